@@ -1,0 +1,34 @@
+// JSON for the whole program: key order is kept, so files keep their order.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+using json = nlohmann::ordered_json;
+
+// Python-style truth of a value: null, false, 0, 0.0, "", [] and {} are false.
+bool truthy(const json& v);
+
+// Reading a field never throws: a missing key or a value of the wrong type
+// reads as the caller's default.  Numbers convert between whole and fraction;
+// bool is never taken for a number (nor a number for a bool).
+std::string get_str(const json& obj, std::string_view key, std::string_view def = {});
+double get_num(const json& obj, std::string_view key, double def = 0.0);
+long long get_int(const json& obj, std::string_view key, long long def = 0);
+bool get_bool(const json& obj, std::string_view key, bool def = false);
+// The value under key when it has the same JSON kind as `def`, else `def`.
+json get_like(const json& obj, std::string_view key, const json& def);
+
+// Serialisation in the forms stores use.  `ascii` escapes every non-ASCII
+// character as \uXXXX (surrogate pairs beyond the BMP); otherwise UTF-8 is
+// written as is.  indent < 0 gives compact output.  Invalid UTF-8 inside
+// strings is replaced rather than thrown.
+std::string dump(const json& v, int indent, bool ascii);
+
+// Parse; answers a discarded value (is_discarded()) on any error.
+json parse_or_discarded(std::string_view text);
+
+}  // namespace orvane

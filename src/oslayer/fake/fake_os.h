@@ -1,0 +1,76 @@
+// A scriptable in-memory OS layer for tests.  Every answer, refusal and
+// failure the program must cope with can be set up here.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "oslayer/os.h"
+
+namespace orvane::os::fake {
+
+class FakeCredentialStore final : public CredentialStore {
+public:
+    enum class Mode {
+        Working,         // stores and returns values
+        Absent,          // there is no credential store
+        Locked,          // reads and writes fail (a locked vault)
+        RefuseWrites,    // reads work, writes fail
+        StoreDifferent,  // writes "succeed" but keep another value
+        FailDelete,      // deletes fail
+    };
+
+    void set_mode(Mode m);
+    Mode mode() const;
+    // Direct access to the contents, bypassing the mode.
+    void seed(const std::string& service, const std::string& user, const std::string& value);
+    std::optional<std::string> peek(const std::string& service, const std::string& user) const;
+    std::size_t size() const;
+    int put_calls() const;
+    int remove_calls() const;
+
+    bool available() override;
+    CredResult get(const std::string& service, const std::string& user) override;
+    CredResult put(const std::string& service, const std::string& user,
+                   const std::string& value) override;
+    CredResult remove(const std::string& service, const std::string& user) override;
+    std::optional<std::vector<std::string>> users(const std::string& service) override;
+
+private:
+    mutable std::mutex mu_;
+    Mode mode_ = Mode::Working;
+    std::map<std::pair<std::string, std::string>, std::string> entries_;
+    int put_calls_ = 0;
+    int remove_calls_ = 0;
+};
+
+class FakeSystem final : public System {
+public:
+    std::int64_t pid = 4242;
+    std::string user = "tester";
+    std::optional<std::uint64_t> free_bytes = std::uint64_t{50} * 1024 * 1024 * 1024;
+
+    std::int64_t process_id() override { return pid; }
+    std::string user_name() override { return user; }
+    std::optional<std::uint64_t> free_disk_bytes(const std::string&) override { return free_bytes; }
+};
+
+// A whole fake platform.  Construct one in a test and install it with
+// ScopedFakePlatform so it is removed again when the test ends.
+struct FakePlatform {
+    FakeCredentialStore credentials;
+    FakeSystem system;
+    Platform platform{&credentials, &system};
+};
+
+class ScopedFakePlatform {
+public:
+    ScopedFakePlatform() { set_platform(&fake.platform); }
+    ~ScopedFakePlatform() { set_platform(nullptr); }
+    ScopedFakePlatform(const ScopedFakePlatform&) = delete;
+    ScopedFakePlatform& operator=(const ScopedFakePlatform&) = delete;
+    FakePlatform fake;
+};
+
+}  // namespace orvane::os::fake

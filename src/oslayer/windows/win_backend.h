@@ -1,0 +1,32 @@
+// The Win32 backend of the OS layer.
+#pragma once
+
+#include "oslayer/os.h"
+
+namespace orvane::os::win_backend {
+
+class WinSystem final : public System {
+public:
+    std::int64_t process_id() override;
+    std::string user_name() override;
+    std::optional<std::uint64_t> free_disk_bytes(const std::string& path) override;
+};
+
+// Generic credentials in the Windows Credential Manager.  The target name is
+// "<user>@<service>", the same form other credential libraries use, so
+// entries stay readable by the person in the Credential Manager window.
+class WinCredentialStore final : public CredentialStore {
+public:
+    bool available() override { return true; }
+    CredResult get(const std::string& service, const std::string& user) override;
+    CredResult put(const std::string& service, const std::string& user,
+                   const std::string& value) override;
+    CredResult remove(const std::string& service, const std::string& user) override;
+    std::optional<std::vector<std::string>> users(const std::string& service) override;
+};
+
+// UTF-8 <-> UTF-16 conversions shared by the backend.
+std::wstring widen(const std::string& s);
+std::string narrow(const std::wstring& s);
+
+}  // namespace orvane::os::win_backend

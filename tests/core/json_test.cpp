@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "core/json.h"
+
+using orvane::json;
+
+TEST(Json, TruthyFollowsPythonRules) {
+    const std::vector<std::pair<json, bool>> cases = {
+        {nullptr, false}, {false, false}, {true, true},     {0, false},
+        {0.0, false},     {2, true},      {-0.5, true},     {"", false},
+        {"x", true},      {json::array(), false}, {json::array({0}), true},
+        {json::object(), false}, {json{{"a", 1}}, true},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(orvane::truthy(value), expected) << value.dump();
+}
+
+TEST(Json, FieldReadsNeverThrowAndFallBackOnWrongType) {
+    const json obj = {{"s", "text"}, {"n", 3}, {"f", 2.5}, {"b", true}, {"nul", nullptr}};
+    EXPECT_EQ(orvane::get_str(obj, "s"), "text");
+    EXPECT_EQ(orvane::get_str(obj, "n", "d"), "d");
+    EXPECT_EQ(orvane::get_int(obj, "f"), 2);
+    EXPECT_EQ(orvane::get_num(obj, "n"), 3.0);
+    EXPECT_EQ(orvane::get_num(obj, "b", 7.0), 7.0);  // a bool is not a number
+    EXPECT_FALSE(orvane::get_bool(obj, "n", false));  // nor a number a bool
+    EXPECT_EQ(orvane::get_str(json::array(), "s", "d"), "d");
+    EXPECT_EQ(orvane::get_like(obj, "nul", json(5)), json(5));
+    EXPECT_EQ(orvane::get_like(obj, "f", json(5)), json(2.5));
+}
+
+TEST(Json, DumpKeepsWholeNumbersWholeAndEscapesOnlyWhenAsked) {
+    const json v = {{"b", 5}, {"a", 5.0}, {"t", "caf\xc3\xa9 \xf0\x9f\x98\x80"}};
+    EXPECT_EQ(orvane::dump(v, -1, true), R"({"b":5,"a":5.0,"t":"caf\u00e9 \ud83d\ude00"})");
+    EXPECT_EQ(orvane::dump(v, -1, false), "{\"b\":5,\"a\":5.0,\"t\":\"caf\xc3\xa9 \xf0\x9f\x98\x80\"}");
+    EXPECT_TRUE(orvane::parse_or_discarded("{oops").is_discarded());
+}
