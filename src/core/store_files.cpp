@@ -290,7 +290,9 @@ std::optional<std::string> encrypt(std::string_view text, const std::string& pas
         return fail();
     }
     const auto uidx = static_cast<zip_uint64_t>(idx);
-    if (zip_set_file_compression(za, uidx, ZIP_CM_DEFLATE, 0) < 0 ||
+    // The fastest deflate level: stores rewrite whole files often, and level
+    // 1 costs a quarter of the default's time for a slightly larger file.
+    if (zip_set_file_compression(za, uidx, ZIP_CM_DEFLATE, 1) < 0 ||
         zip_file_set_encryption(za, uidx, ZIP_EM_AES_256, password.c_str()) < 0)
         return fail();
     if (zip_close(za) < 0) return fail();
