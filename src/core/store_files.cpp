@@ -343,7 +343,9 @@ enum class ReadOutcome { Ok, Missing, Failed };
 ReadOutcome read_all(const std::string& path, std::string& out) {
     std::error_code ec;
     const fs::path p = to_fs(path);
-    if (!fs::exists(p, ec)) return ec ? ReadOutcome::Failed : ReadOutcome::Missing;
+    const fs::file_status st = fs::status(p, ec);
+    if (!fs::exists(st)) return ec && ec != std::errc::no_such_file_or_directory ? ReadOutcome::Failed : ReadOutcome::Missing;
+    if (!fs::is_regular_file(st)) return ReadOutcome::Failed;
     std::ifstream in(p, std::ios::binary);
     if (!in) return ReadOutcome::Failed;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

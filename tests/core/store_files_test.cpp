@@ -136,6 +136,8 @@ TEST_F(StoreFilesTest, PlainAndEncryptedFilesSideBySide) {
 TEST_F(StoreFilesTest, MissingOrInvalidUtf8ReadsEmpty) {
     EXPECT_EQ(read_store_file(dir.file("none.json")).state, FileState::Missing);
     EXPECT_EQ(read_text(dir.file("none.json")), "");
+    fs::create_directory(dir.file("folder.json"));
+    EXPECT_EQ(read_store_file(dir.file("folder.json")).state, FileState::Unreadable);
     const char* invalid[] = {"\xff", "ok \xc0\xaf", "\xed\xa0\x80", "cut \xe2\x82", "\xf4\x90\x80\x80", "\x80"};
     for (const char* bytes : invalid) {
         SCOPED_TRACE(bytes);
