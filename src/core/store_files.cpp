@@ -1,0 +1,725 @@
+#include "core/store_files.h"
+
+#include <zip.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QString>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "core/config_manager.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "oslayer/os.h"
+
+namespace fs = std::filesystem;
+
+namespace orvane {
+
+namespace {
+
+constexpr const char* kEntryName = "d";
+constexpr const char* kLegacyFiles[] = {"config.json", "conversation.json", "stats.json", "usage_stats.json"};
+
+std::atomic<ConfigManager*> g_config{nullptr};
+std::atomic<bool> g_not_applied{false};
+// Making the data key is serialised, so two threads can never store two
+// different keys one after the other.
+std::mutex g_key_mu;
+
+// ------------------------------------------------------------ path helpers
+
+fs::path to_fs(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string from_fs(const fs::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+std::string lock_key(const std::string& path) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(to_fs(path), ec);
+    if (ec) abs = to_fs(path);
+    return from_fs(abs.lexically_normal());
+}
+
+void restrict_to_owner(const fs::path& p, bool folder) {
+    std::error_code ec;
+    fs::permissions(p, folder ? fs::perms::owner_all : (fs::perms::owner_read | fs::perms::owner_write),
+                    fs::perm_options::replace, ec);
+}
+
+// Creates the folder and any missing parents; the ones created here are
+// made private to the owner.  Throws std::system_error on failure.
+void make_private_dirs(const fs::path& dir) {
+    std::vector<fs::path> missing;
+    for (fs::path q = dir; !q.empty() && !fs::exists(q); q = q.parent_path()) {
+        missing.push_back(q);
+        if (q == q.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        std::error_code ec;
+        if (!fs::create_directory(*it, ec) && ec) throw std::system_error(ec, "cannot create folder");
+        restrict_to_owner(*it, true);
+    }
+}
+
+// ----------------------------------------------------------- per-path lock
+
+// One process-wide store-write lock per path.
+class PathLocks {
+public:
+    void lock(const std::string& key) {
+        Entry* e;
+        {
+            std::lock_guard g(mu_);
+            e = &entries_[key];
+            ++e->users;
+        }
+        e->m.lock();
+    }
+    void unlock(const std::string& key) {
+        std::lock_guard g(mu_);
+        auto it = entries_.find(key);
+        it->second.m.unlock();
+        if (--it->second.users == 0) entries_.erase(it);
+    }
+
+private:
+    struct Entry {
+        std::mutex m;
+        int users = 0;
+    };
+    std::mutex mu_;
+    std::map<std::string, Entry> entries_;
+};
+
+PathLocks& path_locks() {
+    static PathLocks locks;
+    return locks;
+}
+
+class PathGuard {
+public:
+    explicit PathGuard(std::string key) : key_(std::move(key)) { path_locks().lock(key_); }
+    ~PathGuard() { path_locks().unlock(key_); }
+    PathGuard(const PathGuard&) = delete;
+    PathGuard& operator=(const PathGuard&) = delete;
+
+private:
+    std::string key_;
+};
+
+// ---------------------------------------------------------- file stamps
+
+// What a file looked like: used to know whether the file on disk is still
+// the one this process wrote, or the one a read found undecryptable.
+struct Stamp {
+    std::uintmax_t size = 0;
+    fs::file_time_type mtime{};
+    bool operator==(const Stamp&) const = default;
+};
+
+std::optional<Stamp> stamp_of(const std::string& path) {
+    std::error_code ec;
+    const fs::path p = to_fs(path);
+    Stamp s;
+    s.size = fs::file_size(p, ec);
+    if (ec) return std::nullopt;
+    s.mtime = fs::last_write_time(p, ec);
+    if (ec) return std::nullopt;
+    return s;
+}
+
+class StampBook {
+public:
+    void put(const std::string& key, std::optional<Stamp> s) {
+        std::lock_guard g(mu_);
+        if (s) book_[key] = *s;
+        else book_.erase(key);
+    }
+    void erase(const std::string& key) {
+        std::lock_guard g(mu_);
+        book_.erase(key);
+    }
+    bool matches(const std::string& key, const std::optional<Stamp>& s) const {
+        std::lock_guard g(mu_);
+        auto it = book_.find(key);
+        return s && it != book_.end() && it->second == *s;
+    }
+
+private:
+    mutable std::mutex mu_;
+    std::map<std::string, Stamp> book_;
+};
+
+// Files this process wrote last (so a save over them needs no check).
+StampBook& written_files() {
+    static StampBook b;
+    return b;
+}
+// Encrypted files a read could not decrypt: whoever read them started
+// without their content, so they must never be written over.
+StampBook& undecryptable_files() {
+    static StampBook b;
+    return b;
+}
+
+// ------------------------------------------------------------------ UTF-8
+
+bool valid_utf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;       // no overlong forms
+            else if (c == 0xED) hi = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            else if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(len) > n) return false;
+        if (p[i + 1] < lo || p[i + 1] > hi) return false;
+        for (int k = 2; k < len; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+        i += static_cast<std::size_t>(len);
+    }
+    return true;
+}
+
+// --------------------------------------------------------------- data key
+
+// The archive password (the key's base64 text), if a key can be had.
+std::optional<std::string> decode_key(const std::string& stored) {
+    const auto r = QByteArray::fromBase64Encoding(QByteArray::fromStdString(stored),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (r.decodingStatus != QByteArray::Base64DecodingStatus::Ok || r.decoded.size() != 32) return std::nullopt;
+    return r.decoded.toBase64().toStdString();
+}
+
+std::optional<std::string> data_key(bool make) {
+    os::CredentialStore* store = os::platform().credentials;
+    if (!store) return std::nullopt;
+    std::unique_lock lock(g_key_mu, std::defer_lock);
+    if (make) lock.lock();
+    const os::CredResult got = store->get(kDataKeyService, kDataKeyUser);
+    if (got.status == os::CredStatus::Ok) return decode_key(got.value);
+    // Only "there is no entry" may lead to a new key: a failed read (no
+    // store, locked vault) must never replace a key that exists.
+    if (got.status != os::CredStatus::NotFound || !make) return std::nullopt;
+
+    QByteArray raw(32, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), 8);
+    const std::string text = raw.toBase64().toStdString();
+    if (!store->put(kDataKeyService, kDataKeyUser, text).ok()) {
+        log::warning("Local data key could not be stored");
+        return std::nullopt;
+    }
+    // Encrypt only with a key the store really holds.
+    const os::CredResult back = store->get(kDataKeyService, kDataKeyUser);
+    if (!back.ok() || back.value != text) {
+        log::warning("Local data key did not read back as stored");
+        return std::nullopt;
+    }
+    log::info("Local data key created");
+    return text;
+}
+
+// ------------------------------------------------------------- the cipher
+
+struct ZipError {
+    zip_error_t e;
+    ZipError() { zip_error_init(&e); }
+    ~ZipError() { zip_error_fini(&e); }
+};
+
+// MAGIC followed by the one-entry archive, or nullopt on any failure.
+std::optional<std::string> encrypt(std::string_view text, const std::string& password) {
+    ZipError err;
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &err.e);
+    if (!out) return std::nullopt;
+    zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &err.e);
+    if (!za) {
+        zip_source_free(out);
+        return std::nullopt;
+    }
+    zip_source_keep(out);  // still ours after zip_close
+    auto fail = [&]() -> std::optional<std::string> {
+        zip_discard(za);
+        zip_source_free(out);
+        return std::nullopt;
+    };
+    zip_source_t* in = zip_source_buffer(za, text.data(), text.size(), 0);
+    if (!in) return fail();
+    const zip_int64_t idx = zip_file_add(za, kEntryName, in, ZIP_FL_ENC_UTF_8);
+    if (idx < 0) {
+        zip_source_free(in);
+        return fail();
+    }
+    const auto uidx = static_cast<zip_uint64_t>(idx);
+    // The fastest deflate level: stores rewrite whole files often, and level
+    // 1 costs a quarter of the default's time for a slightly larger file.
+    if (zip_set_file_compression(za, uidx, ZIP_CM_DEFLATE, 1) < 0 ||
+        zip_file_set_encryption(za, uidx, ZIP_EM_AES_256, password.c_str()) < 0)
+        return fail();
+    if (zip_close(za) < 0) return fail();
+
+    std::optional<std::string> result;
+    if (zip_source_open(out) == 0) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(out, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            std::string bytes(MAGIC);
+            bytes.resize(MAGIC.size() + st.size);
+            const zip_int64_t n = zip_source_read(out, bytes.data() + MAGIC.size(), st.size);
+            if (n == static_cast<zip_int64_t>(st.size)) result = std::move(bytes);
+        }
+        zip_source_close(out);
+    }
+    zip_source_free(out);
+    return result;
+}
+
+// The entry's bytes, or nullopt when the archive cannot be opened with the
+// password (wrong key, damaged archive, failed integrity check).
+std::optional<std::string> decrypt(std::string_view archive, const std::string& password) {
+    ZipError err;
+    zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &err.e);
+    if (!src) return std::nullopt;
+    zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &err.e);
+    if (!za) {
+        zip_source_free(src);
+        return std::nullopt;
+    }
+    std::optional<std::string> result;
+    if (zip_file_t* f = zip_fopen_encrypted(za, kEntryName, 0, password.c_str())) {
+        std::string text;
+        char buf[1 << 16];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+        if (zip_fclose(f) == 0 && n == 0) result = std::move(text);
+    }
+    zip_discard(za);
+    return result;
+}
+
+// ------------------------------------------------------------- file I/O
+
+enum class ReadOutcome { Ok, Missing, Failed };
+
+ReadOutcome read_all(const std::string& path, std::string& out) {
+    std::error_code ec;
+    const fs::path p = to_fs(path);
+    const fs::file_status st = fs::status(p, ec);
+    if (!fs::exists(st)) return ec && ec != std::errc::no_such_file_or_directory ? ReadOutcome::Failed : ReadOutcome::Missing;
+    if (!fs::is_regular_file(st)) return ReadOutcome::Failed;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return ReadOutcome::Failed;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return ReadOutcome::Failed;
+    return ReadOutcome::Ok;
+}
+
+bool starts_with_magic(std::string_view bytes) { return bytes.substr(0, MAGIC.size()) == MAGIC; }
+
+bool head_is_magic(const std::string& path) {
+    std::ifstream in(to_fs(path), std::ios::binary);
+    char head[12] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == static_cast<std::streamsize>(MAGIC.size()) &&
+           std::string_view(head, sizeof head) == MAGIC;
+}
+
+// Reads without recording anything.
+StoreFile read_file(const std::string& path) {
+    StoreFile r;
+    std::string bytes;
+    switch (read_all(path, bytes)) {
+        case ReadOutcome::Missing: r.state = FileState::Missing; return r;
+        case ReadOutcome::Failed: r.state = FileState::Unreadable; return r;
+        case ReadOutcome::Ok: break;
+    }
+    if (starts_with_magic(bytes)) {
+        r.state = FileState::Undecryptable;
+        const std::optional<std::string> key = data_key(false);
+        if (!key) return r;
+        std::optional<std::string> text = decrypt(std::string_view(bytes).substr(MAGIC.size()), *key);
+        if (!text) return r;
+        if (!valid_utf8(*text)) {
+            r.state = FileState::Unreadable;
+            return r;
+        }
+        r.text = std::move(*text);
+        r.state = FileState::Decrypted;
+        return r;
+    }
+    if (!valid_utf8(bytes)) {
+        r.state = FileState::Unreadable;
+        return r;
+    }
+    r.text = std::move(bytes);
+    r.state = FileState::Plain;
+    return r;
+}
+
+[[noreturn]] void throw_errno(int err, const std::string& what) {
+    throw std::system_error(err, std::generic_category(), what);
+}
+
+#ifdef _WIN32
+constexpr int kOpenFlags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY;
+int open_tmp(const fs::path& p) { return ::_wopen(p.c_str(), kOpenFlags, _S_IREAD | _S_IWRITE); }
+int sync_fd(int fd) { return ::_commit(fd); }
+int write_fd(int fd, const char* data, std::size_t n) {
+    return ::_write(fd, data, static_cast<unsigned>(n > (1u << 30) ? (1u << 30) : n));
+}
+int close_fd(int fd) { return ::_close(fd); }
+void sync_dir(const fs::path&) {}
+#else
+int open_tmp(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) ::fchmod(fd, 0600);  // an older leftover may carry other modes
+    return fd;
+}
+int sync_fd(int fd) { return ::fsync(fd); }
+ssize_t write_fd(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
+int close_fd(int fd) { return ::close(fd); }
+void sync_dir(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+#endif
+
+// The atomic write itself; the caller holds the path lock.
+void write_bytes_locked(const std::string& path, std::string_view bytes, bool force_to_disk) {
+    const fs::path target = to_fs(path);
+    const fs::path dir = target.parent_path();
+    const std::string name = from_fs(target.filename());
+    if (!dir.empty() && !fs::exists(dir)) make_private_dirs(dir);
+
+    fs::path tmp = target;
+    tmp += ".tmp";
+    const int fd = open_tmp(tmp);
+    if (fd < 0) throw_errno(errno, "cannot create the temporary file of " + name);
+    auto abandon = [&](int err, const std::string& what) {
+        close_fd(fd);
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        throw_errno(err, what);
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto n = write_fd(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            abandon(errno, "cannot write " + name);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (force_to_disk) sync_fd(fd);  // a failure to force is not fatal
+    if (close_fd(fd) != 0) {
+        const int err = errno;
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        throw_errno(err, "cannot write " + name);
+    }
+    std::error_code ec;
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        throw std::system_error(ec, "cannot replace " + name);
+    }
+    if (force_to_disk) sync_dir(dir);
+}
+
+std::string set_aside_undecryptable_locked(const std::string& path) {
+    const fs::path p = to_fs(path);
+    std::error_code ec;
+    if (!fs::exists(p, ec)) return {};
+    fs::path dest = p;
+    dest += ".undecryptable";
+    for (int i = 1; fs::exists(dest, ec) || ec; ++i) {
+        if (i > 10000) return {};
+        dest = p;
+        dest += ".undecryptable." + std::to_string(i);
+    }
+    fs::rename(p, dest, ec);
+    if (ec) {
+        log::warningf("Encrypted store file %s cannot be decrypted and could not be set aside (%s)",
+                      from_fs(p.filename()), ec.message());
+        return {};
+    }
+    log::warningf("Encrypted store file %s cannot be decrypted; kept as %s", from_fs(p.filename()),
+                  from_fs(dest.filename()));
+    return from_fs(dest);
+}
+
+// Before a save: an existing encrypted file that the current key cannot
+// open (or that a read found undecryptable) is moved aside, never replaced.
+// Throws when it has to stay and cannot be moved, so the save fails rather
+// than destroys it.
+void guard_undecryptable(const std::string& path, const std::string& key) {
+    const std::optional<Stamp> now = stamp_of(path);
+    if (!now) return;
+    // A read that found it undecryptable counts first: that reader started
+    // without the content, even if this process wrote the file earlier.
+    if (!undecryptable_files().matches(key, now)) {
+        if (written_files().matches(key, now)) return;
+        if (!head_is_magic(path)) return;
+        if (read_file(path).state != FileState::Undecryptable) return;
+    }
+    if (set_aside_undecryptable_locked(path).empty())
+        throw std::runtime_error("an undecryptable store file is in the way and could not be set aside");
+    undecryptable_files().erase(key);
+}
+
+void note_encryption_state(bool switch_on, bool encrypted, const char* why) {
+    if (!switch_on) return;
+    if (encrypted) {
+        g_not_applied.store(false);
+    } else if (!g_not_applied.exchange(true)) {
+        log::warningf("Encryption at rest not applied (%s); store files are written in plain text", why);
+    }
+}
+
+void write_text_locked(const std::string& path, const std::string& key, std::string_view text) {
+    guard_undecryptable(path, key);
+    const bool on = encryption_enabled();
+    std::optional<std::string> encrypted;
+    const char* why = "";
+    if (on) {
+        if (std::optional<std::string> password = data_key(true)) {
+            encrypted = encrypt(text, *password);
+            if (!encrypted) why = "cipher failure";
+        } else {
+            why = "no data key";
+        }
+    }
+    write_bytes_locked(path, encrypted ? std::string_view(*encrypted) : text, true);
+    written_files().put(key, stamp_of(path));
+    note_encryption_state(on, encrypted.has_value(), why);
+}
+
+// ------------------------------------------------------ legacy migration
+
+void copy_tree(const fs::path& from, const fs::path& to) {
+    fs::create_directory(to);
+    restrict_to_owner(to, true);
+    for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+        const fs::path dest = to / e.path().filename();
+        if (e.is_directory()) {
+            copy_tree(e.path(), dest);
+        } else if (e.is_regular_file()) {
+            fs::copy_file(e.path(), dest, fs::copy_options::overwrite_existing);
+            fs::last_write_time(dest, fs::last_write_time(e.path()));
+            restrict_to_owner(dest, false);
+        }
+    }
+}
+
+std::vector<std::string> legacy_candidates() {
+    if (!QCoreApplication::instance()) return {};
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (dir.isEmpty()) return {};
+    return {dir.toStdString(), (dir + QStringLiteral("/_internal")).toStdString()};
+}
+
+}  // namespace
+
+// ================================================================== public
+
+std::string local_data_base() {
+#if defined(_WIN32)
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    return (local.isEmpty() ? QDir::homePath() : local).toStdString();
+#elif defined(__APPLE__)
+    return (QDir::homePath() + QStringLiteral("/Library/Application Support")).toStdString();
+#else
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    return (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : xdg).toStdString();
+#endif
+}
+
+std::string app_data_root() {
+    const std::string root = from_fs(to_fs(local_data_base()) / "Vardenne");
+    try {
+        make_private_dirs(to_fs(root));
+    } catch (const std::exception&) {
+    }
+    static std::once_flag once;
+    std::call_once(once, [&root] {
+        try {
+            store_files_detail::migrate_legacy(root, legacy_candidates());
+        } catch (const std::exception&) {
+        }
+    });
+    return root;
+}
+
+void configure(ConfigManager* config) { g_config.store(config); }
+
+bool encryption_enabled() {
+    ConfigManager* config = g_config.load();
+    if (!config) return false;
+    try {
+        return truthy(config->setting("encrypt_local_data", false));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool crypto_available() {
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1)) return false;
+    os::CredentialStore* store = os::platform().credentials;
+    return store && store->available();
+}
+
+bool encryption_not_applied() { return g_not_applied.load(); }
+
+StoreFile read_store_file(const std::string& path) {
+    StoreFile r = read_file(path);
+    if (r.state == FileState::Undecryptable) undecryptable_files().put(lock_key(path), stamp_of(path));
+    return r;
+}
+
+std::string read_text(const std::string& path) { return read_store_file(path).text; }
+
+void write_text_atomic(const std::string& path, std::string_view text) {
+    const std::string key = lock_key(path);
+    PathGuard guard(key);
+    write_text_locked(path, key, text);
+}
+
+void write_file_atomic(const std::string& path, std::string_view bytes, bool force_to_disk) {
+    const std::string key = lock_key(path);
+    PathGuard guard(key);
+    write_bytes_locked(path, bytes, force_to_disk);
+    written_files().put(key, stamp_of(path));
+}
+
+void migrate(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        try {
+            const std::string key = lock_key(path);
+            PathGuard guard(key);
+            const StoreFile f = read_file(path);
+            if (f.state != FileState::Plain && f.state != FileState::Decrypted) continue;
+            write_text_locked(path, key, f.text);
+        } catch (const std::exception& e) {
+            log::warningf("Store file conversion failed (%s)", e.what());
+        }
+    }
+}
+
+void set_aside_bad(const std::string& path) {
+    const fs::path p = to_fs(path);
+    fs::path bad = p;
+    bad += ".bad";
+    std::error_code ec;
+    fs::remove(bad, ec);
+    fs::rename(p, bad, ec);
+}
+
+std::string set_aside_undecryptable(const std::string& path) {
+    const std::string key = lock_key(path);
+    PathGuard guard(key);
+    std::string moved = set_aside_undecryptable_locked(path);
+    if (!moved.empty()) undecryptable_files().erase(key);
+    return moved;
+}
+
+namespace store_files_detail {
+
+void migrate_legacy(const std::string& root_text, const std::vector<std::string>& candidates) {
+    const fs::path root = to_fs(root_text);
+    std::error_code ec;
+    if (fs::exists(root / "config.json", ec)) return;
+    std::vector<fs::path> olds;
+    for (const std::string& c : candidates)
+        if (!c.empty()) olds.push_back(to_fs(c));
+    bool any = false;
+    for (const fs::path& c : olds) any = any || fs::is_regular_file(c / "config.json", ec);
+    if (!any) return;
+
+    make_private_dirs(root);
+    int copied = 0;
+    for (const char* name : kLegacyFiles) {
+        for (const fs::path& c : olds) {
+            const fs::path from = c / name;
+            if (!fs::is_regular_file(from, ec)) continue;
+            const fs::path to = root / name;
+            // A file already in the root is newer than any old install's.
+            if (!fs::exists(to, ec)) {
+                try {
+                    fs::copy_file(from, to);
+                    fs::last_write_time(to, fs::last_write_time(from));
+                    restrict_to_owner(to, false);
+                    ++copied;
+                } catch (const std::exception& e) {
+                    log::warningf("Legacy file %s not copied (%s)", name, e.what());
+                }
+            }
+            break;
+        }
+    }
+    bool data_copied = false;
+    if (!fs::exists(root / "data", ec)) {
+        for (const fs::path& c : olds) {
+            if (!fs::is_directory(c / "data", ec)) continue;
+            // Copied under another name first, so a failed copy never leaves
+            // a half data folder that later starts would take as whole.
+            const fs::path partial = root / "data.partial";
+            try {
+                fs::remove_all(partial);
+                copy_tree(c / "data", partial);
+                fs::rename(partial, root / "data");
+                data_copied = true;
+            } catch (const std::exception& e) {
+                fs::remove_all(partial, ec);
+                log::warningf("Legacy data folder not copied (%s)", e.what());
+            }
+            break;
+        }
+    }
+    log::infof("Legacy data migrated: %s files, data folder %s", copied, data_copied ? "copied" : "not copied");
+}
+
+}  // namespace store_files_detail
+
+}  // namespace orvane
