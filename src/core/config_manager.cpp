@@ -57,8 +57,8 @@ ConfigDataMigration& migration_slot() {
 std::shared_ptr<std::mutex> file_lock_for(const std::string& path) {
     static std::mutex registry_mu;
     static std::map<std::string, std::weak_ptr<std::mutex>> registry;
-    const std::string key =
-        path.empty() ? std::string() : QDir::cleanPath(QFileInfo(QString::fromStdString(path)).absoluteFilePath()).toStdString();
+    const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+    const std::string key = path.empty() ? std::string() : QDir::cleanPath(absolute).toStdString();
     std::lock_guard lock(registry_mu);
     for (auto it = registry.begin(); it != registry.end();) {
         if (it->second.expired()) it = registry.erase(it);
@@ -134,7 +134,8 @@ std::string ConfigManager::default_path() {
     // folder, resolved here until that lands.
     QString base;
 #ifdef _WIN32
-    if (const char* local = std::getenv("LOCALAPPDATA"); local && *local) base = QString::fromLocal8Bit(local);
+    if (const char* local = std::getenv("LOCALAPPDATA"); local && *local)
+        base = QString::fromLocal8Bit(local);
 #else
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = QString::fromLocal8Bit(xdg);
 #endif
@@ -422,7 +423,8 @@ void ConfigManager::migrate_dictation_hotkey(bool existing) {
             if (stored == OLD_DICTATION_HOTKEY && DEFAULT_DICTATION_HOTKEY != OLD_DICTATION_HOTKEY) {
                 (*s)["dictation_hotkey"] = std::string(DEFAULT_DICTATION_HOTKEY);
                 d_->hotkey_moved = existing;
-                log::infof(kHotkeyMoved, std::string(OLD_DICTATION_HOTKEY), std::string(DEFAULT_DICTATION_HOTKEY));
+                log::infof(kHotkeyMoved, std::string(OLD_DICTATION_HOTKEY),
+                           std::string(DEFAULT_DICTATION_HOTKEY));
             }
         }
     }

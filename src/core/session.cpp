@@ -122,7 +122,9 @@ std::optional<std::pair<std::string, std::string>> load_session(ConfigManager& c
     const std::string fallback = fallback_of(config);
     if (!stored.empty()) {
         if (!fallback.empty()) {
-            log::info("session token: dropping the unused plaintext copy in config.json, the credential store has one");
+            log::info(
+                "session token: dropping the unused plaintext copy in config.json, the credential store "
+                "has one");
             drop_session_fallback(config);
         }
         return std::make_pair(email, stored);
