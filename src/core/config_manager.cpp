@@ -3,11 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStringDecoder>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
+#include "core/credentials.h"
 #include "core/defaults.h"
 #include "core/log.h"
+#include "core/plaintext_sweep.h"
+#include "core/synced_write.h"
 #include "core/text.h"
 
 namespace orvane {
@@ -15,6 +21,10 @@ namespace orvane {
 namespace {
 
 constexpr const char* kSaveFailed = "Config save failed (%s); changes are only in-memory this session";
+constexpr const char* kUnreadable = "Config file unreadable (%s); backing up to .bad and using defaults";
+constexpr const char* kShowAsSkipped = "show_as migration skipped: %s";
+constexpr const char* kHotkeyMoved =
+    "Dictation hotkey moved from %s to %s (the old default; a custom one would have been left alone)";
 
 // Adds every default key missing from the tree, recursing into mappings that
 // are mappings on both sides.  Never removes or overwrites a stored key.
@@ -29,27 +39,141 @@ void merge_defaults(json& tree, const json& defaults) {
     }
 }
 
+// ------------------------------------------------ the show_as migration seam
+
+std::mutex& migration_mu() {
+    static std::mutex m;
+    return m;
+}
+ConfigDataMigration& migration_slot() {
+    static ConfigDataMigration fn;
+    return fn;
+}
+
+// ------------------------------------------------ one write lock per file
+
+// Several managers may live on one file in one process (short-lived readers
+// beside the main one); their saves must never interleave.
+std::shared_ptr<std::mutex> file_lock_for(const std::string& path) {
+    static std::mutex registry_mu;
+    static std::map<std::string, std::weak_ptr<std::mutex>> registry;
+    const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+    const std::string key = path.empty() ? std::string() : QDir::cleanPath(absolute).toStdString();
+    std::lock_guard lock(registry_mu);
+    for (auto it = registry.begin(); it != registry.end();) {
+        if (it->second.expired()) it = registry.erase(it);
+        else ++it;
+    }
+    if (auto existing = registry[key].lock()) return existing;
+    auto made = std::make_shared<std::mutex>();
+    registry[key] = made;
+    return made;
+}
+
+// ------------------------------------------------ small tree readers
+
+// The privacy marker: missing, empty or null read as 0.
+long long read_marker(const json& settings) {
+    auto it = settings.find("_privacy_defaults_version");
+    if (it == settings.end() || it->is_null()) return 0;
+    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    if (it->is_number()) return static_cast<long long>(it->get<double>());
+    if (it->is_string()) {
+        try {
+            const std::string t = trim(it->get<std::string>());
+            return t.empty() ? 0 : std::stoll(t);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// The truth of a setting, with `missing` when the key is absent.
+bool truth_of(const json& settings, const char* key, bool missing) {
+    auto it = settings.find(key);
+    return it == settings.end() ? missing : truthy(*it);
+}
+
+// The settings mapping, created when absent; null when it holds another kind.
+json* settings_of(json& tree) {
+    auto it = tree.find("settings");
+    if (it == tree.end()) it = tree.emplace("settings", json::object()).first;
+    return it->is_object() ? &*it : nullptr;
+}
+
 }  // namespace
+
+void set_config_data_migration(ConfigDataMigration fn) {
+    std::lock_guard lock(migration_mu());
+    migration_slot() = std::move(fn);
+}
+
+bool migrate_config_data(json& tree) {
+    ConfigDataMigration fn;
+    {
+        std::lock_guard lock(migration_mu());
+        fn = migration_slot();
+    }
+    return fn ? fn(tree) : false;
+}
 
 struct ConfigManager::Impl {
     std::string path;
     json tree = json::object();
     mutable std::recursive_mutex mu;
+    std::shared_ptr<std::mutex> file_mu;
     bool saves_off = false;
     bool hotkey_moved = false;
+    // The model key, when the credential store refused it: this run only.
+    std::string memory_api_key;
 };
 
-ConfigManager::ConfigManager(std::optional<std::string> path) : d_(new Impl) {
-    d_->path = path ? *path : std::string();
+std::string ConfigManager::default_path() {
+    // The data root proper belongs to the store-file layer; this is the same
+    // folder, resolved here until that lands.
+    QString base;
+#ifdef _WIN32
+    if (const char* local = std::getenv("LOCALAPPDATA"); local && *local)
+        base = QString::fromLocal8Bit(local);
+#else
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = QString::fromLocal8Bit(xdg);
+#endif
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
+    return (base + QStringLiteral("/Vardenne/config.json")).toStdString();
+}
+
+ConfigManager::ConfigManager(std::optional<std::string> path)
+    : ConfigManager(std::move(path), default_config()) {}
+
+ConfigManager::ConfigManager(std::optional<std::string> path, const json& defaults) : d_(new Impl) {
+    d_->path = path ? *path : default_path();
+    d_->file_mu = file_lock_for(d_->path);
+    load(defaults);
+}
+
+ConfigManager::~ConfigManager() { delete d_; }
+
+// Runs in the constructor, before the object is shared.
+void ConfigManager::load(const json& defaults) {
     bool existed = false;
-    QFile f(QString::fromStdString(d_->path));
-    if (!d_->path.empty() && f.exists()) {
+    const QString qpath = QString::fromStdString(d_->path);
+    if (!d_->path.empty() && QFileInfo::exists(qpath)) {
         std::string error;
+        QFile f(qpath);
         if (f.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = f.readAll();
+            if (f.error() != QFileDevice::NoError) error = f.errorString().toStdString();
             f.close();
-            const std::string text = trim(bytes.toStdString());
-            if (!text.empty()) {
+            if (error.empty()) {
+                QStringDecoder utf8(QStringDecoder::Utf8);
+                (void)QString(utf8(bytes));
+                if (utf8.hasError()) error = "text is not valid UTF-8";
+            }
+            const std::string text = error.empty() ? trim(bytes.toStdString()) : std::string();
+            if (error.empty() && !text.empty()) {
+                // The parser's own message quotes the file, which may hold a
+                // secret: not logged.
                 json parsed = parse_or_discarded(text);
                 if (parsed.is_object()) {
                     d_->tree = std::move(parsed);
@@ -62,18 +186,29 @@ ConfigManager::ConfigManager(std::optional<std::string> path) : d_(new Impl) {
             error = f.errorString().toStdString();
         }
         if (!error.empty()) {
-            log::warningf("Config file unreadable (%s); backing up to .bad and using defaults", error);
-            const QString bad = QString::fromStdString(d_->path + ".bad");
+            log::warningf(kUnreadable, error);
+            const QString bad = qpath + QStringLiteral(".bad");
             QFile::remove(bad);
-            QFile::rename(QString::fromStdString(d_->path), bad);
+            QFile::rename(qpath, bad);
         }
     }
-    if (!existed) d_->tree = default_config();
-    merge_defaults(d_->tree, default_config());
+    if (!existed) d_->tree = defaults;
+
+    bool migrated = false;
+    try {
+        migrated = migrate_config_data(d_->tree);
+    } catch (const std::exception& e) {
+        log::warningf(kShowAsSkipped, e.what());
+    } catch (...) {
+        log::warningf(kShowAsSkipped, "unknown error");
+    }
+    merge_defaults(d_->tree, defaults);
+    if (migrated && existed) save();
+    migrate_api_key();
+    migrate_privacy_defaults(existed);
+    migrate_dictation_hotkey(existed);
     if (!existed) save();
 }
-
-ConfigManager::~ConfigManager() { delete d_; }
 
 json ConfigManager::get(KeyPath path, const json& def) const {
     std::lock_guard lock(d_->mu);
@@ -130,13 +265,23 @@ void ConfigManager::save() {
     if (d_->saves_off || d_->path.empty()) return;
     try {
         const QString path = QString::fromStdString(d_->path);
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir(folder).exists()) {
+            if (!QDir().mkpath(folder)) throw std::runtime_error("could not create the folder");
+            // The data root holds credentials' leftovers and the account e-mail.
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        }
         const std::string text = dump(d_->tree, 2, true);
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error(out.errorString().toStdString());
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        out.write(text.data(), static_cast<qint64>(text.size()));
-        if (!out.commit()) throw std::runtime_error(out.errorString().toStdString());
+        const QString tmp = path + QStringLiteral(".tmp");
+        std::lock_guard file_lock(*d_->file_mu);
+        try {
+            write_file_synced(tmp, text);
+            replace_file(tmp, path);
+        } catch (...) {
+            QFile::remove(tmp);
+            throw;
+        }
     } catch (const std::exception& e) {
         log::warningf(kSaveFailed, e.what());
     }
@@ -147,9 +292,144 @@ void ConfigManager::stop_saving() {
     d_->saves_off = true;
 }
 
-std::string ConfigManager::get_api_key() { return get_str(get({}), "api_key"); }
+// ------------------------------------------------------------ model key slot
 
-void ConfigManager::set_api_key(const std::string& key) { set({"api_key"}, trim(key)); }
+std::string ConfigManager::get_api_key() {
+    const CredRead stored = cred_read(kApiKeyUser);
+    if (stored.ok() && !stored.value.empty()) return stored.value;
+    std::lock_guard lock(d_->mu);
+    if (!d_->memory_api_key.empty()) return d_->memory_api_key;
+    return get_str(d_->tree, API_FALLBACK_KEY);
+}
+
+void ConfigManager::set_api_key(const std::string& key) {
+    const std::string k = trim(key);
+    if (k.empty()) {
+        cred_delete(kApiKeyUser);
+        {
+            std::lock_guard lock(d_->mu);
+            d_->memory_api_key.clear();
+        }
+        drop_api_fallback();
+        return;
+    }
+    if (cred_put(kApiKeyUser, k, kApiKeyLabel)) {
+        {
+            std::lock_guard lock(d_->mu);
+            d_->memory_api_key.clear();
+        }
+        drop_api_fallback();
+        return;
+    }
+    warn_kept_in_memory_once(CredentialKind::ApiKey);
+    {
+        std::lock_guard lock(d_->mu);
+        d_->memory_api_key = k;
+    }
+    drop_api_fallback();
+    // Reading consults the store first: a foreign value there would win.
+    forget_a_poisoned_entry(kApiKeyUser, k, kApiKeyLabel);
+}
+
+void ConfigManager::drop_api_fallback() {
+    set({API_FALLBACK_KEY}, "");
+    sweep_config_copies(d_->path, std::string(API_FALLBACK_KEY), std::string(kApiKeyLabel));
+}
+
+// A plain-text key an earlier version left is moved into the store.  In
+// every branch get_api_key answers the same key afterwards as before.
+void ConfigManager::migrate_api_key() {
+    std::string field;
+    {
+        std::lock_guard lock(d_->mu);
+        field = get_str(d_->tree, API_FALLBACK_KEY);
+    }
+    if (trim(field).empty()) return;
+    const CredRead stored = cred_read(kApiKeyUser);
+    if (stored.ok() && !stored.value.empty()) {
+        log::info("API key: dropping the unused plaintext copy in config.json, the credential store has one");
+        drop_api_fallback();
+        return;
+    }
+    if (stored.failed()) {
+        // What the store holds is unknown: writing could replace a key we
+        // could not read.  The plain-text copy stays readable.
+        warn_kept_in_memory_once(CredentialKind::ApiKey);
+        return;
+    }
+    if (cred_put(kApiKeyUser, field, kApiKeyLabel)) {
+        drop_api_fallback();
+        log::info("API key migrated out of config.json into the credential store");
+        return;
+    }
+    warn_kept_in_memory_once(CredentialKind::ApiKey);
+    forget_a_poisoned_entry(kApiKeyUser, field, kApiKeyLabel);
+}
+
+// ------------------------------------------------------------ migrations
+
+void ConfigManager::migrate_privacy_defaults(bool existing) {
+    {
+        std::lock_guard lock(d_->mu);
+        json* s = settings_of(d_->tree);
+        if (!existing) {
+            // The version 4 step runs once, at the second load.
+            if (s) (*s)["_privacy_defaults_version"] = 3;
+            return;
+        }
+        bool invite = false;
+        if (s) {
+            long long marker = read_marker(*s);
+            const bool step1_done = truth_of(*s, "_privacy_migrated_from_vision_chat", false) || marker >= 1;
+            if (!step1_done) {
+                (*s)["cloud_screenshot_analysis_enabled"] = truth_of(*s, "vision_chat", true);
+                (*s)["screenshot_analysis_enabled"] = truth_of(*s, "screenshot_analysis", true);
+                (*s)["_privacy_migrated_from_vision_chat"] = true;
+                (*s)["_privacy_defaults_version"] = marker = 1;
+            }
+            if (marker < 2) (*s)["_privacy_defaults_version"] = marker = 2;
+            if (marker < 3) {
+                invite = !truth_of(*s, "cloud_screenshot_analysis_enabled", true);
+                (*s)["_privacy_defaults_version"] = marker = 3;
+            }
+            if (marker < PRIVACY_DEFAULTS_VERSION) {
+                const bool both = truth_of(*s, "screenshot_analysis", true) &&
+                                  truth_of(*s, "screenshot_analysis_enabled", true);
+                (*s)["screenshot_analysis"] = both;
+                (*s)["screenshot_analysis_enabled"] = both;
+                (*s)["_privacy_defaults_version"] = marker = PRIVACY_DEFAULTS_VERSION;
+            }
+        }
+        // Added last: a new top-level key may move `s` (the tree is a vector).
+        if (invite) {
+            json& st = d_->tree["state"];
+            if (st.is_null()) st = json::object();
+            if (st.is_object()) st["vision_invite_pending"] = true;
+        }
+    }
+    save();
+}
+
+void ConfigManager::migrate_dictation_hotkey(bool existing) {
+    {
+        std::lock_guard lock(d_->mu);
+        d_->hotkey_moved = false;
+        json* s = settings_of(d_->tree);
+        if (s) {
+            auto done = s->find("_dictation_hotkey_migrated");
+            if (done != s->end() && done->is_boolean() && done->get<bool>()) return;
+            (*s)["_dictation_hotkey_migrated"] = true;
+            const std::string stored = to_lower_ascii(trim(get_str(*s, "dictation_hotkey")));
+            if (stored == OLD_DICTATION_HOTKEY && DEFAULT_DICTATION_HOTKEY != OLD_DICTATION_HOTKEY) {
+                (*s)["dictation_hotkey"] = std::string(DEFAULT_DICTATION_HOTKEY);
+                d_->hotkey_moved = existing;
+                log::infof(kHotkeyMoved, std::string(OLD_DICTATION_HOTKEY),
+                           std::string(DEFAULT_DICTATION_HOTKEY));
+            }
+        }
+    }
+    if (existing) save();
+}
 
 bool ConfigManager::dictation_hotkey_moved() const {
     std::lock_guard lock(d_->mu);

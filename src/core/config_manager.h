@@ -19,10 +19,30 @@ namespace orvane {
 
 using KeyPath = std::initializer_list<std::string_view>;
 
+// The dictation chord's earlier default, moved once to the current one.
+inline constexpr std::string_view OLD_DICTATION_HOTKEY = "<ctrl>+<alt>+d";
+inline constexpr std::string_view DEFAULT_DICTATION_HOTKEY = "<ctrl>+<shift>+<cmd>";
+// Top-level field where an earlier version may have left the model key in
+// plain text; read and emptied, never written with a key.
+inline constexpr std::string_view API_FALLBACK_KEY = "api_key";
+inline constexpr int PRIVACY_DEFAULTS_VERSION = 4;
+
+// Migration of the triggered-nudge presentation, run on the tree as loaded
+// before any default is merged.  Answers whether it changed the tree; may
+// throw (the load then logs and goes on).  Installed by the code that owns
+// triggered nudges; until then nothing is migrated.
+using ConfigDataMigration = std::function<bool(json& tree)>;
+void set_config_data_migration(ConfigDataMigration fn);
+// Runs the installed migration (false when none is installed).
+bool migrate_config_data(json& tree);
+
 class ConfigManager {
 public:
     // Loads at once from `path` (default: config.json in the data root).
     explicit ConfigManager(std::optional<std::string> path = std::nullopt);
+    // The same over another default tree (tests that must not depend on the
+    // full defaults).
+    ConfigManager(std::optional<std::string> path, const json& defaults);
     ~ConfigManager();
     ConfigManager(const ConfigManager&) = delete;
     ConfigManager& operator=(const ConfigManager&) = delete;
@@ -44,18 +64,34 @@ public:
     // Runs fn on the live tree under the lock, then saves once.
     void update(const std::function<void(json& tree)>& fn);
 
+    // Writes the whole tree (config.json.tmp, then an atomic replace).  A
+    // failure is logged; the in-memory tree keeps every change.
     void save();
+    // Every later save() of this manager does nothing (after a full wipe).
     void stop_saving();
 
+    // The personal model key: the credential store first, then the key held
+    // in memory for this run, then a plain-text copy left in config.json.
     std::string get_api_key();
+    // Stores (trimmed) or, with empty text, clears the key.  It never goes
+    // into config.json.
     void set_api_key(const std::string& key);
 
     bool dictation_hotkey_moved() const;
     const std::string& path() const;
 
+    // config.json in the per-user data root.
+    static std::string default_path();
+
 private:
     struct Impl;
     Impl* d_;
+
+    void load(const json& defaults);
+    void migrate_api_key();
+    void drop_api_fallback();
+    void migrate_privacy_defaults(bool existing);
+    void migrate_dictation_hotkey(bool existing);
 };
 
 }  // namespace orvane

@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
     ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
     ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
     ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    // Nor reach the user's keyring through the session bus: only the keyring
+    // contract test, which starts its own throw-away bus, keeps one.
+    if (!std::getenv("ORVANE_SECRET_SERVICE_TEST")) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Tests never report crashes to a real service.
     ::setenv("ZUVEVE_SENTRY_DSN", "", 1);

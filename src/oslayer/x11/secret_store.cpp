@@ -43,6 +43,21 @@ CredResult unavailable() {
     return r;
 }
 
+// Whether any entry matches, locked or not.  libsecret answers a lookup or a
+// clear of a locked item as if there were no item at all; telling the two
+// apart keeps a locked vault from reading as "no value".
+CredResult locked_or_missing(const std::string& service, const std::string& user) {
+    GError* err = nullptr;
+    GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &err, "service",
+                                               service.c_str(), "user", user.c_str(), nullptr);
+    if (err) return from_error(err);
+    CredResult r;
+    r.status = items ? CredStatus::Failed : CredStatus::NotFound;
+    if (items) r.error = "the keyring is locked";
+    g_list_free_full(items, g_object_unref);
+    return r;
+}
+
 }  // namespace
 
 bool SecretServiceStore::available() {
@@ -61,11 +76,8 @@ CredResult SecretServiceStore::get(const std::string& service, const std::string
     gchar* pw = secret_password_lookup_sync(schema(), nullptr, &err, "service", service.c_str(),
                                             "user", user.c_str(), nullptr);
     if (err) return from_error(err);
+    if (!pw) return locked_or_missing(service, user);
     CredResult r;
-    if (!pw) {
-        r.status = CredStatus::NotFound;
-        return r;
-    }
     r.status = CredStatus::Ok;
     r.value = pw;
     secret_password_free(pw);
@@ -93,8 +105,9 @@ CredResult SecretServiceStore::remove(const std::string& service, const std::str
     gboolean removed = secret_password_clear_sync(schema(), nullptr, &err, "service",
                                                   service.c_str(), "user", user.c_str(), nullptr);
     if (err) return from_error(err);
+    if (!removed) return locked_or_missing(service, user);
     CredResult r;
-    r.status = removed ? CredStatus::Ok : CredStatus::NotFound;
+    r.status = CredStatus::Ok;
     return r;
 }
 

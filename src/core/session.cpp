@@ -1,0 +1,161 @@
+#include "core/session.h"
+
+#include <exception>
+#include <mutex>
+
+#include "core/config_manager.h"
+#include "core/credentials.h"
+#include "core/log.h"
+#include "core/plaintext_sweep.h"
+#include "core/text.h"
+
+namespace orvane {
+
+namespace {
+
+// The token, when the credential store refused it: this run only.
+std::mutex g_memory_mu;
+std::string g_memory_token;
+
+std::string memory_token() {
+    std::lock_guard lock(g_memory_mu);
+    return g_memory_token;
+}
+
+void set_memory_token(std::string t) {
+    std::lock_guard lock(g_memory_mu);
+    g_memory_token = std::move(t);
+}
+
+const std::string kFallback = SESSION_FALLBACK_KEY;
+const std::string kLabel(kSessionTokenLabel);
+
+bool put_token(const std::string& token) {
+    return cred_put(kSessionTokenUser, token, kSessionTokenLabel, kSessionService);
+}
+
+void forget_poisoned_token(const std::string& intended) {
+    forget_a_poisoned_entry(kSessionTokenUser, intended, kSessionTokenLabel, kSessionService);
+}
+
+std::string fallback_of(const ConfigManager& config) {
+    try {
+        const json v = config.get({kFallback});
+        return v.is_string() ? trim(v.get<std::string>()) : std::string();
+    } catch (...) {
+        return {};
+    }
+}
+
+// The fallback key is removed (not emptied) when it is not in use.
+void drop_session_fallback(ConfigManager& config) {
+    try {
+        const json missing(json::value_t::discarded);
+        if (config.get({kFallback}, missing).is_discarded()) return;
+        config.update([](json& tree) {
+            if (tree.is_object()) tree.erase(kFallback);
+        });
+        sweep_config_copies(config.path(), kFallback, kLabel);
+        return;
+    } catch (const std::exception& e) {
+        log::warningf("could not remove the config session fallback: %s", e.what());
+    } catch (...) {
+        log::warningf("could not remove the config session fallback: %s", "unknown error");
+    }
+    try {
+        config.set({kFallback}, "");
+        sweep_config_copies(config.path(), kFallback, kLabel);
+    } catch (const std::exception& e) {
+        log::warningf("could not clear the config session fallback: %s", e.what());
+    } catch (...) {
+        log::warningf("could not clear the config session fallback: %s", "unknown error");
+    }
+}
+
+}  // namespace
+
+bool save_session(ConfigManager& config, const std::string& email, const std::string& token) {
+    try {
+        config.set({"account_email"}, trim(email));
+    } catch (const std::exception& e) {
+        log::infof("save_session: config email write failed: %s", e.what());
+    }
+    const std::string t = trim(token);
+    if (t.empty()) {
+        // Nothing to keep: answering true would report a sign-in that was not saved.
+        log::info("save_session: no session token given, nothing stored");
+        return false;
+    }
+    if (put_token(t)) {
+        set_memory_token({});
+        drop_session_fallback(config);
+        return true;
+    }
+    warn_kept_in_memory_once(CredentialKind::SessionToken);
+    set_memory_token(t);
+    drop_session_fallback(config);
+    // Reading consults the store first: a foreign token there would win.
+    forget_poisoned_token(t);
+    return true;
+}
+
+std::optional<std::pair<std::string, std::string>> load_session(ConfigManager& config) {
+    std::string email;
+    try {
+        const json v = config.get({"account_email"}, "");
+        email = v.is_string() ? trim(v.get<std::string>()) : std::string();
+    } catch (...) {
+        email.clear();
+    }
+
+    const CredRead read = cred_read(kSessionTokenUser, kSessionService);
+    std::string stored;
+    if (read.ok()) {
+        stored = trim(read.value);
+    } else if (read.failed()) {
+        log::infof("session token: reading the credential store failed: %s", read.error);
+    }
+
+    const std::string memory = memory_token();
+    if (!memory.empty() && stored.empty()) return std::make_pair(email, memory);
+
+    const std::string fallback = fallback_of(config);
+    if (!stored.empty()) {
+        if (!fallback.empty()) {
+            log::info(
+                "session token: dropping the unused plaintext copy in config.json, the credential store "
+                "has one");
+            drop_session_fallback(config);
+        }
+        return std::make_pair(email, stored);
+    }
+    if (fallback.empty()) return std::nullopt;
+
+    // Only a plain-text copy.  When the store could not be read, what it
+    // holds is unknown: the copy stays rather than risk replacing a token.
+    if (read.failed()) return std::make_pair(email, fallback);
+    if (put_token(fallback)) {
+        drop_session_fallback(config);
+        log::info("session token migrated out of config.json into the credential store");
+    } else {
+        warn_kept_in_memory_once(CredentialKind::SessionToken);
+        forget_poisoned_token(fallback);
+    }
+    return std::make_pair(email, fallback);
+}
+
+void clear_session(ConfigManager& config) {
+    try {
+        config.set({"account_email"}, "");
+    } catch (...) {
+    }
+    set_memory_token({});
+    drop_session_fallback(config);
+    const os::CredResult del = cred_delete(kSessionTokenUser, kSessionService);
+    if (del.status == os::CredStatus::Failed || del.status == os::CredStatus::Unavailable)
+        log::infof("clear_session: could not delete the stored session token: %s", del.error);
+}
+
+void forget_session_memory() { set_memory_token({}); }
+
+}  // namespace orvane
