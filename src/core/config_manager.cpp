@@ -13,7 +13,7 @@
 #include "core/defaults.h"
 #include "core/log.h"
 #include "core/plaintext_sweep.h"
-#include "core/synced_write.h"
+#include "core/store_files.h"
 #include "core/text.h"
 
 namespace orvane {
@@ -50,25 +50,6 @@ ConfigDataMigration& migration_slot() {
     return fn;
 }
 
-// ------------------------------------------------ one write lock per file
-
-// Several managers may live on one file in one process (short-lived readers
-// beside the main one); their saves must never interleave.
-std::shared_ptr<std::mutex> file_lock_for(const std::string& path) {
-    static std::mutex registry_mu;
-    static std::map<std::string, std::weak_ptr<std::mutex>> registry;
-    const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
-    const std::string key = path.empty() ? std::string() : QDir::cleanPath(absolute).toStdString();
-    std::lock_guard lock(registry_mu);
-    for (auto it = registry.begin(); it != registry.end();) {
-        if (it->second.expired()) it = registry.erase(it);
-        else ++it;
-    }
-    if (auto existing = registry[key].lock()) return existing;
-    auto made = std::make_shared<std::mutex>();
-    registry[key] = made;
-    return made;
-}
 
 // ------------------------------------------------ small tree readers
 
@@ -122,33 +103,19 @@ struct ConfigManager::Impl {
     std::string path;
     json tree = json::object();
     mutable std::recursive_mutex mu;
-    std::shared_ptr<std::mutex> file_mu;
     bool saves_off = false;
     bool hotkey_moved = false;
     // The model key, when the credential store refused it: this run only.
     std::string memory_api_key;
 };
 
-std::string ConfigManager::default_path() {
-    // The data root proper belongs to the store-file layer; this is the same
-    // folder, resolved here until that lands.
-    QString base;
-#ifdef _WIN32
-    if (const char* local = std::getenv("LOCALAPPDATA"); local && *local)
-        base = QString::fromLocal8Bit(local);
-#else
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = QString::fromLocal8Bit(xdg);
-#endif
-    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
-    return (base + QStringLiteral("/Vardenne/config.json")).toStdString();
-}
+std::string ConfigManager::default_path() { return app_data_root() + "/config.json"; }
 
 ConfigManager::ConfigManager(std::optional<std::string> path)
     : ConfigManager(std::move(path), default_config()) {}
 
 ConfigManager::ConfigManager(std::optional<std::string> path, const json& defaults) : d_(new Impl) {
     d_->path = path ? *path : default_path();
-    d_->file_mu = file_lock_for(d_->path);
     load(defaults);
 }
 
@@ -264,24 +231,10 @@ void ConfigManager::save() {
     std::lock_guard lock(d_->mu);
     if (d_->saves_off || d_->path.empty()) return;
     try {
-        const QString path = QString::fromStdString(d_->path);
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir(folder).exists()) {
-            if (!QDir().mkpath(folder)) throw std::runtime_error("could not create the folder");
-            // The data root holds credentials' leftovers and the account e-mail.
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
-        }
         const std::string text = dump(d_->tree, 2, true);
-        const QString tmp = path + QStringLiteral(".tmp");
-        std::lock_guard file_lock(*d_->file_mu);
-        try {
-            write_file_synced(tmp, text);
-            replace_file(tmp, path);
-        } catch (...) {
-            QFile::remove(tmp);
-            throw;
-        }
+        // write_file_atomic serialises writers of one path across managers,
+        // creates a missing data root 0700 and writes the file 0600.
+        write_file_atomic(d_->path, text);
     } catch (const std::exception& e) {
         log::warningf(kSaveFailed, e.what());
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/defaults.h"
 #include "core/json.h"
 
 namespace orvane {
@@ -21,7 +22,6 @@ using KeyPath = std::initializer_list<std::string_view>;
 
 // The dictation chord's earlier default, moved once to the current one.
 inline constexpr std::string_view OLD_DICTATION_HOTKEY = "<ctrl>+<alt>+d";
-inline constexpr std::string_view DEFAULT_DICTATION_HOTKEY = "<ctrl>+<shift>+<cmd>";
 // Top-level field where an earlier version may have left the model key in
 // plain text; read and emptied, never written with a key.
 inline constexpr std::string_view API_FALLBACK_KEY = "api_key";

@@ -8,7 +8,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"
-#include "core/synced_write.h"
+#include "core/store_files.h"
 
 namespace orvane {
 
@@ -102,14 +102,7 @@ void scrub_copy(const QString& path, const std::string& key, const std::string& 
         }
         if (!holds_value(c.parsed, key)) return;
         c.parsed.erase(key);
-        const QString scrub = path + QStringLiteral(".scrub");
-        try {
-            write_file_synced(scrub, dump(c.parsed, 2, true));
-            replace_file(scrub, path);
-        } catch (...) {
-            QFile::remove(scrub);
-            throw;
-        }
+        write_file_atomic(path.toStdString(), dump(c.parsed, 2, true), true, ".scrub");
         log::infof("scrubbed a plaintext %s out of %s", label, where);
     } catch (const std::exception& e) {
         log::warningf("could not scrub the %s out of %s: %s", label, where, e.what());

@@ -426,14 +426,15 @@ void sync_dir(const fs::path& dir) {
 #endif
 
 // The atomic write itself; the caller holds the path lock.
-void write_bytes_locked(const std::string& path, std::string_view bytes, bool force_to_disk) {
+void write_bytes_locked(const std::string& path, std::string_view bytes, bool force_to_disk,
+                        std::string_view tmp_suffix = ".tmp") {
     const fs::path target = to_fs(path);
     const fs::path dir = target.parent_path();
     const std::string name = from_fs(target.filename());
     if (!dir.empty() && !fs::exists(dir)) make_private_dirs(dir);
 
     fs::path tmp = target;
-    tmp += ".tmp";
+    tmp += to_fs(std::string(tmp_suffix));
     const int fd = open_tmp(tmp);
     if (fd < 0) throw_errno(errno, "cannot create the temporary file of " + name);
     auto abandon = [&](int err, const std::string& what) {
@@ -626,10 +627,11 @@ void write_text_atomic(const std::string& path, std::string_view text) {
     write_text_locked(path, key, text);
 }
 
-void write_file_atomic(const std::string& path, std::string_view bytes, bool force_to_disk) {
+void write_file_atomic(const std::string& path, std::string_view bytes, bool force_to_disk,
+                       std::string_view tmp_suffix) {
     const std::string key = lock_key(path);
     PathGuard guard(key);
-    write_bytes_locked(path, bytes, force_to_disk);
+    write_bytes_locked(path, bytes, force_to_disk, tmp_suffix);
     written_files().put(key, stamp_of(path));
 }
 

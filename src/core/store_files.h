@@ -111,8 +111,10 @@ void write_text_atomic(const std::string& path, std::string_view text);
 
 // The plain writer of the stores that are never encrypted: the same atomic
 // write of the bytes as they are.  `force_to_disk` false skips the fsync
-// (for the few stores that do without).  Throws like write_text_atomic.
-void write_file_atomic(const std::string& path, std::string_view bytes, bool force_to_disk = true);
+// (for the few stores that do without).  `tmp_suffix` names the temporary
+// file beside the target.  Throws like write_text_atomic.
+void write_file_atomic(const std::string& path, std::string_view bytes, bool force_to_disk = true,
+                       std::string_view tmp_suffix = ".tmp");
 
 // Rewrites each existing file so that its form matches the current switch.
 // Files that are missing, unreadable or undecryptable are left as they are.

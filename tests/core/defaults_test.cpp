@@ -332,7 +332,12 @@ TEST(Defaults, FreshConfigFileIsAsciiIndentedByTwoWithoutTrailingNewline) {
         ASSERT_FALSE(fresh.isEmpty());
         const json tree = json::parse(fresh.toStdString());
         EXPECT_EQ(keys_of(tree), keys_of(kTopLevel));
-        expect_same_kind(tree, orvane::default_config(), "file");
+        // A first start writes every default, with the two one-time
+        // migrations already marked as done.
+        json want = orvane::default_config();
+        want["settings"]["_privacy_defaults_version"] = 3;
+        want["settings"]["_dictation_hotkey_migrated"] = true;
+        expect_same_kind(tree, want, "file");
         EXPECT_FALSE(tree.contains("state"));
         // Re-serialising with indent 2 reproduces the file byte for byte.
         EXPECT_EQ(fresh.toStdString(), tree.dump(2));
