@@ -3,6 +3,7 @@
 //   orvane_crash_child <log folder> segv|throw-in-thread
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -13,7 +14,9 @@
 #include "core/log.h"
 
 namespace {
-int* volatile g_nowhere = nullptr;
+// A bad address that is not null, so the undefined-behaviour checker of
+// sanitizer builds lets the store through to the real fault.
+volatile std::uintptr_t g_nowhere = 8;
 }
 
 int main(int argc, char** argv) {
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
     orvane::log::info("child ready");
     const std::string mode = argv[2];
     if (mode == "segv") {
-        *g_nowhere = 42;
+        *reinterpret_cast<volatile int*>(g_nowhere) = 42;
     } else if (mode == "throw-in-thread") {
         std::thread worker([] { throw std::runtime_error("boom from worker"); });
         worker.join();
