@@ -1,5 +1,11 @@
 // The one process-wide application log (logger name "vardenne").
 //
+// Lines go to app.log in the log folder (<base>/Vardenne/logs, UTF-8) and to
+// the standard error stream, as
+//   "2026-12-12 09:30:00 [INFO] vardenne: message"
+// app.log is renamed to app.log.YYYY-MM-DD (the day it covers) at the first
+// write after local midnight; the 7 newest dated files are kept.
+//
 // Messages take their values as arguments: log ids, counts, kinds, states
 // and timings, never the person's words, window titles, host names or
 // credential material.
@@ -16,6 +22,37 @@ namespace orvane::log {
 enum class Level { Debug = 10, Info = 20, Warning = 30, Error = 40, Critical = 50 };
 
 const char* level_name(Level l);
+
+inline constexpr const char* kLoggerName = "vardenne";
+inline constexpr const char* kLogFileName = "app.log";
+inline constexpr int kKeepDatedFiles = 7;
+
+// The process-wide logger.  It sets itself up on first use (log folder,
+// app.log, console) and lives until the process ends.  Every line is
+// written whole; the logger serialises its outputs.
+class Logger {
+public:
+    const char* name() const { return kLoggerName; }
+    // Writes one whole line at the given level (below INFO is dropped).
+    void write(Level level, std::string_view message);
+    // The log folder; empty when neither it nor the fallback could be made.
+    std::string dir() const;
+
+private:
+    friend Logger& get_logger();
+    Logger() = default;
+};
+
+Logger& get_logger();
+
+// The log folder (creating the logger first when needed); empty when unknown.
+std::string get_log_dir();
+
+// Points the file output at `dir` (created when missing), or back at the
+// default folder when `dir` is empty.  The program never calls it: the
+// logger is set up once on first use.  Tests use it to log into a
+// temporary folder.
+void init(const std::string& dir = {});
 
 // Writes one whole line at the given level (below INFO is dropped).
 void write(Level level, std::string_view message);

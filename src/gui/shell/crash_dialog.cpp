@@ -1,0 +1,57 @@
+#include "gui/shell/crash_dialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+
+#include "core/crash_report.h"
+
+namespace orvane::gui {
+
+QString crash_short_detail(const QString& traceback) {
+    static const QRegularExpression line_break(
+        QStringLiteral("\r\n|[\n\r\v\f\x1c\x1d\x1e\u0085\u2028\u2029]"));
+    const QStringList lines = traceback.trimmed().split(line_break);
+    const QList<uint> points = lines.isEmpty() ? QList<uint>() : lines.last().toUcs4();
+    const auto n = std::min<qsizetype>(points.size(), kShortDetailLimit);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), n);
+}
+
+std::unique_ptr<QMessageBox> make_crash_dialog(const QString& traceback, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(QString::fromUtf8(kCrashDialogTitle));
+    box->setIcon(QMessageBox::Critical);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromUtf8(kCrashDialogText));
+    box->setInformativeText(crash_short_detail(traceback));
+    // The traceback is outside text: never let it be read as markup.
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        informative->setTextFormat(Qt::PlainText);
+    }
+    box->setDetailedText(traceback);
+    QPushButton* copy = box->addButton(QString::fromUtf8(kCopyDetailsLabel), QMessageBox::ActionRole);
+    QObject::connect(copy, &QPushButton::clicked, box.get(), [traceback] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(traceback);
+    });
+    box->addButton(QMessageBox::Close);
+    box->setDefaultButton(QMessageBox::Close);
+    return box;
+}
+
+void show_crash_dialog(const std::string& traceback) {
+    try {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!app || QThread::currentThread() != app->thread()) return;
+        auto box = make_crash_dialog(QString::fromStdString(traceback));
+        box->setWindowModality(Qt::ApplicationModal);
+        box->exec();
+    } catch (...) {
+    }
+}
+
+void install_crash_dialog() { crash::set_gui_failure_presenter(show_crash_dialog); }
+
+}  // namespace orvane::gui

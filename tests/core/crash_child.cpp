@@ -1,0 +1,39 @@
+// Helper program of the crash tests: logs into the folder it is given,
+// installs the failure handlers and then dies the way it is told.
+//   orvane_crash_child <log folder> segv|throw-in-thread
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "core/crash_report.h"
+#include "core/log.h"
+
+namespace {
+// A bad address that is not null, so the undefined-behaviour checker of
+// sanitizer builds lets the store through to the real fault.
+volatile std::uintptr_t g_nowhere = 8;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    // No core files from the deliberate crash.
+    rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+
+    orvane::log::init(argv[1]);
+    orvane::crash::install_excepthook();
+    orvane::log::info("child ready");
+    const std::string mode = argv[2];
+    if (mode == "segv") {
+        *reinterpret_cast<volatile int*>(g_nowhere) = 42;
+    } else if (mode == "throw-in-thread") {
+        std::thread worker([] { throw std::runtime_error("boom from worker"); });
+        worker.join();
+    }
+    return 3;
+}
