@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/store_files.h"
 #include "oslayer/process.h"
 
 namespace orvane::log {
@@ -31,31 +32,6 @@ std::string from_path(const fs::path& p) {
     return std::string(u.begin(), u.end());
 }
 
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-// The per-user data base folder, without the product folder.
-// TODO(merge): use local_data_base() from core/store_files.h once it lands;
-// this private copy follows the same rule.
-std::string data_base_folder() {
-#if defined(_WIN32)
-    std::string base = env("LOCALAPPDATA");
-    if (base.empty()) base = env("USERPROFILE");
-    return base;
-#elif defined(__APPLE__)
-    const std::string home = env("HOME");
-    return home.empty() ? std::string() : home + "/Library/Application Support";
-#else
-    std::string base = env("XDG_DATA_HOME");
-    if (base.empty()) {
-        const std::string home = env("HOME");
-        if (!home.empty()) base = home + "/.local/share";
-    }
-    return base;
-#endif
-}
 
 bool make_dir(const fs::path& dir) {
     std::error_code ec;
@@ -69,7 +45,7 @@ bool make_dir(const fs::path& dir) {
 // <base>/Vardenne/logs; when that cannot be resolved or made, "logs" beside
 // the executable; empty when neither works.
 fs::path resolve_default_dir() {
-    const std::string base = data_base_folder();
+    const std::string base = local_data_base();
     if (!base.empty()) {
         const fs::path dir = to_path(base) / "Vardenne" / "logs";
         if (make_dir(dir)) return dir;

@@ -1,8 +1,5 @@
 # The crash-report tests: a fake crash-report service (cpp-httplib) and a
 # small program that crashes on purpose, run as a child process.
-if(NOT TARGET PkgConfig::HTTPLIB)
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-endif()
 target_link_libraries(orvane_core_tests PRIVATE PkgConfig::HTTPLIB)
 
 add_executable(orvane_crash_child ${CMAKE_CURRENT_SOURCE_DIR}/crash_child.cpp)
