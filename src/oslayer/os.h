@@ -56,6 +56,77 @@ public:
     virtual std::optional<std::uint64_t> free_disk_bytes(const std::string& path) = 0;
 };
 
+// ============================================ processes, hosts file, machine checks
+// Used by the enforcer: closing applications, the hosts file, the DNS cache,
+// and the administrator and managed-machine checks.
+
+// One running process.  `name` is the executable's file name with its case
+// kept ("Code.exe" on Windows, "code" on Linux).
+struct ProcessInfo {
+    std::int64_t pid = 0;
+    std::int64_t parent_pid = 0;
+    std::string name;
+    bool same_user = false;  // runs under the user of this program
+};
+
+enum class TerminateOutcome {
+    Terminated,  // the process was force-closed
+    Gone,        // it had already ended
+    Denied,      // access refused (another user, a protected process, or a
+                 // system-wide change this run may not make)
+};
+
+class Processes {
+public:
+    virtual ~Processes() = default;
+    // Every running process that can be seen; empty when the list cannot be read.
+    virtual std::vector<ProcessInfo> list() = 0;
+    // Force-closes the process at once (no request to close first).
+    virtual TerminateOutcome terminate(std::int64_t pid) = 0;
+};
+
+enum class HostsWrite {
+    Ok,
+    Denied,  // permission refused, or the system file in a run that may not change it
+    Failed,  // any other failure; the file is left as it was
+};
+
+// The hosts file.  Every call takes the path, so tests and tools can point
+// the enforcer at a file of their own.  Content is raw bytes: the file's
+// code page and line endings are never reinterpreted.
+class HostsFile {
+public:
+    virtual ~HostsFile() = default;
+    // The machine's hosts file (/etc/hosts, %SystemRoot%\System32\drivers\etc\hosts).
+    virtual std::string system_path() = 0;
+    // The whole file; nullopt when it cannot be read.
+    virtual std::optional<std::string> read(const std::string& path) = 0;
+    // Replaces the whole file atomically: a temporary file in the same folder,
+    // flushed to disk, then renamed over the original (keeping its permissions).
+    virtual HostsWrite write(const std::string& path, const std::string& bytes) = 0;
+    // Empties the system's DNS cache after a change.  Runs a fixed system tool
+    // by absolute path with an argument vector, at most 15 seconds; false when
+    // it could not be run or there is no cache to flush.
+    virtual bool flush_dns() = 0;
+};
+
+class MachineChecks {
+public:
+    virtual ~MachineChecks() = default;
+    // Whether this program may make machine-wide changes: elevated on Windows;
+    // on Linux effective user root or write access to `hosts_path`.
+    virtual bool is_admin(const std::string& hosts_path) = 0;
+    // Whether an organisation runs this computer: true, false, or nullopt
+    // when it cannot be told.  Asked afresh on every call (callers cache it).
+    virtual std::optional<bool> managed_machine() = 0;
+};
+
+// System-wide changes (the system hosts file, the DNS cache, closing
+// processes this program did not start) are refused by the real backends
+// until the program itself allows them at start-up.  Tests never do.
+void set_system_changes_allowed(bool allowed);
+bool system_changes_allowed();
+
 // ----------------------------------------------------------------- platform
 
 // The set of facilities of one backend.  Later facilities are added as more
@@ -63,6 +134,10 @@ public:
 struct Platform {
     CredentialStore* credentials = nullptr;
     System* system = nullptr;
+    // Enforcement facilities.
+    Processes* processes = nullptr;
+    HostsFile* hosts = nullptr;
+    MachineChecks* machine = nullptr;
 };
 
 // The platform in use.  Defaults to the real backend of this build; tests

@@ -99,3 +99,102 @@ std::optional<std::vector<std::string>> FakeCredentialStore::users(const std::st
 }
 
 }  // namespace orvane::os::fake
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace orvane::os::fake {
+
+// ------------------------------------------------------------------ processes
+
+void FakeProcesses::add(std::int64_t pid, const std::string& name, bool same_user, std::int64_t parent) {
+    std::lock_guard lock(mu_);
+    ProcessInfo p;
+    p.pid = pid;
+    p.parent_pid = parent;
+    p.name = name;
+    p.same_user = same_user;
+    table_.push_back(std::move(p));
+}
+
+void FakeProcesses::set_outcome(std::int64_t pid, TerminateOutcome outcome) {
+    std::lock_guard lock(mu_);
+    outcomes_[pid] = outcome;
+}
+
+std::vector<std::int64_t> FakeProcesses::terminated() const {
+    std::lock_guard lock(mu_);
+    return terminated_;
+}
+
+bool FakeProcesses::running(std::int64_t pid) const {
+    std::lock_guard lock(mu_);
+    for (const auto& p : table_)
+        if (p.pid == pid) return true;
+    return false;
+}
+
+std::vector<ProcessInfo> FakeProcesses::list() {
+    std::lock_guard lock(mu_);
+    return table_;
+}
+
+TerminateOutcome FakeProcesses::terminate(std::int64_t pid) {
+    std::lock_guard lock(mu_);
+    auto it = std::find_if(table_.begin(), table_.end(), [&](const ProcessInfo& p) { return p.pid == pid; });
+    if (it == table_.end()) return TerminateOutcome::Gone;
+    TerminateOutcome outcome = TerminateOutcome::Terminated;
+    if (auto o = outcomes_.find(pid); o != outcomes_.end()) outcome = o->second;
+    if (outcome == TerminateOutcome::Denied) return outcome;
+    table_.erase(it);
+    if (outcome == TerminateOutcome::Terminated) terminated_.push_back(pid);
+    return outcome;
+}
+
+// ----------------------------------------------------------------- hosts file
+
+int FakeHostsFile::flushes() const {
+    std::lock_guard lock(mu_);
+    return flushes_;
+}
+
+int FakeHostsFile::writes() const {
+    std::lock_guard lock(mu_);
+    return writes_;
+}
+
+std::string FakeHostsFile::system_path() { return path_of_system; }
+
+std::optional<std::string> FakeHostsFile::read(const std::string& path) {
+    if (fail_reads) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+HostsWrite FakeHostsFile::write(const std::string& path, const std::string& bytes) {
+    if (write_outcome) return *write_outcome;
+    const std::string tmp = path + ".fake-tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return HostsWrite::Failed;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return HostsWrite::Failed;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return HostsWrite::Failed;
+    }
+    std::lock_guard lock(mu_);
+    ++writes_;
+    return HostsWrite::Ok;
+}
+
+bool FakeHostsFile::flush_dns() {
+    std::lock_guard lock(mu_);
+    ++flushes_;
+    return true;
+}
+
+}  // namespace orvane::os::fake

@@ -2,6 +2,7 @@
 // failure the program must cope with can be set up here.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -56,12 +57,80 @@ public:
     std::optional<std::uint64_t> free_disk_bytes(const std::string&) override { return free_bytes; }
 };
 
+// A scripted process table.  Closing removes the process from the table and
+// is recorded; an outcome can be set per process id (ended, access denied).
+class FakeProcesses final : public Processes {
+public:
+    void add(std::int64_t pid, const std::string& name, bool same_user = true, std::int64_t parent = 1);
+    void set_outcome(std::int64_t pid, TerminateOutcome outcome);
+    std::vector<std::int64_t> terminated() const;
+    bool running(std::int64_t pid) const;
+
+    std::vector<ProcessInfo> list() override;
+    TerminateOutcome terminate(std::int64_t pid) override;
+
+private:
+    mutable std::mutex mu_;
+    std::vector<ProcessInfo> table_;
+    std::map<std::int64_t, TerminateOutcome> outcomes_;
+    std::vector<std::int64_t> terminated_;
+};
+
+// Hosts files on real (temporary) paths, with scripted refusals and a
+// counter of DNS flushes.  Writes replace the file through a temporary file
+// like the real backends.
+class FakeHostsFile final : public HostsFile {
+public:
+    std::string path_of_system;  // what system_path() answers
+    bool fail_reads = false;
+    std::optional<HostsWrite> write_outcome;  // set: every write answers this and writes nothing
+
+    int flushes() const;
+    int writes() const;
+
+    std::string system_path() override;
+    std::optional<std::string> read(const std::string& path) override;
+    HostsWrite write(const std::string& path, const std::string& bytes) override;
+    bool flush_dns() override;
+
+private:
+    mutable std::mutex mu_;
+    int flushes_ = 0;
+    int writes_ = 0;
+};
+
+class FakeMachineChecks final : public MachineChecks {
+public:
+    bool admin = true;
+    std::optional<bool> managed = false;
+    int managed_probes = 0;
+
+    bool is_admin(const std::string&) override { return admin; }
+    std::optional<bool> managed_machine() override {
+        ++managed_probes;
+        return managed;
+    }
+};
+
 // A whole fake platform.  Construct one in a test and install it with
 // ScopedFakePlatform so it is removed again when the test ends.
 struct FakePlatform {
+    FakePlatform() {
+        platform.credentials = &credentials;
+        platform.system = &system;
+        platform.processes = &processes;
+        platform.hosts = &hosts;
+        platform.machine = &machine;
+    }
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
     FakeCredentialStore credentials;
     FakeSystem system;
-    Platform platform{&credentials, &system};
+    FakeProcesses processes;
+    FakeHostsFile hosts;
+    FakeMachineChecks machine;
+    Platform platform;
 };
 
 class ScopedFakePlatform {

@@ -25,6 +25,29 @@ public:
     std::optional<std::vector<std::string>> users(const std::string& service) override;
 };
 
+// Processes through the tool-help snapshot; forced termination.
+class WinProcesses final : public Processes {
+public:
+    std::vector<ProcessInfo> list() override;
+    TerminateOutcome terminate(std::int64_t pid) override;
+};
+
+// The hosts file under the system folder; the resolver cache through ipconfig.
+class WinHostsFile final : public HostsFile {
+public:
+    std::string system_path() override;
+    std::optional<std::string> read(const std::string& path) override;
+    HostsWrite write(const std::string& path, const std::string& bytes) override;
+    bool flush_dns() override;
+};
+
+// Elevation through the shell; domain and Entra ID joins through netapi32.
+class WinMachineChecks final : public MachineChecks {
+public:
+    bool is_admin(const std::string& hosts_path) override;
+    std::optional<bool> managed_machine() override;
+};
+
 // UTF-8 <-> UTF-16 conversions shared by the backend.
 std::wstring widen(const std::string& s);
 std::string narrow(const std::wstring& s);

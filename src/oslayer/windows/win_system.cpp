@@ -29,7 +29,18 @@ namespace orvane::os {
 Platform& native_platform() {
     static win_backend::WinSystem system;
     static win_backend::WinCredentialStore credentials;
-    static Platform p{&credentials, &system};
+    static win_backend::WinProcesses processes;
+    static win_backend::WinHostsFile hosts;
+    static win_backend::WinMachineChecks machine;
+    static Platform p = [] {
+        Platform q;
+        q.credentials = &credentials;
+        q.system = &system;
+        q.processes = &processes;
+        q.hosts = &hosts;
+        q.machine = &machine;
+        return q;
+    }();
     return p;
 }
 

@@ -1,6 +1,8 @@
 // The Linux desktop backend of the OS layer.
 #pragma once
 
+#include <utility>
+
 #include "oslayer/os.h"
 
 namespace orvane::os::linux_backend {
@@ -22,6 +24,33 @@ public:
                    const std::string& value) override;
     CredResult remove(const std::string& service, const std::string& user) override;
     std::optional<std::vector<std::string>> users(const std::string& service) override;
+};
+
+// Processes from /proc; closing with SIGKILL.
+class LinuxProcesses final : public Processes {
+public:
+    std::vector<ProcessInfo> list() override;
+    TerminateOutcome terminate(std::int64_t pid) override;
+};
+
+// /etc/hosts; the DNS cache of systemd-resolved when it runs.
+class LinuxHostsFile final : public HostsFile {
+public:
+    // `system` is the file that counts as the machine's (tests name another).
+    explicit LinuxHostsFile(std::string system = "/etc/hosts") : system_(std::move(system)) {}
+    std::string system_path() override { return system_; }
+    std::optional<std::string> read(const std::string& path) override;
+    HostsWrite write(const std::string& path, const std::string& bytes) override;
+    bool flush_dns() override;
+
+private:
+    std::string system_;
+};
+
+class LinuxMachineChecks final : public MachineChecks {
+public:
+    bool is_admin(const std::string& hosts_path) override;
+    std::optional<bool> managed_machine() override;
 };
 
 }  // namespace orvane::os::linux_backend

@@ -5,7 +5,18 @@ namespace orvane::os {
 Platform& native_platform() {
     static linux_backend::LinuxSystem system;
     static linux_backend::SecretServiceStore credentials;
-    static Platform p{&credentials, &system};
+    static linux_backend::LinuxProcesses processes;
+    static linux_backend::LinuxHostsFile hosts;
+    static linux_backend::LinuxMachineChecks machine;
+    static Platform p = [] {
+        Platform q;
+        q.credentials = &credentials;
+        q.system = &system;
+        q.processes = &processes;
+        q.hosts = &hosts;
+        q.machine = &machine;
+        return q;
+    }();
     return p;
 }
 
