@@ -565,6 +565,15 @@ std::vector<std::string> legacy_candidates() {
 
 // ================================================================== public
 
+bool make_private_folder(const std::string& path) {
+    try {
+        make_private_dirs(to_fs(path));
+    } catch (const std::exception&) {
+    }
+    std::error_code ec;
+    return fs::is_directory(to_fs(path), ec);
+}
+
 std::string local_data_base() {
 #if defined(_WIN32)
     const QString local = qEnvironmentVariable("LOCALAPPDATA");
