@@ -19,6 +19,8 @@
 
 namespace orvane {
 
+class JsonWriter;
+
 // The app name on the program's own activity lines (the goal line, the
 // calm-down line).  Digests of distractions leave these lines out.
 inline constexpr std::string_view SELF_APP_NAME = "orvane";
@@ -45,6 +47,7 @@ struct Task {
     std::vector<std::string> blocked_keywords;
 
     json to_json() const;
+    void write(JsonWriter& w) const;  // the same form, streamed
     static Task from_json(const json& j);
     bool operator==(const Task&) const = default;
 
@@ -58,6 +61,7 @@ struct DistractionRule {
     std::string action = "nudge";
 
     json to_json() const;
+    void write(JsonWriter& w) const;  // the same form, streamed
     static DistractionRule from_json(const json& j);
     bool operator==(const DistractionRule&) const = default;
 };
@@ -81,6 +85,7 @@ struct DailyMission {
     bool no_goal_day = false;
 
     json to_json() const;
+    void write(JsonWriter& w) const;  // the same form, streamed
     static DailyMission from_json(const json& j);
     // Every default, with an empty date: the values blank fields compare to.
     static DailyMission blank();
@@ -95,6 +100,7 @@ struct DailyStats {
     long long focus_sessions_completed = 0;
 
     json to_json() const;
+    void write(JsonWriter& w) const;  // the same form, streamed
     static DailyStats from_json(const json& j);
     bool operator==(const DailyStats&) const = default;
 };
@@ -110,6 +116,7 @@ struct ActivityEvent {
     std::string notes;
 
     json to_json() const;
+    void write(JsonWriter& w) const;  // the same form, streamed
     static ActivityEvent from_json(const json& j);
     bool operator==(const ActivityEvent&) const = default;
 };

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/clock.h"
+#include "core/json_writer.h"
 #include "core/log.h"
 #include "core/prose.h"
 #include "core/text.h"
@@ -339,7 +340,7 @@ void MissionStore::save_locked(Effects& fx) {
     } catch (...) {
     }
     try {
-        store_io::write_atomic(path_, dump(to_document(), 2, false));
+        store_io::write_atomic(path_, write_document());
     } catch (const std::exception& e) {
         // The day stays in memory and the next save writes it all again.
         const double m = monotonic_now();
@@ -386,6 +387,11 @@ void MissionStore::notify_sync_listeners() {
     }
 }
 
+json MissionStore::document() const {
+    std::lock_guard lk(mu_);
+    return to_document();
+}
+
 json MissionStore::to_document() const {
     json doc = json::object();
     json missions = json::object();
@@ -418,7 +424,75 @@ json MissionStore::to_document() const {
 
 std::string MissionStore::document_text() const {
     std::lock_guard lk(mu_);
-    return dump(to_document(), 2, false);
+    return write_document();
+}
+
+// The file streamed record by record: the same text as dump(to_document(),
+// 2, false), without building the whole tree first.
+std::string MissionStore::write_document() const {
+    std::string out;
+    out.reserve(last_size_ + last_size_ / 8 + 4096);
+    JsonWriter w(out, 2);
+    w.begin_object();
+    w.key("missions");
+    w.begin_object();
+    for (const auto& [date, d] : days_) {
+        w.key(date);
+        d.write(w);
+    }
+    w.end_object();
+    w.key("stats");
+    w.begin_object();
+    for (const auto& [date, s] : stats_) {
+        w.key(date);
+        s.write(w);
+    }
+    w.end_object();
+    w.key("activity");
+    w.begin_object();
+    for (const auto& [date, list] : events_) {
+        w.key(date);
+        w.begin_array();
+        for (const auto& e : list) e.write(w);
+        w.end_array();
+    }
+    w.end_object();
+    w.key("breakdown");
+    w.begin_object();
+    for (const auto& [date, b] : breakdown_) {
+        w.key(date);
+        w.value(b);
+    }
+    w.end_object();
+    for (const auto* list : {&tombstones_, &task_tombstones_}) {
+        w.key(list == &tombstones_ ? "tombstones" : "task_tombstones");
+        w.begin_array();
+        for (const auto& t : *list) {
+            w.begin_object();
+            w.field("id", t.id);
+            w.field("deleted_at", t.deleted_at);
+            w.end_object();
+        }
+        w.end_array();
+    }
+    w.key(FIELD_TIMES);
+    w.begin_object();
+    for (const auto& [date, entries] : field_times_) {
+        w.key(date);
+        w.begin_object();
+        for (const auto& [field, v] : entries) {
+            w.key(field);
+            w.begin_array();
+            w.value(v[0]);
+            w.value(v[1]);
+            w.end_array();
+        }
+        w.end_object();
+    }
+    w.end_object();
+    w.end_object();
+    last_size_ = out.size();
+    return out;
 }
 
 bool MissionStore::settle_now_today() {

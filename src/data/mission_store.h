@@ -237,8 +237,10 @@ public:
     void record_task_tombstone(const std::string& task_id, double deleted_at = 0.0);
     FieldTimes field_times(const std::string& date) const;
 
-    // The file's content as the next save would write it.
+    // The file's content as the next save would write it, and the same
+    // content as a JSON tree.
     std::string document_text() const;
+    json document() const;
     // Saves the whole store now.
     void save();
 
@@ -281,6 +283,7 @@ private:
     bool has_task_tombstone(const std::string& id) const;
     std::optional<double> newest_day_tombstone(const std::string& date) const;
     json to_document() const;
+    std::string write_document() const;
 
     std::string path_;
     mutable std::recursive_mutex mu_;
@@ -299,6 +302,7 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners_;
     std::mutex listeners_mu_;
     double last_save_warning_ = -1e18;
+    mutable std::size_t last_size_ = 0;
 };
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "core/json_writer.h"
 #include "data/day_records.h"
 #include "data/reminders.h"
 #include "data/time_blocks.h"
@@ -144,6 +145,22 @@ TEST(DayRecords, DecodingIgnoresUnknownKeysAndFillsDefaults) {
     s.focused_minutes = 2.5;
     s.nudges_sent = 3;
     EXPECT_EQ(DailyStats::from_json(s.to_json()), s);
+
+    // The streamed form is the dictionary form.
+    DailyMission full = DailyMission::from_json(out);
+    full.distraction_rules.push_back(DistractionRule{"app", "steam", {"docs"}, "block"});
+    full.user_today_allowlist.push_back(json{{"pattern", "x"}, {"added_at_ts", 1.5}});
+    full.tasks[0].allowed_apps = {"code"};
+    auto streamed = [](const auto& rec) {
+        std::string text;
+        JsonWriter w(text, 2);
+        rec.write(w);
+        return text;
+    };
+    EXPECT_EQ(streamed(full), dump(full.to_json(), 2, false));
+    EXPECT_EQ(streamed(e), dump(e.to_json(), 2, false));
+    EXPECT_EQ(streamed(ActivityEvent{}), dump(ActivityEvent{}.to_json(), 2, false));
+    EXPECT_EQ(streamed(s), dump(s.to_json(), 2, false));
 }
 
 TEST(ParseRepeatDays, Table) {

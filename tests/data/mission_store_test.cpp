@@ -256,6 +256,8 @@ TEST_F(StoreTest, SavingTwiceWithoutAChangeWritesTheSameBytes) {
     clk_.advance(500);
     store().save();
     EXPECT_EQ(file_text(), first);
+    // The streamed file is exactly the dump of the same document.
+    EXPECT_EQ(first, dump(store().document(), 2, false));
     // Written as UTF-8, indented by two, in the file's key order.
     EXPECT_NE(first.find("caf\xC3\xA9 goal"), std::string::npos);
     EXPECT_TRUE(first.starts_with("{\n  \"missions\": {\n    \""));
