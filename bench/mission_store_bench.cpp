@@ -146,7 +146,6 @@ void BM_MissionStoreSaveAtCaps(benchmark::State& state) {
     {
         std::ofstream(path) << dump(make_full_document(), 2, false);
     }
-    if (std::getenv("KEEP_DOC")) { std::ofstream(std::getenv("KEEP_DOC")) << dump(make_full_document(), 2, false); }
     MissionStore store(path);
     store.save();  // the document as the store writes it
     std::vector<double> ms;
