@@ -7,9 +7,9 @@
 
 namespace orvane {
 
-std::set<int> parse_repeat_days(std::string_view spec) {
+std::set<int> parse_repeat_days(std::string_view repeat) {
     static constexpr std::array<std::string_view, 7> names = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
-    const std::string s = to_lower_ascii(trim(spec));
+    const std::string s = to_lower_ascii(trim(repeat));
     if (s == "daily") return {0, 1, 2, 3, 4, 5, 6};
     std::set<int> out;
     if (!s.starts_with("days:")) return out;

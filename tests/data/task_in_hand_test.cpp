@@ -6,9 +6,9 @@
 namespace orvane {
 
 namespace {
-std::vector<Task> list_of(std::vector<std::pair<std::string, std::string>> spec) {
+std::vector<Task> list_of(std::vector<std::pair<std::string, std::string>> rows) {
     std::vector<Task> out;
-    for (auto& [title, status] : spec) {
+    for (auto& [title, status] : rows) {
         Task t;
         t.id = title;
         t.title = title;
