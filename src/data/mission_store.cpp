@@ -11,7 +11,7 @@
 #include "core/prose.h"
 #include "core/text.h"
 #include "data/reminders.h"
-#include "data/store_io.h"
+#include "core/store_files.h"
 #include "data/task_in_hand.h"
 
 namespace orvane {
@@ -225,16 +225,17 @@ void MissionStore::clear_locked() {
 }
 
 void MissionStore::load_locked() {
-    const store_io::ReadResult file = store_io::read(path_);
-    if (!file.exists) return;
-    if (file.undecryptable) {
-        // Never let the next save replace the only copy of data we cannot open.
-        store_io::set_aside_undecryptable(path_);
-        log::warning("Mission data cannot be decrypted; set aside as .undecryptable and starting empty");
+    const StoreFile file = read_store_file(path_);
+    if (file.state == FileState::Missing) return;
+    if (file.state == FileState::Undecryptable) {
+        // Never let the next save replace the only copy of data we cannot
+        // open; moving it aside logs where it went.
+        set_aside_undecryptable(path_);
         clear_locked();
         return;
     }
     try {
+        if (file.state == FileState::Unreadable) throw std::invalid_argument("cannot be read as UTF-8 text");
         json data = json::object();
         if (!trim(file.text).empty()) {
             data = parse_or_discarded(file.text);
@@ -291,7 +292,7 @@ void MissionStore::load_locked() {
         }
     } catch (const std::exception& e) {
         log::warningf(MISSIONS_UNREADABLE, e.what());
-        store_io::set_aside(path_, ".bad");
+        set_aside_bad(path_);
         clear_locked();
     }
 }
@@ -340,7 +341,7 @@ void MissionStore::save_locked(Effects& fx) {
     } catch (...) {
     }
     try {
-        store_io::write_atomic(path_, write_document());
+        write_text_atomic(path_, write_document());
     } catch (const std::exception& e) {
         // The day stays in memory and the next save writes it all again.
         const double m = monotonic_now();

@@ -230,9 +230,10 @@ TEST_F(StoreTest, UndecryptableFileIsNeverOverwritten) {
 }
 
 TEST_F(StoreTest, FailedSaveIsLoggedRateLimitedAndKeepsTheData) {
-    // The store file's path is a folder: every write fails.
-    QDir().mkpath(QString::fromStdString(path_));
-    QDir().mkpath(QString::fromStdString(path_ + "/x"));
+    // A plain file stands where the data folder should be: every write fails.
+    QDir(QString::fromStdString(dir_.path())).removeRecursively();
+    QDir().mkpath(QString::fromStdString(dir_.path()));
+    test::write_bytes(dir_.file("data"), "not a folder");
     LogCapture cap;
     store().log_event(ActivityEvent{});
     store().log_event(ActivityEvent{});
