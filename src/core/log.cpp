@@ -33,14 +33,7 @@ std::string from_path(const fs::path& p) {
 }
 
 
-bool make_dir(const fs::path& dir) {
-    std::error_code ec;
-    if (fs::is_directory(dir, ec)) return true;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) return false;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-    return true;
-}
+bool make_dir(const fs::path& dir) { return make_private_folder(dir.string()); }
 
 // <base>/Vardenne/logs; when that cannot be resolved or made, "logs" beside
 // the executable; empty when neither works.

@@ -344,7 +344,9 @@ ReadOutcome read_all(const std::string& path, std::string& out) {
     std::error_code ec;
     const fs::path p = to_fs(path);
     const fs::file_status st = fs::status(p, ec);
-    if (!fs::exists(st)) return ec && ec != std::errc::no_such_file_or_directory ? ReadOutcome::Failed : ReadOutcome::Missing;
+    // "No such file" includes a path whose folder is not a folder at all.
+    const bool absent = !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+    if (!fs::exists(st)) return absent ? ReadOutcome::Missing : ReadOutcome::Failed;
     if (!fs::is_regular_file(st)) return ReadOutcome::Failed;
     std::ifstream in(p, std::ios::binary);
     if (!in) return ReadOutcome::Failed;
@@ -564,6 +566,15 @@ std::vector<std::string> legacy_candidates() {
 }  // namespace
 
 // ================================================================== public
+
+bool make_private_folder(const std::string& path) {
+    try {
+        make_private_dirs(to_fs(path));
+    } catch (const std::exception&) {
+    }
+    std::error_code ec;
+    return fs::is_directory(to_fs(path), ec);
+}
 
 std::string local_data_base() {
 #if defined(_WIN32)

@@ -47,6 +47,11 @@ inline constexpr const char* kDataKeyUser = "local_data_key";
 
 // ------------------------------------------------------------------ folders
 
+// Creates the folder and any missing parents, each made private to the owner
+// (0700 on POSIX); folders that already exist are left as they are.  Answers
+// whether the folder exists afterwards.  Never throws.
+bool make_private_folder(const std::string& path);
+
 // The platform's per-user data base folder, without the product folder:
 // LOCALAPPDATA (else home) on Windows, ~/Library/Application Support on
 // macOS, XDG_DATA_HOME (else ~/.local/share) elsewhere.

@@ -1,0 +1,434 @@
+#include "data/day_records.h"
+
+#include <QDate>
+#include <QUuid>
+#include <stdexcept>
+
+#include "core/clock.h"
+#include "core/json_writer.h"
+#include "core/text.h"
+
+namespace orvane {
+
+std::string new_uuid4() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+
+std::string today_str() { return local_now().date().toString(Qt::ISODate).toStdString(); }
+
+double Task::fresh_now() { return orvane::now(); }
+
+namespace {
+
+void require_mapping(const json& j, const char* what) {
+    if (!j.is_object() && !j.is_null()) throw std::invalid_argument(std::string(what) + " is not a mapping");
+}
+
+std::vector<std::string> get_str_list(const json& j, std::string_view key) {
+    std::vector<std::string> out;
+    if (!j.is_object()) return out;
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_array()) return out;
+    for (const auto& v : *it)
+        if (v.is_string()) out.push_back(v.get<std::string>());
+    return out;
+}
+
+json str_list(const std::vector<std::string>& v) {
+    json a = json::array();
+    for (const auto& s : v) a.push_back(s);
+    return a;
+}
+
+std::string lower_stripped(std::string_view s) { return to_lower_ascii(trim(s)); }
+
+}  // namespace
+
+bool is_done_status(std::string_view status) {
+    const std::string s = lower_stripped(status);
+    return s == "completed" || s == "done";
+}
+
+// --- Task
+
+json Task::to_json() const {
+    return json{{"id", id},
+                {"title", title},
+                {"description", description},
+                {"priority", priority},
+                {"estimated_minutes", estimated_minutes},
+                {"status", status},
+                {"mission_date", mission_date},
+                {"updated_at", updated_at},
+                {"recurring", recurring},
+                {"goal_id", goal_id},
+                {"no_auto_complete", no_auto_complete},
+                {"allowed_apps", str_list(allowed_apps)},
+                {"allowed_keywords", str_list(allowed_keywords)},
+                {"blocked_apps", str_list(blocked_apps)},
+                {"blocked_keywords", str_list(blocked_keywords)}};
+}
+
+Task Task::from_json(const json& j) {
+    require_mapping(j, "task");
+    Task t;
+    const std::string id = get_str(j, "id");
+    if (!id.empty()) t.id = id;
+    t.title = get_str(j, "title");
+    t.description = get_str(j, "description");
+    t.priority = get_str(j, "priority", t.priority);
+    t.estimated_minutes = get_int(j, "estimated_minutes", t.estimated_minutes);
+    t.status = get_str(j, "status", t.status);
+    t.mission_date = get_str(j, "mission_date");
+    t.updated_at = get_num(j, "updated_at", t.updated_at);
+    t.recurring = get_str(j, "recurring");
+    t.goal_id = get_str(j, "goal_id");
+    t.no_auto_complete = get_bool(j, "no_auto_complete");
+    t.allowed_apps = get_str_list(j, "allowed_apps");
+    t.allowed_keywords = get_str_list(j, "allowed_keywords");
+    t.blocked_apps = get_str_list(j, "blocked_apps");
+    t.blocked_keywords = get_str_list(j, "blocked_keywords");
+    return t;
+}
+
+// --- DistractionRule
+
+json DistractionRule::to_json() const {
+    return json{{"type", type},
+                {"pattern", pattern},
+                {"allowed_if_keywords", str_list(allowed_if_keywords)},
+                {"action", action}};
+}
+
+DistractionRule DistractionRule::from_json(const json& j) {
+    require_mapping(j, "distraction rule");
+    DistractionRule r;
+    r.type = get_str(j, "type", r.type);
+    r.pattern = get_str(j, "pattern");
+    r.allowed_if_keywords = get_str_list(j, "allowed_if_keywords");
+    r.action = get_str(j, "action", r.action);
+    return r;
+}
+
+// --- DailyMission
+
+json DailyMission::to_json() const {
+    json t = json::array();
+    for (const auto& task : tasks) t.push_back(task.to_json());
+    json r = json::array();
+    for (const auto& rule : distraction_rules) r.push_back(rule.to_json());
+    return json{{"id", id},
+                {"date", date},
+                {"main_goal", main_goal},
+                {"source_text", source_text},
+                {"why", why},
+                {"energy_level", energy_level},
+                {"created_at", created_at},
+                {"updated_at", updated_at},
+                {"status", status},
+                {"strictness", strictness},
+                {"suggested_focus_minutes", suggested_focus_minutes},
+                {"coaching_preferences", coaching_preferences},
+                {"tasks", std::move(t)},
+                {"distraction_rules", std::move(r)},
+                {"user_today_allowlist", user_today_allowlist.is_array() ? user_today_allowlist : json::array()},
+                {"no_goal_day", no_goal_day}};
+}
+
+DailyMission DailyMission::from_json(const json& j) {
+    require_mapping(j, "day");
+    DailyMission d;
+    const std::string id = get_str(j, "id");
+    if (!id.empty()) d.id = id;
+    d.date = get_str(j, "date", d.date);
+    d.main_goal = get_str(j, "main_goal");
+    d.source_text = get_str(j, "source_text");
+    d.why = get_str(j, "why");
+    d.energy_level = get_int(j, "energy_level", 0);
+    d.created_at = get_num(j, "created_at", d.created_at);
+    d.updated_at = get_num(j, "updated_at", d.updated_at);
+    d.status = get_str(j, "status", d.status);
+    d.strictness = get_str(j, "strictness", d.strictness);
+    d.suggested_focus_minutes = get_int(j, "suggested_focus_minutes", d.suggested_focus_minutes);
+    d.coaching_preferences = get_str(j, "coaching_preferences", d.coaching_preferences);
+    if (j.is_object()) {
+        if (auto it = j.find("tasks"); it != j.end() && it->is_array())
+            for (const auto& t : *it) d.tasks.push_back(Task::from_json(t));
+        if (auto it = j.find("distraction_rules"); it != j.end() && it->is_array())
+            for (const auto& r : *it) d.distraction_rules.push_back(DistractionRule::from_json(r));
+        if (auto it = j.find("user_today_allowlist"); it != j.end() && it->is_array()) d.user_today_allowlist = *it;
+    }
+    d.no_goal_day = get_bool(j, "no_goal_day");
+    return d;
+}
+
+DailyMission DailyMission::blank() {
+    DailyMission d;
+    d.date.clear();
+    return d;
+}
+
+// --- DailyStats
+
+json DailyStats::to_json() const {
+    return json{{"date", date},
+                {"focused_minutes", focused_minutes},
+                {"distracted_minutes", distracted_minutes},
+                {"nudges_sent", nudges_sent},
+                {"tasks_completed", tasks_completed},
+                {"focus_sessions_completed", focus_sessions_completed}};
+}
+
+DailyStats DailyStats::from_json(const json& j) {
+    require_mapping(j, "stats");
+    DailyStats s;
+    s.date = get_str(j, "date", s.date);
+    s.focused_minutes = get_num(j, "focused_minutes");
+    s.distracted_minutes = get_num(j, "distracted_minutes");
+    s.nudges_sent = get_int(j, "nudges_sent");
+    s.tasks_completed = get_int(j, "tasks_completed");
+    s.focus_sessions_completed = get_int(j, "focus_sessions_completed");
+    return s;
+}
+
+// --- ActivityEvent
+
+json ActivityEvent::to_json() const {
+    return json{{"timestamp", timestamp},
+                {"app_name", app_name},
+                {"window_title", window_title},
+                {"classification", classification},
+                {"confidence", confidence},
+                {"related_task_id", related_task_id ? json(*related_task_id) : json(nullptr)},
+                {"nudge_sent", nudge_sent},
+                {"notes", notes}};
+}
+
+ActivityEvent ActivityEvent::from_json(const json& j) {
+    require_mapping(j, "activity event");
+    ActivityEvent e;
+    e.timestamp = get_num(j, "timestamp", e.timestamp);
+    e.app_name = get_str(j, "app_name");
+    e.window_title = get_str(j, "window_title");
+    e.classification = get_str(j, "classification", e.classification);
+    e.confidence = get_num(j, "confidence", e.confidence);
+    if (j.is_object())
+        if (auto it = j.find("related_task_id"); it != j.end() && it->is_string())
+            e.related_task_id = it->get<std::string>();
+    e.nudge_sent = get_bool(j, "nudge_sent");
+    e.notes = get_str(j, "notes");
+    return e;
+}
+
+// --- Streamed forms (the same keys and order as to_json)
+
+namespace {
+void write_str_list(JsonWriter& w, std::string_view k, const std::vector<std::string>& v) {
+    w.key(k);
+    w.begin_array();
+    for (const auto& s : v) w.value(s);
+    w.end_array();
+}
+}  // namespace
+
+void Task::write(JsonWriter& w) const {
+    w.begin_object();
+    w.field("id", id);
+    w.field("title", title);
+    w.field("description", description);
+    w.field("priority", priority);
+    w.field("estimated_minutes", estimated_minutes);
+    w.field("status", status);
+    w.field("mission_date", mission_date);
+    w.field("updated_at", updated_at);
+    w.field("recurring", recurring);
+    w.field("goal_id", goal_id);
+    w.field("no_auto_complete", no_auto_complete);
+    write_str_list(w, "allowed_apps", allowed_apps);
+    write_str_list(w, "allowed_keywords", allowed_keywords);
+    write_str_list(w, "blocked_apps", blocked_apps);
+    write_str_list(w, "blocked_keywords", blocked_keywords);
+    w.end_object();
+}
+
+void DistractionRule::write(JsonWriter& w) const {
+    w.begin_object();
+    w.field("type", type);
+    w.field("pattern", pattern);
+    write_str_list(w, "allowed_if_keywords", allowed_if_keywords);
+    w.field("action", action);
+    w.end_object();
+}
+
+void DailyMission::write(JsonWriter& w) const {
+    w.begin_object();
+    w.field("id", id);
+    w.field("date", date);
+    w.field("main_goal", main_goal);
+    w.field("source_text", source_text);
+    w.field("why", why);
+    w.field("energy_level", energy_level);
+    w.field("created_at", created_at);
+    w.field("updated_at", updated_at);
+    w.field("status", status);
+    w.field("strictness", strictness);
+    w.field("suggested_focus_minutes", suggested_focus_minutes);
+    w.field("coaching_preferences", coaching_preferences);
+    w.key("tasks");
+    w.begin_array();
+    for (const auto& t : tasks) t.write(w);
+    w.end_array();
+    w.key("distraction_rules");
+    w.begin_array();
+    for (const auto& r : distraction_rules) r.write(w);
+    w.end_array();
+    w.key("user_today_allowlist");
+    w.value(user_today_allowlist.is_array() ? user_today_allowlist : json::array());
+    w.field("no_goal_day", no_goal_day);
+    w.end_object();
+}
+
+void DailyStats::write(JsonWriter& w) const {
+    w.begin_object();
+    w.field("date", date);
+    w.field("focused_minutes", focused_minutes);
+    w.field("distracted_minutes", distracted_minutes);
+    w.field("nudges_sent", nudges_sent);
+    w.field("tasks_completed", tasks_completed);
+    w.field("focus_sessions_completed", focus_sessions_completed);
+    w.end_object();
+}
+
+void ActivityEvent::write(JsonWriter& w) const {
+    w.begin_object();
+    w.field("timestamp", timestamp);
+    w.field("app_name", app_name);
+    w.field("window_title", window_title);
+    w.field("classification", classification);
+    w.field("confidence", confidence);
+    w.key("related_task_id");
+    if (related_task_id) w.value(*related_task_id);
+    else w.null();
+    w.field("nudge_sent", nudge_sent);
+    w.field("notes", notes);
+    w.end_object();
+}
+
+// --- Day rules
+
+bool is_no_goal_day(const DailyMission& day) { return day.no_goal_day; }
+bool is_no_goal_day(const json& day) { return day.is_object() && truthy(day.value("no_goal_day", json(false))); }
+bool is_no_goal_day(const std::optional<DailyMission>& day) { return day && is_no_goal_day(*day); }
+
+std::string mission_goal_of(const DailyMission& day) { return trim(day.main_goal); }
+std::string mission_goal_of(const json& day) { return trim(get_str(day, "main_goal")); }
+std::string mission_goal_of(const std::optional<DailyMission>& day) { return day ? mission_goal_of(*day) : std::string(); }
+
+bool mission_is_complete(const DailyMission& day) {
+    if (is_done_status(day.status)) return true;
+    if (day.tasks.empty()) return false;
+    for (const auto& t : day.tasks)
+        if (!is_done_status(t.status)) return false;
+    return true;
+}
+
+bool mission_is_complete(const json& day) {
+    if (!day.is_object()) return false;
+    if (is_done_status(get_str(day, "status"))) return true;
+    const json tasks = get_like(day, "tasks", json::array());
+    if (tasks.empty()) return false;
+    for (const auto& t : tasks)
+        if (!is_done_status(get_str(t, "status"))) return false;
+    return true;
+}
+
+bool mission_is_complete(const std::optional<DailyMission>& day) { return day && mission_is_complete(*day); }
+
+std::string scrub_dashes_text(std::string_view text) {
+    // U+2012..U+2015 are E2 80 92..95 in UTF-8; U+2014/2013/2015/2012 are the four.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xE2 &&
+            static_cast<unsigned char>(text[i + 1]) == 0x80) {
+            const auto c = static_cast<unsigned char>(text[i + 2]);
+            if (c >= 0x92 && c <= 0x95) {
+                out += '-';
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool scrub_mission_dashes(DailyMission& day) {
+    bool changed = false;
+    auto scrub = [&](std::string& s) {
+        std::string t = scrub_dashes_text(s);
+        if (t != s) {
+            s = std::move(t);
+            changed = true;
+        }
+    };
+    scrub(day.main_goal);
+    scrub(day.why);
+    for (auto& t : day.tasks) {
+        scrub(t.title);
+        scrub(t.description);
+    }
+    return changed;
+}
+
+bool day_is_blank(const DailyMission& day) {
+    auto text_blank = [](const std::string& v, const std::string& blank) {
+        std::string s = trim(v);
+        if (s.empty()) s = blank;
+        return s == blank;
+    };
+    auto num_blank = [](long long v, long long blank) { return (v == 0 ? blank : v) == blank; };
+    static const DailyMission b = DailyMission::blank();
+    return text_blank(day.main_goal, b.main_goal) && text_blank(day.why, b.why) &&
+           num_blank(day.energy_level, b.energy_level) && text_blank(day.strictness, b.strictness) &&
+           num_blank(day.suggested_focus_minutes, b.suggested_focus_minutes) &&
+           text_blank(day.coaching_preferences, b.coaching_preferences) && day.distraction_rules.empty() &&
+           (!day.user_today_allowlist.is_array() || day.user_today_allowlist.empty());
+}
+
+namespace {
+
+template <class Statuses>
+bool follows(std::string_view before_raw, std::string_view after_raw, const Statuses& statuses) {
+    const std::string before = lower_stripped(before_raw);
+    const std::string after = lower_stripped(after_raw);
+    auto done = [](const std::string& s) { return s == "completed" || s == "done"; };
+    if (done(after) && !done(before)) {
+        if (statuses.empty()) return false;
+        for (const auto& s : statuses)
+            if (!done(s)) return false;
+        return true;
+    }
+    if (done(before) && after == "active") {
+        for (const auto& s : statuses)
+            if (!done(s) && s != "skipped") return true;
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool status_follows_tasks(std::string_view before, std::string_view after, const std::vector<Task>& tasks) {
+    std::vector<std::string> st;
+    st.reserve(tasks.size());
+    for (const auto& t : tasks) st.push_back(lower_stripped(t.status));
+    return follows(before, after, st);
+}
+
+bool status_follows_tasks(std::string_view before, std::string_view after, const json& tasks) {
+    std::vector<std::string> st;
+    if (tasks.is_array())
+        for (const auto& t : tasks) st.push_back(lower_stripped(get_str(t, "status")));
+    return follows(before, after, st);
+}
+
+}  // namespace orvane

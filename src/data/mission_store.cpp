@@ -1,0 +1,1210 @@
+#include "data/mission_store.h"
+
+#include <QDate>
+#include <QUuid>
+#include <algorithm>
+#include <exception>
+
+#include "core/clock.h"
+#include "core/json_writer.h"
+#include "core/log.h"
+#include "core/prose.h"
+#include "core/text.h"
+#include "data/reminders.h"
+#include "core/store_files.h"
+#include "data/task_in_hand.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr double kSaveWarningGap = 60.0;  // seconds between two save-failure warnings
+
+std::string date_minus(int days) {
+    return local_now().date().addDays(-days).toString(Qt::ISODate).toStdString();
+}
+
+int weekday_of(const std::string& date) {
+    const QDate d = QDate::fromString(QString::fromStdString(date), Qt::ISODate);
+    return d.isValid() ? d.dayOfWeek() - 1 : -1;
+}
+
+std::string lower_stripped(std::string_view s) { return to_lower_ascii(trim(s)); }
+
+Task task_fingerprint(const Task& t) {
+    Task fp = t;
+    fp.updated_at = 0.0;
+    fp.mission_date.clear();
+    fp.status = task_wire_status(fp.status);
+    return fp;
+}
+
+std::string goal_note_of(const DailyMission& day) {
+    const std::string goal = mission_goal_of(day);
+    if (!goal.empty()) {
+        std::string note(GOAL_NOTE_MISSION);
+        note.replace(note.find("{goal}"), 6, goal);
+        return note;
+    }
+    if (is_no_goal_day(day)) return std::string(GOAL_NOTE_LIST);
+    return {};
+}
+
+bool is_goal_line(const ActivityEvent& e) {
+    return e.app_name == SELF_APP_NAME && e.window_title == GOAL_LINE_TITLE;
+}
+
+bool off_task(const std::string& classification) {
+    return classification == "distracted" || classification == "blocked_activity" ||
+           classification == "probably_distracted";
+}
+
+bool own_line(const std::string& app) { return to_lower_ascii(app) == SELF_APP_NAME; }
+
+json tombstone_list(const std::vector<Tombstone>& list) {
+    json a = json::array();
+    for (const auto& t : list) a.push_back(json{{"id", t.id}, {"deleted_at", t.deleted_at}});
+    return a;
+}
+
+std::vector<Tombstone> read_tombstones(const json& data, std::string_view key) {
+    std::vector<Tombstone> out;
+    auto it = data.find(key);
+    if (it == data.end() || it->is_null()) return out;
+    if (!it->is_array()) throw std::invalid_argument(std::string(key) + " is not a list");
+    for (const auto& e : *it) {
+        if (!e.is_object()) continue;
+        const auto id = e.find("id");
+        if (id == e.end() || !id->is_string()) continue;
+        out.push_back({id->get<std::string>(), get_num(e, "deleted_at", 0.0)});
+    }
+    return out;
+}
+
+const json& section(const json& data, std::string_view key) {
+    static const json empty = json::object();
+    auto it = data.find(key);
+    if (it == data.end() || it->is_null()) return empty;
+    if (!it->is_object()) throw std::invalid_argument(std::string(key) + " is not a mapping");
+    return *it;
+}
+
+void trim_tombstones(std::vector<Tombstone>& list) {
+    if (list.size() > KEEP_TOMBSTONES)
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - KEEP_TOMBSTONES));
+}
+
+FieldTime* find_ft(FieldTimes& ft, std::string_view field) {
+    for (auto& e : ft)
+        if (e.first == field) return &e.second;
+    return nullptr;
+}
+
+void set_ft(FieldTimes& ft, std::string_view field, FieldTime v) {
+    if (FieldTime* e = find_ft(ft, field)) *e = v;
+    else ft.emplace_back(std::string(field), v);
+}
+
+}  // namespace
+
+// --- Free helpers
+
+FieldTime read_field_time(const json& v) {
+    auto num = [](const json& x, bool& ok) -> double {
+        if (x.is_null()) return 0.0;
+        if (x.is_number() && !x.is_boolean()) return x.get<double>();
+        if (x.is_boolean()) return x.get<bool>() ? 1.0 : 0.0;
+        ok = false;
+        return 0.0;
+    };
+    bool ok = true;
+    if (v.is_array() && !v.empty()) {
+        const double w = num(v[0], ok);
+        const double r = v.size() > 1 ? num(v[1], ok) : 0.0;
+        if (ok) return {w, r};
+        return {0.0, 0.0};
+    }
+    if (v.is_number() && !v.is_boolean()) return {v.get<double>(), 0.0};
+    return {0.0, 0.0};
+}
+
+json allowlist_wire_form(const json& allowlist) {
+    json out = json::array();
+    if (!allowlist.is_array()) return out;
+    for (const auto& e : allowlist) {
+        if (!e.is_object()) continue;
+        json c = e;
+        c.erase("source_response");
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::string task_wire_status(const std::string& status) {
+    return lower_stripped(status) == "active" ? std::string("pending") : status;
+}
+
+std::string seeded_task_id(const std::string& date, const std::string& title_key) {
+    // A fixed namespace of our own, itself derived from a URL name, so every
+    // device computes the same copy id.
+    static const QUuid ns = QUuid::createUuidV5(QUuid(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8")),
+                                                QByteArray("https://orvane.app/ns/recurring-task"));
+    const QByteArray name = QByteArray::fromStdString(date + "\n" + title_key);
+    return QUuid::createUuidV5(ns, name).toString(QUuid::WithoutBraces).toStdString();
+}
+
+DayFingerprint day_fingerprint(const DailyMission& d) {
+    DayFingerprint f;
+    f.status = d.status;
+    f.date = d.date;
+    f.main_goal = d.main_goal;
+    f.why = d.why;
+    f.energy_level = d.energy_level;
+    f.created_at = d.created_at;
+    f.strictness = d.strictness;
+    f.suggested_focus_minutes = d.suggested_focus_minutes;
+    f.coaching_preferences = d.coaching_preferences;
+    f.distraction_rules = d.distraction_rules;
+    f.allowlist = allowlist_wire_form(d.user_today_allowlist);
+    f.no_goal_day = d.no_goal_day;
+    return f;
+}
+
+bool fingerprint_field_differs(const DayFingerprint& a, const DayFingerprint& b, std::string_view field) {
+    if (field == "main_goal") return a.main_goal != b.main_goal;
+    if (field == "why") return a.why != b.why;
+    if (field == "energy_level") return a.energy_level != b.energy_level;
+    if (field == "strictness") return a.strictness != b.strictness;
+    if (field == "suggested_focus_minutes") return a.suggested_focus_minutes != b.suggested_focus_minutes;
+    if (field == "coaching_preferences") return a.coaching_preferences != b.coaching_preferences;
+    if (field == "distraction_rules") return a.distraction_rules != b.distraction_rules;
+    if (field == "user_today_allowlist") return a.allowlist != b.allowlist;
+    if (field == "status") return a.status != b.status;
+    if (field == "no_goal_day") return a.no_goal_day != b.no_goal_day;
+    return false;
+}
+
+namespace {
+// Every position of the fingerprint except the status.
+bool differs_besides_status(const DayFingerprint& a, const DayFingerprint& b) {
+    DayFingerprint x = a;
+    x.status = b.status;
+    return !(x == b);
+}
+}  // namespace
+
+// --- Construction and load
+
+MissionStore::MissionStore(std::string path, QObject* parent) : QObject(parent), path_(std::move(path)) {
+    qRegisterMetaType<orvane::json>("orvane::json");
+    reload();
+}
+
+MissionStore::~MissionStore() = default;
+
+void MissionStore::reload() {
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        load_locked();
+    }
+    finish(fx);
+}
+
+void MissionStore::clear_locked() {
+    days_.clear();
+    stats_.clear();
+    events_.clear();
+    breakdown_.clear();
+    tombstones_.clear();
+    task_tombstones_.clear();
+    field_times_.clear();
+    task_snapshot_.clear();
+    day_snapshot_.clear();
+    goal_memory_.clear();
+}
+
+void MissionStore::load_locked() {
+    const StoreFile file = read_store_file(path_);
+    if (file.state == FileState::Missing) return;
+    if (file.state == FileState::Undecryptable) {
+        // Never let the next save replace the only copy of data we cannot
+        // open; moving it aside logs where it went.
+        set_aside_undecryptable(path_);
+        clear_locked();
+        return;
+    }
+    try {
+        if (file.state == FileState::Unreadable) throw std::invalid_argument("cannot be read as UTF-8 text");
+        json data = json::object();
+        if (!trim(file.text).empty()) {
+            data = parse_or_discarded(file.text);
+            if (data.is_discarded()) throw std::invalid_argument("not valid JSON");
+            if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
+        }
+        bool scrubbed = false;
+        for (const auto& [date, v] : section(data, "missions").items()) {
+            DailyMission d = DailyMission::from_json(v);
+            scrubbed = scrub_mission_dashes(d) || scrubbed;
+            days_.put(date, std::move(d));
+        }
+        for (const auto& [date, v] : section(data, "stats").items()) stats_.put(date, DailyStats::from_json(v));
+        for (const auto& [date, v] : section(data, "activity").items()) {
+            if (!v.is_array()) continue;
+            std::vector<ActivityEvent> list;
+            list.reserve(v.size());
+            for (const auto& e : v) list.push_back(ActivityEvent::from_json(e));
+            events_.put(date, std::move(list));
+        }
+        for (const auto& [date, v] : section(data, "breakdown").items())
+            if (v.is_object()) breakdown_.put(date, v);
+        tombstones_ = read_tombstones(data, "tombstones");
+        task_tombstones_ = read_tombstones(data, "task_tombstones");
+
+        const std::string cutoff = date_minus(KEEP_DAYS);
+        const std::string bd_cutoff = date_minus(KEEP_BREAKDOWN_DAYS);
+        days_.erase_if([&](const std::string& k, const auto&) { return k < cutoff; });
+        stats_.erase_if([&](const std::string& k, const auto&) { return k < cutoff; });
+        events_.erase_if([&](const std::string& k, const auto&) { return k < cutoff; });
+        breakdown_.erase_if([&](const std::string& k, const auto&) { return k < bd_cutoff; });
+
+        for (const auto& [date, v] : section(data, FIELD_TIMES).items()) {
+            if (!v.is_object() || !days_.contains(date)) continue;
+            FieldTimes ft;
+            for (const auto& [field, entry] : v.items())
+                if (std::find(MERGE_FIELDS.begin(), MERGE_FIELDS.end(), field) != MERGE_FIELDS.end())
+                    ft.emplace_back(field, read_field_time(entry));
+            field_times_.put(date, std::move(ft));
+        }
+        field_times_.erase_if([&](const std::string& k, const auto&) { return !days_.contains(k); });
+
+        task_snapshot_.clear();
+        day_snapshot_.clear();
+        for (const auto& [date, d] : days_) {
+            for (const auto& t : d.tasks)
+                if (!t.id.empty()) task_snapshot_[t.id] = {date, task_fingerprint(t)};
+            day_snapshot_[date] = {day_fingerprint(d), d.updated_at};
+        }
+        seed_goal_memory();
+        if (scrubbed) {
+            Effects ignored;
+            save_locked(ignored);
+        }
+    } catch (const std::exception& e) {
+        log::warningf(MISSIONS_UNREADABLE, e.what());
+        set_aside_bad(path_);
+        clear_locked();
+    }
+}
+
+void MissionStore::seed_goal_memory() {
+    goal_memory_.clear();
+    const std::string today = today_str();
+    std::optional<std::string> last;
+    if (const auto* list = events_.find(today)) {
+        for (auto it = list->rbegin(); it != list->rend(); ++it)
+            if (is_goal_line(*it)) {
+                last = it->notes;
+                break;
+            }
+        if (!last && list->size() >= KEEP_EVENTS_PER_DAY) {
+            const DailyMission* d = days_.find(today);
+            last = d ? goal_note_of(*d) : std::string();
+        }
+    }
+    if (last) goal_memory_[today] = *last;
+}
+
+// --- Save pipeline
+
+void MissionStore::save() {
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        save_locked(fx);
+    }
+    finish(fx);
+}
+
+void MissionStore::save_locked(Effects& fx) {
+    const double t = orvane::now();
+    try {
+        settle_now_today_locked();
+    } catch (...) {
+    }
+    try {
+        reconcile_tasks(t);
+    } catch (...) {
+    }
+    try {
+        reconcile_days(t);
+    } catch (...) {
+    }
+    try {
+        write_text_atomic(path_, write_document());
+    } catch (const std::exception& e) {
+        // The day stays in memory and the next save writes it all again.
+        const double m = monotonic_now();
+        if (m - last_save_warning_ >= kSaveWarningGap) {
+            last_save_warning_ = m;
+            log::warningf("Mission store: saving missions.json failed (%s); keeping the data in memory", e.what());
+        }
+    }
+    if (task_log_) {
+        try {
+            task_log_->observe(days_, KEEP_DAYS);
+        } catch (...) {
+        }
+    }
+    fx.saved = true;
+}
+
+void MissionStore::finish(Effects& fx) {
+    if (fx.saved) notify_sync_listeners();
+    if (fx.stats_changed) emit stats_changed();
+    for (const auto& e : fx.events) emit event_logged(e);
+    if (fx.mission_changed) emit mission_changed();
+    if (fx.goal_note_day) note_goal(*fx.goal_note_day);
+}
+
+void MissionStore::add_sync_listener(QObject* owner, std::function<void()> fn) {
+    if (!owner || !fn) return;
+    std::lock_guard lk(listeners_mu_);
+    listeners_.emplace_back(QPointer<QObject>(owner), std::move(fn));
+}
+
+void MissionStore::notify_sync_listeners() {
+    std::vector<std::function<void()>> live;
+    {
+        std::lock_guard lk(listeners_mu_);
+        std::erase_if(listeners_, [](const auto& l) { return l.first.isNull(); });
+        for (const auto& l : listeners_) live.push_back(l.second);
+    }
+    for (const auto& fn : live) {
+        try {
+            fn();
+        } catch (...) {
+        }
+    }
+}
+
+json MissionStore::document() const {
+    std::lock_guard lk(mu_);
+    return to_document();
+}
+
+json MissionStore::to_document() const {
+    json doc = json::object();
+    json missions = json::object();
+    for (const auto& [date, d] : days_) missions[date] = d.to_json();
+    json stats = json::object();
+    for (const auto& [date, s] : stats_) stats[date] = s.to_json();
+    json activity = json::object();
+    for (const auto& [date, list] : events_) {
+        json a = json::array();
+        for (const auto& e : list) a.push_back(e.to_json());
+        activity[date] = std::move(a);
+    }
+    json breakdown = json::object();
+    for (const auto& [date, b] : breakdown_) breakdown[date] = b;
+    json ft = json::object();
+    for (const auto& [date, entries] : field_times_) {
+        json o = json::object();
+        for (const auto& [field, v] : entries) o[field] = json::array({v[0], v[1]});
+        ft[date] = std::move(o);
+    }
+    doc["missions"] = std::move(missions);
+    doc["stats"] = std::move(stats);
+    doc["activity"] = std::move(activity);
+    doc["breakdown"] = std::move(breakdown);
+    doc["tombstones"] = tombstone_list(tombstones_);
+    doc["task_tombstones"] = tombstone_list(task_tombstones_);
+    doc[std::string(FIELD_TIMES)] = std::move(ft);
+    return doc;
+}
+
+std::string MissionStore::document_text() const {
+    std::lock_guard lk(mu_);
+    return write_document();
+}
+
+// The file streamed record by record: the same text as dump(to_document(),
+// 2, false), without building the whole tree first.
+std::string MissionStore::write_document() const {
+    std::string out;
+    out.reserve(last_size_ + last_size_ / 8 + 4096);
+    JsonWriter w(out, 2);
+    w.begin_object();
+    w.key("missions");
+    w.begin_object();
+    for (const auto& [date, d] : days_) {
+        w.key(date);
+        d.write(w);
+    }
+    w.end_object();
+    w.key("stats");
+    w.begin_object();
+    for (const auto& [date, s] : stats_) {
+        w.key(date);
+        s.write(w);
+    }
+    w.end_object();
+    w.key("activity");
+    w.begin_object();
+    for (const auto& [date, list] : events_) {
+        w.key(date);
+        w.begin_array();
+        for (const auto& e : list) e.write(w);
+        w.end_array();
+    }
+    w.end_object();
+    w.key("breakdown");
+    w.begin_object();
+    for (const auto& [date, b] : breakdown_) {
+        w.key(date);
+        w.value(b);
+    }
+    w.end_object();
+    for (const auto* list : {&tombstones_, &task_tombstones_}) {
+        w.key(list == &tombstones_ ? "tombstones" : "task_tombstones");
+        w.begin_array();
+        for (const auto& t : *list) {
+            w.begin_object();
+            w.field("id", t.id);
+            w.field("deleted_at", t.deleted_at);
+            w.end_object();
+        }
+        w.end_array();
+    }
+    w.key(FIELD_TIMES);
+    w.begin_object();
+    for (const auto& [date, entries] : field_times_) {
+        w.key(date);
+        w.begin_object();
+        for (const auto& [field, v] : entries) {
+            w.key(field);
+            w.begin_array();
+            w.value(v[0]);
+            w.value(v[1]);
+            w.end_array();
+        }
+        w.end_object();
+    }
+    w.end_object();
+    w.end_object();
+    last_size_ = out.size();
+    return out;
+}
+
+bool MissionStore::settle_now_today() {
+    std::lock_guard lk(mu_);
+    try {
+        return settle_now_today_locked();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool MissionStore::settle_now_today_locked() {
+    DailyMission* d = days_.find(today_str());
+    if (!d) return false;
+    if (is_done_status(d->status)) {
+        bool changed = false;
+        for (auto& t : d->tasks)
+            if (t.status == "active") {
+                t.status = "pending";
+                changed = true;
+            }
+        return changed;
+    }
+    return settle_now(d->tasks);
+}
+
+bool MissionStore::has_task_tombstone(const std::string& id) const {
+    return std::any_of(task_tombstones_.begin(), task_tombstones_.end(),
+                       [&](const Tombstone& t) { return t.id == id; });
+}
+
+std::optional<double> MissionStore::newest_day_tombstone(const std::string& date) const {
+    std::optional<double> out;
+    for (const auto& t : tombstones_)
+        if (t.id == date && (!out || t.deleted_at > *out)) out = t.deleted_at;
+    return out;
+}
+
+void MissionStore::reconcile_tasks(double t) {
+    std::unordered_map<std::string, std::pair<std::string, Task>> snap;
+    snap.reserve(task_snapshot_.size() + 8);
+    for (auto& [date, day] : days_) {
+        for (auto& task : day.tasks) {
+            if (task.id.empty()) task.id = new_uuid4();
+            task.mission_date = date;
+            Task fp = task_fingerprint(task);
+            if (!applying_) {
+                auto it = task_snapshot_.find(task.id);
+                if (it == task_snapshot_.end()) {
+                    if (task.updated_at == 0.0 || has_task_tombstone(task.id)) task.updated_at = t;
+                } else if (it->second.first != date || !(it->second.second == fp)) {
+                    task.updated_at = t;
+                }
+            }
+            snap[task.id] = {date, std::move(fp)};
+        }
+    }
+    for (const auto& [id, _] : task_snapshot_)
+        if (!snap.count(id) && !has_task_tombstone(id)) record_task_tombstone(id, t);
+    std::erase_if(task_tombstones_, [&](const Tombstone& ts) { return snap.count(ts.id) > 0; });
+    task_snapshot_ = std::move(snap);
+}
+
+void MissionStore::reconcile_days(double t) {
+    std::unordered_map<std::string, std::pair<DayFingerprint, double>> snap;
+    snap.reserve(days_.size() + 4);
+    for (auto& [date, day] : days_) {
+        DayFingerprint fp = day_fingerprint(day);
+        double stamp = 0.0;
+        if (applying_) {
+            stamp = day.updated_at;
+        } else {
+            auto it = day_snapshot_.find(date);
+            bool stamp_now = false;
+            bool moved = false;
+            const DayFingerprint* base = nullptr;
+            if (it == day_snapshot_.end()) {
+                moved = !status_follows_tasks("active", day.status, day.tasks);
+                stamp_now = !day_is_blank(day);
+            } else {
+                base = &it->second.first;
+                stamp = it->second.second;
+                moved = day.status != base->status && !status_follows_tasks(base->status, day.status, day.tasks);
+                if (stamp == 0.0) stamp_now = moved || !day_is_blank(day);
+                else stamp_now = moved || differs_besides_status(*base, fp);
+            }
+            if (stamp_now) {
+                date_the_fields(date, day, base, stamp, t, moved);
+                std::erase_if(tombstones_, [&](const Tombstone& ts) { return ts.id == date; });
+                stamp = t;
+            }
+        }
+        day.updated_at = stamp;
+        snap[date] = {std::move(fp), stamp};
+    }
+    day_snapshot_ = std::move(snap);
+    field_times_.erase_if([&](const std::string& k, const auto&) { return !days_.contains(k); });
+}
+
+void MissionStore::date_the_fields(const std::string& date, const DailyMission& day, const DayFingerprint* base_fp,
+                                   double old_stamp, double t, bool status_moved) {
+    FieldTimes ft;
+    if (const FieldTimes* stored = field_times_.find(date)) ft = *stored;
+    if (ft.empty() && old_stamp > 0.0)
+        for (auto f : MERGE_FIELDS) ft.emplace_back(std::string(f), FieldTime{old_stamp, 0.0});
+    if (const auto deleted = newest_day_tombstone(date)) {
+        for (auto f : MERGE_FIELDS) {
+            FieldTime* e = find_ft(ft, f);
+            const FieldTime cur = e ? *e : FieldTime{0.0, 0.0};
+            set_ft(ft, f, {std::max(cur[0], *deleted), std::max(cur[1], *deleted)});
+        }
+    }
+    DayFingerprint base;
+    if (base_fp) {
+        base = *base_fp;
+    } else {
+        DailyMission fresh;
+        fresh.date = date;
+        fresh.created_at = day.created_at;
+        base = day_fingerprint(fresh);
+    }
+    const DayFingerprint now_fp = day_fingerprint(day);
+    for (auto f : MERGE_FIELDS) {
+        if (f == "status" && !status_moved) continue;
+        if (!fingerprint_field_differs(base, now_fp, f)) continue;
+        const FieldTime* e = find_ft(ft, f);
+        set_ft(ft, f, {t, e ? (*e)[0] : 0.0});
+    }
+    field_times_.put(date, std::move(ft));
+}
+
+// --- Tombstones and field times
+
+std::vector<Tombstone> MissionStore::tombstones() const {
+    std::lock_guard lk(mu_);
+    return tombstones_;
+}
+
+std::vector<Tombstone> MissionStore::task_tombstones() const {
+    std::lock_guard lk(mu_);
+    return task_tombstones_;
+}
+
+void MissionStore::record_tombstone(const std::string& date, double deleted_at) {
+    std::lock_guard lk(mu_);
+    tombstones_.push_back({date, deleted_at > 0.0 ? deleted_at : orvane::now()});
+    trim_tombstones(tombstones_);
+}
+
+void MissionStore::record_task_tombstone(const std::string& task_id, double deleted_at) {
+    std::lock_guard lk(mu_);
+    task_tombstones_.push_back({task_id, deleted_at > 0.0 ? deleted_at : orvane::now()});
+    trim_tombstones(task_tombstones_);
+}
+
+FieldTimes MissionStore::field_times(const std::string& date) const {
+    std::lock_guard lk(mu_);
+    const FieldTimes* ft = field_times_.find(date);
+    return ft ? *ft : FieldTimes{};
+}
+
+void MissionStore::set_applying(bool on) {
+    std::lock_guard lk(mu_);
+    applying_ = on;
+}
+
+int MissionStore::attach_task_log(TaskLogObserver* log) {
+    std::lock_guard lk(mu_);
+    task_log_ = log;
+    if (!log) return 0;
+    try {
+        return log->catch_up(days_);
+    } catch (...) {
+        return 0;
+    }
+}
+
+TaskLogObserver* MissionStore::task_log() const {
+    std::lock_guard lk(mu_);
+    return task_log_;
+}
+
+// --- Day operations
+
+std::optional<DailyMission> MissionStore::today_mission() const { return mission_for(today_str()); }
+
+std::optional<DailyMission> MissionStore::mission_for(const std::string& date) const {
+    std::lock_guard lk(mu_);
+    const DailyMission* d = days_.find(trim(date));
+    if (!d) return std::nullopt;
+    return *d;
+}
+
+bool MissionStore::has_mission_for_today() const {
+    std::lock_guard lk(mu_);
+    return days_.contains(today_str());
+}
+
+std::vector<DailyMission> MissionStore::all_missions() const {
+    std::lock_guard lk(mu_);
+    std::vector<DailyMission> out;
+    out.reserve(days_.size());
+    for (const auto& [_, d] : days_) out.push_back(d);
+    return out;
+}
+
+void MissionStore::put_day_locked(DailyMission& day, Effects& fx) {
+    if (day.date.empty()) day.date = today_str();
+    scrub_mission_dashes(day);
+    if (!mission_goal_of(day).empty()) day.no_goal_day = false;
+    const std::string date = day.date;
+    days_.put(date, day);
+    save_locked(fx);
+    if (date == today_str()) {
+        fx.mission_changed = true;
+        fx.goal_note_day = *days_.find(date);
+    }
+}
+
+DailyMission MissionStore::set_mission(DailyMission day) {
+    Effects fx;
+    DailyMission stored;
+    {
+        std::lock_guard lk(mu_);
+        put_day_locked(day, fx);
+        stored = *days_.find(day.date);
+    }
+    finish(fx);
+    return stored;
+}
+
+std::optional<DailyMission> MissionStore::update(const std::string& date,
+                                                 const std::function<void(DailyMission&)>& fn) {
+    Effects fx;
+    std::optional<DailyMission> stored;
+    {
+        std::lock_guard lk(mu_);
+        const std::string key = trim(date);
+        const DailyMission* d = days_.find(key);
+        if (!d) return std::nullopt;
+        DailyMission copy = *d;
+        fn(copy);
+        copy.date = key;
+        put_day_locked(copy, fx);
+        stored = *days_.find(key);
+    }
+    finish(fx);
+    return stored;
+}
+
+void MissionStore::note_goal(const DailyMission& day) {
+    const std::string note = goal_note_of(day);
+    std::string last;
+    {
+        std::lock_guard lk(mu_);
+        auto it = goal_memory_.find(day.date);
+        if (it != goal_memory_.end()) {
+            last = it->second;
+        } else if (const auto* list = events_.find(day.date)) {
+            for (auto e = list->rbegin(); e != list->rend(); ++e)
+                if (is_goal_line(*e)) {
+                    last = e->notes;
+                    break;
+                }
+        }
+        goal_memory_[day.date] = note;
+    }
+    if (note.empty() || note == last) return;
+    ActivityEvent e;
+    e.app_name = std::string(SELF_APP_NAME);
+    e.window_title = std::string(GOAL_LINE_TITLE);
+    e.classification = "on_task";
+    e.notes = note;
+    log_event(e);
+}
+
+DailyMission MissionStore::open_day_without_a_mission() {
+    Effects fx;
+    DailyMission out;
+    {
+        std::lock_guard lk(mu_);
+        const std::string today = today_str();
+        if (const DailyMission* d = days_.find(today)) {
+            if (mission_goal_of(*d).empty() && !d->no_goal_day) {
+                DailyMission copy = *d;
+                copy.no_goal_day = true;
+                put_day_locked(copy, fx);
+            }
+        } else {
+            DailyMission fresh;
+            fresh.date = today;
+            fresh.status = "active";
+            fresh.no_goal_day = true;
+            put_day_locked(fresh, fx);
+        }
+        out = *days_.find(today);
+    }
+    finish(fx);
+    return out;
+}
+
+bool MissionStore::mark_today_complete(bool silent) {
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        DailyMission* d = days_.find(today_str());
+        if (!d) return false;
+        if (is_done_status(d->status)) return true;
+        d->status = "completed";
+        save_locked(fx);
+        fx.mission_changed = !silent;
+    }
+    finish(fx);
+    return true;
+}
+
+bool MissionStore::reopen_today(bool silent) {
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        DailyMission* d = days_.find(today_str());
+        if (!d) return false;
+        if (!is_done_status(d->status)) return true;
+        d->status = "active";
+        save_locked(fx);
+        fx.mission_changed = !silent;
+    }
+    finish(fx);
+    return true;
+}
+
+bool MissionStore::set_status(const std::string& date, const std::string& status, bool silent) {
+    const std::string s = lower_stripped(status);
+    if (s != "active" && s != "completed" && s != "abandoned") return false;
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        DailyMission* d = days_.find(trim(date));
+        if (!d) return false;
+        if (lower_stripped(d->status) == s) return false;
+        d->status = s;
+        save_locked(fx);
+        fx.mission_changed = !silent;
+    }
+    finish(fx);
+    return true;
+}
+
+int MissionStore::seed_recurring_into_today(bool silent, bool create_day) {
+    Effects fx;
+    int added = 0;
+    {
+        std::lock_guard lk(mu_);
+        const std::string today = today_str();
+        const int today_wd = weekday_of(today);
+        if (today_wd < 0) return 0;
+        if (!days_.contains(today) && !create_day) return 0;
+
+        std::vector<std::string> today_titles;
+        if (const DailyMission* d = days_.find(today))
+            for (const auto& t : d->tasks) today_titles.push_back(QString::fromStdString(trim(t.title)).toLower().toStdString());
+        std::unordered_map<std::string, bool> held;
+        for (const auto& [_, d] : days_)
+            for (const auto& t : d.tasks) held[t.id] = true;
+        for (const auto& ts : task_tombstones_) held[ts.id] = true;
+
+        // The latest earlier copy of every title, keys in the order first met.
+        struct Source {
+            std::string key, date;
+            Task task;
+        };
+        std::vector<Source> sources;
+        for (const auto& [date, d] : days_) {
+            if (!(date < today) || weekday_of(date) < 0) continue;
+            for (const auto& t : d.tasks) {
+                const std::string key = QString::fromStdString(trim(t.title)).toLower().toStdString();
+                if (key.empty()) continue;
+                auto it = std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.key == key; });
+                if (it == sources.end()) sources.push_back({key, date, t});
+                else if (date > it->date) *it = {key, date, t};
+            }
+        }
+
+        for (const auto& src : sources) {
+            if (std::find(today_titles.begin(), today_titles.end(), src.key) != today_titles.end()) continue;
+            const std::string rec = QString::fromStdString(src.task.recurring).toLower().toStdString();
+            bool repeats = false;
+            if (rec.starts_with("days:")) {
+                const auto days = parse_repeat_days(rec);
+                repeats = !days.empty() && days.count(today_wd);
+            } else if (rec == "daily") {
+                repeats = true;
+            } else if (rec == "weekly") {
+                repeats = weekday_of(src.date) == today_wd;
+            }
+            if (!repeats) continue;
+            const std::string id = seeded_task_id(today, src.key);
+            if (held.count(id)) continue;
+            DailyMission* day = days_.find(today);
+            if (!day) {
+                DailyMission placeholder = DailyMission::from_json(json{{"date", today}});
+                placeholder.no_goal_day = true;
+                placeholder.updated_at = 0.0;
+                day = &days_.put(today, std::move(placeholder));
+            }
+            Task t;
+            t.id = id;
+            t.title = src.task.title;
+            t.priority = src.task.priority.empty() ? std::string("medium") : src.task.priority;
+            t.estimated_minutes = src.task.estimated_minutes;
+            t.description = src.task.description;
+            t.recurring = rec;
+            t.status = "pending";
+            day->tasks.push_back(std::move(t));
+            held[id] = true;
+            ++added;
+        }
+        if (added > 0) {
+            save_locked(fx);
+            fx.mission_changed = !silent;
+        }
+    }
+    finish(fx);
+    return added;
+}
+
+std::vector<HistoryEntry> MissionStore::history(int days, bool include_today) const {
+    std::lock_guard lk(mu_);
+    const std::string today = today_str();
+    const std::string cutoff = date_minus(std::max(0, days - 1));
+    std::vector<HistoryEntry> out;
+    for (const auto& [date, d] : days_) {
+        if (date < cutoff || date > today) continue;
+        if (!include_today && date == today) continue;
+        const DailyStats* s = stats_.find(date);
+        DailyStats st;
+        if (s) st = *s;
+        else st.date = date;
+        out.push_back({date, d, st});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const HistoryEntry& a, const HistoryEntry& b) { return a.date > b.date; });
+    return out;
+}
+
+void MissionStore::reset_today() { remove_day(today_str(), true); }
+
+bool MissionStore::remove_day(const std::string& date_in, bool emit_always) {
+    const std::string date = trim(date_in);
+    if (date.empty()) return false;
+    Effects fx;
+    bool dropped = false;
+    {
+        std::lock_guard lk(mu_);
+        if (const DailyMission* d = days_.find(date); d && task_log_) {
+            std::vector<std::string> ids;
+            for (const auto& t : d->tasks) ids.push_back(t.id);
+            try {
+                task_log_->note_day_removed(date, ids);
+            } catch (...) {
+            }
+        }
+        dropped = days_.erase(date);
+        field_times_.erase(date);
+        if (dropped) {
+            record_tombstone(date, orvane::now());
+            goal_memory_[date] = std::string();
+        }
+        save_locked(fx);
+        fx.mission_changed = emit_always || (dropped && date == today_str());
+    }
+    finish(fx);
+    return dropped;
+}
+
+std::optional<json> MissionStore::add_today_allowlist(const std::string& pattern_in, const std::string& source_response,
+                                                      const std::string& rationale) {
+    const std::string pattern = QString::fromStdString(trim(pattern_in)).toLower().toStdString();
+    if (pattern.empty()) return std::nullopt;
+    Effects fx;
+    json entry;
+    {
+        std::lock_guard lk(mu_);
+        DailyMission* d = days_.find(today_str());
+        if (!d) return std::nullopt;
+        if (!d->user_today_allowlist.is_array()) d->user_today_allowlist = json::array();
+        for (const auto& e : d->user_today_allowlist) {
+            const std::string p = QString::fromStdString(trim(get_str(e, "pattern"))).toLower().toStdString();
+            if (p == pattern) return std::nullopt;
+        }
+        entry = json{{"pattern", pattern},
+                     {"added_at_ts", orvane::now()},
+                     {"source_response", cut_chars(source_response, 240)},
+                     {"rationale", cut_chars(rationale, 120)}};
+        d->user_today_allowlist.push_back(entry);
+        save_locked(fx);
+        fx.mission_changed = true;
+    }
+    finish(fx);
+    return entry;
+}
+
+bool MissionStore::remove_today_allowlist(const std::string& pattern_in) {
+    const std::string pattern = QString::fromStdString(trim(pattern_in)).toLower().toStdString();
+    if (pattern.empty()) return false;
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        DailyMission* d = days_.find(today_str());
+        if (!d || !d->user_today_allowlist.is_array()) return false;
+        json kept = json::array();
+        for (const auto& e : d->user_today_allowlist)
+            if (QString::fromStdString(trim(get_str(e, "pattern"))).toLower().toStdString() != pattern)
+                kept.push_back(e);
+        if (kept.size() == d->user_today_allowlist.size()) return false;
+        d->user_today_allowlist = std::move(kept);
+        save_locked(fx);
+        fx.mission_changed = true;
+    }
+    finish(fx);
+    return true;
+}
+
+// --- Counters and the activity log
+
+DailyStats& MissionStore::today_stats_locked() {
+    const std::string today = today_str();
+    return stats_.get_or_add(today, [&] {
+        DailyStats s;
+        s.date = today;
+        return s;
+    });
+}
+
+json& MissionStore::today_breakdown_locked() {
+    json& b = breakdown_.get_or_add(today_str(), [] {
+        return json{{"focused", json::object()}, {"distracted", json::object()}, {"nudges", json::array()}};
+    });
+    if (!b["focused"].is_object()) b["focused"] = json::object();
+    if (!b["distracted"].is_object()) b["distracted"] = json::object();
+    if (!b["nudges"].is_array()) b["nudges"] = json::array();
+    return b;
+}
+
+DailyStats MissionStore::today_stats() {
+    std::lock_guard lk(mu_);
+    return today_stats_locked();
+}
+
+DailyStats MissionStore::get_stats(const std::string& date) const {
+    std::lock_guard lk(mu_);
+    if (const DailyStats* s = stats_.find(date)) return *s;
+    DailyStats s;
+    s.date = date;
+    return s;
+}
+
+void MissionStore::increment(std::initializer_list<std::pair<std::string_view, double>> amounts) {
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        DailyStats& s = today_stats_locked();
+        for (const auto& [name, amount] : amounts) {
+            if (name == "focused_minutes") s.focused_minutes += amount;
+            else if (name == "distracted_minutes") s.distracted_minutes += amount;
+            else if (name == "nudges_sent") s.nudges_sent += static_cast<long long>(amount);
+            else if (name == "tasks_completed") s.tasks_completed += static_cast<long long>(amount);
+            else if (name == "focus_sessions_completed") s.focus_sessions_completed += static_cast<long long>(amount);
+        }
+        save_locked(fx);
+        fx.stats_changed = true;
+    }
+    finish(fx);
+}
+
+void MissionStore::add_minutes(std::string_view kind, double minutes, const std::string& source) {
+    if (kind != "focused" && kind != "distracted") return;
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        DailyStats& s = today_stats_locked();
+        if (kind == "focused") s.focused_minutes += minutes;
+        else s.distracted_minutes += minutes;
+        const std::string src = cut_chars(trim(source), 120);
+        if (!src.empty()) {
+            json& bucket = today_breakdown_locked()[std::string(kind)];
+            bucket[src] = get_num(bucket, src, 0.0) + minutes;
+        }
+        save_locked(fx);
+        fx.stats_changed = true;
+    }
+    finish(fx);
+}
+
+void MissionStore::record_nudge(const std::string& said, const std::string& source, const std::string& why,
+                                const std::string& kind) {
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        today_stats_locked().nudges_sent += 1;
+        json& nudges = today_breakdown_locked()["nudges"];
+        if (nudges.size() < KEEP_NUDGES_PER_DAY) {
+            nudges.push_back(json{{"at", orvane::now()},
+                                  {"said", cut_chars(trim(said), 400)},
+                                  {"for", cut_chars(trim(source), 120)},
+                                  {"why", cut_chars(trim(why), 200)},
+                                  {"kind", cut_chars(kind.empty() ? std::string("nudge") : kind, 40)}});
+        }
+        save_locked(fx);
+        fx.stats_changed = true;
+    }
+    finish(fx);
+}
+
+json MissionStore::today_breakdown() const {
+    std::lock_guard lk(mu_);
+    json out{{"focused", json::object()}, {"distracted", json::object()}, {"nudges", json::array()}};
+    const json* b = breakdown_.find(today_str());
+    if (!b) return out;
+    if (auto it = b->find("focused"); it != b->end() && it->is_object()) out["focused"] = *it;
+    if (auto it = b->find("distracted"); it != b->end() && it->is_object()) out["distracted"] = *it;
+    if (auto it = b->find("nudges"); it != b->end() && it->is_array())
+        for (const auto& n : *it)
+            if (n.is_object()) out["nudges"].push_back(n);
+    return out;
+}
+
+void MissionStore::log_event_locked(const ActivityEvent& event, Effects& fx) {
+    auto& list = events_.get_or_add(today_str(), [] { return std::vector<ActivityEvent>{}; });
+    list.push_back(event);
+    if (list.size() > KEEP_EVENTS_PER_DAY)
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - KEEP_EVENTS_PER_DAY));
+    save_locked(fx);
+    fx.events.push_back(event.to_json());
+}
+
+void MissionStore::log_event(const ActivityEvent& event) {
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        log_event_locked(event, fx);
+    }
+    finish(fx);
+}
+
+std::vector<ActivityEvent> MissionStore::today_events(int limit) const {
+    std::lock_guard lk(mu_);
+    const auto* list = events_.find(today_str());
+    if (!list || limit <= 0) return {};
+    const std::size_t n = std::min(list->size(), static_cast<std::size_t>(limit));
+    return std::vector<ActivityEvent>(list->end() - static_cast<std::ptrdiff_t>(n), list->end());
+}
+
+std::vector<DigestRow> MissionStore::today_distraction_digest(int top_n) const {
+    std::vector<DigestRow> rows;
+    {
+        std::lock_guard lk(mu_);
+        const auto* list = events_.find(today_str());
+        if (!list) return rows;
+        for (const auto& e : *list) {
+            const std::string app = trim(e.app_name);
+            if (app.empty() || own_line(app)) continue;
+            auto it = std::find_if(rows.begin(), rows.end(), [&](const DigestRow& r) { return r.app == app; });
+            if (it == rows.end()) {
+                rows.push_back({app, 0, 0});
+                it = rows.end() - 1;
+            }
+            it->total += 1;
+            if (off_task(e.classification)) it->off_task += 1;
+        }
+    }
+    std::erase_if(rows, [](const DigestRow& r) { return r.off_task == 0; });
+    std::stable_sort(rows.begin(), rows.end(), [](const DigestRow& a, const DigestRow& b) {
+        return std::tie(a.off_task, a.total) > std::tie(b.off_task, b.total);
+    });
+    rows.resize(std::min(rows.size(), static_cast<std::size_t>(std::max(0, top_n))));
+    return rows;
+}
+
+std::vector<RecurringRow> MissionStore::recurring_distractions(int days, int min_days, int per_day_threshold) const {
+    std::vector<RecurringRow> rows;
+    {
+        std::lock_guard lk(mu_);
+        const std::string start = date_minus(std::max(0, days - 1));
+        for (const auto& [date, list] : events_) {
+            if (date < start) continue;
+            std::vector<std::pair<std::string, long long>> per_app;
+            for (const auto& e : list) {
+                const std::string app = trim(e.app_name);
+                if (app.empty() || own_line(app)) continue;
+                if (!off_task(e.classification)) continue;
+                auto it = std::find_if(per_app.begin(), per_app.end(), [&](const auto& p) { return p.first == app; });
+                if (it == per_app.end()) per_app.emplace_back(app, 1);
+                else it->second += 1;
+            }
+            for (const auto& [app, count] : per_app) {
+                auto it = std::find_if(rows.begin(), rows.end(), [&](const RecurringRow& r) { return r.app == app; });
+                if (it == rows.end()) {
+                    rows.push_back({app, 0, 0});
+                    it = rows.end() - 1;
+                }
+                it->off_task += count;
+                if (count >= per_day_threshold) it->days += 1;
+            }
+        }
+    }
+    const long long need = std::max(1, min_days);
+    std::erase_if(rows, [&](const RecurringRow& r) { return r.days < need; });
+    std::stable_sort(rows.begin(), rows.end(), [](const RecurringRow& a, const RecurringRow& b) {
+        return std::tie(a.days, a.off_task) > std::tie(b.days, b.off_task);
+    });
+    return rows;
+}
+
+}  // namespace orvane

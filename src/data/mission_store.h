@@ -1,0 +1,310 @@
+// MissionStore: the central day store on missions.json.  It holds every day
+// record of the last 60 days and the days planned ahead with their tasks,
+// the day's counters, breakdowns and activity lines, and the stamps and
+// delete markers that let two devices exchange days and tasks.
+//
+// Readers get copies.  Every change goes through a locked operation that
+// saves once; signals are emitted after the lock is released, on the
+// calling thread.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "data/day_records.h"
+
+namespace orvane {
+
+inline constexpr int KEEP_DAYS = 60;
+inline constexpr std::size_t KEEP_EVENTS_PER_DAY = 200;
+inline constexpr int KEEP_BREAKDOWN_DAYS = 7;
+inline constexpr std::size_t KEEP_NUDGES_PER_DAY = 300;
+inline constexpr std::size_t KEEP_TOMBSTONES = 500;
+inline constexpr std::string_view GOAL_NOTE_MISSION = "Mission set: {goal}";
+inline constexpr std::string_view GOAL_NOTE_LIST = "Working from today's list";
+inline constexpr std::string_view GOAL_LINE_TITLE = "goal_created";
+inline constexpr std::string_view FIELD_TIMES = "field_times";
+inline constexpr std::string_view MISSIONS_UNREADABLE =
+    "Mission data unreadable (%s); backing up to .bad and starting empty";
+
+// DAY_WRITTEN_FIELDS followed by status and no_goal_day.
+inline constexpr std::array<std::string_view, 10> MERGE_FIELDS = {
+    "main_goal",         "why", "energy_level", "strictness", "suggested_focus_minutes", "coaching_preferences",
+    "distraction_rules", "user_today_allowlist", "status", "no_goal_day"};
+
+// A map that keeps insertion order; a key written again keeps its place.
+template <class V>
+class OrderedMap {
+public:
+    using Item = std::pair<std::string, V>;
+    V* find(std::string_view key) {
+        for (auto& it : items_)
+            if (it.first == key) return &it.second;
+        return nullptr;
+    }
+    const V* find(std::string_view key) const { return const_cast<OrderedMap*>(this)->find(key); }
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+    V& put(const std::string& key, V value) {
+        if (V* v = find(key)) {
+            *v = std::move(value);
+            return *v;
+        }
+        items_.emplace_back(key, std::move(value));
+        return items_.back().second;
+    }
+    V& get_or_add(const std::string& key, const std::function<V()>& make) {
+        if (V* v = find(key)) return *v;
+        items_.emplace_back(key, make());
+        return items_.back().second;
+    }
+    bool erase(std::string_view key) {
+        for (auto it = items_.begin(); it != items_.end(); ++it)
+            if (it->first == key) {
+                items_.erase(it);
+                return true;
+            }
+        return false;
+    }
+    template <class Pred>
+    void erase_if(Pred pred) {
+        std::erase_if(items_, [&](const Item& i) { return pred(i.first, i.second); });
+    }
+    void clear() { items_.clear(); }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<Item> items_;
+};
+
+using DayMap = OrderedMap<DailyMission>;
+
+struct Tombstone {
+    std::string id;
+    double deleted_at = 0.0;
+    bool operator==(const Tombstone&) const = default;
+};
+
+// [written, replaced] per merged field of a day, in the order first dated.
+using FieldTime = std::array<double, 2>;
+using FieldTimes = std::vector<std::pair<std::string, FieldTime>>;
+
+// Reads one [written, replaced] entry defensively.
+FieldTime read_field_time(const json& v);
+
+// The allow list as it travels: object entries only, without the sentence
+// the person typed back.
+json allowlist_wire_form(const json& allowlist);
+// "active" (stripped, any case) reads as "pending"; other statuses unchanged.
+std::string task_wire_status(const std::string& status);
+
+// The name-based id of a recurring task's copy on a day: every device gives
+// the same id for the same day and title key.
+std::string seeded_task_id(const std::string& date, const std::string& title_key);
+
+// The day's own fields as compared between saves (not the id, the stamp,
+// the source text or the tasks).
+struct DayFingerprint {
+    std::string status, date, main_goal, why;
+    long long energy_level = 0;
+    double created_at = 0.0;
+    std::string strictness;
+    long long suggested_focus_minutes = 0;
+    std::string coaching_preferences;
+    std::vector<DistractionRule> distraction_rules;
+    json allowlist;
+    bool no_goal_day = false;
+    bool operator==(const DayFingerprint&) const = default;
+};
+DayFingerprint day_fingerprint(const DailyMission& d);
+// Whether the named merge field differs between two fingerprints.
+bool fingerprint_field_differs(const DayFingerprint& a, const DayFingerprint& b, std::string_view field);
+
+// The task log's side of the store: told about the whole day map when it
+// is attached, after every save and when a whole day is removed.  The
+// default does nothing.  Called with the store lock held; it must never
+// call back into the store.
+class TaskLogObserver {
+public:
+    virtual ~TaskLogObserver() = default;
+    virtual int catch_up(const DayMap&) { return 0; }
+    virtual void observe(const DayMap&, int /*keep_days*/) {}
+    virtual void note_day_removed(const std::string& /*date*/, const std::vector<std::string>& /*task_ids*/) {}
+    // Unfinished tasks from earlier days, each an object with "title".
+    virtual json unfinished_earlier() { return json::array(); }
+};
+
+struct HistoryEntry {
+    std::string date;
+    DailyMission mission;
+    DailyStats stats;
+};
+
+struct DigestRow {
+    std::string app;
+    long long off_task = 0;
+    long long total = 0;
+};
+
+struct RecurringRow {
+    std::string app;
+    long long days = 0;
+    long long off_task = 0;
+};
+
+class MissionStore : public QObject {
+    Q_OBJECT
+public:
+    explicit MissionStore(std::string path, QObject* parent = nullptr);
+    ~MissionStore() override;
+
+    const std::string& path() const { return path_; }
+
+    // Runs the load again on the live store (the Today page's refresh).
+    void reload();
+
+    // Keeps the log (not owned; it must outlive the store or be detached
+    // with nullptr) and answers its catch-up count over the whole day map.
+    int attach_task_log(TaskLogObserver* log);
+    TaskLogObserver* task_log() const;
+
+    // Sync adapters learn of every save through these (held weakly through
+    // the owner; a listener whose owner is gone is dropped).
+    void add_sync_listener(QObject* owner, std::function<void()> fn);
+
+    // Settles the task in hand on today's list; true when a status changed.
+    bool settle_now_today();
+
+    // --- Days (copies) -------------------------------------------------
+    std::optional<DailyMission> today_mission() const;
+    std::optional<DailyMission> mission_for(const std::string& date) const;
+    bool has_mission_for_today() const;
+    std::vector<DailyMission> all_missions() const;
+
+    // Writes a day (its fields, its tasks or both) and answers the stored
+    // record after the save.
+    DailyMission set_mission(DailyMission day);
+    // Changes the stored day of that date under the lock, then writes it as
+    // set_mission does (one save).  Nothing when the date has no record.
+    std::optional<DailyMission> update(const std::string& date, const std::function<void(DailyMission&)>& fn);
+
+    DailyMission open_day_without_a_mission();
+    bool mark_today_complete(bool silent = false);
+    bool reopen_today(bool silent = false);
+    bool set_status(const std::string& date, const std::string& status, bool silent = false);
+    int seed_recurring_into_today(bool silent = false, bool create_day = false);
+    std::vector<HistoryEntry> history(int days = 30, bool include_today = true) const;
+    void reset_today();
+    bool remove_day(const std::string& date, bool emit_always = false);
+    std::optional<json> add_today_allowlist(const std::string& pattern, const std::string& source_response = {},
+                                            const std::string& rationale = {});
+    bool remove_today_allowlist(const std::string& pattern);
+
+    // --- Counters and the activity log ------------------------------------
+    DailyStats today_stats();
+    DailyStats get_stats(const std::string& date) const;
+    void increment(std::initializer_list<std::pair<std::string_view, double>> amounts);
+    void add_minutes(std::string_view kind, double minutes, const std::string& source = {});
+    void record_nudge(const std::string& said = {}, const std::string& source = {}, const std::string& why = {},
+                      const std::string& kind = "nudge");
+    json today_breakdown() const;
+    void log_event(const ActivityEvent& event);
+    std::vector<ActivityEvent> today_events(int limit = 50) const;
+    std::vector<DigestRow> today_distraction_digest(int top_n = 5) const;
+    std::vector<RecurringRow> recurring_distractions(int days = 7, int min_days = 3, int per_day_threshold = 2) const;
+
+    // --- Delete markers and field times (copies) ---------------------------
+    std::vector<Tombstone> tombstones() const;
+    std::vector<Tombstone> task_tombstones() const;
+    // Appends a marker (at now when deleted_at is 0) and keeps the newest
+    // 500.  Does not save by itself.
+    void record_tombstone(const std::string& date, double deleted_at = 0.0);
+    void record_task_tombstone(const std::string& task_id, double deleted_at = 0.0);
+    FieldTimes field_times(const std::string& date) const;
+
+    // The file's content as the next save would write it, and the same
+    // content as a JSON tree.
+    std::string document_text() const;
+    json document() const;
+    // Saves the whole store now.
+    void save();
+
+signals:
+    void mission_changed();
+    void stats_changed();
+    void event_logged(const orvane::json& event);
+
+protected:
+    // Set only while an incoming sync record is being saved: its stamps are
+    // taken as they came.
+    void set_applying(bool on);
+
+private:
+    struct Effects {
+        bool saved = false;
+        bool mission_changed = false;
+        bool stats_changed = false;
+        std::vector<json> events;
+        std::optional<DailyMission> goal_note_day;
+    };
+
+    void load_locked();
+    void clear_locked();
+    void save_locked(Effects& fx);
+    void finish(Effects& fx);
+    void notify_sync_listeners();
+
+    bool settle_now_today_locked();
+    void reconcile_tasks(double now);
+    void reconcile_days(double now);
+    void date_the_fields(const std::string& date, const DailyMission& day, const DayFingerprint* base_fp,
+                         double old_stamp, double now, bool status_moved);
+    void seed_goal_memory();
+    void note_goal(const DailyMission& day);
+    void put_day_locked(DailyMission& day, Effects& fx);
+    void log_event_locked(const ActivityEvent& event, Effects& fx);
+    DailyStats& today_stats_locked();
+    json& today_breakdown_locked();
+    bool has_task_tombstone(const std::string& id) const;
+    std::optional<double> newest_day_tombstone(const std::string& date) const;
+    json to_document() const;
+    std::string write_document() const;
+
+    std::string path_;
+    mutable std::recursive_mutex mu_;
+    DayMap days_;
+    OrderedMap<DailyStats> stats_;
+    OrderedMap<std::vector<ActivityEvent>> events_;
+    OrderedMap<json> breakdown_;
+    std::vector<Tombstone> tombstones_;
+    std::vector<Tombstone> task_tombstones_;
+    OrderedMap<FieldTimes> field_times_;
+    std::unordered_map<std::string, std::pair<std::string, Task>> task_snapshot_;
+    std::unordered_map<std::string, std::pair<DayFingerprint, double>> day_snapshot_;
+    std::map<std::string, std::string> goal_memory_;
+    bool applying_ = false;
+    TaskLogObserver* task_log_ = nullptr;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners_;
+    std::mutex listeners_mu_;
+    double last_save_warning_ = -1e18;
+    mutable std::size_t last_size_ = 0;
+};
+
+}  // namespace orvane
+
+Q_DECLARE_METATYPE(orvane::json)

@@ -1,0 +1,343 @@
+#include <QFile>
+#include <QSignalSpy>
+
+#include "core/log.h"
+#include "data/store_fixture.h"
+
+namespace orvane {
+
+namespace {
+FieldTime ft_of(const FieldTimes& ft, std::string_view field) {
+    for (const auto& [k, v] : ft)
+        if (k == field) return v;
+    return {-1.0, -1.0};
+}
+bool has_ft(const FieldTimes& ft, std::string_view field) { return ft_of(ft, field)[0] != -1.0; }
+
+struct LogCapture {
+    LogCapture() {
+        id = log::add_sink([this](log::Level l, const std::string& m) {
+            if (l == log::Level::Warning) warnings.push_back(m);
+        });
+    }
+    ~LogCapture() { log::remove_sink(id); }
+    int id;
+    std::vector<std::string> warnings;
+};
+}  // namespace
+
+TEST_F(StoreTest, TaskChangesNeverStampTheDay) {
+    DailyMission d;
+    d.main_goal = "Launch";
+    const double t0 = clk_.now();
+    store().set_mission(d);
+    EXPECT_EQ(store().today_mission()->updated_at, t0);
+
+    clk_.advance(100);
+    store().update(today_str(), [](DailyMission& m) {
+        m.tasks.push_back(task("write"));
+        m.source_text = "spoken words";
+    });
+    auto day = *store().today_mission();
+    EXPECT_EQ(day.updated_at, t0);
+    ASSERT_EQ(day.tasks.size(), 1u);
+    EXPECT_EQ(day.tasks[0].mission_date, today_str());
+    EXPECT_EQ(day.tasks[0].status, "active");  // settled as the task in hand
+    const double task_stamp = day.tasks[0].updated_at;
+
+    // The task in hand moving is not a change of a task.
+    clk_.advance(100);
+    store().update(today_str(), [](DailyMission& m) { m.tasks.insert(m.tasks.begin(), task("first")); });
+    day = *store().today_mission();
+    EXPECT_EQ(day.tasks[1].status, "pending");
+    EXPECT_EQ(day.tasks[1].updated_at, task_stamp);
+    EXPECT_EQ(day.updated_at, t0);
+
+    // A fresh record object with the same content keeps the old stamp.
+    DailyMission fresh = DailyMission::from_json(day.to_json());
+    fresh.updated_at = clk_.now() + 999;
+    store().set_mission(fresh);
+    EXPECT_EQ(store().today_mission()->updated_at, t0);
+}
+
+TEST_F(StoreTest, PlaceholderThenGoalDatesOnlyWrittenFields) {
+    store().open_day_without_a_mission();
+    EXPECT_EQ(store().today_mission()->updated_at, 0.0);
+    EXPECT_TRUE(store().field_times(today_str()).empty());
+
+    clk_.advance(60);
+    const double t1 = clk_.now();
+    store().update(today_str(), [](DailyMission& m) { m.main_goal = "Write the report"; });
+    const auto day = *store().today_mission();
+    EXPECT_EQ(day.updated_at, t1);
+    EXPECT_FALSE(day.no_goal_day);
+    const FieldTimes ft = store().field_times(today_str());
+    EXPECT_EQ(ft_of(ft, "main_goal"), (FieldTime{t1, 0.0}));
+    EXPECT_EQ(ft_of(ft, "no_goal_day"), (FieldTime{t1, 0.0}));
+    EXPECT_EQ(ft.size(), 2u);
+}
+
+TEST_F(StoreTest, StatusMovesThatFollowTasksDoNotStamp) {
+    DailyMission d;
+    d.main_goal = "Goal";
+    d.tasks = {task("a", "completed"), task("b", "done")};
+    const double t0 = clk_.now();
+    store().set_mission(d);
+    clk_.advance(10);
+    store().mark_today_complete();
+    EXPECT_EQ(store().today_mission()->updated_at, t0);
+    EXPECT_FALSE(has_ft(store().field_times(today_str()), "status"));
+
+    // Closing a day with an open task left is an edit of the day.
+    clk_.advance(10);
+    store().update(today_str(), [](DailyMission& m) {
+        m.status = "active";
+        m.tasks.push_back(task("c"));
+    });
+    clk_.advance(10);
+    const double t3 = clk_.now();
+    store().mark_today_complete();
+    EXPECT_EQ(store().today_mission()->updated_at, t3);
+    EXPECT_EQ(ft_of(store().field_times(today_str()), "status")[0], t3);
+}
+
+TEST_F(StoreTest, MovingATaskStampsItAndRemovingADayTombstonesItsTasks) {
+    DailyMission d;
+    d.main_goal = "Goal";
+    d.tasks = {task("a"), task("b"), task("c")};
+    store().set_mission(d);
+    DailyMission tomorrow;
+    tomorrow.date = "2025-01-09";
+    store().set_mission(tomorrow);
+
+    clk_.advance(30);
+    const double t1 = clk_.now();
+    Task moved;
+    store().update(today_str(), [&](DailyMission& m) {
+        moved = m.tasks.back();
+        m.tasks.pop_back();
+    });
+    store().update("2025-01-09", [&](DailyMission& m) { m.tasks.push_back(moved); });
+    const auto tm = *store().mission_for("2025-01-09");
+    ASSERT_EQ(tm.tasks.size(), 1u);
+    EXPECT_EQ(tm.tasks[0].updated_at, t1);
+    EXPECT_EQ(tm.tasks[0].mission_date, "2025-01-09");
+
+    store().remove_day(today_str());
+    EXPECT_EQ(store().tombstones().size(), 1u);
+    EXPECT_EQ(store().tombstones()[0].id, today_str());
+    EXPECT_EQ(store().task_tombstones().size(), 2u);
+    // The tombstone of the task moved away never appeared.
+    for (const auto& ts : store().task_tombstones()) EXPECT_NE(ts.id, moved.id);
+}
+
+TEST_F(StoreTest, DayWrittenAgainAfterRemovalIsDatedAtLeastAtTheDelete) {
+    DailyMission d;
+    d.main_goal = "Goal";
+    store().set_mission(d);
+    clk_.advance(100);
+    const double deleted = clk_.now();
+    store().reset_today();
+
+    // Opened again only to hold a task: stays a placeholder with its tombstone.
+    clk_.advance(100);
+    store().open_day_without_a_mission();
+    EXPECT_EQ(store().today_mission()->updated_at, 0.0);
+    EXPECT_EQ(store().tombstones().size(), 1u);
+
+    clk_.advance(100);
+    const double t2 = clk_.now();
+    store().update(today_str(), [](DailyMission& m) { m.why = "because"; });
+    EXPECT_TRUE(store().tombstones().empty());
+    const FieldTimes ft = store().field_times(today_str());
+    EXPECT_EQ(ft.size(), MERGE_FIELDS.size());
+    for (const auto& [field, v] : ft) EXPECT_GE(v[0], deleted) << field;
+    EXPECT_EQ(ft_of(ft, "why"), (FieldTime{t2, deleted}));
+    EXPECT_EQ(ft_of(ft, "strictness"), (FieldTime{deleted, deleted}));
+}
+
+TEST_F(StoreTest, FileWithoutFieldTimesDatesEveryFieldAtTheOldStamp) {
+    QDir().mkpath(QString::fromStdString(dir_.file("data")));
+    json day = DailyMission{}.to_json();
+    day["main_goal"] = "Old goal";
+    day["updated_at"] = 1000.0;
+    test::write_bytes(path_, QByteArray::fromStdString(json{{"missions", {{"2025-01-08", day}}}}.dump()));
+    const double t = clk_.now();
+    store().update("2025-01-08", [](DailyMission& m) { m.energy_level = 7; });
+    const FieldTimes ft = store().field_times("2025-01-08");
+    EXPECT_EQ(ft.size(), MERGE_FIELDS.size());
+    EXPECT_EQ(ft_of(ft, "main_goal"), (FieldTime{1000.0, 0.0}));
+    EXPECT_EQ(ft_of(ft, "energy_level"), (FieldTime{t, 1000.0}));
+}
+
+TEST_F(StoreTest, LoadPrunesOldDaysAndBreakdowns) {
+    QDir().mkpath(QString::fromStdString(dir_.file("data")));
+    auto day_on = [](const std::string& date) {
+        DailyMission d;
+        d.date = date;
+        d.main_goal = "g";
+        return d.to_json();
+    };
+    const json bd = {{"focused", json::object()}, {"distracted", json::object()}, {"nudges", json::array()}};
+    const json file = {
+        {"missions", {{"2024-11-08", day_on("2024-11-08")}, {"2024-11-09", day_on("2024-11-09")}}},
+        {"stats", {{"2024-11-08", DailyStats{}.to_json()}}},
+        {"activity", {{"2024-11-08", json::array()}}},
+        {"breakdown", {{"2024-12-31", bd}, {"2025-01-01", bd}}},
+        {"field_times", {{"2024-11-08", {{"main_goal", {1.0, 0.0}}}}, {"2024-11-09", {{"why", 5}, {"bogus", {1, 2}}}}}},
+    };
+    test::write_bytes(path_, QByteArray::fromStdString(file.dump()));
+    store().save();
+    const json saved = file_json();
+    EXPECT_FALSE(saved["missions"].contains("2024-11-08"));
+    EXPECT_TRUE(saved["missions"].contains("2024-11-09"));  // the cutoff date itself stays
+    EXPECT_TRUE(saved["stats"].empty());
+    EXPECT_TRUE(saved["activity"].empty());
+    EXPECT_FALSE(saved["breakdown"].contains("2024-12-31"));
+    EXPECT_TRUE(saved["breakdown"].contains("2025-01-01"));
+    EXPECT_EQ(saved["field_times"], (json{{"2024-11-09", {{"why", {5.0, 0.0}}}}}));
+}
+
+TEST_F(StoreTest, UnreadableFileIsSetAsideAsBad) {
+    QDir().mkpath(QString::fromStdString(dir_.file("data")));
+    test::write_bytes(path_ + ".bad", "older copy");
+    test::write_bytes(path_, "{not json");
+    LogCapture cap;
+    EXPECT_TRUE(store().all_missions().empty());
+    EXPECT_EQ(test::read_bytes(path_ + ".bad"), "{not json");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path_)));
+    ASSERT_EQ(cap.warnings.size(), 1u);
+    EXPECT_TRUE(cap.warnings[0].starts_with("Mission data unreadable ("));
+    EXPECT_TRUE(cap.warnings[0].ends_with("); backing up to .bad and starting empty"));
+
+    // A day of the wrong shape is unreadable too.
+    test::write_bytes(path_, R"({"missions": {"2025-01-08": [1, 2]}})");
+    EXPECT_TRUE(restart().all_missions().empty());
+    EXPECT_EQ(test::read_bytes(path_ + ".bad"), R"({"missions": {"2025-01-08": [1, 2]}})");
+}
+
+TEST_F(StoreTest, UndecryptableFileIsNeverOverwritten) {
+    QDir().mkpath(QString::fromStdString(dir_.file("data")));
+    const QByteArray enc = QByteArray("ORVANE-ENC1\n") + QByteArray("\x50\x4b\x03\x04 ciphertext", 15);
+    test::write_bytes(path_, enc);
+    test::write_bytes(path_ + ".undecryptable", "earlier");
+    LogCapture cap;
+    store().open_day_without_a_mission();  // saves
+    EXPECT_EQ(test::read_bytes(path_ + ".undecryptable"), "earlier");
+    EXPECT_EQ(test::read_bytes(path_ + ".undecryptable.1"), enc);
+    EXPECT_TRUE(file_json()["missions"].contains(today_str()));
+    EXPECT_EQ(cap.warnings.size(), 1u);
+}
+
+TEST_F(StoreTest, FailedSaveIsLoggedRateLimitedAndKeepsTheData) {
+    // A plain file stands where the data folder should be: every write fails.
+    QDir(QString::fromStdString(dir_.path())).removeRecursively();
+    QDir().mkpath(QString::fromStdString(dir_.path()));
+    test::write_bytes(dir_.file("data"), "not a folder");
+    LogCapture cap;
+    store().log_event(ActivityEvent{});
+    store().log_event(ActivityEvent{});
+    ASSERT_EQ(cap.warnings.size(), 1u);
+    EXPECT_NE(cap.warnings[0].find("Mission store"), std::string::npos);
+    EXPECT_EQ(store().today_events().size(), 2u);
+    clk_.advance(61);
+    store().log_event(ActivityEvent{});
+    EXPECT_EQ(cap.warnings.size(), 2u);
+}
+
+TEST_F(StoreTest, SavingTwiceWithoutAChangeWritesTheSameBytes) {
+    DailyMission d;
+    d.main_goal = "caf\xC3\xA9 goal";
+    d.tasks = {task("a"), task("b", "completed")};
+    d.user_today_allowlist.push_back(json{{"pattern", "x"}, {"extra", 1}});
+    store().set_mission(d);
+    store().add_minutes("focused", 2.5, "code");
+    store().record_nudge("said", "site", "why");
+    const std::string first = file_text();
+    clk_.advance(500);
+    store().save();
+    EXPECT_EQ(file_text(), first);
+    // The streamed file is exactly the dump of the same document.
+    EXPECT_EQ(first, dump(store().document(), 2, false));
+    // Written as UTF-8, indented by two, in the file's key order.
+    EXPECT_NE(first.find("caf\xC3\xA9 goal"), std::string::npos);
+    EXPECT_TRUE(first.starts_with("{\n  \"missions\": {\n    \""));
+    std::vector<std::string> keys;
+    const json doc = file_json();
+    for (const auto& [k, _] : doc.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"missions", "stats", "activity", "breakdown", "tombstones",
+                                              "task_tombstones", "field_times"}));
+}
+
+TEST_F(StoreTest, RestartReadsBackTheSameRecordsAndStamps) {
+    DailyMission d;
+    d.main_goal = "Ship the release";
+    d.why = "customers wait";
+    d.energy_level = 6;
+    d.tasks = {task("write notes"), task("tag build", "completed")};
+    d.tasks[0].allowed_apps = {"code"};
+    d.distraction_rules.push_back(DistractionRule{"app", "steam", {"docs"}, "block"});
+    store().set_mission(d);
+    clk_.advance(20);
+    store().update(today_str(), [](DailyMission& m) { m.strictness = "high"; });
+    store().add_minutes("distracted", 1.5, "video");
+    store().remove_day("2025-01-01");
+    DailyMission gone;
+    gone.date = "2025-01-02";
+    gone.tasks = {task("old")};
+    store().set_mission(gone);
+    store().remove_day("2025-01-02");
+
+    const auto before_days = store().all_missions();
+    const auto before_ft = store().field_times(today_str());
+    const auto before_ts = store().task_tombstones();
+    const auto before_events = store().today_events();
+    const std::string before_text = file_text();
+
+    auto& again = restart();
+    const auto after_days = again.all_missions();
+    ASSERT_EQ(after_days.size(), before_days.size());
+    for (std::size_t i = 0; i < after_days.size(); ++i) EXPECT_EQ(after_days[i].to_json(), before_days[i].to_json());
+    EXPECT_EQ(again.field_times(today_str()), before_ft);
+    EXPECT_EQ(again.task_tombstones(), before_ts);
+    EXPECT_EQ(again.tombstones().size(), 1u);
+    EXPECT_EQ(again.today_events(), before_events);
+    EXPECT_EQ(again.get_stats(today_str()).distracted_minutes, 1.5);
+    // Nothing changed, so a save after the restart stamps nothing.
+    clk_.advance(50);
+    again.save();
+    EXPECT_EQ(file_text(), before_text);
+}
+
+TEST_F(StoreTest, LoadScrubsDashesAndSavesOnce) {
+    QDir().mkpath(QString::fromStdString(dir_.file("data")));
+    DailyMission d;
+    d.main_goal = "a\xE2\x80\x94" "b";
+    test::write_bytes(path_, QByteArray::fromStdString(json{{"missions", {{today_str(), d.to_json()}}}}.dump()));
+    EXPECT_EQ(store().today_mission()->main_goal, "a-b");
+    EXPECT_EQ(file_json()["missions"][today_str()]["main_goal"], "a-b");
+}
+
+TEST_F(StoreTest, SignalsAndSyncListenersComeAfterTheLock) {
+    QObject owner;
+    int calls = 0;
+    store().add_sync_listener(&owner, [&] {
+        // The store is free again: a listener may read it.
+        (void)store().today_mission();
+        ++calls;
+    });
+    QSignalSpy changed(&store(), &MissionStore::mission_changed);
+    QObject::connect(&store(), &MissionStore::mission_changed, [&] { (void)store().all_missions(); });
+    DailyMission d;
+    d.main_goal = "x";
+    store().set_mission(d);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_GE(calls, 1);
+    {
+        auto gone = std::make_unique<QObject>();
+        store().add_sync_listener(gone.get(), [&] { ADD_FAILURE() << "listener of a destroyed owner"; });
+    }
+    store().save();
+}
+
+}  // namespace orvane
