@@ -6,27 +6,16 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/prose.h"
 #include "core/text.h"
 #include "monitor/presence.h"
 
 namespace orvane {
 
-std::string cut_code_points(const std::string& text, std::size_t n) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // A code point starts at every byte that is not a continuation byte.
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (count == n) return text.substr(0, i);
-            ++count;
-        }
-    }
-    return text;
-}
-
 void ContextJournal::add(const std::string& note) {
     try {
         const double t = now();
-        std::string cut = cut_code_points(note, NOTE_CHARS);
+        std::string cut = cut_chars(note, NOTE_CHARS);
         std::lock_guard lock(mu_);
         entries_.emplace_back(t, std::move(cut));
         while (entries_.size() > MAX_ENTRIES) entries_.pop_front();
@@ -38,14 +27,14 @@ void ContextJournal::note_activity(const std::string& app_in, const std::string&
     const std::string app = trim(app_in);
     if (app.empty()) return;
     const std::string title = trim(title_in);
-    const std::string key = app + "|" + cut_code_points(title, 60);
+    const std::string key = app + "|" + cut_chars(title, 60);
     {
         std::lock_guard lock(mu_);
         if (key == last_key_) return;
         last_key_ = key;
     }
     std::string note = "switched to " + app;
-    if (!title.empty()) note += " - " + cut_code_points(title, 80);
+    if (!title.empty()) note += " - " + cut_chars(title, 80);
     add(note);
 }
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "fakes/test_util.h"
+#include "core/prose.h"
 #include "monitor/journal.h"
 #include "monitor/presence.h"
 
@@ -37,7 +38,7 @@ TEST_F(Journal, NotesAreCutByCodePointsAndBounded) {
     std::string note;
     for (int i = 0; i < 300; ++i) note += "\u00e9";  // two bytes each
     journal.add(note);
-    EXPECT_EQ(journal.entries()[0].second, std::string(cut_code_points(note, 160)));
+    EXPECT_EQ(journal.entries()[0].second, cut_chars(note, 160));
     EXPECT_EQ(journal.entries()[0].second.size(), 320u);
 
     for (int i = 0; i < 41; ++i) journal.add("n" + std::to_string(i));
