@@ -30,6 +30,9 @@ Platform& native_platform() {
     static win_backend::WinSystem system;
     static win_backend::WinCredentialStore credentials;
     static Platform p{&credentials, &system};
+    static win_backend::StartMenuApps installed_apps;
+    static const bool wired = (p.installed_apps = &installed_apps, true);
+    (void)wired;
     return p;
 }
 
