@@ -101,7 +101,15 @@ TEST(RuleMatching, FullscreenOnlyAndCategoriesShapeTheTickLists) {
     EXPECT_EQ(active_blocked_categories(*cfg, monday_at(12, 0)), (std::vector<std::string>{"video_games", "nope"}));
     const auto lists = tick_lists(*cfg, monday_at(12, 0));
     ASSERT_EQ(lists.blocked.size(), 17u);
-    EXPECT_EQ(lists.blocked[0], "foo.exe");
     EXPECT_EQ(lists.blocked[1], "steam");
-    EXPECT_EQ(lists.limited, (std::vector<std::string>{"discord"}));
+    EXPECT_EQ(lists.limited, (std::vector<std::string>{"Discord"}));
+
+    // Hours and limits stored under the entry as the person wrote it are found through the tick's lists.
+    cfg->set({"apps", "block_windows"}, json{{"Foo.EXE", {{"enabled", true}, {"start", "09:00"}, {"end", "10:00"}}}});
+    cfg->set({"apps", "thresholds"}, json{{"Discord", {{"warn_min", 20}}}});
+    EXPECT_FALSE(active_blocked_match(*cfg, "foo.exe", tick_lists(*cfg, monday_at(12, 0)).blocked, monday_at(12, 0)));
+    EXPECT_TRUE(active_blocked_match(*cfg, "foo.exe", tick_lists(*cfg, monday_at(9, 30)).blocked, monday_at(9, 30)));
+    const auto m = active_moderated_match(*cfg, "discord.exe", lists.limited, monday_at(12, 0));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(limits_for(*cfg, m->entry).warn, 20);
 }
