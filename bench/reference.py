@@ -56,7 +56,30 @@ def store_write(doc, workdir):
     return once
 
 
+def config_write(doc, workdir):
+    """json.dumps of the default configuration (ASCII, indent 2) with one
+    changed key, written, fsynced and renamed: what a config set does."""
+    with open(os.path.join(workdir, "config_defaults.json"), encoding="utf-8") as f:
+        tree = json.load(f)
+    path = os.path.join(workdir, "config-reference.json")
+    counter = [0]
+
+    def once():
+        counter[0] += 1
+        tree.setdefault("state", {})["bench_counter"] = counter[0]
+        text = json.dumps(tree, indent=2, ensure_ascii=True)
+        tmp = path + ".tmp"
+        with open(tmp, "w", encoding="ascii") as f:
+            f.write(text)
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(tmp, path)
+
+    return once
+
+
 REFERENCES = {
+    "BM_ConfigSet": config_write,
     "BM_WriteTextAtomic/plain": store_write,
     "BM_WriteTextAtomic/encrypted": store_write,
 }

@@ -12,7 +12,9 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "monitor/app_catalog.h"
 #include "monitor/hosts_file.h"
+#include "monitor/rule_conflicts.h"
 #include "oslayer/os.h"
 
 namespace orvane {
@@ -39,22 +41,22 @@ const std::unordered_set<std::string>& own_names() {
 // Processes the system or the desktop session cannot do without, in pattern
 // form, never closed whatever a rule says.
 const std::unordered_set<std::string>& protected_names() {
-    static const std::unordered_set<std::string> names{
-        // Windows system processes.
-        "memory compression", "system idle process", "dwm", "idle", "smss", "csrss", "lsass", "ctfmon",
-        "sihost", "system", "audiodg", "conhost", "dllhost", "spoolsv", "svchost", "wininit", "registry",
-        "services", "winlogon", "taskhostw", "searchhost", "fontdrvhost", "runtimebroker", "textinputhost",
-        "systemsettings", "useroobebroker", "backgroundtaskhost", "shellexperiencehost", "applicationframehost",
-        "startmenuexperiencehost",
-        // A Linux desktop session: init, the X server, window managers and
-        // shells, the message bus, log-in and remote shells.
-        "init", "systemd", "systemd-logind", "systemd-journald", "systemd-udevd", "systemd-resolved",
-        "systemd-networkd", "systemd-timesyncd", "xorg", "x", "xwayland", "xvfb", "xephyr", "gdm", "gdm3",
-        "gdm-x-session", "gdm-wayland-session", "lightdm", "sddm", "xdm", "openbox", "mutter", "gnome-shell",
-        "gnome-session-binary", "kwin_x11", "kwin_wayland", "plasmashell", "ksmserver", "xfwm4", "xfce4-session",
-        "marco", "metacity", "muffin", "cinnamon", "i3", "sway", "awesome", "fluxbox", "icewm", "compiz",
-        "dbus-daemon", "dbus-broker", "dbus-broker-launch", "login", "agetty", "bash", "sh", "dash", "zsh",
-        "fish", "ksh", "tcsh", "csh", "sshd", "su", "sudo"};
+    static const std::unordered_set<std::string> names = [] {
+        // The system processes the catalogue never offers...
+        std::unordered_set<std::string> n(app_catalog::SYSTEM_PROCESSES().begin(),
+                                          app_catalog::SYSTEM_PROCESSES().end());
+        // ...and what a Linux desktop session cannot do without: init, the X
+        // server, window managers and shells, the message bus, log-in and
+        // remote shells.
+        n.insert({"init", "systemd", "systemd-logind", "systemd-journald", "systemd-udevd", "systemd-resolved",
+                  "systemd-networkd", "systemd-timesyncd", "xorg", "x", "xwayland", "xvfb", "xephyr", "gdm", "gdm3",
+                  "gdm-x-session", "gdm-wayland-session", "lightdm", "sddm", "xdm", "openbox", "mutter",
+                  "gnome-shell", "gnome-session-binary", "kwin_x11", "kwin_wayland", "plasmashell", "ksmserver",
+                  "xfwm4", "xfce4-session", "marco", "metacity", "muffin", "cinnamon", "i3", "sway", "awesome",
+                  "fluxbox", "icewm", "compiz", "dbus-daemon", "dbus-broker", "dbus-broker-launch", "login",
+                  "agetty", "bash", "sh", "dash", "zsh", "fish", "ksh", "tcsh", "csh", "sshd", "su", "sudo"});
+        return n;
+    }();
     return names;
 }
 
@@ -219,6 +221,10 @@ SystemEnforcer::SystemEnforcer(const ConfigManager& config) : SystemEnforcer(con
 
 SystemEnforcer::SystemEnforcer(const ConfigManager& config, Options options)
     : config_(config), never_blocked_(std::move(options.never_blocked)) {
+    if (!never_blocked_)
+        never_blocked_ = [](const ConfigManager& c, const std::string& name, bool is_app) {
+            return rule_conflicts::never_blocked(c, name, is_app);
+        };
     const HostsPaths defaults = default_hosts_paths();
     paths_.hosts = options.hosts_path.value_or(defaults.hosts);
     paths_.backup = options.backup_path.value_or(defaults.backup);
@@ -236,7 +242,7 @@ bool SystemEnforcer::never_blocked(const std::string& name, bool is_app) const {
 
 bool SystemEnforcer::is_admin() const { return orvane::is_admin(paths_.hosts); }
 
-KillResult SystemEnforcer::kill_app(std::string_view pattern) {
+KillResult SystemEnforcer::kill_app(const std::string& pattern) {
     KillResult r;
     const std::string patt = strip_exe(to_lower_ascii(trim(pattern)));
     if (code_points(patt) < kMinPatternLength) {
@@ -282,7 +288,7 @@ void SystemEnforcer::flush_dns() {
     }
 }
 
-bool SystemEnforcer::block_website(std::string_view domain) {
+bool SystemEnforcer::block_website(const std::string& domain) {
     if (!is_admin()) return false;
     const auto d = hosts::sanitize_domain(domain);
     if (!d) return false;
@@ -310,7 +316,7 @@ bool SystemEnforcer::block_website(std::string_view domain) {
     return true;
 }
 
-bool SystemEnforcer::unblock_website(std::string_view domain) {
+bool SystemEnforcer::unblock_website(const std::string& domain) {
     if (!is_admin()) return false;
     const auto d = hosts::sanitize_domain(domain);
     if (!d) return false;
@@ -337,6 +343,19 @@ std::set<std::string> SystemEnforcer::get_zuveve_blocked_domains() {
     partial_ = found.partial;
     return found.blocked;
 }
+
+Enforcer::HostsState SystemEnforcer::blocked_domains() {
+    const auto content = read_hosts(paths_.hosts);
+    if (!content) throw std::runtime_error("the hosts file cannot be read");
+    hosts::TaggedDomains found = hosts::read_tagged(*content);
+    {
+        std::lock_guard lock(partial_mu_);
+        partial_ = found.partial;
+    }
+    return HostsState{std::move(found.blocked), std::move(found.partial)};
+}
+
+std::optional<bool> SystemEnforcer::is_managed_machine() { return managed_machine::state(); }
 
 std::set<std::string> SystemEnforcer::partial_domains() const {
     std::lock_guard lock(partial_mu_);

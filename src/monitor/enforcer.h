@@ -30,6 +30,33 @@ struct KillResult {
     int spared = 0;
 };
 
+// What the rules ask of enforcement: closing an application and the
+// program's own hosts-file lines.  SystemEnforcer below is the real one;
+// tests use recording fakes.
+//
+// Implementations never put a host name, a window title or a process
+// pattern into an exception text or a log line.
+class Enforcer {
+public:
+    virtual ~Enforcer() = default;
+
+    // The domains the program's own tagged hosts lines block.
+    struct HostsState {
+        std::set<std::string> blocked;  // for both IPv4 and IPv6
+        std::set<std::string> partial;  // only one of the two
+    };
+    // Throws when the hosts file cannot be read.
+    virtual HostsState blocked_domains() = 0;
+    // True when the domain's lines were written (false without rights, or refused).
+    virtual bool block_website(const std::string& domain) = 0;
+    // True when the domain's lines were removed.
+    virtual bool unblock_website(const std::string& domain) = 0;
+    // Closes the running processes whose name contains the pattern.
+    virtual KillResult kill_app(const std::string& pattern) = 0;
+    // Whether an organisation manages this machine; nothing when it cannot tell.
+    virtual std::optional<bool> is_managed_machine() = 0;
+};
+
 // Where the hosts file and its one-time backup are.
 struct HostsPaths {
     std::string hosts;
@@ -61,12 +88,12 @@ std::optional<bool> state(bool fresh = false);
 void forget();
 }  // namespace managed_machine
 
-class SystemEnforcer {
+class SystemEnforcer final : public Enforcer {
 public:
     struct Options {
         std::optional<std::string> hosts_path;    // default: the machine's hosts file
         std::optional<std::string> backup_path;   // default: hosts.backup.txt in the data folder
-        NeverBlockedFn never_blocked;             // default: nothing is on the list
+        NeverBlockedFn never_blocked;             // default: the configuration's never-block list
     };
 
     explicit SystemEnforcer(const ConfigManager& config);
@@ -74,10 +101,12 @@ public:
 
     // Force-closes every running process of this user whose name contains
     // the pattern (trimmed, lower-cased, without ".exe"); see KillResult.
-    KillResult kill_app(std::string_view pattern);
+    KillResult kill_app(const std::string& pattern) override;
 
-    bool block_website(std::string_view domain);
-    bool unblock_website(std::string_view domain);
+    bool block_website(const std::string& domain) override;
+    bool unblock_website(const std::string& domain) override;
+    HostsState blocked_domains() override;
+    std::optional<bool> is_managed_machine() override;
     // The domains the program's own lines block for both addresses.  Also
     // keeps the domains blocked for one address only, for partial_domains().
     std::set<std::string> get_zuveve_blocked_domains();

@@ -127,6 +127,28 @@ public:
 void set_system_changes_allowed(bool allowed);
 bool system_changes_allowed();
 
+// ------------------------------------------------------ installed applications
+
+// One program offered by the desktop's application menu.
+struct InstalledApp {
+    std::string label;   // the name the menu shows
+    std::string target;  // the program it starts: a full path where known, else its file name
+};
+
+class InstalledApps {
+public:
+    virtual ~InstalledApps() = default;
+    // The menu folders searched when the caller names none (Windows: the two
+    // Start menu folders; Linux: the XDG application folders), existing ones only.
+    virtual std::vector<std::string> default_folders() = 0;
+    // Every program entry of the folders and their subfolders, in walk order.
+    // Entries that cannot be read are skipped.
+    virtual std::vector<InstalledApp> list(const std::vector<std::string>& folders) = 0;
+    // An executable's own description (its version resource); "" when it has
+    // none or cannot be read.
+    virtual std::string file_description(const std::string& path) = 0;
+};
+
 // ----------------------------------------------------------------- platform
 
 // The set of facilities of one backend.  Later facilities are added as more
@@ -138,6 +160,7 @@ struct Platform {
     Processes* processes = nullptr;
     HostsFile* hosts = nullptr;
     MachineChecks* machine = nullptr;
+    InstalledApps* installed_apps = nullptr;
 };
 
 // The platform in use.  Defaults to the real backend of this build; tests

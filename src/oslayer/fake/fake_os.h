@@ -112,6 +112,27 @@ public:
     }
 };
 
+// Menu entries and descriptions set up by the test.  `list` answers the
+// entries of the folders asked for, in the order they were added.
+class FakeInstalledApps final : public InstalledApps {
+public:
+    std::vector<std::string> folders;                          // default_folders()
+    std::map<std::string, std::vector<InstalledApp>> entries;  // folder -> entries
+    std::map<std::string, std::string> descriptions;           // path -> description
+
+    std::vector<std::string> default_folders() override { return folders; }
+    std::vector<InstalledApp> list(const std::vector<std::string>& fs) override {
+        std::vector<InstalledApp> out;
+        for (const auto& f : fs)
+            if (auto it = entries.find(f); it != entries.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+        return out;
+    }
+    std::string file_description(const std::string& path) override {
+        auto it = descriptions.find(path);
+        return it == descriptions.end() ? std::string() : it->second;
+    }
+};
+
 // A whole fake platform.  Construct one in a test and install it with
 // ScopedFakePlatform so it is removed again when the test ends.
 struct FakePlatform {
@@ -121,6 +142,7 @@ struct FakePlatform {
         platform.processes = &processes;
         platform.hosts = &hosts;
         platform.machine = &machine;
+        platform.installed_apps = &installed_apps;
     }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
@@ -130,6 +152,7 @@ struct FakePlatform {
     FakeProcesses processes;
     FakeHostsFile hosts;
     FakeMachineChecks machine;
+    FakeInstalledApps installed_apps;
     Platform platform;
 };
 

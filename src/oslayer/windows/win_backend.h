@@ -48,6 +48,15 @@ public:
     std::optional<bool> managed_machine() override;
 };
 
+// Start menu shortcuts (resolved through the shell's link object) and the
+// FileDescription of executables' version resources.
+class StartMenuApps final : public InstalledApps {
+public:
+    std::vector<std::string> default_folders() override;
+    std::vector<InstalledApp> list(const std::vector<std::string>& folders) override;
+    std::string file_description(const std::string& path) override;
+};
+
 // UTF-8 <-> UTF-16 conversions shared by the backend.
 std::wstring widen(const std::string& s);
 std::string narrow(const std::wstring& s);

@@ -32,6 +32,7 @@ Platform& native_platform() {
     static win_backend::WinProcesses processes;
     static win_backend::WinHostsFile hosts;
     static win_backend::WinMachineChecks machine;
+    static win_backend::StartMenuApps installed_apps;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -39,6 +40,7 @@ Platform& native_platform() {
         q.processes = &processes;
         q.hosts = &hosts;
         q.machine = &machine;
+        q.installed_apps = &installed_apps;
         return q;
     }();
     return p;

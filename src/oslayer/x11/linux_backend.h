@@ -53,4 +53,15 @@ public:
     std::optional<bool> managed_machine() override;
 };
 
+// Programs of the application menu: the .desktop entries of the XDG
+// application folders.  The label is the entry's Name=, the target the first
+// token of its Exec= line (resolved through PATH when it is a bare name).
+class DesktopEntryApps final : public InstalledApps {
+public:
+    std::vector<std::string> default_folders() override;
+    std::vector<InstalledApp> list(const std::vector<std::string>& folders) override;
+    // Linux executables carry no description.
+    std::string file_description(const std::string&) override { return {}; }
+};
+
 }  // namespace orvane::os::linux_backend

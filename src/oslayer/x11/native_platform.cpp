@@ -8,6 +8,7 @@ Platform& native_platform() {
     static linux_backend::LinuxProcesses processes;
     static linux_backend::LinuxHostsFile hosts;
     static linux_backend::LinuxMachineChecks machine;
+    static linux_backend::DesktopEntryApps installed_apps;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -15,6 +16,7 @@ Platform& native_platform() {
         q.processes = &processes;
         q.hosts = &hosts;
         q.machine = &machine;
+        q.installed_apps = &installed_apps;
         return q;
     }();
     return p;

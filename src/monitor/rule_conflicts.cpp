@@ -1,0 +1,318 @@
+#include "monitor/rule_conflicts.h"
+
+#include <QString>
+#include <algorithm>
+#include <map>
+
+#include "core/app_names.h"
+#include "core/config_manager.h"
+#include "core/text.h"
+#include "monitor/block_modes.h"
+#include "monitor/rules.h"
+
+namespace orvane::rule_conflicts {
+
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+constexpr const char* kAppsBlocked = "apps.blocked";
+constexpr const char* kAppsModerated = "apps.moderated";
+constexpr const char* kFullscreen = "apps.fullscreen_only";
+constexpr const char* kSitesBlocked = "websites.blocked";
+constexpr const char* kSitesModerated = "websites.moderated";
+constexpr const char* kNeverApps = "never_block.apps";
+constexpr const char* kNeverSites = "never_block.websites";
+constexpr const char* kSchedules = "schedules";
+
+bool is_app_place(std::string_view w) {
+    return w == kAppsBlocked || w == kAppsModerated || w == kFullscreen || w == kNeverApps;
+}
+
+json section(const ConfigManager& config, std::string_view name) {
+    const json s = config.get({name}, json::object());
+    return s.is_object() ? s : json::object();
+}
+
+std::vector<std::string> list_at(const ConfigManager& config, std::string_view where) {
+    const auto dot = where.find('.');
+    const json sec = section(config, where.substr(0, dot));
+    return rules::text_list(sec.value(std::string(where.substr(dot + 1)), json()));
+}
+
+bool blank(const std::string& s) { return trim(s).empty(); }
+
+bool has_enabled_window(const json& windows, const std::string& item) {
+    if (!windows.is_object()) return false;
+    const std::string lowered = q(trim(item)).toLower().toStdString();
+    std::string no_www = lowered;
+    if (no_www.rfind("www.", 0) == 0) no_www = no_www.substr(4);
+    for (const std::string& k : {lowered, no_www, normalise_name(item)}) {
+        auto it = windows.find(k);
+        if (it != windows.end() && it->is_object() && it->value("enabled", json()) == json(true)) return true;
+    }
+    return false;
+}
+
+std::string cut(const std::string& s, std::size_t n) {
+    const QList<uint> cps = QString::fromStdString(s).toUcs4();
+    if (static_cast<std::size_t>(cps.size()) <= n) return s;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), static_cast<qsizetype>(n)).toStdString();
+}
+
+std::string close_time(const ConfigManager& config, const std::string& name) {
+    const json thresholds = section(config, "apps").value("thresholds", json::object());
+    const json own = thresholds.is_object() ? thresholds.value(name, json()) : json();
+    const json def_warn = config.setting("warn_after_minutes", 5);
+    const json def_hard = config.setting("hard_block_after_minutes", 10);
+    const json warn = own.is_object() && own.contains("warn_min") ? own["warn_min"] : def_warn;
+    const json hard = own.is_object() && own.contains("hard_min") ? own["hard_min"] : def_hard;
+    const auto limits = block_modes::resolve_time_limits(warn, hard);
+    const auto bs = block_modes::settings_from_config(config);
+    if (bs.mode == block_modes::NEVER_CLOSE)
+        return "nudges at " + block_modes::minutes_text(limits.warn) + " min, never closes";
+    if (bs.mode == block_modes::WARN_FIRST)
+        return "closes at " + block_modes::minutes_text(limits.hard + bs.warning_min) + " min";
+    return "closes at " + block_modes::minutes_text(limits.hard) + " min";
+}
+
+std::string schedule_detail(const json& s) {
+    std::string title = get_str(s, "name");
+    if (title.empty()) title = "a schedule";
+    title = cut(title, 60);
+    std::string when;
+    const auto days = rules::text_list(s.value("days", json()));
+    if (days.empty()) {
+        when = "every day";
+    } else {
+        for (std::size_t i = 0; i < days.size(); ++i) when += (i ? ", " : "") + days[i];
+    }
+    const auto time_of = [&](const char* k) {
+        const json v = s.value(k, json());
+        return v.is_string() ? v.get<std::string>() : std::string("?");
+    };
+    when += ", " + time_of("start_time") + " to " + time_of("end_time");
+    return title + " (" + when + ")";
+}
+
+using Pair = std::pair<const Rule*, const Rule*>;
+
+// Every (L, R) pair sharing a normalised name, name by name in sorted order.
+std::vector<Pair> pairs(const std::vector<Rule>& rules, std::string_view left, std::string_view right) {
+    std::map<std::string, std::pair<std::vector<const Rule*>, std::vector<const Rule*>>> by_name;
+    for (const auto& r : rules) {
+        if (r.name.empty()) continue;
+        if (r.where == left) by_name[r.name].first.push_back(&r);
+        if (r.where == right) by_name[r.name].second.push_back(&r);
+    }
+    std::vector<Pair> out;
+    for (const auto& [name, sides] : by_name)
+        for (const Rule* l : sides.first)
+            for (const Rule* r : sides.second) out.emplace_back(l, r);
+    return out;
+}
+
+Conflict make(const char* kind, const char* severity, const Rule& a, const Rule& b, std::string message) {
+    return Conflict{kind, severity, a.name, std::move(message), a, b};
+}
+
+}  // namespace
+
+std::string place_name(std::string_view where) {
+    static const std::map<std::string, std::string, std::less<>> names = {
+        {kAppsBlocked, "Blocked Apps"},
+        {kAppsModerated, "Limited Apps"},
+        {kFullscreen, "Only nudge when fullscreen"},
+        {kSitesBlocked, "Blocked Websites"},
+        {kSitesModerated, "Limited Websites"},
+        {kNeverApps, "the never block list for apps"},
+        {kNeverSites, "the never block list for websites"},
+        {kSchedules, "Schedules"},
+    };
+    auto it = names.find(where);
+    return it == names.end() ? std::string(where) : it->second;
+}
+
+std::string normalise_name(std::string_view raw) {
+    QString s = q(raw).trimmed();
+    while (s.startsWith(QLatin1Char('"'))) s.remove(0, 1);
+    while (s.endsWith(QLatin1Char('"'))) s.chop(1);
+    s = s.toLower();
+    if (s.endsWith(QLatin1String(".exe"))) s.chop(4);
+    return s.trimmed().toStdString();
+}
+
+std::optional<Rule> Conflict::other_than(std::string_view where, std::string_view name) const {
+    const std::string n = normalise_name(name);
+    if (a.where == where && a.name == n) return b;
+    if (b.where == where && b.name == n) return a;
+    return std::nullopt;
+}
+
+std::vector<Rule> read_rules(const ConfigManager& config) {
+    std::vector<Rule> out;
+    for (const char* where : {kAppsBlocked, kFullscreen, kSitesBlocked, kSitesModerated, kNeverApps, kNeverSites}) {
+        const std::string w(where);
+        json windows;
+        if (w == kAppsBlocked) windows = section(config, "apps").value("block_windows", json());
+        if (w == kSitesBlocked) windows = section(config, "websites").value("block_windows", json());
+        for (const auto& item : list_at(config, w)) {
+            if (blank(item)) continue;
+            Rule r;
+            r.where = w;
+            r.name = normalise_name(item);
+            r.display = is_app_place(w) ? app_names::shown_name(item) : item;
+            r.part_time = (w == kAppsBlocked || w == kSitesBlocked) && has_enabled_window(windows, item);
+            out.push_back(std::move(r));
+        }
+    }
+    for (const auto& item : list_at(config, kAppsModerated)) {
+        if (blank(item)) continue;
+        Rule r;
+        r.where = kAppsModerated;
+        r.name = normalise_name(item);
+        r.display = app_names::shown_name(item);
+        r.detail = close_time(config, r.name);
+        out.push_back(std::move(r));
+    }
+    const json schedules = config.get({kSchedules}, json::array());
+    if (schedules.is_array()) {
+        for (const auto& s : schedules) {
+            if (!s.is_object() || (s.contains("enabled") && !truthy(s["enabled"]))) continue;
+            const std::string detail = schedule_detail(s);
+            for (const char* list : {"apps_blocked", "websites_blocked"}) {
+                for (const auto& item : rules::text_list(s.value(list, json()))) {
+                    if (blank(item)) continue;
+                    out.push_back(Rule{kSchedules, normalise_name(item), item, detail, false});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<Conflict> find_conflicts(const ConfigManager& config) {
+    std::vector<Conflict> found;
+    try {
+        const std::vector<Rule> rules = read_rules(config);
+        const auto mode = block_modes::settings_from_config(config).mode;
+
+        const auto never_vs_blocked = [&](const Rule& never, const Rule& blocked, const std::string& what) {
+            found.push_back(make("never_vs_blocked", CONFLICT, never, blocked,
+                                 "You asked for " + never.display + " never to be blocked, and " + what + " " +
+                                     blocked.place() +
+                                     ". Never block wins, so that block does nothing until you remove it from "
+                                     "one of the two."));
+        };
+        for (auto [l, r] : pairs(rules, kNeverApps, kAppsBlocked)) never_vs_blocked(*l, *r, "it is also in");
+        for (auto [l, r] : pairs(rules, kNeverSites, kSitesBlocked)) never_vs_blocked(*l, *r, "it is also in");
+
+        if (mode != block_modes::NEVER_CLOSE) {
+            const auto never_vs_limit = [&](const Rule& never, const Rule& limited) {
+                const std::string detail = limited.detail.empty() ? "" : ", which " + limited.detail;
+                found.push_back(make("never_vs_limit", CONFLICT, never, limited,
+                                     "You asked for " + never.display + " never to be blocked, but it has a time "
+                                     "limit in " + limited.place() + detail +
+                                         ". You still get a nudge at the limit, and it is not closed."));
+            };
+            for (auto [l, r] : pairs(rules, kNeverApps, kAppsModerated)) never_vs_limit(*l, *r);
+            for (auto [l, r] : pairs(rules, kNeverSites, kSitesModerated)) never_vs_limit(*l, *r);
+            const auto never_vs_schedule = [&](const Rule& never, const Rule& item) {
+                found.push_back(make("never_vs_schedule", CONFLICT, never, item,
+                                     "You asked for " + never.display + " never to be blocked, and " + item.detail +
+                                         " blocks it. Never block wins, so that part of the schedule does nothing."));
+            };
+            for (auto [l, r] : pairs(rules, kNeverApps, kSchedules)) never_vs_schedule(*l, *r);
+            for (auto [l, r] : pairs(rules, kNeverSites, kSchedules)) never_vs_schedule(*l, *r);
+        }
+
+        for (const auto& part : rules) {
+            if (part.where != kSitesBlocked) continue;
+            const auto slash = part.name.find('/');
+            if (slash == std::string::npos) continue;
+            const std::string site = part.name.substr(0, slash);
+            for (const auto& never : rules) {
+                if (never.where != kNeverSites || never.name.empty()) continue;
+                const std::string parent = "." + never.name;
+                if (never.name == site ||
+                    (site.size() >= parent.size() && site.compare(site.size() - parent.size(), parent.size(), parent) == 0))
+                    never_vs_blocked(never, part, part.display + " is in");
+            }
+            for (const auto& whole : rules) {
+                if (whole.where != kSitesBlocked || whole.name != site || whole.part_time) continue;
+                found.push_back(make("part_inside_block", WARNING, whole, part,
+                                     "All of " + whole.display + " is already blocked, so blocking just " +
+                                         part.display + " adds nothing."));
+            }
+        }
+
+        const auto blocked_and_limited = [&](const Rule& blocked, const Rule& limited) {
+            if (blocked.part_time) return;
+            found.push_back(make("blocked_and_limited", CONFLICT, blocked, limited,
+                                 blocked.display + " is blocked outright and also has a time limit. The block "
+                                                   "happens first, so the limit never runs."));
+        };
+        for (auto [l, r] : pairs(rules, kAppsBlocked, kAppsModerated)) blocked_and_limited(*l, *r);
+        for (auto [l, r] : pairs(rules, kSitesBlocked, kSitesModerated)) blocked_and_limited(*l, *r);
+
+        for (auto [l, r] : pairs(rules, kAppsBlocked, kFullscreen)) {
+            if (l->part_time) continue;
+            found.push_back(make("blocked_and_fullscreen", CONFLICT, *l, *r,
+                                 l->display + " is blocked whenever it runs, so \"" + place_name(kFullscreen) +
+                                     "\" never applies to it."));
+        }
+
+        const auto repeats = [&](const Rule& blocked, const Rule& item) {
+            if (blocked.part_time) return;
+            found.push_back(make("schedule_repeats_block", WARNING, blocked, item,
+                                 blocked.display + " is already blocked all day, so " + item.detail +
+                                     " does not change anything."));
+        };
+        for (auto [l, r] : pairs(rules, kAppsBlocked, kSchedules)) repeats(*l, *r);
+        for (auto [l, r] : pairs(rules, kSitesBlocked, kSchedules)) repeats(*l, *r);
+    } catch (...) {
+        return {};  // a finder that cannot read stays silent
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Conflict& x, const Conflict& y) {
+        const int sx = x.severity == CONFLICT ? 0 : 1, sy = y.severity == CONFLICT ? 0 : 1;
+        if (sx != sy) return sx < sy;
+        if (x.a.name != y.a.name) return x.a.name < y.a.name;
+        return x.kind < y.kind;
+    });
+    return found;
+}
+
+std::vector<Conflict> conflicts_for(const ConfigManager& config, std::string_view where, std::string_view name) {
+    std::vector<Conflict> out;
+    for (auto& c : find_conflicts(config))
+        if (c.other_than(where, name)) out.push_back(std::move(c));
+    return out;
+}
+
+std::string summary(const std::vector<Conflict>& conflicts) {
+    if (conflicts.empty()) return {};
+    const auto n_conflicts =
+        std::count_if(conflicts.begin(), conflicts.end(), [](const Conflict& c) { return c.severity == CONFLICT; });
+    if (n_conflicts > 0) {
+        const bool one = n_conflicts == 1;
+        return std::to_string(n_conflicts) + " rule" + (one ? "" : "s") + " here fight" + (one ? "s" : "") +
+               " another one.";
+    }
+    const auto n = conflicts.size();
+    return std::to_string(n) + " rule" + (n == 1 ? "" : "s") + " here " + (n == 1 ? "does" : "do") + " nothing.";
+}
+
+bool never_blocked(const ConfigManager& config, std::string_view name, bool is_app) {
+    try {
+        const std::string target = normalise_name(name);
+        if (target.empty()) return false;
+        for (const auto& entry : list_at(config, is_app ? kNeverApps : kNeverSites)) {
+            const std::string e = normalise_name(entry);
+            if (!e.empty() && target.find(e) != std::string::npos) return true;
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+}  // namespace orvane::rule_conflicts

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <limits>
+
+#include "core/clock.h"
+#include "core/time_text.h"
+
+using orvane::exact_time;
+using orvane::json;
+using orvane::relative_time;
+
+namespace {
+double local_stamp(int y, int mo, int d, int h, int mi) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::LocalTime).toMSecsSinceEpoch() / 1000.0;
+}
+}  // namespace
+
+TEST(TimeText, RelativeTimeReadsShortAndRoundsHalvesToEven) {
+    const double now = 1'780'000'000.0;
+    const struct { double delta; const char* text; } cases[] = {
+        {44, "just now"},           {-44, "just now"},
+        {50, "1 min ago"},          {59.6 * 60, "60 min ago"},
+        {150, "2 min ago"},         {90 * 60, "2 hours ago"},   // 1.5 -> 2
+        {150 * 60, "2 hours ago"},  // 2.5 -> 2
+        {60 * 60, "1 hour ago"},    {-(23 * 3600 + 40 * 60), "in 24 hours"},
+        {36 * 3600, "2 days ago"},  {24 * 3600, "1 day ago"},
+        {-8 * 86400, "in 1 week"},  {20 * 86400, "3 weeks ago"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(relative_time(now - c.delta, now), c.text) << c.delta;
+}
+
+TEST(TimeText, FarStampsAndNonNumbers) {
+    const double then = local_stamp(2026, 6, 4, 15, 45);
+    EXPECT_EQ(relative_time(then, then + 35 * 86400.0), "Jun 4, 2026");
+    EXPECT_EQ(relative_time(0), "");
+    EXPECT_EQ(relative_time(-5), "");
+    EXPECT_EQ(relative_time("123"), "");
+    EXPECT_EQ(relative_time(json()), "");
+    EXPECT_EQ(relative_time(true), "");
+    EXPECT_EQ(relative_time(std::numeric_limits<double>::quiet_NaN()), "");
+    EXPECT_EQ(exact_time("x"), "");
+    EXPECT_EQ(exact_time(1e300), "");
+}
+
+TEST(TimeText, ExactTimeIsEnglishTwelveHourWhateverTheLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(exact_time(local_stamp(2026, 6, 4, 15, 45)), "Jun 4, 3:45 PM");
+    EXPECT_EQ(exact_time(local_stamp(2026, 12, 24, 0, 5)), "Dec 24, 12:05 AM");
+    EXPECT_EQ(exact_time(local_stamp(2026, 3, 1, 12, 30)), "Mar 1, 12:30 PM");
+    EXPECT_EQ(exact_time(local_stamp(2026, 3, 1, 11, 59)), "Mar 1, 11:59 AM");
+    EXPECT_EQ(exact_time(local_stamp(2026, 10, 15, 9, 0), true), "Oct 15, 2026");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(TimeText, RelativeTimeReadsTheInjectedClock) {
+    orvane::ManualClock clk(1'780'000'000.0);
+    orvane::ScopedClock use(clk);
+    EXPECT_EQ(relative_time(1'780'000'000.0 - 300), "5 min ago");
+}

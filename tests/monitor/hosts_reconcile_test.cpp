@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+#include "core/log.h"
+#include "monitor/enforcer.h"
+#include "monitor/hosts_reconcile.h"
+#include "monitor_test_util.h"
+
+using namespace orvane;
+using orvane::test::monday_at;
+using orvane::test::TempConfig;
+
+namespace {
+
+// Records what the reconcile asks; holds a pretend set of the program's hosts lines.
+class RecordingEnforcer final : public Enforcer {
+public:
+    HostsState state;
+    std::optional<bool> managed = false;
+    bool refuse = false;
+    bool fail_read = false;
+    std::vector<std::string> calls;
+
+    HostsState blocked_domains() override {
+        if (fail_read) throw std::runtime_error("hosts file unreadable");
+        return state;
+    }
+    bool block_website(const std::string& d) override {
+        calls.push_back("block " + d);
+        if (refuse) return false;
+        state.partial.erase(d);
+        state.blocked.insert(d);
+        return true;
+    }
+    bool unblock_website(const std::string& d) override {
+        calls.push_back("unblock " + d);
+        if (refuse) return false;
+        state.blocked.erase(d);
+        state.partial.erase(d);
+        return true;
+    }
+    KillResult kill_app(const std::string& p) override {
+        calls.push_back("kill " + p);
+        return {};
+    }
+    std::optional<bool> is_managed_machine() override { return managed; }
+};
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    int id = log::add_sink([this](log::Level, const std::string& m) { lines.push_back(m); });
+    ~LogCapture() { log::remove_sink(id); }
+};
+
+}  // namespace
+
+TEST(HostsReconcile, WritesExactlyTheSitesWantedNow) {
+    TempConfig cfg;
+    cfg->set({"websites", "blocked"},
+             {"WWW.News.Example", "video.example.com/shorts", "  ", "late.example", "early.example", "friend.example"});
+    cfg->set({"websites", "block_windows"},
+             json{{"late.example", {{"enabled", true}, {"start", "20:00"}, {"end", "22:00"}}},
+                  {"early.example", {{"enabled", false}, {"start", "20:00"}, {"end", "22:00"}}}});
+    cfg->set({"never_block", "websites"}, {"friend.example"});
+    cfg->set({"categories", "blocked"}, {"gambling"});
+    cfg->set({"schedules"}, {json{{"days", {"monday"}}, {"start_time", "09:00"}, {"end_time", "17:00"},
+                                  {"websites_blocked", {"shop.example"}}}});
+
+    RecordingEnforcer e;
+    e.state.blocked = {"old.example", "news.example"};
+    e.state.partial = {"stake.com", "half.example"};
+    LogCapture log;
+    HostsReconciler r;
+    const auto out = r.reconcile(*cfg, e, monday_at(12, 0));
+    EXPECT_EQ(out.wanted, (std::vector<std::string>{"news.example", "early.example", "shop.example", "draftkings.com",
+                                                    "fanduel.com", "bet365.com", "betmgm.com", "stake.com",
+                                                    "pokerstars.com", "sportsbet.com.au"}));
+    EXPECT_EQ(e.calls, (std::vector<std::string>{"block early.example", "block shop.example", "block draftkings.com",
+                                                 "block fanduel.com", "block bet365.com", "block betmgm.com",
+                                                 "block stake.com", "block pokerstars.com", "block sportsbet.com.au",
+                                                 "unblock half.example", "unblock old.example"}));
+    // Counts in the log, never a host name.
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], "reconcile -> blocking 9 domain(s)");
+    EXPECT_EQ(log.lines[1], "reconcile -> unblocking 2 domain(s)");
+
+    // In force at 21:00 the late site joins; the schedule has ended.
+    e.calls.clear();
+    r.reconcile(*cfg, e, monday_at(21, 0));
+    EXPECT_EQ(e.calls, (std::vector<std::string>{"block late.example", "unblock shop.example"}));
+}
+
+TEST(HostsReconcile, NeverCloseAndManagedMachinesClearTheProgramsLines) {
+    TempConfig cfg;
+    cfg->set({"websites", "blocked"}, {"news.example"});
+    RecordingEnforcer e;
+    e.state.blocked = {"news.example"};
+    e.state.partial = {"half.example"};
+    cfg->set({"settings", "block_behavior"}, "never_close");
+    HostsReconciler r;
+    r.reconcile(*cfg, e, monday_at(12, 0));
+    EXPECT_EQ(e.calls, (std::vector<std::string>{"unblock half.example", "unblock news.example"}));
+
+    cfg->set({"settings", "block_behavior"}, "warn_first");
+    e.calls.clear();
+    e.managed = true;
+    r.reconcile(*cfg, e, monday_at(12, 0));
+    EXPECT_TRUE(e.calls.empty());  // nothing of ours left, nothing wanted
+    e.managed = std::nullopt;      // an unknown answer does not count
+    r.reconcile(*cfg, e, monday_at(12, 0));
+    EXPECT_EQ(e.calls, (std::vector<std::string>{"block news.example"}));
+}
+
+TEST(HostsReconcile, RefusalsRepeatAndFailuresAreSwallowed) {
+    TempConfig cfg;
+    cfg->set({"websites", "blocked"}, {"news.example"});
+    RecordingEnforcer e;
+    e.refuse = true;  // no administrator rights
+    HostsReconciler r;
+    for (int i = 0; i < 2; ++i) {
+        const auto out = r.reconcile(*cfg, e, monday_at(12, 0));
+        EXPECT_TRUE(out.blocked.empty());
+    }
+    EXPECT_EQ(e.calls.size(), 2u);
+    e.fail_read = true;
+    LogCapture log;
+    EXPECT_TRUE(r.reconcile(*cfg, e, monday_at(12, 0)).failed);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "blocked-sites reconcile failed: hosts file unreadable");
+}
