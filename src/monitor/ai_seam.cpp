@@ -2,7 +2,10 @@
 
 #include <cctype>
 
+#include "core/app_names.h"
+#include "core/prose.h"
 #include "core/text.h"
+#include "monitor/privacy.h"
 
 namespace orvane {
 
@@ -13,9 +16,11 @@ json Verdict::to_json() const {
 }
 
 std::string AIEngine::fallback_message(const json& context, const std::string& event_type) const {
-    const std::string app = get_str(context, "app");
-    if (event_type == "warn") return "You've been on " + app + " for a while. Time to refocus?";
-    if (event_type == "hard_block") return app + " was closed. Time to get back on track.";
+    const std::string raw = get_str(context, "app");
+    const bool sensitive = privacy::detect_sensitive_context(raw, get_str(context, "window_title")).sensitive;
+    const std::string app = sensitive ? privacy::safe_app(raw, true) : app_names::shown_name(raw);
+    if (event_type == "warn") return scrub_prose_dashes("You've been on " + app + " for a while. Time to refocus?");
+    if (event_type == "hard_block") return scrub_prose_dashes(app + " was closed. Time to get back on track.");
     return "Keep up the great work!";
 }
 

@@ -27,11 +27,16 @@
 #include "data/day_records.h"
 #include "data/mission_store.h"  // also declares orvane::json to Qt
 #include "monitor/ai_seam.h"
+#include "monitor/block_modes.h"
 #include "monitor/browser_seam.h"
+#include "monitor/classifier.h"
+#include "monitor/enforcer.h"
+#include "monitor/hosts_reconcile.h"
 #include "monitor/journal.h"
 #include "monitor/pause.h"
 #include "monitor/presence.h"
 #include "monitor/privacy.h"
+#include "monitor/rules.h"
 #include "monitor/usage_stats.h"
 
 namespace orvane {
@@ -47,9 +52,10 @@ struct TickRuleMatch {
 };
 
 // The tick's steps that other parts of the monitor fill in.  An empty slot
-// is skipped (a query slot reads as its "nothing" answer).  Set them before
-// the thread starts; they run on the monitor thread, without the monitor
-// lock, and may emit the monitor's signals.
+// is skipped (a query slot reads as its "nothing" answer).  The monitor
+// fills reconcile_sites and match_rules itself; the others start empty.
+// Set them before the thread starts; they run on the monitor thread,
+// without the monitor lock, and may emit the monitor's signals.
 struct TickSteps {
     // Make the hosts file hold what should be blocked now.  Runs when the
     // loop starts and on every tick; catches its own failures.
@@ -103,6 +109,8 @@ public:
         std::shared_ptr<PresenceReader> presence;
         // The program's one engine (default: built from the configuration).
         std::shared_ptr<AIEngine> ai;
+        // Hosts file and closing applications (default: the system enforcer).
+        std::shared_ptr<Enforcer> enforcer;
         // stats.json (default: in the data root).
         std::optional<std::string> stats_path;
     };
@@ -163,7 +171,11 @@ public:
     // "Clear all usage stats": empties the statistics, the timers and the warned marks.
     void clear_usage_stats();
 
+    Enforcer& enforcer() { return *enforcer_; }
+    const rules::Scheduler& scheduler() const { return scheduler_; }
     StatsManager& stats() { return stats_; }
+    const LocalClassifier& classifier() const { return classifier_; }
+    block_modes::BlockController& block_ctl() { return block_ctl_; }
     AIEngine& ai() { return *ai_; }
     std::shared_ptr<AIEngine> ai_ptr() const { return ai_; }
     ConfigManager& config() { return config_; }
@@ -218,8 +230,13 @@ private:
     GoalStore* goal_store_;
     BrowserNudgeStore* browser_nudge_store_;
     std::shared_ptr<PresenceReader> presence_;
+    std::shared_ptr<Enforcer> enforcer_;
     std::shared_ptr<AIEngine> ai_;
+    rules::Scheduler scheduler_;
     StatsManager stats_;
+    LocalClassifier classifier_;
+    block_modes::BlockController block_ctl_;
+    HostsReconciler reconciler_;
     TickSteps steps_;
 
     mutable std::mutex mu_;  // the monitor lock

@@ -7,32 +7,21 @@
 
 #include "core/clock.h"
 #include "core/store_files.h"
-#include "core/text.h"
+#include "monitor/rules.h"
 
 namespace orvane {
 
 namespace {
 
-// The rule form the monitor matches with: trimmed, lower case, no ".exe".
-std::string without_exe(std::string s) {
-    if (s.size() >= 4 && s.compare(s.size() - 4, 4, ".exe") == 0) s.resize(s.size() - 4);
-    return s;
-}
-
+// The lists as they are, both together: matched with the monitor's own rule.
 std::vector<std::string> rule_forms(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::vector<std::string> out;
-    for (const auto* list : {&a, &b})
-        for (const auto& entry : *list) {
-            std::string p = without_exe(to_lower_ascii(trim(entry)));
-            if (!p.empty()) out.push_back(std::move(p));
-        }
+    std::vector<std::string> out(a);
+    out.insert(out.end(), b.begin(), b.end());
     return out;
 }
 
 bool listed(const std::string& app, const std::vector<std::string>& patterns) {
-    const std::string base = without_exe(to_lower_ascii(app));
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const std::string& p) { return base.find(p) != std::string::npos; });
+    return rules::match_app(app, patterns).has_value();
 }
 
 double sum(const StatsManager::AppSeconds& m) {

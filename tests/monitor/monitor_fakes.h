@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "monitor/enforcer.h"
 #include "monitor/presence.h"
 
 namespace orvane::test {
@@ -65,6 +66,36 @@ private:
     bool mic_ = false;
     int foreground_reads_ = 0;
     int mic_reads_ = 0;
+};
+
+// An enforcer that changes nothing and remembers what it was asked.
+class RecordingEnforcer final : public Enforcer {
+public:
+    HostsState blocked_domains() override {
+        std::lock_guard lock(mu_);
+        ++reads;
+        return state;
+    }
+    bool block_website(const std::string& domain) override {
+        std::lock_guard lock(mu_);
+        state.blocked.insert(domain);
+        blocked.push_back(domain);
+        return true;
+    }
+    bool unblock_website(const std::string& domain) override {
+        std::lock_guard lock(mu_);
+        state.blocked.erase(domain);
+        return true;
+    }
+    KillResult kill_app(const std::string&) override { return {}; }
+    std::optional<bool> is_managed_machine() override { return false; }
+
+    int reads = 0;
+    HostsState state;
+    std::vector<std::string> blocked;
+
+private:
+    std::mutex mu_;
 };
 
 }  // namespace orvane::test

@@ -50,6 +50,7 @@ struct Monitor : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json")};
     std::shared_ptr<test::FakePresenceReader> presence = std::make_shared<test::FakePresenceReader>();
+    std::shared_ptr<test::RecordingEnforcer> enforcer = std::make_shared<test::RecordingEnforcer>();
     std::unique_ptr<MissionStore> missions;
     std::unique_ptr<MonitorThread> monitor;
     std::vector<std::string> ran;  // the filled-in steps, in the order they ran
@@ -70,12 +71,22 @@ struct Monitor : ::testing::Test {
 
     std::string stats_path() const { return dir.file("stats.json"); }
 
+    // The monitor with its own steps only (rules and reconcile), none recorded.
+    void make_plain() {
+        MonitorThread::Options o;
+        o.presence = presence;
+        o.enforcer = enforcer;
+        o.ai = std::make_shared<NullAIEngine>();
+        o.stats_path = stats_path();
+        monitor = std::make_unique<MonitorThread>(config, std::move(o));
+    }
     void make(bool with_missions = false, ProfileStore* profiles = nullptr) {
         if (with_missions) missions = std::make_unique<MissionStore>(dir.file("missions.json"));
         MonitorThread::Options o;
         o.mission_store = missions.get();
         o.profile_store = profiles;
         o.presence = presence;
+        o.enforcer = enforcer;
         o.ai = std::make_shared<NullAIEngine>();
         o.stats_path = stats_path();
         monitor = std::make_unique<MonitorThread>(config, std::move(o));
@@ -493,4 +504,34 @@ TEST_F(Monitor, ActiveMonitorIsTheLiveOne) {
     EXPECT_EQ(MonitorThread::active_monitor(), monitor.get());
     monitor.reset();
     EXPECT_EQ(MonitorThread::active_monitor(), nullptr);
+}
+
+TEST_F(Monitor, OwnRuleStepMatchesBlockedLimitedAndFullScreenOnly) {
+    make_plain();
+    std::vector<std::string> seen;
+    monitor->steps().blocked_app = [&](const ForegroundContext&, const std::string& app, const std::string& p) {
+        seen.push_back("blocked " + app + " " + p);
+    };
+    monitor->steps().limited_app = [&](const ForegroundContext&, const std::string& app, const std::string& p) {
+        seen.push_back("limited " + app + " " + p);
+    };
+    config.set({"apps", "blocked"}, json::array({"Steam"}));
+    config.set({"apps", "moderated"}, json::array({"discord.exe"}));
+    config.set({"apps", "fullscreen_only"}, json::array({"steam"}));
+    presence->show("steamwebhelper.exe", "", /*fullscreen=*/true);
+    tick();
+    presence->show("steamwebhelper.exe", "", /*fullscreen=*/false);  // exempt: neither rule applies
+    tick();
+    presence->show("Discord.exe");
+    tick();
+    EXPECT_EQ(seen, (std::vector<std::string>{"blocked steamwebhelper.exe steam", "limited discord.exe discord"}));
+    EXPECT_GE(enforcer->reads, 3);  // the hosts file is reconciled on every tick
+}
+
+TEST_F(Monitor, NullEngineNamesAppsForPeople) {
+    NullAIEngine engine;
+    EXPECT_EQ(engine.fallback_message({{"app", "work_timer.exe"}}, "warn"),
+              "You've been on Work Timer for a while. Time to refocus?");
+    EXPECT_EQ(engine.fallback_message({{"app", "KeePassXC.exe"}}, "hard_block"),
+              privacy::safe_app("KeePassXC.exe", true) + " was closed. Time to get back on track.");
 }

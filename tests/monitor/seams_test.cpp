@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/app_names.h"
 #include "monitor/ai_seam.h"
 #include "monitor/browser_seam.h"
 
@@ -35,8 +36,8 @@ TEST(Seams, VersionState) {
 TEST(Seams, NullEngineAnswersTheFixedSentences) {
     NullAIEngine engine;
     const json ctx{{"app", "Steam.exe"}};
-    EXPECT_EQ(engine.get_message(ctx, "warn", json::object()), "You've been on Steam.exe for a while. Time to refocus?");
-    EXPECT_EQ(engine.get_message(ctx, "hard_block", json::object()), "Steam.exe was closed. Time to get back on track.");
+    EXPECT_EQ(engine.get_message(ctx, "warn", json::object()), "You've been on " + app_names::shown_name("Steam.exe") + " for a while. Time to refocus?");
+    EXPECT_EQ(engine.get_message(ctx, "hard_block", json::object()), app_names::shown_name("Steam.exe") + " was closed. Time to get back on track.");
     EXPECT_EQ(engine.get_message(ctx, "celebrate_focus", json::object()), "Keep up the great work!");
     EXPECT_FALSE(engine.screen_matches("the editor", ctx));
     EXPECT_TRUE(engine.chain_for("classify_activity").empty());
