@@ -68,13 +68,13 @@ public:
     }
     bool empty() const { return ticks_.empty(); }
     // The answer of the next read (advances the script).
-    const T& take() {
-        const T& v = ticks_[std::min(next_, ticks_.size() - 1)];
+    T take() {
+        T v = ticks_[std::min(next_, ticks_.size() - 1)];
         ++next_;
         return v;
     }
     // The answer of the last read (the first entry before any read).
-    const T& current() const {
+    T current() const {
         return ticks_[next_ == 0 ? 0 : std::min(next_ - 1, ticks_.size() - 1)];
     }
 
