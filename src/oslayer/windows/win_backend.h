@@ -25,6 +25,23 @@ public:
     std::optional<std::vector<std::string>> users(const std::string& service) override;
 };
 
+// The window in front, the full-screen tests, idle time from the last input
+// and the microphone records the system keeps per application.
+class WinPresence final : public Presence {
+public:
+    std::optional<ForegroundWindow> foreground() override;
+    bool window_fullscreen(std::uint64_t window) override;
+    bool foreground_covers_monitor() override;
+    double idle_seconds() override;
+    bool microphone_in_use() override;
+};
+
+// The process list from a system snapshot.
+class WinProcessList final : public ProcessList {
+public:
+    std::vector<ProcessInfo> processes() override;
+};
+
 // UTF-8 <-> UTF-16 conversions shared by the backend.
 std::wstring widen(const std::string& s);
 std::string narrow(const std::wstring& s);

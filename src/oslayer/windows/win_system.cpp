@@ -29,7 +29,16 @@ namespace orvane::os {
 Platform& native_platform() {
     static win_backend::WinSystem system;
     static win_backend::WinCredentialStore credentials;
-    static Platform p{&credentials, &system};
+    static win_backend::WinPresence presence;
+    static win_backend::WinProcessList process_list;
+    static Platform p = [] {
+        Platform q;
+        q.credentials = &credentials;
+        q.system = &system;
+        q.presence = &presence;
+        q.process_list = &process_list;
+        return q;
+    }();
     return p;
 }
 
