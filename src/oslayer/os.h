@@ -100,12 +100,13 @@ void set_failure_hook(FailureHook hook);
 void note_failure(const std::string& kind);
 std::uint64_t failure_count(const std::string& kind);
 
-// The window in front and its process.
+// The window in front and its process (the fields of the foreground
+// context record, less the idle time the monitor adds).
 struct ForegroundWindow {
-    std::string app;           // the executable's base name, case kept ("Code.exe", "firefox-esr")
-    std::int64_t pid = 0;      // its process id
-    std::uint64_t window = 0;  // the window handle (HWND, X window id)
-    std::string title;         // UTF-8; may be empty
+    std::string app;             // the executable's base name, case kept ("Code.exe", "firefox-esr")
+    std::int64_t pid = 0;        // its process id
+    std::uint64_t hwnd = 0;      // the window handle (HWND; the X window id)
+    std::string window_title;    // UTF-8; may be empty
     bool is_fullscreen = false;  // the first full-screen test on that window
 };
 

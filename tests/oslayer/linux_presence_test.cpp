@@ -1,4 +1,4 @@
-// Linux pieces of the presence readings that need no X server.
+// The Linux side of the presence readings that needs no X server.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -82,10 +82,10 @@ TEST(FakePresence, ScriptedTicks) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->app, "Code.exe");
     EXPECT_EQ(r->pid, 10);
-    EXPECT_EQ(r->window, 1u);
-    EXPECT_EQ(r->title, "main.cpp");
+    EXPECT_EQ(r->hwnd, 1u);
+    EXPECT_EQ(r->window_title, "main.cpp");
     EXPECT_FALSE(r->is_fullscreen);
-    EXPECT_EQ(presence.foreground()->title, "other.cpp");
+    EXPECT_EQ(presence.foreground()->window_title, "other.cpp");
     EXPECT_FALSE(presence.foreground());  // no foreground window
     EXPECT_FALSE(presence.foreground());  // our own window
     EXPECT_FALSE(presence.foreground());  // its process has gone

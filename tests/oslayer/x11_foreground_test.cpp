@@ -54,7 +54,7 @@ protected:
     }
 
     std::optional<ForegroundWindow> foreground_is(const Window& w) {
-        return foreground_when([&](const auto& r) { return r && std::to_string(r->window) == w.id; });
+        return foreground_when([&](const auto& r) { return r && std::to_string(r->hwnd) == w.id; });
     }
 
     XSession session_;
@@ -75,7 +75,7 @@ TEST_F(X11Desktop, ForegroundFollowsTheActiveWindow) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->app, "orvane_test_window");  // the full name, not the 15-byte kernel name
     EXPECT_EQ(r->pid, alpha.client->pid());
-    EXPECT_EQ(r->title, "Alpha \xC3\xBC \xE2\x9C\x93");
+    EXPECT_EQ(r->window_title, "Alpha \xC3\xBC \xE2\x9C\x93");
     EXPECT_FALSE(r->is_fullscreen);
 
     ASSERT_TRUE(activate(bravo));
@@ -83,15 +83,15 @@ TEST_F(X11Desktop, ForegroundFollowsTheActiveWindow) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->app, "orvane_test_window");
     EXPECT_EQ(r->pid, bravo.client->pid());
-    EXPECT_EQ(r->title, "Bravo");
+    EXPECT_EQ(r->window_title, "Bravo");
 
     // A title change shows at the next reading.
     ASSERT_TRUE(x_tool({find_program("xprop"), "-id", alpha.id, "-f", "_NET_WM_NAME", "8u", "-set",
                         "_NET_WM_NAME", "Alpha renamed"}));
     ASSERT_TRUE(activate(alpha));
-    r = foreground_when([&](const auto& f) { return f && f->title == "Alpha renamed"; });
+    r = foreground_when([&](const auto& f) { return f && f->window_title == "Alpha renamed"; });
     ASSERT_TRUE(r);
-    EXPECT_EQ(std::to_string(r->window), alpha.id);
+    EXPECT_EQ(std::to_string(r->hwnd), alpha.id);
 
     // A client that has gone leaves no record of it.
     bravo.client->stop();

@@ -83,8 +83,8 @@ std::optional<ForegroundWindow> FakePresence::foreground() {
     ForegroundWindow r;
     r.app = *name;
     r.pid = w->pid;
-    r.window = w->id;
-    r.title = w->title;
+    r.hwnd = w->id;
+    r.window_title = w->title;
     r.is_fullscreen = fullscreen_first_test(*w);
     return r;
 }

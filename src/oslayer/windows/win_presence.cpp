@@ -137,13 +137,13 @@ std::optional<ForegroundWindow> WinPresence::foreground() {
     ForegroundWindow r;
     r.app = std::move(*name);
     r.pid = static_cast<std::int64_t>(pid);
-    r.window = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h));
+    r.hwnd = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h));
     const int len = GetWindowTextLengthW(h);
     if (len > 0) {
         std::wstring title(static_cast<std::size_t>(len) + 1, L'\0');
         const int got = GetWindowTextW(h, title.data(), len + 1);
         title.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        r.title = narrow(title);
+        r.window_title = narrow(title);
     }
     r.is_fullscreen = fullscreen_within_pixel(h);
     return r;

@@ -369,14 +369,14 @@ std::optional<ForegroundWindow> X11Presence::foreground() {
         if (!c) return std::nullopt;
         const Window w = c->active_window();
         if (w == None || w == c->root) return std::nullopt;
-        r.window = static_cast<std::uint64_t>(w);
+        r.hwnd = static_cast<std::uint64_t>(w);
         r.pid = c->window_pid(w);
         if (r.pid <= 0) {
             note_failure("x11-window-pid");
             return std::nullopt;
         }
         if (r.pid == own) return std::nullopt;
-        r.title = c->title(w);
+        r.window_title = c->title(w);
         r.is_fullscreen = c->fullscreen_within_pixel(w);
     }
     // The name is read after the window: a process that has gone by then
