@@ -144,6 +144,19 @@ TEST_F(X11Desktop, IdleTimeGrowsAndInputResetsIt) {
     EXPECT_LT(presence_->idle_seconds(), 1.0);
 }
 
+TEST(X11Presence, ALostServerEndsNothingButTheReadings) {
+    XSession session;
+    if (const std::string why = session.start(false); !why.empty()) GTEST_SKIP() << why;
+    X11Presence presence(session.display());
+    presence.idle_seconds();  // opens the connection
+    const auto lost = orvane::os::failure_count("x11-connection-lost");
+    session.stop_server();
+    // Xlib's default would end the whole program here.
+    EXPECT_FALSE(presence.foreground());
+    EXPECT_EQ(presence.idle_seconds(), 0.0);
+    EXPECT_EQ(orvane::os::failure_count("x11-connection-lost"), lost + 1);
+}
+
 TEST(X11Presence, WithoutADisplayEveryReadingIsEmpty) {
     X11Presence presence(":65000");
     const auto before = orvane::os::failure_count("x11-display");

@@ -172,36 +172,52 @@ public:
         started_ = true;
         if (!with_wm) return {};
 
-        wm_ = Child::spawn({openbox, "--sm-disable"}, false);
-        if (!wm_) return "openbox did not start";
-        // openbox names itself before its event loop runs, and a window
-        // mapped in between is never managed.  So ask it for one more
-        // desktop until the answer shows: then it handles requests.
-        const std::string xdotool = find_program("xdotool");
-        std::string wanted;
-        for (int i = 0; i < 200; ++i) {
-            if (wanted.empty()) {
-                auto check = x_tool({xprop, "-root", "_NET_SUPPORTING_WM_CHECK"});
-                auto n = x_tool({xprop, "-root", "-notype", "_NET_NUMBER_OF_DESKTOPS"});
-                const auto eq = n ? n->find("= ") : std::string::npos;
-                if (check && check->find("window id") != std::string::npos && eq != std::string::npos) {
-                    if (xdotool.empty()) return {};
-                    wanted = std::to_string(std::atoi(n->c_str() + eq + 2) + 1);
-                }
-            }
-            if (!wanted.empty()) {
-                x_tool({xdotool, "set_num_desktops", wanted});
-                auto n = x_tool({xprop, "-root", "-notype", "_NET_NUMBER_OF_DESKTOPS"});
-                if (n && n->find("= " + wanted) != std::string::npos) return {};
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Now and then (under load) openbox stalls before it names itself;
+        // a fresh one then comes up at once.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            wm_ = Child::spawn({openbox, "--sm-disable"}, false);
+            if (!wm_) return "openbox did not start";
+            if (wm_ready(xprop)) return {};
         }
         return "openbox did not come up";
     }
 
     const std::string& display() const { return display_; }
 
+    // Ends the X server (and the window manager with it).
+    void stop_server() {
+        wm_.reset();
+        xvfb_.reset();
+    }
+
 private:
+    // openbox names itself before its event loop runs, and a window mapped in
+    // between is never managed.  So ask it for one more desktop until the
+    // answer shows: then it handles requests.
+    static bool wm_ready(const std::string& xprop) {
+        const std::string xdotool = find_program("xdotool");
+        std::string wanted;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (wanted.empty()) {
+                auto check = x_tool({xprop, "-root", "_NET_SUPPORTING_WM_CHECK"});
+                auto n = x_tool({xprop, "-root", "-notype", "_NET_NUMBER_OF_DESKTOPS"});
+                const auto eq = n ? n->find("= ") : std::string::npos;
+                if (check && check->find("window id") != std::string::npos && eq != std::string::npos) {
+                    if (xdotool.empty()) return true;
+                    wanted = std::to_string(std::atoi(n->c_str() + eq + 2) + 1);
+                }
+            }
+            if (!wanted.empty()) {
+                x_tool({xdotool, "set_num_desktops", wanted});
+                auto n = x_tool({xprop, "-root", "-notype", "_NET_NUMBER_OF_DESKTOPS"});
+                if (n && n->find("= " + wanted) != std::string::npos) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     std::unique_ptr<Child> xvfb_;
     std::unique_ptr<Child> wm_;
     std::string display_;

@@ -42,18 +42,32 @@ int on_x_error(Display* dpy, XErrorEvent* ev) {
     return g_previous_handler ? g_previous_handler(dpy, ev) : 0;
 }
 
+// A lost connection (the X server went away) must not end the program: the
+// connection is marked broken and reopened at a later reading.  Lost
+// connections of others go to the handler that was there before.
+XIOErrorHandler g_previous_io_handler = nullptr;
+
+int on_x_io_error(Display* dpy) {
+    bool ours = false;
+    {
+        std::lock_guard lock(g_displays_mu);
+        ours = g_our_displays.count(dpy) > 0;
+    }
+    if (ours) return 0;
+    return g_previous_io_handler ? g_previous_io_handler(dpy) : 0;
+}
+
+void on_io_error_exit(Display*, void* data) {
+    *static_cast<bool*>(data) = true;
+}
+
 void install_error_handler_once() {
     static std::once_flag once;
     std::call_once(once, [] {
         XInitThreads();
         g_previous_handler = XSetErrorHandler(on_x_error);
+        g_previous_io_handler = XSetIOErrorHandler(on_x_io_error);
     });
-}
-
-// A lost connection (the X server went away) must not end the program: the
-// connection is marked broken and reopened at a later reading.
-void on_io_error_exit(Display*, void* data) {
-    *static_cast<bool*>(data) = true;
 }
 
 // ------------------------------------------------------------ properties
