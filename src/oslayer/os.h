@@ -91,7 +91,7 @@ std::string executable_base_name(const std::string& path);
 bool is_own_process(std::int64_t pid, const std::string& name, std::int64_t own_pid);
 
 // Failures of the OS readings are not raised: a backend notes them here by
-// kind (for example "x11-display", "pactl-timeout"); never with a title or
+// kind (for example "x11-display", "command-timeout"); never with a title or
 // other content.  The hook the program installs (the application log) hears
 // of the 1st, 10th, 100th, ... failure of each kind, so a reading that fails
 // on every tick does not flood the log.
