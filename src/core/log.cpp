@@ -15,6 +15,7 @@
 
 #include "core/clock.h"
 #include "core/store_files.h"
+#include "oslayer/os.h"
 #include "oslayer/process.h"
 
 namespace orvane::log {
@@ -148,8 +149,19 @@ const char* level_name(Level l) {
     return "INFO";
 }
 
+namespace {
+// The OS layer cannot log itself; it tells of its failures by kind and count
+// (the 1st, 10th, 100th... of each kind), never with titles or names.
+void on_os_failure(const std::string& kind, std::uint64_t count) {
+    warningf("OS layer: %s failed (%s time(s) so far)", kind, count);
+}
+}  // namespace
+
 Logger& get_logger() {
-    static Logger* logger = new Logger();
+    static Logger* logger = [] {
+        os::set_failure_hook(&on_os_failure);
+        return new Logger();
+    }();
     State& s = state();
     std::lock_guard lock(s.mu);
     if (!s.set_up) setup(s, resolve_default_dir(), local_now().date());

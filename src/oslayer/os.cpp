@@ -1,6 +1,8 @@
 #include "oslayer/os.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 namespace orvane::os {
 
@@ -18,5 +20,67 @@ Platform& platform() {
 }
 
 void set_platform(Platform* p) { g_override.store(p); }
+
+}  // namespace orvane::os
+
+namespace orvane::os {
+
+bool covers_monitor_within_pixel(const ScreenRect& w, const ScreenRect& m) {
+    return w.left <= m.left + 1 && w.top <= m.top + 1 && w.right >= m.right - 1 &&
+           w.bottom >= m.bottom - 1;
+}
+
+bool covers_monitor_exactly(const ScreenRect& w, const ScreenRect& m) {
+    return w.left <= m.left && w.top <= m.top && w.right >= m.right && w.bottom >= m.bottom;
+}
+
+double idle_seconds_from_ms(std::uint64_t elapsed_ms) {
+    constexpr std::uint64_t day_ms = 86'400'000;
+    if (elapsed_ms > day_ms) return 0.0;
+    return static_cast<double>(elapsed_ms) / 1000.0;
+}
+
+std::string executable_base_name(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool is_own_process(std::int64_t pid, const std::string& name, std::int64_t own_pid) {
+    if (pid == own_pid) return true;
+    std::string lower;
+    lower.reserve(name.size());
+    for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return lower == "orvane" || lower == "orvane.exe";
+}
+
+}  // namespace orvane::os
+
+namespace orvane::os {
+
+namespace {
+std::mutex g_failures_mu;
+std::map<std::string, std::uint64_t> g_failures;
+std::atomic<FailureHook> g_failure_hook{nullptr};
+}  // namespace
+
+void set_failure_hook(FailureHook hook) { g_failure_hook.store(hook); }
+
+void note_failure(const std::string& kind) {
+    std::uint64_t count = 0;
+    {
+        std::lock_guard lock(g_failures_mu);
+        count = ++g_failures[kind];
+    }
+    std::uint64_t p = 1;
+    while (p < count) p *= 10;
+    if (p != count) return;
+    if (FailureHook hook = g_failure_hook.load()) hook(kind, count);
+}
+
+std::uint64_t failure_count(const std::string& kind) {
+    std::lock_guard lock(g_failures_mu);
+    auto it = g_failures.find(kind);
+    return it == g_failures.end() ? 0 : it->second;
+}
 
 }  // namespace orvane::os

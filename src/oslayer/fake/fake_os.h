@@ -65,6 +65,8 @@ public:
     void set_outcome(std::int64_t pid, TerminateOutcome outcome);
     std::vector<std::int64_t> terminated() const;
     bool running(std::int64_t pid) const;
+    void remove(std::int64_t pid);
+    std::optional<std::string> name_of(std::int64_t pid) const;
 
     std::vector<ProcessInfo> list() override;
     TerminateOutcome terminate(std::int64_t pid) override;
@@ -133,6 +135,84 @@ public:
     }
 };
 
+// Per-tick answers: each read takes the next entry, and the last entry keeps
+// answering once the script has run out.
+template <typename T>
+class TickScript {
+public:
+    void set(std::vector<T> ticks) {
+        ticks_ = std::move(ticks);
+        next_ = 0;
+    }
+    bool empty() const { return ticks_.empty(); }
+    // The answer of the next read (advances the script).
+    T take() {
+        T v = ticks_[std::min(next_, ticks_.size() - 1)];
+        ++next_;
+        return v;
+    }
+    // The answer of the last read (the first entry before any read).
+    T current() const {
+        return ticks_[next_ == 0 ? 0 : std::min(next_ - 1, ticks_.size() - 1)];
+    }
+
+private:
+    std::vector<T> ticks_;
+    std::size_t next_ = 0;
+};
+
+// One window as the fake desktop shows it.
+struct FakeWindow {
+    enum class Kind { Normal, Desktop, Panel };
+    std::uint64_t id = 1;
+    std::int64_t pid = 0;
+    std::string title;
+    ScreenRect rect{100, 100, 900, 700};
+    ScreenRect monitor{0, 0, 1920, 1080};
+    Kind kind = Kind::Normal;
+};
+
+class FakePresence final : public Presence {
+public:
+    FakePresence(FakeSystem& system, FakeProcesses& processes)
+        : system_(system), processes_(processes) {}
+
+    // Foreground per tick; nullopt is "no foreground window".
+    void script_foreground(std::vector<std::optional<FakeWindow>> ticks);
+    void set_foreground(std::optional<FakeWindow> w) { script_foreground({std::move(w)}); }
+    // Raw milliseconds since the last input, per tick (above 24 h reads 0).
+    void script_idle_ms(std::vector<std::uint64_t> ticks);
+    void set_idle_ms(std::uint64_t ms) { script_idle_ms({ms}); }
+    // Microphone in use, per read.
+    void script_microphone(std::vector<bool> ticks);
+    void set_microphone(bool in_use) { script_microphone({in_use}); }
+    // Every reading fails (no display, no sound service).
+    void set_failing(bool failing);
+
+    int foreground_reads() const;
+    int microphone_reads() const;
+
+    std::optional<ForegroundWindow> foreground() override;
+    bool window_fullscreen(std::uint64_t window) override;
+    bool foreground_covers_monitor() override;
+    double idle_seconds() override;
+    bool microphone_in_use() override;
+
+private:
+    std::optional<FakeWindow> current_window() const;
+
+    FakeSystem& system_;
+    FakeProcesses& processes_;
+    mutable std::mutex mu_;
+    TickScript<std::optional<FakeWindow>> foreground_;
+    std::vector<FakeWindow> seen_;  // every window that was in front, for window_fullscreen(id)
+    TickScript<std::uint64_t> idle_ms_;
+    TickScript<bool> microphone_;
+    bool failing_ = false;
+    int foreground_reads_ = 0;
+    int microphone_reads_ = 0;
+};
+
 // A whole fake platform.  Construct one in a test and install it with
 // ScopedFakePlatform so it is removed again when the test ends.
 struct FakePlatform {
@@ -143,6 +223,7 @@ struct FakePlatform {
         platform.hosts = &hosts;
         platform.machine = &machine;
         platform.installed_apps = &installed_apps;
+        platform.presence = &presence;
     }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
@@ -153,6 +234,7 @@ struct FakePlatform {
     FakeHostsFile hosts;
     FakeMachineChecks machine;
     FakeInstalledApps installed_apps;
+    FakePresence presence{system, processes};
     Platform platform;
 };
 

@@ -57,6 +57,17 @@ public:
     std::string file_description(const std::string& path) override;
 };
 
+// The window in front, the full-screen tests, idle time from the last input
+// and the microphone records the system keeps per application.
+class WinPresence final : public Presence {
+public:
+    std::optional<ForegroundWindow> foreground() override;
+    bool window_fullscreen(std::uint64_t window) override;
+    bool foreground_covers_monitor() override;
+    double idle_seconds() override;
+    bool microphone_in_use() override;
+};
+
 // UTF-8 <-> UTF-16 conversions shared by the backend.
 std::wstring widen(const std::string& s);
 std::string narrow(const std::wstring& s);

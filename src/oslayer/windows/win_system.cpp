@@ -33,6 +33,7 @@ Platform& native_platform() {
     static win_backend::WinHostsFile hosts;
     static win_backend::WinMachineChecks machine;
     static win_backend::StartMenuApps installed_apps;
+    static win_backend::WinPresence presence;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -41,6 +42,7 @@ Platform& native_platform() {
         q.hosts = &hosts;
         q.machine = &machine;
         q.installed_apps = &installed_apps;
+        q.presence = &presence;
         return q;
     }();
     return p;

@@ -1,7 +1,10 @@
 // The Linux desktop backend of the OS layer.
 #pragma once
 
+#include <chrono>
 #include <utility>
+#include <memory>
+#include <mutex>
 
 #include "oslayer/os.h"
 
@@ -24,6 +27,78 @@ public:
                    const std::string& value) override;
     CredResult remove(const std::string& service, const std::string& user) override;
     std::optional<std::vector<std::string>> users(const std::string& service) override;
+};
+
+// ------------------------------------------------------------- processes
+
+// A process's name from what /proc holds for it: the base name of the
+// executable link (without a " (deleted)" mark), else of argv[0], else the
+// kernel's short name.  The short name alone is cut to 15 bytes, so it is
+// only the last resort (kernel threads).
+std::string process_name_from(const std::string& exe_link, const std::string& cmdline,
+                              const std::string& comm);
+// The name of a running process; nullopt when it has gone.  The process
+// list and the foreground window both name processes this way.
+std::optional<std::string> process_name(std::int64_t pid, const std::string& proc_root = "/proc");
+
+
+// Invalid UTF-8 (window titles and file names are only bytes on X11 and
+// Linux) with every bad byte replaced by U+FFFD.
+std::string repair_utf8(const std::string& s);
+
+// ------------------------------------------------------ running a command
+
+struct CommandResult {
+    bool finished = false;  // false: could not start, or killed at the deadline
+    int exit_code = -1;
+    std::string out;  // standard output (at most 1 MiB is kept)
+};
+
+// Runs `argv` (argv[0] an absolute path; no shell, no PATH search) with the
+// current environment plus `LC_ALL=C`, standard input and error on /dev/null,
+// and kills it when it outlives the timeout.
+CommandResult run_command(const std::vector<std::string>& argv, std::chrono::milliseconds timeout);
+
+// ------------------------------------------------------------ microphone
+
+// Whether a `pactl list source-outputs` listing holds a recording stream of
+// another process from a real source.  Streams of monitor sources (the
+// recording of what the speakers play; their names, from `pactl list short
+// sources`, end in ".monitor"), paused (corked) streams and streams of
+// `own_pid` do not count.
+bool source_outputs_in_use(const std::string& source_outputs, const std::string& short_sources,
+                           std::int64_t own_pid);
+
+// ---------------------------------------------------------------- presence
+
+// The X11 desktop: the foreground window through EWMH, idle time through the
+// screen-saver extension, the microphone through the sound server's client
+// tool.  One display connection, opened on first use and shared by every
+// thread under one lock.
+class X11Presence final : public Presence {
+public:
+    // `display_name` empty: $DISPLAY.  `pactl` empty: the system's pactl.
+    explicit X11Presence(std::string display_name = {}, std::string pactl = {});
+    ~X11Presence() override;
+    X11Presence(const X11Presence&) = delete;
+    X11Presence& operator=(const X11Presence&) = delete;
+
+    std::optional<ForegroundWindow> foreground() override;
+    bool window_fullscreen(std::uint64_t window) override;
+    bool foreground_covers_monitor() override;
+    double idle_seconds() override;
+    bool microphone_in_use() override;
+
+    struct Connection;  // the Xlib side, defined in x11_presence.cpp
+
+private:
+    Connection* connection();  // under mu_; null when the display cannot be opened
+
+    std::mutex mu_;
+    std::string display_name_;
+    std::string pactl_;
+    std::unique_ptr<Connection> conn_;
+    std::chrono::steady_clock::time_point next_open_try_{};
 };
 
 // Processes from /proc; closing with SIGKILL.

@@ -26,43 +26,12 @@ namespace orvane::os::linux_backend {
 
 namespace {
 
-std::string base_name(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::optional<std::string> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return out;
-}
-
-// The executable's file name: the target of /proc/<pid>/exe, else argv[0],
-// else comm (which the kernel cuts to 15 characters, so it comes last).
-std::string process_name(const std::string& dir) {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink((dir + "/exe").c_str(), buf, sizeof(buf) - 1);
-    if (n > 0) {
-        std::string target(buf, static_cast<std::size_t>(n));
-        constexpr std::string_view deleted = " (deleted)";
-        if (target.size() > deleted.size() && target.ends_with(deleted))
-            target.resize(target.size() - deleted.size());
-        std::string name = base_name(target);
-        if (!name.empty()) return name;
-    }
-    if (auto cmd = read_file(dir + "/cmdline"); cmd && !cmd->empty()) {
-        std::string argv0 = cmd->substr(0, cmd->find('\0'));
-        if (!argv0.empty() && argv0.front() == '-') argv0.erase(0, 1);  // login shells
-        std::string name = base_name(argv0.substr(0, argv0.find(' ')));
-        if (!name.empty()) return name;
-    }
-    if (auto comm = read_file(dir + "/comm")) {
-        while (!comm->empty() && (comm->back() == '\n' || comm->back() == '\0')) comm->pop_back();
-        return *comm;
-    }
-    return {};
 }
 
 std::int64_t parent_of(std::int64_t pid) {
@@ -136,10 +105,12 @@ std::vector<ProcessInfo> LinuxProcesses::list() {
         const std::string dir = std::string("/proc/") + e->d_name;
         struct stat st {};
         if (::stat(dir.c_str(), &st) != 0) continue;  // ended meanwhile
+        std::optional<std::string> name = process_name(pid);
+        if (!name) continue;  // ended meanwhile
         ProcessInfo info;
         info.pid = pid;
         info.parent_pid = parent_of(pid);
-        info.name = process_name(dir);
+        info.name = std::move(*name);
         info.same_user = st.st_uid == me;
         out.push_back(std::move(info));
     }

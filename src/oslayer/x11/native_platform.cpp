@@ -9,6 +9,7 @@ Platform& native_platform() {
     static linux_backend::LinuxHostsFile hosts;
     static linux_backend::LinuxMachineChecks machine;
     static linux_backend::DesktopEntryApps installed_apps;
+    static linux_backend::X11Presence presence;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -17,6 +18,7 @@ Platform& native_platform() {
         q.hosts = &hosts;
         q.machine = &machine;
         q.installed_apps = &installed_apps;
+        q.presence = &presence;
         return q;
     }();
     return p;

@@ -1,0 +1,170 @@
+// The X11 backend against a real X server: a private Xvfb with openbox,
+// windows of a small helper client, and xdotool to switch between them.
+#include <gtest/gtest.h>
+
+#include "oslayer/x11_session.h"
+
+using orvane::os::ForegroundWindow;
+using orvane::os::linux_backend::X11Presence;
+using orvane::test::Child;
+using orvane::test::find_program;
+using orvane::test::x_tool;
+using orvane::test::XSession;
+using namespace std::chrono_literals;
+
+namespace {
+
+class X11Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xdotool_ = find_program("xdotool");
+        if (xdotool_.empty()) GTEST_SKIP() << "xdotool is not installed";
+        if (const std::string why = session_.start(); !why.empty()) GTEST_SKIP() << why;
+        presence_ = std::make_unique<X11Presence>(session_.display());
+    }
+
+    struct Window {
+        std::unique_ptr<Child> client;
+        std::string id;  // decimal X window id
+    };
+
+    Window open_window(const std::string& title, const std::string& mode = "normal") {
+        Window w;
+        w.client = Child::spawn({ORVANE_TEST_WINDOW, title, mode}, true);
+        if (w.client)
+            if (auto line = w.client->read_line(10s)) w.id = *line;
+        return w;
+    }
+
+    bool activate(const Window& w) {
+        return x_tool({xdotool_, "windowactivate", "--sync", w.id}).has_value();
+    }
+
+    // Reads the foreground until `pred` holds (the window manager works
+    // asynchronously); answers the last reading.
+    template <class Pred>
+    std::optional<ForegroundWindow> foreground_when(Pred pred) {
+        std::optional<ForegroundWindow> r;
+        for (int i = 0; i < 100; ++i) {
+            r = presence_->foreground();
+            if (pred(r)) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        return r;
+    }
+
+    std::optional<ForegroundWindow> foreground_is(const Window& w) {
+        return foreground_when([&](const auto& r) { return r && std::to_string(r->hwnd) == w.id; });
+    }
+
+    XSession session_;
+    std::string xdotool_;
+    std::unique_ptr<X11Presence> presence_;
+};
+
+TEST_F(X11Desktop, ForegroundFollowsTheActiveWindow) {
+    // One client publishes its pid and a UTF-8 title; the other only WM_NAME,
+    // so its process comes from the X server's record of the client.
+    Window alpha = open_window("Alpha \xC3\xBC \xE2\x9C\x93");
+    Window bravo = open_window("Bravo", "nopid");
+    ASSERT_FALSE(alpha.id.empty());
+    ASSERT_FALSE(bravo.id.empty());
+
+    ASSERT_TRUE(activate(alpha));
+    auto r = foreground_is(alpha);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->app, "orvane_test_window");  // the full name, not the 15-byte kernel name
+    EXPECT_EQ(r->pid, alpha.client->pid());
+    EXPECT_EQ(r->window_title, "Alpha \xC3\xBC \xE2\x9C\x93");
+    EXPECT_FALSE(r->is_fullscreen);
+
+    ASSERT_TRUE(activate(bravo));
+    r = foreground_is(bravo);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->app, "orvane_test_window");
+    EXPECT_EQ(r->pid, bravo.client->pid());
+    EXPECT_EQ(r->window_title, "Bravo");
+
+    // A title change shows at the next reading.
+    ASSERT_TRUE(x_tool({find_program("xprop"), "-id", alpha.id, "-f", "_NET_WM_NAME", "8u", "-set",
+                        "_NET_WM_NAME", "Alpha renamed"}));
+    ASSERT_TRUE(activate(alpha));
+    r = foreground_when([&](const auto& f) { return f && f->window_title == "Alpha renamed"; });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::to_string(r->hwnd), alpha.id);
+
+    // A client that has gone leaves no record of it.
+    bravo.client->stop();
+    alpha.client->stop();
+    r = foreground_when([](const auto& f) { return !f; });
+    EXPECT_FALSE(r);
+}
+
+TEST_F(X11Desktop, OwnWindowGivesNoRecord) {
+    Window mine = open_window("Ours", "pid=" + std::to_string(::getpid()));
+    Window other = open_window("Theirs");
+    ASSERT_TRUE(activate(other));
+    ASSERT_TRUE(foreground_is(other));
+    ASSERT_TRUE(activate(mine));
+    // Once ours is in front, the readings turn to nothing.
+    auto r = foreground_when([](const auto& f) { return !f; });
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(presence_->foreground());
+}
+
+TEST_F(X11Desktop, FullScreenAgainstMaximisedBesideAPanel) {
+    Window panel = open_window("Panel", "dock");
+    Window full = open_window("Full", "fullscreen");
+    ASSERT_TRUE(activate(full));
+    auto r = foreground_is(full);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->is_fullscreen);
+    EXPECT_TRUE(presence_->foreground_covers_monitor());
+    EXPECT_TRUE(presence_->window_fullscreen(std::stoull(full.id)));
+    EXPECT_FALSE(presence_->window_fullscreen(std::stoull(panel.id)));  // a panel never is
+    full.client->stop();
+
+    // A maximised window stops at the panel: neither test calls it full screen.
+    Window big = open_window("Big", "maximized");
+    ASSERT_TRUE(activate(big));
+    r = foreground_is(big);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->is_fullscreen);
+    EXPECT_FALSE(presence_->foreground_covers_monitor());
+    EXPECT_FALSE(presence_->window_fullscreen(0));
+}
+
+TEST_F(X11Desktop, IdleTimeGrowsAndInputResetsIt) {
+    ASSERT_TRUE(x_tool({xdotool_, "mousemove", "10", "10"}));
+    std::this_thread::sleep_for(1200ms);
+    const double idle = presence_->idle_seconds();
+    EXPECT_GE(idle, 1.0);
+    EXPECT_LT(idle, 60.0);
+    ASSERT_TRUE(x_tool({xdotool_, "mousemove", "200", "200"}));
+    EXPECT_LT(presence_->idle_seconds(), 1.0);
+}
+
+TEST(X11Presence, ALostServerEndsNothingButTheReadings) {
+    XSession session;
+    if (const std::string why = session.start(false); !why.empty()) GTEST_SKIP() << why;
+    X11Presence presence(session.display());
+    presence.idle_seconds();  // opens the connection
+    const auto lost = orvane::os::failure_count("x11-connection-lost");
+    session.stop_server();
+    // Xlib's default would end the whole program here.
+    EXPECT_FALSE(presence.foreground());
+    EXPECT_EQ(presence.idle_seconds(), 0.0);
+    EXPECT_EQ(orvane::os::failure_count("x11-connection-lost"), lost + 1);
+}
+
+TEST(X11Presence, WithoutADisplayEveryReadingIsEmpty) {
+    X11Presence presence(":65000");
+    const auto before = orvane::os::failure_count("x11-display");
+    EXPECT_FALSE(presence.foreground());
+    EXPECT_FALSE(presence.window_fullscreen(0));
+    EXPECT_FALSE(presence.foreground_covers_monitor());
+    EXPECT_EQ(presence.idle_seconds(), 0.0);
+    EXPECT_EQ(orvane::os::failure_count("x11-display"), before + 1);  // one try, then a pause
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// A private X display for the desktop tests and benchmarks: Xvfb on a free
+// display number (it picks one itself with -displayfd) and, where asked, the
+// openbox window manager.  While a session lives, DISPLAY names it, so the
+// X tools the tests run talk to it.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oslayer/x11/linux_backend.h"
+
+extern char** environ;
+
+namespace orvane::test {
+
+inline std::string find_program(const std::string& name) {
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
+        const std::string p = std::string(dir) + "/" + name;
+        if (::access(p.c_str(), X_OK) == 0) return p;
+    }
+    return {};
+}
+
+// A child process that is ended (SIGTERM, then SIGKILL) when this goes away.
+class Child {
+public:
+    // `out_fd`: the child's standard output goes to a pipe read by
+    // read_line.  `fd3`: given to the child as its descriptor 3.
+    static std::unique_ptr<Child> spawn(const std::vector<std::string>& argv, bool capture_out,
+                                        int fd3 = -1) {
+        int out[2] = {-1, -1};
+        if (capture_out && ::pipe2(out, O_CLOEXEC) != 0) return nullptr;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        if (capture_out) posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        if (fd3 >= 0) posix_spawn_file_actions_adddup2(&fa, fd3, 3);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &all);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        std::vector<std::string> args = argv;
+        std::vector<char*> ptrs;
+        for (auto& a : args) ptrs.push_back(a.data());
+        ptrs.push_back(nullptr);
+        pid_t pid = -1;
+        const int rc = ::posix_spawn(&pid, args[0].c_str(), &fa, &attr, ptrs.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        posix_spawnattr_destroy(&attr);
+        if (capture_out) ::close(out[1]);
+        if (rc != 0) {
+            if (capture_out) ::close(out[0]);
+            return nullptr;
+        }
+        auto c = std::unique_ptr<Child>(new Child);
+        c->pid_ = pid;
+        c->out_ = capture_out ? out[0] : -1;
+        return c;
+    }
+
+    ~Child() { stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // One line of the child's output, without the newline.
+    std::optional<std::string> read_line(std::chrono::milliseconds timeout) {
+        return read_line_from(out_, timeout);
+    }
+
+    static std::optional<std::string> read_line_from(int fd, std::chrono::milliseconds timeout) {
+        if (fd < 0) return std::nullopt;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::string line;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char ch = 0;
+            const ssize_t n = ::read(fd, &ch, 1);
+            if (n <= 0) return std::nullopt;
+            if (ch == '\n') return line;
+            line += ch;
+        }
+    }
+
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 200; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        if (out_ >= 0) ::close(out_);
+        out_ = -1;
+    }
+
+private:
+    Child() = default;
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+// Runs an X tool of the session and answers its output (nullopt on failure).
+inline std::optional<std::string> x_tool(const std::vector<std::string>& argv) {
+    auto r = os::linux_backend::run_command(argv, std::chrono::seconds(10));
+    if (!r.finished || r.exit_code != 0) return std::nullopt;
+    return r.out;
+}
+
+class XSession {
+public:
+    XSession() = default;
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+    ~XSession() {
+        wm_.reset();
+        xvfb_.reset();
+        if (old_display_) ::setenv("DISPLAY", old_display_->c_str(), 1);
+        else if (started_) ::unsetenv("DISPLAY");
+    }
+
+    // Empty when the session is up; otherwise why not (the caller skips).
+    std::string start(bool with_wm = true) {
+        const std::string xvfb = find_program("Xvfb");
+        if (xvfb.empty()) return "Xvfb is not installed";
+        const std::string openbox = find_program("openbox");
+        const std::string xprop = find_program("xprop");
+        if (with_wm && (openbox.empty() || xprop.empty())) return "openbox or xprop is not installed";
+
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
+        xvfb_ = Child::spawn({xvfb, "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                             false, fds[1]);
+        ::close(fds[1]);
+        const auto number = xvfb_ ? Child::read_line_from(fds[0], std::chrono::seconds(15)) : std::nullopt;
+        ::close(fds[0]);
+        if (!number || number->empty()) return "Xvfb did not start";
+        display_ = ":" + *number;
+        if (const char* d = std::getenv("DISPLAY")) old_display_ = std::string(d);
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        started_ = true;
+        if (!with_wm) return {};
+
+        // Now and then (under load) openbox stalls before it names itself;
+        // a fresh one then comes up at once.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            wm_ = Child::spawn({openbox, "--sm-disable"}, false);
+            if (!wm_) return "openbox did not start";
+            if (wm_ready(xprop)) return {};
+        }
+        return "openbox did not come up";
+    }
+
+    const std::string& display() const { return display_; }
+
+    // Ends the X server (and the window manager with it).
+    void stop_server() {
+        wm_.reset();
+        xvfb_.reset();
+    }
+
+private:
+    // openbox names itself before its event loop runs, and a window mapped in
+    // between is never managed.  So ask it for one more desktop until the
+    // answer shows: then it handles requests.
+    static bool wm_ready(const std::string& xprop) {
+        const std::string xdotool = find_program("xdotool");
+        std::string wanted;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (wanted.empty()) {
+                auto check = x_tool({xprop, "-root", "_NET_SUPPORTING_WM_CHECK"});
+                auto n = x_tool({xprop, "-root", "-notype", "_NET_NUMBER_OF_DESKTOPS"});
+                const auto eq = n ? n->find("= ") : std::string::npos;
+                if (check && check->find("window id") != std::string::npos && eq != std::string::npos) {
+                    if (xdotool.empty()) return true;
+                    wanted = std::to_string(std::atoi(n->c_str() + eq + 2) + 1);
+                }
+            }
+            if (!wanted.empty()) {
+                x_tool({xdotool, "set_num_desktops", wanted});
+                auto n = x_tool({xprop, "-root", "-notype", "_NET_NUMBER_OF_DESKTOPS"});
+                if (n && n->find("= " + wanted) != std::string::npos) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::unique_ptr<Child> xvfb_;
+    std::unique_ptr<Child> wm_;
+    std::string display_;
+    std::optional<std::string> old_display_;
+    bool started_ = false;
+};
+
+}  // namespace orvane::test
