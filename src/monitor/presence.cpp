@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "oslayer/os.h"
 
 namespace orvane {
 
@@ -21,13 +22,31 @@ json ForegroundContext::to_json() const {
 
 namespace {
 
-// Until the OS layer offers foreground readings the monitor sees nothing in
-// front, so it counts no time and judges nothing.
+// The platform in use at each reading, so a test's fake platform is seen.
+// A platform without presence readings shows nothing in front.
 class OsPresenceReader final : public PresenceReader {
 public:
-    std::optional<ForegroundContext> active_context() override { return std::nullopt; }
-    double idle_seconds() override { return 0.0; }
-    bool microphone_in_use() override { return false; }
+    std::optional<ForegroundContext> active_context() override {
+        os::Presence* p = os::platform().presence;
+        if (!p) return std::nullopt;
+        const auto w = p->foreground();
+        if (!w) return std::nullopt;
+        ForegroundContext c;
+        c.app = w->app;
+        c.pid = w->pid;
+        c.hwnd = w->hwnd;
+        c.window_title = w->window_title;
+        c.is_fullscreen = w->is_fullscreen;
+        return c;
+    }
+    double idle_seconds() override {
+        os::Presence* p = os::platform().presence;
+        return p ? p->idle_seconds() : 0.0;
+    }
+    bool microphone_in_use() override {
+        os::Presence* p = os::platform().presence;
+        return p && p->microphone_in_use();
+    }
 };
 
 std::recursive_mutex g_call_mu;

@@ -4,6 +4,7 @@
 #include "core/config_manager.h"
 #include "fakes/test_util.h"
 #include "monitor/presence.h"
+#include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
 
@@ -91,4 +92,31 @@ TEST(NudgeCooldown, GapAfterAStamp) {
     clock.advance(0.5);
     EXPECT_TRUE(nudge_cooldown::can_fire(45.0));
     nudge_cooldown::reset();
+}
+
+TEST(OsPresence, ReadsTheForegroundThroughThePlatform) {
+    os::fake::ScopedFakePlatform fp;
+    auto reader = make_os_presence_reader();
+    EXPECT_FALSE(reader->active_context());  // nothing in front
+
+    fp.fake.processes.add(501, "Code.exe");
+    os::fake::FakeWindow w;
+    w.id = 9;
+    w.pid = 501;
+    w.title = "main.cpp";
+    w.rect = w.monitor;
+    fp.fake.presence.set_foreground(w);
+    fp.fake.presence.set_idle_ms(4500);
+    fp.fake.presence.set_microphone(true);
+    const auto c = reader->active_context();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->to_json(), (json{{"app", "Code.exe"}, {"pid", 501}, {"hwnd", 9}, {"window_title", "main.cpp"},
+                                  {"is_fullscreen", true}}));
+    EXPECT_DOUBLE_EQ(reader->idle_seconds(), 4.5);
+    EXPECT_TRUE(reader->microphone_in_use());
+
+    w.pid = fp.fake.system.pid;  // the program's own window is never judged
+    fp.fake.processes.add(w.pid, "orvane");
+    fp.fake.presence.set_foreground(w);
+    EXPECT_FALSE(reader->active_context());
 }
