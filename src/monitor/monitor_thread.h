@@ -153,6 +153,9 @@ public:
     // --------------------------------------------------------- readings
     // The window in front, without idle seconds; any thread.
     std::optional<ForegroundContext> get_active_context();
+    // The monitor's full-screen test (1-pixel tolerance) on a window, or on
+    // the foreground window when `window` is 0; false on any failure.
+    static bool is_foreground_fullscreen(std::uint64_t window = 0);
 
     // Copies of the monitor's state, for other threads.
     std::map<std::string, double> get_stats() const;  // the application timers

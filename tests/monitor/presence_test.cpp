@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "fakes/test_util.h"
+#include "monitor/monitor_thread.h"
 #include "monitor/presence.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -113,6 +114,8 @@ TEST(OsPresence, ReadsTheForegroundThroughThePlatform) {
     EXPECT_EQ(c->to_json(), (json{{"app", "Code.exe"}, {"pid", 501}, {"hwnd", 9}, {"window_title", "main.cpp"},
                                   {"is_fullscreen", true}}));
     EXPECT_DOUBLE_EQ(reader->idle_seconds(), 4.5);
+    EXPECT_TRUE(MonitorThread::is_foreground_fullscreen());
+    EXPECT_TRUE(MonitorThread::is_foreground_fullscreen(9));
     EXPECT_TRUE(reader->microphone_in_use());
 
     w.pid = fp.fake.system.pid;  // the program's own window is never judged
