@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "oslayer/windows/win_backend.h"
+#include "oslayer/windows/win_screen.h"
 
 namespace orvane::os::win_backend {
 
@@ -30,6 +31,18 @@ Platform& native_platform() {
     static win_backend::WinSystem system;
     static win_backend::WinCredentialStore credentials;
     static Platform p{&credentials, &system};
+
+    // Window stack and screen grab.
+    static win_backend::WinWindowStack window_stack;
+    static win_backend::WinScreenGrabber screen_grabber;
+    static win_backend::WinCaptureProtection capture_protection;
+    static const bool screen_wired = [] {
+        p.window_stack = &window_stack;
+        p.screen_grabber = &screen_grabber;
+        p.capture_protection = &capture_protection;
+        return true;
+    }();
+    (void)screen_wired;
     return p;
 }
 
