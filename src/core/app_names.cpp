@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -45,6 +46,9 @@ const std::map<std::string, std::string, std::less<>>& known_table() {
 std::mutex g_mu;
 std::unordered_map<std::string, std::string> g_learned;
 std::unordered_map<std::string, std::string> g_cache;
+// Bumped whenever the learned labels change, so a name worked out before a
+// change is not put back into the cache after it.
+std::uint64_t g_generation = 0;
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -125,13 +129,16 @@ std::string known_name(std::string_view process) {
 
 std::string app_name(std::string_view process) {
     const std::string key(process);
+    std::uint64_t generation = 0;
     {
         std::lock_guard lock(g_mu);
         if (auto it = g_cache.find(key); it != g_cache.end()) return it->second;
+        generation = g_generation;
     }
     std::string name = known_name(process);
     if (name.empty()) name = tidy(process);
     std::lock_guard lock(g_mu);
+    if (generation != g_generation) return name;  // a label was learned meanwhile: do not cache a stale answer
     if (g_cache.size() >= kCacheMax) g_cache.clear();
     g_cache.emplace(key, name);
     return name;
@@ -160,6 +167,7 @@ void remember(std::string_view process, std::string_view name) {
     if (it != g_learned.end() && it->second == label) return;
     g_learned[key] = label;
     g_cache.clear();
+    ++g_generation;
 }
 
 void load_labels(const json& labels) {
@@ -171,6 +179,7 @@ void forget_learned() {
     std::lock_guard lock(g_mu);
     g_learned.clear();
     g_cache.clear();
+    ++g_generation;
 }
 
 std::size_t cache_size() {

@@ -53,16 +53,24 @@ ConfigDataMigration& migration_slot() {
 
 // ------------------------------------------------ small tree readers
 
-// The privacy marker: missing, empty or null read as 0.
+// The privacy marker: missing, empty or null read as 0.  Only its order
+// against the few versions matters, so far-off values are held to a range
+// that a cast can take (a marker from a newer version stays "newer").
 long long read_marker(const json& settings) {
+    constexpr long long kFar = 1'000'000;
     auto it = settings.find("_privacy_defaults_version");
     if (it == settings.end() || it->is_null()) return 0;
     if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-    if (it->is_number()) return static_cast<long long>(it->get<double>());
+    if (it->is_number()) {
+        const double d = it->get<double>();
+        return d >= kFar ? kFar : d <= -kFar ? -kFar : static_cast<long long>(d);
+    }
     if (it->is_string()) {
+        const std::string t = trim(it->get<std::string>());
         try {
-            const std::string t = trim(it->get<std::string>());
             return t.empty() ? 0 : std::stoll(t);
+        } catch (const std::out_of_range&) {
+            return t[0] == '-' ? -kFar : kFar;
         } catch (...) {
             return 0;
         }

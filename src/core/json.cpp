@@ -1,5 +1,8 @@
 #include "core/json.h"
 
+#include <cmath>
+#include <limits>
+
 namespace orvane {
 
 bool truthy(const json& v) {
@@ -40,8 +43,21 @@ double get_num(const json& obj, std::string_view key, double def) {
 long long get_int(const json& obj, std::string_view key, long long def) {
     const json* v = field(obj, key);
     if (!v) return def;
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<unsigned long long>();
+        return u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                   ? std::numeric_limits<long long>::max()
+                   : static_cast<long long>(u);
+    }
     if (v->is_number_integer()) return v->get<long long>();
-    if (v->is_number_float()) return static_cast<long long>(v->get<double>());
+    if (v->is_number_float()) {
+        // Out-of-range fractions would be undefined behaviour to convert.
+        const double d = v->get<double>();
+        if (std::isnan(d)) return def;
+        if (d >= 9.2e18) return std::numeric_limits<long long>::max();
+        if (d <= -9.2e18) return std::numeric_limits<long long>::min();
+        return static_cast<long long>(d);
+    }
     return def;
 }
 

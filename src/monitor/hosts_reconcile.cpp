@@ -57,9 +57,14 @@ std::vector<std::string> HostsReconciler::wanted_domains(const ConfigManager& co
     return out;
 }
 
+std::mutex& HostsReconciler::run_lock() {
+    static std::mutex mu;
+    return mu;
+}
+
 HostsReconciler::Outcome HostsReconciler::reconcile(const ConfigManager& config, Enforcer& enforcer,
                                                     std::optional<QDateTime> now) {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(run_lock());
     Outcome out;
     try {
         out.wanted = wanted_domains(config, now);

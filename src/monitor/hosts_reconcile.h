@@ -35,7 +35,9 @@ public:
     static std::vector<std::string> wanted_domains(const ConfigManager& config, std::optional<QDateTime> now = std::nullopt);
 
 private:
-    std::mutex mu_;
+    // One lock for the whole process: the monitor and the pages that reconcile
+    // right after an edit may each hold a reconciler, and their runs must not interleave.
+    static std::mutex& run_lock();
 };
 
 }  // namespace orvane

@@ -49,7 +49,8 @@ bool has_enabled_window(const json& windows, const std::string& item) {
     if (no_www.rfind("www.", 0) == 0) no_www = no_www.substr(4);
     for (const std::string& k : {lowered, no_www, normalise_name(item)}) {
         auto it = windows.find(k);
-        if (it != windows.end() && it->is_object() && it->value("enabled", json()) == json(true)) return true;
+        // Read "enabled" the way the in-force test does, so a block with hours is never called all-day.
+        if (it != windows.end() && it->is_object() && truthy(it->value("enabled", json()))) return true;
     }
     return false;
 }

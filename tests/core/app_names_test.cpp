@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "core/app_names.h"
@@ -102,4 +103,20 @@ TEST_F(AppNames, ThreadsShareTheCacheSafely) {
             }
         });
     for (auto& t : ts) t.join();
+}
+
+TEST_F(AppNames, ALabelLearnedDuringALookUpIsNotHiddenByTheOldName) {
+    // Look-ups racing a learned label must not put the old name back into the cache.
+    for (int round = 0; round < 50; ++round) {
+        std::atomic<bool> done{false};
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 3; ++t)
+            readers.emplace_back([&] {
+                while (!done) an::app_name("racer.exe");
+            });
+        for (int i = 0; i < 300; ++i) an::remember("racer", "Racer " + std::to_string(round) + "-" + std::to_string(i));
+        done = true;
+        for (auto& t : readers) t.join();
+        ASSERT_EQ(an::app_name("racer.exe"), "Racer " + std::to_string(round) + "-299") << round;
+    }
 }

@@ -171,6 +171,21 @@ TEST_F(ConfigTest, PrivacyMigrationOfExistingFiles) {
             EXPECT_FALSE(cfg.data()["settings"].contains("_privacy_migrated_from_vision_chat"));
         }
     }
+
+    // A marker beyond every version (a newer program wrote it) is left as
+    // it is, however large, and nothing is migrated again.
+    for (const char* marker : {"1e300", "18446744073709551615", "\"99999999999999999999\""}) {
+        SCOPED_TRACE(marker);
+        TempDir d;
+        const std::string p = d.file("config.json");
+        write_text(p, std::string(R"({"settings": {"vision_chat": false, "screenshot_analysis": false,)") +
+                          R"( "_privacy_defaults_version": )" + marker + "}}");
+        ConfigManager cfg(p, test_defaults());
+        EXPECT_EQ(cfg.setting("_privacy_defaults_version"), json::parse(marker));
+        EXPECT_EQ(cfg.setting("cloud_screenshot_analysis_enabled"), json(true));
+        EXPECT_EQ(cfg.setting("screenshot_analysis_enabled"), json(true));
+        EXPECT_FALSE(cfg.data().contains("state"));
+    }
 }
 
 TEST_F(ConfigTest, DictationHotkeyMovesOffTheOldDefaultOnlyOnce) {

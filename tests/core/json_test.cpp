@@ -25,6 +25,11 @@ TEST(Json, FieldReadsNeverThrowAndFallBackOnWrongType) {
     EXPECT_EQ(orvane::get_str(json::array(), "s", "d"), "d");
     EXPECT_EQ(orvane::get_like(obj, "nul", json(5)), json(5));
     EXPECT_EQ(orvane::get_like(obj, "f", json(5)), json(2.5));
+    // Huge numbers clamp instead of wrapping round.
+    const json big = {{"f", 1e300}, {"u", 18446744073709551615ULL}, {"neg", -1e300}};
+    EXPECT_EQ(orvane::get_int(big, "f"), std::numeric_limits<long long>::max());
+    EXPECT_EQ(orvane::get_int(big, "u"), std::numeric_limits<long long>::max());
+    EXPECT_EQ(orvane::get_int(big, "neg"), std::numeric_limits<long long>::min());
 }
 
 TEST(Json, DumpKeepsWholeNumbersWholeAndEscapesOnlyWhenAsked) {

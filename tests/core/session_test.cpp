@@ -123,6 +123,23 @@ TEST_F(SessionTest, PlainTextCopyStaysWhenTheStoreCannotTakeOrBeRead) {
     }
 }
 
+// A store that answers but will not keep the copy: the copy stays readable,
+// whatever the store kept instead is removed, and the warning comes once.
+TEST_F(SessionTest, PlainTextCopyStaysWhenTheStoreKeepsSomethingElse) {
+    store.set_mode(Mode::StoreDifferent);
+    write_text(path, R"({"account_email": "me@example.org", "_session_token_fallback": "tok-8"})");
+    auto cfg = config();
+    LogCapture logs;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(orvane::load_session(*cfg), Session({"me@example.org", "tok-8"}));
+        EXPECT_EQ(read_json(path)["_session_token_fallback"], json("tok-8"));
+        EXPECT_EQ(stored(), std::nullopt);
+    }
+    EXPECT_EQ(logs.warnings("kept in memory for this run only"), 1);
+    EXPECT_EQ(logs.infos("session token migrated"), 0);
+    EXPECT_FALSE(logs.mentions("tok-8"));
+}
+
 TEST_F(SessionTest, StoredTokenWinsOverAPlainTextCopyAndIsTrimmed) {
     store.seed("Zuveve Session", "session_token", " key ");
     write_text(path, R"({"account_email": "me@example.org", "_session_token_fallback": "old"})");

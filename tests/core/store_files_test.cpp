@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <atomic>
 #include <filesystem>
@@ -353,6 +354,18 @@ TEST_F(StoreFilesTest, SevenZipOpensTheEncryptedFile) {
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.readAllStandardOutput().toStdString(), text);
+
+    // Exactly one entry, "d", deflated and encrypted with AES-256.
+    QProcess list;
+    list.start(seven, {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-p") + QString::fromStdString(*stored_key()),
+                       QString::fromStdString(zip)});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const QString listing = QString::fromUtf8(list.readAllStandardOutput());
+    const QString entries = listing.mid(listing.indexOf(QStringLiteral("\n----------\n")));
+    EXPECT_EQ(entries.count(QStringLiteral("\nPath = ")), 1) << listing.toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("\nPath = d\n"))) << listing.toStdString();
+    EXPECT_TRUE(entries.contains(QRegularExpression(QStringLiteral("\nMethod = AES-256 Deflate(:\\w+)?\n"))))
+        << listing.toStdString();
 
     QProcess wrong;
     wrong.start(seven, {QStringLiteral("e"), QStringLiteral("-so"), QStringLiteral("-pwrong"), QString::fromStdString(zip),

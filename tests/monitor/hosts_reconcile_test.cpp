@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include "core/log.h"
 #include "monitor/enforcer.h"
@@ -129,4 +132,30 @@ TEST(HostsReconcile, RefusalsRepeatAndFailuresAreSwallowed) {
     EXPECT_TRUE(r.reconcile(*cfg, e, monday_at(12, 0)).failed);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "blocked-sites reconcile failed: hosts file unreadable");
+}
+
+TEST(HostsReconcile, TwoReconcilersNeverInterleave) {
+    // The rules page and the monitor may each hold a reconciler; their runs still take turns.
+    struct SlowEnforcer final : public Enforcer {
+        std::atomic<int> inside{0}, most{0};
+        HostsState blocked_domains() override {
+            const int n = ++inside;
+            if (n > most) most = n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            --inside;
+            return {};
+        }
+        bool block_website(const std::string&) override { return true; }
+        bool unblock_website(const std::string&) override { return true; }
+        KillResult kill_app(const std::string&) override { return {}; }
+        std::optional<bool> is_managed_machine() override { return false; }
+    } e;
+    TempConfig cfg;
+    cfg->set({"websites", "blocked"}, {"news.example"});
+    HostsReconciler a, b;
+    std::thread t1([&] { for (int i = 0; i < 3; ++i) a.reconcile(*cfg, e, monday_at(12, 0)); });
+    std::thread t2([&] { for (int i = 0; i < 3; ++i) b.reconcile(*cfg, e, monday_at(12, 0)); });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(e.most.load(), 1);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_names.h"
+#include "monitor/block_windows.h"
 #include "monitor/rule_conflicts.h"
 #include "monitor_test_util.h"
 
@@ -95,6 +96,20 @@ TEST(RuleConflicts, PartsOfSitesBlockHoursAndSchedules) {
     EXPECT_EQ(cs[2].message,
               "Slack is already blocked all day, so a schedule (every day, 09:00 to 17:00) does not change anything.");
     EXPECT_EQ(summary(cs), "2 rules here fight another one.");
+}
+
+TEST(RuleConflicts, BlockHoursCountWheneverTheWindowIsInForceForSomeHours) {
+    // The in-force test reads any true-ish "enabled" as a window with hours; the
+    // finder must agree, or it says "blocked outright" about a part-time block.
+    TempConfig cfg;
+    const json hours = {{"enabled", 1}, {"start", "09:00"}, {"end", "10:00"}};
+    ASSERT_FALSE(block_windows::window_is_open(hours, test::monday_at(12, 0)));
+    cfg->set({"apps", "blocked"}, {"zoom"});
+    cfg->set({"apps", "block_windows"}, json{{"zoom", hours}});
+    cfg->set({"apps", "moderated"}, {"zoom"});
+    EXPECT_TRUE(find_conflicts(*cfg).empty());
+    cfg->set({"apps", "block_windows"}, json{{"zoom", {{"enabled", 0}, {"start", "09:00"}, {"end", "10:00"}}}});
+    EXPECT_EQ(kinds(find_conflicts(*cfg)), V{"blocked_and_limited"});
 }
 
 TEST(RuleConflicts, OrderAndSummaryWording) {

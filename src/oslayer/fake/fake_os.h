@@ -213,6 +213,104 @@ private:
     int microphone_reads_ = 0;
 };
 
+// ------------------------------------------- window stack and screen grab
+
+// One window of the fake stack.  A fact set to nullopt fails to read.
+struct FakeStackWindow {
+    std::uint64_t handle = 1;
+    std::optional<bool> visible = true;
+    std::optional<bool> minimised = false;
+    std::optional<bool> cloaked = false;
+    std::optional<ScreenRect> rect = ScreenRect{0, 0, 800, 600};
+    std::optional<WindowOpacity> opacity = WindowOpacity::Opaque;
+    std::optional<std::int64_t> pid = 100;
+    std::optional<std::string> title = std::string();
+    std::optional<bool> tool_window = false;
+    std::optional<ScreenRect> work_area = ScreenRect{0, 0, 1920, 1040};
+};
+
+class FakeWindowStack final : public WindowStack {
+public:
+    // Front first.
+    void set_windows(std::vector<FakeStackWindow> windows);
+    void set_foreground(std::uint64_t window);
+    // The window list itself cannot be read.
+    void refuse_list(bool refuse);
+    // nullopt: the name of that process cannot be read.
+    void set_process(std::int64_t pid, std::optional<std::string> name);
+    // How often a title / a process name was read (privacy: titles of windows
+    // off the captured monitor must never be read).
+    int title_reads() const;
+    int process_name_reads() const;
+
+    std::optional<std::vector<std::uint64_t>> top_level() override;
+    std::uint64_t foreground() override;
+    std::optional<bool> is_visible(std::uint64_t window) override;
+    std::optional<bool> is_minimised(std::uint64_t window) override;
+    std::optional<bool> is_cloaked(std::uint64_t window) override;
+    std::optional<ScreenRect> rect(std::uint64_t window) override;
+    std::optional<WindowOpacity> opacity(std::uint64_t window) override;
+    std::optional<std::int64_t> pid(std::uint64_t window) override;
+    std::optional<std::string> title(std::uint64_t window) override;
+    std::optional<bool> is_tool_window(std::uint64_t window) override;
+    std::optional<ScreenRect> work_area(std::uint64_t window) override;
+    std::optional<std::string> process_name(std::int64_t pid) override;
+
+private:
+    std::optional<FakeStackWindow> find(std::uint64_t window) const;
+    mutable std::mutex mu_;
+    std::vector<FakeStackWindow> windows_;
+    std::map<std::int64_t, std::optional<std::string>> processes_;
+    std::uint64_t foreground_ = 0;
+    bool refuse_ = false;
+    int title_reads_ = 0;
+    int process_name_reads_ = 0;
+};
+
+// A synthetic screen: a background colour with coloured rectangles painted
+// back to front, so a grab has a known layout.
+class FakeScreenGrabber final : public ScreenGrabber {
+public:
+    struct Paint {
+        ScreenRect rect;
+        std::uint32_t rgb = 0;  // 0xRRGGBB
+    };
+    // The virtual desktop first, then the physical monitors.
+    void set_monitors(std::vector<MonitorArea> monitors);
+    void set_background(std::uint32_t rgb);
+    // Rectangles in screen pixels, back first.
+    void set_paint(std::vector<Paint> paint);
+    void fail_grabs(bool fail);
+    int grabs() const;
+    std::optional<MonitorArea> last_grab() const;
+
+    std::vector<MonitorArea> monitors() override;
+    std::optional<ScreenImage> grab(const MonitorArea& area) override;
+
+private:
+    mutable std::mutex mu_;
+    std::vector<MonitorArea> monitors_;
+    std::uint32_t background_ = 0xFFFFFF;
+    std::vector<Paint> paint_;
+    bool fail_ = false;
+    int grabs_ = 0;
+    std::optional<MonitorArea> last_;
+};
+
+class FakeCaptureProtection final : public CaptureProtection {
+public:
+    bool supported = true;
+    bool accept = true;
+    // Every call, in order: (window, enabled).
+    std::vector<std::pair<std::uint64_t, bool>> calls;
+
+    bool is_supported() override { return supported; }
+    bool set_window_capture_protection(std::uint64_t window, bool enabled) override {
+        calls.emplace_back(window, enabled);
+        return window != 0 && supported && accept;
+    }
+};
+
 // A whole fake platform.  Construct one in a test and install it with
 // ScopedFakePlatform so it is removed again when the test ends.
 struct FakePlatform {
@@ -224,6 +322,9 @@ struct FakePlatform {
         platform.machine = &machine;
         platform.installed_apps = &installed_apps;
         platform.presence = &presence;
+        platform.window_stack = &window_stack;
+        platform.screen_grabber = &screen_grabber;
+        platform.capture_protection = &capture_protection;
     }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
@@ -235,6 +336,9 @@ struct FakePlatform {
     FakeMachineChecks machine;
     FakeInstalledApps installed_apps;
     FakePresence presence{system, processes};
+    FakeWindowStack window_stack;
+    FakeScreenGrabber screen_grabber;
+    FakeCaptureProtection capture_protection;
     Platform platform;
 };
 

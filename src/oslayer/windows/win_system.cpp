@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "oslayer/windows/win_backend.h"
+#include "oslayer/windows/win_screen.h"
 
 namespace orvane::os::win_backend {
 
@@ -34,6 +35,9 @@ Platform& native_platform() {
     static win_backend::WinMachineChecks machine;
     static win_backend::StartMenuApps installed_apps;
     static win_backend::WinPresence presence;
+    static win_backend::WinWindowStack window_stack;
+    static win_backend::WinScreenGrabber screen_grabber;
+    static win_backend::WinCaptureProtection capture_protection;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -43,6 +47,9 @@ Platform& native_platform() {
         q.machine = &machine;
         q.installed_apps = &installed_apps;
         q.presence = &presence;
+        q.window_stack = &window_stack;
+        q.screen_grabber = &screen_grabber;
+        q.capture_protection = &capture_protection;
         return q;
     }();
     return p;

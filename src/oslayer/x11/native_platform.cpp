@@ -1,3 +1,4 @@
+#include "oslayer/x11/screen_backend.h"
 #include "oslayer/x11/linux_backend.h"
 
 namespace orvane::os {
@@ -10,6 +11,9 @@ Platform& native_platform() {
     static linux_backend::LinuxMachineChecks machine;
     static linux_backend::DesktopEntryApps installed_apps;
     static linux_backend::X11Presence presence;
+    static linux_backend::X11WindowStack window_stack;
+    static linux_backend::X11ScreenGrabber screen_grabber;
+    static linux_backend::X11CaptureProtection capture_protection;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -19,6 +23,9 @@ Platform& native_platform() {
         q.machine = &machine;
         q.installed_apps = &installed_apps;
         q.presence = &presence;
+        q.window_stack = &window_stack;
+        q.screen_grabber = &screen_grabber;
+        q.capture_protection = &capture_protection;
         return q;
     }();
     return p;

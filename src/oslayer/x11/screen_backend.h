@@ -1,0 +1,44 @@
+// The window stack, monitor list, screen grab and capture protection of the
+// Linux desktop (X11 with an EWMH window manager).
+#pragma once
+
+#include "oslayer/os.h"
+
+namespace orvane::os::linux_backend {
+
+// Front first: the window manager's stacking list reversed; hidden,
+// other-desktop, frame and opacity facts from the EWMH properties.  Without a
+// window manager the root's children stand in (in their stacking order).
+class X11WindowStack final : public WindowStack {
+public:
+    std::optional<std::vector<std::uint64_t>> top_level() override;
+    std::uint64_t foreground() override;
+    std::optional<bool> is_visible(std::uint64_t window) override;
+    std::optional<bool> is_minimised(std::uint64_t window) override;
+    std::optional<bool> is_cloaked(std::uint64_t window) override;
+    std::optional<ScreenRect> rect(std::uint64_t window) override;
+    std::optional<WindowOpacity> opacity(std::uint64_t window) override;
+    std::optional<std::int64_t> pid(std::uint64_t window) override;
+    std::optional<std::string> title(std::uint64_t window) override;
+    std::optional<bool> is_tool_window(std::uint64_t window) override;
+    std::optional<ScreenRect> work_area(std::uint64_t window) override;
+    std::optional<std::string> process_name(std::int64_t pid) override;
+};
+
+// RandR monitors (primary first) after the whole root window; pixels read
+// from the root window.
+class X11ScreenGrabber final : public ScreenGrabber {
+public:
+    std::vector<MonitorArea> monitors() override;
+    std::optional<ScreenImage> grab(const MonitorArea& area) override;
+};
+
+// X11 has no way to keep a window out of another client's capture: every
+// client can read the root window.  The switch is greyed out.
+class X11CaptureProtection final : public CaptureProtection {
+public:
+    bool is_supported() override { return false; }
+    bool set_window_capture_protection(std::uint64_t, bool) override { return false; }
+};
+
+}  // namespace orvane::os::linux_backend

@@ -1,0 +1,106 @@
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+
+#include "oslayer/x11/screen_backend.h"
+#include "oslayer/x11/screen_display.h"
+
+namespace orvane::os::linux_backend {
+
+using namespace screen_x11;
+
+namespace {
+
+int shift_of(unsigned long mask) {
+    int s = 0;
+    while (mask && !(mask & 1UL)) {
+        mask >>= 1;
+        ++s;
+    }
+    return s;
+}
+
+int bits_of(unsigned long mask) {
+    int n = 0;
+    for (; mask; mask >>= 1) n += static_cast<int>(mask & 1UL);
+    return n;
+}
+
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+    if (!mask) return 0;
+    const unsigned long v = (pixel & mask) >> shift_of(mask);
+    const int bits = bits_of(mask);
+    if (bits >= 8) return static_cast<std::uint8_t>(v >> (bits - 8));
+    return static_cast<std::uint8_t>((v * 255UL) / ((1UL << bits) - 1));
+}
+
+}  // namespace
+
+std::vector<MonitorArea> X11ScreenGrabber::monitors() {
+    std::lock_guard lock(mutex());
+    Connection* c = acquire();
+    if (!c) return {};
+    const int s = DefaultScreen(c->dpy);
+    std::vector<MonitorArea> out{{0, 0, DisplayWidth(c->dpy, s), DisplayHeight(c->dpy, s)}};
+    if (!c->has_randr) return out;
+    int n = 0;
+    XRRMonitorInfo* mons = XRRGetMonitors(c->dpy, c->root, True, &n);
+    std::vector<MonitorArea> physical;
+    int primary = -1;
+    for (int i = 0; mons && i < n; ++i) {
+        if (mons[i].primary && primary < 0) primary = static_cast<int>(physical.size());
+        physical.push_back({mons[i].x, mons[i].y, mons[i].width, mons[i].height});
+    }
+    if (mons) XRRFreeMonitors(mons);
+    // The first physical monitor is taken as the primary one.
+    if (primary > 0) std::rotate(physical.begin(), physical.begin() + primary, physical.begin() + primary + 1);
+    out.insert(out.end(), physical.begin(), physical.end());
+    return out;
+}
+
+std::optional<ScreenImage> X11ScreenGrabber::grab(const MonitorArea& area) {
+    std::lock_guard lock(mutex());
+    Connection* c = acquire();
+    if (!c || area.width <= 0 || area.height <= 0) return std::nullopt;
+    const int s = DefaultScreen(c->dpy);
+    const int sw = DisplayWidth(c->dpy, s), sh = DisplayHeight(c->dpy, s);
+    // Only the part on the root window can be read; the rest stays black.
+    const int x0 = std::max(area.left, 0), y0 = std::max(area.top, 0);
+    const int x1 = std::min(area.left + area.width, sw), y1 = std::min(area.top + area.height, sh);
+    ScreenImage img;
+    img.width = area.width;
+    img.height = area.height;
+    img.bgra.assign(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4, 0);
+    for (std::size_t i = 3; i < img.bgra.size(); i += 4) img.bgra[i] = 0xFF;
+    if (x1 <= x0 || y1 <= y0) return img;
+    XImage* xi = XGetImage(c->dpy, c->root, x0, y0, static_cast<unsigned>(x1 - x0),
+                           static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
+    if (!xi) return std::nullopt;
+    const bool fast = xi->bits_per_pixel == 32 && xi->red_mask == 0xFF0000 && xi->green_mask == 0xFF00 &&
+                      xi->blue_mask == 0xFF && xi->byte_order == LSBFirst;
+    for (int y = 0; y < y1 - y0; ++y) {
+        std::uint8_t* row = &img.bgra[(static_cast<std::size_t>(y + y0 - area.top) * area.width +
+                                       static_cast<std::size_t>(x0 - area.left)) * 4];
+        if (fast) {
+            const auto* src = reinterpret_cast<const std::uint8_t*>(xi->data) +
+                              static_cast<std::size_t>(y) * static_cast<std::size_t>(xi->bytes_per_line);
+            for (int x = 0; x < x1 - x0; ++x) {
+                row[x * 4] = src[x * 4];
+                row[x * 4 + 1] = src[x * 4 + 1];
+                row[x * 4 + 2] = src[x * 4 + 2];
+            }
+            continue;
+        }
+        for (int x = 0; x < x1 - x0; ++x) {
+            const unsigned long p = XGetPixel(xi, x, y);
+            row[x * 4] = channel(p, xi->blue_mask);
+            row[x * 4 + 1] = channel(p, xi->green_mask);
+            row[x * 4 + 2] = channel(p, xi->red_mask);
+        }
+    }
+    XDestroyImage(xi);
+    return img;
+}
+
+}  // namespace orvane::os::linux_backend
