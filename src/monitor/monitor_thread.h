@@ -43,6 +43,9 @@ namespace orvane {
 
 class ConfigManager;
 class GoalStore;
+namespace drift {
+class DriftJudge;
+}
 
 // What the rule step of a tick found for the application in front.
 struct TickRuleMatch {
@@ -53,7 +56,7 @@ struct TickRuleMatch {
 
 // The tick's steps that other parts of the monitor fill in.  An empty slot
 // is skipped (a query slot reads as its "nothing" answer).  The monitor
-// fills reconcile_sites and match_rules itself; the others start empty.
+// fills reconcile_sites, match_rules and drift itself; the others start empty.
 // Set them before the thread starts; they run on the monitor thread,
 // without the monitor lock, and may emit the monitor's signals.
 struct TickSteps {
@@ -189,6 +192,8 @@ public:
 
     // The tick's filled-in steps; set before start().
     TickSteps& steps() { return steps_; }
+    // The drift judgement the monitor installs as its drift step.
+    drift::DriftJudge& drift_judge() { return *drift_; }
 
     // One tick (the thread runs it every interval).
     void tick();
@@ -241,6 +246,7 @@ private:
     block_modes::BlockController block_ctl_;
     HostsReconciler reconciler_;
     TickSteps steps_;
+    std::unique_ptr<drift::DriftJudge> drift_;
 
     mutable std::mutex mu_;  // the monitor lock
     MonitorAppState state_;

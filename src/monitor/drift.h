@@ -1,0 +1,211 @@
+// The drift judgement: once per tick the activity in front is judged
+// against today's mission (the local classifier, corrected by the browser
+// extension's report, a screen reading when the local verdict is unclear,
+// the person's goals, builds they wait on and their own word), the minutes
+// are counted into the day, and on the turn from focus to drift a nudge
+// (or, for a mission rule that blocks, a block) is raised unless one of the
+// holds applies.  Every nudge carries the nudge reason record built here.
+//
+// Runs on the monitor thread.  Its own stamps sit behind a small lock that
+// is never held while anything else is called; the AI engine, the
+// providers, the stores and the signals are reached with no lock held.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "data/day_records.h"
+#include "monitor/ai_seam.h"
+#include "monitor/browser_seam.h"
+#include "monitor/classifier.h"
+#include "monitor/mission_nudge.h"
+
+namespace orvane {
+
+class ConfigManager;
+class MissionStore;
+class MonitorThread;
+class StatsManager;
+
+namespace drift {
+
+inline constexpr int REASON_VERSION = 2;
+// A replayed screen reading at least this old no longer describes the screen.
+inline constexpr double FRESH_VISION_SECONDS = 90.0;
+// The re-nudge gap before the firmness scale.
+inline constexpr double NUDGE_GAP_SEC = 90.0;
+inline constexpr double AUTO_ENFORCE_GAP_SEC = 300.0;
+// The front window covers less than this share of its monitor: multitasking.
+inline constexpr double MULTITASK_MAX_FRACTION = 0.62;
+inline constexpr std::size_t SCREEN_NOTE_CHARS = 120;
+
+inline constexpr double IMMERSION_BREAK_IDLE_SEC = 2.5;
+inline constexpr double IMMERSION_MAX_HOLD_SEC = 600.0;
+
+inline constexpr const char* KIND_MISSION_DRIFT = "mission_drift";
+inline constexpr const char* SITE_RESIDUAL_ADMIN =
+    "site blocking is active in the hosts file, but a browser using DNS over HTTPS can still reach the site "
+    "behind the overlay";
+inline constexpr const char* SITE_RESIDUAL_NOT_ADMIN =
+    "I'm not running as administrator, so hosts file blocking is off and the site stays reachable behind the "
+    "overlay";
+inline constexpr const char* BLOCK_WARNING_WHY = "a hard block, with a countdown before it closes";
+
+// ------------------------------------------------------- nudge reason record
+
+// The named values of a nudge reason record; every one optional.
+struct ReasonFields {
+    std::string app;
+    std::string window_title;
+    std::string pattern;
+    std::string headline;
+    std::string detail;
+    bool allow = false;
+    std::string mission;
+    double seconds_today = 0.0;
+    std::string state;
+    double confidence = 0.0;
+    std::string doing;
+    std::optional<double> cache_age_s;
+    long long limit_minutes = 0;
+    std::string note;
+    bool titles_hidden = false;
+    std::string task_in_hand;
+    std::string list_state;
+};
+
+// The record that rides with every show_overlay as its third argument.
+json nudge_reason(const std::string& kind, const ReasonFields& f = {});
+
+struct ReasonFacts {
+    std::string goal;            // today's main goal, or empty
+    double seconds_today = 0.0;  // the application's seconds today (statistics)
+    bool titles_hidden = false;  // window-title tracking is off
+};
+// One routine so every producer fills the record alike; never fails.
+ReasonFacts reason_facts(const ConfigManager& config, const MissionStore* missions, const StatsManager& stats,
+                         const json& context);
+
+std::string contextual_reason_headline(std::string_view check_in);
+
+// ---------------------------------------------------------------- day facts
+
+// state.done_for_day holds today's local date; false on failure.  Any thread.
+bool is_done_for_day(const ConfigManager& config);
+// The day's completion test; false without a day or on failure.  Any thread.
+bool mission_is_done(const std::optional<DailyMission>& mission);
+
+// Title of the task in hand; empty without a day or on a finished day.
+std::string task_in_hand(const std::optional<DailyMission>& mission);
+// What auto-complete reads of the day's tasks.
+std::vector<mission_nudge::TaskFacts> task_facts(const DailyMission& mission);
+
+// The first line of a drift nudge's reasoning panel.
+std::string drift_headline(const std::optional<DailyMission>& mission, const std::string& main_goal = {});
+struct DayFacts {
+    std::string task_in_hand;
+    std::string list_state;  // "done", "empty" or empty
+};
+DayFacts drift_day_facts(const std::optional<DailyMission>& mission);
+
+// Whether a stamped title (at most 64 characters) still names the live
+// window: blanks folded, case ignored, either empty or a prefix of the other.
+bool same_window_title(std::string_view stamped, std::string_view live);
+
+// What a counted minute or nudge was on: the site's host name when the
+// extension knows it, else the application; empty with summaries off.
+std::string stat_source(const ConfigManager& config, const json& context, const BrowserFocus* focus);
+
+// The browsers' characters from the client registry; empty on failure.
+std::map<std::string, std::string> browser_characters(ConfigManager& config);
+
+// ---------------------------------------------------------------- immersion
+
+// A full-screen window, or a game pattern in the application and title.
+bool is_immersive(const ConfigManager& config, const json& context);
+// Input has paused long enough to read as a menu or a lobby.
+bool is_at_break(const ConfigManager& config, const json& context);
+
+// ------------------------------------------------------------ the judgement
+
+// What the judgement asks of the neighbouring checks.  An empty callable
+// is skipped (a test reads as "no", a decision as none).
+struct DriftHooks {
+    // The local verdict (default: the monitor's classifier).  May throw.
+    std::function<ClassificationResult(const json& context, const json& mission)> classify;
+    // The window shows work on one of the person's open goals.
+    std::function<bool(const json& context)> goal_work;
+    // A build or download the person is waiting on is running.
+    std::function<bool()> busy_waiting;
+    // The activity is productive whatever the mission says.
+    std::function<bool(const json& context)> productive;
+    std::function<void(const json& context, const std::string& state)> calm_down;
+    std::function<void(const json& context, const std::string& state, const BrowserFocus& focus)> extension_offer;
+    // The block controller's answer for a mission rule's block ("close",
+    // "nudge", "warn", "hold_warning", "defer_close", ...).
+    std::function<std::string(const json& context, bool force_close_ok)> block_decision;
+    std::function<void(const json& context, const DailyMission& mission, double now, bool nudged,
+                       const std::string& doing, std::optional<double> doing_age)>
+        site_notice;
+    std::function<void(const json& context, const std::string& state)> celebrate_focus;
+    std::function<void(const json& context, const std::string& state)> late_day_offer;
+    std::function<void(const json& context, const std::string& state)> idle_return;
+    std::function<void(const json& context, const std::string& state)> stuck_view;
+};
+
+// The immersion hold as the diagnostics read it.
+struct ImmersionHold {
+    std::string pending_app;  // lower-cased; empty when nothing is held
+    double since = 0.0;       // epoch seconds the hold began; 0 without one
+};
+
+class DriftJudge {
+public:
+    explicit DriftJudge(MonitorThread& monitor);
+
+    // Set before the monitor thread starts.
+    DriftHooks& hooks() { return hooks_; }
+
+    // One judgement with the tick's context record (with idle_seconds),
+    // today's day record and the interval in seconds.  A failure of the
+    // classification ends it quietly; a failure of the counting or of the
+    // activity event reaches the tick.
+    void judge(const json& context, const DailyMission& mission, double interval);
+
+    // Whether a soft nudge on this context waits for a pause in the game.
+    bool immersion_should_hold(const json& context) const;
+    ImmersionHold immersion_hold() const;
+    double last_nudge_at() const;
+    double last_enforce_at() const;
+
+    // Once per run: what a site block can and cannot do.
+    void log_site_block_residual();
+
+private:
+    struct Judged;
+    bool raise(const json& context, const DailyMission& mission, Judged& j);
+    std::optional<Verdict> screen_reading(const json& context, const json& mission_json,
+                                                 const std::string& app, const std::string& title);
+    void auto_complete(const std::vector<std::string>& titles);
+    std::optional<std::string> last_classification() const;
+
+    MonitorThread& mon_;
+    DriftHooks hooks_;
+    mission_nudge::AutoComplete auto_complete_;  // monitor thread only
+
+    mutable std::mutex mu_;  // the stamps below
+    double last_nudge_at_ = 0.0;
+    double last_enforce_at_ = 0.0;
+    std::string immersion_pending_app_;
+    double immersion_hold_since_ = 0.0;
+    bool site_residual_logged_ = false;
+};
+
+}  // namespace drift
+}  // namespace orvane
