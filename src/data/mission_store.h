@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <array>
 #include <functional>
 #include <map>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/sync_listeners.h"
 #include "data/day_records.h"
 
 namespace orvane {
@@ -167,7 +167,7 @@ struct RecurringRow {
     long long off_task = 0;
 };
 
-class MissionStore : public QObject {
+class MissionStore : public QObject, public SyncListenerMixin {
     Q_OBJECT
 public:
     explicit MissionStore(std::string path, QObject* parent = nullptr);
@@ -183,9 +183,9 @@ public:
     int attach_task_log(TaskLogObserver* log);
     TaskLogObserver* task_log() const;
 
-    // Sync adapters learn of every save through these (held weakly through
-    // the owner; a listener whose owner is gone is dropped).
-    void add_sync_listener(QObject* owner, std::function<void()> fn);
+    // Sync adapters learn of every save through add_sync_listener (from
+    // SyncListenerMixin: held weakly through the owner; a listener whose
+    // owner is gone is dropped).  Listeners run after the lock is released.
 
     // Settles the task in hand on today's list; true when a status changed.
     bool settle_now_today();
@@ -263,11 +263,10 @@ private:
         std::optional<DailyMission> goal_note_day;
     };
 
-    void load_locked();
+    void load_locked(Effects& fx);
     void clear_locked();
     void save_locked(Effects& fx);
     void finish(Effects& fx);
-    void notify_sync_listeners();
 
     bool settle_now_today_locked();
     void reconcile_tasks(double now);
@@ -299,8 +298,6 @@ private:
     std::map<std::string, std::string> goal_memory_;
     bool applying_ = false;
     TaskLogObserver* task_log_ = nullptr;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners_;
-    std::mutex listeners_mu_;
     double last_save_warning_ = -1e18;
     mutable std::size_t last_size_ = 0;
 };
