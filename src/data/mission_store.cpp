@@ -988,6 +988,32 @@ bool MissionStore::remove_today_allowlist(const std::string& pattern_in) {
     return true;
 }
 
+// --- Whole-store access
+
+std::vector<std::pair<std::string, DailyStats>> MissionStore::all_stats() const {
+    std::lock_guard lk(mu_);
+    return {stats_.begin(), stats_.end()};
+}
+
+std::vector<std::pair<std::string, std::vector<ActivityEvent>>> MissionStore::all_events() const {
+    std::lock_guard lk(mu_);
+    return {events_.begin(), events_.end()};
+}
+
+void MissionStore::delete_all_activity_data() {
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        days_.clear();
+        stats_.clear();
+        events_.clear();
+        save_locked(fx);
+        fx.mission_changed = true;
+        fx.stats_changed = true;
+    }
+    finish(fx);
+}
+
 // --- Counters and the activity log
 
 DailyStats& MissionStore::today_stats_locked() {

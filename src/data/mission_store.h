@@ -228,6 +228,15 @@ public:
     std::vector<DigestRow> today_distraction_digest(int top_n = 5) const;
     std::vector<RecurringRow> recurring_distractions(int days = 7, int min_days = 3, int per_day_threshold = 2) const;
 
+    // --- Whole-store access ----------------------------------------------
+    // Copies of the stats and event maps in map order (the data export).
+    std::vector<std::pair<std::string, DailyStats>> all_stats() const;
+    std::vector<std::pair<std::string, std::vector<ActivityEvent>>> all_events() const;
+    // Settings' delete-all-activity-data: empties the days, the counters and
+    // the activity lines, saves (every task that disappeared gets its delete
+    // marker, as in any save) and emits mission_changed and stats_changed.
+    void delete_all_activity_data();
+
     // --- Delete markers and field times (copies) ---------------------------
     std::vector<Tombstone> tombstones() const;
     std::vector<Tombstone> task_tombstones() const;

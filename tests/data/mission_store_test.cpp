@@ -335,6 +335,32 @@ TEST_F(StoreTest, LoadScrubsDashesAndSavesOnce) {
     EXPECT_EQ(file_json()["missions"][today_str()]["main_goal"], "a-b");
 }
 
+TEST_F(StoreTest, DeleteAllActivityDataTombstonesEveryTask) {
+    DailyMission d;
+    d.main_goal = "Goal";
+    d.tasks = {task("a"), task("b")};
+    store().set_mission(d);
+    store().add_minutes("focused", 2.0, "code");
+    store().log_event(ActivityEvent{});
+    ASSERT_EQ(store().all_stats().size(), 1u);
+    ASSERT_EQ(store().all_events().at(0).second.size(), 2u);  // the goal line and ours
+
+    QSignalSpy changed(&store(), &MissionStore::mission_changed);
+    QSignalSpy stats(&store(), &MissionStore::stats_changed);
+    store().delete_all_activity_data();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(stats.count(), 1);
+    EXPECT_TRUE(store().all_missions().empty());
+    EXPECT_TRUE(store().all_stats().empty());
+    EXPECT_TRUE(store().all_events().empty());
+    EXPECT_EQ(store().task_tombstones().size(), 2u);
+    const json saved = file_json();
+    EXPECT_TRUE(saved["missions"].empty());
+    EXPECT_TRUE(saved["stats"].empty());
+    EXPECT_TRUE(saved["activity"].empty());
+    EXPECT_TRUE(saved["field_times"].empty());
+}
+
 TEST_F(StoreTest, SignalsAndSyncListenersComeAfterTheLock) {
     auto owner = std::make_shared<int>(0);
     int calls = 0;
