@@ -805,7 +805,7 @@ bool MissionStore::set_status(const std::string& date, const std::string& status
         std::lock_guard lk(mu_);
         DailyMission* d = days_.find(trim(date));
         if (!d) return false;
-        if (lower_stripped(d->status) == s) return false;
+        if (to_lower_ascii(d->status) == s) return false;
         d->status = s;
         save_locked(fx);
         fx.mission_changed = !silent;
