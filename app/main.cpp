@@ -11,7 +11,9 @@
 #include "core/crash_report.h"
 #include "core/log.h"
 #include "core/store_files.h"
+#include "data/mission_store.h"
 #include "gui/shell/crash_dialog.h"
+#include "monitor/monitor_thread.h"
 #include "orvane_application.h"
 #include "oslayer/os.h"
 
@@ -46,20 +48,34 @@ int main(int argc, char** argv) {
     gui::install_crash_dialog();
 
     // The program itself may change the machine (hosts file, DNS cache,
-    // closing applications); tests and tools never turn this on.
-    os::set_system_changes_allowed(true);
+    // closing applications).  Tests that run the whole program say
+    // ORVANE_NO_SYSTEM_CHANGES=1 so a run can never touch the machine.
+    const char* no_changes = std::getenv("ORVANE_NO_SYSTEM_CHANGES");
+    os::set_system_changes_allowed(!(no_changes && *no_changes && std::strcmp(no_changes, "0") != 0));
 
     auto config = std::make_unique<ConfigManager>();
     configure(config.get());
     const std::string root = app_data_root();
     make_private_folder(root + "/data");
+
+    // The day's records, then the activity monitor over them.  The monitor
+    // starts suppressed and is let go once start-up is done.
+    auto missions = std::make_unique<MissionStore>(root + "/data/missions.json");
+    MonitorThread::Options options;
+    options.mission_store = missions.get();
+    auto monitor = std::make_unique<MonitorThread>(*config, options);
+    monitor->suppress();
     log::infof("Orvane %s started", ORVANE_VERSION);
 
     if (has_flag(argc, argv, "--selftest")) {
         std::puts("SELFTEST OK");
+        monitor.reset();  // never started: nothing to save
         configure(nullptr);
         return 0;
     }
+
+    monitor->start();
+    monitor->unsuppress();
 
     // Ctrl+C and a polite kill end the run cleanly.
     std::signal(SIGINT, on_quit_signal);
@@ -71,6 +87,11 @@ int main(int argc, char** argv) {
     quit_watch.start(200);
 
     const int rc = application.exec();
+    // Stop the monitor (it saves today's application time) before the
+    // stores and the configuration it writes to go away.
+    monitor->stop(true);
+    monitor.reset();
+    missions.reset();
     log::info("Orvane stopped");
     configure(nullptr);
     return rc;

@@ -2,7 +2,7 @@
 
 #include <QDate>
 #include <QUuid>
-#include <stdexcept>
+#include <type_traits>
 
 #include "core/clock.h"
 #include "core/json_writer.h"
@@ -18,145 +18,71 @@ double Task::fresh_now() { return orvane::now(); }
 
 namespace {
 
-void require_mapping(const json& j, const char* what) {
-    if (!j.is_object() && !j.is_null()) throw std::invalid_argument(std::string(what) + " is not a mapping");
-}
-
-std::vector<std::string> get_str_list(const json& j, std::string_view key) {
-    std::vector<std::string> out;
-    if (!j.is_object()) return out;
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_array()) return out;
-    for (const auto& v : *it)
-        if (v.is_string()) out.push_back(v.get<std::string>());
-    return out;
-}
-
-json str_list(const std::vector<std::string>& v) {
-    json a = json::array();
-    for (const auto& s : v) a.push_back(s);
-    return a;
-}
-
 std::string lower_stripped(std::string_view s) { return to_lower_ascii(trim(s)); }
+
+// Reads a day's own fields.  The three lists are decoded apart: every task
+// and rule must be a mapping (else the day is unreadable), and the allow
+// entries are kept as they came.
+class DayFieldReader {
+public:
+    explicit DayFieldReader(const json& j) : r_(j) {}
+    template <class T>
+    DayFieldReader& operator()(std::string_view key, T& field) {
+        if constexpr (!std::is_same_v<T, std::vector<Task>> && !std::is_same_v<T, std::vector<DistractionRule>> &&
+                      !std::is_same_v<T, json>)
+            r_(key, field);
+        return *this;
+    }
+
+private:
+    FieldReader r_;
+};
 
 }  // namespace
 
 bool is_done_status(std::string_view status) {
-    const std::string s = lower_stripped(status);
+    const std::string s = to_lower_ascii(status);
     return s == "completed" || s == "done";
 }
 
 // --- Task
 
-json Task::to_json() const {
-    return json{{"id", id},
-                {"title", title},
-                {"description", description},
-                {"priority", priority},
-                {"estimated_minutes", estimated_minutes},
-                {"status", status},
-                {"mission_date", mission_date},
-                {"updated_at", updated_at},
-                {"recurring", recurring},
-                {"goal_id", goal_id},
-                {"no_auto_complete", no_auto_complete},
-                {"allowed_apps", str_list(allowed_apps)},
-                {"allowed_keywords", str_list(allowed_keywords)},
-                {"blocked_apps", str_list(blocked_apps)},
-                {"blocked_keywords", str_list(blocked_keywords)}};
-}
+json Task::to_json() const { return record_to_json(*this); }
 
 Task Task::from_json(const json& j) {
-    require_mapping(j, "task");
-    Task t;
-    const std::string id = get_str(j, "id");
-    if (!id.empty()) t.id = id;
-    t.title = get_str(j, "title");
-    t.description = get_str(j, "description");
-    t.priority = get_str(j, "priority", t.priority);
-    t.estimated_minutes = get_int(j, "estimated_minutes", t.estimated_minutes);
-    t.status = get_str(j, "status", t.status);
-    t.mission_date = get_str(j, "mission_date");
-    t.updated_at = get_num(j, "updated_at", t.updated_at);
-    t.recurring = get_str(j, "recurring");
-    t.goal_id = get_str(j, "goal_id");
-    t.no_auto_complete = get_bool(j, "no_auto_complete");
-    t.allowed_apps = get_str_list(j, "allowed_apps");
-    t.allowed_keywords = get_str_list(j, "allowed_keywords");
-    t.blocked_apps = get_str_list(j, "blocked_apps");
-    t.blocked_keywords = get_str_list(j, "blocked_keywords");
+    Task t = from_mapping<Task>(j);
+    if (t.id.empty()) t.id = new_uuid4();
     return t;
 }
 
 // --- DistractionRule
 
-json DistractionRule::to_json() const {
-    return json{{"type", type},
-                {"pattern", pattern},
-                {"allowed_if_keywords", str_list(allowed_if_keywords)},
-                {"action", action}};
-}
+json DistractionRule::to_json() const { return record_to_json(*this); }
 
-DistractionRule DistractionRule::from_json(const json& j) {
-    require_mapping(j, "distraction rule");
-    DistractionRule r;
-    r.type = get_str(j, "type", r.type);
-    r.pattern = get_str(j, "pattern");
-    r.allowed_if_keywords = get_str_list(j, "allowed_if_keywords");
-    r.action = get_str(j, "action", r.action);
-    return r;
-}
+DistractionRule DistractionRule::from_json(const json& j) { return from_mapping<DistractionRule>(j); }
 
 // --- DailyMission
 
 json DailyMission::to_json() const {
-    json t = json::array();
-    for (const auto& task : tasks) t.push_back(task.to_json());
-    json r = json::array();
-    for (const auto& rule : distraction_rules) r.push_back(rule.to_json());
-    return json{{"id", id},
-                {"date", date},
-                {"main_goal", main_goal},
-                {"source_text", source_text},
-                {"why", why},
-                {"energy_level", energy_level},
-                {"created_at", created_at},
-                {"updated_at", updated_at},
-                {"status", status},
-                {"strictness", strictness},
-                {"suggested_focus_minutes", suggested_focus_minutes},
-                {"coaching_preferences", coaching_preferences},
-                {"tasks", std::move(t)},
-                {"distraction_rules", std::move(r)},
-                {"user_today_allowlist", user_today_allowlist.is_array() ? user_today_allowlist : json::array()},
-                {"no_goal_day", no_goal_day}};
+    json out = record_to_json(*this);
+    if (!user_today_allowlist.is_array()) out["user_today_allowlist"] = json::array();
+    return out;
 }
 
 DailyMission DailyMission::from_json(const json& j) {
-    require_mapping(j, "day");
+    DayFieldReader reader(j);
     DailyMission d;
-    const std::string id = get_str(j, "id");
-    if (!id.empty()) d.id = id;
-    d.date = get_str(j, "date", d.date);
-    d.main_goal = get_str(j, "main_goal");
-    d.source_text = get_str(j, "source_text");
-    d.why = get_str(j, "why");
-    d.energy_level = get_int(j, "energy_level", 0);
-    d.created_at = get_num(j, "created_at", d.created_at);
-    d.updated_at = get_num(j, "updated_at", d.updated_at);
-    d.status = get_str(j, "status", d.status);
-    d.strictness = get_str(j, "strictness", d.strictness);
-    d.suggested_focus_minutes = get_int(j, "suggested_focus_minutes", d.suggested_focus_minutes);
-    d.coaching_preferences = get_str(j, "coaching_preferences", d.coaching_preferences);
+    d.fields(reader);
+    if (d.id.empty()) d.id = new_uuid4();
     if (j.is_object()) {
-        if (auto it = j.find("tasks"); it != j.end() && it->is_array())
+        if (auto it = j.find("tasks"); it != j.end() && it->is_array()) {
+            d.tasks.reserve(it->size());
             for (const auto& t : *it) d.tasks.push_back(Task::from_json(t));
+        }
         if (auto it = j.find("distraction_rules"); it != j.end() && it->is_array())
             for (const auto& r : *it) d.distraction_rules.push_back(DistractionRule::from_json(r));
         if (auto it = j.find("user_today_allowlist"); it != j.end() && it->is_array()) d.user_today_allowlist = *it;
     }
-    d.no_goal_day = get_bool(j, "no_goal_day");
     return d;
 }
 
@@ -168,55 +94,15 @@ DailyMission DailyMission::blank() {
 
 // --- DailyStats
 
-json DailyStats::to_json() const {
-    return json{{"date", date},
-                {"focused_minutes", focused_minutes},
-                {"distracted_minutes", distracted_minutes},
-                {"nudges_sent", nudges_sent},
-                {"tasks_completed", tasks_completed},
-                {"focus_sessions_completed", focus_sessions_completed}};
-}
+json DailyStats::to_json() const { return record_to_json(*this); }
 
-DailyStats DailyStats::from_json(const json& j) {
-    require_mapping(j, "stats");
-    DailyStats s;
-    s.date = get_str(j, "date", s.date);
-    s.focused_minutes = get_num(j, "focused_minutes");
-    s.distracted_minutes = get_num(j, "distracted_minutes");
-    s.nudges_sent = get_int(j, "nudges_sent");
-    s.tasks_completed = get_int(j, "tasks_completed");
-    s.focus_sessions_completed = get_int(j, "focus_sessions_completed");
-    return s;
-}
+DailyStats DailyStats::from_json(const json& j) { return from_mapping<DailyStats>(j); }
 
 // --- ActivityEvent
 
-json ActivityEvent::to_json() const {
-    return json{{"timestamp", timestamp},
-                {"app_name", app_name},
-                {"window_title", window_title},
-                {"classification", classification},
-                {"confidence", confidence},
-                {"related_task_id", related_task_id ? json(*related_task_id) : json(nullptr)},
-                {"nudge_sent", nudge_sent},
-                {"notes", notes}};
-}
+json ActivityEvent::to_json() const { return record_to_json(*this); }
 
-ActivityEvent ActivityEvent::from_json(const json& j) {
-    require_mapping(j, "activity event");
-    ActivityEvent e;
-    e.timestamp = get_num(j, "timestamp", e.timestamp);
-    e.app_name = get_str(j, "app_name");
-    e.window_title = get_str(j, "window_title");
-    e.classification = get_str(j, "classification", e.classification);
-    e.confidence = get_num(j, "confidence", e.confidence);
-    if (j.is_object())
-        if (auto it = j.find("related_task_id"); it != j.end() && it->is_string())
-            e.related_task_id = it->get<std::string>();
-    e.nudge_sent = get_bool(j, "nudge_sent");
-    e.notes = get_str(j, "notes");
-    return e;
-}
+ActivityEvent ActivityEvent::from_json(const json& j) { return from_mapping<ActivityEvent>(j); }
 
 // --- Streamed forms (the same keys and order as to_json)
 

@@ -2,11 +2,13 @@
 // Tasks and DistractionRules) and what the program observed (DailyStats,
 // ActivityEvent), with the small rules every part asks about a day.
 //
-// Each record converts to and from its dictionary form; decoding ignores
-// unknown keys and fills missing or wrongly typed ones with the default
-// (a fresh id, the current time or today's date where the default is made
-// fresh).  Input that is not an object (or null) fails with
-// std::invalid_argument, which a store treats as unreadable content.
+// Each record lists its fields once (fields()), in the order of its
+// dictionary form; decoding goes through from_mapping (core/record.h), which
+// ignores unknown keys and fills missing or wrongly typed ones with the
+// default (a fresh id, the current time or today's date where the default is
+// made fresh).  Input that is not an object (or null) fails with
+// RecordError, which a store treats as unreadable content.  write() streams
+// the same form as to_json() for the large store file.
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/record.h"
 
 namespace orvane {
 
@@ -46,6 +49,17 @@ struct Task {
     std::vector<std::string> blocked_apps;
     std::vector<std::string> blocked_keywords;
 
+    // The fields in the order of the dictionary form.
+    template <class F>
+    void fields(F& f) {
+        f("id", id)("title", title)("description", description)("priority", priority)
+         ("estimated_minutes", estimated_minutes)("status", status)("mission_date", mission_date)
+         ("updated_at", updated_at)("recurring", recurring)("goal_id", goal_id)
+         ("no_auto_complete", no_auto_complete)("allowed_apps", allowed_apps)
+         ("allowed_keywords", allowed_keywords)("blocked_apps", blocked_apps)
+         ("blocked_keywords", blocked_keywords);
+    }
+
     json to_json() const;
     void write(JsonWriter& w) const;  // the same form, streamed
     static Task from_json(const json& j);
@@ -59,6 +73,12 @@ struct DistractionRule {
     std::string pattern;
     std::vector<std::string> allowed_if_keywords;
     std::string action = "nudge";
+
+    // The fields in the order of the dictionary form.
+    template <class F>
+    void fields(F& f) {
+        f("type", type)("pattern", pattern)("allowed_if_keywords", allowed_if_keywords)("action", action);
+    }
 
     json to_json() const;
     void write(JsonWriter& w) const;  // the same form, streamed
@@ -84,6 +104,17 @@ struct DailyMission {
     json user_today_allowlist = json::array();  // open key-value entries
     bool no_goal_day = false;
 
+    // The fields in the order of the dictionary form.
+    template <class F>
+    void fields(F& f) {
+        f("id", id)("date", date)("main_goal", main_goal)("source_text", source_text)("why", why)
+         ("energy_level", energy_level)("created_at", created_at)("updated_at", updated_at)("status", status)
+         ("strictness", strictness)("suggested_focus_minutes", suggested_focus_minutes)
+         ("coaching_preferences", coaching_preferences)("tasks", tasks)
+         ("distraction_rules", distraction_rules)("user_today_allowlist", user_today_allowlist)
+         ("no_goal_day", no_goal_day);
+    }
+
     json to_json() const;
     void write(JsonWriter& w) const;  // the same form, streamed
     static DailyMission from_json(const json& j);
@@ -98,6 +129,14 @@ struct DailyStats {
     long long nudges_sent = 0;
     long long tasks_completed = 0;
     long long focus_sessions_completed = 0;
+
+    // The fields in the order of the dictionary form.
+    template <class F>
+    void fields(F& f) {
+        f("date", date)("focused_minutes", focused_minutes)("distracted_minutes", distracted_minutes)
+         ("nudges_sent", nudges_sent)("tasks_completed", tasks_completed)
+         ("focus_sessions_completed", focus_sessions_completed);
+    }
 
     json to_json() const;
     void write(JsonWriter& w) const;  // the same form, streamed
@@ -114,6 +153,14 @@ struct ActivityEvent {
     std::optional<std::string> related_task_id;
     bool nudge_sent = false;
     std::string notes;
+
+    // The fields in the order of the dictionary form.
+    template <class F>
+    void fields(F& f) {
+        f("timestamp", timestamp)("app_name", app_name)("window_title", window_title)
+         ("classification", classification)("confidence", confidence)("related_task_id", related_task_id)
+         ("nudge_sent", nudge_sent)("notes", notes);
+    }
 
     json to_json() const;
     void write(JsonWriter& w) const;  // the same form, streamed
@@ -154,7 +201,8 @@ bool day_is_blank(const DailyMission& day);
 bool status_follows_tasks(std::string_view before, std::string_view after, const std::vector<Task>& tasks);
 bool status_follows_tasks(std::string_view before, std::string_view after, const json& tasks);
 
-// "completed" or "done", compared stripped and without case.
+// "completed" or "done", compared without case (not stripped: a status with
+// blanks around it is not a finished one).
 bool is_done_status(std::string_view status);
 
 }  // namespace orvane

@@ -206,7 +206,7 @@ void MissionStore::reload() {
     Effects fx;
     {
         std::lock_guard lk(mu_);
-        load_locked();
+        load_locked(fx);
     }
     finish(fx);
 }
@@ -224,16 +224,12 @@ void MissionStore::clear_locked() {
     goal_memory_.clear();
 }
 
-void MissionStore::load_locked() {
+void MissionStore::load_locked(Effects& fx) {
     const StoreFile file = read_store_file(path_);
-    if (file.state == FileState::Missing) return;
-    if (file.state == FileState::Undecryptable) {
-        // Never let the next save replace the only copy of data we cannot
-        // open; moving it aside logs where it went.
-        set_aside_undecryptable(path_);
-        clear_locked();
-        return;
-    }
+    // A file we cannot decrypt (key gone, keyring locked) holds nothing we
+    // can read: the store keeps what it has (empty at start), and the next
+    // save moves that file aside rather than writing over it.
+    if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
     try {
         if (file.state == FileState::Unreadable) throw std::invalid_argument("cannot be read as UTF-8 text");
         json data = json::object();
@@ -286,10 +282,7 @@ void MissionStore::load_locked() {
             day_snapshot_[date] = {day_fingerprint(d), d.updated_at};
         }
         seed_goal_memory();
-        if (scrubbed) {
-            Effects ignored;
-            save_locked(ignored);
-        }
+        if (scrubbed) save_locked(fx);
     } catch (const std::exception& e) {
         log::warningf(MISSIONS_UNREADABLE, e.what());
         set_aside_bad(path_);
@@ -365,27 +358,6 @@ void MissionStore::finish(Effects& fx) {
     for (const auto& e : fx.events) emit event_logged(e);
     if (fx.mission_changed) emit mission_changed();
     if (fx.goal_note_day) note_goal(*fx.goal_note_day);
-}
-
-void MissionStore::add_sync_listener(QObject* owner, std::function<void()> fn) {
-    if (!owner || !fn) return;
-    std::lock_guard lk(listeners_mu_);
-    listeners_.emplace_back(QPointer<QObject>(owner), std::move(fn));
-}
-
-void MissionStore::notify_sync_listeners() {
-    std::vector<std::function<void()>> live;
-    {
-        std::lock_guard lk(listeners_mu_);
-        std::erase_if(listeners_, [](const auto& l) { return l.first.isNull(); });
-        for (const auto& l : listeners_) live.push_back(l.second);
-    }
-    for (const auto& fn : live) {
-        try {
-            fn();
-        } catch (...) {
-        }
-    }
 }
 
 json MissionStore::document() const {
@@ -833,7 +805,7 @@ bool MissionStore::set_status(const std::string& date, const std::string& status
         std::lock_guard lk(mu_);
         DailyMission* d = days_.find(trim(date));
         if (!d) return false;
-        if (lower_stripped(d->status) == s) return false;
+        if (to_lower_ascii(d->status) == s) return false;
         d->status = s;
         save_locked(fx);
         fx.mission_changed = !silent;
@@ -1014,6 +986,32 @@ bool MissionStore::remove_today_allowlist(const std::string& pattern_in) {
     }
     finish(fx);
     return true;
+}
+
+// --- Whole-store access
+
+std::vector<std::pair<std::string, DailyStats>> MissionStore::all_stats() const {
+    std::lock_guard lk(mu_);
+    return {stats_.begin(), stats_.end()};
+}
+
+std::vector<std::pair<std::string, std::vector<ActivityEvent>>> MissionStore::all_events() const {
+    std::lock_guard lk(mu_);
+    return {events_.begin(), events_.end()};
+}
+
+void MissionStore::delete_all_activity_data() {
+    Effects fx;
+    {
+        std::lock_guard lk(mu_);
+        days_.clear();
+        stats_.clear();
+        events_.clear();
+        save_locked(fx);
+        fx.mission_changed = true;
+        fx.stats_changed = true;
+    }
+    finish(fx);
 }
 
 // --- Counters and the activity log

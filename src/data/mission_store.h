@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <array>
 #include <functional>
 #include <map>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/sync_listeners.h"
 #include "data/day_records.h"
 
 namespace orvane {
@@ -167,7 +167,7 @@ struct RecurringRow {
     long long off_task = 0;
 };
 
-class MissionStore : public QObject {
+class MissionStore : public QObject, public SyncListenerMixin {
     Q_OBJECT
 public:
     explicit MissionStore(std::string path, QObject* parent = nullptr);
@@ -183,9 +183,9 @@ public:
     int attach_task_log(TaskLogObserver* log);
     TaskLogObserver* task_log() const;
 
-    // Sync adapters learn of every save through these (held weakly through
-    // the owner; a listener whose owner is gone is dropped).
-    void add_sync_listener(QObject* owner, std::function<void()> fn);
+    // Sync adapters learn of every save through add_sync_listener (from
+    // SyncListenerMixin: held weakly through the owner; a listener whose
+    // owner is gone is dropped).  Listeners run after the lock is released.
 
     // Settles the task in hand on today's list; true when a status changed.
     bool settle_now_today();
@@ -228,6 +228,15 @@ public:
     std::vector<DigestRow> today_distraction_digest(int top_n = 5) const;
     std::vector<RecurringRow> recurring_distractions(int days = 7, int min_days = 3, int per_day_threshold = 2) const;
 
+    // --- Whole-store access ----------------------------------------------
+    // Copies of the stats and event maps in map order (the data export).
+    std::vector<std::pair<std::string, DailyStats>> all_stats() const;
+    std::vector<std::pair<std::string, std::vector<ActivityEvent>>> all_events() const;
+    // Settings' delete-all-activity-data: empties the days, the counters and
+    // the activity lines, saves (every task that disappeared gets its delete
+    // marker, as in any save) and emits mission_changed and stats_changed.
+    void delete_all_activity_data();
+
     // --- Delete markers and field times (copies) ---------------------------
     std::vector<Tombstone> tombstones() const;
     std::vector<Tombstone> task_tombstones() const;
@@ -263,11 +272,10 @@ private:
         std::optional<DailyMission> goal_note_day;
     };
 
-    void load_locked();
+    void load_locked(Effects& fx);
     void clear_locked();
     void save_locked(Effects& fx);
     void finish(Effects& fx);
-    void notify_sync_listeners();
 
     bool settle_now_today_locked();
     void reconcile_tasks(double now);
@@ -299,8 +307,6 @@ private:
     std::map<std::string, std::string> goal_memory_;
     bool applying_ = false;
     TaskLogObserver* task_log_ = nullptr;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners_;
-    std::mutex listeners_mu_;
     double last_save_warning_ = -1e18;
     mutable std::size_t last_size_ = 0;
 };

@@ -15,11 +15,13 @@
 #include "data/task_in_hand.h"
 #include "monitor/block_categories.h"
 #include "monitor/block_modes.h"
+#include "monitor/block_step.h"
 #include "monitor/enforcer.h"
 #include "monitor/firmness.h"
+#include "monitor/immersion.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/nudge_reason.h"
 #include "monitor/quieting.h"
-#include "monitor/usage_stats.h"
 
 namespace orvane::drift {
 
@@ -57,8 +59,6 @@ bool ask(const F& f, A&&... a) {
     }
 }
 
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
 double setting_number(const ConfigManager& config, const char* key, double def) {
     try {
         const json v = config.setting(key, def);
@@ -88,19 +88,6 @@ std::string trim_bars(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// White space folded to one blank, trimmed, case folded (code points).
-QString fold_title(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).simplified().toCaseFolded();
-}
-
-const std::vector<std::string>& default_immersive_patterns() {
-    static const std::vector<std::string> p = {
-        "survev",    "surviv", "krunker",           "shellshock", "slither.io", "skribbl",        "roblox",
-        "minecraft", "league of legends", "valorant", "fortnite",  "counter-strike", "cs2",          "dota",
-        "overwatch", "apex legends"};
-    return p;
-}
-
 std::string py_repr(const std::string& s) {
     const char q = (s.find('\'') != std::string::npos && s.find('"') == std::string::npos) ? '"' : '\'';
     std::string out(1, q);
@@ -111,6 +98,18 @@ std::string py_repr(const std::string& s) {
     return out + q;
 }
 
+// The tick's record back in its typed form, for the steps that take it.
+ForegroundContext foreground_of(const json& context) {
+    ForegroundContext c;
+    c.app = get_str(context, "app");
+    c.pid = static_cast<std::int64_t>(get_num(context, "pid", 0));
+    c.hwnd = static_cast<std::uint64_t>(get_num(context, "hwnd", 0));
+    c.window_title = get_str(context, "window_title");
+    c.is_fullscreen = get_bool(context, "is_fullscreen", false);
+    if (context.is_object() && context.contains("idle_seconds")) c.idle_seconds = get_num(context, "idle_seconds", 0);
+    return c;
+}
+
 bool lean_known(const std::string& lean) {
     const std::string l = to_lower_ascii(trim(lean));
     return !l.empty() && l != "unknown";
@@ -119,56 +118,6 @@ bool lean_known(const std::string& lean) {
 }  // namespace
 
 // ------------------------------------------------------- nudge reason record
-
-json nudge_reason(const std::string& kind, const ReasonFields& f) {
-    const std::string app = f.app.empty() ? f.pattern : f.app;
-    const std::string pattern = to_lower_ascii(trim(f.pattern.empty() ? f.app : f.pattern));
-    json r = json::object();
-    r["v"] = REASON_VERSION;
-    r["kind"] = kind;
-    r["headline"] = f.headline;
-    r["detail"] = f.detail;
-    r["app"] = app;
-    r["pattern"] = pattern;
-    r["window_title"] = f.window_title;
-    r["allow"] = f.allow && (!pattern.empty() || !app.empty());
-    r["mission"] = f.mission;
-    r["seconds_today"] = finite_or_zero(f.seconds_today);
-    r["state"] = f.state;
-    r["confidence"] = finite_or_zero(f.confidence);
-    r["doing"] = f.doing;
-    r["cache_age_s"] = f.cache_age_s && std::isfinite(*f.cache_age_s) ? json(*f.cache_age_s) : json(nullptr);
-    r["limit_minutes"] = f.limit_minutes;
-    r["note"] = f.note;
-    r["titles_hidden"] = f.titles_hidden;
-    r["task_in_hand"] = f.task_in_hand;
-    r["list_state"] = f.list_state;
-    return r;
-}
-
-ReasonFacts reason_facts(const ConfigManager& config, const MissionStore* missions, const StatsManager& stats,
-                         const json& context) {
-    ReasonFacts facts;
-    try {
-        if (missions)
-            if (const auto day = missions->today_mission()) facts.goal = day->main_goal;
-    } catch (...) {
-        facts.goal.clear();
-    }
-    try {
-        const std::string app = to_lower_ascii(get_str(context, "app"));
-        for (const auto& [name, seconds] : stats.get_today())
-            if (name == app) facts.seconds_today = finite_or_zero(seconds);
-    } catch (...) {
-        facts.seconds_today = 0.0;
-    }
-    try {
-        facts.titles_hidden = !truthy(config.setting("window_title_tracking_enabled", true));
-    } catch (...) {
-        facts.titles_hidden = false;
-    }
-    return facts;
-}
 
 std::string contextual_reason_headline(std::string_view check_in) {
     if (check_in == "celebrate_focus") return "You just wrapped a solid focus block, so I wanted to cheer you on.";
@@ -210,81 +159,6 @@ std::vector<mission_nudge::TaskFacts> task_facts(const DailyMission& mission) {
     return out;
 }
 
-std::string drift_headline(const std::optional<DailyMission>& mission, const std::string& main_goal) {
-    std::string goal = trim(main_goal);
-    if (goal.empty()) {
-        try {
-            goal = trim(mission_goal_of(mission));
-        } catch (...) {
-            goal.clear();
-        }
-    }
-    if (!goal.empty()) return "This doesn't look like today's mission: " + goal + ".";
-    const std::string task = task_in_hand(mission);
-    if (!task.empty()) return "This doesn't look like the task in hand: " + task + ".";
-    if (mission && !mission->tasks.empty()) return "This doesn't look like what's on your list.";
-    return "Nothing's on today's list yet, and this looks like a drift.";
-}
-
-DayFacts drift_day_facts(const std::optional<DailyMission>& mission) {
-    DayFacts f;
-    f.task_in_hand = task_in_hand(mission);
-    if (f.task_in_hand.empty()) f.list_state = mission && !mission->tasks.empty() ? "done" : "empty";
-    return f;
-}
-
-bool same_window_title(std::string_view stamped, std::string_view live) {
-    const QString a = fold_title(stamped);
-    const QString b = fold_title(live);
-    if (a.isEmpty() || b.isEmpty()) return true;
-    return a.startsWith(b) || b.startsWith(a);
-}
-
-std::string stat_source(const ConfigManager& config, const json& context, const BrowserFocus* focus) {
-    if (!setting_on(config, "store_activity_summaries", true)) return {};
-    if (focus && focus->known && !focus->hostname.empty()) return focus->hostname;
-    return trim(get_str(context, "app"));
-}
-
-std::map<std::string, std::string> browser_characters(ConfigManager& config) {
-    try {
-        const BrowserServices services = browser_services();
-        if (!services.get_registry) return {};
-        const auto registry = services.get_registry(config);
-        return registry ? registry->browser_characters() : std::map<std::string, std::string>{};
-    } catch (...) {
-        log::warningf("browser characters unreadable: %s", what_of(std::current_exception()));
-        return {};
-    }
-}
-
-// ---------------------------------------------------------------- immersion
-
-bool is_immersive(const ConfigManager& config, const json& context) {
-    try {
-        if (get_bool(context, "is_fullscreen", false)) return true;
-        const std::string hay = to_lower_ascii(get_str(context, "app")) + " " +
-                                QString::fromStdString(get_str(context, "window_title")).toLower().toStdString();
-        std::vector<std::string> patterns = default_immersive_patterns();
-        const json extra = config.setting("immersive_apps", json::array());
-        if (extra.is_array())
-            for (const auto& e : extra)
-                if (e.is_string()) {
-                    std::string p = to_lower_ascii(trim(e.get<std::string>()));
-                    if (!p.empty()) patterns.push_back(std::move(p));
-                }
-        for (const auto& p : patterns)
-            if (hay.find(p) != std::string::npos) return true;
-    } catch (...) {
-    }
-    return false;
-}
-
-bool is_at_break(const ConfigManager& config, const json& context) {
-    const double idle = get_num(context, "idle_seconds", 0.0);
-    return idle >= setting_number(config, "immersion_break_idle_seconds", IMMERSION_BREAK_IDLE_SEC);
-}
-
 // ------------------------------------------------------------ the judgement
 
 // What one judgement has worked out so far.
@@ -308,6 +182,9 @@ struct DriftJudge::Judged {
 DriftJudge::DriftJudge(MonitorThread& monitor) : mon_(monitor) {
     hooks_.classify = [this](const json& context, const json& mission) {
         return mon_.classifier().classify(context, mission);
+    };
+    hooks_.block_decision = [this](const json& context, bool force_close_ok) {
+        return block_step::block_mission_decision(mon_, foreground_of(context), force_close_ok);
     };
 }
 
@@ -358,7 +235,7 @@ void DriftJudge::judge(const json& context, const DailyMission& mission, double 
     if (j.is_browser) {
         try {
             j.focus = browser_services().focus->read(config, mission_json, mon_.profile_store(),
-                                                     browser_characters(config));
+                                                     block_step::browser_characters(&config));
         } catch (...) {
             log::warningf("browser focus read failed: %s", what_of(std::current_exception()));
             j.focus = BrowserFocus{};
@@ -424,16 +301,17 @@ void DriftJudge::judge(const json& context, const DailyMission& mission, double 
         if (!busy) busy = ask(hooks_.busy_waiting);
         return *busy;
     };
-    j.source = stat_source(config, context, j.is_browser ? &j.focus : nullptr);
+    const ForegroundContext fg = foreground_of(context);
+    j.source = block_step::stat_source(config, fg, j.is_browser ? std::optional<BrowserFocus>(j.focus) : std::nullopt);
     if (MissionStore* store = mon_.mission_store()) {
         const double minutes = interval / 60.0;
         if (is_focused_state(j.state)) {
-            store->add_minutes("focused", minutes, j.source);
+            block_step::count_minutes(*store, "focused", minutes, j.source);
         } else if (j.state == states::BLOCKED_ACTIVITY) {
-            store->add_minutes("distracted", minutes, j.source);
+            block_step::count_minutes(*store, "distracted", minutes, j.source);
         } else if (j.state == states::PROBABLY_DISTRACTED || j.state == states::DISTRACTED) {
-            if (!busy_now()) store->add_minutes("distracted", minutes, j.source);
-            else if (ask(hooks_.productive, context)) store->add_minutes("focused", minutes, j.source);
+            if (!busy_now()) block_step::count_minutes(*store, "distracted", minutes, j.source);
+            else if (ask(hooks_.productive, context)) block_step::count_minutes(*store, "focused", minutes, j.source);
         }
     }
 
@@ -451,14 +329,7 @@ void DriftJudge::judge(const json& context, const DailyMission& mission, double 
     const std::optional<std::string> last = last_classification();
     const bool was_focused = !last || !is_distracted_state(*last);
     const bool distracted = is_distracted_state(j.state);
-    if (blocked) {
-        try {
-            block_modes::BlockController& ctl = mon_.block_ctl();
-            ctl.note_seen(block_modes::site_key(j.app_raw));
-            ctl.note_seen(block_modes::norm_name(j.app_raw));
-        } catch (...) {
-        }
-    }
+    if (blocked) block_step::block_note_seen(mon_, fg);
     const bool busy_hold = !blocked && distracted && busy_now();
     bool intent_hold = false;
     if (!blocked) {
@@ -568,7 +439,7 @@ std::optional<Verdict> DriftJudge::screen_reading(const json& context, const jso
         log::infof("discarded a vision verdict computed on %s while %s is in front", made_on, app);
         return std::nullopt;
     }
-    if (answer->cache_age_s && !same_window_title(answer->for_title, title)) {
+    if (answer->cache_age_s && !block_step::same_window_title(answer->for_title, title)) {
         log::info("discarded a replayed vision verdict: the window has moved on since it was computed");
         return std::nullopt;
     }
@@ -590,8 +461,9 @@ void DriftJudge::auto_complete(const std::vector<std::string>& titles) {
 bool DriftJudge::immersion_should_hold(const json& context) const {
     const ConfigManager& config = mon_.config();
     if (!setting_on(config, "immersion_aware_nudges", true)) return false;
-    if (!is_immersive(config, context)) return false;
-    if (is_at_break(config, context)) return false;
+    const ForegroundContext fg = foreground_of(context);
+    if (!immersion::is_immersive(config, fg)) return false;
+    if (immersion::is_at_break(config, fg)) return false;
     double since = 0.0;
     {
         std::lock_guard lock(mu_);
@@ -643,10 +515,8 @@ bool DriftJudge::raise(const json& context, const DailyMission& mission, Judged&
 
     // 5. A countdown began: it is the warning.
     if (answer == block_modes::WARN) {
-        if (MissionStore* store = mon_.mission_store()) {
-            const bool keep = setting_on(config, "store_activity_summaries", true);
-            store->record_nudge("", keep ? j.source : "", keep ? BLOCK_WARNING_WHY : "", "block warning");
-        }
+        if (MissionStore* store = mon_.mission_store())
+            block_step::count_nudge(*store, config, "", j.source, BLOCK_WARNING_WHY, "block warning");
         {
             std::lock_guard lock(mu_);
             last_nudge_at_ = t;
@@ -770,17 +640,18 @@ bool DriftJudge::raise(const json& context, const DailyMission& mission, Judged&
 
     // 11. The card.
     if (benefit_of_doubt || quiet_block) return nudged;
-    const ReasonFacts facts = reason_facts(config, mon_.mission_store(), mon_.stats(), context);
+    const ReasonFacts facts = reason_facts(mon_, foreground_of(context));
     std::string detail = trim(!j.doing.empty() ? j.doing : j.reason);
     if (j.focus.known && (lean_known(j.focus.lean) || detail.empty())) detail = j.focus.detail;
     // The day facts speak only for a day without a mission goal; with one,
     // the goal is what the panel names.
-    const DayFacts day_facts = trim(goal).empty() ? drift_day_facts(day) : DayFacts{};
-    ReasonFields f;
+    const block_step::DayFacts day_facts =
+        trim(goal).empty() ? block_step::drift_day_facts(day) : block_step::DayFacts{};
+    NudgeReasonFields f;
     f.app = j.app_raw;
     f.pattern = j.app_raw;
     f.window_title = j.title;
-    f.headline = drift_headline(day, goal);
+    f.headline = block_step::drift_headline(day, goal);
     f.detail = !detail.empty() ? detail
                                : "You're in " + app_names::shown_name(j.app_raw) + ", which seems off task right now.";
     f.allow = severity != "block";
@@ -799,11 +670,8 @@ bool DriftJudge::raise(const json& context, const DailyMission& mission, Judged&
         record["block_row"] = json::array({block_modes::NEVER_CLOSE_ROW.first, block_modes::NEVER_CLOSE_ROW.second});
     }
     emit mon_.show_overlay(QString::fromStdString(message), QString::fromStdString(severity), record);
-    if (MissionStore* store = mon_.mission_store()) {
-        const bool keep = setting_on(config, "store_activity_summaries", true);
-        const std::string why = !j.doing.empty() ? j.doing : j.reason;
-        store->record_nudge(keep ? message : "", keep ? j.source : "", keep ? why : "", severity);
-    }
+    if (MissionStore* store = mon_.mission_store())
+        block_step::count_nudge(*store, config, message, j.source, !j.doing.empty() ? j.doing : j.reason, severity);
     {
         std::lock_guard lock(mu_);
         last_nudge_at_ = t;

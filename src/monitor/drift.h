@@ -29,13 +29,10 @@
 namespace orvane {
 
 class ConfigManager;
-class MissionStore;
 class MonitorThread;
-class StatsManager;
 
 namespace drift {
 
-inline constexpr int REASON_VERSION = 2;
 // A replayed screen reading at least this old no longer describes the screen.
 inline constexpr double FRESH_VISION_SECONDS = 90.0;
 // The re-nudge gap before the firmness scale.
@@ -45,7 +42,6 @@ inline constexpr double AUTO_ENFORCE_GAP_SEC = 300.0;
 inline constexpr double MULTITASK_MAX_FRACTION = 0.62;
 inline constexpr std::size_t SCREEN_NOTE_CHARS = 120;
 
-inline constexpr double IMMERSION_BREAK_IDLE_SEC = 2.5;
 inline constexpr double IMMERSION_MAX_HOLD_SEC = 600.0;
 
 inline constexpr const char* KIND_MISSION_DRIFT = "mission_drift";
@@ -58,40 +54,9 @@ inline constexpr const char* SITE_RESIDUAL_NOT_ADMIN =
 inline constexpr const char* BLOCK_WARNING_WHY = "a hard block, with a countdown before it closes";
 
 // ------------------------------------------------------- nudge reason record
+// (the record itself and its shared facts: nudge_reason.h)
 
-// The named values of a nudge reason record; every one optional.
-struct ReasonFields {
-    std::string app;
-    std::string window_title;
-    std::string pattern;
-    std::string headline;
-    std::string detail;
-    bool allow = false;
-    std::string mission;
-    double seconds_today = 0.0;
-    std::string state;
-    double confidence = 0.0;
-    std::string doing;
-    std::optional<double> cache_age_s;
-    long long limit_minutes = 0;
-    std::string note;
-    bool titles_hidden = false;
-    std::string task_in_hand;
-    std::string list_state;
-};
-
-// The record that rides with every show_overlay as its third argument.
-json nudge_reason(const std::string& kind, const ReasonFields& f = {});
-
-struct ReasonFacts {
-    std::string goal;            // today's main goal, or empty
-    double seconds_today = 0.0;  // the application's seconds today (statistics)
-    bool titles_hidden = false;  // window-title tracking is off
-};
-// One routine so every producer fills the record alike; never fails.
-ReasonFacts reason_facts(const ConfigManager& config, const MissionStore* missions, const StatsManager& stats,
-                         const json& context);
-
+// The headline of a contextual check-in's record.
 std::string contextual_reason_headline(std::string_view check_in);
 
 // ---------------------------------------------------------------- day facts
@@ -105,32 +70,6 @@ bool mission_is_done(const std::optional<DailyMission>& mission);
 std::string task_in_hand(const std::optional<DailyMission>& mission);
 // What auto-complete reads of the day's tasks.
 std::vector<mission_nudge::TaskFacts> task_facts(const DailyMission& mission);
-
-// The first line of a drift nudge's reasoning panel.
-std::string drift_headline(const std::optional<DailyMission>& mission, const std::string& main_goal = {});
-struct DayFacts {
-    std::string task_in_hand;
-    std::string list_state;  // "done", "empty" or empty
-};
-DayFacts drift_day_facts(const std::optional<DailyMission>& mission);
-
-// Whether a stamped title (at most 64 characters) still names the live
-// window: blanks folded, case ignored, either empty or a prefix of the other.
-bool same_window_title(std::string_view stamped, std::string_view live);
-
-// What a counted minute or nudge was on: the site's host name when the
-// extension knows it, else the application; empty with summaries off.
-std::string stat_source(const ConfigManager& config, const json& context, const BrowserFocus* focus);
-
-// The browsers' characters from the client registry; empty on failure.
-std::map<std::string, std::string> browser_characters(ConfigManager& config);
-
-// ---------------------------------------------------------------- immersion
-
-// A full-screen window, or a game pattern in the application and title.
-bool is_immersive(const ConfigManager& config, const json& context);
-// Input has paused long enough to read as a menu or a lobby.
-bool is_at_break(const ConfigManager& config, const json& context);
 
 // ------------------------------------------------------------ the judgement
 
@@ -148,7 +87,8 @@ struct DriftHooks {
     std::function<void(const json& context, const std::string& state)> calm_down;
     std::function<void(const json& context, const std::string& state, const BrowserFocus& focus)> extension_offer;
     // The block controller's answer for a mission rule's block ("close",
-    // "nudge", "warn", "hold_warning", "defer_close", ...).
+    // "nudge", "warn", "hold_warning", "defer_close", ...); default: the
+    // monitor's mission block decision.
     std::function<std::string(const json& context, bool force_close_ok)> block_decision;
     std::function<void(const json& context, const DailyMission& mission, double now, bool nudged,
                        const std::string& doing, std::optional<double> doing_age)>

@@ -56,7 +56,8 @@ struct TickRuleMatch {
 
 // The tick's steps that other parts of the monitor fill in.  An empty slot
 // is skipped (a query slot reads as its "nothing" answer).  The monitor
-// fills reconcile_sites, match_rules and drift itself; the others start empty.
+// fills reconcile_sites, match_rules, blocked_app and limited_app (the last
+// two from block_step.h) and drift (drift.h) itself; the others start empty.
 // Set them before the thread starts; they run on the monitor thread,
 // without the monitor lock, and may emit the monitor's signals.
 struct TickSteps {

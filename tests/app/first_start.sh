@@ -9,6 +9,7 @@ tables="$2"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 export HOME="$tmp/home" XDG_DATA_HOME="$tmp/share" XDG_CONFIG_HOME="$tmp/config" ZUVEVE_SENTRY_DSN=""
+export ORVANE_NO_SYSTEM_CHANGES=1
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"
 out="$("$orvane" --selftest 2>/dev/null)"

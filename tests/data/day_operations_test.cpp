@@ -121,6 +121,10 @@ TEST_F(StoreTest, CompleteReopenAndSetStatus) {
     EXPECT_FALSE(store().set_status("2025-01-05", "completed"));
     EXPECT_FALSE(store().set_status("2025-01-05", "done"));
     EXPECT_FALSE(store().set_status("2025-01-04", "active"));
+    // The stored status is compared without case, not stripped.
+    store().update("2025-01-05", [](DailyMission& m) { m.status = "Completed "; });
+    EXPECT_TRUE(store().set_status("2025-01-05", "completed"));
+    EXPECT_EQ(store().mission_for("2025-01-05")->status, "completed");
 }
 
 TEST(SeededTaskId, IsTheNameBasedIdUnderTheFixedNamespace) {

@@ -47,6 +47,9 @@ TEST(DayRules, MissionIsComplete) {
         {"active", {"completed", "Done"}, true},
         {"active", {"completed", "skipped"}, false},
         {"active", {"completed", "pending"}, false},
+        // Lower-cased, never stripped: blanks around a status do not finish it.
+        {"done ", {}, false},
+        {"active", {" completed"}, false},
     };
     for (const auto& c : cases) {
         const DailyMission d = day_with(c.status, c.tasks);
@@ -132,8 +135,11 @@ TEST(DayRecords, DecodingIgnoresUnknownKeysAndFillsDefaults) {
     const json out = d.to_json();
     EXPECT_FALSE(out.contains("mystery"));
     EXPECT_EQ(out.begin().key(), "id");
-    EXPECT_THROW(DailyMission::from_json(json::array({1, 2})), std::invalid_argument);
-    EXPECT_THROW(Task::from_json(json("text")), std::invalid_argument);
+    EXPECT_THROW(DailyMission::from_json(json::array({1, 2})), RecordError);
+    EXPECT_THROW(Task::from_json(json("text")), RecordError);
+    // Every task must be a mapping; a null one is a task of defaults.
+    EXPECT_THROW(DailyMission::from_json(json{{"tasks", json::array({1})}}), RecordError);
+    EXPECT_EQ(DailyMission::from_json(json{{"tasks", json::array({nullptr})}}).tasks.size(), 1u);
 
     // A round trip through the dictionary form keeps every field.
     EXPECT_EQ(DailyMission::from_json(out).to_json(), out);

@@ -229,6 +229,23 @@ TEST_F(StoreTest, UndecryptableFileIsNeverOverwritten) {
     EXPECT_EQ(cap.warnings.size(), 1u);
 }
 
+TEST_F(StoreTest, RefreshOverAnUndecryptableFileKeepsTheDay) {
+    // The keyring locked while running: the Today page's refresh reads
+    // nothing and must neither empty the day nor move the file at once.
+    DailyMission d;
+    d.main_goal = "Keep me";
+    store().set_mission(d);
+    const QByteArray enc = QByteArray("ORVANE-ENC1\n") + QByteArray("\x50\x4b\x03\x04 ciphertext", 15);
+    test::write_bytes(path_, enc);
+    store().reload();
+    ASSERT_TRUE(store().today_mission());
+    EXPECT_EQ(store().today_mission()->main_goal, "Keep me");
+    EXPECT_EQ(test::read_bytes(path_), enc);
+    store().save();
+    EXPECT_EQ(test::read_bytes(path_ + ".undecryptable"), enc);
+    EXPECT_EQ(file_json()["missions"][today_str()]["main_goal"], "Keep me");
+}
+
 TEST_F(StoreTest, FailedSaveIsLoggedRateLimitedAndKeepsTheData) {
     // A plain file stands where the data folder should be: every write fails.
     QDir(QString::fromStdString(dir_.path())).removeRecursively();
@@ -318,10 +335,36 @@ TEST_F(StoreTest, LoadScrubsDashesAndSavesOnce) {
     EXPECT_EQ(file_json()["missions"][today_str()]["main_goal"], "a-b");
 }
 
+TEST_F(StoreTest, DeleteAllActivityDataTombstonesEveryTask) {
+    DailyMission d;
+    d.main_goal = "Goal";
+    d.tasks = {task("a"), task("b")};
+    store().set_mission(d);
+    store().add_minutes("focused", 2.0, "code");
+    store().log_event(ActivityEvent{});
+    ASSERT_EQ(store().all_stats().size(), 1u);
+    ASSERT_EQ(store().all_events().at(0).second.size(), 2u);  // the goal line and ours
+
+    QSignalSpy changed(&store(), &MissionStore::mission_changed);
+    QSignalSpy stats(&store(), &MissionStore::stats_changed);
+    store().delete_all_activity_data();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(stats.count(), 1);
+    EXPECT_TRUE(store().all_missions().empty());
+    EXPECT_TRUE(store().all_stats().empty());
+    EXPECT_TRUE(store().all_events().empty());
+    EXPECT_EQ(store().task_tombstones().size(), 2u);
+    const json saved = file_json();
+    EXPECT_TRUE(saved["missions"].empty());
+    EXPECT_TRUE(saved["stats"].empty());
+    EXPECT_TRUE(saved["activity"].empty());
+    EXPECT_TRUE(saved["field_times"].empty());
+}
+
 TEST_F(StoreTest, SignalsAndSyncListenersComeAfterTheLock) {
-    QObject owner;
+    auto owner = std::make_shared<int>(0);
     int calls = 0;
-    store().add_sync_listener(&owner, [&] {
+    store().add_sync_listener(owner, [&] {
         // The store is free again: a listener may read it.
         (void)store().today_mission();
         ++calls;
@@ -333,11 +376,13 @@ TEST_F(StoreTest, SignalsAndSyncListenersComeAfterTheLock) {
     store().set_mission(d);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_GE(calls, 1);
-    {
-        auto gone = std::make_unique<QObject>();
-        store().add_sync_listener(gone.get(), [&] { ADD_FAILURE() << "listener of a destroyed owner"; });
-    }
+    auto gone = std::make_shared<int>(0);
+    store().add_sync_listener(gone, [&] { ADD_FAILURE() << "listener of a destroyed owner"; });
+    gone.reset();
+    const int before = calls;
     store().save();
+    EXPECT_EQ(calls, before + 1);
+    EXPECT_EQ(store().sync_listener_count(), 1u);
 }
 
 }  // namespace orvane

@@ -257,6 +257,7 @@ TEST_F(Drift, EngineAnswers) {
     };
     for (const auto& c : cases) {
         Rig t;
+        t.config.set({"settings", "block_behavior"}, "never_close");  // a block shows its card at once
         t.ai->reply = [&](const json&, const std::string&) { return c.reply(); };
         t.judge(states::ON_TASK);
         t.judge(c.state);
@@ -637,6 +638,24 @@ TEST_F(Drift, MissionBlocks) {
     }
 }
 
+// With the monitor's own decision and the default warn-first behaviour a
+// mission block starts a countdown: no card yet, one counted warning.
+TEST_F(Drift, MissionBlockWithTheInstalledDecision) {
+    QSignalSpy countdowns(monitor.get(), &MonitorThread::block_countdown);
+    judge(states::ON_TASK, 10, "Steam.exe");
+    judge(states::BLOCKED_ACTIVITY, 10, "Steam.exe");
+    EXPECT_EQ(nudges(), 0);
+    ASSERT_EQ(countdowns.count(), 1);
+    EXPECT_EQ(countdowns.last().at(0).toString(), "steam");
+    const json nudged = missions->today_breakdown()["nudges"];
+    ASSERT_EQ(nudged.size(), 1u);
+    EXPECT_EQ(nudged[0]["kind"], "block warning");
+    EXPECT_EQ(nudged[0]["why"], "a hard block, with a countdown before it closes");
+    EXPECT_TRUE(journal_has("Orvane warned: blocking Steam.exe after a countdown"));
+    EXPECT_TRUE(ai->calls.empty());
+    EXPECT_TRUE(enforcer->killed.empty());
+}
+
 TEST_F(Drift, SiteBlockResidualIsLoggedOncePerRun) {
     monitor->drift_judge().hooks().block_decision = [](const json&, bool) { return std::string("close"); };
     for (int i = 0; i < 3; ++i) {
@@ -670,6 +689,7 @@ TEST_F(Drift, GoalWorkBusyWaitingAndIntent) {
     };
     for (const auto& c : cases) {
         Rig t;
+        t.config.set({"settings", "block_behavior"}, "never_close");  // a block shows its card at once
         auto& h = t.monitor->drift_judge().hooks();
         h.goal_work = [&](const json&) { return c.goal_work; };
         h.busy_waiting = [&] { return c.busy; };
@@ -733,37 +753,23 @@ TEST_F(Drift, AutoEnforceOnRepeatDrift) {
     EXPECT_EQ(countdowns.count(), 1);
 }
 
-TEST(DriftRecord, ReasonDefaultsHeadlinesAndTitles) {
-    const json r = drift::nudge_reason("contextual", {});
-    EXPECT_EQ(r["v"], 2);
-    EXPECT_EQ(r["allow"], false);
-    EXPECT_TRUE(r["cache_age_s"].is_null());
-    drift::ReasonFields f;
-    f.pattern = "  Steam ";
-    f.allow = true;
-    f.seconds_today = std::nan("");
-    const json p = drift::nudge_reason("blocked_app", f);
-    EXPECT_EQ(p["app"], "  Steam ");
-    EXPECT_EQ(p["pattern"], "steam");
-    EXPECT_EQ(p["allow"], true);
-    EXPECT_EQ(p["seconds_today"], 0.0);
-
+TEST(DriftRecord, ContextualHeadlinesAndDoneTests) {
     EXPECT_EQ(drift::contextual_reason_headline("idle_return"),
+              "You stepped away and came back, so here is a quick check in.");
+    EXPECT_EQ(drift::contextual_reason_headline("return_from_idle"),
               "You stepped away and came back, so here is a quick check in.");
     EXPECT_EQ(drift::contextual_reason_headline("whatever"), "A quick check in based on what you are working on.");
 
-    EXPECT_TRUE(drift::same_window_title("Inbox  -  Mail", "inbox - mail - extra"));
-    EXPECT_TRUE(drift::same_window_title("Inbox", ""));
-    EXPECT_FALSE(drift::same_window_title("Inbox", "Outbox"));
-
-    DailyMission none;
-    EXPECT_EQ(drift::drift_headline(none), "Nothing's on today's list yet, and this looks like a drift.");
-    EXPECT_EQ(drift::drift_day_facts(none).list_state, "empty");
-    EXPECT_EQ(drift::drift_day_facts(std::nullopt).list_state, "empty");
+    DailyMission day;
+    EXPECT_FALSE(drift::mission_is_done(std::nullopt));
+    EXPECT_FALSE(drift::mission_is_done(day));
+    day.status = "Completed";
+    EXPECT_TRUE(drift::mission_is_done(day));
     Task open;
     open.title = "Write intro";
-    none.tasks = {open};
-    EXPECT_EQ(drift::drift_headline(none), "This doesn't look like the task in hand: Write intro.");
-    none.status = "done";
-    EXPECT_EQ(drift::drift_headline(none), "This doesn't look like what's on your list.");
+    day.status = "active";
+    day.tasks = {open};
+    EXPECT_EQ(drift::task_in_hand(day), "Write intro");
+    day.status = "done";
+    EXPECT_EQ(drift::task_in_hand(day), "");  // a finished day has nothing in hand
 }

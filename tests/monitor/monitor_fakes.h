@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "monitor/enforcer.h"
 #include "monitor/presence.h"
@@ -87,12 +88,18 @@ public:
         state.blocked.erase(domain);
         return true;
     }
-    KillResult kill_app(const std::string&) override { return {}; }
+    KillResult kill_app(const std::string& pattern) override {
+        std::lock_guard lock(mu_);
+        kills.push_back(pattern);
+        return kill_result;
+    }
     std::optional<bool> is_managed_machine() override { return false; }
 
     int reads = 0;
     HostsState state;
     std::vector<std::string> blocked;
+    std::vector<std::string> kills;        // every kill_app pattern, in order
+    KillResult kill_result{1, 0, 0};       // what each kill_app answers
 
 private:
     std::mutex mu_;

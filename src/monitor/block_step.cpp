@@ -1,0 +1,580 @@
+#include "monitor/block_step.h"
+
+#include <QString>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "data/day_records.h"
+#include "data/mission_store.h"
+#include "data/task_in_hand.h"
+#include "monitor/immersion.h"
+#include "monitor/mission_nudge.h"
+#include "monitor/monitor_thread.h"
+#include "monitor/nudge_reason.h"
+#include "monitor/quieting.h"
+#include "monitor/rule_conflicts.h"
+#include "monitor/rules.h"
+
+namespace orvane::block_step {
+
+namespace bm = block_modes;
+
+namespace {
+
+std::string what_of(std::exception_ptr p) {
+    try {
+        if (p) std::rethrow_exception(p);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "unknown failure";
+}
+
+// Whole, never negative, 0 for anything that is not a finite number.
+long long whole(double v) { return std::isfinite(v) && v > 0 ? static_cast<long long>(std::trunc(v)) : 0; }
+std::string whole_text(double v) { return std::to_string(whole(v)); }
+std::string rounded_text(double v) { return std::isfinite(v) ? std::to_string(std::llround(v)) : "0"; }
+
+bool is_countdown_answer(const std::string& a) { return a == bm::WARN || a == bm::HOLD_WARNING || a == bm::DEFER_CLOSE; }
+
+json with_row(json record, const std::string& detail, const bm::Row& row, bool nudge) {
+    record["detail"] = detail;
+    record["block_row"] = json::array({row.first, row.second});
+    if (nudge) record["block_nudge"] = true;
+    return record;
+}
+
+void emit_overlay(MonitorThread& mon, const std::string& message, const char* severity, const json& reason) {
+    emit mon.show_overlay(QString::fromStdString(message), QString::fromLatin1(severity), reason);
+}
+
+// Announces a new countdown so the driver shows its warning at once; a
+// failure to emit is ignored (the driver finds it on its next step).
+void block_emit(MonitorThread& mon, const std::string& key) {
+    try {
+        emit mon.block_countdown(QString::fromStdString(key));
+    } catch (...) {
+    }
+}
+
+void log_registration(const std::string& answer, const std::string& app, const bm::BlockSettings& s) {
+    if (answer == bm::WARN)
+        log::infof("block warning for %s: closing in %s min", app, s.warning_min);
+    else if (answer == bm::HOLD_WARNING)
+        log::infof("block warning for %s held for a pause in the game (up to %s min)", app, s.wait_max_min);
+    else if (answer == bm::DEFER_CLOSE)
+        log::infof("closing %s waits for a pause in the game (up to %s min)", app, s.wait_max_min);
+}
+
+// A countdown was registered: the log line, the journal note for a warning,
+// and the signal.
+void announce_countdown(MonitorThread& mon, const std::string& answer, const std::string& app,
+                        const std::string& key, const std::string& label, const bm::BlockSettings& s) {
+    log_registration(answer, app, s);
+    if (answer == bm::WARN)
+        mon.journal("Orvane warned: closing " + label + " in " + std::to_string(s.warning_min) + " min");
+    block_emit(mon, key);
+}
+
+// The never-block list wins over every block: such an app is never warned
+// about, closed or nudged as blocked.
+bool spared(const ConfigManager& config, const std::string& app, const std::string& pattern) {
+    try {
+        return rule_conflicts::never_blocked(config, pattern) || rule_conflicts::never_blocked(config, app);
+    } catch (...) {
+        return false;
+    }
+}
+
+// Closes through the enforcer; a failure closes nothing.
+KillResult close_app(MonitorThread& mon, const std::string& pattern) {
+    try {
+        return mon.enforcer().kill_app(pattern);
+    } catch (...) {
+        log::warningf("block close failed: %s", what_of(std::current_exception()));
+        return {};
+    }
+}
+
+// The closed card goes up only when something was closed; otherwise the
+// person would be told about a close that did not happen.
+void after_close(MonitorThread& mon, const KillResult& r, const char* kind, const std::string& message,
+                 const json& record) {
+    if (r.closed > 0) {
+        emit_overlay(mon, message, "block", record);
+        return;
+    }
+    log::infof("%s close closed nothing (%s left running), no card shown", kind, r.refused + r.spared);
+}
+
+void reset_limited_app(MonitorThread& mon, const std::string& app) {
+    mon.update_state([&](MonitorAppState& s) {
+        s.app_timers[app] = 0.0;
+        s.snooze_extra[app] = 0.0;
+        s.warned_apps.erase(app);
+    });
+}
+
+NudgeReasonFields base_fields(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
+                              const std::string& pattern) {
+    const ReasonFacts facts = reason_facts(mon, ctx);
+    NudgeReasonFields f;
+    f.app = app;
+    f.pattern = pattern;
+    f.window_title = ctx.window_title;
+    f.mission = facts.goal;
+    f.seconds_today = facts.seconds_today;
+    f.titles_hidden = facts.titles_hidden;
+    return f;
+}
+
+// The limited rule entry as the active rules hold it, for the lookups kept
+// beside a rule (its own limits): the entry the tick's match found, else
+// the first entry of that pattern form, else the pattern itself.
+std::string limited_entry(const ConfigManager& config, const std::string& app, const std::string& pattern) {
+    try {
+        const rules::TickLists lists = rules::tick_lists(config);
+        if (auto m = rules::active_moderated_match(config, app, lists.limited); m && m->pattern == pattern)
+            return m->entry;
+        for (const auto& e : lists.limited)
+            if (rules::pattern_form(e) == pattern) return e;
+    } catch (...) {
+    }
+    return pattern;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the helpers
+
+void log_limit_fix_once(const std::string& app, double warn_min, double hard_min) {
+    static std::mutex mu;
+    static std::set<std::tuple<std::string, double, double>> seen;
+    {
+        std::lock_guard lock(mu);
+        if (!seen.emplace(app, warn_min, hard_min).second) return;
+    }
+    log::infof("%s: the hard limit was at or before the %s min heads up, so it applies at %s min instead", app,
+               bm::minutes_text(warn_min), bm::minutes_text(hard_min));
+}
+
+bool block_in_play(MonitorThread& mon, const ForegroundContext& ctx, const bm::BlockSettings& settings) {
+    try {
+        if (!settings.wait_for_break) return false;
+        const ConfigManager& config = mon.config();
+        return immersion::is_immersive(config, ctx) && !immersion::is_at_break(config, ctx);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool spend_ok(MonitorThread& mon) {
+    try {
+        return quiet::background_ai_allowed(mon.config());
+    } catch (...) {
+        return true;
+    }
+}
+
+std::string block_prose(MonitorThread& mon, const ForegroundContext& ctx) {
+    const json context = ctx.to_json();
+    std::string text;
+    if (spend_ok(mon)) {
+        try {
+            text = trim(mon.ai().get_message(context, "hard_block", mon.gather_situation()));
+        } catch (...) {
+            text.clear();
+        }
+    } else {
+        try {
+            text = trim(mon.ai().fallback_message(context, "hard_block"));
+        } catch (...) {
+            text.clear();
+        }
+    }
+    return text.empty() ? CLOSE_FALLBACK : text;
+}
+
+std::map<std::string, std::string> browser_characters(ConfigManager* config) {
+    if (!config) return {};
+    try {
+        const auto registry = browser_services().get_registry(*config);
+        if (!registry) return {};
+        return registry->browser_characters();
+    } catch (...) {
+        log::warningf("browser characters unreadable: %s", what_of(std::current_exception()));
+        return {};
+    }
+}
+
+bool same_window_title(std::string_view stamped, std::string_view live) {
+    const auto fold = [](std::string_view s) {
+        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).simplified().toCaseFolded();
+    };
+    const QString a = fold(stamped);
+    const QString b = fold(live);
+    if (a.isEmpty() || b.isEmpty()) return true;
+    return a.startsWith(b) || b.startsWith(a);
+}
+
+bool keeps_summaries(const ConfigManager& config) {
+    try {
+        return truthy(config.setting("store_activity_summaries", true));
+    } catch (...) {
+        return true;
+    }
+}
+
+std::string stat_source(const ConfigManager& config, const ForegroundContext& ctx,
+                        const std::optional<BrowserFocus>& focus) {
+    if (!keeps_summaries(config)) return {};
+    if (focus && focus->known && !focus->hostname.empty()) return focus->hostname;
+    return trim(ctx.app);
+}
+
+void count_minutes(MissionStore& store, std::string_view kind, double minutes, const std::string& source) {
+    store.add_minutes(kind, minutes, source);
+}
+
+void count_nudge(MissionStore& store, const ConfigManager& config, const std::string& said,
+                 const std::string& source, const std::string& why, const std::string& kind) {
+    if (!keeps_summaries(config)) {
+        store.record_nudge({}, {}, {}, kind);
+        return;
+    }
+    store.record_nudge(said, source, why, kind);
+}
+
+// -------------------------------------------------- drift reasoning panel
+
+namespace {
+std::string task_in_hand(const std::optional<DailyMission>& mission) {
+    if (!mission) return {};
+    return mission_nudge::task_in_hand_of(mission->status, [&] { return in_hand_title(mission->tasks); });
+}
+
+std::optional<DailyMission> day_of(const json& mission) {
+    if (!mission.is_object()) return std::nullopt;
+    try {
+        return DailyMission::from_json(mission);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+}  // namespace
+
+std::string drift_headline(const std::optional<DailyMission>& mission, std::string_view main_goal) {
+    std::string goal = trim(main_goal);
+    if (goal.empty()) {
+        try {
+            goal = trim(mission_goal_of(mission));
+        } catch (...) {
+            goal.clear();
+        }
+    }
+    if (!goal.empty()) return "This doesn't look like today's mission: " + goal + ".";
+    const std::string task = task_in_hand(mission);
+    if (!task.empty()) return "This doesn't look like the task in hand: " + task + ".";
+    if (mission && !mission->tasks.empty()) return "This doesn't look like what's on your list.";
+    return "Nothing's on today's list yet, and this looks like a drift.";
+}
+
+std::string drift_headline(const json& mission, std::string_view main_goal) {
+    return drift_headline(day_of(mission), main_goal);
+}
+
+DayFacts drift_day_facts(const std::optional<DailyMission>& mission) {
+    DayFacts f;
+    f.task_in_hand = task_in_hand(mission);
+    if (f.task_in_hand.empty()) f.list_state = mission && !mission->tasks.empty() ? "done" : "empty";
+    return f;
+}
+
+DayFacts drift_day_facts(const json& mission) { return drift_day_facts(day_of(mission)); }
+
+// ------------------------------------------------------- the three paths
+
+void enforce_blocked_app(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
+                         const std::string& pattern) {
+    const ConfigManager& config = mon.config();
+    if (spared(config, app, pattern)) return;
+    const bm::BlockSettings settings = bm::settings_from_config(config);
+    bm::BlockController& ctl = mon.block_ctl();
+
+    bool already = false;
+    mon.update_state([&](MonitorAppState& s) { already = s.hard_blocked_apps.count(pattern) > 0; });
+    if (already && !(settings.mode == bm::NEVER_CLOSE && ctl.should_renudge(pattern, bm::NEVER_CLOSE_RENUDGE_S)))
+        return;
+
+    const std::string label = bm::display_name(pattern);
+    NudgeReasonFields f = base_fields(mon, ctx, app, pattern);
+    f.headline = pformat(BLOCKED_HEADLINE, label);
+    f.allow = false;
+    f.state = STATE_BLOCKED;
+    const json base = nudge_reason("blocked_app", f);
+    json countdown_record = base;
+    countdown_record["detail"] = COUNTDOWN_DETAIL;
+
+    bm::BlockRequest req;
+    req.key = pattern;
+    req.app = app;
+    req.target = pattern;
+    req.kind = "blocked_app";
+    req.settings = settings;
+    req.in_play = block_in_play(mon, ctx, settings);
+    req.label = label;
+    req.reason = countdown_record;
+    const std::string answer = ctl.request(req);
+
+    if (answer == bm::CLOSE) {
+        const bool warned_again = ctl.was_warned_today(pattern);
+        std::string message;
+        json record;
+        if (warned_again) {
+            message = bm::warned_again_message(label);
+            record = with_row(base, bm::WARNED_AGAIN_ROW.second, bm::WARNED_AGAIN_ROW, false);
+        } else {
+            message = block_prose(mon, ctx);
+            record = base;
+            record["detail"] = BLOCKED_CLOSED_DETAIL;
+        }
+        const KillResult r = close_app(mon, pattern);
+        mon.update_state([&](MonitorAppState& s) {
+            s.hard_blocked_apps.insert(pattern);
+            s.app_timers[app] = 0.0;
+        });
+        if (warned_again && r.closed > 0)
+            log::infof("closed %s again: it was closed after a warning earlier today", app);
+        after_close(mon, r, "blocked app", message, record);
+    } else if (answer == bm::NUDGE) {
+        mon.update_state([&](MonitorAppState& s) { s.hard_blocked_apps.insert(pattern); });
+        ctl.note_nudged(pattern);
+        log::infof("never close: nudged about %s instead of closing it", app);
+        emit_overlay(mon, bm::never_close_message("blocked_app", label), "block",
+                     with_row(base, bm::NEVER_CLOSE_ROW.second, bm::NEVER_CLOSE_ROW, true));
+    } else if (is_countdown_answer(answer)) {
+        announce_countdown(mon, answer, app, pattern, label, settings);
+    }
+    // held, pending, recent: nothing to do.
+}
+
+bool block_trips_time_limit(MonitorThread& mon, const std::string& pattern, const std::string&, double spent,
+                            double effective_hard_s) {
+    try {
+        if (spent >= effective_hard_s) return true;
+        if (bm::settings_from_config(mon.config()).mode == bm::NEVER_CLOSE) return false;
+        return mon.block_ctl().was_warned_today(pattern);
+    } catch (...) {
+        return false;
+    }
+}
+
+void enforce_time_limit(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
+                        const std::string& pattern, double hard_min, double spent, double effective_hard_s) {
+    const ConfigManager& config = mon.config();
+    if (spared(config, app, pattern)) return;
+    const bm::BlockSettings settings = bm::settings_from_config(config);
+    bm::BlockController& ctl = mon.block_ctl();
+    const std::string label = bm::display_name(pattern);
+    const long long limit = whole(hard_min);
+
+    NudgeReasonFields f = base_fields(mon, ctx, app, pattern);
+    f.headline = pformat(LIMIT_HEADLINE, whole(f.seconds_today / 60.0), label);
+    f.allow = false;
+    f.state = STATE_OVER_LIMIT;
+    f.limit_minutes = static_cast<int>(limit);
+    const json base = nudge_reason("time_limit", f);
+    json countdown_record = base;
+    countdown_record["detail"] = COUNTDOWN_DETAIL;
+
+    bm::BlockRequest req;
+    req.key = pattern;
+    req.app = app;
+    req.target = pattern;
+    req.kind = "time_limit";
+    req.settings = settings;
+    req.in_play = block_in_play(mon, ctx, settings);
+    req.label = label;
+    req.limit_min = limit;
+    req.reason = countdown_record;
+    const std::string answer = ctl.request(req);
+
+    if (answer == bm::CLOSE) {
+        const bool warned_again = ctl.was_warned_today(pattern);
+        std::string message;
+        json record;
+        if (warned_again) {
+            message = bm::warned_again_message(label);
+            record = with_row(base, bm::WARNED_AGAIN_ROW.second, bm::WARNED_AGAIN_ROW, false);
+        } else {
+            log::infof("Hard-blocking %s after %ss (limit %ss)", app, rounded_text(spent),
+                       rounded_text(effective_hard_s));
+            message = block_prose(mon, ctx);
+            record = base;
+            record["detail"] = pformat(LIMIT_CLOSED_DETAIL, limit);
+            record["allow"] = true;
+        }
+        const KillResult r = close_app(mon, pattern);
+        reset_limited_app(mon, app);
+        if (warned_again && r.closed > 0)
+            log::infof("closed %s again: it was closed after a warning earlier today", app);
+        after_close(mon, r, "limited app", message, record);
+    } else if (answer == bm::NUDGE) {
+        log::infof("never close: nudged about %s past its limit instead of closing it", app);
+        emit_overlay(mon, bm::never_close_message("time_limit", label, static_cast<int>(limit)), "block",
+                     with_row(base, bm::NEVER_CLOSE_ROW.second, bm::NEVER_CLOSE_ROW, true));
+        reset_limited_app(mon, app);
+    } else if (is_countdown_answer(answer)) {
+        announce_countdown(mon, answer, app, pattern, label, settings);
+    }
+}
+
+std::string block_mission_decision(MonitorThread& mon, const ForegroundContext& ctx, bool force_close_ok) {
+    try {
+        const std::string application = trim(ctx.app);
+        const bool is_site = !force_close_ok;
+        const std::string key = is_site ? bm::site_key(application) : bm::norm_name(application);
+        const ConfigManager& config = mon.config();
+        // A browser is never closed, so only an app that could be closed is
+        // spared here; nothing is registered for it and no card shown.
+        if (!is_site && spared(config, application, key)) return bm::HELD;
+
+        std::optional<DailyMission> mission;
+        try {
+            if (MissionStore* store = mon.mission_store()) mission = store->today_mission();
+        } catch (...) {
+            mission.reset();
+        }
+        NudgeReasonFields f = base_fields(mon, ctx, application, application);
+        f.headline = drift_headline(mission, f.mission);
+        f.detail = MISSION_COUNTDOWN_DETAIL;
+        f.allow = false;
+        f.state = STATE_BLOCKED;
+        const DayFacts day = drift_day_facts(mission);
+        f.task_in_hand = day.task_in_hand;
+        f.list_state = day.list_state;
+
+        const bm::BlockSettings settings = bm::settings_from_config(config);
+        bm::BlockRequest req;
+        req.key = key;
+        req.app = application;
+        req.target = application;
+        req.kind = "mission_block";
+        req.settings = settings;
+        req.in_play = block_in_play(mon, ctx, settings);
+        req.is_site = is_site;
+        req.label = bm::display_name(application);
+        req.reason = nudge_reason("mission_drift", f);
+        const std::string answer = mon.block_ctl().request(req);
+        if (is_countdown_answer(answer)) {
+            log_registration(answer, application, settings);
+            block_emit(mon, key);
+        }
+        return answer;
+    } catch (...) {
+        log::warningf("block decision failed, showing the card without closing anything: %s",
+                      what_of(std::current_exception()));
+        return bm::NUDGE;
+    }
+}
+
+void block_note_seen(MonitorThread& mon, const ForegroundContext& ctx) {
+    try {
+        const std::string name = trim(ctx.app);
+        if (name.empty()) return;
+        bm::BlockController& ctl = mon.block_ctl();
+        ctl.note_seen(bm::site_key(name));
+        ctl.note_seen(bm::norm_name(name));
+    } catch (...) {
+    }
+}
+
+// ------------------------------------------------ the limited-app step
+
+void LimitedAppStep::operator()(const ForegroundContext& ctx, const std::string& app, const std::string& pattern) {
+    ConfigManager& config = mon_.config();
+    double spent = 0.0, snooze = 0.0;
+    bool warned = false;
+    mon_.update_state([&](MonitorAppState& s) {
+        if (auto it = s.app_timers.find(app); it != s.app_timers.end()) spent = it->second;
+        if (auto it = s.snooze_extra.find(app); it != s.snooze_extra.end()) snooze = it->second;
+        warned = s.warned_apps.count(app) > 0;
+    });
+
+    if (spent == 0.0) friction_prompt(app);
+
+    const bm::TimeLimits limits = rules::limits_for(config, limited_entry(config, app, pattern));
+    if (limits.adjusted) log_limit_fix_once(app, limits.warn, limits.hard);
+
+    double bonus = (std::isfinite(snooze) ? snooze : 0.0) + mon_.intent_limit_bonus(app);
+    if (!std::isfinite(bonus)) bonus = 0.0;
+    const double effective_warn = limits.warn * 60.0 + bonus;
+    const double effective_hard = limits.hard * 60.0 + bonus;
+
+    if (mon_.block_ctl().is_held({pattern, app})) return;
+    if (block_trips_time_limit(mon_, pattern, app, spent, effective_hard)) {
+        enforce_time_limit(mon_, ctx, app, pattern, limits.hard, spent, effective_hard);
+        return;
+    }
+    if (spent >= effective_warn && !warned && spend_ok(mon_)) heads_up(ctx, app, pattern, spent, limits.warn, effective_warn);
+}
+
+void LimitedAppStep::friction_prompt(const std::string& app) {
+    const ConfigManager& config = mon_.config();
+    if (!truthy(config.setting("contextual_nudges_enabled", true)) ||
+        !truthy(config.setting("friction_prompts_enabled", true)))
+        return;
+    const double t = now();
+    auto it = friction_at_.find(app);
+    if (it != friction_at_.end() && t - it->second < MonitorThread::FRICTION_PROMPT_THROTTLE_SEC) return;
+    friction_at_[app] = t;
+    try {
+        emit mon_.prompt_friction(QString::fromStdString(app));
+    } catch (...) {
+        log::warningf("friction prompt emit failed: %s", what_of(std::current_exception()));
+    }
+}
+
+void LimitedAppStep::heads_up(const ForegroundContext& ctx, const std::string& app, const std::string& pattern,
+                              double spent, double warn_min, double effective_warn_s) {
+    log::infof("Warning on %s after %.0fs (limit %ds)", app, rounded_text(spent), whole_text(effective_warn_s));
+    const json context = ctx.to_json();
+    std::string message;
+    try {
+        message = mon_.ai().get_message(context, "warn", mon_.gather_situation());
+    } catch (...) {
+        message = mon_.ai().fallback_message(context, "warn");
+    }
+    NudgeReasonFields f = base_fields(mon_, ctx, app, pattern);
+    f.headline = pformat(LIMIT_HEADLINE, whole(f.seconds_today / 60.0), bm::display_name(app));
+    f.detail = pformat(HEADS_UP_DETAIL, whole(warn_min));
+    f.allow = true;
+    f.state = STATE_APPROACHING_LIMIT;
+    f.limit_minutes = static_cast<int>(whole(warn_min));
+    emit_overlay(mon_, message, "warn", nudge_reason("time_limit", f));
+    mon_.update_state([&](MonitorAppState& s) { s.warned_apps.insert(app); });
+}
+
+// ---------------------------------------------------------------- install
+
+void install(MonitorThread& mon) {
+    TickSteps& steps = mon.steps();
+    steps.blocked_app = [&mon](const ForegroundContext& ctx, const std::string& app, const std::string& pattern) {
+        enforce_blocked_app(mon, ctx, app, pattern);
+    };
+    auto limited = std::make_shared<LimitedAppStep>(mon);
+    steps.limited_app = [limited](const ForegroundContext& ctx, const std::string& app, const std::string& pattern) {
+        (*limited)(ctx, app, pattern);
+    };
+}
+
+}  // namespace orvane::block_step

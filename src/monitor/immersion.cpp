@@ -1,0 +1,58 @@
+#include "monitor/immersion.h"
+
+#include <QString>
+#include <cmath>
+
+#include "core/config_manager.h"
+#include "core/json.h"
+#include "core/text.h"
+#include "monitor/presence.h"
+
+namespace orvane::immersion {
+
+const std::vector<std::string> DEFAULT_PATTERNS = {
+    "survev",   "surviv",   "krunker",           "shellshock", "slither.io",     "skribbl",
+    "roblox",   "minecraft", "league of legends", "valorant",   "fortnite",       "counter-strike",
+    "cs2",      "dota",     "overwatch",         "apex legends"};
+
+namespace {
+std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
+}  // namespace
+
+std::vector<std::string> patterns(const ConfigManager& config) {
+    std::vector<std::string> out = DEFAULT_PATTERNS;
+    const json extra = config.setting("immersive_apps", json::array());
+    if (!extra.is_array()) return out;
+    for (const auto& item : extra) {
+        if (!item.is_string()) continue;
+        std::string p = lower(trim(item.get<std::string>()));
+        if (!p.empty()) out.push_back(std::move(p));
+    }
+    return out;
+}
+
+double break_idle_s(const ConfigManager& config) {
+    const json v = config.setting("immersion_break_idle_seconds", DEFAULT_BREAK_IDLE_S);
+    if (!v.is_number() || v.is_boolean()) return DEFAULT_BREAK_IDLE_S;
+    const double d = v.get<double>();
+    return std::isfinite(d) ? d : DEFAULT_BREAK_IDLE_S;
+}
+
+bool is_immersive(const ConfigManager& config, const ForegroundContext& ctx) {
+    try {
+        if (ctx.is_fullscreen) return true;
+        const std::string hay = lower(ctx.app) + " " + lower(ctx.window_title);
+        for (const auto& p : patterns(config))
+            if (hay.find(p) != std::string::npos) return true;
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool is_at_break(const ConfigManager& config, const ForegroundContext& ctx) {
+    const double idle = ctx.idle_seconds.value_or(0.0);
+    return std::isfinite(idle) && idle >= break_idle_s(config);
+}
+
+}  // namespace orvane::immersion

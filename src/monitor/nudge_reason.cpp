@@ -1,0 +1,61 @@
+#include "monitor/nudge_reason.h"
+
+#include <cmath>
+
+#include "core/config_manager.h"
+#include "core/text.h"
+#include "data/mission_store.h"
+#include "monitor/monitor_thread.h"
+
+namespace orvane {
+
+json nudge_reason(std::string_view kind, const NudgeReasonFields& f) {
+    const std::string app = !f.app.empty() ? f.app : f.pattern;
+    const std::string pattern = to_lower_ascii(trim(!f.pattern.empty() ? f.pattern : f.app));
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    json r = json::object();
+    r["v"] = REASON_VERSION;
+    r["kind"] = std::string(kind);
+    r["headline"] = f.headline;
+    r["detail"] = f.detail;
+    r["app"] = app;
+    r["pattern"] = pattern;
+    r["window_title"] = f.window_title;
+    r["allow"] = f.allow && (!app.empty() || !pattern.empty());
+    r["mission"] = f.mission;
+    r["seconds_today"] = finite(f.seconds_today);
+    r["state"] = f.state;
+    r["confidence"] = finite(f.confidence);
+    r["doing"] = f.doing;
+    r["cache_age_s"] = f.cache_age_s && std::isfinite(*f.cache_age_s) ? json(*f.cache_age_s) : json();
+    r["limit_minutes"] = f.limit_minutes;
+    r["note"] = f.note;
+    r["titles_hidden"] = f.titles_hidden;
+    r["task_in_hand"] = f.task_in_hand;
+    r["list_state"] = f.list_state;
+    return r;
+}
+
+ReasonFacts reason_facts(MonitorThread& mon, const ForegroundContext& ctx) {
+    ReasonFacts out;
+    try {
+        if (MissionStore* store = mon.mission_store()) out.goal = mission_goal_of(store->today_mission());
+    } catch (...) {
+        out.goal.clear();
+    }
+    try {
+        const std::string app = to_lower_ascii(ctx.app);
+        for (const auto& [k, v] : mon.stats().get_today())
+            if (k == app && std::isfinite(v)) out.seconds_today = v;
+    } catch (...) {
+        out.seconds_today = 0.0;
+    }
+    try {
+        out.titles_hidden = !truthy(mon.config().setting("window_title_tracking_enabled", true));
+    } catch (...) {
+        out.titles_hidden = false;
+    }
+    return out;
+}
+
+}  // namespace orvane
