@@ -71,6 +71,10 @@ bool source_outputs_in_use(const std::string& source_outputs, const std::string&
 
 // ---------------------------------------------------------------- presence
 
+namespace x11 {
+class LazyConnection;  // x11_connection.h
+}
+
 // The X11 desktop: the foreground window through EWMH, idle time through the
 // screen-saver extension, the microphone through the sound server's client
 // tool.  One display connection, opened on first use and shared by every
@@ -89,16 +93,9 @@ public:
     double idle_seconds() override;
     bool microphone_in_use() override;
 
-    struct Connection;  // the Xlib side, defined in x11_presence.cpp
-
 private:
-    Connection* connection();  // under mu_; null when the display cannot be opened
-
-    std::mutex mu_;
-    std::string display_name_;
+    std::unique_ptr<x11::LazyConnection> x_;
     std::string pactl_;
-    std::unique_ptr<Connection> conn_;
-    std::chrono::steady_clock::time_point next_open_try_{};
 };
 
 // Processes from /proc; closing with SIGKILL.
