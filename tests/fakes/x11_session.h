@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +19,6 @@
 #include <vector>
 
 #include "oslayer/x11/linux_backend.h"
-
-extern char** environ;
 
 namespace orvane::test {
 
@@ -36,37 +33,15 @@ inline std::string find_program(const std::string& name) {
 // A child process that is ended (SIGTERM, then SIGKILL) when this goes away.
 class Child {
 public:
-    // `out_fd`: the child's standard output goes to a pipe read by
+    // `capture_out`: the child's standard output goes to a pipe read by
     // read_line.  `fd3`: given to the child as its descriptor 3.
     static std::unique_ptr<Child> spawn(const std::vector<std::string>& argv, bool capture_out,
                                         int fd3 = -1) {
         int out[2] = {-1, -1};
         if (capture_out && ::pipe2(out, O_CLOEXEC) != 0) return nullptr;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        if (capture_out) posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        if (fd3 >= 0) posix_spawn_file_actions_adddup2(&fa, fd3, 3);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attr, &none);
-        posix_spawnattr_setsigdefault(&attr, &all);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        std::vector<std::string> args = argv;
-        std::vector<char*> ptrs;
-        for (auto& a : args) ptrs.push_back(a.data());
-        ptrs.push_back(nullptr);
-        pid_t pid = -1;
-        const int rc = ::posix_spawn(&pid, args[0].c_str(), &fa, &attr, ptrs.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        posix_spawnattr_destroy(&attr);
+        const pid_t pid = os::linux_backend::spawn_process(argv, out[1], fd3);
         if (capture_out) ::close(out[1]);
-        if (rc != 0) {
+        if (pid <= 0) {
             if (capture_out) ::close(out[0]);
             return nullptr;
         }

@@ -1,6 +1,8 @@
 // The Linux desktop backend of the OS layer.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <utility>
 #include <memory>
@@ -47,6 +49,14 @@ std::optional<std::string> process_name(std::int64_t pid, const std::string& pro
 std::string repair_utf8(const std::string& s);
 
 // ------------------------------------------------------ running a command
+
+// Starts `argv` (argv[0] a path; no PATH search) with standard input and
+// error on /dev/null, standard output on `out_fd` (/dev/null when -1),
+// `fd3` (when not -1) as its descriptor 3, a fresh signal mask and default
+// signal handlers, and `env` (nullptr: this process's environment).  The
+// child's id, or -1 when it could not start; the caller reaps it.
+pid_t spawn_process(const std::vector<std::string>& argv, int out_fd = -1, int fd3 = -1,
+                    const std::vector<std::string>* env = nullptr);
 
 struct CommandResult {
     bool finished = false;  // false: could not start, or killed at the deadline
