@@ -99,7 +99,7 @@ public:
     std::optional<std::uint64_t> idle_ms() const;
 
 private:
-    Connection(Display* dpy);
+    explicit Connection(Display* dpy);
 
     bool broken_ = false;  // set by the I/O error exit handler
     XScreenSaverInfo* ss_info_ = nullptr;
