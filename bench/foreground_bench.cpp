@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "oslayer/x11_session.h"
+#include "fakes/x11_session.h"
 
 namespace {
 

@@ -9,10 +9,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-#include <cstdlib>
 #include <memory>
 
 #include "core/screen_capture.h"
+
+#ifdef ORVANE_SCREEN_TEST_WINDOW
+#include "fakes/x11_session.h"
+#endif
 
 namespace orvane::screen {
 namespace {
@@ -39,49 +42,19 @@ struct Child {
 
 class ScreenX11 : public ::testing::Test {
 protected:
-    std::unique_ptr<Child> xvfb, wm;
+    test::XSession session;
     std::vector<std::unique_ptr<Child>> windows;
-    std::optional<std::string> old_display;
-    bool display_set = false;
 
     void TearDown() override {
         windows.clear();
-        wm.reset();
         // The stack's connection notices the other DISPLAY and closes while
         // the server is still there.
-        if (old_display) ::setenv("DISPLAY", old_display->c_str(), 1);
-        else if (display_set) ::unsetenv("DISPLAY");
-        if (display_set) os::native_platform().window_stack->foreground();
-        xvfb.reset();
+        session.restore_display();
+        if (!session.display().empty()) os::native_platform().window_stack->foreground();
     }
 
     // Empty when the display is up, otherwise why not.
-    std::string start() {
-        const QString xvfb_bin = QStandardPaths::findExecutable("Xvfb");
-        const QString openbox = QStandardPaths::findExecutable("openbox");
-        const QString xprop = QStandardPaths::findExecutable("xprop");
-        if (xvfb_bin.isEmpty() || openbox.isEmpty() || xprop.isEmpty()) return "Xvfb, openbox or xprop missing";
-        xvfb = std::make_unique<Child>();
-        xvfb->p.start(xvfb_bin, {"-displayfd", "1", "-screen", "0", "2048x1152x24", "-wr", "-nolisten", "tcp"});
-        const QString number = xvfb->line(15000);
-        if (number.isEmpty()) return "Xvfb did not start";
-        if (const char* d = std::getenv("DISPLAY")) old_display = d;
-        ::setenv("DISPLAY", (":" + number).toUtf8().constData(), 1);
-        display_set = true;
-        wm = std::make_unique<Child>();
-        wm->p.start(openbox, {"--sm-disable"});
-        for (int i = 0; i < 200; ++i) {
-            QProcess q;
-            // openbox drops windows mapped before it has set up the desktop:
-            // wait for the last root properties it writes.
-            q.start(xprop, {"-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST_STACKING", "_NET_WORKAREA",
-                            "_OB_THEME"});
-            q.waitForFinished(5000);
-            if (!q.readAllStandardOutput().contains("not found")) return {};
-            QThread::msleep(50);
-        }
-        return "openbox did not come up";
-    }
+    std::string start() { return session.start({.screen = "2048x1152x24", .white_root = true}); }
 
     std::uint64_t open_window(const QString& title, int x, int y, int w, int h, const QString& rgb) {
         auto c = std::make_unique<Child>();

@@ -2,7 +2,7 @@
 // windows of a small helper client, and xdotool to switch between them.
 #include <gtest/gtest.h>
 
-#include "oslayer/x11_session.h"
+#include "fakes/x11_session.h"
 
 using orvane::os::ForegroundWindow;
 using orvane::os::linux_backend::X11Presence;
@@ -146,7 +146,7 @@ TEST_F(X11Desktop, IdleTimeGrowsAndInputResetsIt) {
 
 TEST(X11Presence, ALostServerEndsNothingButTheReadings) {
     XSession session;
-    if (const std::string why = session.start(false); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = session.start({.window_manager = false}); !why.empty()) GTEST_SKIP() << why;
     X11Presence presence(session.display());
     presence.idle_seconds();  // opens the connection
     const auto lost = orvane::os::failure_count("x11-connection-lost");

@@ -1,6 +1,8 @@
 // The Linux desktop backend of the OS layer.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <utility>
 #include <memory>
@@ -48,6 +50,14 @@ std::string repair_utf8(const std::string& s);
 
 // ------------------------------------------------------ running a command
 
+// Starts `argv` (argv[0] a path; no PATH search) with standard input and
+// error on /dev/null, standard output on `out_fd` (/dev/null when -1),
+// `fd3` (when not -1) as its descriptor 3, a fresh signal mask and default
+// signal handlers, and `env` (nullptr: this process's environment).  The
+// child's id, or -1 when it could not start; the caller reaps it.
+pid_t spawn_process(const std::vector<std::string>& argv, int out_fd = -1, int fd3 = -1,
+                    const std::vector<std::string>* env = nullptr);
+
 struct CommandResult {
     bool finished = false;  // false: could not start, or killed at the deadline
     int exit_code = -1;
@@ -71,6 +81,10 @@ bool source_outputs_in_use(const std::string& source_outputs, const std::string&
 
 // ---------------------------------------------------------------- presence
 
+namespace x11 {
+class LazyConnection;  // x11_connection.h
+}
+
 // The X11 desktop: the foreground window through EWMH, idle time through the
 // screen-saver extension, the microphone through the sound server's client
 // tool.  One display connection, opened on first use and shared by every
@@ -89,16 +103,9 @@ public:
     double idle_seconds() override;
     bool microphone_in_use() override;
 
-    struct Connection;  // the Xlib side, defined in x11_presence.cpp
-
 private:
-    Connection* connection();  // under mu_; null when the display cannot be opened
-
-    std::mutex mu_;
-    std::string display_name_;
+    std::unique_ptr<x11::LazyConnection> x_;
     std::string pactl_;
-    std::unique_ptr<Connection> conn_;
-    std::chrono::steady_clock::time_point next_open_try_{};
 };
 
 // Processes from /proc; closing with SIGKILL.

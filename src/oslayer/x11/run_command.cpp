@@ -36,18 +36,16 @@ std::vector<char*> pointers(std::vector<std::string>& v) {
 
 }  // namespace
 
-CommandResult run_command(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
-    CommandResult r;
-    if (argv.empty() || argv[0].empty() || argv[0][0] != '/') return r;
-
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return r;
-
+pid_t spawn_process(const std::vector<std::string>& argv, int out_fd, int fd3,
+                    const std::vector<std::string>* env) {
+    if (argv.empty()) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
     // A fresh signal mask and default handlers for the child, whatever the
     // calling thread has blocked.
     posix_spawnattr_t attr;
@@ -60,15 +58,31 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::mil
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> args = argv;
-    std::vector<std::string> env = c_locale_environment();
     auto argp = pointers(args);
-    auto envp = pointers(env);
+    std::vector<std::string> env_copy;
+    std::vector<char*> envp;
+    if (env) {
+        env_copy = *env;
+        envp = pointers(env_copy);
+    }
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attr, argp.data(), envp.data());
+    const int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attr, argp.data(), env ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    return rc == 0 ? pid : -1;
+}
+
+CommandResult run_command(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+    CommandResult r;
+    if (argv.empty() || argv[0].empty() || argv[0][0] != '/') return r;
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return r;
+
+    const std::vector<std::string> env = c_locale_environment();
+    const pid_t pid = spawn_process(argv, fds[1], -1, &env);
     ::close(fds[1]);
-    if (rc != 0) {
+    if (pid <= 0) {
         ::close(fds[0]);
         return r;
     }

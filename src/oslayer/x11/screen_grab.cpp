@@ -1,14 +1,13 @@
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 
 #include "oslayer/x11/screen_backend.h"
-#include "oslayer/x11/screen_display.h"
+#include "oslayer/x11/x11_connection.h"
 
 namespace orvane::os::linux_backend {
 
-using namespace screen_x11;
+using x11::Connection;
 
 namespace {
 
@@ -38,33 +37,31 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 }  // namespace
 
 std::vector<MonitorArea> X11ScreenGrabber::monitors() {
-    std::lock_guard lock(mutex());
-    Connection* c = acquire();
-    if (!c) return {};
-    const int s = DefaultScreen(c->dpy);
-    std::vector<MonitorArea> out{{0, 0, DisplayWidth(c->dpy, s), DisplayHeight(c->dpy, s)}};
-    if (!c->has_randr) return out;
-    int n = 0;
-    XRRMonitorInfo* mons = XRRGetMonitors(c->dpy, c->root, True, &n);
-    std::vector<MonitorArea> physical;
-    int primary = -1;
-    for (int i = 0; mons && i < n; ++i) {
-        if (mons[i].primary && primary < 0) primary = static_cast<int>(physical.size());
-        physical.push_back({mons[i].x, mons[i].y, mons[i].width, mons[i].height});
-    }
-    if (mons) XRRFreeMonitors(mons);
-    // The first physical monitor is taken as the primary one.
-    if (primary > 0) std::rotate(physical.begin(), physical.begin() + primary, physical.begin() + primary + 1);
-    out.insert(out.end(), physical.begin(), physical.end());
-    return out;
+    return x11::shared_connection().with([](Connection& c) {
+        const ScreenRect whole = c.screen_rect();
+        std::vector<MonitorArea> out{{0, 0, whole.right, whole.bottom}};
+        std::vector<MonitorArea> physical;
+        int primary = -1;
+        for (const auto& m : c.monitors()) {
+            if (m.primary && primary < 0) primary = static_cast<int>(physical.size());
+            physical.push_back({m.rect.left, m.rect.top, m.rect.right - m.rect.left, m.rect.bottom - m.rect.top});
+        }
+        // The first physical monitor is taken as the primary one.
+        if (primary > 0)
+            std::rotate(physical.begin(), physical.begin() + primary, physical.begin() + primary + 1);
+        out.insert(out.end(), physical.begin(), physical.end());
+        return out;
+    });
 }
 
 std::optional<ScreenImage> X11ScreenGrabber::grab(const MonitorArea& area) {
-    std::lock_guard lock(mutex());
-    Connection* c = acquire();
-    if (!c || area.width <= 0 || area.height <= 0) return std::nullopt;
-    const int s = DefaultScreen(c->dpy);
-    const int sw = DisplayWidth(c->dpy, s), sh = DisplayHeight(c->dpy, s);
+    if (area.width <= 0 || area.height <= 0) return std::nullopt;
+    auto& x = x11::shared_connection();
+    std::lock_guard lock(x.mutex());
+    Connection* c = x.get();
+    if (!c) return std::nullopt;
+    const ScreenRect screen = c->screen_rect();
+    const int sw = screen.right, sh = screen.bottom;
     // Only the part on the root window can be read; the rest stays black.
     const int x0 = std::max(area.left, 0), y0 = std::max(area.top, 0);
     const int x1 = std::min(area.left + area.width, sw), y1 = std::min(area.top + area.height, sh);

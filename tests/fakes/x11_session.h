@@ -1,13 +1,12 @@
 // A private X display for the desktop tests and benchmarks: Xvfb on a free
 // display number (it picks one itself with -displayfd) and, where asked, the
 // openbox window manager.  While a session lives, DISPLAY names it, so the
-// X tools the tests run talk to it.
+// X tools the tests run, and the backend's connection to $DISPLAY, talk to it.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +19,6 @@
 #include <vector>
 
 #include "oslayer/x11/linux_backend.h"
-
-extern char** environ;
 
 namespace orvane::test {
 
@@ -36,37 +33,15 @@ inline std::string find_program(const std::string& name) {
 // A child process that is ended (SIGTERM, then SIGKILL) when this goes away.
 class Child {
 public:
-    // `out_fd`: the child's standard output goes to a pipe read by
+    // `capture_out`: the child's standard output goes to a pipe read by
     // read_line.  `fd3`: given to the child as its descriptor 3.
     static std::unique_ptr<Child> spawn(const std::vector<std::string>& argv, bool capture_out,
                                         int fd3 = -1) {
         int out[2] = {-1, -1};
         if (capture_out && ::pipe2(out, O_CLOEXEC) != 0) return nullptr;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        if (capture_out) posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        if (fd3 >= 0) posix_spawn_file_actions_adddup2(&fa, fd3, 3);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attr, &none);
-        posix_spawnattr_setsigdefault(&attr, &all);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        std::vector<std::string> args = argv;
-        std::vector<char*> ptrs;
-        for (auto& a : args) ptrs.push_back(a.data());
-        ptrs.push_back(nullptr);
-        pid_t pid = -1;
-        const int rc = ::posix_spawn(&pid, args[0].c_str(), &fa, &attr, ptrs.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        posix_spawnattr_destroy(&attr);
+        const pid_t pid = os::linux_backend::spawn_process(argv, out[1], fd3);
         if (capture_out) ::close(out[1]);
-        if (rc != 0) {
+        if (pid <= 0) {
             if (capture_out) ::close(out[0]);
             return nullptr;
         }
@@ -138,6 +113,12 @@ inline std::optional<std::string> x_tool(const std::vector<std::string>& argv) {
     return r.out;
 }
 
+struct XSessionOptions {
+    bool window_manager = true;
+    std::string screen = "1280x800x24";  // Xvfb's -screen 0
+    bool white_root = false;             // Xvfb's -wr (else the root is black)
+};
+
 class XSession {
 public:
     XSession() = default;
@@ -145,23 +126,24 @@ public:
     XSession& operator=(const XSession&) = delete;
     ~XSession() {
         wm_.reset();
+        restore_display();
         xvfb_.reset();
-        if (old_display_) ::setenv("DISPLAY", old_display_->c_str(), 1);
-        else if (started_) ::unsetenv("DISPLAY");
     }
 
     // Empty when the session is up; otherwise why not (the caller skips).
-    std::string start(bool with_wm = true) {
+    std::string start(const XSessionOptions& options = {}) {
         const std::string xvfb = find_program("Xvfb");
         if (xvfb.empty()) return "Xvfb is not installed";
         const std::string openbox = find_program("openbox");
         const std::string xprop = find_program("xprop");
-        if (with_wm && (openbox.empty() || xprop.empty())) return "openbox or xprop is not installed";
+        if (options.window_manager && (openbox.empty() || xprop.empty()))
+            return "openbox or xprop is not installed";
 
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
-        xvfb_ = Child::spawn({xvfb, "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                             false, fds[1]);
+        std::vector<std::string> argv{xvfb, "-displayfd", "3", "-screen", "0", options.screen, "-nolisten", "tcp"};
+        if (options.white_root) argv.push_back("-wr");
+        xvfb_ = Child::spawn(argv, false, fds[1]);
         ::close(fds[1]);
         const auto number = xvfb_ ? Child::read_line_from(fds[0], std::chrono::seconds(15)) : std::nullopt;
         ::close(fds[0]);
@@ -170,11 +152,13 @@ public:
         if (const char* d = std::getenv("DISPLAY")) old_display_ = std::string(d);
         ::setenv("DISPLAY", display_.c_str(), 1);
         started_ = true;
-        if (!with_wm) return {};
+        if (!options.window_manager) return {};
 
-        // Now and then (under load) openbox stalls before it names itself;
-        // a fresh one then comes up at once.
+        // Now and then (under load) openbox stalls before it has set up the
+        // desktop; a fresh one then comes up at once.  The stalled one goes
+        // first, or the fresh one finds the screen taken.
         for (int attempt = 0; attempt < 3; ++attempt) {
+            wm_.reset();
             wm_ = Child::spawn({openbox, "--sm-disable"}, false);
             if (!wm_) return "openbox did not start";
             if (wm_ready(xprop)) return {};
@@ -190,29 +174,51 @@ public:
         xvfb_.reset();
     }
 
+    // DISPLAY as it was before the session (also done when the session
+    // ends).  A test calls it early to let a connection that follows
+    // $DISPLAY close while this server is still there.
+    void restore_display() {
+        if (!started_) return;
+        if (old_display_) ::setenv("DISPLAY", old_display_->c_str(), 1);
+        else ::unsetenv("DISPLAY");
+        started_ = false;
+    }
+
 private:
-    // openbox names itself before its event loop runs, and a window mapped in
-    // between is never managed.  So ask it for one more desktop until the
-    // answer shows: then it handles requests.
+    // openbox names itself before it has set up the desktop, and a window
+    // mapped in between is never managed.  First the root properties it
+    // writes last (the stacking list, the work area, its theme) must show;
+    // xprop prints a property it finds as "NAME(TYPE)" and one it does not
+    // in words that differ with whether the atom exists.  Even then a window
+    // is now and then dropped, so (where xdotool is there) it is asked for
+    // one more desktop until the answer shows: then its event loop runs.
     static bool wm_ready(const std::string& xprop) {
         const std::string xdotool = find_program("xdotool");
+        const std::vector<std::string> names{"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST_STACKING",
+                                             "_NET_WORKAREA", "_OB_THEME", "_NET_NUMBER_OF_DESKTOPS"};
+        std::vector<std::string> argv{xprop, "-root"};
+        argv.insert(argv.end(), names.begin(), names.end());
+        // The number after "_NET_NUMBER_OF_DESKTOPS(CARDINAL) = ", once every
+        // property shows.
+        const auto desktops = [&]() -> std::optional<std::string> {
+            const auto out = x_tool(argv);
+            if (!out) return std::nullopt;
+            for (const auto& name : names)
+                if (out->find(name + "(") == std::string::npos) return std::nullopt;
+            const auto at = out->find("= ", out->find("_NET_NUMBER_OF_DESKTOPS("));
+            if (at == std::string::npos) return std::nullopt;
+            return out->substr(at + 2, out->find('\n', at) - at - 2);
+        };
         std::string wanted;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (wanted.empty()) {
-                auto check = x_tool({xprop, "-root", "_NET_SUPPORTING_WM_CHECK"});
-                auto n = x_tool({xprop, "-root", "-notype", "_NET_NUMBER_OF_DESKTOPS"});
-                const auto eq = n ? n->find("= ") : std::string::npos;
-                if (check && check->find("window id") != std::string::npos && eq != std::string::npos) {
-                    if (xdotool.empty()) return true;
-                    wanted = std::to_string(std::atoi(n->c_str() + eq + 2) + 1);
-                }
+            const auto n = desktops();
+            if (n && wanted.empty()) {
+                if (xdotool.empty()) return true;
+                wanted = std::to_string(std::atoi(n->c_str()) + 1);
             }
-            if (!wanted.empty()) {
-                x_tool({xdotool, "set_num_desktops", wanted});
-                auto n = x_tool({xprop, "-root", "-notype", "_NET_NUMBER_OF_DESKTOPS"});
-                if (n && n->find("= " + wanted) != std::string::npos) return true;
-            }
+            if (n && *n == wanted) return true;
+            if (!wanted.empty()) x_tool({xdotool, "set_num_desktops", wanted});
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
