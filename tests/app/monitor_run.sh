@@ -4,7 +4,7 @@
 # stats.json.  Skips (77) where Xvfb or openbox is missing.
 set -euo pipefail
 orvane="$1"
-for tool in Xvfb openbox xmessage; do
+for tool in Xvfb openbox xmessage xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "skipping: $tool not installed"; exit 77; }
 done
 tmp="$(mktemp -d)"
@@ -23,10 +23,15 @@ for _ in $(seq 50); do [ -s "$tmp/displayfd" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$tmp/displayfd")"
 openbox >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
-xmessage -geometry 600x300+100+100 "Orvane test window" >/dev/null 2>&1 &
+# openbox ignores windows mapped before it manages the screen: wait for it.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+sleep 0.5
+xmessage -name orvanetest -title "Orvane test window" -geometry 600x300+100+100 "Orvane test window" >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+xdotool search --sync --name "Orvane test window" windowactivate --sync >/dev/null 2>&1 || true
 
 # A short interval keeps the run brief.
 root="$XDG_DATA_HOME/Vardenne"
