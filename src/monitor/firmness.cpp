@@ -238,12 +238,13 @@ bool auto_enforce_ready(const ConfigManager& config, std::optional<double> now) 
     try {
         if (!truthy(config.setting("auto_enforce_enabled", false))) return false;
         const json v = config.setting("auto_enforce_level", 2);
+        // 0 or unreadable means the default; any other value below 1
+        // (a fraction, a negative number) counts as 1.
         long long threshold = 2;
         if (v.is_number() && !v.is_boolean()) {
             const double d = v.get<double>();
-            if (std::isfinite(d) && std::trunc(d) != 0) threshold = static_cast<long long>(std::trunc(d));
+            if (std::isfinite(d) && d != 0) threshold = std::max<long long>(static_cast<long long>(std::trunc(d)), 1);
         }
-        threshold = std::max<long long>(threshold, 1);
         return drift_level(config, now) >= threshold;
     } catch (const std::exception&) {
         return false;

@@ -36,15 +36,18 @@ int main(int argc, char** argv) {
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     XSelectInput(dpy, win, ExposureMask | StructureNotifyMask);
     XMapWindow(dpy, win);
+    XFlush(dpy);
     bool mapped = false, exposed = false, told = false;
-    for (;;) {
-        XEvent ev;
-        XNextEvent(dpy, &ev);
-        if (ev.type == MapNotify) mapped = true;
-        if (ev.type == Expose) {
-            exposed = true;
-            XClearWindow(dpy, win);
-            XFlush(dpy);
+    for (int tick = 1;; ++tick) {
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == MapNotify) mapped = true;
+            if (ev.type == Expose) {
+                exposed = true;
+                XClearWindow(dpy, win);
+                XFlush(dpy);
+            }
         }
         if (mapped && exposed && !told) {
             XSync(dpy, False);
@@ -52,5 +55,12 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             told = true;
         }
+        // A window manager still starting up on a busy machine can drop the
+        // first map request: ask again every second until it shows.
+        if (!mapped && tick % 20 == 0) {
+            XMapWindow(dpy, win);
+            XFlush(dpy);
+        }
+        usleep(50000);
     }
 }

@@ -581,6 +581,42 @@ TEST_F(Drift, ReasonRecordWithoutAGoalTitlesOffAndSummariesOff) {
     EXPECT_TRUE(missions->today_breakdown()["distracted"].empty());
 }
 
+// The task in hand and the state of the list speak in the record only on a
+// day without a mission goal; with a goal the mission names the day (the
+// engine is still told the task in hand).
+TEST_F(Drift, DayFactsInTheRecordOnlyWithoutAGoal) {
+    struct Case {
+        const char* name;
+        std::string goal;
+        bool with_task;
+        std::string task_in_hand, list_state;
+    };
+    const std::vector<Case> cases = {
+        {"a goal and a task in hand", "Ship the report", true, "", ""},
+        {"a goal and no tasks", "Ship the report", false, "", ""},
+        {"no goal, a task in hand", "  ", true, "Draft the summary", ""},
+        {"no goal, no tasks", "", false, "", "empty"},
+    };
+    for (const auto& c : cases) {
+        Rig t;
+        DailyMission d = *t.missions->today_mission();
+        d.main_goal = c.goal;
+        if (c.with_task) {
+            Task task;
+            task.title = "Draft the summary";
+            d.tasks = {task};
+        }
+        t.missions->set_mission(d);
+        t.judge(states::ON_TASK);
+        t.judge(states::DISTRACTED);
+        ASSERT_EQ(t.nudges(), 1) << c.name;
+        EXPECT_EQ(t.last_reason()["task_in_hand"], c.task_in_hand) << c.name;
+        EXPECT_EQ(t.last_reason()["list_state"], c.list_state) << c.name;
+        ASSERT_EQ(t.ai->calls.size(), 1u) << c.name;
+        EXPECT_EQ(t.ai->calls[0].second["task_in_hand"], c.with_task ? "Draft the summary" : "") << c.name;
+    }
+}
+
 // A mission rule that blocks: the block controller's answer decides.
 TEST_F(Drift, MissionBlocks) {
     struct Case {

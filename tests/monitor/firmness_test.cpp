@@ -187,7 +187,7 @@ TEST_F(Firmness, AutoEnforceReadiness) {
         json level;
         bool ready_at_1;
     };
-    for (const auto& c : std::vector<Case>{{2, false}, {0, false}, {"x", false}, {1, true}, {-4, true}, {1.7, true}}) {
+    for (const auto& c : std::vector<Case>{{2, false}, {0, false}, {"x", false}, {1, true}, {-4, true}, {1.7, true}, {0.5, true}}) {
         SCOPED_TRACE(c.level.dump());
         setting("auto_enforce_level", c.level);
         EXPECT_EQ(auto_enforce_ready(config, now), c.ready_at_1);
