@@ -487,6 +487,8 @@ TEST_F(Monitor, ThreadRunsStopsAndHonoursSave) {
     EXPECT_GE(monitor->get_stats()["code.exe"], 1.0);
     EXPECT_FALSE(std::filesystem::exists(stats_path()));
     monitor->stop(true);  // after stop(false) nothing writes stats.json
+    monitor->clear_usage_stats();  // the wipe empties the live numbers without writing them
+    EXPECT_TRUE(monitor->stats().get_today().empty());
     EXPECT_FALSE(std::filesystem::exists(stats_path()));
 
     monitor.reset();
