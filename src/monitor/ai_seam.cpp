@@ -5,6 +5,7 @@
 #include "core/app_names.h"
 #include "core/prose.h"
 #include "core/text.h"
+#include "monitor/firmness.h"
 #include "monitor/privacy.h"
 
 namespace orvane {
@@ -63,6 +64,13 @@ std::string AIEngine::block_countdowns() const {
 }
 
 std::string NullAIEngine::get_message(const json& context, const std::string& event_type, const json&) {
+    // Repeat drift makes the voice firmer only if each nudge is counted.
+    if (config_ && (event_type == "warn" || event_type == "block")) {
+        try {
+            firmness::record_nudge(*config_);
+        } catch (...) {
+        }
+    }
     return fallback_message(context, event_type);
 }
 
@@ -84,7 +92,7 @@ std::shared_ptr<AIEngine> make_ai_engine(ConfigManager& config) {
     }
     if (f)
         if (auto engine = f(config)) return engine;
-    return std::make_shared<NullAIEngine>();
+    return std::make_shared<NullAIEngine>(&config);
 }
 
 namespace {

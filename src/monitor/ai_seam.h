@@ -93,12 +93,18 @@ private:
 };
 
 // The engine used until the AI area provides one: every message is the
-// fixed sentence, no screen is read, no provider is offered.
+// fixed sentence, no screen is read, no provider is offered.  With a
+// configuration, a "warn" or "block" message still counts one nudge in the
+// firmness history, as every engine's get_message does first.
 class NullAIEngine : public AIEngine {
 public:
+    explicit NullAIEngine(ConfigManager* config = nullptr) : config_(config) {}
     std::string get_message(const json& context, const std::string& event_type, const json& situation) override;
     std::optional<bool> screen_matches(const std::string&, const std::optional<json>&) override { return std::nullopt; }
     std::vector<std::shared_ptr<Provider>> chain_for(const std::string&) override { return {}; }
+
+private:
+    ConfigManager* config_;
 };
 
 // How the monitor builds the program's one engine from the configuration.

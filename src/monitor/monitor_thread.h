@@ -200,9 +200,10 @@ public:
     void tick();
     // One pass of the loop body without its sleep: the sleep-gap check, the
     // tick unless paused, and the periodic statistics save.
-    // `sleep_started` is the monotonic time the previous sleep began.
-    // Answers the interval it used.
-    double run_iteration(double sleep_started);
+    // `sleep_started` is the monotonic time the previous sleep began and
+    // `planned_wait` how long that sleep was meant to last (below 0: the
+    // current interval).  Answers the interval it used.
+    double run_iteration(double sleep_started, double planned_wait = -1);
     // The interval from the settings: 10 when unreadable, at least 1 s.
     double interval() const;
 

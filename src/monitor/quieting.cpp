@@ -189,8 +189,8 @@ void set_all(ConfigManager& config, bool muted) { write_settings(config, {{"dnd_
 
 bool is_muted(ConfigManager& config, std::string_view type, double now) {
     try {
-        if (!known(type)) return false;
         if (all_muted(config)) return true;
+        if (!known(type)) return false;
         const double t = at(now);
         maybe_expire(config, t);
         return silenced(read_flags(config), read_timers(config), type, t);

@@ -90,6 +90,7 @@ void StatsManager::record(const std::string& app, double seconds) {
 }
 
 bool StatsManager::save(std::string* error) const {
+    std::lock_guard saving(save_mu_);
     json doc = json::object();
     {
         std::lock_guard lock(mu_);
@@ -198,12 +199,12 @@ std::string StatsManager::build_weekly_summary(const std::vector<std::string>& b
     return out;
 }
 
-void StatsManager::clear() {
+void StatsManager::clear(bool save_now) {
     {
         std::lock_guard lock(mu_);
         days_.clear();
     }
-    save();
+    if (save_now) save();
 }
 
 }  // namespace orvane

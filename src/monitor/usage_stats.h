@@ -58,8 +58,8 @@ public:
     std::string build_weekly_summary(const std::vector<std::string>& blocked,
                                      const std::vector<std::string>& moderated) const;
 
-    // Empties every day and saves at once (clearing usage data).
-    void clear();
+    // Empties every day and, with `save`, saves at once (clearing usage data).
+    void clear(bool save = true);
 
     // "{h}h {m}m" from one hour up, else "{m}m", on whole seconds.
     static std::string format_duration(double seconds);
@@ -73,6 +73,9 @@ private:
 
     std::string path_;
     mutable std::mutex mu_;
+    // Held by save() from the copy to the rename, so a save that copied the
+    // map before a change cannot land after the save that followed it.
+    mutable std::mutex save_mu_;
     DayMap days_;
 };
 

@@ -8,7 +8,7 @@
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
 #include "monitor/block_step.h"
-#include "monitor/monitor_fakes.h"
+#include "monitor/monitor_fixture.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/nudge_reason.h"
 
@@ -17,27 +17,6 @@ namespace bm = orvane::block_modes;
 namespace bs = orvane::block_step;
 
 namespace {
-
-struct LogLines {
-    LogLines() {
-        id = log::add_sink([this](log::Level, const std::string& m) {
-            std::lock_guard lock(mu);
-            lines.push_back(m);
-        });
-    }
-    ~LogLines() { log::remove_sink(id); }
-    int count(const std::string& part) {
-        std::lock_guard lock(mu);
-        int n = 0;
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
-    bool has(const std::string& part) { return count(part) > 0; }
-    std::mutex mu;
-    std::vector<std::string> lines;
-    int id = 0;
-};
 
 // An engine with fixed words that remembers what it was asked for.
 class ScriptedAI final : public AIEngine {
@@ -55,46 +34,19 @@ public:
     std::mutex mu;
 };
 
-struct BlockStep : ::testing::Test {
-    ManualClock clock;
-    ScopedClock scoped{clock};
-    test::TempDir dir;
-    ConfigManager config{dir.file("config.json")};
-    std::shared_ptr<test::FakePresenceReader> presence = std::make_shared<test::FakePresenceReader>();
-    std::shared_ptr<test::RecordingEnforcer> enforcer = std::make_shared<test::RecordingEnforcer>();
+struct BlockStep : ::testing::Test, test::MonitorRig {
     std::shared_ptr<ScriptedAI> ai = std::make_shared<ScriptedAI>();
-    std::unique_ptr<MissionStore> missions;
-    std::unique_ptr<MonitorThread> monitor;
     std::unique_ptr<QSignalSpy> overlay, countdown, friction;
-    LogLines logged;
-
-    BlockStep() { clock.set_local(QDateTime(QDate(2026, 3, 2), QTime(10, 0))); }
-    ~BlockStep() override {
-        if (monitor) monitor->stop(false);
-    }
 
     // The monitor with its own default steps; only the hosts reconcile is
     // left out (it has its own tests).
     void make(bool with_missions = false) {
-        if (with_missions) missions = std::make_unique<MissionStore>(dir.file("missions.json"));
-        MonitorThread::Options o;
-        o.mission_store = missions.get();
-        o.presence = presence;
-        o.enforcer = enforcer;
-        o.ai = ai;
-        o.stats_path = dir.file("stats.json");
-        monitor = std::make_unique<MonitorThread>(config, std::move(o));
+        if (with_missions) open_missions();
+        build(ai);
         monitor->steps().reconcile_sites = nullptr;
         overlay = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::show_overlay);
         countdown = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::block_countdown);
         friction = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::prompt_friction);
-    }
-    void settings(const json& s) {
-        for (auto it = s.begin(); it != s.end(); ++it) config.set({"settings", it.key()}, it.value());
-    }
-    void tick(double advance = 10) {
-        clock.advance(advance);
-        monitor->tick();
     }
     // Puts `app` in front with `seconds` already on its timer; the next tick adds one interval.
     void on_app_for(const std::string& shown, double seconds) {

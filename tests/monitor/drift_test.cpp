@@ -11,34 +11,13 @@
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
 #include "monitor/drift.h"
-#include "monitor/monitor_fakes.h"
+#include "monitor/monitor_fixture.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/quieting.h"
 
 using namespace orvane;
 
 namespace {
-
-struct LogLines {
-    LogLines() {
-        id = log::add_sink([this](log::Level, const std::string& m) {
-            std::lock_guard lock(mu);
-            lines.push_back(m);
-        });
-    }
-    ~LogLines() { log::remove_sink(id); }
-    int count(const std::string& part) {
-        std::lock_guard lock(mu);
-        int n = 0;
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
-    bool has(const std::string& part) { return count(part) > 0; }
-    std::mutex mu;
-    std::vector<std::string> lines;
-    int id = 0;
-};
 
 // An engine whose answers the test scripts: a text, "SKIP", or a failure.
 class ScriptedAI final : public AIEngine {
@@ -82,19 +61,6 @@ private:
     bool available_;
 };
 
-class KillRecorder final : public Enforcer {
-public:
-    HostsState blocked_domains() override { return {}; }
-    bool block_website(const std::string&) override { return true; }
-    bool unblock_website(const std::string&) override { return true; }
-    KillResult kill_app(const std::string& pattern) override {
-        killed.push_back(pattern);
-        return {};
-    }
-    std::optional<bool> is_managed_machine() override { return false; }
-    std::vector<std::string> killed;
-};
-
 Verdict verdict(const std::string& state, const std::string& for_app, const std::string& doing,
                 std::optional<double> age = std::nullopt, const std::string& for_title = {}) {
     Verdict v;
@@ -108,37 +74,22 @@ Verdict verdict(const std::string& state, const std::string& for_app, const std:
     return v;
 }
 
-struct Rig {
-    ManualClock clock;
-    ScopedClock scoped{clock};
-    test::TempDir dir;
-    ConfigManager config{dir.file("config.json")};
-    std::shared_ptr<test::FakePresenceReader> presence = std::make_shared<test::FakePresenceReader>();
-    std::shared_ptr<KillRecorder> enforcer = std::make_shared<KillRecorder>();
+struct Rig : test::MonitorRig {
     std::shared_ptr<ScriptedAI> ai = std::make_shared<ScriptedAI>();
-    std::unique_ptr<MissionStore> missions;
-    std::unique_ptr<MonitorThread> monitor;
     std::unique_ptr<QSignalSpy> overlays;
-    LogLines logged;
 
     // The local verdict of the next tick.
     ClassificationResult next = ClassificationResult::make(states::ON_TASK, 0.9, "editor");
     bool classify_throws = false;
 
     Rig() {
-        clock.set_local(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
         quiet::reset_gate_memory();
-        missions = std::make_unique<MissionStore>(dir.file("missions.json"));
+        enforcer->kill_result = {};  // closes nothing
+        open_missions();
         DailyMission d;
         d.main_goal = "Ship the report";
         missions->set_mission(d);
-        MonitorThread::Options o;
-        o.mission_store = missions.get();
-        o.presence = presence;
-        o.enforcer = enforcer;
-        o.ai = ai;
-        o.stats_path = dir.file("stats.json");
-        monitor = std::make_unique<MonitorThread>(config, std::move(o));
+        build(ai);
         monitor->steps().reconcile_sites = nullptr;
         monitor->drift_judge().hooks().classify = [this](const json&, const json&) {
             if (classify_throws) throw std::runtime_error("bad allow list");
@@ -146,7 +97,6 @@ struct Rig {
         };
         overlays = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::show_overlay);
     }
-    ~Rig() { monitor->stop(false); }
 
     // One tick judged `state`, `advance` seconds after the last one.
     void judge(const std::string& state, double advance = 10, const std::string& app = "chrome.exe",
@@ -652,7 +602,7 @@ TEST_F(Drift, MissionBlocks) {
         t.judge(states::BLOCKED_ACTIVITY, 10, c.app);
         EXPECT_EQ(close_ok, std::vector<bool>{std::string(c.app) != "chrome.exe"}) << c.name;
         EXPECT_EQ(t.nudges(), c.card ? 1 : 0) << c.name;
-        EXPECT_EQ(t.enforcer->killed, c.killed) << c.name;
+        EXPECT_EQ(t.enforcer->kills, c.killed) << c.name;
         if (!c.log.empty()) { EXPECT_TRUE(t.logged.has(c.log)) << c.name; }
         if (c.card) {
             EXPECT_EQ(t.last_severity(), "block") << c.name;
@@ -689,7 +639,7 @@ TEST_F(Drift, MissionBlockWithTheInstalledDecision) {
     EXPECT_EQ(nudged[0]["why"], "a hard block, with a countdown before it closes");
     EXPECT_TRUE(journal_has("Orvane warned: blocking Steam.exe after a countdown"));
     EXPECT_TRUE(ai->calls.empty());
-    EXPECT_TRUE(enforcer->killed.empty());
+    EXPECT_TRUE(enforcer->kills.empty());
 }
 
 TEST_F(Drift, SiteBlockResidualIsLoggedOncePerRun) {

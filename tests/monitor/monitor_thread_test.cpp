@@ -8,32 +8,13 @@
 #include "core/log.h"
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
-#include "monitor/monitor_fakes.h"
+#include "monitor/monitor_fixture.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/quieting.h"
 
 using namespace orvane;
 
 namespace {
-
-struct LogLines {
-    LogLines() {
-        id = log::add_sink([this](log::Level, const std::string& m) {
-            std::lock_guard lock(mu);
-            lines.push_back(m);
-        });
-    }
-    ~LogLines() { log::remove_sink(id); }
-    bool has(const std::string& part) {
-        std::lock_guard lock(mu);
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::mutex mu;
-    std::vector<std::string> lines;
-    int id = 0;
-};
 
 class ThrowingProfiles final : public ProfileStore {
 public:
@@ -44,22 +25,12 @@ public:
     }
 };
 
-struct Monitor : ::testing::Test {
-    ManualClock clock;
-    ScopedClock scoped{clock};
-    test::TempDir dir;
-    ConfigManager config{dir.file("config.json")};
-    std::shared_ptr<test::FakePresenceReader> presence = std::make_shared<test::FakePresenceReader>();
-    std::shared_ptr<test::RecordingEnforcer> enforcer = std::make_shared<test::RecordingEnforcer>();
-    std::unique_ptr<MissionStore> missions;
-    std::unique_ptr<MonitorThread> monitor;
+struct Monitor : ::testing::Test, test::MonitorRig {
     std::vector<std::string> ran;  // the filled-in steps, in the order they ran
     TickRuleMatch rules;
     bool away = false, on_break = false;
-    LogLines logged;
 
     Monitor() {
-        clock.set_local(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
         call_state::set_in_call(false);
         nudge_cooldown::reset();
     }
@@ -69,27 +40,11 @@ struct Monitor : ::testing::Test {
         nudge_cooldown::reset();
     }
 
-    std::string stats_path() const { return dir.file("stats.json"); }
-
     // The monitor with its own steps only (rules and reconcile), none recorded.
-    void make_plain() {
-        MonitorThread::Options o;
-        o.presence = presence;
-        o.enforcer = enforcer;
-        o.ai = std::make_shared<NullAIEngine>();
-        o.stats_path = stats_path();
-        monitor = std::make_unique<MonitorThread>(config, std::move(o));
-    }
+    void make_plain() { build(std::make_shared<NullAIEngine>()); }
     void make(bool with_missions = false, ProfileStore* profiles = nullptr) {
-        if (with_missions) missions = std::make_unique<MissionStore>(dir.file("missions.json"));
-        MonitorThread::Options o;
-        o.mission_store = missions.get();
-        o.profile_store = profiles;
-        o.presence = presence;
-        o.enforcer = enforcer;
-        o.ai = std::make_shared<NullAIEngine>();
-        o.stats_path = stats_path();
-        monitor = std::make_unique<MonitorThread>(config, std::move(o));
+        if (with_missions) open_missions();
+        build(std::make_shared<NullAIEngine>(), profiles);
         TickSteps& s = monitor->steps();
         s.reconcile_sites = [this] { ran.push_back("reconcile"); };
         s.away_active = [this] { return away; };
@@ -115,13 +70,6 @@ struct Monitor : ::testing::Test {
         DailyMission d;
         d.main_goal = "Ship the report";
         missions->set_mission(d);
-    }
-    void tick(double advance = 10) {
-        clock.advance(advance);
-        monitor->tick();
-    }
-    void settings(const json& s) {
-        for (auto it = s.begin(); it != s.end(); ++it) config.set({"settings", it.key()}, it.value());
     }
     double today(const std::string& app) {
         for (const auto& [k, v] : monitor->stats().get_today())
@@ -290,6 +238,22 @@ TEST_F(Monitor, SleepGapForgetsTransientStateOnlyPastTheThreshold) {
         monitor.reset();
     }
     EXPECT_TRUE(logged.has("Monitor detected a 61s gap (likely system sleep); resetting transient state"));
+
+    // A full 60 s sleep right after the interval went down to 10 s is no
+    // system sleep; 51 s beyond the planned sleep is.
+    for (const auto& [slept, reset] : std::vector<std::pair<double, bool>>{{60.5, false}, {111.5, true}}) {
+        config.set({"settings", "check_interval_seconds"}, 10);
+        make();
+        presence->show("Code.exe");
+        tick();
+        tick();
+        const double sleep_started = monotonic_now();
+        clock.advance(slept);
+        presence->show_nothing();
+        monitor->run_iteration(sleep_started, 60);
+        EXPECT_EQ(monitor->get_stats().empty(), reset) << slept;
+        monitor.reset();
+    }
 }
 
 TEST_F(Monitor, TickFailureIsLoggedAndTheLoopGoesOn) {
@@ -487,6 +451,8 @@ TEST_F(Monitor, ThreadRunsStopsAndHonoursSave) {
     EXPECT_GE(monitor->get_stats()["code.exe"], 1.0);
     EXPECT_FALSE(std::filesystem::exists(stats_path()));
     monitor->stop(true);  // after stop(false) nothing writes stats.json
+    monitor->clear_usage_stats();  // the wipe empties the live numbers without writing them
+    EXPECT_TRUE(monitor->stats().get_today().empty());
     EXPECT_FALSE(std::filesystem::exists(stats_path()));
 
     monitor.reset();

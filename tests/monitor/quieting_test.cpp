@@ -86,6 +86,7 @@ TEST_F(Quiet, GateAndWhyFollowHowMuchIsSilenced) {
     quiet::clear_mutes(config);
     quiet::set_all(config, true);
     EXPECT_TRUE(quiet::is_muted(config, quiet::SELF_CARE));
+    EXPECT_TRUE(quiet::is_muted(config, "popups"));  // the master switch silences everything
     EXPECT_FALSE(quiet::background_ai_allowed(config));
     EXPECT_EQ(quiet::why(config), "The master mute is on.");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/app_names.h"
+#include "core/config_manager.h"
+#include "fakes/test_util.h"
 #include "monitor/ai_seam.h"
 #include "monitor/browser_seam.h"
 
@@ -55,4 +57,19 @@ TEST(Seams, VerdictKeepsCacheAgeOnlyWhenPresent) {
     EXPECT_FALSE(v.to_json().contains("cache_age_s"));
     v.cache_age_s = 12.5;
     EXPECT_EQ(v.to_json()["cache_age_s"], 12.5);
+}
+
+TEST(Seams, NullEngineCountsWarnAndBlockNudgesForFirmness) {
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"));
+    NullAIEngine engine(&config);
+    const json ctx{{"app", "Steam.exe"}};
+    for (const char* event : {"warn", "block", "hard_block", "celebrate_focus", "warn"})
+        engine.get_message(ctx, event, json::object());
+    const json history = config.get({"state", "firmness_history"}, json::object());
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.begin().value(), 3);
+
+    NullAIEngine without_config;  // nothing to count into
+    EXPECT_FALSE(without_config.get_message(ctx, "warn", json::object()).empty());
 }
