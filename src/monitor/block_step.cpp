@@ -453,7 +453,10 @@ std::string block_mission_decision(MonitorThread& mon, const ForegroundContext& 
         f.detail = MISSION_COUNTDOWN_DETAIL;
         f.allow = false;
         f.state = STATE_BLOCKED;
-        const DayFacts day = drift_day_facts(mission);
+        // The day facts speak only for a day without a mission goal, as on
+        // the drift judgement's own card; with one, the goal is what the
+        // panel names.
+        const DayFacts day = trim(f.mission).empty() ? drift_day_facts(mission) : DayFacts{};
         f.task_in_hand = day.task_in_hand;
         f.list_state = day.list_state;
 
