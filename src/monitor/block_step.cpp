@@ -11,6 +11,7 @@
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/rounding.h"
 #include "core/text.h"
 #include "data/day_records.h"
 #include "data/mission_store.h"
@@ -42,7 +43,10 @@ std::string what_of(std::exception_ptr p) {
 // Whole, never negative, 0 for anything that is not a finite number.
 long long whole(double v) { return std::isfinite(v) && v > 0 ? static_cast<long long>(std::trunc(v)) : 0; }
 std::string whole_text(double v) { return std::to_string(whole(v)); }
-std::string rounded_text(double v) { return std::isfinite(v) ? std::to_string(std::llround(v)) : "0"; }
+// As "%.0f" writes it: to the nearest, a half to the even neighbour.
+std::string rounded_text(double v) {
+    return std::isfinite(v) ? std::to_string(static_cast<long long>(round_half_even(v))) : "0";
+}
 
 bool is_countdown_answer(const std::string& a) { return a == bm::WARN || a == bm::HOLD_WARNING || a == bm::DEFER_CLOSE; }
 
@@ -303,24 +307,44 @@ DayFacts drift_day_facts(const json& mission) { return drift_day_facts(day_of(mi
 
 // ------------------------------------------------------- the three paths
 
-void enforce_blocked_app(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
-                         const std::string& pattern) {
+namespace {
+
+// A blocked application in front, or a limited one past its hard limit: both
+// ask the controller under the matched pattern and carry out its answer the
+// same way.  They differ in the card's words, in a limit, and in what the
+// application's state keeps afterwards: a closed or nudged blocked pattern
+// stays in the hard-blocked set while it is in front, a limited application
+// starts its limits afresh.
+struct HardBlock {
+    bool limited = false;  // a time limit rather than a blocked application
+    long long limit = 0;   // the hard limit in whole minutes (time limits only)
+    double spent = 0.0;
+    double effective_hard_s = 0.0;
+};
+
+void enforce_hard_block(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
+                        const std::string& pattern, const HardBlock& hb) {
     const ConfigManager& config = mon.config();
     if (spared(config, app, pattern)) return;
     const bm::BlockSettings settings = bm::settings_from_config(config);
     bm::BlockController& ctl = mon.block_ctl();
+    const char* kind = hb.limited ? "time_limit" : "blocked_app";
 
-    bool already = false;
-    mon.update_state([&](MonitorAppState& s) { already = s.hard_blocked_apps.count(pattern) > 0; });
-    if (already && !(settings.mode == bm::NEVER_CLOSE && ctl.should_renudge(pattern, bm::NEVER_CLOSE_RENUDGE_S)))
-        return;
+    if (!hb.limited) {
+        bool already = false;
+        mon.update_state([&](MonitorAppState& s) { already = s.hard_blocked_apps.count(pattern) > 0; });
+        if (already && !(settings.mode == bm::NEVER_CLOSE && ctl.should_renudge(pattern, bm::NEVER_CLOSE_RENUDGE_S)))
+            return;
+    }
 
     const std::string label = bm::display_name(pattern);
     NudgeReasonFields f = base_fields(mon, ctx, app, pattern);
-    f.headline = pformat(BLOCKED_HEADLINE, label);
+    f.headline = hb.limited ? pformat(LIMIT_HEADLINE, whole(f.seconds_today / 60.0), label)
+                            : pformat(BLOCKED_HEADLINE, label);
     f.allow = false;
-    f.state = STATE_BLOCKED;
-    const json base = nudge_reason("blocked_app", f);
+    f.state = hb.limited ? STATE_OVER_LIMIT : STATE_BLOCKED;
+    if (hb.limited) f.limit_minutes = static_cast<int>(hb.limit);
+    const json base = nudge_reason(kind, f);
     json countdown_record = base;
     countdown_record["detail"] = COUNTDOWN_DETAIL;
 
@@ -328,12 +352,21 @@ void enforce_blocked_app(MonitorThread& mon, const ForegroundContext& ctx, const
     req.key = pattern;
     req.app = app;
     req.target = pattern;
-    req.kind = "blocked_app";
+    req.kind = kind;
     req.settings = settings;
     req.in_play = block_in_play(mon, ctx, settings);
     req.label = label;
+    if (hb.limited) req.limit_min = hb.limit;
     req.reason = countdown_record;
     const std::string answer = ctl.request(req);
+
+    // What a blocked pattern and a limited application keep after a close or a nudge.
+    const auto keep_blocked = [&](bool zero_timer) {
+        mon.update_state([&](MonitorAppState& s) {
+            s.hard_blocked_apps.insert(pattern);
+            if (zero_timer) s.app_timers[app] = 0.0;
+        });
+    };
 
     if (answer == bm::CLOSE) {
         const bool warned_again = ctl.was_warned_today(pattern);
@@ -343,28 +376,44 @@ void enforce_blocked_app(MonitorThread& mon, const ForegroundContext& ctx, const
             message = bm::warned_again_message(label);
             record = with_row(base, bm::WARNED_AGAIN_ROW.second, bm::WARNED_AGAIN_ROW, false);
         } else {
+            if (hb.limited)
+                log::infof("Hard-blocking %s after %ss (limit %ss)", app, whole_text(hb.spent),
+                           whole_text(hb.effective_hard_s));
             message = block_prose(mon, ctx);
             record = base;
-            record["detail"] = BLOCKED_CLOSED_DETAIL;
+            record["detail"] = hb.limited ? pformat(LIMIT_CLOSED_DETAIL, hb.limit) : BLOCKED_CLOSED_DETAIL;
+            if (hb.limited) record["allow"] = true;
         }
         const KillResult r = close_app(mon, pattern);
-        mon.update_state([&](MonitorAppState& s) {
-            s.hard_blocked_apps.insert(pattern);
-            s.app_timers[app] = 0.0;
-        });
+        if (hb.limited)
+            reset_limited_app(mon, app);
+        else
+            keep_blocked(true);
         if (warned_again && r.closed > 0)
             log::infof("closed %s again: it was closed after a warning earlier today", app);
-        after_close(mon, r, "blocked app", message, record);
+        after_close(mon, r, hb.limited ? "limited app" : "blocked app", message, record);
     } else if (answer == bm::NUDGE) {
-        mon.update_state([&](MonitorAppState& s) { s.hard_blocked_apps.insert(pattern); });
-        ctl.note_nudged(pattern);
-        log::infof("never close: nudged about %s instead of closing it", app);
-        emit_overlay(mon, bm::never_close_message("blocked_app", label), "block",
+        if (hb.limited) {
+            log::infof("never close: nudged about %s past its limit instead of closing it", app);
+        } else {
+            keep_blocked(false);
+            ctl.note_nudged(pattern);
+            log::infof("never close: nudged about %s instead of closing it", app);
+        }
+        emit_overlay(mon, bm::never_close_message(kind, label, static_cast<int>(hb.limit)), "block",
                      with_row(base, bm::NEVER_CLOSE_ROW.second, bm::NEVER_CLOSE_ROW, true));
+        if (hb.limited) reset_limited_app(mon, app);
     } else if (is_countdown_answer(answer)) {
         announce_countdown(mon, answer, app, pattern, label, settings);
     }
     // held, pending, recent: nothing to do.
+}
+
+}  // namespace
+
+void enforce_blocked_app(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
+                         const std::string& pattern) {
+    enforce_hard_block(mon, ctx, app, pattern, HardBlock{});
 }
 
 bool block_trips_time_limit(MonitorThread& mon, const std::string& pattern, const std::string&, double spent,
@@ -380,62 +429,7 @@ bool block_trips_time_limit(MonitorThread& mon, const std::string& pattern, cons
 
 void enforce_time_limit(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
                         const std::string& pattern, double hard_min, double spent, double effective_hard_s) {
-    const ConfigManager& config = mon.config();
-    if (spared(config, app, pattern)) return;
-    const bm::BlockSettings settings = bm::settings_from_config(config);
-    bm::BlockController& ctl = mon.block_ctl();
-    const std::string label = bm::display_name(pattern);
-    const long long limit = whole(hard_min);
-
-    NudgeReasonFields f = base_fields(mon, ctx, app, pattern);
-    f.headline = pformat(LIMIT_HEADLINE, whole(f.seconds_today / 60.0), label);
-    f.allow = false;
-    f.state = STATE_OVER_LIMIT;
-    f.limit_minutes = static_cast<int>(limit);
-    const json base = nudge_reason("time_limit", f);
-    json countdown_record = base;
-    countdown_record["detail"] = COUNTDOWN_DETAIL;
-
-    bm::BlockRequest req;
-    req.key = pattern;
-    req.app = app;
-    req.target = pattern;
-    req.kind = "time_limit";
-    req.settings = settings;
-    req.in_play = block_in_play(mon, ctx, settings);
-    req.label = label;
-    req.limit_min = limit;
-    req.reason = countdown_record;
-    const std::string answer = ctl.request(req);
-
-    if (answer == bm::CLOSE) {
-        const bool warned_again = ctl.was_warned_today(pattern);
-        std::string message;
-        json record;
-        if (warned_again) {
-            message = bm::warned_again_message(label);
-            record = with_row(base, bm::WARNED_AGAIN_ROW.second, bm::WARNED_AGAIN_ROW, false);
-        } else {
-            log::infof("Hard-blocking %s after %ss (limit %ss)", app, rounded_text(spent),
-                       rounded_text(effective_hard_s));
-            message = block_prose(mon, ctx);
-            record = base;
-            record["detail"] = pformat(LIMIT_CLOSED_DETAIL, limit);
-            record["allow"] = true;
-        }
-        const KillResult r = close_app(mon, pattern);
-        reset_limited_app(mon, app);
-        if (warned_again && r.closed > 0)
-            log::infof("closed %s again: it was closed after a warning earlier today", app);
-        after_close(mon, r, "limited app", message, record);
-    } else if (answer == bm::NUDGE) {
-        log::infof("never close: nudged about %s past its limit instead of closing it", app);
-        emit_overlay(mon, bm::never_close_message("time_limit", label, static_cast<int>(limit)), "block",
-                     with_row(base, bm::NEVER_CLOSE_ROW.second, bm::NEVER_CLOSE_ROW, true));
-        reset_limited_app(mon, app);
-    } else if (is_countdown_answer(answer)) {
-        announce_countdown(mon, answer, app, pattern, label, settings);
-    }
+    enforce_hard_block(mon, ctx, app, pattern, HardBlock{true, whole(hard_min), spent, effective_hard_s});
 }
 
 std::string block_mission_decision(MonitorThread& mon, const ForegroundContext& ctx, bool force_close_ok) {
@@ -459,7 +453,10 @@ std::string block_mission_decision(MonitorThread& mon, const ForegroundContext& 
         f.detail = MISSION_COUNTDOWN_DETAIL;
         f.allow = false;
         f.state = STATE_BLOCKED;
-        const DayFacts day = drift_day_facts(mission);
+        // The day facts speak only for a day without a mission goal, as on
+        // the drift judgement's own card; with one, the goal is what the
+        // panel names.
+        const DayFacts day = trim(f.mission).empty() ? drift_day_facts(mission) : DayFacts{};
         f.task_in_hand = day.task_in_hand;
         f.list_state = day.list_state;
 

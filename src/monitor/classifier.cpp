@@ -8,25 +8,11 @@
 #include "core/config_manager.h"
 #include "core/text.h"
 #include "monitor/privacy.h"
+#include "monitor/rules.h"
 
 namespace orvane {
 
 namespace {
-
-std::string strip_exe(std::string s) {
-    if (s.size() >= 4 && s.ends_with(".exe")) s.resize(s.size() - 4);
-    return s;
-}
-
-// The built-in sets hold Windows executable names; they are compared with
-// ".exe" dropped on both sides, so the same programs match on Linux.
-std::unordered_set<std::string> stripped(const std::unordered_set<std::string>& set) {
-    std::unordered_set<std::string> out;
-    for (const auto& s : set) out.insert(strip_exe(s));
-    return out;
-}
-
-bool in_set(const std::unordered_set<std::string>& set, const std::string& app) { return set.count(strip_exe(app)) > 0; }
 
 // A number the way the stored value reads as one: numbers, booleans and
 // numeric text; anything else is an error.
@@ -100,8 +86,8 @@ bool is_no_nudge_state(std::string_view s) {
            s == states::MONITORING_PAUSED;
 }
 
-const std::unordered_set<std::string>& productive_apps() {
-    static const std::unordered_set<std::string> apps{
+const ExeNameSet& productive_apps() {
+    static const ExeNameSet apps{
         "wt.exe",          "cmd.exe",          "vim.exe",          "anki.exe",           "atom.exe",
         "code.exe",        "nvim.exe",         "pwsh.exe",         "excel.exe",          "figma.exe",
         "tabby.exe",       "cursor.exe",       "idea64.exe",       "notion.exe",         "sketch.exe",
@@ -116,8 +102,8 @@ const std::unordered_set<std::string>& productive_apps() {
     return apps;
 }
 
-const std::unordered_set<std::string>& distracting_apps() {
-    static const std::unordered_set<std::string> apps{
+const ExeNameSet& distracting_apps() {
+    static const ExeNameSet apps{
         "steam.exe",          "origin.exe",          "minecraft.exe",          "battle.net.exe",
         "ea desktop.exe",     "gog galaxy.exe",      "leagueclient.exe",       "robloxplayer.exe",
         "epicwebhelper.exe",  "gameoverlayui.exe",   "leagueclientux.exe",     "steamwebhelper.exe",
@@ -141,8 +127,6 @@ LocalClassifier::LocalClassifier(const ConfigManager& config, const ProfileSourc
 
 ClassificationResult LocalClassifier::classify(const json& context, const json& mission) const {
     using R = ClassificationResult;
-    static const auto productive = stripped(productive_apps());
-    static const auto distracting = stripped(distracting_apps());
 
     // 1. Monitoring switched off.
     if (truthy(config_.setting("monitoring_paused", false)))
@@ -173,20 +157,20 @@ ClassificationResult LocalClassifier::classify(const json& context, const json& 
     std::vector<std::string> allow;
     if (have_mission) collect_allow_patterns(mission.value("user_today_allowlist", json(nullptr)), allow,
                                              "user_today_allowlist");
-    std::unordered_set<std::string> profile_productive, profile_distracting;
+    ExeNameSet profile_productive, profile_distracting;
     if (profiles_) {
         const json profile = profiles_->current_profile();
         if (profile.is_object()) {
             collect_allow_patterns(profile.value("user_permanent_allowlist", json(nullptr)), allow,
                                    "user_permanent_allowlist");
-            for (auto& a : lower_texts(profile.value("productive_apps", json(nullptr))))
-                profile_productive.insert(strip_exe(a));
-            for (auto& a : lower_texts(profile.value("distracting_apps", json(nullptr))))
-                profile_distracting.insert(strip_exe(a));
+            for (const auto& a : lower_texts(profile.value("productive_apps", json(nullptr))))
+                profile_productive.add(a);
+            for (const auto& a : lower_texts(profile.value("distracting_apps", json(nullptr))))
+                profile_distracting.add(a);
         }
     }
-    const bool is_productive = in_set(productive, app) || in_set(profile_productive, app);
-    const bool is_distracting = in_set(distracting, app) || in_set(profile_distracting, app);
+    const bool is_productive = productive_apps().contains(app) || profile_productive.contains(app);
+    const bool is_distracting = distracting_apps().contains(app) || profile_distracting.contains(app);
 
     // 5. A taught allow rule.
     for (const std::string& patt : allow)
@@ -194,13 +178,11 @@ ClassificationResult LocalClassifier::classify(const json& context, const json& 
 
     // 6. Apps that only get a nudge while full screen.
     if (!truthy(context.is_object() ? context.value("is_fullscreen", json(false)) : json(false))) {
-        const std::string app_base = strip_exe(app);
         for (const json& entry : config_.get({"apps", "fullscreen_only"}, json::array())) {
             if (!entry.is_string()) continue;
-            const std::string patt = to_lower_ascii(trim(entry.get<std::string>()));
-            if (patt.empty()) continue;
-            if (contains(app_base, strip_exe(patt)))
-                return R::make(states::ON_TASK, 0.9, pformat("'%s' only gets a nudge when fullscreen (not now)", patt));
+            if (rules::match_app(app, {entry.get<std::string>()}))
+                return R::make(states::ON_TASK, 0.9, pformat("'%s' only gets a nudge when fullscreen (not now)",
+                                                             to_lower_ascii(trim(entry.get<std::string>()))));
         }
     }
 

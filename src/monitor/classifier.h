@@ -6,9 +6,9 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "core/json.h"
+#include "monitor/exe_names.h"
 
 namespace orvane {
 
@@ -33,8 +33,8 @@ bool is_no_nudge_state(std::string_view state);    // the focused ones, unclear,
 inline constexpr double AWAY_CERTAIN_SECONDS = 900.0;
 
 // Built-in process-name sets: exact lower-case executable names, matched whole.
-const std::unordered_set<std::string>& productive_apps();
-const std::unordered_set<std::string>& distracting_apps();
+const ExeNameSet& productive_apps();
+const ExeNameSet& distracting_apps();
 
 struct ClassificationResult {
     std::string state;

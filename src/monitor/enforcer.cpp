@@ -15,6 +15,7 @@
 #include "monitor/app_catalog.h"
 #include "monitor/hosts_file.h"
 #include "monitor/rule_conflicts.h"
+#include "monitor/rules.h"
 #include "oslayer/os.h"
 
 namespace orvane {
@@ -65,11 +66,6 @@ std::size_t code_points(std::string_view s) {
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
-}
-
-std::string strip_exe(std::string s) {
-    if (s.size() >= 4 && s.ends_with(".exe")) s.resize(s.size() - 4);
-    return s;
 }
 
 os::HostsFile* hosts_backend() { return os::platform().hosts; }
@@ -244,7 +240,9 @@ bool SystemEnforcer::is_admin() const { return orvane::is_admin(paths_.hosts); }
 
 KillResult SystemEnforcer::kill_app(const std::string& pattern) {
     KillResult r;
-    const std::string patt = strip_exe(to_lower_ascii(trim(pattern)));
+    // The same forms the rule matching and the countdown's still-running
+    // test use, so all three agree on which processes are meant.
+    const std::string patt = rules::pattern_form(pattern);
     if (code_points(patt) < kMinPatternLength) {
         if (!patt.empty()) log::info("kill_app skipped: pattern shorter than 3 characters");
         return r;
@@ -257,10 +255,8 @@ KillResult SystemEnforcer::kill_app(const std::string& pattern) {
     if (!procs) return r;
     const std::int64_t me = os::platform().system ? os::platform().system->process_id() : -1;
     for (const os::ProcessInfo& p : procs->list()) {
-        const std::string name = to_lower_ascii(p.name);
-        if (name.empty()) continue;
-        const std::string base = strip_exe(name);
-        if (base.find(patt) == std::string::npos) continue;
+        const std::string base = rules::base_form(p.name);
+        if (base.empty() || base.find(patt) == std::string::npos) continue;
         if (p.pid == me || !p.same_user || own_names().count(base) || protected_names().count(base)) {
             ++r.refused;
             continue;

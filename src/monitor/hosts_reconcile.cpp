@@ -13,6 +13,7 @@
 #include "monitor/block_modes.h"
 #include "monitor/block_windows.h"
 #include "monitor/enforcer.h"
+#include "monitor/hosts_file.h"
 #include "monitor/rule_conflicts.h"
 #include "monitor/rules.h"
 
@@ -28,7 +29,11 @@ std::vector<std::string> HostsReconciler::wanted_domains(const ConfigManager& co
     const QDateTime now = when ? *when : local_now();
     std::vector<std::string> out;
     std::set<std::string> seen;
-    const auto add = [&](const std::string& d) {
+    const auto add = [&](std::string d) {
+        // In the form the enforcer writes and reads back, so a domain it has
+        // blocked is found again ("www.www.a.com" is written as "a.com" and
+        // would otherwise be blocked and unblocked on alternate runs).
+        if (auto written = hosts::sanitize_domain(d)) d = std::move(*written);
         if (!rule_conflicts::never_blocked(config, d, false) && seen.insert(d).second) out.push_back(d);
     };
     const json windows = config.get({"websites", "block_windows"}, json::object());

@@ -5,6 +5,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "monitor/exe_names.h"
 
 namespace orvane::privacy {
 
@@ -16,17 +17,9 @@ constexpr const char* kScreenshotDisabled = "Claude screenshot call skipped beca
 constexpr const char* kReviewSkip = "Cloud screenshot skipped (review mode, auto path %s)";
 constexpr const char* kScreenshotSensitive = "Cloud screenshot skipped because sensitive context";
 
-std::string strip_exe(std::string s) {
-    if (s.size() >= 4 && s.ends_with(".exe")) s.resize(s.size() - 4);
-    return s;
-}
-
-// A process name in the form the sets are compared in.
-std::string app_key(std::string_view name) { return strip_exe(to_lower_ascii(trim(name))); }
-
 // The user's lists, trimmed and lower-cased, empty entries dropped.
 struct Lists {
-    std::vector<std::string> apps;      // in app_key form
+    ExeNameSet apps;
     std::vector<std::string> keywords;  // lower case
 };
 
@@ -44,10 +37,7 @@ std::vector<std::string> user_entries(const json& list, const char* what) {
 
 Lists read_lists(const json& apps, const json& keywords) {
     Lists l;
-    for (std::string& a : user_entries(apps, "sensitive app list")) {
-        std::string k = strip_exe(std::move(a));
-        if (!k.empty()) l.apps.push_back(std::move(k));
-    }
+    for (const std::string& a : user_entries(apps, "sensitive app list")) l.apps.add(a);
     l.keywords = user_entries(keywords, "sensitive keyword list");
     return l;
 }
@@ -57,17 +47,21 @@ Lists config_lists(const ConfigManager& config) {
                       config.setting("sensitive_title_keywords", json::array()));
 }
 
-bool app_in_sets(const std::string& key, const Lists& lists) {
-    if (key.empty()) return false;
-    for (const std::string& a : default_sensitive_apps())
-        if (strip_exe(a) == key) return true;
-    for (const std::string& a : lists.apps)
-        if (a == key) return true;
-    return false;
+const ExeNameSet& builtin_apps() {
+    static const ExeNameSet set = [] {
+        ExeNameSet s;
+        for (const std::string& a : default_sensitive_apps()) s.add(a);
+        return s;
+    }();
+    return set;
+}
+
+bool sensitive_app(std::string_view app, const Lists& lists) {
+    return builtin_apps().contains(app) || lists.apps.contains(app);
 }
 
 SensitiveResult detect_with(std::string_view app, std::string_view title, const Lists& lists) {
-    if (app_in_sets(app_key(app), lists)) return {true, SENSITIVE_APP};
+    if (sensitive_app(app, lists)) return {true, SENSITIVE_APP};
     const std::string t = to_lower_ascii(trim(title));
     if (!t.empty()) {
         for (const auto* set : {&default_sensitive_keywords(), &lists.keywords})
@@ -322,7 +316,7 @@ CloudContextPayload build_cloud_classification_payload(const json& context, cons
             if (others.size() == 8) break;
             if (!app.is_string()) continue;
             const std::string name = app.get<std::string>();
-            if (name.empty() || app_in_sets(app_key(name), lists)) continue;
+            if (name.empty() || sensitive_app(name, lists)) continue;
             others.push_back(name);
         }
         if (!others.empty()) p.other_running_apps = std::move(others);

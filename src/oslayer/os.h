@@ -114,7 +114,7 @@ class MachineChecks {
 public:
     virtual ~MachineChecks() = default;
     // Whether this program may make machine-wide changes: elevated on Windows;
-    // on Linux effective user root or write access to `hosts_path`.
+    // on Linux write access to `hosts_path` and to its folder.
     virtual bool is_admin(const std::string& hosts_path) = 0;
     // Whether an organisation runs this computer: true, false, or nullopt
     // when it cannot be told.  Asked afresh on every call (callers cache it).

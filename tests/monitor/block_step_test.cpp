@@ -522,7 +522,9 @@ TEST_F(BlockStep, MissionBlockKeysBrowsersBySiteAndNeverClosesThem) {
     EXPECT_EQ(cd->reason["headline"], "This doesn't look like today's mission: Ship the report.");
     EXPECT_EQ(cd->reason["detail"], "I'll block it when the countdown runs out.");
     EXPECT_EQ(cd->reason["state"], "blocked_activity");
-    EXPECT_EQ(cd->reason["list_state"], "empty");
+    // A day with a goal: the panel names the goal, not the list.
+    EXPECT_EQ(cd->reason["task_in_hand"], "");
+    EXPECT_EQ(cd->reason["list_state"], "");
     EXPECT_TRUE(enforcer->kills.empty());
     EXPECT_TRUE(logged.has("block warning for Chrome.exe: closing in 5 min"));
 
@@ -538,6 +540,22 @@ TEST_F(BlockStep, MissionBlockKeysBrowsersBySiteAndNeverClosesThem) {
     EXPECT_TRUE(enforcer->kills.empty());
     config.set({"never_block", "apps"}, json::array({"game"}));
     EXPECT_EQ(bs::block_mission_decision(*monitor, game, true), "held");
+
+    // Without a goal the record carries the day facts instead.
+    DailyMission no_goal;
+    Task finished;
+    finished.title = "Draft";
+    finished.status = "completed";
+    no_goal.tasks = {finished};
+    missions->set_mission(no_goal);
+    settings({{"block_behavior", "warn_first"}});
+    ForegroundContext other;
+    other.app = "Other.exe";
+    EXPECT_EQ(bs::block_mission_decision(*monitor, other, true), "warn");
+    const auto facts = monitor->block_ctl().get("other");
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->reason["headline"], "This doesn't look like what's on your list.");
+    EXPECT_EQ(facts->reason["list_state"], "done");
 }
 
 // ------------------------------------------------------------ small helpers

@@ -253,3 +253,14 @@ TEST(LinuxHostsFile, ReplacesAtomicallyKeepingModeAndRefusesTheSystemFile) {
     EXPECT_FALSE(backend.flush_dns());
     EXPECT_EQ(backend.read(dir.file("missing")), std::nullopt);
 }
+
+TEST(LinuxMachineChecks, AdministratorMeansTheHostsFileCanBeReplaced) {
+    orvane::test::TempDir dir;
+    const std::string path = dir.file("hosts");
+    write_text(path, "127.0.0.1 localhost\n");
+    os::linux_backend::LinuxMachineChecks checks;
+    EXPECT_TRUE(checks.is_admin(path));
+    // Being root is not enough where the file cannot be replaced.
+    EXPECT_FALSE(checks.is_admin(dir.file("gone/hosts")));
+    EXPECT_FALSE(checks.is_admin(""));
+}

@@ -10,6 +10,7 @@
 #include "monitor/enforcer.h"
 #include "monitor/hosts_reconcile.h"
 #include "monitor_test_util.h"
+#include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
 using orvane::test::monday_at;
@@ -158,4 +159,28 @@ TEST(HostsReconcile, TwoReconcilersNeverInterleave) {
     t1.join();
     t2.join();
     EXPECT_EQ(e.most.load(), 1);
+}
+
+TEST(HostsReconcile, WithTheRealEnforcerABlockedSiteStaysPutAcrossRuns) {
+    // The site is written in the enforcer's form; the next runs must find it
+    // there and neither unblock nor rewrite it.
+    os::fake::ScopedFakePlatform fake;
+    managed_machine::forget();
+    TempConfig cfg;
+    cfg->set({"websites", "blocked"}, {"www.www.Example.com", "plain.example"});
+    const std::string hosts = cfg.dir.file("hosts");
+    test::write_bytes(hosts, "127.0.0.1 localhost\n");
+    SystemEnforcer e(*cfg, SystemEnforcer::Options{hosts, cfg.dir.file("backup"), {}});
+    HostsReconciler r;
+    EXPECT_EQ(r.reconcile(*cfg, e, monday_at(12, 0)).blocked.size(), 2u);
+    const std::string written = test::read_bytes(hosts).toStdString();
+    const int writes = fake.fake.hosts.writes();
+    for (int i = 0; i < 2; ++i) {
+        const auto out = r.reconcile(*cfg, e, monday_at(12, 0));
+        EXPECT_TRUE(out.blocked.empty());
+        EXPECT_TRUE(out.unblocked.empty());
+    }
+    EXPECT_EQ(test::read_bytes(hosts).toStdString(), written);
+    EXPECT_EQ(fake.fake.hosts.writes(), writes);
+    EXPECT_EQ(e.get_zuveve_blocked_domains(), (std::set<std::string>{"example.com", "plain.example"}));
 }

@@ -216,9 +216,10 @@ bool LinuxHostsFile::flush_dns() {
 // ------------------------------------------------------------- machine checks
 
 bool LinuxMachineChecks::is_admin(const std::string& hosts_path) {
-    if (::geteuid() == 0) return true;
-    // The file is replaced through a temporary file beside it, so both the
-    // file and its folder must be writable.
+    // Being root is not enough: a hosts file on a read-only mount (a system
+    // whose /etc/hosts links into a read-only store) cannot be changed by
+    // anyone.  The file is replaced through a temporary file beside it, so
+    // both the file and its folder must be writable.
     const std::string target = resolved(hosts_path);
     return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 &&
            ::faccessat(AT_FDCWD, dir_of(target).c_str(), W_OK, AT_EACCESS) == 0;
