@@ -1,6 +1,7 @@
 // Small text helpers shared by every area.
 #pragma once
 
+#include <exception>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ template <class... A>
 std::string pformat(std::string_view pattern, A&&... args) {
     return pformat_list(pattern, {to_text(std::forward<A>(args))...});
 }
+
+// The message of a caught failure ("unknown failure" when it carries none),
+// for log lines of handlers that catch everything.
+std::string exception_text(std::exception_ptr p);
 
 // Whitespace trimming (ASCII and Unicode white space, as Python's strip()).
 std::string trim(std::string_view s);

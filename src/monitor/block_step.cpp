@@ -30,15 +30,6 @@ namespace bm = block_modes;
 
 namespace {
 
-std::string what_of(std::exception_ptr p) {
-    try {
-        if (p) std::rethrow_exception(p);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown failure";
-}
 
 // Whole, never negative, 0 for anything that is not a finite number.
 long long whole(double v) { return std::isfinite(v) && v > 0 ? static_cast<long long>(std::trunc(v)) : 0; }
@@ -104,7 +95,7 @@ KillResult close_app(MonitorThread& mon, const std::string& pattern) {
     try {
         return mon.enforcer().kill_app(pattern);
     } catch (...) {
-        log::warningf("block close failed: %s", what_of(std::current_exception()));
+        log::warningf("block close failed: %s", exception_text(std::current_exception()));
         return {};
     }
 }
@@ -215,7 +206,7 @@ std::map<std::string, std::string> browser_characters(ConfigManager* config) {
         if (!registry) return {};
         return registry->browser_characters();
     } catch (...) {
-        log::warningf("browser characters unreadable: %s", what_of(std::current_exception()));
+        log::warningf("browser characters unreadable: %s", exception_text(std::current_exception()));
         return {};
     }
 }
@@ -479,7 +470,7 @@ std::string block_mission_decision(MonitorThread& mon, const ForegroundContext& 
         return answer;
     } catch (...) {
         log::warningf("block decision failed, showing the card without closing anything: %s",
-                      what_of(std::current_exception()));
+                      exception_text(std::current_exception()));
         return bm::NUDGE;
     }
 }
@@ -537,7 +528,7 @@ void LimitedAppStep::friction_prompt(const std::string& app) {
     try {
         emit mon_.prompt_friction(QString::fromStdString(app));
     } catch (...) {
-        log::warningf("friction prompt emit failed: %s", what_of(std::current_exception()));
+        log::warningf("friction prompt emit failed: %s", exception_text(std::current_exception()));
     }
 }
 

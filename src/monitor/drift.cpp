@@ -27,15 +27,6 @@ namespace orvane::drift {
 
 namespace {
 
-std::string what_of(std::exception_ptr p) {
-    try {
-        if (p) std::rethrow_exception(p);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown failure";
-}
 
 // Runs a guarded sub-step: a failure is logged with `words` and the
 // judgement goes on.
@@ -44,7 +35,7 @@ void guarded(const char* words, F&& f) {
     try {
         f();
     } catch (...) {
-        log::warningf(words, what_of(std::current_exception()));
+        log::warningf(words, exception_text(std::current_exception()));
     }
 }
 
@@ -226,7 +217,7 @@ void DriftJudge::judge(const json& context, const DailyMission& mission, double 
         j.reason = r.reason;
         followup = r.needs_ai_followup;
     } catch (...) {
-        log::warningf("LocalClassifier error: %s", what_of(std::current_exception()));
+        log::warningf("LocalClassifier error: %s", exception_text(std::current_exception()));
         return;
     }
 
@@ -237,7 +228,7 @@ void DriftJudge::judge(const json& context, const DailyMission& mission, double 
             j.focus = browser_services().focus->read(config, mission_json, mon_.profile_store(),
                                                      block_step::browser_characters(&config));
         } catch (...) {
-            log::warningf("browser focus read failed: %s", what_of(std::current_exception()));
+            log::warningf("browser focus read failed: %s", exception_text(std::current_exception()));
             j.focus = BrowserFocus{};
         }
     }
@@ -427,7 +418,7 @@ std::optional<Verdict> DriftJudge::screen_reading(const json& context, const jso
             if (name == RULE_BASED_PROVIDER || !p->is_available()) continue;
             answer = p->classify_activity(context, mission_json);
         } catch (...) {
-            log::warningf("provider %s.classify_activity error: %s", name, what_of(std::current_exception()));
+            log::warningf("provider %s.classify_activity error: %s", name, exception_text(std::current_exception()));
             answer.reset();
         }
         if (answer) break;
@@ -504,7 +495,7 @@ bool DriftJudge::raise(const json& context, const DailyMission& mission, Judged&
             answer = hooks_.block_decision(context, close_ok);
         } catch (...) {
             log::warningf("block decision failed, showing the card without closing anything: %s",
-                          what_of(std::current_exception()));
+                          exception_text(std::current_exception()));
             answer = block_modes::NUDGE;
         }
     }
@@ -576,7 +567,7 @@ bool DriftJudge::raise(const json& context, const DailyMission& mission, Judged&
                 message = said;
             }
         } catch (...) {
-            log::warningf("AI nudge generation failed, using template: %s", what_of(std::current_exception()));
+            log::warningf("AI nudge generation failed, using template: %s", exception_text(std::current_exception()));
             message.clear();
         }
     }
@@ -606,7 +597,7 @@ bool DriftJudge::raise(const json& context, const DailyMission& mission, Judged&
             mon_.enforcer().kill_app(block_modes::norm_name(j.app_raw));
             log::infof("Force-closed %s (mission block)", j.app_raw);
         } catch (...) {
-            log::warningf("Mission block kill_app failed: %s", what_of(std::current_exception()));
+            log::warningf("Mission block kill_app failed: %s", exception_text(std::current_exception()));
         }
     } else if (!quiet_block) {
         if (answer == block_modes::NUDGE) {

@@ -98,7 +98,7 @@ void backup_once(const HostsPaths& paths) {
         if (backup.has_parent_path()) fs::create_directories(backup.parent_path());
         fs::copy_file(paths.hosts, backup);
         fs::last_write_time(backup, fs::last_write_time(paths.hosts));
-        log::infof("hosts backup written to %s", paths.backup);
+        log::info("hosts backup written");
     } catch (const std::exception& e) {
         log::warningf("Could not back up hosts file (%s); proceeding anyway", e.what());
     }

@@ -2,7 +2,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -20,7 +19,6 @@
 
 #include "oslayer/x11/linux_backend.h"
 
-extern char** environ;
 
 namespace orvane::os::linux_backend {
 
@@ -185,32 +183,8 @@ bool LinuxHostsFile::flush_dns() {
     }
     if (!tool) return false;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char arg0[] = "resolvectl";
-    char arg1[] = "flush-caches";
-    char* argv[] = {arg0, arg1, nullptr};
-    pid_t child = 0;
-    const int rc = ::posix_spawn(&child, tool, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    int status = 0;
-    while (true) {
-        const pid_t r = ::waitpid(child, &status, WNOHANG);
-        if (r == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (r < 0 && errno != EINTR) return false;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const CommandResult r = run_command({tool, "flush-caches"}, std::chrono::seconds(15));
+    return r.finished && r.exit_code == 0;
 }
 
 // ------------------------------------------------------------- machine checks
