@@ -232,10 +232,10 @@ std::optional<std::int64_t> Connection::window_pid(Window w) const {
     // The server knows which process opened the connection that made the
     // window, also for programs that do not set _NET_WM_PID.
     if (!has_xres) return std::nullopt;
-    XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec query{w, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(dpy, 1, &spec, &count, &values) != Success) return std::nullopt;
+    if (XResQueryClientIds(dpy, 1, &query, &count, &values) != Success) return std::nullopt;
     std::optional<std::int64_t> out;
     for (long i = 0; i < count && !out; ++i)
         if (const pid_t pid = XResGetClientPid(&values[i]); pid > 0) out = pid;
