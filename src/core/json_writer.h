@@ -4,6 +4,7 @@
 // large files write their records through it without building a tree.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,57 @@ private:
     std::vector<std::size_t> counts_;  // items written per open container
     bool after_key_ = false;
 };
+
+// Streams a record that lists its fields once (see core/record.h): every
+// field in the listed order, in the same form record_to_json gives.
+template <class T>
+void write_record(JsonWriter& w, const T& record);
+
+class RecordStreamer {
+public:
+    explicit RecordStreamer(JsonWriter& w) : w_(w) {}
+    template <class V>
+    RecordStreamer& operator()(std::string_view k, const V& v) {
+        w_.key(k);
+        put(v);
+        return *this;
+    }
+
+private:
+    void put(const std::string& s) { w_.value(s); }
+    void put(double d) { w_.value(d); }
+    void put(long long i) { w_.value(i); }
+    void put(int i) { w_.value(i); }
+    void put(bool b) { w_.value(b); }
+    void put(const json& j) { w_.value(j); }
+    template <class V>
+    void put(const std::optional<V>& o) {
+        if (o) put(*o);
+        else w_.null();
+    }
+    template <class V>
+    void put(const std::vector<V>& items) {
+        w_.begin_array();
+        for (const auto& item : items) put(item);
+        w_.end_array();
+    }
+    template <class R>
+        requires requires(R& r, RecordStreamer& f) { r.fields(f); }
+    void put(const R& record) {
+        write_record(w_, record);
+    }
+
+    JsonWriter& w_;
+};
+
+template <class T>
+void write_record(JsonWriter& w, const T& record) {
+    w.begin_object();
+    RecordStreamer streamer(w);
+    // fields() only reads the members when given a streamer.
+    const_cast<T&>(record).fields(streamer);
+    w.end_object();
+}
 
 // A double as the JSON dump writes it ("1765000000.0", "0.5", "1e+20").
 void append_json_double(std::string& out, double d);

@@ -106,96 +106,20 @@ ActivityEvent ActivityEvent::from_json(const json& j) { return from_mapping<Acti
 
 // --- Streamed forms (the same keys and order as to_json)
 
-namespace {
-void write_str_list(JsonWriter& w, std::string_view k, const std::vector<std::string>& v) {
-    w.key(k);
-    w.begin_array();
-    for (const auto& s : v) w.value(s);
-    w.end_array();
-}
-}  // namespace
-
-void Task::write(JsonWriter& w) const {
-    w.begin_object();
-    w.field("id", id);
-    w.field("title", title);
-    w.field("description", description);
-    w.field("priority", priority);
-    w.field("estimated_minutes", estimated_minutes);
-    w.field("status", status);
-    w.field("mission_date", mission_date);
-    w.field("updated_at", updated_at);
-    w.field("recurring", recurring);
-    w.field("goal_id", goal_id);
-    w.field("no_auto_complete", no_auto_complete);
-    write_str_list(w, "allowed_apps", allowed_apps);
-    write_str_list(w, "allowed_keywords", allowed_keywords);
-    write_str_list(w, "blocked_apps", blocked_apps);
-    write_str_list(w, "blocked_keywords", blocked_keywords);
-    w.end_object();
-}
-
-void DistractionRule::write(JsonWriter& w) const {
-    w.begin_object();
-    w.field("type", type);
-    w.field("pattern", pattern);
-    write_str_list(w, "allowed_if_keywords", allowed_if_keywords);
-    w.field("action", action);
-    w.end_object();
-}
+void Task::write(JsonWriter& w) const { write_record(w, *this); }
+void DistractionRule::write(JsonWriter& w) const { write_record(w, *this); }
+void DailyStats::write(JsonWriter& w) const { write_record(w, *this); }
+void ActivityEvent::write(JsonWriter& w) const { write_record(w, *this); }
 
 void DailyMission::write(JsonWriter& w) const {
-    w.begin_object();
-    w.field("id", id);
-    w.field("date", date);
-    w.field("main_goal", main_goal);
-    w.field("source_text", source_text);
-    w.field("why", why);
-    w.field("energy_level", energy_level);
-    w.field("created_at", created_at);
-    w.field("updated_at", updated_at);
-    w.field("status", status);
-    w.field("strictness", strictness);
-    w.field("suggested_focus_minutes", suggested_focus_minutes);
-    w.field("coaching_preferences", coaching_preferences);
-    w.key("tasks");
-    w.begin_array();
-    for (const auto& t : tasks) t.write(w);
-    w.end_array();
-    w.key("distraction_rules");
-    w.begin_array();
-    for (const auto& r : distraction_rules) r.write(w);
-    w.end_array();
-    w.key("user_today_allowlist");
-    w.value(user_today_allowlist.is_array() ? user_today_allowlist : json::array());
-    w.field("no_goal_day", no_goal_day);
-    w.end_object();
-}
-
-void DailyStats::write(JsonWriter& w) const {
-    w.begin_object();
-    w.field("date", date);
-    w.field("focused_minutes", focused_minutes);
-    w.field("distracted_minutes", distracted_minutes);
-    w.field("nudges_sent", nudges_sent);
-    w.field("tasks_completed", tasks_completed);
-    w.field("focus_sessions_completed", focus_sessions_completed);
-    w.end_object();
-}
-
-void ActivityEvent::write(JsonWriter& w) const {
-    w.begin_object();
-    w.field("timestamp", timestamp);
-    w.field("app_name", app_name);
-    w.field("window_title", window_title);
-    w.field("classification", classification);
-    w.field("confidence", confidence);
-    w.key("related_task_id");
-    if (related_task_id) w.value(*related_task_id);
-    else w.null();
-    w.field("nudge_sent", nudge_sent);
-    w.field("notes", notes);
-    w.end_object();
+    if (user_today_allowlist.is_array()) {
+        write_record(w, *this);
+        return;
+    }
+    // A malformed allow list is stored as an empty one (rare: copy once).
+    DailyMission fixed = *this;
+    fixed.user_today_allowlist = json::array();
+    write_record(w, fixed);
 }
 
 // --- Day rules
