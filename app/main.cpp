@@ -14,6 +14,7 @@
 #include "data/mission_store.h"
 #include "gui/shell/crash_dialog.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/steps/program_steps.h"
 #include "orvane_application.h"
 #include "oslayer/os.h"
 
@@ -58,12 +59,14 @@ int main(int argc, char** argv) {
     const std::string root = app_data_root();
     make_private_folder(root + "/data");
 
-    // The day's records, then the activity monitor over them.  The monitor
-    // starts suppressed and is let go once start-up is done.
+    // The day's records, then the activity monitor over them with the
+    // program's tick steps.  The monitor starts suppressed and is let go
+    // once start-up is done.
     auto missions = std::make_unique<MissionStore>(root + "/data/missions.json");
     MonitorThread::Options options;
     options.mission_store = missions.get();
     auto monitor = std::make_unique<MonitorThread>(*config, options);
+    monitor_steps::install_program_steps(*monitor);
     monitor->suppress();
     log::infof("Orvane %s started", ORVANE_VERSION);
 

@@ -14,6 +14,7 @@
 #include "data/mission_store.h"
 #include "monitor/hosts_file.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/steps/program_steps.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane {
@@ -95,6 +96,7 @@ void BM_MonitorTick(benchmark::State& state) {
     o.mission_store = &missions;
     o.stats_path = dir.file("tick-stats.json");
     auto monitor = std::make_unique<MonitorThread>(config, std::move(o));
+    monitor_steps::install_program_steps(*monitor);
     int n = 0;
     for (auto _ : state) {
         // Mostly one window, with a switch now and then.

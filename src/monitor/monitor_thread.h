@@ -2,6 +2,9 @@
 // check_interval_seconds, reads what is in front of the person, counts the
 // time per application and decides what, if anything, to do about it.  It
 // tells the interface what it decided only through its queued signals.
+// The steps that judge and act (drift, blocks, limits, later the holds and
+// nudges) live above it and see it only through TickHost (tick_steps.h);
+// the program installs them with install_steps before the thread starts.
 //
 // Locking: one monitor-wide lock guards the per-application state, the last
 // context and the flags.  It is never held while a signal is emitted, while
@@ -27,9 +30,7 @@
 #include "data/day_records.h"
 #include "data/mission_store.h"  // also declares orvane::json to Qt
 #include "monitor/ai_seam.h"
-#include "monitor/block_modes.h"
 #include "monitor/browser_seam.h"
-#include "monitor/classifier.h"
 #include "monitor/enforcer.h"
 #include "monitor/hosts_reconcile.h"
 #include "monitor/journal.h"
@@ -37,64 +38,19 @@
 #include "monitor/presence.h"
 #include "monitor/privacy.h"
 #include "monitor/rules.h"
+#include "monitor/tick_steps.h"
 #include "monitor/usage_stats.h"
 
 namespace orvane {
 
 class ConfigManager;
 class GoalStore;
-namespace drift {
-class DriftJudge;
-}
-
-// What the rule step of a tick found for the application in front.
-struct TickRuleMatch {
-    bool exempt = false;                 // full-screen-only rule, not full screen
-    std::optional<std::string> blocked;  // the matched blocked pattern
-    std::optional<std::string> limited;  // the matched limited pattern
-};
-
-// The tick's steps that other parts of the monitor fill in.  An empty slot
-// is skipped (a query slot reads as its "nothing" answer).  The monitor
-// fills reconcile_sites, match_rules, blocked_app and limited_app (the last
-// two from block_step.h) and drift (drift.h) itself; the others start empty.
-// Set them before the thread starts; they run on the monitor thread,
-// without the monitor lock, and may emit the monitor's signals.
-struct TickSteps {
-    // Make the hosts file hold what should be blocked now.  Runs when the
-    // loop starts and on every tick; catches its own failures.
-    std::function<void()> reconcile_sites;
-    // Away mode holds: the tick stops before reading the foreground.
-    std::function<bool()> away_active;
-    // Self-care check with the record and the interval (guarded).
-    std::function<void(const ForegroundContext&, double)> self_care;
-    // The redacted event for a sensitive window (with a mission store and
-    // settings.store_activity_summaries on).
-    std::function<void(const ForegroundContext&)> log_sensitive_event;
-    std::function<void(const ForegroundContext&, double)> triggered_nudges;
-    std::function<void(double)> wind_down_advance;
-    std::function<void(double)> time_block_advance;
-    // Rule matching for the lower-cased application name.
-    std::function<TickRuleMatch(const ForegroundContext&, const std::string&)> match_rules;
-    // A blocked application matched: enforcement; the tick ends after it.
-    std::function<void(const ForegroundContext&, const std::string& app, const std::string& pattern)> blocked_app;
-    // A limited application matched: friction prompt, limits, heads-up.
-    std::function<void(const ForegroundContext&, const std::string& app, const std::string& pattern)> limited_app;
-    // A day plan runs and its current block is a break.
-    std::function<bool()> on_break;
-    // The wind-down and time-block status records while one runs, else null.
-    std::function<json()> wind_down_status;
-    std::function<json()> time_block_status;
-    // Drift judgement with the record (as a mapping), today's mission and the interval.
-    std::function<void(const json& context, const DailyMission&, double)> drift;
-};
 
 class MonitorThread : public QThread, public privacy::FrontWindowSource {
     Q_OBJECT
 public:
     static constexpr double STARTUP_GRACE_SEC = 90.0;
     static constexpr double STATS_SAVE_EVERY_SEC = 60.0;
-    static constexpr double FRICTION_PROMPT_THROTTLE_SEC = 3600.0;
     static constexpr double FOCUS_CELEBRATE_MIN_SEC = 900.0;
     static constexpr double FOCUS_CELEBRATE_THROTTLE_SEC = 1800.0;
     static constexpr double IDLE_LONG_SEC = 900.0;
@@ -142,7 +98,7 @@ public:
     int mark_intentional(double minutes = 0, const std::string& app = {});
     std::map<std::string, double> intent_status() const;
     int clear_intentional(const std::string& app = {});
-    // Monitor thread, for the drift judgement and the limited step.
+    // Monitor thread; the steps reach these through TickHost.
     void intent_expire_tick();
     bool intent_active(const std::string& app) const;
     double intent_limit_bonus(const std::string& app) const;
@@ -178,23 +134,17 @@ public:
     // "Clear all usage stats": empties the statistics, the timers and the warned marks.
     void clear_usage_stats();
 
-    Enforcer& enforcer() { return *enforcer_; }
     const rules::Scheduler& scheduler() const { return scheduler_; }
-    StatsManager& stats() { return stats_; }
-    const LocalClassifier& classifier() const { return classifier_; }
-    block_modes::BlockController& block_ctl() { return block_ctl_; }
-    AIEngine& ai() { return *ai_; }
+    // The usage statistics, for reading (the monitor alone records and saves).
+    const StatsManager& stats() const { return stats_; }
+    // The program's one engine (the shell hands it to the companion chat).
     std::shared_ptr<AIEngine> ai_ptr() const { return ai_; }
-    ConfigManager& config() { return config_; }
-    MissionStore* mission_store() const { return mission_store_; }
-    ProfileStore* profile_store() const { return profile_store_; }
-    GoalStore* goal_store() const { return goal_store_; }
-    BrowserNudgeStore* browser_nudge_store() const { return browser_nudge_store_; }
 
-    // The tick's filled-in steps; set before start().
-    TickSteps& steps() { return steps_; }
-    // The drift judgement the monitor installs as its drift step.
-    drift::DriftJudge& drift_judge() { return *drift_; }
+    // Lets the code above the monitor fill the tick's steps: `install` gets
+    // the monitor's narrow interface and the slots as they are (the
+    // monitor's own reconcile and rule matching already in place).  Call it
+    // before start(); the host it is given lives as long as the monitor.
+    void install_steps(const std::function<void(TickHost& host, TickSteps& steps)>& install);
 
     // One tick (the thread runs it every interval).
     void tick();
@@ -231,6 +181,8 @@ protected:
     void run() override;
 
 private:
+    class Host;  // the steps' view of the monitor (monitor_thread.cpp)
+
     bool on_break_now() const;
     void periodic_save();
 
@@ -244,11 +196,9 @@ private:
     std::shared_ptr<AIEngine> ai_;
     rules::Scheduler scheduler_;
     StatsManager stats_;
-    LocalClassifier classifier_;
-    block_modes::BlockController block_ctl_;
     HostsReconciler reconciler_;
     TickSteps steps_;
-    std::unique_ptr<drift::DriftJudge> drift_;
+    std::unique_ptr<Host> host_;
 
     mutable std::mutex mu_;  // the monitor lock
     MonitorAppState state_;

@@ -5,7 +5,7 @@
 #include "core/config_manager.h"
 #include "core/text.h"
 #include "data/mission_store.h"
-#include "monitor/monitor_thread.h"
+#include "monitor/tick_steps.h"
 
 namespace orvane {
 
@@ -36,22 +36,21 @@ json nudge_reason(std::string_view kind, const NudgeReasonFields& f) {
     return r;
 }
 
-ReasonFacts reason_facts(MonitorThread& mon, const ForegroundContext& ctx) {
+ReasonFacts reason_facts(const TickHost& host, const ForegroundContext& ctx) {
+    const TickStores& stores = host.stores();
     ReasonFacts out;
     try {
-        if (MissionStore* store = mon.mission_store()) out.goal = mission_goal_of(store->today_mission());
+        if (MissionStore* store = stores.missions) out.goal = mission_goal_of(store->today_mission());
     } catch (...) {
         out.goal.clear();
     }
     try {
-        const std::string app = to_lower_ascii(ctx.app);
-        for (const auto& [k, v] : mon.stats().get_today())
-            if (k == app && std::isfinite(v)) out.seconds_today = v;
+        out.seconds_today = host.seconds_today(to_lower_ascii(ctx.app));
     } catch (...) {
         out.seconds_today = 0.0;
     }
     try {
-        out.titles_hidden = !truthy(mon.config().setting("window_title_tracking_enabled", true));
+        out.titles_hidden = !truthy(stores.config.setting("window_title_tracking_enabled", true));
     } catch (...) {
         out.titles_hidden = false;
     }

@@ -11,7 +11,7 @@
 
 namespace orvane {
 
-class MonitorThread;
+class TickHost;
 struct ForegroundContext;
 
 inline constexpr int REASON_VERSION = 2;
@@ -50,6 +50,6 @@ struct ReasonFacts {
     double seconds_today = 0.0;
     bool titles_hidden = false;
 };
-ReasonFacts reason_facts(MonitorThread& mon, const ForegroundContext& ctx);
+ReasonFacts reason_facts(const TickHost& host, const ForegroundContext& ctx);
 
 }  // namespace orvane

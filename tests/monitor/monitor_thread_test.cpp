@@ -45,26 +45,27 @@ struct Monitor : ::testing::Test, test::MonitorRig {
     void make(bool with_missions = false, ProfileStore* profiles = nullptr) {
         if (with_missions) open_missions();
         build(std::make_shared<NullAIEngine>(), profiles);
-        TickSteps& s = monitor->steps();
-        s.reconcile_sites = [this] { ran.push_back("reconcile"); };
-        s.away_active = [this] { return away; };
-        s.self_care = [this](const ForegroundContext&, double) { ran.push_back("self_care"); };
-        s.log_sensitive_event = [this](const ForegroundContext&) { ran.push_back("sensitive_event"); };
-        s.triggered_nudges = [this](const ForegroundContext&, double) { ran.push_back("triggered"); };
-        s.wind_down_advance = [this](double) { ran.push_back("wind_down"); };
-        s.time_block_advance = [this](double) { ran.push_back("time_block"); };
-        s.match_rules = [this](const ForegroundContext&, const std::string&) {
-            ran.push_back("rules");
-            return rules;
-        };
-        s.blocked_app = [this](const ForegroundContext&, const std::string&, const std::string&) {
-            ran.push_back("blocked");
-        };
-        s.limited_app = [this](const ForegroundContext&, const std::string&, const std::string&) {
-            ran.push_back("limited");
-        };
-        s.on_break = [this] { return on_break; };
-        s.drift = [this](const json&, const DailyMission&, double) { ran.push_back("drift"); };
+        monitor->install_steps([this](TickHost&, TickSteps& s) {
+            s.reconcile_sites = [this] { ran.push_back("reconcile"); };
+            s.away_active = [this] { return away; };
+            s.self_care = [this](const ForegroundContext&, double) { ran.push_back("self_care"); };
+            s.log_sensitive_event = [this](const ForegroundContext&) { ran.push_back("sensitive_event"); };
+            s.triggered_nudges = [this](const ForegroundContext&, double) { ran.push_back("triggered"); };
+            s.wind_down_advance = [this](double) { ran.push_back("wind_down"); };
+            s.time_block_advance = [this](double) { ran.push_back("time_block"); };
+            s.match_rules = [this](const ForegroundContext&, const std::string&) {
+                ran.push_back("rules");
+                return rules;
+            };
+            s.blocked_app = [this](const ForegroundContext&, const std::string&, const std::string&) {
+                ran.push_back("blocked");
+            };
+            s.limited_app = [this](const ForegroundContext&, const std::string&, const std::string&) {
+                ran.push_back("limited");
+            };
+            s.on_break = [this] { return on_break; };
+            s.drift = [this](const json&, const DailyMission&, double) { ran.push_back("drift"); };
+        });
     }
     void set_mission() {
         DailyMission d;
@@ -259,12 +260,16 @@ TEST_F(Monitor, SleepGapForgetsTransientStateOnlyPastTheThreshold) {
 TEST_F(Monitor, TickFailureIsLoggedAndTheLoopGoesOn) {
     make();
     presence->show("Code.exe");
-    monitor->steps().triggered_nudges = [](const ForegroundContext&, double) { throw std::runtime_error("boom"); };
+    monitor->install_steps([](TickHost&, TickSteps& steps) {
+        steps.triggered_nudges = [](const ForegroundContext&, double) { throw std::runtime_error("boom"); };
+    });
     clock.advance(10);
     monitor->run_iteration(monotonic_now());
     EXPECT_TRUE(logged.has("Monitor tick error: boom"));
-    monitor->steps().self_care = [](const ForegroundContext&, double) { throw std::runtime_error("sore"); };
-    monitor->steps().triggered_nudges = nullptr;
+    monitor->install_steps([](TickHost&, TickSteps& steps) {
+        steps.self_care = [](const ForegroundContext&, double) { throw std::runtime_error("sore"); };
+        steps.triggered_nudges = nullptr;
+    });
     tick();
     tick();
     EXPECT_TRUE(logged.has("self-care check failed: sore"));
@@ -403,8 +408,10 @@ TEST_F(Monitor, SituationBundleLeavesOutWhatItCannotRead) {
     e.classification = "on_task";
     e.window_title = "kept out";
     missions->log_event(e);
-    monitor->steps().time_block_status = [] { return json{{"running", true}}; };
-    monitor->steps().wind_down_status = [] { return json(); };
+    monitor->install_steps([](TickHost&, TickSteps& steps) {
+        steps.time_block_status = [] { return json{{"running", true}}; };
+        steps.wind_down_status = [] { return json(); };
+    });
     s = monitor->gather_situation();
     EXPECT_FALSE(s.contains("profile"));
     EXPECT_FALSE(s.contains("wind_down"));
@@ -436,10 +443,12 @@ TEST_F(Monitor, ThreadRunsStopsAndHonoursSave) {
     set_mission();
     presence->show("Code.exe");
     // A slow judgement (70 s of model time) must not count as a system sleep.
-    monitor->steps().drift = [this](const json&, const DailyMission&, double) {
-        clock.advance(70);
-        emit monitor->show_overlay("Back to the report?", "warn", json{{"v", 2}});
-    };
+    monitor->install_steps([this](TickHost& host, TickSteps& steps) {
+        steps.drift = [this, &host](const json&, const DailyMission&, double) {
+            clock.advance(70);
+            host.sink().show_overlay("Back to the report?", "warn", json{{"v", 2}});
+        };
+    });
     QSignalSpy overlays(monitor.get(), &MonitorThread::show_overlay);
     monitor->start();
     ASSERT_TRUE(overlays.wait(5000));
@@ -458,7 +467,9 @@ TEST_F(Monitor, ThreadRunsStopsAndHonoursSave) {
     monitor.reset();
     settings({{"check_interval_seconds", 60}});
     make();
-    monitor->stats().record("code.exe", 5);
+    presence->show("Code.exe");
+    tick(60);
+    tick(60);  // a minute on the editor, saved at stop
     monitor->start();
     monitor->stop(true);  // wakes the 60 s wait at once
     EXPECT_TRUE(monitor->isFinished());
@@ -475,12 +486,14 @@ TEST_F(Monitor, ActiveMonitorIsTheLiveOne) {
 TEST_F(Monitor, OwnRuleStepMatchesBlockedLimitedAndFullScreenOnly) {
     make_plain();
     std::vector<std::string> seen;
-    monitor->steps().blocked_app = [&](const ForegroundContext&, const std::string& app, const std::string& p) {
-        seen.push_back("blocked " + app + " " + p);
-    };
-    monitor->steps().limited_app = [&](const ForegroundContext&, const std::string& app, const std::string& p) {
-        seen.push_back("limited " + app + " " + p);
-    };
+    monitor->install_steps([&](TickHost&, TickSteps& steps) {
+        steps.blocked_app = [&](const ForegroundContext&, const std::string& app, const std::string& p) {
+            seen.push_back("blocked " + app + " " + p);
+        };
+        steps.limited_app = [&](const ForegroundContext&, const std::string& app, const std::string& p) {
+            seen.push_back("limited " + app + " " + p);
+        };
+    });
     config.set({"apps", "blocked"}, json::array({"Steam"}));
     config.set({"apps", "moderated"}, json::array({"discord.exe"}));
     config.set({"apps", "fullscreen_only"}, json::array({"steam"}));

@@ -9,8 +9,9 @@
 // into the day, the drift headline and day facts of a reasoning panel, and
 // small readings other monitor steps share.
 //
-// Locking: the monitor's per-application state is read and written through
-// its locked accessors only; nothing here holds the monitor lock while it
+// They reach the monitor only through its narrow interface (TickHost):
+// the per-application state is read and written through its locked
+// accessors only; nothing here holds the monitor lock while it
 // emits, calls the AI engine, the enforcer or the block controller.
 // Log lines name the application (its process name) at most, never a rule
 // pattern, a window title or a host name.
@@ -24,13 +25,15 @@
 
 #include "monitor/block_modes.h"
 #include "monitor/browser_seam.h"
+#include "monitor/enforcer.h"
+#include "monitor/nudge_reason.h"
 #include "monitor/presence.h"
 
 namespace orvane {
 
 class ConfigManager;
 class MissionStore;
-class MonitorThread;
+class TickHost;
 struct DailyMission;
 
 namespace block_step {
@@ -51,34 +54,76 @@ inline constexpr const char* STATE_BLOCKED = "blocked_activity";
 inline constexpr const char* STATE_OVER_LIMIT = "over_limit";
 inline constexpr const char* STATE_APPROACHING_LIMIT = "approaching_limit";
 
+// The friction prompt comes at most once an hour per application.
+inline constexpr double FRICTION_PROMPT_THROTTLE_SEC = 3600.0;
+
 // ------------------------------------------------------- the three paths
 
-// A blocked application is in front.  `app` is the process name
-// lower-cased, `pattern` the rule entry that matched in pattern form (the
-// countdown key and what a close hits).
-void enforce_blocked_app(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
-                         const std::string& pattern);
+// The block paths over the monitor's interface and the block controller.
+class BlockSteps {
+public:
+    BlockSteps(TickHost& host, block_modes::BlockController& ctl) : host_(host), ctl_(ctl) {}
 
-// Whether a limited application is past its hard limit (the effective one,
-// bonuses included).  Below it: never in never-close mode, else when the
-// pattern was closed after a warning earlier today.  False on any failure.
-bool block_trips_time_limit(MonitorThread& mon, const std::string& pattern, const std::string& app, double spent,
-                            double effective_hard_s);
+    // A blocked application is in front.  `app` is the process name
+    // lower-cased, `pattern` the rule entry that matched in pattern form
+    // (the countdown key and what a close hits).
+    void enforce_blocked_app(const ForegroundContext& ctx, const std::string& app, const std::string& pattern);
 
-// The hard stop of a limited application.  `hard_min` is the resolved hard
-// limit in minutes.
-void enforce_time_limit(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
-                        const std::string& pattern, double hard_min, double spent, double effective_hard_s);
+    // Whether a limited application is past its hard limit (the effective
+    // one, bonuses included).  Below it: never in never-close mode, else
+    // when the pattern was closed after a warning earlier today.  False on
+    // any failure.
+    bool block_trips_time_limit(const std::string& pattern, const std::string& app, double spent,
+                                double effective_hard_s);
 
-// A mission rule judged the thing in front blocked.  `force_close_ok` is
-// false for a browser: its countdown is a site countdown and the browser is
-// never closed.  Answers the controller's word; never fails (a failure
-// answers "nudge": the card is shown, nothing is closed).
-std::string block_mission_decision(MonitorThread& mon, const ForegroundContext& ctx, bool force_close_ok);
+    // The hard stop of a limited application.  `hard_min` is the resolved
+    // hard limit in minutes.
+    void enforce_time_limit(const ForegroundContext& ctx, const std::string& app, const std::string& pattern,
+                            double hard_min, double spent, double effective_hard_s);
 
-// Keeps a mission countdown on the thing in front alive (site key and
-// pattern form of the process name); failures are ignored.
-void block_note_seen(MonitorThread& mon, const ForegroundContext& ctx);
+    // A mission rule judged the thing in front blocked.  `force_close_ok` is
+    // false for a browser: its countdown is a site countdown and the browser
+    // is never closed.  Answers the controller's word; never fails (a
+    // failure answers "nudge": the card is shown, nothing is closed).
+    std::string block_mission_decision(const ForegroundContext& ctx, bool force_close_ok);
+
+    // Keeps a mission countdown on the thing in front alive (site key and
+    // pattern form of the process name); failures are ignored.
+    void block_note_seen(const ForegroundContext& ctx);
+
+    // Whether a close should wait for a pause in a game: the settings wait
+    // for one and the context is immersive and not at a break.  False on
+    // failure.
+    bool block_in_play(const ForegroundContext& ctx, const block_modes::BlockSettings& settings) const;
+
+    // Whether background AI may be spent now; true when it cannot tell.
+    bool spend_ok() const;
+
+    // The close card's words: the engine's "hard_block" message when
+    // background AI may be spent, else its fallback, else CLOSE_FALLBACK.
+    std::string block_prose(const ForegroundContext& ctx);
+
+    // A reason record's shared facts for the application and pattern.
+    NudgeReasonFields base_fields(const ForegroundContext& ctx, const std::string& app,
+                                  const std::string& pattern) const;
+
+    TickHost& host() const { return host_; }
+    block_modes::BlockController& controller() const { return ctl_; }
+
+private:
+    struct HardBlock;
+    void enforce_hard_block(const ForegroundContext& ctx, const std::string& app, const std::string& pattern,
+                            const HardBlock& hb);
+    KillResult close_app(const std::string& pattern);
+    void after_close(const KillResult& r, const char* kind, const std::string& message, const json& record);
+    void reset_limited_app(const std::string& app);
+    void announce_countdown(const std::string& answer, const std::string& app, const std::string& key,
+                            const std::string& label, const block_modes::BlockSettings& s);
+    void block_emit(const std::string& key);
+
+    TickHost& host_;
+    block_modes::BlockController& ctl_;
+};
 
 // ------------------------------------------------ the limited-app step
 
@@ -87,7 +132,7 @@ void block_note_seen(MonitorThread& mon, const ForegroundContext& ctx);
 // friction-prompt stamps (monitor thread only).
 class LimitedAppStep {
 public:
-    explicit LimitedAppStep(MonitorThread& mon) : mon_(mon) {}
+    explicit LimitedAppStep(BlockSteps& blocks) : blocks_(blocks), host_(blocks.host()) {}
     void operator()(const ForegroundContext& ctx, const std::string& app, const std::string& pattern);
 
 private:
@@ -95,29 +140,16 @@ private:
     void heads_up(const ForegroundContext& ctx, const std::string& app, const std::string& pattern, double spent,
                   double warn_min, double effective_warn_s);
 
-    MonitorThread& mon_;
+    BlockSteps& blocks_;
+    TickHost& host_;
     std::map<std::string, double> friction_at_;
 };
-
-// Fills the monitor's blocked_app and limited_app tick steps with the above.
-void install(MonitorThread& mon);
 
 // --------------------------------------------------------------- helpers
 
 // Writes the moved-limit line the first time this (application, warn, hard)
 // triple is seen in the process's life.
 void log_limit_fix_once(const std::string& app, double warn_min, double hard_min);
-
-// Whether a close should wait for a pause in a game: the settings wait for
-// one and the context is immersive and not at a break.  False on failure.
-bool block_in_play(MonitorThread& mon, const ForegroundContext& ctx, const block_modes::BlockSettings& settings);
-
-// Whether background AI may be spent now; true when it cannot tell.
-bool spend_ok(MonitorThread& mon);
-
-// The close card's words: the engine's "hard_block" message when background
-// AI may be spent, else its fallback, else CLOSE_FALLBACK.
-std::string block_prose(MonitorThread& mon, const ForegroundContext& ctx);
 
 // Activity source -> the character of that browser; empty without a
 // configuration or on a failure (logged).

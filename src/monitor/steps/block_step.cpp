@@ -1,4 +1,4 @@
-#include "monitor/block_step.h"
+#include "monitor/steps/block_step.h"
 
 #include <QString>
 #include <cmath>
@@ -18,11 +18,12 @@
 #include "data/task_in_hand.h"
 #include "monitor/immersion.h"
 #include "monitor/mission_nudge.h"
-#include "monitor/monitor_thread.h"
+#include "monitor/ai_seam.h"
 #include "monitor/nudge_reason.h"
 #include "monitor/quieting.h"
 #include "monitor/rule_conflicts.h"
 #include "monitor/rules.h"
+#include "monitor/tick_steps.h"
 
 namespace orvane::block_step {
 
@@ -48,19 +49,6 @@ json with_row(json record, const std::string& detail, const bm::Row& row, bool n
     return record;
 }
 
-void emit_overlay(MonitorThread& mon, const std::string& message, const char* severity, const json& reason) {
-    emit mon.show_overlay(QString::fromStdString(message), QString::fromLatin1(severity), reason);
-}
-
-// Announces a new countdown so the driver shows its warning at once; a
-// failure to emit is ignored (the driver finds it on its next step).
-void block_emit(MonitorThread& mon, const std::string& key) {
-    try {
-        emit mon.block_countdown(QString::fromStdString(key));
-    } catch (...) {
-    }
-}
-
 void log_registration(const std::string& answer, const std::string& app, const bm::BlockSettings& s) {
     if (answer == bm::WARN)
         log::infof("block warning for %s: closing in %s min", app, s.warning_min);
@@ -68,16 +56,6 @@ void log_registration(const std::string& answer, const std::string& app, const b
         log::infof("block warning for %s held for a pause in the game (up to %s min)", app, s.wait_max_min);
     else if (answer == bm::DEFER_CLOSE)
         log::infof("closing %s waits for a pause in the game (up to %s min)", app, s.wait_max_min);
-}
-
-// A countdown was registered: the log line, the journal note for a warning,
-// and the signal.
-void announce_countdown(MonitorThread& mon, const std::string& answer, const std::string& app,
-                        const std::string& key, const std::string& label, const bm::BlockSettings& s) {
-    log_registration(answer, app, s);
-    if (answer == bm::WARN)
-        mon.journal("Orvane warned: closing " + label + " in " + std::to_string(s.warning_min) + " min");
-    block_emit(mon, key);
 }
 
 // The never-block list wins over every block: such an app is never warned
@@ -88,48 +66,6 @@ bool spared(const ConfigManager& config, const std::string& app, const std::stri
     } catch (...) {
         return false;
     }
-}
-
-// Closes through the enforcer; a failure closes nothing.
-KillResult close_app(MonitorThread& mon, const std::string& pattern) {
-    try {
-        return mon.enforcer().kill_app(pattern);
-    } catch (...) {
-        log::warningf("block close failed: %s", exception_text(std::current_exception()));
-        return {};
-    }
-}
-
-// The closed card goes up only when something was closed; otherwise the
-// person would be told about a close that did not happen.
-void after_close(MonitorThread& mon, const KillResult& r, const char* kind, const std::string& message,
-                 const json& record) {
-    if (r.closed > 0) {
-        emit_overlay(mon, message, "block", record);
-        return;
-    }
-    log::infof("%s close closed nothing (%s left running), no card shown", kind, r.refused + r.spared);
-}
-
-void reset_limited_app(MonitorThread& mon, const std::string& app) {
-    mon.update_state([&](MonitorAppState& s) {
-        s.app_timers[app] = 0.0;
-        s.snooze_extra[app] = 0.0;
-        s.warned_apps.erase(app);
-    });
-}
-
-NudgeReasonFields base_fields(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
-                              const std::string& pattern) {
-    const ReasonFacts facts = reason_facts(mon, ctx);
-    NudgeReasonFields f;
-    f.app = app;
-    f.pattern = pattern;
-    f.window_title = ctx.window_title;
-    f.mission = facts.goal;
-    f.seconds_today = facts.seconds_today;
-    f.titles_hidden = facts.titles_hidden;
-    return f;
 }
 
 // The limited rule entry as the active rules hold it, for the lookups kept
@@ -149,6 +85,68 @@ std::string limited_entry(const ConfigManager& config, const std::string& app, c
 
 }  // namespace
 
+// ------------------------------------------------ the block paths' own parts
+
+// Announces a new countdown so the driver shows its warning at once; a
+// failure to emit is ignored (the driver finds it on its next step).
+void BlockSteps::block_emit(const std::string& key) {
+    try {
+        host_.sink().block_countdown(key);
+    } catch (...) {
+    }
+}
+
+// A countdown was registered: the log line, the journal note for a warning,
+// and the signal.
+void BlockSteps::announce_countdown(const std::string& answer, const std::string& app, const std::string& key,
+                                    const std::string& label, const bm::BlockSettings& s) {
+    log_registration(answer, app, s);
+    if (answer == bm::WARN)
+        host_.journal("Orvane warned: closing " + label + " in " + std::to_string(s.warning_min) + " min");
+    block_emit(key);
+}
+
+// Closes through the enforcer; a failure closes nothing.
+KillResult BlockSteps::close_app(const std::string& pattern) {
+    try {
+        return host_.enforcer().kill_app(pattern);
+    } catch (...) {
+        log::warningf("block close failed: %s", exception_text(std::current_exception()));
+        return {};
+    }
+}
+
+// The closed card goes up only when something was closed; otherwise the
+// person would be told about a close that did not happen.
+void BlockSteps::after_close(const KillResult& r, const char* kind, const std::string& message, const json& record) {
+    if (r.closed > 0) {
+        host_.sink().show_overlay(message, "block", record);
+        return;
+    }
+    log::infof("%s close closed nothing (%s left running), no card shown", kind, r.refused + r.spared);
+}
+
+void BlockSteps::reset_limited_app(const std::string& app) {
+    host_.update_state([&](MonitorAppState& s) {
+        s.app_timers[app] = 0.0;
+        s.snooze_extra[app] = 0.0;
+        s.warned_apps.erase(app);
+    });
+}
+
+NudgeReasonFields BlockSteps::base_fields(const ForegroundContext& ctx, const std::string& app,
+                                          const std::string& pattern) const {
+    const ReasonFacts facts = reason_facts(host_, ctx);
+    NudgeReasonFields f;
+    f.app = app;
+    f.pattern = pattern;
+    f.window_title = ctx.window_title;
+    f.mission = facts.goal;
+    f.seconds_today = facts.seconds_today;
+    f.titles_hidden = facts.titles_hidden;
+    return f;
+}
+
 // ------------------------------------------------------------ the helpers
 
 void log_limit_fix_once(const std::string& app, double warn_min, double hard_min) {
@@ -162,36 +160,36 @@ void log_limit_fix_once(const std::string& app, double warn_min, double hard_min
                bm::minutes_text(warn_min), bm::minutes_text(hard_min));
 }
 
-bool block_in_play(MonitorThread& mon, const ForegroundContext& ctx, const bm::BlockSettings& settings) {
+bool BlockSteps::block_in_play(const ForegroundContext& ctx, const bm::BlockSettings& settings) const {
     try {
         if (!settings.wait_for_break) return false;
-        const ConfigManager& config = mon.config();
+        const ConfigManager& config = host_.stores().config;
         return immersion::is_immersive(config, ctx) && !immersion::is_at_break(config, ctx);
     } catch (...) {
         return false;
     }
 }
 
-bool spend_ok(MonitorThread& mon) {
+bool BlockSteps::spend_ok() const {
     try {
-        return quiet::background_ai_allowed(mon.config());
+        return quiet::background_ai_allowed(host_.stores().config);
     } catch (...) {
         return true;
     }
 }
 
-std::string block_prose(MonitorThread& mon, const ForegroundContext& ctx) {
+std::string BlockSteps::block_prose(const ForegroundContext& ctx) {
     const json context = ctx.to_json();
     std::string text;
-    if (spend_ok(mon)) {
+    if (spend_ok()) {
         try {
-            text = trim(mon.ai().get_message(context, "hard_block", mon.gather_situation()));
+            text = trim(host_.ai().get_message(context, "hard_block", host_.gather_situation()));
         } catch (...) {
             text.clear();
         }
     } else {
         try {
-            text = trim(mon.ai().fallback_message(context, "hard_block"));
+            text = trim(host_.ai().fallback_message(context, "hard_block"));
         } catch (...) {
             text.clear();
         }
@@ -298,38 +296,36 @@ DayFacts drift_day_facts(const json& mission) { return drift_day_facts(day_of(mi
 
 // ------------------------------------------------------- the three paths
 
-namespace {
-
 // A blocked application in front, or a limited one past its hard limit: both
 // ask the controller under the matched pattern and carry out its answer the
 // same way.  They differ in the card's words, in a limit, and in what the
 // application's state keeps afterwards: a closed or nudged blocked pattern
 // stays in the hard-blocked set while it is in front, a limited application
 // starts its limits afresh.
-struct HardBlock {
+struct BlockSteps::HardBlock {
     bool limited = false;  // a time limit rather than a blocked application
     long long limit = 0;   // the hard limit in whole minutes (time limits only)
     double spent = 0.0;
     double effective_hard_s = 0.0;
 };
 
-void enforce_hard_block(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
-                        const std::string& pattern, const HardBlock& hb) {
-    const ConfigManager& config = mon.config();
+void BlockSteps::enforce_hard_block(const ForegroundContext& ctx, const std::string& app, const std::string& pattern,
+                                    const HardBlock& hb) {
+    const ConfigManager& config = host_.stores().config;
     if (spared(config, app, pattern)) return;
     const bm::BlockSettings settings = bm::settings_from_config(config);
-    bm::BlockController& ctl = mon.block_ctl();
+    bm::BlockController& ctl = ctl_;
     const char* kind = hb.limited ? "time_limit" : "blocked_app";
 
     if (!hb.limited) {
         bool already = false;
-        mon.update_state([&](MonitorAppState& s) { already = s.hard_blocked_apps.count(pattern) > 0; });
+        host_.update_state([&](MonitorAppState& s) { already = s.hard_blocked_apps.count(pattern) > 0; });
         if (already && !(settings.mode == bm::NEVER_CLOSE && ctl.should_renudge(pattern, bm::NEVER_CLOSE_RENUDGE_S)))
             return;
     }
 
     const std::string label = bm::display_name(pattern);
-    NudgeReasonFields f = base_fields(mon, ctx, app, pattern);
+    NudgeReasonFields f = base_fields(ctx, app, pattern);
     f.headline = hb.limited ? pformat(LIMIT_HEADLINE, whole(f.seconds_today / 60.0), label)
                             : pformat(BLOCKED_HEADLINE, label);
     f.allow = false;
@@ -345,7 +341,7 @@ void enforce_hard_block(MonitorThread& mon, const ForegroundContext& ctx, const 
     req.target = pattern;
     req.kind = kind;
     req.settings = settings;
-    req.in_play = block_in_play(mon, ctx, settings);
+    req.in_play = block_in_play(ctx, settings);
     req.label = label;
     if (hb.limited) req.limit_min = hb.limit;
     req.reason = countdown_record;
@@ -353,7 +349,7 @@ void enforce_hard_block(MonitorThread& mon, const ForegroundContext& ctx, const 
 
     // What a blocked pattern and a limited application keep after a close or a nudge.
     const auto keep_blocked = [&](bool zero_timer) {
-        mon.update_state([&](MonitorAppState& s) {
+        host_.update_state([&](MonitorAppState& s) {
             s.hard_blocked_apps.insert(pattern);
             if (zero_timer) s.app_timers[app] = 0.0;
         });
@@ -370,19 +366,19 @@ void enforce_hard_block(MonitorThread& mon, const ForegroundContext& ctx, const 
             if (hb.limited)
                 log::infof("Hard-blocking %s after %ss (limit %ss)", app, whole_text(hb.spent),
                            whole_text(hb.effective_hard_s));
-            message = block_prose(mon, ctx);
+            message = block_prose(ctx);
             record = base;
             record["detail"] = hb.limited ? pformat(LIMIT_CLOSED_DETAIL, hb.limit) : BLOCKED_CLOSED_DETAIL;
             if (hb.limited) record["allow"] = true;
         }
-        const KillResult r = close_app(mon, pattern);
+        const KillResult r = close_app(pattern);
         if (hb.limited)
-            reset_limited_app(mon, app);
+            reset_limited_app(app);
         else
             keep_blocked(true);
         if (warned_again && r.closed > 0)
             log::infof("closed %s again: it was closed after a warning earlier today", app);
-        after_close(mon, r, hb.limited ? "limited app" : "blocked app", message, record);
+        after_close(r, hb.limited ? "limited app" : "blocked app", message, record);
     } else if (answer == bm::NUDGE) {
         if (hb.limited) {
             log::infof("never close: nudged about %s past its limit instead of closing it", app);
@@ -391,55 +387,53 @@ void enforce_hard_block(MonitorThread& mon, const ForegroundContext& ctx, const 
             ctl.note_nudged(pattern);
             log::infof("never close: nudged about %s instead of closing it", app);
         }
-        emit_overlay(mon, bm::never_close_message(kind, label, static_cast<int>(hb.limit)), "block",
-                     with_row(base, bm::NEVER_CLOSE_ROW.second, bm::NEVER_CLOSE_ROW, true));
-        if (hb.limited) reset_limited_app(mon, app);
+        host_.sink().show_overlay(bm::never_close_message(kind, label, static_cast<int>(hb.limit)), "block",
+                                     with_row(base, bm::NEVER_CLOSE_ROW.second, bm::NEVER_CLOSE_ROW, true));
+        if (hb.limited) reset_limited_app(app);
     } else if (is_countdown_answer(answer)) {
-        announce_countdown(mon, answer, app, pattern, label, settings);
+        announce_countdown(answer, app, pattern, label, settings);
     }
     // held, pending, recent: nothing to do.
 }
 
-}  // namespace
-
-void enforce_blocked_app(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
-                         const std::string& pattern) {
-    enforce_hard_block(mon, ctx, app, pattern, HardBlock{});
+void BlockSteps::enforce_blocked_app(const ForegroundContext& ctx, const std::string& app,
+                                     const std::string& pattern) {
+    enforce_hard_block(ctx, app, pattern, HardBlock{});
 }
 
-bool block_trips_time_limit(MonitorThread& mon, const std::string& pattern, const std::string&, double spent,
-                            double effective_hard_s) {
+bool BlockSteps::block_trips_time_limit(const std::string& pattern, const std::string&, double spent,
+                                        double effective_hard_s) {
     try {
         if (spent >= effective_hard_s) return true;
-        if (bm::settings_from_config(mon.config()).mode == bm::NEVER_CLOSE) return false;
-        return mon.block_ctl().was_warned_today(pattern);
+        if (bm::settings_from_config(host_.stores().config).mode == bm::NEVER_CLOSE) return false;
+        return ctl_.was_warned_today(pattern);
     } catch (...) {
         return false;
     }
 }
 
-void enforce_time_limit(MonitorThread& mon, const ForegroundContext& ctx, const std::string& app,
-                        const std::string& pattern, double hard_min, double spent, double effective_hard_s) {
-    enforce_hard_block(mon, ctx, app, pattern, HardBlock{true, whole(hard_min), spent, effective_hard_s});
+void BlockSteps::enforce_time_limit(const ForegroundContext& ctx, const std::string& app, const std::string& pattern,
+                                    double hard_min, double spent, double effective_hard_s) {
+    enforce_hard_block(ctx, app, pattern, HardBlock{true, whole(hard_min), spent, effective_hard_s});
 }
 
-std::string block_mission_decision(MonitorThread& mon, const ForegroundContext& ctx, bool force_close_ok) {
+std::string BlockSteps::block_mission_decision(const ForegroundContext& ctx, bool force_close_ok) {
     try {
         const std::string application = trim(ctx.app);
         const bool is_site = !force_close_ok;
         const std::string key = is_site ? bm::site_key(application) : bm::norm_name(application);
-        const ConfigManager& config = mon.config();
+        const ConfigManager& config = host_.stores().config;
         // A browser is never closed, so only an app that could be closed is
         // spared here; nothing is registered for it and no card shown.
         if (!is_site && spared(config, application, key)) return bm::HELD;
 
         std::optional<DailyMission> mission;
         try {
-            if (MissionStore* store = mon.mission_store()) mission = store->today_mission();
+            if (MissionStore* store = host_.stores().missions) mission = store->today_mission();
         } catch (...) {
             mission.reset();
         }
-        NudgeReasonFields f = base_fields(mon, ctx, application, application);
+        NudgeReasonFields f = base_fields(ctx, application, application);
         f.headline = drift_headline(mission, f.mission);
         f.detail = MISSION_COUNTDOWN_DETAIL;
         f.allow = false;
@@ -458,14 +452,14 @@ std::string block_mission_decision(MonitorThread& mon, const ForegroundContext& 
         req.target = application;
         req.kind = "mission_block";
         req.settings = settings;
-        req.in_play = block_in_play(mon, ctx, settings);
+        req.in_play = block_in_play(ctx, settings);
         req.is_site = is_site;
         req.label = bm::display_name(application);
         req.reason = nudge_reason("mission_drift", f);
-        const std::string answer = mon.block_ctl().request(req);
+        const std::string answer = ctl_.request(req);
         if (is_countdown_answer(answer)) {
             log_registration(answer, application, settings);
-            block_emit(mon, key);
+            block_emit(key);
         }
         return answer;
     } catch (...) {
@@ -475,13 +469,12 @@ std::string block_mission_decision(MonitorThread& mon, const ForegroundContext& 
     }
 }
 
-void block_note_seen(MonitorThread& mon, const ForegroundContext& ctx) {
+void BlockSteps::block_note_seen(const ForegroundContext& ctx) {
     try {
         const std::string name = trim(ctx.app);
         if (name.empty()) return;
-        bm::BlockController& ctl = mon.block_ctl();
-        ctl.note_seen(bm::site_key(name));
-        ctl.note_seen(bm::norm_name(name));
+        ctl_.note_seen(bm::site_key(name));
+        ctl_.note_seen(bm::norm_name(name));
     } catch (...) {
     }
 }
@@ -489,10 +482,10 @@ void block_note_seen(MonitorThread& mon, const ForegroundContext& ctx) {
 // ------------------------------------------------ the limited-app step
 
 void LimitedAppStep::operator()(const ForegroundContext& ctx, const std::string& app, const std::string& pattern) {
-    ConfigManager& config = mon_.config();
+    const ConfigManager& config = host_.stores().config;
     double spent = 0.0, snooze = 0.0;
     bool warned = false;
-    mon_.update_state([&](MonitorAppState& s) {
+    host_.update_state([&](MonitorAppState& s) {
         if (auto it = s.app_timers.find(app); it != s.app_timers.end()) spent = it->second;
         if (auto it = s.snooze_extra.find(app); it != s.snooze_extra.end()) snooze = it->second;
         warned = s.warned_apps.count(app) > 0;
@@ -503,30 +496,30 @@ void LimitedAppStep::operator()(const ForegroundContext& ctx, const std::string&
     const bm::TimeLimits limits = rules::limits_for(config, limited_entry(config, app, pattern));
     if (limits.adjusted) log_limit_fix_once(app, limits.warn, limits.hard);
 
-    double bonus = (std::isfinite(snooze) ? snooze : 0.0) + mon_.intent_limit_bonus(app);
+    double bonus = (std::isfinite(snooze) ? snooze : 0.0) + host_.intent_limit_bonus(app);
     if (!std::isfinite(bonus)) bonus = 0.0;
     const double effective_warn = limits.warn * 60.0 + bonus;
     const double effective_hard = limits.hard * 60.0 + bonus;
 
-    if (mon_.block_ctl().is_held({pattern, app})) return;
-    if (block_trips_time_limit(mon_, pattern, app, spent, effective_hard)) {
-        enforce_time_limit(mon_, ctx, app, pattern, limits.hard, spent, effective_hard);
+    if (blocks_.controller().is_held({pattern, app})) return;
+    if (blocks_.block_trips_time_limit(pattern, app, spent, effective_hard)) {
+        blocks_.enforce_time_limit(ctx, app, pattern, limits.hard, spent, effective_hard);
         return;
     }
-    if (spent >= effective_warn && !warned && spend_ok(mon_)) heads_up(ctx, app, pattern, spent, limits.warn, effective_warn);
+    if (spent >= effective_warn && !warned && blocks_.spend_ok()) heads_up(ctx, app, pattern, spent, limits.warn, effective_warn);
 }
 
 void LimitedAppStep::friction_prompt(const std::string& app) {
-    const ConfigManager& config = mon_.config();
+    const ConfigManager& config = host_.stores().config;
     if (!truthy(config.setting("contextual_nudges_enabled", true)) ||
         !truthy(config.setting("friction_prompts_enabled", true)))
         return;
     const double t = now();
     auto it = friction_at_.find(app);
-    if (it != friction_at_.end() && t - it->second < MonitorThread::FRICTION_PROMPT_THROTTLE_SEC) return;
+    if (it != friction_at_.end() && t - it->second < FRICTION_PROMPT_THROTTLE_SEC) return;
     friction_at_[app] = t;
     try {
-        emit mon_.prompt_friction(QString::fromStdString(app));
+        host_.sink().prompt_friction(app);
     } catch (...) {
         log::warningf("friction prompt emit failed: %s", exception_text(std::current_exception()));
     }
@@ -538,31 +531,18 @@ void LimitedAppStep::heads_up(const ForegroundContext& ctx, const std::string& a
     const json context = ctx.to_json();
     std::string message;
     try {
-        message = mon_.ai().get_message(context, "warn", mon_.gather_situation());
+        message = host_.ai().get_message(context, "warn", host_.gather_situation());
     } catch (...) {
-        message = mon_.ai().fallback_message(context, "warn");
+        message = host_.ai().fallback_message(context, "warn");
     }
-    NudgeReasonFields f = base_fields(mon_, ctx, app, pattern);
+    NudgeReasonFields f = blocks_.base_fields(ctx, app, pattern);
     f.headline = pformat(LIMIT_HEADLINE, whole(f.seconds_today / 60.0), bm::display_name(app));
     f.detail = pformat(HEADS_UP_DETAIL, whole(warn_min));
     f.allow = true;
     f.state = STATE_APPROACHING_LIMIT;
     f.limit_minutes = static_cast<int>(whole(warn_min));
-    emit_overlay(mon_, message, "warn", nudge_reason("time_limit", f));
-    mon_.update_state([&](MonitorAppState& s) { s.warned_apps.insert(app); });
-}
-
-// ---------------------------------------------------------------- install
-
-void install(MonitorThread& mon) {
-    TickSteps& steps = mon.steps();
-    steps.blocked_app = [&mon](const ForegroundContext& ctx, const std::string& app, const std::string& pattern) {
-        enforce_blocked_app(mon, ctx, app, pattern);
-    };
-    auto limited = std::make_shared<LimitedAppStep>(mon);
-    steps.limited_app = [limited](const ForegroundContext& ctx, const std::string& app, const std::string& pattern) {
-        (*limited)(ctx, app, pattern);
-    };
+    host_.sink().show_overlay(message, "warn", nudge_reason("time_limit", f));
+    host_.update_state([&](MonitorAppState& s) { s.warned_apps.insert(app); });
 }
 
 }  // namespace orvane::block_step

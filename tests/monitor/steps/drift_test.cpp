@@ -10,9 +10,10 @@
 #include "core/log.h"
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
-#include "monitor/drift.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/steps/drift.h"
+#include "monitor/steps/program_steps.h"
 #include "monitor/quieting.h"
 
 using namespace orvane;
@@ -76,6 +77,7 @@ Verdict verdict(const std::string& state, const std::string& for_app, const std:
 
 struct Rig : test::MonitorRig {
     std::shared_ptr<ScriptedAI> ai = std::make_shared<ScriptedAI>();
+    monitor_steps::ProgramSteps program;
     std::unique_ptr<QSignalSpy> overlays;
 
     // The local verdict of the next tick.
@@ -90,8 +92,9 @@ struct Rig : test::MonitorRig {
         d.main_goal = "Ship the report";
         missions->set_mission(d);
         build(ai);
-        monitor->steps().reconcile_sites = nullptr;
-        monitor->drift_judge().hooks().classify = [this](const json&, const json&) {
+        program = monitor_steps::install_program_steps(*monitor);
+        monitor->install_steps([](TickHost&, TickSteps& steps) { steps.reconcile_sites = nullptr; });
+        program.drift->hooks().classify = [this](const json&, const json&) {
             if (classify_throws) throw std::runtime_error("bad allow list");
             return next;
         };
@@ -215,7 +218,7 @@ TEST_F(Drift, EngineAnswers) {
         if (c.card && !c.message.empty()) { EXPECT_EQ(t.last_message().toStdString(), c.message) << c.name; }
         if (!c.log.empty()) { EXPECT_TRUE(t.logged.has(c.log)) << c.name; }
         // Either way the gap starts again: a new turn 60 s later raises nothing.
-        EXPECT_DOUBLE_EQ(t.monitor->drift_judge().last_nudge_at(), now()) << c.name;
+        EXPECT_DOUBLE_EQ(t.program.drift->last_nudge_at(), now()) << c.name;
         t.ai->reply = [](const json&, const std::string&) { return std::string("Back?"); };
         t.judge(states::ON_TASK, 50);
         t.judge(c.state);
@@ -383,7 +386,7 @@ TEST_F(Drift, ImmersionHoldAndRelease) {
     EXPECT_EQ(nudges(), 0);
     EXPECT_TRUE(logged.has("nudge held for a break (immersed in game.exe)"));
     const double held_at = now();
-    EXPECT_EQ(monitor->drift_judge().immersion_hold().pending_app, "game.exe");
+    EXPECT_EQ(program.drift->immersion_hold().pending_app, "game.exe");
 
     // Still playing: held; elsewhere in the meantime: still pending.
     clock.advance(10);
@@ -394,7 +397,7 @@ TEST_F(Drift, ImmersionHoldAndRelease) {
     clock.advance(10);
     monitor->tick();
     EXPECT_EQ(nudges(), 0);
-    EXPECT_DOUBLE_EQ(monitor->drift_judge().immersion_hold().since, held_at);
+    EXPECT_DOUBLE_EQ(program.drift->immersion_hold().since, held_at);
     EXPECT_EQ(logged.count("nudge held for a break"), 1);
 
     // A lull of 2.5 s reads as a pause: the held nudge goes out at once.
@@ -402,7 +405,7 @@ TEST_F(Drift, ImmersionHoldAndRelease) {
     clock.advance(10);
     monitor->tick();
     EXPECT_EQ(nudges(), 1);
-    EXPECT_EQ(monitor->drift_judge().immersion_hold().pending_app, "");
+    EXPECT_EQ(program.drift->immersion_hold().pending_app, "");
 
     // If input never pauses it goes out 600 s after the hold began.
     Rig t;
@@ -593,7 +596,7 @@ TEST_F(Drift, MissionBlocks) {
     for (const auto& c : cases) {
         Rig t;
         std::vector<bool> close_ok;
-        t.monitor->drift_judge().hooks().block_decision = [&](const json&, bool ok) -> std::string {
+        t.program.drift->hooks().block_decision = [&](const json&, bool ok) -> std::string {
             close_ok.push_back(ok);
             if (c.answer == "!") throw std::runtime_error("gone");
             return c.answer;
@@ -643,7 +646,7 @@ TEST_F(Drift, MissionBlockWithTheInstalledDecision) {
 }
 
 TEST_F(Drift, SiteBlockResidualIsLoggedOncePerRun) {
-    monitor->drift_judge().hooks().block_decision = [](const json&, bool) { return std::string("close"); };
+    program.drift->hooks().block_decision = [](const json&, bool) { return std::string("close"); };
     for (int i = 0; i < 3; ++i) {
         judge(states::ON_TASK, 100);
         judge(states::BLOCKED_ACTIVITY);
@@ -676,7 +679,7 @@ TEST_F(Drift, GoalWorkBusyWaitingAndIntent) {
     for (const auto& c : cases) {
         Rig t;
         t.config.set({"settings", "block_behavior"}, "never_close");  // a block shows its card at once
-        auto& h = t.monitor->drift_judge().hooks();
+        auto& h = t.program.drift->hooks();
         h.goal_work = [&](const json&) { return c.goal_work; };
         h.busy_waiting = [&] { return c.busy; };
         h.productive = [&](const json&) { return c.productive; };

@@ -7,9 +7,10 @@
 #include "core/log.h"
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
-#include "monitor/block_step.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/steps/block_step.h"
+#include "monitor/steps/program_steps.h"
 #include "monitor/nudge_reason.h"
 
 using namespace orvane;
@@ -36,14 +37,16 @@ public:
 
 struct BlockStep : ::testing::Test, test::MonitorRig {
     std::shared_ptr<ScriptedAI> ai = std::make_shared<ScriptedAI>();
+    monitor_steps::ProgramSteps program;
     std::unique_ptr<QSignalSpy> overlay, countdown, friction;
 
-    // The monitor with its own default steps; only the hosts reconcile is
+    // The monitor with the program's steps; only the hosts reconcile is
     // left out (it has its own tests).
     void make(bool with_missions = false) {
         if (with_missions) open_missions();
         build(ai);
-        monitor->steps().reconcile_sites = nullptr;
+        program = monitor_steps::install_program_steps(*monitor);
+        monitor->install_steps([](TickHost&, TickSteps& steps) { steps.reconcile_sites = nullptr; });
         overlay = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::show_overlay);
         countdown = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::block_countdown);
         friction = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::prompt_friction);
@@ -116,7 +119,7 @@ TEST_F(BlockStep, BlockedAppCountdownRecordAndJournal) {
     make();
     presence->show("steamwebhelper.exe", "Library");
     tick();
-    const auto cd = monitor->block_ctl().get("steam");
+    const auto cd = program.block_ctl->get("steam");
     ASSERT_TRUE(cd);
     EXPECT_EQ(cd->kind, "blocked_app");
     EXPECT_EQ(cd->app, "steamwebhelper.exe");
@@ -218,7 +221,7 @@ TEST_F(BlockStep, NeverCloseRenudgesEvery600SecondsAndAtOnceAfterLeaving) {
 TEST_F(BlockStep, ClosedAgainAfterAWarningAtMostOnceAMinute) {
     config.set({"apps", "blocked"}, json::array({"steam"}));
     make();
-    monitor->block_ctl().mark_warned("steam");  // its countdown closed it earlier today
+    program.block_ctl->mark_warned("steam");  // its countdown closed it earlier today
     presence->show("steam.exe");
     tick();
     const std::string label = bm::display_name("steam");
@@ -253,7 +256,7 @@ TEST_F(BlockStep, NeverBlockListWinsOverEveryBlock) {
         config.set({"never_block", "apps"}, json::array({"steam.exe", "discord"}));
         settings({{"block_behavior", mode}, {"hard_block_after_minutes", 10}});
         make();
-        monitor->block_ctl().mark_warned("steam");
+        program.block_ctl->mark_warned("steam");
         presence->show("steam.exe");
         tick();
         tick();
@@ -262,7 +265,7 @@ TEST_F(BlockStep, NeverBlockListWinsOverEveryBlock) {
         EXPECT_EQ(countdown->count(), 0);
         EXPECT_EQ(overlay->count(), 0);
         EXPECT_TRUE(enforcer->kills.empty());
-        EXPECT_TRUE(monitor->block_ctl().pending().empty());
+        EXPECT_TRUE(program.block_ctl->pending().empty());
     }
 }
 
@@ -347,7 +350,7 @@ TEST_F(BlockStep, HeadsUpAndHardLimitFollowTheMatchedRuleEntry) {
     EXPECT_EQ(countdown->count(), 0);
     tick();  // at 35 minutes: warn first registers a countdown
     ASSERT_EQ(countdown->count(), 1);
-    const auto cd = monitor->block_ctl().get("discord");
+    const auto cd = program.block_ctl->get("discord");
     ASSERT_TRUE(cd);
     EXPECT_EQ(cd->kind, "time_limit");
     EXPECT_EQ(cd->limit_min, 35);
@@ -455,17 +458,17 @@ TEST_F(BlockStep, SnoozeIntentHoldAndQuietMoveTheLimits) {
     EXPECT_EQ(countdown->count(), 1);
 
     // The companion's hold: nothing at all, however long.
-    monitor->block_ctl().cancel("discord");
-    monitor->block_ctl().hold("discord", 30);
+    program.block_ctl->cancel("discord");
+    program.block_ctl->hold("discord", 30);
     on_app_for("discord.exe", 5000);
     tick();
     EXPECT_EQ(countdown->count(), 1);
-    monitor->block_ctl().release("discord");
+    program.block_ctl->release("discord");
     tick();
     EXPECT_EQ(countdown->count(), 2);
 
     // While everything is quiet the heads-up waits and the app stays unmarked.
-    monitor->block_ctl().cancel("discord");
+    program.block_ctl->cancel("discord");
     monitor->clear_intentional("discord.exe");
     monitor->reset_current_app();
     settings({{"dnd_all", true}});
@@ -480,7 +483,7 @@ TEST_F(BlockStep, SnoozeIntentHoldAndQuietMoveTheLimits) {
 
 TEST_F(BlockStep, TripsTimeLimitTable) {
     make();
-    monitor->block_ctl().mark_warned("warned");
+    program.block_ctl->mark_warned("warned");
     struct Case {
         const char* mode;
         const char* pattern;
@@ -494,7 +497,7 @@ TEST_F(BlockStep, TripsTimeLimitTable) {
     };
     for (const auto& c : cases) {
         settings({{"block_behavior", c.mode}});
-        EXPECT_EQ(bs::block_trips_time_limit(*monitor, c.pattern, std::string(c.pattern) + ".exe", c.spent, 600),
+        EXPECT_EQ(program.blocks->block_trips_time_limit(c.pattern, std::string(c.pattern) + ".exe", c.spent, 600),
                   c.trips)
             << c.mode << " " << c.pattern << " " << c.spent;
     }
@@ -510,10 +513,10 @@ TEST_F(BlockStep, MissionBlockKeysBrowsersBySiteAndNeverClosesThem) {
     ForegroundContext browser;
     browser.app = " Chrome.exe ";
     browser.window_title = "Videos";
-    EXPECT_EQ(bs::block_mission_decision(*monitor, browser, /*force_close_ok=*/false), "warn");
+    EXPECT_EQ(program.blocks->block_mission_decision(browser, /*force_close_ok=*/false), "warn");
     ASSERT_EQ(countdown->count(), 1);
     EXPECT_EQ(countdown->at(0).at(0).toString(), "site:chrome");
-    const auto cd = monitor->block_ctl().get("site:chrome");
+    const auto cd = program.block_ctl->get("site:chrome");
     ASSERT_TRUE(cd);
     EXPECT_TRUE(cd->is_site);
     EXPECT_EQ(cd->kind, "mission_block");
@@ -530,16 +533,16 @@ TEST_F(BlockStep, MissionBlockKeysBrowsersBySiteAndNeverClosesThem) {
 
     // Seen while the site stays in front.
     clock.advance(50);
-    bs::block_note_seen(*monitor, browser);
-    EXPECT_DOUBLE_EQ(monitor->block_ctl().get("site:chrome")->last_seen, now());
+    program.blocks->block_note_seen(browser);
+    EXPECT_DOUBLE_EQ(program.block_ctl->get("site:chrome")->last_seen, now());
 
     settings({{"block_behavior", "close_now"}});
     ForegroundContext game;
     game.app = "Game.exe";
-    EXPECT_EQ(bs::block_mission_decision(*monitor, game, true), "close");  // the drift judgement closes
+    EXPECT_EQ(program.blocks->block_mission_decision(game, true), "close");  // the drift judgement closes
     EXPECT_TRUE(enforcer->kills.empty());
     config.set({"never_block", "apps"}, json::array({"game"}));
-    EXPECT_EQ(bs::block_mission_decision(*monitor, game, true), "held");
+    EXPECT_EQ(program.blocks->block_mission_decision(game, true), "held");
 
     // Without a goal the record carries the day facts instead.
     DailyMission no_goal;
@@ -551,8 +554,8 @@ TEST_F(BlockStep, MissionBlockKeysBrowsersBySiteAndNeverClosesThem) {
     settings({{"block_behavior", "warn_first"}});
     ForegroundContext other;
     other.app = "Other.exe";
-    EXPECT_EQ(bs::block_mission_decision(*monitor, other, true), "warn");
-    const auto facts = monitor->block_ctl().get("other");
+    EXPECT_EQ(program.blocks->block_mission_decision(other, true), "warn");
+    const auto facts = program.block_ctl->get("other");
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->reason["headline"], "This doesn't look like what's on your list.");
     EXPECT_EQ(facts->reason["list_state"], "done");

@@ -25,11 +25,16 @@
 #include "monitor/browser_seam.h"
 #include "monitor/classifier.h"
 #include "monitor/mission_nudge.h"
+#include "monitor/presence.h"
 
 namespace orvane {
 
 class ConfigManager;
-class MonitorThread;
+class TickHost;
+
+namespace block_step {
+class BlockSteps;
+}
 
 namespace drift {
 
@@ -53,6 +58,9 @@ inline constexpr const char* SITE_RESIDUAL_NOT_ADMIN =
     "overlay";
 inline constexpr const char* BLOCK_WARNING_WHY = "a hard block, with a countdown before it closes";
 
+// The tick's context record (a mapping) back in its typed form.
+ForegroundContext foreground_of(const json& context);
+
 // ------------------------------------------------------- nudge reason record
 // (the record itself and its shared facts: nudge_reason.h)
 
@@ -74,9 +82,11 @@ std::vector<mission_nudge::TaskFacts> task_facts(const DailyMission& mission);
 // ------------------------------------------------------------ the judgement
 
 // What the judgement asks of the neighbouring checks.  An empty callable
-// is skipped (a test reads as "no", a decision as none).
+// is skipped (a test reads as "no", a decision as none); the program's
+// assembly fills those it has built.
 struct DriftHooks {
-    // The local verdict (default: the monitor's classifier).  May throw.
+    // The local verdict (the program's: the local classifier).  May throw;
+    // without one every judgement ends as a classifier failure.
     std::function<ClassificationResult(const json& context, const json& mission)> classify;
     // The window shows work on one of the person's open goals.
     std::function<bool(const json& context)> goal_work;
@@ -87,8 +97,8 @@ struct DriftHooks {
     std::function<void(const json& context, const std::string& state)> calm_down;
     std::function<void(const json& context, const std::string& state, const BrowserFocus& focus)> extension_offer;
     // The block controller's answer for a mission rule's block ("close",
-    // "nudge", "warn", "hold_warning", "defer_close", ...); default: the
-    // monitor's mission block decision.
+    // "nudge", "warn", "hold_warning", "defer_close", ...); the program's:
+    // the mission block decision of the block steps.
     std::function<std::string(const json& context, bool force_close_ok)> block_decision;
     std::function<void(const json& context, const DailyMission& mission, double now, bool nudged,
                        const std::string& doing, std::optional<double> doing_age)>
@@ -99,6 +109,10 @@ struct DriftHooks {
     std::function<void(const json& context, const std::string& state)> stuck_view;
 };
 
+// Calls `visit(name, filled)` for every hook, in declaration order.  Adding
+// a hook to DriftHooks means adding it here.
+void for_each_hook(const DriftHooks& hooks, const std::function<void(std::string_view, bool)>& visit);
+
 // The immersion hold as the diagnostics read it.
 struct ImmersionHold {
     std::string pending_app;  // lower-cased; empty when nothing is held
@@ -107,10 +121,12 @@ struct ImmersionHold {
 
 class DriftJudge {
 public:
-    explicit DriftJudge(MonitorThread& monitor);
+    // `blocks` closes, counts down and notes what a mission rule blocks.
+    DriftJudge(TickHost& host, block_step::BlockSteps& blocks);
 
     // Set before the monitor thread starts.
     DriftHooks& hooks() { return hooks_; }
+    const DriftHooks& hooks() const { return hooks_; }
 
     // One judgement with the tick's context record (with idle_seconds),
     // today's day record and the interval in seconds.  A failure of the
@@ -129,13 +145,54 @@ public:
 
 private:
     struct Judged;
+    struct Raised;
+    struct Day;
+
+    // The judgement's stages, in the order judge() runs them.
+    bool background_ai_quiet() const;
+    bool classify_locally(const json& context, const json& mission_json, Judged& j);
+    void read_browser_report(const json& mission_json, Judged& j);
+    static bool nothing_to_judge(const Judged& j);
+    void expire_intents();
+    void check_calm_down(const json& context, const Judged& j);
+    static void trust_work_lists_on_unclear_site(Judged& j);
+    void check_extension_offer(const json& context, const Judged& j);
+    void read_screen_when_unclear(const json& context, const json& mission_json, Judged& j);
+    void accept_goal_work(const json& context, Judged& j);
+    static void follow_browser_lean(Judged& j);
+    void count_minutes(const json& context, double interval, Judged& j);
+    double nudge_gap() const;
+    bool nudge_due(const json& context, const DailyMission& mission, Judged& j, double gap);
+    void hold_for_game_or_raise(const json& context, const DailyMission& mission, Judged& j);
+    void start_immersion_hold(const std::string& app, double t);
+    void browser_site_notice(const json& context, const DailyMission& mission, const Judged& j);
+    void log_activity_event(const Judged& j);
+    void day_prompts(const json& context, const Judged& j);
+    void remember_classification(const std::optional<std::string>& state);
+
+    // The stages of raising a nudge, in the order raise() runs them.
     bool raise(const json& context, const DailyMission& mission, Judged& j);
-    std::optional<Verdict> screen_reading(const json& context, const json& mission_json,
-                                                 const std::string& app, const std::string& title);
+    void release_immersion_hold();
+    static Day read_day(const DailyMission& mission);
+    std::string ask_block_decision(const json& context, const Raised& r);
+    void count_block_warning(const Judged& j, Raised& r);
+    void ask_engine_for_words(const json& context, const DailyMission& mission, const Day& day, const Judged& j,
+                              Raised& r);
+    void fall_back_to_template(const Day& day, const Judged& j, Raised& r);
+    void reword_when_warned_again(const Judged& j, Raised& r);
+    void carry_out_block(const Judged& j, const Raised& r);
+    void auto_enforce_on_repeat_drift(const Judged& j, const Raised& r);
+    void show_drift_card(const json& context, const DailyMission& mission, const Day& day, const Judged& j,
+                         const Raised& r);
+
+    std::optional<Verdict> screen_reading(const json& context, const json& mission_json, const std::string& app,
+                                          const std::string& title);
     void auto_complete(const std::vector<std::string>& titles);
+    bool busy_waiting(Judged& j) const;
     std::optional<std::string> last_classification() const;
 
-    MonitorThread& mon_;
+    TickHost& host_;
+    block_step::BlockSteps& blocks_;
     DriftHooks hooks_;
     mission_nudge::AutoComplete auto_complete_;  // monitor thread only
 

@@ -1,0 +1,93 @@
+#include "monitor/steps/program_steps.h"
+
+#include "data/mission_store.h"
+#include "monitor/mission_nudge.h"
+#include "monitor/monitor_thread.h"
+#include "monitor/tick_steps.h"
+
+namespace orvane::monitor_steps {
+
+namespace {
+
+// The redacted event for a sensitive window, in today's activity log.
+void log_sensitive_event(const TickStores& stores) {
+    MissionStore* store = stores.missions;
+    mission_nudge::log_sensitive_event(stores.config, store != nullptr,
+                                       [store](const mission_nudge::SensitiveEvent& e) {
+                                           ActivityEvent ev;
+                                           ev.app_name = e.app;
+                                           ev.window_title = e.title;
+                                           ev.classification = e.classification;
+                                           ev.confidence = e.confidence;
+                                           ev.notes = e.note;
+                                           store->log_event(ev);
+                                       });
+}
+
+std::set<std::string> empty_slots(const TickSteps& steps, const drift::DriftHooks& hooks) {
+    std::set<std::string> out;
+    for_each_tick_slot(steps, [&](std::string_view name, bool filled) {
+        if (!filled) out.emplace(name);
+    });
+    drift::for_each_hook(hooks, [&](std::string_view name, bool filled) {
+        if (!filled) out.insert("drift." + std::string(name));
+    });
+    return out;
+}
+
+}  // namespace
+
+const std::set<std::string>& awaiting_slots() {
+    static const std::set<std::string> awaiting = {
+        // Away mode, the wind-down and the day's time blocks.
+        "away_active", "wind_down_advance", "time_block_advance", "on_break", "wind_down_status",
+        "time_block_status",
+        // Self-care toasts and triggered nudges.
+        "self_care", "triggered_nudges",
+        // The holds: work on a goal, waiting on a build, productive activity.
+        "drift.goal_work", "drift.busy_waiting", "drift.productive",
+        // Contextual check-ins: calm-down and the day prompts.
+        "drift.calm_down", "drift.celebrate_focus", "drift.late_day_offer", "drift.idle_return",
+        "drift.stuck_view",
+        // The browser extension's offer and site notices.
+        "drift.extension_offer", "drift.site_notice",
+    };
+    return awaiting;
+}
+
+ProgramSteps install_program_steps(MonitorThread& monitor) {
+    // One shared set: the slots hold it, so the steps live as long as the
+    // monitor keeps them; the hooks point into it.
+    auto p = std::make_shared<ProgramSteps>();
+    p->block_ctl = std::make_shared<block_modes::BlockController>();
+    monitor.install_steps([&](TickHost& host, TickSteps& steps) {
+        const TickStores& stores = host.stores();
+        p->classifier = std::make_shared<LocalClassifier>(stores.config, stores.profiles);
+        p->blocks = std::make_shared<block_step::BlockSteps>(host, *p->block_ctl);
+        p->limited = std::make_shared<block_step::LimitedAppStep>(*p->blocks);
+        p->drift = std::make_shared<drift::DriftJudge>(host, *p->blocks);
+
+        drift::DriftHooks& hooks = p->drift->hooks();
+        hooks.classify = [classifier = p->classifier.get()](const json& context, const json& mission) {
+            return classifier->classify(context, mission);
+        };
+        hooks.block_decision = [blocks = p->blocks.get()](const json& context, bool force_close_ok) {
+            return blocks->block_mission_decision(drift::foreground_of(context), force_close_ok);
+        };
+
+        steps.log_sensitive_event = [&host](const ForegroundContext&) { log_sensitive_event(host.stores()); };
+        steps.blocked_app = [p](const ForegroundContext& ctx, const std::string& app, const std::string& pattern) {
+            p->blocks->enforce_blocked_app(ctx, app, pattern);
+        };
+        steps.limited_app = [p](const ForegroundContext& ctx, const std::string& app, const std::string& pattern) {
+            (*p->limited)(ctx, app, pattern);
+        };
+        steps.drift = [p](const json& context, const DailyMission& mission, double interval) {
+            p->drift->judge(context, mission, interval);
+        };
+        p->empty_slots = empty_slots(steps, hooks);
+    });
+    return *p;
+}
+
+}  // namespace orvane::monitor_steps

@@ -1,0 +1,47 @@
+// The program's step set: the tick's steps as the assembled program runs
+// them.  app/ installs it into the monitor before the thread starts, and a
+// test checks that every slot the program needs is filled.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "monitor/block_modes.h"
+#include "monitor/classifier.h"
+#include "monitor/steps/block_step.h"
+#include "monitor/steps/drift.h"
+
+namespace orvane {
+
+class MonitorThread;
+
+namespace monitor_steps {
+
+// The steps and the services they share.  The monitor keeps them alive
+// through its slots; the copies here are for the parts of the program that
+// use the same services (the block countdown driver and the engine's block
+// countdown provider take the block controller).
+struct ProgramSteps {
+    std::shared_ptr<block_modes::BlockController> block_ctl;
+    std::shared_ptr<LocalClassifier> classifier;
+    std::shared_ptr<block_step::BlockSteps> blocks;
+    std::shared_ptr<block_step::LimitedAppStep> limited;
+    std::shared_ptr<drift::DriftJudge> drift;
+    // The slots left empty once installed: tick steps by name, drift
+    // judgement hooks as "drift.<name>".
+    std::set<std::string> empty_slots;
+};
+
+// Fills the monitor's tick steps and the drift judgement's hooks with
+// everything the program has built.  Call once, before the monitor starts.
+ProgramSteps install_program_steps(MonitorThread& monitor);
+
+// The slots that stay empty on purpose because the part of the program
+// that fills them is not built yet.  The part that builds one fills its
+// slot in install_program_steps and takes it off this list.
+const std::set<std::string>& awaiting_slots();
+
+}  // namespace monitor_steps
+}  // namespace orvane
