@@ -1,0 +1,111 @@
+// The program's one way to make outgoing HTTP requests: blocking calls over
+// libcurl, meant for worker threads.  Timeouts are always set; redirects are
+// never followed unless a request asks for it; only http and https are
+// spoken.  A failed request is tried once more when the failure is one that
+// a second try may mend (no connection, 408, 429, 5xx), never for any other
+// answer and never once a streamed body has reached the caller.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvane::http {
+
+// How a request went, when no HTTP answer came back.
+enum class Failure {
+    None,      // an HTTP answer arrived (any status)
+    Connect,   // no connection: refused, unreachable, name not resolved, or the connect timeout
+    Timeout,   // connected, but the whole request ran past its time
+    Transfer,  // the connection broke or the answer was malformed
+    Aborted,   // the caller's body sink asked to stop
+    Setup,     // the request could not be started (bad address, no transfer layer)
+};
+
+struct Options {
+    int connect_timeout_ms = 8000;  // to establish the connection
+    int total_timeout_ms = 60000;   // for the whole request, connect included
+    int max_retries = 1;            // automatic retries after a retryable failure
+    double retry_delay_s = 1.0;     // wait before a retry without a usable retry-after
+    double max_retry_after_s = 10.0;  // a longer retry-after is not waited for
+    bool follow_redirects = false;
+};
+
+struct Request {
+    std::string method = "POST";
+    std::string url;
+    // Header lines as (name, value).
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Streaming: the body of a 2xx answer is handed here as it arrives
+    // instead of being kept in Response::body.  Answer false to stop.
+    std::function<bool(std::string_view chunk)> on_body;
+};
+
+struct Response {
+    int status = 0;  // the HTTP status; 0 when no answer came
+    // Response headers, names lower-cased, in arrival order (last answer only).
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;  // the whole body, unless it was streamed to on_body
+    Failure failure = Failure::None;
+    std::string error;  // the transfer layer's description of a failure
+    bool timed_out = false;  // the failure was a timeout (connect or whole request)
+    int attempts = 0;   // how many times the request was sent
+    bool streamed = false;  // some of the body reached on_body
+
+    bool ok() const { return failure == Failure::None && status >= 200 && status < 300; }
+    // The value of a response header (name compared without case), or "".
+    std::string header(std::string_view name) const;
+};
+
+// Whether the transfer layer could be set up (it is set up once per process).
+bool available();
+
+// Whether another try may mend this outcome: no connection, 408, 429, or 5xx.
+bool retryable(const Response& r);
+
+// The wait before a retry: the answer's retry-after (seconds; or
+// retry-after-ms) when it is between 0 and `max_retry_after_s`, else the
+// default delay.
+double retry_delay(const Response& r, const Options& o);
+
+class HttpClient {
+public:
+    explicit HttpClient(Options options = {}) : options_(options) {}
+    const Options& options() const { return options_; }
+    // Sends the request, with the automatic retry.  Never throws.
+    Response send(const Request& request) const;
+
+private:
+    Response send_once(const Request& request) const;
+    Options options_;
+};
+
+// The events of a server-sent-events stream, as they complete.  Lines may
+// end in CRLF, LF or CR, and may be split anywhere between chunks.
+class SseParser {
+public:
+    struct Event {
+        std::string event = "message";  // the event type
+        std::string data;               // data lines joined with "\n"
+        std::string id;
+    };
+    using Sink = std::function<void(const Event&)>;
+
+    explicit SseParser(Sink sink) : sink_(std::move(sink)) {}
+    void feed(std::string_view chunk);
+    // The stream ended: a partly received event is dropped.
+    void finish();
+
+private:
+    void line(std::string_view l);
+    Sink sink_;
+    std::string pending_;  // the line being received
+    bool last_cr_ = false;
+    Event current_;
+    bool has_data_ = false;
+};
+
+}  // namespace orvane::http
