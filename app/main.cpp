@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
+#include "ai/ai_engine.h"
+#include "ai/usage_ledger.h"
 #include "core/config_manager.h"
 #include "core/crash_report.h"
 #include "core/log.h"
@@ -59,6 +62,12 @@ int main(int argc, char** argv) {
     const std::string root = app_data_root();
     make_private_folder(root + "/data");
 
+    // The AI engine: its usage ledger beside config.json, and the engine the
+    // monitor builds for itself.
+    ai::usage_stats::set_path(
+        (std::filesystem::path(config->path()).parent_path() / ai::usage_stats::FILE_NAME).string());
+    set_ai_engine_factory(ai::make_engine);
+
     // The day's records, then the activity monitor over them with the
     // program's tick steps.  The monitor starts suppressed and is let go
     // once start-up is done.
@@ -71,7 +80,8 @@ int main(int argc, char** argv) {
     log::infof("Orvane %s started", ORVANE_VERSION);
 
     if (has_flag(argc, argv, "--selftest")) {
-        std::puts("SELFTEST OK");
+        // The assembled program must run the real engine, not the stand-in.
+        std::puts(dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get()) ? "SELFTEST OK" : "SELFTEST: no AI engine");
         monitor.reset();  // never started: nothing to save
         configure(nullptr);
         return 0;

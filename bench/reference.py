@@ -11,6 +11,7 @@ one are printed without a ratio.
 """
 import json
 import os
+import re
 import statistics
 import sys
 import time
@@ -78,10 +79,123 @@ def config_write(doc, workdir):
     return once
 
 
+# ------------------------------------------------ model answer clean-up
+
+_FENCE_OPEN = re.compile(r"^```(?:json)?\s*")
+_FENCE_CLOSE = re.compile(r"\s*```$")
+_FENCE_CLOSE_TRAILING = re.compile(r"\s*```\s*$")
+
+
+def extract_json(text):
+    """The reply's JSON: the whole text without fences, else the first
+    balanced {...} span (braces counted without regard to strings)."""
+    if not text:
+        return None
+    text = text.strip()
+    if text.startswith("```"):
+        text = _FENCE_OPEN.sub("", text)
+        text = _FENCE_CLOSE.sub("", text)
+    try:
+        return json.loads(text)
+    except ValueError:
+        pass
+    start = text.find("{")
+    if start < 0:
+        return None
+    depth = 0
+    for i in range(start, len(text)):
+        ch = text[i]
+        if ch == "{":
+            depth += 1
+        elif ch == "}":
+            depth -= 1
+            if depth == 0:
+                try:
+                    return json.loads(text[start:i + 1])
+                except ValueError:
+                    return None
+    return None
+
+
+def salvage_truncated_json(text):
+    """Rebuilds the object of a reply that stopped mid-write: one walk
+    recording cut points with the closers owed, then at most 80 candidates
+    from the last cut backwards, the first that parses to an object wins."""
+    if not text:
+        return None
+    text = text.strip()
+    text = _FENCE_OPEN.sub("", text)
+    text = _FENCE_CLOSE_TRAILING.sub("", text)
+    start = text.find("{")
+    if start < 0:
+        return None
+    text = text[start:]
+    cuts = []
+    stack = []
+    in_string = False
+    escaped = False
+    for i, ch in enumerate(text):
+        if in_string:
+            if escaped:
+                escaped = False
+            elif ch == "\\":
+                escaped = True
+            elif ch == '"':
+                in_string = False
+                cuts.append((i + 1, list(stack)))
+            continue
+        if ch == '"':
+            in_string = True
+        elif ch == "{":
+            stack.append("}")
+        elif ch == "[":
+            stack.append("]")
+        elif ch in "}]":
+            if stack:
+                stack.pop()
+            cuts.append((i + 1, list(stack)))
+        elif ch == ",":
+            cuts.append((i, list(stack)))
+    made = 0
+    for pos, owed in reversed(cuts):
+        if made >= 80:
+            break
+        body = text[:pos].rstrip().rstrip(",").rstrip()
+        if not body:
+            continue
+        made += 1
+        try:
+            value = json.loads(body + "".join(reversed(owed)))
+        except ValueError:
+            continue
+        if isinstance(value, dict):
+            return value
+    return None
+
+
+def _reply(workdir):
+    with open(os.path.join(workdir, "truncated_reply.txt"), encoding="utf-8") as f:
+        return f.read()
+
+
+def salvage_reference(doc, workdir):
+    text = _reply(workdir)
+    assert salvage_truncated_json(text) is not None
+    return lambda: salvage_truncated_json(text)
+
+
+def extract_reference(doc, workdir):
+    text = _reply(workdir)
+    assert extract_json(text) is None
+    return lambda: extract_json(text)
+
+
 REFERENCES = {
     "BM_ConfigSet": config_write,
     "BM_WriteTextAtomic/plain": store_write,
     "BM_WriteTextAtomic/encrypted": store_write,
+    "BM_SalvageTruncatedJson": salvage_reference,
+    "BM_ExtractJsonTruncated": extract_reference,
 }
 
 

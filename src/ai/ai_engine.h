@@ -1,0 +1,165 @@
+// The AI engine: the one object through which the program talks to the
+// cloud model.  It owns the Messages client, decides for every request
+// whether the cloud may be asked at all (the three ways in, the privacy
+// gates, the all-quiet gate), names the models, sets the options every
+// small-model call carries and hands each answer's usage to the ledger.
+//
+// Several engines live at once, one per holder; each has its own client.
+// They share the configuration, the usage ledger, the offline flag and the
+// self-knowledge text.  Operations block for their model request and run on
+// worker threads; the engine lock is held only while the engine's own state
+// is read or written, never across a request.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "ai/messages_client.h"
+#include "core/http_client.h"
+#include "core/json.h"
+#include "monitor/ai_seam.h"
+#include "monitor/privacy.h"
+
+namespace orvane {
+class ConfigManager;
+}
+
+namespace orvane::ai {
+
+// The small model, for nudge sentences, screen analysis, screen matching and
+// vision classification ...
+inline constexpr const char* MODEL_VISION = "claude-haiku-5-5";
+// ... and the same model under the name of short structured calls.
+inline constexpr const char* MODEL_NUDGE = "claude-haiku-5-5";
+// The large model: the chat, missions, drafts and reflective requests.
+inline constexpr const char* MODEL_CHAT = "claude-sonnet-5-5";
+
+inline constexpr int AI_TIMEOUT_MS = 60'000;         // the whole request
+inline constexpr int AI_CONNECT_TIMEOUT_MS = 8'000;  // to connect
+inline constexpr double MIN_ANALYZE_INTERVAL_SEC = 60;
+
+inline constexpr const char* NO_AUTH_HOSTED = "Sign in to Orvane to activate the AI (the Account tab).";
+inline constexpr const char* NO_AUTH_KEY = "No API key configured. Add your key in Settings.";
+inline constexpr const char* FULLY_LOCAL_REFUSAL = "AI client refused: fully local mode";
+inline constexpr const char* SELF_KNOWLEDGE_FILE = "zuveve_self_knowledge.md";
+inline constexpr const char* SELF_KNOWLEDGE_PLACEHOLDER =
+    "(Self-knowledge document not bundled - answer questions about your own features carefully, and tell the "
+    "user you may be out of date if you're unsure.)";
+
+// A request that has no way in (no client).
+class NoAuthError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct EngineOptions {
+    // Where the personal key goes: the model service itself.  Tests point it
+    // at their fake.
+    std::string vendor_base_url = VENDOR_BASE_URL;
+    // Timeouts and the one retry of every client the engine builds.
+    http::Options http = default_http();
+    // The signed-in account's token, empty while nobody is signed in.  By
+    // default the session kept by the account code.
+    std::function<std::string()> hosted_token;
+
+    static http::Options default_http() {
+        http::Options o;
+        o.connect_timeout_ms = AI_CONNECT_TIMEOUT_MS;
+        o.total_timeout_ms = AI_TIMEOUT_MS;
+        o.max_retries = 1;
+        return o;
+    }
+};
+
+class AIEngine : public ::orvane::AIEngine {
+public:
+    explicit AIEngine(ConfigManager& config, EngineOptions options = {});
+
+    // The cached client, or a new one; null when no way in exists.
+    std::shared_ptr<const MessagesClient> get_client();
+    // Drops the cached client; the next request builds one from the current
+    // key, token, mode and address.  Never waits for a request.
+    void invalidate_client();
+    // Whether an AI request can be answered now (always in fully local
+    // mode, where the local providers answer).
+    bool can_serve();
+    // auth_mode is "hosted", or a backend address is set.
+    bool is_using_backend() const;
+    // The error a request without a way in reports, worded by auth_mode.
+    NoAuthError no_auth_error() const;
+
+    privacy::SensitiveResult is_sensitive(const json& context) const;
+    bool can_send_screenshot(const json& context, std::string_view purpose = "general") const;
+    bool should_send_text_context_to_cloud(const json& context) const;
+    // Whether a chat message calls for a screenshot.
+    bool message_needs_screen(std::string_view text) const;
+    void set_last_turn_used_vision(bool used);
+    bool last_turn_used_vision() const;
+    // The all-quiet gate of background work; true when it cannot be asked.
+    bool background_spend_ok();
+
+    // The options every small-model call carries: thinking switched off.  A
+    // fresh value each call.
+    static json haiku_kw();
+    // Hands an answer's usage (or a usage record itself) to the ledger.
+    // Never fails.
+    static void track_usage(const std::string& model, const json& response_or_usage);
+
+    // One create-message call by the request conventions: a small-model call
+    // carries haiku_kw() and no sampling options; the usage is recorded.
+    // Throws NoAuthError without a client, MessagesError when it fails.
+    // With `report_offline` (the nudge request), an answer marks the program
+    // online and a failure goes to the offline flag.
+    json create_message(json body, bool report_offline = false);
+    // The same, streamed; `on_text` gets the text as it arrives.
+    json stream_message(json body, const std::function<void(std::string_view)>& on_text = {});
+
+    // The product reference document, read once per process.
+    static std::string load_self_knowledge();
+
+    // What the monitor asks of its engine.  Until the nudge and screen
+    // requests exist: the fixed sentence (counting a warn or block nudge for
+    // firmness), no screen reading, no providers.
+    std::string get_message(const json& context, const std::string& event_type, const json& situation) override;
+    std::optional<bool> screen_matches(const std::string& description, const std::optional<json>& context) override;
+    std::vector<std::shared_ptr<Provider>> chain_for(const std::string& operation) override;
+
+    ConfigManager& config() const { return config_; }
+
+private:
+    std::shared_ptr<const MessagesClient> build_client();
+    std::shared_ptr<const MessagesClient> make_client(const std::string& base, const std::string& key,
+                                                      const char* way_in) const;
+    std::string hosted_token() const;
+    json prepare(json body) const;
+
+    ConfigManager& config_;
+    EngineOptions options_;
+
+    mutable std::mutex mu_;  // the engine lock: the fields below
+    std::shared_ptr<const MessagesClient> client_;
+    std::optional<double> last_refusal_log_;
+    bool last_turn_used_vision_ = false;
+};
+
+// Whether a key or token may be sent to this address: https anywhere, plain
+// http only to this computer (127.0.0.0/8, ::1, localhost).
+bool address_allowed(std::string_view url);
+
+// The engine factory the program installs into the monitor's seam.
+std::shared_ptr<::orvane::AIEngine> make_engine(ConfigManager& config);
+
+namespace detail {
+// Tests: read the self-knowledge text from this file instead, and forget
+// what was read.
+void set_self_knowledge_source(const std::string& path);
+// How often the document was read from its file.
+int self_knowledge_reads();
+}  // namespace detail
+
+}  // namespace orvane::ai
