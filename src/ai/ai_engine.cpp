@@ -315,6 +315,16 @@ std::string AIEngine::get_message(const json& context, const std::string& event_
     return fallback_message(context, event_type);
 }
 
+const GoalReader& AIEngine::goals() const {
+    static const GoalReader none;
+    return options_.goals ? *options_.goals : none;
+}
+
+const RhythmReader& AIEngine::rhythm() const {
+    static const RhythmReader none;
+    return options_.rhythm ? *options_.rhythm : none;
+}
+
 std::optional<bool> AIEngine::screen_matches(const std::string&, const std::optional<json>&) { return std::nullopt; }
 
 std::vector<std::shared_ptr<Provider>> AIEngine::chain_for(const std::string&) { return {}; }

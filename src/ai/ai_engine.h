@@ -22,6 +22,7 @@
 #include "ai/messages_client.h"
 #include "core/http_client.h"
 #include "core/json.h"
+#include "data/goal_reads.h"
 #include "monitor/ai_seam.h"
 #include "monitor/privacy.h"
 
@@ -66,6 +67,9 @@ struct EngineOptions {
     // The signed-in account's token, empty while nobody is signed in.  By
     // default the session kept by the account code.
     std::function<std::string()> hosted_token;
+    // The goal and rhythm stores' reads; none: nothing is known of either.
+    std::shared_ptr<const GoalReader> goals;
+    std::shared_ptr<const RhythmReader> rhythm;
 
     static http::Options default_http() {
         http::Options o;
@@ -130,6 +134,8 @@ public:
     std::vector<std::shared_ptr<Provider>> chain_for(const std::string& operation) override;
 
     ConfigManager& config() const { return config_; }
+    const GoalReader& goals() const;
+    const RhythmReader& rhythm() const;
 
 private:
     std::shared_ptr<const MessagesClient> build_client();

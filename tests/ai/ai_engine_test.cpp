@@ -484,4 +484,18 @@ TEST_F(EngineTest, TheMonitorGetsThisEngineThroughItsSeam) {
     EXPECT_EQ(fake.count(), 0u);
 }
 
+TEST_F(EngineTest, GoalAndRhythmReadsAreEmptyUntilTheStoresExist) {
+    EXPECT_TRUE(engine->goals().all().empty());
+    EXPECT_TRUE(engine->goals().roadmap_digest().empty());
+    EXPECT_EQ(engine->rhythm().latest(), std::nullopt);
+
+    struct OneGoal : orvane::GoalReader {
+        std::string roadmap_digest() const override { return "Run a marathon [year, 10%, 3 steps]"; }
+    };
+    EngineOptions o;
+    o.goals = std::make_shared<OneGoal>();
+    const AIEngine with_goals(*config, o);
+    EXPECT_EQ(with_goals.goals().roadmap_digest(), "Run a marathon [year, 10%, 3 steps]");
+}
+
 }  // namespace
