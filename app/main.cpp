@@ -1,4 +1,6 @@
 // Orvane: the main program's entry and its start-up order.
+#include <QApplication>
+#include <QFont>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
@@ -16,6 +18,9 @@
 #include "core/store_files.h"
 #include "data/mission_store.h"
 #include "gui/shell/crash_dialog.h"
+#include "gui/theme/look_settings.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/typography.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/steps/program_steps.h"
 #include "orvane_application.h"
@@ -31,6 +36,28 @@ bool has_flag(int argc, char** argv, const char* flag) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], flag) == 0) return true;
     return false;
+}
+
+// The look, before any store or window exists: the UI font, then the accent.
+void start_look(orvane::ConfigManager& config) {
+    using namespace orvane;
+    using namespace gui::theme;
+    try {
+        const bool loaded = typography::load_app_fonts();
+        QFont font = typography::app_default_font();
+        if (look::readable_font(&config)) font.setFamily(QStringLiteral("Verdana"));
+        QApplication::setFont(font);
+        log::infof("Fonts: family=%s inter_loaded=%s", typography::resolve_family().toStdString(), loaded);
+    } catch (const std::exception& e) {
+        log::infof("Font loading skipped: %s", e.what());
+    }
+    try {
+        log::infof("Palette: accent applied (%s)", palettes::apply(&config).toStdString());
+    } catch (const std::exception& e) {
+        log::infof("Palette apply skipped: %s", e.what());
+    }
+    // [start-up] set_reduce_motion from the reduce_motion setting goes here.
+    // [start-up] the capsule module is handed the configuration here.
 }
 
 }  // namespace
@@ -50,6 +77,8 @@ int main(int argc, char** argv) {
 
     app::OrvaneApplication application(argc, argv);
     gui::install_crash_dialog();
+    // [start-up] the wheel guard, smooth scrolling and the frameless chrome
+    // filter go here, each in its own guarded step.
 
     // The program itself may change the machine (hosts file, DNS cache,
     // closing applications).  Tests that run the whole program say
@@ -59,6 +88,9 @@ int main(int argc, char** argv) {
 
     auto config = std::make_unique<ConfigManager>();
     configure(config.get());
+    // [start-up] the dialog entrance and interaction filters and the keyboard
+    // focus ring go here (after the single-instance check, before the splash).
+    start_look(*config);
     const std::string root = app_data_root();
     make_private_folder(root + "/data");
 

@@ -3,7 +3,7 @@
 // write to the real home or data folders.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -16,7 +16,10 @@ int main(int argc, char** argv) {
     ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
     ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
     ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
-    QCoreApplication app(argc, argv);
+    // A GUI application without a display: the stylesheet benchmark draws
+    // the chevron images its text points at.
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -190,7 +190,33 @@ def extract_reference(doc, workdir):
     return lambda: extract_json(text)
 
 
+def remap_rose(doc, workdir):
+    """The rose accent's substitution table applied to the composed
+    stylesheet in one pass: every text of the teal family found in the
+    original text is replaced, and a replacement is never looked at again."""
+    with open(os.path.join(workdir, "stylesheet.qss"), encoding="utf-8") as f:
+        sheet = f.read()
+    groups = [
+        (["#18C8C8", "#18c8c8"], "#F0709A"),
+        (["#2ED8D8", "#2ed8d8", "#36d8d8", "#3de5e5", "#3DE5E5", "#1FD3D3", "#1fd3d3"], "#F281A6"),
+        (["#0FA8A8", "#0fa8a8", "#0F8F8F", "#0f8f8f", "#20d0d0", "#14A6A6", "#14a6a6"], "#CA5E81"),
+        (["#6CEBEB", "#6cebeb", "#5EE7E7", "#5ee7e7", "#6ceBEB"], "#F6A6C0"),
+        (["rgba(24, 200, 200,", "rgba(24,200,200,"], "rgba(240, 112, 154,"),
+    ]
+    table = {}
+    for texts, replacement in groups:
+        for t in texts:
+            table.setdefault(t, replacement)
+    pattern = re.compile("|".join(re.escape(t) for t in table))
+
+    def once():
+        return pattern.sub(lambda m: table[m.group(0)], sheet)
+
+    return once
+
+
 REFERENCES = {
+    "BM_RemapRose": remap_rose,
     "BM_ConfigSet": config_write,
     "BM_WriteTextAtomic/plain": store_write,
     "BM_WriteTextAtomic/encrypted": store_write,

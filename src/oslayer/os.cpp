@@ -84,3 +84,12 @@ std::uint64_t failure_count(const std::string& kind) {
 }
 
 }  // namespace orvane::os
+
+namespace orvane::os {
+
+bool backdrop_supported_for(std::optional<int> major, std::optional<int> build) {
+    if (!major || !build) return false;
+    return *major > 10 || (*major == 10 && *build >= 22621);
+}
+
+}  // namespace orvane::os

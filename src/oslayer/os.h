@@ -306,6 +306,34 @@ public:
     virtual bool set_window_capture_protection(std::uint64_t window, bool enabled) = 0;
 };
 
+// ------------------------------------------------------- window material
+//
+// The window manager's attributes of a native window: the backdrop material
+// behind a window, a dark caption, square corners and the one-pixel system
+// border (the Desktop Window Manager on Windows).  Other systems have no
+// equivalent and answer false to everything.
+
+// Attribute numbers, each set as a 4-byte value.
+inline constexpr int kAttrDarkCaption = 20;     // 1 dark, 0 light
+inline constexpr int kAttrCornerPreference = 33;  // 1: never rounded
+inline constexpr int kAttrBorderColor = 34;     // kColorNone: no border
+inline constexpr int kAttrBackdropType = 38;    // the backdrop kind's number
+inline constexpr std::uint32_t kColorNone = 4294967294u;
+
+// The backdrop material exists from Windows 10 build 22621 (Windows 11 22H2)
+// on; an unreadable version means none.
+bool backdrop_supported_for(std::optional<int> major, std::optional<int> build);
+
+class WindowMaterial {
+public:
+    virtual ~WindowMaterial() = default;
+    // Whether backdrop materials can be set on this system.
+    virtual bool backdrop_supported() = 0;
+    // Sets one attribute of a native window; true when the system reported
+    // success.  False for handle 0 and wherever there is no such attribute.
+    virtual bool set_attribute(std::uint64_t window, int attribute, std::uint32_t value) = 0;
+};
+
 // ----------------------------------------------------------------- platform
 
 // The set of facilities of one backend.  Later facilities are added as more
@@ -323,6 +351,7 @@ struct Platform {
     WindowStack* window_stack = nullptr;
     ScreenGrabber* screen_grabber = nullptr;
     CaptureProtection* capture_protection = nullptr;
+    WindowMaterial* window_material = nullptr;
 };
 
 // The platform in use.  Defaults to the real backend of this build; tests

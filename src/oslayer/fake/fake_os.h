@@ -311,6 +311,33 @@ public:
     }
 };
 
+// Records every attribute call; the system's version decides whether the
+// backdrop is supported, by the same rule the real backend uses.
+class FakeWindowMaterial final : public WindowMaterial {
+public:
+    struct Call {
+        std::uint64_t window = 0;
+        int attribute = 0;
+        std::uint32_t value = 0;
+        bool operator==(const Call&) const = default;
+    };
+    // Windows 11 22H2 by default; nullopt: the version cannot be read; set
+    // windows to false for a system without the attributes at all.
+    bool windows = true;
+    std::optional<int> major = 10;
+    std::optional<int> build = 22621;
+    // Attributes whose call fails (the system's error code).
+    std::vector<int> failing;
+    std::vector<Call> calls;
+
+    bool backdrop_supported() override { return windows && backdrop_supported_for(major, build); }
+    bool set_attribute(std::uint64_t window, int attribute, std::uint32_t value) override {
+        if (!windows || window == 0) return false;
+        calls.push_back({window, attribute, value});
+        return std::find(failing.begin(), failing.end(), attribute) == failing.end();
+    }
+};
+
 // A whole fake platform.  Construct one in a test and install it with
 // ScopedFakePlatform so it is removed again when the test ends.
 struct FakePlatform {
@@ -325,6 +352,7 @@ struct FakePlatform {
         platform.window_stack = &window_stack;
         platform.screen_grabber = &screen_grabber;
         platform.capture_protection = &capture_protection;
+        platform.window_material = &window_material;
     }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
@@ -339,6 +367,7 @@ struct FakePlatform {
     FakeWindowStack window_stack;
     FakeScreenGrabber screen_grabber;
     FakeCaptureProtection capture_protection;
+    FakeWindowMaterial window_material;
     Platform platform;
 };
 

@@ -34,4 +34,12 @@ public:
     bool set_window_capture_protection(std::uint64_t window, bool enabled) override;
 };
 
+// Desktop Window Manager attributes through dwmapi (loaded at run time, so
+// the program still starts where the library is missing).
+class WinWindowMaterial final : public WindowMaterial {
+public:
+    bool backdrop_supported() override;
+    bool set_attribute(std::uint64_t window, int attribute, std::uint32_t value) override;
+};
+
 }  // namespace orvane::os::win_backend

@@ -38,6 +38,7 @@ Platform& native_platform() {
     static win_backend::WinWindowStack window_stack;
     static win_backend::WinScreenGrabber screen_grabber;
     static win_backend::WinCaptureProtection capture_protection;
+    static win_backend::WinWindowMaterial window_material;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -50,6 +51,7 @@ Platform& native_platform() {
         q.window_stack = &window_stack;
         q.screen_grabber = &screen_grabber;
         q.capture_protection = &capture_protection;
+        q.window_material = &window_material;
         return q;
     }();
     return p;

@@ -14,6 +14,7 @@ Platform& native_platform() {
     static linux_backend::X11WindowStack window_stack;
     static linux_backend::X11ScreenGrabber screen_grabber;
     static linux_backend::X11CaptureProtection capture_protection;
+    static linux_backend::X11WindowMaterial window_material;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -26,6 +27,7 @@ Platform& native_platform() {
         q.window_stack = &window_stack;
         q.screen_grabber = &screen_grabber;
         q.capture_protection = &capture_protection;
+        q.window_material = &window_material;
         return q;
     }();
     return p;

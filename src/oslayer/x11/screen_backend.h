@@ -41,4 +41,12 @@ public:
     bool set_window_capture_protection(std::uint64_t, bool) override { return false; }
 };
 
+// X11 window managers have no backdrop material, caption colour, corner or
+// border attribute a program could set.
+class X11WindowMaterial final : public WindowMaterial {
+public:
+    bool backdrop_supported() override { return false; }
+    bool set_attribute(std::uint64_t, int, std::uint32_t) override { return false; }
+};
+
 }  // namespace orvane::os::linux_backend

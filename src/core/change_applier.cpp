@@ -1,0 +1,44 @@
+#include "core/change_applier.h"
+
+#include <atomic>
+
+namespace orvane {
+
+namespace {
+std::atomic<ChangeApplier*> g_applier{nullptr};
+}  // namespace
+
+json without_private_keys(const json& change) {
+    if (!change.is_object()) return change;
+    json out = json::object();
+    for (auto it = change.begin(); it != change.end(); ++it)
+        if (it.key().empty() || it.key()[0] != '_') out[it.key()] = it.value();
+    return out;
+}
+
+json incoming_changes(const json& changes) {
+    json out = json::array();
+    if (!changes.is_array()) return out;
+    for (const json& c : changes) out.push_back(without_private_keys(c));
+    return out;
+}
+
+void RecordingChangeApplier::apply_ai_changes(const json& changes, const std::string& source) {
+    std::lock_guard lock(mu_);
+    calls_.push_back({incoming_changes(changes), source});
+}
+
+std::vector<RecordingChangeApplier::Call> RecordingChangeApplier::calls() const {
+    std::lock_guard lock(mu_);
+    return calls_;
+}
+
+ChangeApplier& change_applier() {
+    if (ChangeApplier* a = g_applier.load()) return *a;
+    static RecordingChangeApplier stand_in;
+    return stand_in;
+}
+
+void set_change_applier(ChangeApplier* applier) { g_applier.store(applier); }
+
+}  // namespace orvane

@@ -1,0 +1,8 @@
+// Surfaces beyond the standard widgets.
+#include "gallery.h"
+
+namespace orvane::gallery {
+
+void more_pages(ConfigManager&, Shots&) {}
+
+}  // namespace orvane::gallery
