@@ -18,7 +18,9 @@
 #include "core/store_files.h"
 #include "data/mission_store.h"
 #include "gui/shell/crash_dialog.h"
+#include "gui/surfaces/capsule.h"
 #include "gui/theme/look_settings.h"
+#include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
 #include "monitor/monitor_thread.h"
@@ -56,8 +58,12 @@ void start_look(orvane::ConfigManager& config) {
     } catch (const std::exception& e) {
         log::infof("Palette apply skipped: %s", e.what());
     }
-    // [start-up] set_reduce_motion from the reduce_motion setting goes here.
-    // [start-up] the capsule module is handed the configuration here.
+    try {
+        motion::set_reduce_motion(look::reduce_motion(&config));
+    } catch (const std::exception& e) {
+        log::infof("reduce-motion init skipped: %s", e.what());
+    }
+    gui::surfaces::configure(&config);
 }
 
 }  // namespace
@@ -138,6 +144,7 @@ int main(int argc, char** argv) {
     monitor.reset();
     missions.reset();
     log::info("Orvane stopped");
+    gui::surfaces::configure(nullptr);
     configure(nullptr);
     return rc;
 }

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "gui/theme/look_settings.h"
+#include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
 
@@ -26,6 +27,7 @@ bool is_hex_digits(const QString& v) {
 }  // namespace
 
 bool apply_look_setting(ConfigManager* config, std::string_view key) {
+    if (key == kReduceMotion) motion::set_reduce_motion(look::reduce_motion(config));
     if (key == kTheme || key == kHighContrast || key == kReduceMotion || key == kReadableFont) {
         stylesheets::compose_app_stylesheet(config);
         return true;

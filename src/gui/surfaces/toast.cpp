@@ -1,0 +1,248 @@
+#include "gui/surfaces/toast.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "gui/theme/motion.h"
+#include "gui/theme/palettes.h"
+
+namespace orvane::gui::surfaces {
+
+namespace {
+
+namespace motion = orvane::gui::theme::motion;
+namespace palettes = orvane::gui::theme::palettes;
+
+constexpr char kCurrentMark[] = "_zuveve_active_toast";
+
+bool reduce_motion() {
+    try {
+        return motion::reduce_motion_enabled();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+ToastKind toast_kind(const QString& kind) {
+    if (kind == QStringLiteral("success")) return {"#1f3a2c", "#2c5b43", "#7befc4", "#3ddc97", QString(QChar(0x2713)), 1500};
+    if (kind == QStringLiteral("info")) return {"#1c2a3a", "#2b4566", "#7fb3ff", "#4d9aff", QStringLiteral("i"), 1800};
+    if (kind == QStringLiteral("warning")) return {"#3a2f15", "#5a4920", "#f5d775", "#F2C230", QStringLiteral("!"), 2500};
+    if (kind == QStringLiteral("error")) return {"#3a1c20", "#5c2a30", "#ffacb5", "#e3525f", QString(QChar(0x00D7)), 4000};
+    return {"#1c2a3a", "#2b4566", "#7fb3ff", "#4d9aff", QString(), 2000};
+}
+
+int reading_ms(const QString& message) {
+    static const QRegularExpression blank(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    const auto words = message.split(blank, Qt::SkipEmptyParts).size();
+    return static_cast<int>(std::min<qsizetype>(READING_BASE_MS + READING_PER_WORD_MS * words, READING_CEILING_MS));
+}
+
+int duration_for(const QString& message, const QString& kind, bool has_action) {
+    const int floor = has_action ? ACTION_FLOOR_MS : toast_kind(kind).floor_ms;
+    return std::max(floor, reading_ms(message));
+}
+
+int text_cap_for(int parent_width) {
+    if (parent_width <= 0) return TEXT_WIDTH_CAP;
+    return std::clamp(parent_width - CHROME_WIDTH, SMALLEST_TEXT_WIDTH, TEXT_WIDTH_CAP);
+}
+
+bool wrap_to_width(QLabel* label, const QString& message, int cap) {
+    if (!label) return false;
+    int natural = 0;
+    try {
+        label->ensurePolished();
+        const QFontMetrics fm = label->fontMetrics();
+        const QStringList lines = message.split(QLatin1Char('\n'));
+        for (const QString& line : lines) natural = std::max(natural, fm.horizontalAdvance(line));
+    } catch (...) {
+        natural = 0;
+    }
+    if (natural <= cap) {
+        label->setWordWrap(false);
+        return false;
+    }
+    label->setWordWrap(true);
+    label->setFixedWidth(cap);
+    label->setMinimumHeight(label->heightForWidth(cap));
+    return true;
+}
+
+Toast::Toast(QWidget* parent, const QString& message, const QString& kind, const QString& action_label,
+             std::function<void()> action_callback)
+    : QFrame(parent), callback_(std::move(action_callback)) {
+    const ToastKind k = toast_kind(kind);
+    setObjectName(QStringLiteral("zuveveToast"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!callback_) setAttribute(Qt::WA_TransparentForMouseEvents);
+    palettes::set_stylesheet(this, QStringLiteral("QFrame#zuveveToast { background: transparent; border: none; }"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(SHADOW_PAD, SHADOW_PAD, SHADOW_PAD, SHADOW_PAD);
+
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("zuveveToastCard"));
+    palettes::set_stylesheet(card, QStringLiteral("QFrame#zuveveToastCard { background: %1; border: 1px solid %2; "
+                                                  "border-radius: 16px; }")
+                                       .arg(QLatin1String(k.background), QLatin1String(k.border)));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(30);
+    shadow->setOffset(0, 8);
+    shadow->setColor(QColor(0, 0, 0, 150));
+    card->setGraphicsEffect(shadow);
+    outer->addWidget(card);
+
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(13, 10, 13, 10);
+    row->setSpacing(10);
+    auto* pip = new QLabel(k.glyph, card);
+    pip->setTextFormat(Qt::PlainText);
+    pip->setFixedSize(18, 18);
+    pip->setAlignment(Qt::AlignCenter);
+    palettes::set_stylesheet(pip, QStringLiteral("background: %1; color: #0a0c10; border-radius: 9px; font-weight: 700; "
+                                                 "font-size: 11px;")
+                                      .arg(QLatin1String(k.pip)));
+    row->addWidget(pip, 0, Qt::AlignTop);
+
+    message_ = new QLabel(card);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setText(message);
+    palettes::set_stylesheet(message_, QStringLiteral("color: %1; background: transparent; border: none; font-size: 12px; "
+                                                      "font-weight: 500;")
+                                           .arg(QLatin1String(k.text)));
+    row->addWidget(message_, 1);
+
+    const bool has_button = !action_label.isEmpty() && callback_;
+    if (has_button) {
+        button_ = new QPushButton(action_label, card);
+        button_->setFlat(true);
+        button_->setCursor(Qt::PointingHandCursor);
+        button_->setFocusPolicy(Qt::NoFocus);
+        palettes::set_stylesheet(button_, QStringLiteral("QPushButton { background: transparent; color: %1; border: none; "
+                                                         "font-weight: 700; font-size: 11px; padding: 2px 4px; } "
+                                                         "QPushButton:hover { text-decoration: underline; }")
+                                              .arg(QLatin1String(k.pip)));
+        // Queued: the callback runs from the event loop, not from inside
+        // the button, which a modal dialog's loop may see deleted.
+        connect(button_, &QPushButton::clicked, this, &Toast::on_button, Qt::QueuedConnection);
+        row->addWidget(button_, 0, Qt::AlignVCenter);
+    }
+
+    duration_ms_ = duration_for(message, kind, has_button);
+    wrap_to_width(message_, message, text_cap_for(parent ? parent->width() : 0));
+
+    opacity_ = new QGraphicsOpacityEffect(this);
+    opacity_->setOpacity(0.0);
+    setGraphicsEffect(opacity_);
+    hide_timer_ = new QTimer(this);
+    hide_timer_->setSingleShot(true);
+    connect(hide_timer_, &QTimer::timeout, this, &Toast::dismiss);
+}
+
+void Toast::fade_in() {
+    show();
+    raise();
+    if (reduce_motion()) {
+        opacity_->setOpacity(1.0);
+    } else {
+        auto* anim = new QPropertyAnimation(opacity_, "opacity", this);
+        anim->setDuration(TOAST_FADE_IN_MS);
+        anim->setStartValue(0.0);
+        anim->setEndValue(1.0);
+        anim->setEasingCurve(QEasingCurve::OutCubic);
+        fade_ = anim;
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    hide_timer_->start(duration_ms_);
+}
+
+void Toast::dismiss() {
+    if (dismissed_) return;
+    dismissed_ = true;
+    if (hide_timer_) hide_timer_->stop();
+    if (reduce_motion()) {
+        deleteLater();
+        return;
+    }
+    if (fade_) fade_->stop();
+    auto* anim = new QPropertyAnimation(opacity_, "opacity", this);
+    anim->setDuration(TOAST_FADE_OUT_MS);
+    anim->setStartValue(opacity_->opacity());
+    anim->setEndValue(0.0);
+    anim->setEasingCurve(QEasingCurve::InCubic);
+    connect(anim, &QAbstractAnimation::finished, this, &QObject::deleteLater);
+    fade_ = anim;
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void Toast::on_button() {
+    const std::function<void()> callback = callback_;
+    dismiss();
+    if (!callback) return;
+    try {
+        callback();
+    } catch (const std::exception& e) {
+        log::warningf("Toast action callback failed: %s", e.what());
+    } catch (...) {
+        log::warningf("Toast action callback failed: %s", exception_text(std::current_exception()));
+    }
+}
+
+Toast* current_toast(QWidget* parent) {
+    if (!parent) return nullptr;
+    for (Toast* t : parent->findChildren<Toast*>(Qt::FindDirectChildrenOnly))
+        if (t->property(kCurrentMark).toBool()) return t;
+    return nullptr;
+}
+
+Toast* show_toast(QWidget* parent, const QString& message, const QString& kind, const ToastOptions& options) {
+    if (!parent) return nullptr;
+    try {
+        if (Toast* old = current_toast(parent)) {
+            old->setProperty(kCurrentMark, false);
+            if (!old->isHidden()) old->dismiss();
+        }
+    } catch (...) {
+    }
+    auto* toast = new Toast(parent, message, kind, options.action_label, options.action_callback);
+    toast->setProperty(kCurrentMark, true);
+    if (options.duration_ms > 0) toast->set_duration_ms(options.duration_ms);
+    toast->adjustSize();
+    const QSize size = toast->sizeHint().expandedTo(toast->size());
+    toast->resize(size);
+    if (options.position == QStringLiteral("top"))
+        toast->move(static_cast<int>(std::floor((parent->width() - size.width()) / 2.0)), 0);
+    else
+        toast->move(parent->width() - size.width() - EDGE_MARGIN + SHADOW_PAD,
+                    parent->height() - size.height() - EDGE_MARGIN + SHADOW_PAD);
+    toast->fade_in();
+    return toast;
+}
+
+Toast* toast_success(QWidget* parent, const QString& message, const ToastOptions& options) {
+    return show_toast(parent, message, QStringLiteral("success"), options);
+}
+Toast* toast_info(QWidget* parent, const QString& message, const ToastOptions& options) {
+    return show_toast(parent, message, QStringLiteral("info"), options);
+}
+Toast* toast_warning(QWidget* parent, const QString& message, const ToastOptions& options) {
+    return show_toast(parent, message, QStringLiteral("warning"), options);
+}
+Toast* toast_error(QWidget* parent, const QString& message, const ToastOptions& options) {
+    return show_toast(parent, message, QStringLiteral("error"), options);
+}
+
+}  // namespace orvane::gui::surfaces

@@ -1,0 +1,203 @@
+// Toasts: time on screen, wrapping, one per parent, the button and reduced
+// motion.  Fades are finished by moving their animation to its end.
+#include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "gui/surfaces/toast.h"
+#include "gui/theme/motion.h"
+
+using namespace orvane::gui::surfaces;
+namespace motion = orvane::gui::theme::motion;
+
+namespace {
+
+QString words(int n) {
+    QStringList w;
+    for (int i = 0; i < n; ++i) w << "word";
+    return w.join(' ');
+}
+
+void flush() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+struct ReduceMotion {
+    explicit ReduceMotion(bool on) { motion::set_reduce_motion(on); }
+    ~ReduceMotion() { motion::set_reduce_motion(false); }
+};
+
+}  // namespace
+
+TEST(Toast, TimeOnScreen) {
+    struct Case {
+        QString message;
+        QString kind;
+        bool button;
+        int duration;
+        int want;
+    };
+    const Case cases[] = {
+        {"Saved", "success", false, 0, 1500},
+        {"Saved", "error", false, 0, 4000},
+        {"Saved", "sparkly", false, 0, 2000},
+        {words(4), "info", false, 0, 2200},
+        {words(25), "info", false, 0, 8500},
+        {words(30), "info", false, 0, 9000},
+        {words(30), "info", true, 0, 10000},
+        {words(30), "info", true, 3000, 3000},
+        {words(30), "info", false, 3000, 3000},
+    };
+    QWidget parent;
+    parent.resize(800, 600);
+    for (const auto& c : cases) {
+        ToastOptions o;
+        o.duration_ms = c.duration;
+        if (c.button) {
+            o.action_label = "Undo";
+            o.action_callback = [] {};
+        }
+        Toast* t = show_toast(&parent, c.message, c.kind, o);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->duration_ms(), c.want) << c.message.toStdString() << " " << c.kind.toStdString();
+        EXPECT_EQ(t->hide_timer()->interval(), c.want);
+        EXPECT_TRUE(t->hide_timer()->isSingleShot());
+    }
+    EXPECT_EQ(reading_ms(""), 1000);
+    EXPECT_EQ(reading_ms("  two\nwords\t"), 1600);
+    EXPECT_EQ(duration_for(words(27)), 9000);
+}
+
+TEST(Toast, ButtonNeedsLabelAndCallback) {
+    QWidget parent;
+    parent.resize(800, 600);
+    ToastOptions label_only;
+    label_only.action_label = "Undo";
+    Toast* a = toast_info(&parent, "Moved", label_only);
+    EXPECT_EQ(a->button(), nullptr);
+    EXPECT_EQ(a->duration_ms(), 1800);
+    EXPECT_TRUE(a->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    ToastOptions callback_only;
+    callback_only.action_callback = [] {};
+    Toast* b = toast_info(&parent, "Moved", callback_only);
+    EXPECT_EQ(b->button(), nullptr);
+    EXPECT_EQ(b->duration_ms(), 1800);
+    EXPECT_FALSE(b->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // The message is plain text, whatever it looks like.
+    Toast* c = toast_warning(&parent, "<b>site</b> <a href='x'>link</a>");
+    EXPECT_EQ(c->message_label()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(c->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(Toast, WrapCaps) {
+    EXPECT_EQ(text_cap_for(1000), 420);
+    EXPECT_EQ(text_cap_for(400), 270);
+    EXPECT_EQ(text_cap_for(250), 160);
+    EXPECT_EQ(text_cap_for(0), 420);
+
+    const QString long_line = words(120);
+    for (auto [width, cap] : {std::pair{1000, 420}, std::pair{250, 160}, std::pair{0, 420}}) {
+        QWidget parent;
+        parent.resize(width, 400);
+        Toast* t = toast_info(&parent, long_line);
+        QLabel* l = t->message_label();
+        EXPECT_TRUE(l->wordWrap()) << width;
+        EXPECT_EQ(l->width(), cap) << width;
+        EXPECT_EQ(l->minimumHeight(), l->heightForWidth(cap)) << width;
+        EXPECT_GT(l->minimumHeight(), l->fontMetrics().height() * 2) << width;
+    }
+
+    QLabel label;
+    const QString two_lines = "Short line\nAnother short line";
+    EXPECT_FALSE(wrap_to_width(&label, two_lines, 420));
+    EXPECT_FALSE(label.wordWrap());
+    const int widest = label.fontMetrics().horizontalAdvance("Another short line");
+    EXPECT_TRUE(wrap_to_width(&label, two_lines, widest - 1));
+    EXPECT_FALSE(wrap_to_width(&label, two_lines, widest));
+}
+
+TEST(Toast, OnePerParentAndPlacement) {
+    QWidget one, two;
+    one.resize(800, 600);
+    two.resize(800, 600);
+    QPointer<Toast> first = toast_success(&one);
+    QPointer<Toast> other = toast_success(&two);
+    EXPECT_EQ(first->pos(), QPoint(800 - first->width() - 18 + 14, 600 - first->height() - 18 + 14));
+    QPointer<Toast> second = toast_info(&one, "Copied");
+    EXPECT_TRUE(first->dismissed());
+    ASSERT_TRUE(first->fade());
+    EXPECT_EQ(first->fade()->duration(), 220);
+    EXPECT_EQ(current_toast(&one), second);
+    EXPECT_EQ(current_toast(&two), other);
+    EXPECT_FALSE(other->dismissed());
+    first->fade()->setCurrentTime(220);
+    flush();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(second.isNull());
+
+    ToastOptions top;
+    top.position = "top";
+    Toast* t = toast_error(&two, "Failed", top);
+    EXPECT_EQ(t->pos(), QPoint((800 - t->width()) / 2, 0));
+    ASSERT_TRUE(t->fade());
+    EXPECT_EQ(t->fade()->duration(), 180);
+}
+
+TEST(Toast, ButtonWhoseCallbackOpensAModalDialog) {
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    QPointer<Toast> toast;
+    bool gone_first = false, ran = false;
+    ToastOptions o;
+    o.action_label = "Review";
+    o.action_callback = [&] {
+        gone_first = toast && toast->dismissed();
+        QDialog dialog(&parent);
+        QTimer::singleShot(300, &dialog, &QDialog::accept);  // past the 220 ms fade-out
+        dialog.exec();
+        ran = true;
+    };
+    toast = toast_info(&parent, "Plan ready", o);
+    ASSERT_NE(toast->button(), nullptr);
+    toast->button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ran, 3000);
+    EXPECT_TRUE(gone_first);
+    flush();
+    EXPECT_TRUE(toast.isNull());
+
+    // A callback that throws is logged; the toast is gone all the same.
+    QPointer<Toast> bad;
+    bool thrown = false;
+    ToastOptions b;
+    b.action_label = "Retry";
+    b.action_callback = [&] {
+        thrown = true;
+        throw std::runtime_error("boom");
+    };
+    bad = toast_error(&parent, "Failed", b);
+    bad->button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(thrown, 1000);
+    EXPECT_TRUE(bad.isNull() || bad->dismissed());
+}
+
+TEST(Toast, ReducedMotionShowsAtOnceAndVanishesAtOnce) {
+    ReduceMotion on(true);
+    QWidget parent;
+    parent.resize(800, 600);
+    QPointer<Toast> t = toast_success(&parent, "Saved");
+    EXPECT_DOUBLE_EQ(t->opacity_effect()->opacity(), 1.0);
+    EXPECT_TRUE(t->hide_timer()->isActive());
+    t->dismiss();
+    t->dismiss();  // only once
+    flush();
+    EXPECT_TRUE(t.isNull());
+}
