@@ -139,9 +139,11 @@ int main(int argc, char** argv) {
 
     const int rc = application.exec();
     // Stop the monitor (it saves today's application time) before the
-    // stores and the configuration it writes to go away.
+    // stores and the configuration it writes to go away; then every store
+    // writes what its writer still holds.
     monitor->stop(true);
     monitor.reset();
+    missions->flush();
     missions.reset();
     log::info("Orvane stopped");
     gui::surfaces::configure(nullptr);

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace orvane {
@@ -48,6 +49,8 @@ double ManualClock::monotonic() const {
     std::lock_guard lock(mu_);
     return mono_;
 }
+
+double ManualClock::real_wait(double seconds) const { return std::min(seconds, 0.005); }
 
 void ManualClock::set(double epoch) {
     std::lock_guard lock(mu_);

@@ -14,6 +14,10 @@ public:
     virtual double now() const = 0;
     // A monotonic reading in seconds, for measuring spans and sleeps.
     virtual double monotonic() const = 0;
+    // How long a thread that waits `seconds` on this clock sleeps in real
+    // time before it reads the clock again: the span itself, unless the
+    // clock moves by other means than time passing.
+    virtual double real_wait(double seconds) const { return seconds; }
 };
 
 // The clock in use: the system clock unless a test installed another.
@@ -32,6 +36,9 @@ public:
     explicit ManualClock(double start_epoch = 1'765'000'000.0) : t_(start_epoch) {}
     double now() const override;
     double monotonic() const override;
+    // A test moves this clock at any moment: waiters look again every few
+    // milliseconds.
+    double real_wait(double seconds) const override;
     void set(double epoch);
     void advance(double seconds);
     // Set the wall clock to a local date and time.

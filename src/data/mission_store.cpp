@@ -18,8 +18,6 @@ namespace orvane {
 
 namespace {
 
-constexpr double kSaveWarningGap = 60.0;  // seconds between two save-failure warnings
-
 std::string date_minus(int days) {
     return local_now().date().addDays(-days).toString(Qt::ISODate).toStdString();
 }
@@ -195,18 +193,33 @@ bool differs_besides_status(const DayFingerprint& a, const DayFingerprint& b) {
 
 // --- Construction and load
 
-MissionStore::MissionStore(std::string path, QObject* parent) : QObject(parent), path_(std::move(path)) {
+StoreWriter::Options MissionStore::writer_options() {
+    StoreWriter::Options o;
+    o.failure_warning = "Mission store: saving missions.json failed (%s); keeping the data in memory";
+    return o;
+}
+
+MissionStore::MissionStore(std::string path, QObject* parent)
+    : QObject(parent),
+      path_(std::move(path)),
+      writer_(path_, [this] { return snapshot_text(); }, writer_options()) {
     qRegisterMetaType<orvane::json>("orvane::json");
     reload();
 }
 
+// The writer, the last member, goes first and writes what is still pending.
 MissionStore::~MissionStore() = default;
 
 void MissionStore::reload() {
     Effects fx;
-    {
+    for (;;) {
+        // The file must hold every change first: a date found in the file
+        // replaces the day in memory, and an unwritten change would be lost.
+        writer_.flush();
         std::lock_guard lk(mu_);
+        if (!writer_.settled()) continue;  // a change came in meanwhile
         load_locked(fx);
+        break;
     }
     finish(fx);
 }
@@ -317,9 +330,12 @@ void MissionStore::save() {
         save_locked(fx);
     }
     finish(fx);
+    writer_.flush();
 }
 
-void MissionStore::save_locked(Effects& fx) {
+void MissionStore::flush() { writer_.flush(); }
+
+void MissionStore::save_locked(Effects& fx, SaveUrgency urgency) {
     const double t = orvane::now();
     try {
         settle_now_today_locked();
@@ -333,23 +349,21 @@ void MissionStore::save_locked(Effects& fx) {
         reconcile_days(t);
     } catch (...) {
     }
-    try {
-        write_text_atomic(path_, write_document());
-    } catch (const std::exception& e) {
-        // The day stays in memory and the next save writes it all again.
-        const double m = monotonic_now();
-        if (m - last_save_warning_ >= kSaveWarningGap) {
-            last_save_warning_ = m;
-            log::warningf("Mission store: saving missions.json failed (%s); keeping the data in memory", e.what());
-        }
-    }
     if (task_log_) {
         try {
             task_log_->observe(days_, KEEP_DAYS);
         } catch (...) {
         }
     }
+    // The file is written on the writer's thread, from a snapshot taken
+    // under the lock then; a failed write is logged there.
+    writer_.changed(urgency);
     fx.saved = true;
+}
+
+std::string MissionStore::snapshot_text() const {
+    std::lock_guard lk(mu_);
+    return write_document();
 }
 
 void MissionStore::finish(Effects& fx) {
@@ -1060,7 +1074,7 @@ void MissionStore::increment(std::initializer_list<std::pair<std::string_view, d
             else if (name == "tasks_completed") s.tasks_completed += static_cast<long long>(amount);
             else if (name == "focus_sessions_completed") s.focus_sessions_completed += static_cast<long long>(amount);
         }
-        save_locked(fx);
+        save_locked(fx, SaveUrgency::Background);
         fx.stats_changed = true;
     }
     finish(fx);
@@ -1079,7 +1093,7 @@ void MissionStore::add_minutes(std::string_view kind, double minutes, const std:
             json& bucket = today_breakdown_locked()[std::string(kind)];
             bucket[src] = get_num(bucket, src, 0.0) + minutes;
         }
-        save_locked(fx);
+        save_locked(fx, SaveUrgency::Background);
         fx.stats_changed = true;
     }
     finish(fx);
@@ -1099,7 +1113,7 @@ void MissionStore::record_nudge(const std::string& said, const std::string& sour
                                   {"why", cut_chars(trim(why), 200)},
                                   {"kind", cut_chars(kind.empty() ? std::string("nudge") : kind, 40)}});
         }
-        save_locked(fx);
+        save_locked(fx, SaveUrgency::Background);
         fx.stats_changed = true;
     }
     finish(fx);
@@ -1123,7 +1137,7 @@ void MissionStore::log_event_locked(const ActivityEvent& event, Effects& fx) {
     list.push_back(event);
     if (list.size() > KEEP_EVENTS_PER_DAY)
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - KEEP_EVENTS_PER_DAY));
-    save_locked(fx);
+    save_locked(fx, SaveUrgency::Background);
     fx.events.push_back(event.to_json());
 }
 

@@ -4,8 +4,12 @@
 // delete markers that let two devices exchange days and tasks.
 //
 // Readers get copies.  Every change goes through a locked operation that
-// saves once; signals are emitted after the lock is released, on the
-// calling thread.
+// saves once: it settles and stamps the records in memory and hands the
+// file to the store's writer (core/store_writer.h), which writes it on its
+// own thread.  A change of a day, a task or a rule is on disk within a
+// second; the counters and activity lines (what the monitor's tick writes)
+// within a minute.  No reader waits on the disk.  Signals are emitted after
+// the lock is released, on the calling thread.
 #pragma once
 
 #include <QObject>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/store_writer.h"
 #include "core/sync_listeners.h"
 #include "data/day_records.h"
 
@@ -216,6 +221,9 @@ public:
     bool remove_today_allowlist(const std::string& pattern);
 
     // --- Counters and the activity log ------------------------------------
+    // The four writers here are the program's own bookkeeping (the tick
+    // calls them every few seconds): their changes reach the file within a
+    // minute, or with the next change of a day, whichever comes first.
     DailyStats today_stats();
     DailyStats get_stats(const std::string& date) const;
     void increment(std::initializer_list<std::pair<std::string_view, double>> amounts);
@@ -250,8 +258,12 @@ public:
     // content as a JSON tree.
     std::string document_text() const;
     json document() const;
-    // Saves the whole store now.
+    // Saves the whole store and waits until the file is written.
     void save();
+    // Waits until every change made so far is written (or its write failed).
+    void flush();
+    // The writer of missions.json (its counts, for tests and benchmarks).
+    StoreWriter& writer() { return writer_; }
 
 signals:
     void mission_changed();
@@ -274,7 +286,8 @@ private:
 
     void load_locked(Effects& fx);
     void clear_locked();
-    void save_locked(Effects& fx);
+    // Settles, stamps, tells the task log and hands the file to the writer.
+    void save_locked(Effects& fx, SaveUrgency urgency = SaveUrgency::Soon);
     void finish(Effects& fx);
 
     bool settle_now_today_locked();
@@ -292,6 +305,9 @@ private:
     std::optional<double> newest_day_tombstone(const std::string& date) const;
     json to_document() const;
     std::string write_document() const;
+    // The file's text for the writer, taken under the lock.
+    std::string snapshot_text() const;
+    static StoreWriter::Options writer_options();
 
     std::string path_;
     mutable std::recursive_mutex mu_;
@@ -307,8 +323,9 @@ private:
     std::map<std::string, std::string> goal_memory_;
     bool applying_ = false;
     TaskLogObserver* task_log_ = nullptr;
-    double last_save_warning_ = -1e18;
     mutable std::size_t last_size_ = 0;
+    // Last: destroyed first, so its final write still reads the state above.
+    StoreWriter writer_;
 };
 
 }  // namespace orvane

@@ -84,7 +84,8 @@ public:
 
     // ---------------------------------------------------------- lifecycle
     // Ends the loop, wakes its wait and joins the thread; with `save` the
-    // statistics are then saved.  After stop(false) nothing writes
+    // statistics are then saved and the mission store's pending changes
+    // written.  After stop(false) nothing writes
     // stats.json any more.
     void stop(bool save = true);
     void suppress();

@@ -247,6 +247,7 @@ TEST_F(StoreTest, History) {
 TEST_F(StoreTest, RemoveDayOfUnknownDate) {
     QSignalSpy changed(&store(), &MissionStore::mission_changed);
     EXPECT_FALSE(store().remove_day("2025-01-03"));
+    store().flush();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path_)));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(store().remove_day("2025-01-03", true));

@@ -223,6 +223,7 @@ TEST_F(StoreTest, UndecryptableFileIsNeverOverwritten) {
     test::write_bytes(path_ + ".undecryptable", "earlier");
     LogCapture cap;
     store().open_day_without_a_mission();  // saves
+    store().flush();
     EXPECT_EQ(test::read_bytes(path_ + ".undecryptable"), "earlier");
     EXPECT_EQ(test::read_bytes(path_ + ".undecryptable.1"), enc);
     EXPECT_TRUE(file_json()["missions"].contains(today_str()));
@@ -235,6 +236,7 @@ TEST_F(StoreTest, RefreshOverAnUndecryptableFileKeepsTheDay) {
     DailyMission d;
     d.main_goal = "Keep me";
     store().set_mission(d);
+    store().flush();
     const QByteArray enc = QByteArray("ORVANE-ENC1\n") + QByteArray("\x50\x4b\x03\x04 ciphertext", 15);
     test::write_bytes(path_, enc);
     store().reload();
@@ -254,11 +256,13 @@ TEST_F(StoreTest, FailedSaveIsLoggedRateLimitedAndKeepsTheData) {
     LogCapture cap;
     store().log_event(ActivityEvent{});
     store().log_event(ActivityEvent{});
+    store().flush();
     ASSERT_EQ(cap.warnings.size(), 1u);
     EXPECT_NE(cap.warnings[0].find("Mission store"), std::string::npos);
     EXPECT_EQ(store().today_events().size(), 2u);
     clk_.advance(61);
     store().log_event(ActivityEvent{});
+    store().flush();
     EXPECT_EQ(cap.warnings.size(), 2u);
 }
 
@@ -359,6 +363,54 @@ TEST_F(StoreTest, DeleteAllActivityDataTombstonesEveryTask) {
     EXPECT_TRUE(saved["stats"].empty());
     EXPECT_TRUE(saved["activity"].empty());
     EXPECT_TRUE(saved["field_times"].empty());
+}
+
+TEST_F(StoreTest, BookkeepingIsWrittenWithinAMinuteAndDayChangesAtOnce) {
+    auto on_disk = [&] { return json::parse(test::read_bytes(path_).toStdString()); };
+    DailyMission d;
+    d.main_goal = "Goal";
+    store().set_mission(d);  // also logs the goal line, which is bookkeeping
+    store().writer().wait_idle();
+    const auto first = store().writer().writes();
+    EXPECT_EQ(on_disk()["missions"][today_str()]["main_goal"], "Goal");
+
+    for (int i = 0; i < 5; ++i) {
+        store().log_event(ActivityEvent{});
+        store().add_minutes("focused", 0.5, "code");
+        store().record_nudge("said", "site", "why");
+        store().increment({{"tasks_completed", 1}});
+        clk_.advance(10);
+        store().writer().wait_idle();
+    }
+    EXPECT_EQ(store().writer().writes(), first);  // 50 s: nothing written yet
+    clk_.advance(10);
+    store().writer().wait_idle();
+    EXPECT_EQ(store().writer().writes(), first + 1);
+    const json doc = on_disk();
+    EXPECT_EQ(doc["activity"][today_str()].size(), 6u);
+    EXPECT_EQ(doc["stats"][today_str()]["tasks_completed"], 5);
+
+    // A change of the day goes at once, with the bookkeeping since.
+    store().log_event(ActivityEvent{});
+    store().update(today_str(), [](DailyMission& m) { m.why = "because"; });
+    store().writer().wait_idle();
+    EXPECT_EQ(store().writer().writes(), first + 2);
+    EXPECT_EQ(on_disk()["missions"][today_str()]["why"], "because");
+    EXPECT_EQ(on_disk()["activity"][today_str()].size(), 7u);
+}
+
+TEST_F(StoreTest, ReloadKeepsChangesNotYetWritten) {
+    DailyMission d;
+    d.main_goal = "Goal";
+    store().set_mission(d);
+    store().flush();
+    ActivityEvent e;
+    e.notes = "the latest line";
+    store().log_event(e);  // waits for the minute in the writer
+    store().reload();
+    const auto events = store().today_events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().notes, "the latest line");
 }
 
 TEST_F(StoreTest, SignalsAndSyncListenersComeAfterTheLock) {

@@ -26,7 +26,12 @@ protected:
         return store();
     }
     void set_day(int y, int m, int d, int h = 9) { clk_.set_local(QDateTime(QDate(y, m, d), QTime(h, 0))); }
-    std::string file_text() const { return test::read_bytes(path_).toStdString(); }
+    // The file once every change so far is written (the store writes on
+    // its own thread).
+    std::string file_text() const {
+        if (store_) store_->flush();
+        return test::read_bytes(path_).toStdString();
+    }
     json file_json() const { return json::parse(file_text()); }
 
     static Task task(const std::string& title, const std::string& status = "pending") {

@@ -1,0 +1,142 @@
+#include "core/store_writer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/store_files.h"
+#include "core/text.h"
+
+namespace orvane {
+
+namespace {
+constexpr double kWarningGap = 60.0;  // seconds between two failure warnings
+}  // namespace
+
+StoreWriter::StoreWriter(std::string path, Snapshot snapshot) : StoreWriter(std::move(path), std::move(snapshot), Options{}) {}
+
+StoreWriter::StoreWriter(std::string path, Snapshot snapshot, Options options)
+    : path_(std::move(path)), snapshot_(std::move(snapshot)), options_(std::move(options)) {
+    thread_ = std::thread([this] { run(); });
+}
+
+StoreWriter::~StoreWriter() {
+    {
+        std::lock_guard lock(mu_);
+        stopping_ = true;  // the thread writes what is left, then ends
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void StoreWriter::changed(SaveUrgency urgency) {
+    const double due = monotonic_now() + (urgency == SaveUrgency::Soon ? options_.soon_delay : options_.background_delay);
+    bool sooner = false;
+    {
+        std::lock_guard lock(mu_);
+        ++changes_;
+        if (due < due_) {
+            due_ = due;
+            sooner = true;
+        }
+    }
+    if (sooner) wake_.notify_one();
+}
+
+void StoreWriter::flush() {
+    std::unique_lock lock(mu_);
+    const std::uint64_t target = changes_;
+    if (finished_ >= target) return;
+    flush_to_ = std::max(flush_to_, target);
+    wake_.notify_one();
+    done_.wait(lock, [&] { return finished_ >= target; });
+}
+
+bool StoreWriter::settled() const {
+    std::lock_guard lock(mu_);
+    return !writing_ && started_ == changes_;
+}
+
+void StoreWriter::wait_idle() {
+    std::unique_lock lock(mu_);
+    while (writing_ || write_wanted(monotonic_now())) {
+        wake_.notify_one();
+        done_.wait_for(lock, std::chrono::milliseconds(2));
+    }
+}
+
+std::uint64_t StoreWriter::writes() const {
+    std::lock_guard lock(mu_);
+    return writes_;
+}
+
+std::uint64_t StoreWriter::failures() const {
+    std::lock_guard lock(mu_);
+    return failures_;
+}
+
+bool StoreWriter::write_wanted(double t) const {
+    if (writing_) return false;
+    if (changes_ > started_ && (t >= due_ || flush_to_ > started_ || stopping_)) return true;
+    // A failed write is tried again when its time comes, but not at the end:
+    // the last try was the one made when stopping began.
+    return retry_ && !stopping_ && t >= due_;
+}
+
+void StoreWriter::run() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+        const double t = monotonic_now();
+        if (write_wanted(t)) {
+            const std::uint64_t gen = changes_;
+            started_ = gen;
+            retry_ = false;
+            due_ = kNever;
+            writing_ = true;
+            lock.unlock();
+            const bool ok = attempt();
+            lock.lock();
+            writing_ = false;
+            finished_ = gen;
+            if (ok) {
+                ++writes_;
+            } else {
+                ++failures_;
+                retry_ = true;
+                due_ = std::min(due_, monotonic_now() + options_.retry_delay);
+            }
+            done_.notify_all();
+            continue;
+        }
+        if (stopping_ && started_ == changes_) break;
+        if (due_ == kNever) {
+            wake_.wait(lock);
+        } else {
+            // The clock says how long to sleep in real time: the span itself,
+            // or a short look under a clock that a test moves.
+            const double span = clock().real_wait(std::max(0.0, due_ - t));
+            wake_.wait_for(lock, std::chrono::duration<double>(span));
+        }
+    }
+}
+
+bool StoreWriter::attempt() {
+    try {
+        const std::string text = snapshot_();
+        if (options_.write) options_.write(path_, text);
+        else write_text_atomic(path_, text);
+        return true;
+    } catch (...) {
+        // The data stays in memory; the next write takes it all again.
+        const double m = monotonic_now();
+        if (m - last_warning_ >= kWarningGap) {
+            last_warning_ = m;
+            log::warningf(options_.failure_warning, exception_text(std::current_exception()));
+        }
+        return false;
+    }
+}
+
+}  // namespace orvane

@@ -1,0 +1,132 @@
+// StoreWriter: writes one store's file off the threads that change the store.
+//
+// A store keeps its content in memory under its own lock.  A change updates
+// memory and tells the writer (changed()), which is all the changing thread
+// pays.  The writer's own thread later asks the store for a snapshot of its
+// whole file (the store takes its lock for that, and only for that), then
+// writes it outside every store lock through the store-file layer, so a
+// reader of the store never waits on the disk.  Changes that arrive while a
+// write is under way are coalesced into the next write.
+//
+// How soon a change reaches the disk depends on who made it:
+//   SaveUrgency::Soon        a change the person made (a day, a task, a rule):
+//                            written at once, on disk within a second;
+//   SaveUrgency::Background  the program's own bookkeeping (the monitor's
+//                            minutes, activity lines, nudge counts): written
+//                            within a minute, so a busy tick writes the file
+//                            at most once a minute.
+// Any write takes everything changed so far, whatever its urgency.
+//
+// flush() waits until every change made before the call has been written
+// (or its write has failed).  The destructor flushes and ends the thread, so
+// a store that owns its writer as a member declares it last (it must go
+// before the state its snapshot reads) or stops it first in its destructor.
+// A failed write is logged as a warning (at most one a minute), the data
+// stays in memory and the writer tries again a minute later, or sooner with
+// the next change.
+//
+// Time is read through the program clock (core/clock.h), so tests that move
+// a ManualClock move the writer's deadlines too.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace orvane {
+
+enum class SaveUrgency {
+    Soon,        // the person's change: written at once
+    Background,  // the program's own bookkeeping: written within a minute
+};
+
+class StoreWriter {
+public:
+    // Answers the whole file's text as it should be on disk now.  Called on
+    // the writer's thread; takes the store's lock itself.  It must not call
+    // back into this writer.
+    using Snapshot = std::function<std::string()>;
+    // Writes the text to the path; throws on failure.
+    using WriteFn = std::function<void(const std::string& path, std::string_view text)>;
+
+    struct Options {
+        // Logged on a failed write, with one %s for the failure's kind, at
+        // most once a minute.  Names the store, never its content.
+        std::string failure_warning = "Saving a store file failed (%s); keeping the data in memory";
+        // Seconds from a change to its write, by urgency; and from a failed
+        // write to the next try.
+        double soon_delay = 0.0;
+        double background_delay = 60.0;
+        double retry_delay = 60.0;
+        // The write itself (default: write_text_atomic, which encrypts when
+        // the person turned encryption at rest on).  Plain stores pass a
+        // call of write_file_atomic.
+        WriteFn write;
+    };
+
+    StoreWriter(std::string path, Snapshot snapshot);
+    StoreWriter(std::string path, Snapshot snapshot, Options options);
+    ~StoreWriter();
+    StoreWriter(const StoreWriter&) = delete;
+    StoreWriter& operator=(const StoreWriter&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // The store changed.  Cheap; never waits on the disk.  Called with or
+    // without the store's lock held.
+    void changed(SaveUrgency urgency);
+
+    // Waits until every change made before the call is written, or its write
+    // failed.  Must not be called from the snapshot.
+    void flush();
+
+    // True when every change so far has been handed to a finished write
+    // (successful or not), and no write is under way.  A store that reads
+    // its own file back (a reload) asks this with its lock held: then the
+    // file holds everything it has written.
+    bool settled() const;
+
+    // Waits until no write is due at the clock's current reading and none is
+    // under way.  For tests and benchmarks that move a ManualClock: after
+    // moving it they call this to let the writer catch up.
+    void wait_idle();
+
+    // Writes that succeeded and writes that failed so far.
+    std::uint64_t writes() const;
+    std::uint64_t failures() const;
+
+private:
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+
+    void run();
+    bool write_wanted(double t) const;  // with mu_ held
+    bool attempt();                     // without mu_; true on success
+
+    const std::string path_;
+    const Snapshot snapshot_;
+    const Options options_;
+
+    mutable std::mutex mu_;
+    std::condition_variable wake_;  // the writer's thread waits here
+    std::condition_variable done_;  // flush() and wait_idle() wait here
+    std::uint64_t changes_ = 0;     // generation of the latest change
+    std::uint64_t started_ = 0;     // changes covered by the write begun last
+    std::uint64_t finished_ = 0;    // changes covered by the write finished last
+    std::uint64_t flush_to_ = 0;    // a flush waits for finished_ to reach this
+    double due_ = kNever;           // when the next write is due (program clock)
+    bool writing_ = false;
+    bool retry_ = false;            // the last write failed: try again at due_
+    bool stopping_ = false;
+    std::uint64_t writes_ = 0;
+    std::uint64_t failures_ = 0;
+    double last_warning_ = -kNever;  // writer thread only
+
+    std::thread thread_;  // last: started once everything above is set up
+};
+
+}  // namespace orvane
