@@ -29,6 +29,7 @@
 #include "data/mission_store.h"
 #include "mission_document.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/steps/program_steps.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane {
@@ -160,6 +161,7 @@ void BM_MonitorHourBytes(benchmark::State& state) {
     o.mission_store = missions.get();
     o.stats_path = dir.file("hour-stats.json");
     auto monitor = std::make_unique<MonitorThread>(config, std::move(o));
+    monitor_steps::install_program_steps(*monitor);
 
     missions->flush();
     double bytes = 0, writes = 0;

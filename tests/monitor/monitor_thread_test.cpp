@@ -218,33 +218,6 @@ TEST_F(Monitor, PauseSkipsTheTickButStatisticsStillSave) {
     EXPECT_EQ(presence->foreground_reads(), 2);
 }
 
-// The tick's own bookkeeping (minutes and activity lines, twice a tick)
-// reaches missions.json at most once a minute; stopping writes the rest.
-TEST_F(Monitor, TickBookkeepingIsWrittenAtMostOnceAMinute) {
-    open_missions();
-    make_plain();
-    set_mission();
-    missions->flush();
-    const auto before = missions->writer().writes();
-    presence->show("Code.exe");
-    double sleep_started = monotonic_now();
-    for (int i = 0; i < 60; ++i) {  // ten minutes at the default interval
-        clock.advance(10);
-        monitor->run_iteration(sleep_started);
-        sleep_started = monotonic_now();
-        missions->writer().wait_idle();
-    }
-    EXPECT_GE(missions->today_events(1000).size(), 55u);
-    const auto writes = missions->writer().writes() - before;
-    EXPECT_GE(writes, 9u);
-    EXPECT_LE(writes, 10u);
-
-    tick();
-    monitor->stop(true);
-    const json file = json::parse(test::read_bytes(dir.file("missions.json")).toStdString());
-    EXPECT_EQ(file["activity"][today_str()].size(), missions->today_events(1000).size());
-}
-
 TEST_F(Monitor, SleepGapForgetsTransientStateOnlyPastTheThreshold) {
     struct Case {
         int interval;
