@@ -235,6 +235,16 @@ void ConfigManager::update(const std::function<void(json& tree)>& fn) {
     save();
 }
 
+bool ConfigManager::update_if(const std::function<bool(json& tree)>& fn) {
+    bool changed = false;
+    {
+        std::lock_guard lock(d_->mu);
+        changed = fn(d_->tree);
+    }
+    if (changed) save();
+    return changed;
+}
+
 void ConfigManager::save() {
     std::lock_guard lock(d_->mu);
     if (d_->saves_off || d_->path.empty()) return;

@@ -63,6 +63,10 @@ public:
 
     // Runs fn on the live tree under the lock, then saves once.
     void update(const std::function<void(json& tree)>& fn);
+    // The same for a change that may turn out to be none: saves only when fn
+    // answers true, and answers what fn answered.  Calls that come with every
+    // request (stamps) use it so that a no-op rewrites nothing.
+    bool update_if(const std::function<bool(json& tree)>& fn);
 
     // Writes the whole tree (config.json.tmp, then an atomic replace).  A
     // failure is logged; the in-memory tree keeps every change.

@@ -24,8 +24,14 @@ constexpr const char* kSessionInMemory =
     "store would not accept it. Sign-in works until the program closes; you will be asked to sign "
     "in again after a restart unless the credential store is fixed.";
 
+constexpr const char* kLocalClientInMemory =
+    "A local client token is kept in memory for this run only, because this machine's credential "
+    "store would not accept it. Agent access works until the program closes; that client will "
+    "need a new token after a restart unless the credential store is fixed.";
+
 std::atomic<bool> g_warned_api_key{false};
 std::atomic<bool> g_warned_session{false};
+std::atomic<bool> g_warned_local_client{false};
 
 os::CredentialStore* store() { return os::platform().credentials; }
 
@@ -124,14 +130,23 @@ void forget_a_poisoned_entry(std::string_view user, std::string_view intended,
 }
 
 void warn_kept_in_memory_once(CredentialKind kind) {
-    std::atomic<bool>& flag = kind == CredentialKind::ApiKey ? g_warned_api_key : g_warned_session;
-    if (flag.exchange(true)) return;
-    safe_warning(kind == CredentialKind::ApiKey ? kApiKeyInMemory : kSessionInMemory);
+    std::atomic<bool>* flag = &g_warned_session;
+    const char* text = kSessionInMemory;
+    if (kind == CredentialKind::ApiKey) {
+        flag = &g_warned_api_key;
+        text = kApiKeyInMemory;
+    } else if (kind == CredentialKind::LocalClientToken) {
+        flag = &g_warned_local_client;
+        text = kLocalClientInMemory;
+    }
+    if (flag->exchange(true)) return;
+    safe_warning(text);
 }
 
 void reset_credential_warnings() {
     g_warned_api_key = false;
     g_warned_session = false;
+    g_warned_local_client = false;
 }
 
 }  // namespace orvane

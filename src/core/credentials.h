@@ -61,7 +61,7 @@ void forget_a_poisoned_entry(std::string_view user, std::string_view intended,
                              std::string_view label, std::string_view service = kVardenneService);
 
 // The one warning a run per credential kind that the store refused it.
-enum class CredentialKind { ApiKey, SessionToken };
+enum class CredentialKind { ApiKey, SessionToken, LocalClientToken };
 void warn_kept_in_memory_once(CredentialKind kind);
 
 // Forgets the once-a-run flags, as a new run would (tests).

@@ -265,6 +265,19 @@ TEST_F(ConfigTest, StopSavingKeepsChangesInMemoryOnly) {
     EXPECT_EQ(orvane::test::read_bytes(path), before);
 }
 
+TEST_F(ConfigTest, UpdateIfSavesOnlyWhenSomethingChanged) {
+    auto cfg = load();
+    // A change made behind the manager's back shows whether a save happened.
+    write_text(path, "{}");
+    EXPECT_FALSE(cfg->update_if([](json& tree) { return tree.contains("nothing"); }));
+    EXPECT_EQ(orvane::test::read_bytes(path), QByteArray("{}"));
+    EXPECT_TRUE(cfg->update_if([](json& tree) {
+        tree["state"] = json::object({{"x", 1}});
+        return true;
+    }));
+    EXPECT_EQ(read_json(path)["state"]["x"], 1);
+}
+
 TEST_F(ConfigTest, AFailedSaveKeepsTheChangeAndWarns) {
     auto cfg = load();
     // A folder where the temporary file must go makes every write fail.

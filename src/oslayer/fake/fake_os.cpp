@@ -50,6 +50,11 @@ int FakeCredentialStore::remove_calls() const {
     return remove_calls_;
 }
 
+int FakeCredentialStore::get_calls() const {
+    std::lock_guard lock(mu_);
+    return get_calls_;
+}
+
 bool FakeCredentialStore::available() {
     std::lock_guard lock(mu_);
     return mode_ != Mode::Absent;
@@ -57,6 +62,7 @@ bool FakeCredentialStore::available() {
 
 CredResult FakeCredentialStore::get(const std::string& service, const std::string& user) {
     std::lock_guard lock(mu_);
+    ++get_calls_;
     if (mode_ == Mode::Absent) return status(CredStatus::Unavailable, "no credential store");
     if (mode_ == Mode::Locked) return status(CredStatus::Failed, "vault is locked");
     auto it = entries_.find({service, user});

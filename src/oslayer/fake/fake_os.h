@@ -30,6 +30,8 @@ public:
     std::size_t size() const;
     int put_calls() const;
     int remove_calls() const;
+    // Reads asked of the store (every mode counts).
+    int get_calls() const;
 
     bool available() override;
     CredResult get(const std::string& service, const std::string& user) override;
@@ -44,6 +46,7 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> entries_;
     int put_calls_ = 0;
     int remove_calls_ = 0;
+    int get_calls_ = 0;
 };
 
 class FakeSystem final : public System {
