@@ -23,12 +23,26 @@ for _ in $(seq 50); do [ -s "$tmp/displayfd" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$tmp/displayfd")"
 openbox >/dev/null 2>&1 &
 pids+=($!)
-# openbox ignores windows mapped before it manages the screen: wait for it.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
+# openbox names itself before it has set up the desktop, and a window mapped
+# in between is never managed: wait for the root properties it writes last,
+# then until it answers a request for one more desktop (its event loop runs).
+wm_props=(_NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST_STACKING _NET_WORKAREA _OB_THEME _NET_NUMBER_OF_DESKTOPS)
+desktops() {
+  local out
+  out="$(xprop -root "${wm_props[@]}" 2>/dev/null)" || return 1
+  for name in "${wm_props[@]}"; do grep -q "^$name(" <<<"$out" || return 1; done
+  sed -n 's/^_NET_NUMBER_OF_DESKTOPS(CARDINAL) = //p' <<<"$out"
+}
+wanted=""
+deadline=$((SECONDS + 10))
+while ((SECONDS < deadline)); do
+  if n="$(desktops)" && [ -n "$n" ]; then
+    [ -z "$wanted" ] && wanted=$((n + 1))
+    [ "$n" = "$wanted" ] && break
+    xdotool set_num_desktops "$wanted" >/dev/null 2>&1 || true
+  fi
+  sleep 0.05
 done
-sleep 0.5
 xmessage -name orvanetest -title "Orvane test window" -geometry 600x300+100+100 "Orvane test window" >/dev/null 2>&1 &
 pids+=($!)
 xdotool search --sync --name "Orvane test window" windowactivate --sync >/dev/null 2>&1 || true
@@ -45,14 +59,33 @@ doc["settings"]["check_interval_seconds"] = 1
 json.dump(doc, open(p, "w"), indent=2)
 PY
 
-"$orvane" >/dev/null 2>&1 &
-app=$!
-pids+=($app)
-sleep 6
-kill -TERM "$app"
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "Orvane did not stop on SIGTERM"; exit 1; fi
-wait "$app" || { echo "Orvane exited with an error"; exit 1; }
+# Run it, stop it politely and look for the window's seconds in stats.json
+# (saved at stop); a run that stopped before a tick counted any time is
+# followed by a longer one, until the deadline.
+recorded() {
+  python3 - "$root/stats.json" <<'PY' 2>/dev/null
+import json, sys
+doc = json.load(open(sys.argv[1]))
+days = doc if isinstance(doc, dict) else {}
+sys.exit(0 if any("xmessage" in app.lower() and isinstance(secs, (int, float)) and secs > 0
+                  for day in days.values() if isinstance(day, dict) for app, secs in day.items()) else 1)
+PY
+}
+run_for=2
+deadline=$((SECONDS + 60))
+while :; do
+  "$orvane" >/dev/null 2>&1 &
+  app=$!
+  pids+=($app)
+  sleep "$run_for"
+  kill -TERM "$app"
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then echo "Orvane did not stop on SIGTERM"; exit 1; fi
+  wait "$app" || { echo "Orvane exited with an error"; exit 1; }
+  recorded && break
+  if ((SECONDS >= deadline)); then break; fi
+  run_for=$((run_for * 2))
+done
 
 python3 - "$root/stats.json" <<'PY'
 import json, sys

@@ -88,10 +88,12 @@ TEST(DayRules, DayIsBlank) {
     const std::vector<std::function<void(DailyMission&)>> not_blank = {
         [](DailyMission& d) { d.user_today_allowlist.push_back(json{{"pattern", "x"}}); },
         [](DailyMission& d) { d.distraction_rules.push_back(DistractionRule{}); },
-        [](DailyMission& d) { d.main_goal = "a"; },
-        [](DailyMission& d) { d.why = "b"; },
+        // Whole strings moved in: GCC 12 at -O3 warns falsely about
+        // assigning a short literal into a copied string (-Wrestrict).
+        [](DailyMission& d) { d.main_goal = std::string("a"); },
+        [](DailyMission& d) { d.why = std::string("b"); },
         [](DailyMission& d) { d.energy_level = 3; },
-        [](DailyMission& d) { d.strictness = "high"; },
+        [](DailyMission& d) { d.strictness = std::string("high"); },
         [](DailyMission& d) { d.suggested_focus_minutes = 30; },
     };
     for (std::size_t i = 0; i < not_blank.size(); ++i) {

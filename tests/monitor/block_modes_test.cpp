@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <thread>
 
 #include "core/app_names.h"
@@ -357,22 +359,40 @@ TEST_F(ControllerFixture, CloseNowAndCancelHandBackCopies) {
     EXPECT_TRUE(bc.should_renudge("X.exe", 600));
 }
 
+// Two requesters race on the same keys while a third thread advances, holds
+// and reads.  Every countdown registered is accounted for exactly once: it is
+// still pending (one per key), or it was handed out once as closed, cancelled
+// or called off by a hold.  A lost or doubled registration breaks the count.
 TEST_F(ControllerFixture, ThreadsShareTheControllerSafely) {
-    std::thread monitor([&] {
+    constexpr int kKeys = 20;
+    std::atomic<int> registered{0}, ended{0};
+    auto requester = [&] {
         for (int i = 0; i < 500; ++i) {
-            bc.request(req("app" + std::to_string(i % 20)));
+            const std::string answer = bc.request(req("app" + std::to_string(i % kKeys)));
+            if (answer == WARN || answer == HOLD_WARNING || answer == DEFER_CLOSE) ++registered;
             bc.is_held({"app3"});
         }
-    });
+    };
+    std::thread monitor(requester);
+    std::thread second(requester);
     std::thread gui([&] {
         for (int i = 0; i < 500; ++i) {
-            bc.advance(settings, facts(), clock.now() + i);
-            if (i % 50 == 0) bc.hold("app" + std::to_string(i % 20), 5);
+            for (const auto& e : bc.advance(settings, facts(), clock.now() + i))
+                if (e.event == "close" || e.event == "cancel") ++ended;
+            if (i % 50 == 0) ended += static_cast<int>(bc.hold("app" + std::to_string(i % kKeys), 5).second.size());
             bc.prompt_block();
         }
     });
     monitor.join();
+    second.join();
     gui.join();
+
+    const auto left = bc.pending();
+    std::set<std::string> keys;
+    for (const auto& c : left) EXPECT_TRUE(keys.insert(c.key).second) << "two countdowns for " << c.key;
+    EXPECT_LE(left.size(), static_cast<std::size_t>(kKeys));
+    EXPECT_GT(registered.load(), 0);
+    EXPECT_EQ(registered.load(), ended.load() + static_cast<int>(left.size()));
 }
 
 TEST_F(ControllerFixture, PromptBlockTellsTheCompanionNamesAndMinutesOnly) {

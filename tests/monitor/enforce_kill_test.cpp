@@ -134,8 +134,20 @@ protected:
     void start(QProcess& p, const std::string& name) {
         p.start(QString::fromStdString(dir.file(name)), {"60"});
         if (!p.waitForStarted(5000)) GTEST_SKIP() << "cannot run programs from the temporary folder";
-        // Wait until /proc shows the program under its own name (after exec).
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(runs_as(p.processId(), name));
+    }
+
+    // Waits (up to 5 s) until /proc shows the process under its own name,
+    // which it does only once exec has happened.
+    static bool runs_as(long long pid, const std::string& name) {
+        const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(exe, ec).filename() == name) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
 
     orvane::test::TempDir dir;
@@ -168,7 +180,7 @@ TEST_F(RealKill, RefusesAProcessItDidNotStartItself) {
     ASSERT_TRUE(shell.waitForFinished(5000));
     const long long pid = shell.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(runs_as(pid, target));
 
     SystemEnforcer e(config, SystemEnforcer::Options{dir.file("hosts"), dir.file("backup"), {}});
     const KillResult r = e.kill_app(target);

@@ -136,8 +136,12 @@ TEST_F(X11Desktop, FullScreenAgainstMaximisedBesideAPanel) {
 
 TEST_F(X11Desktop, IdleTimeGrowsAndInputResetsIt) {
     ASSERT_TRUE(x_tool({xdotool_, "mousemove", "10", "10"}));
-    std::this_thread::sleep_for(1200ms);
-    const double idle = presence_->idle_seconds();
+    double idle = 0;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+        idle = presence_->idle_seconds();
+        if (idle >= 1.0) break;
+        std::this_thread::sleep_for(50ms);
+    }
     EXPECT_GE(idle, 1.0);
     EXPECT_LT(idle, 60.0);
     ASSERT_TRUE(x_tool({xdotool_, "mousemove", "200", "200"}));
