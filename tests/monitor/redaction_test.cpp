@@ -2,8 +2,8 @@
 
 #include <QImage>
 
-#include "core/lanczos.h"
-#include "core/redaction.h"
+#include "monitor/lanczos.h"
+#include "monitor/redaction.h"
 
 namespace orvane::screen {
 

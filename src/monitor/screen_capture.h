@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "core/redaction.h"
+#include "monitor/redaction.h"
 
 namespace orvane {
 class ConfigManager;

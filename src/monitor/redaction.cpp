@@ -1,4 +1,4 @@
-#include "core/redaction.h"
+#include "monitor/redaction.h"
 
 #include <QImage>
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include <QThread>
 #include <memory>
 
-#include "core/screen_capture.h"
+#include "monitor/screen_capture.h"
 
 #ifdef ORVANE_SCREEN_TEST_WINDOW
 #include "fakes/x11_session.h"

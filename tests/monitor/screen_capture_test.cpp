@@ -5,7 +5,7 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
-#include "core/screen_capture.h"
+#include "monitor/screen_capture.h"
 #include "fakes/test_util.h"
 #include "oslayer/fake/fake_os.h"
 
