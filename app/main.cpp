@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
     // Without any display the program still runs (headless sessions).
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     app::OrvaneApplication application(argc, argv);
     gui::install_crash_dialog();

@@ -15,12 +15,43 @@ if(ORVANE_ASAN)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# orvane_library(NAME SOURCES ... DEPS ... [PCH headers...])
+# orvane_expose_headers(TARGET HEADERS...)
+# Publishes exactly these headers of src/ to the target's users: each gets a
+# link under build/include/<target>/ at its path below src/ ("core/log.h"),
+# and that folder is the target's only include folder.  A library therefore
+# sees its own headers and those of the libraries it links, never the rest of
+# src/.  The folder is laid anew at every configure, so a header that moved
+# to another library is no longer found here.
+function(orvane_expose_headers target)
+  set(stage "${PROJECT_BINARY_DIR}/include/${target}")
+  file(REMOVE_RECURSE "${stage}")
+  foreach(header IN LISTS ARGN)
+    get_filename_component(abs "${header}" ABSOLUTE)
+    if(NOT abs MATCHES "\\.h$")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/src" "${abs}")
+    get_filename_component(dir "${stage}/${rel}" DIRECTORY)
+    file(MAKE_DIRECTORY "${dir}")
+    file(CREATE_LINK "${abs}" "${stage}/${rel}" COPY_ON_ERROR SYMBOLIC)
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE "${stage}")
+  else()
+    target_include_directories(${target} PUBLIC "${stage}")
+  endif()
+endfunction()
+
+# orvane_library(NAME SOURCES ... DEPS ... [PRIVATE_DEPS ...] [PCH headers...])
+# DEPS are what the library's own headers need (its users get them too);
+# PRIVATE_DEPS are used only inside its sources (users link them, since the
+# library is static, but never see their headers or definitions).
 function(orvane_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;PCH" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE orvane_warnings)
+  orvane_expose_headers(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} orvane_warnings)
   if(ARG_PCH)
     target_precompile_headers(${name} PRIVATE ${ARG_PCH})
   endif()
@@ -31,7 +62,7 @@ endfunction()
 function(orvane_test name)
   cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_GUI)
     set(test_main orvane_test_main_gui)
   else()

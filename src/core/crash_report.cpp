@@ -18,14 +18,10 @@
 #include <stdexcept>
 #include <thread>
 
-#if __has_include(<cxxabi.h>)
-#include <cxxabi.h>
-#define ORVANE_HAVE_CXXABI 1
-#endif
-
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "oslayer/files.h"
 #include "oslayer/process.h"
 
 #ifndef ORVANE_SENTRY_DSN
@@ -57,21 +53,6 @@ State& state() {
     // Never destroyed: a send may still run while the process ends.
     static State* s = new State();
     return *s;
-}
-
-std::string env_or_empty(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-std::string home_folder() {
-#if defined(_WIN32)
-    std::string home = env_or_empty("USERPROFILE");
-#else
-    std::string home = env_or_empty("HOME");
-#endif
-    while (home.size() > 1 && (home.back() == '/' || home.back() == '\\')) home.pop_back();
-    return home;
 }
 
 bool on_main_thread() {
@@ -300,7 +281,7 @@ bool scrub_event(json& event) {
         }
         scrub_message(event, "message");
         scrub_message(event, "logentry");
-        const std::string home = home_folder();
+        const std::string home = os::home_folder();
         if (home.size() > 1) strip_home(event, home);
         return true;
     } catch (...) {
@@ -442,15 +423,7 @@ void reset_for_tests() {
 std::string current_exception_text() {
     const std::exception_ptr ep = std::current_exception();
     if (!ep) return "unknown exception";
-    std::string type = "exception";
-#ifdef ORVANE_HAVE_CXXABI
-    if (const std::type_info* t = abi::__cxa_current_exception_type()) {
-        int status = 0;
-        char* plain = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
-        type = (status == 0 && plain) ? plain : t->name();
-        std::free(plain);
-    }
-#endif
+    const std::string type = os::current_exception_type();
     try {
         std::rethrow_exception(ep);
     } catch (const std::exception& e) {

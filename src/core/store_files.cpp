@@ -4,11 +4,9 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
 #include <QRandomGenerator>
 #include <QString>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,17 +15,10 @@
 #include <optional>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "oslayer/files.h"
 #include "oslayer/os.h"
 
 namespace fs = std::filesystem;
@@ -401,31 +392,6 @@ StoreFile read_file(const std::string& path) {
     throw std::system_error(err, std::generic_category(), what);
 }
 
-#ifdef _WIN32
-constexpr int kOpenFlags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY;
-int open_tmp(const fs::path& p) { return ::_wopen(p.c_str(), kOpenFlags, _S_IREAD | _S_IWRITE); }
-int sync_fd(int fd) { return ::_commit(fd); }
-int write_fd(int fd, const char* data, std::size_t n) {
-    return ::_write(fd, data, static_cast<unsigned>(n > (1u << 30) ? (1u << 30) : n));
-}
-int close_fd(int fd) { return ::_close(fd); }
-void sync_dir(const fs::path&) {}
-#else
-int open_tmp(const fs::path& p) {
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd >= 0) ::fchmod(fd, 0600);  // an older leftover may carry other modes
-    return fd;
-}
-int sync_fd(int fd) { return ::fsync(fd); }
-ssize_t write_fd(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
-int close_fd(int fd) { return ::close(fd); }
-void sync_dir(const fs::path& dir) {
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-#endif
 
 // The atomic write itself; the caller holds the path lock.
 void write_bytes_locked(const std::string& path, std::string_view bytes, bool force_to_disk,
@@ -437,29 +403,13 @@ void write_bytes_locked(const std::string& path, std::string_view bytes, bool fo
 
     fs::path tmp = target;
     tmp += to_fs(std::string(tmp_suffix));
-    const int fd = open_tmp(tmp);
-    if (fd < 0) throw_errno(errno, "cannot create the temporary file of " + name);
-    auto abandon = [&](int err, const std::string& what) {
-        close_fd(fd);
+    const os::FileWrite written = os::write_new_file(from_fs(tmp), bytes, force_to_disk);
+    if (written.failed == os::FileWrite::Step::Create)
+        throw_errno(written.error, "cannot create the temporary file of " + name);
+    if (!written.ok()) {
         std::error_code ec;
         fs::remove(tmp, ec);
-        throw_errno(err, what);
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto n = write_fd(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            abandon(errno, "cannot write " + name);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (force_to_disk) sync_fd(fd);  // a failure to force is not fatal
-    if (close_fd(fd) != 0) {
-        const int err = errno;
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        throw_errno(err, "cannot write " + name);
+        throw_errno(written.error, "cannot write " + name);
     }
     std::error_code ec;
     fs::rename(tmp, target, ec);
@@ -468,7 +418,7 @@ void write_bytes_locked(const std::string& path, std::string_view bytes, bool fo
         fs::remove(tmp, ignored);
         throw std::system_error(ec, "cannot replace " + name);
     }
-    if (force_to_disk) sync_dir(dir);
+    if (force_to_disk) os::sync_folder(from_fs(dir));
 }
 
 std::string set_aside_undecryptable_locked(const std::string& path) {
@@ -576,17 +526,7 @@ bool make_private_folder(const std::string& path) {
     return fs::is_directory(to_fs(path), ec);
 }
 
-std::string local_data_base() {
-#if defined(_WIN32)
-    const QString local = qEnvironmentVariable("LOCALAPPDATA");
-    return (local.isEmpty() ? QDir::homePath() : local).toStdString();
-#elif defined(__APPLE__)
-    return (QDir::homePath() + QStringLiteral("/Library/Application Support")).toStdString();
-#else
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    return (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : xdg).toStdString();
-#endif
-}
+std::string local_data_base() { return os::user_data_base(); }
 
 std::string app_data_root() {
     const std::string root = from_fs(to_fs(local_data_base()) / "Vardenne");

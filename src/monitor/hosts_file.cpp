@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/text.h"
+#include "oslayer/files.h"
 
 namespace orvane::hosts {
 
@@ -170,11 +171,7 @@ std::vector<std::string> block_lines(const std::string& domain) {
 std::string line_ending_of(std::string_view content) {
     if (content.find("\r\n") != std::string_view::npos) return "\r\n";
     if (content.find('\n') != std::string_view::npos) return "\n";
-#ifdef _WIN32
-    return "\r\n";
-#else
-    return "\n";
-#endif
+    return std::string(os::native_line_ending());
 }
 
 std::string add_block(const std::string& content, const std::string& domain) {

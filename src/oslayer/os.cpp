@@ -1,6 +1,14 @@
 #include "oslayer/os.h"
+#include "oslayer/process.h"
+
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#define ORVANE_HAVE_CXXABI 1
+#endif
 
 #include <atomic>
+#include <cstdlib>
+#include <typeinfo>
 #include <map>
 #include <mutex>
 
@@ -90,6 +98,19 @@ namespace orvane::os {
 bool backdrop_supported_for(std::optional<int> major, std::optional<int> build) {
     if (!major || !build) return false;
     return *major > 10 || (*major == 10 && *build >= 22621);
+}
+
+std::string current_exception_type() {
+    std::string type = "exception";
+#ifdef ORVANE_HAVE_CXXABI
+    if (const std::type_info* t = abi::__cxa_current_exception_type()) {
+        int status = 0;
+        char* plain = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
+        type = (status == 0 && plain) ? plain : t->name();
+        std::free(plain);
+    }
+#endif
+    return type;
 }
 
 }  // namespace orvane::os

@@ -24,4 +24,8 @@ std::string stack_trace(int skip = 0);
 // without doing anything.
 bool install_fault_handler(const std::string& crash_log_path);
 
+// The readable type name of the exception being handled ("std::runtime_error");
+// "exception" when there is none or the compiler cannot name it.
+std::string current_exception_type();
+
 }  // namespace orvane::os

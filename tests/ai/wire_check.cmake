@@ -1,7 +1,7 @@
 # The official Messages SDK (node, pinned in tests/peers) against the fake
 # Messages server; skipped (77) where node or the SDK is not installed.
 add_executable(orvane_messages_wire_check ${CMAKE_CURRENT_SOURCE_DIR}/messages_wire_check.cpp)
-target_link_libraries(orvane_messages_wire_check PRIVATE orvane_fake_messages Qt6::Core orvane_warnings)
+target_link_libraries(orvane_messages_wire_check PRIVATE orvane_ai orvane_fake_messages Qt6::Core orvane_warnings)
 target_compile_definitions(orvane_messages_wire_check PRIVATE ORVANE_PEERS_DIR="${PROJECT_SOURCE_DIR}/tests/peers")
 add_test(NAME ai.messages_wire_check COMMAND orvane_messages_wire_check)
 set_tests_properties(ai.messages_wire_check PROPERTIES LABELS ai TIMEOUT 120 SKIP_RETURN_CODE 77)
