@@ -12,6 +12,8 @@
 #include "core/credentials.h"
 #include "core/defaults.h"
 #include "core/log.h"
+#include "core/numbers.h"
+#include "core/settings.h"
 #include "core/plaintext_sweep.h"
 #include "core/store_files.h"
 #include "core/text.h"
@@ -56,38 +58,33 @@ ConfigDataMigration& migration_slot() {
 // The privacy marker: missing, empty or null read as 0.  Only its order
 // against the few versions matters, so far-off values are held to a range
 // that a cast can take (a marker from a newer version stays "newer").
-long long read_marker(const json& settings) {
+long long read_marker(const json& tree) {
     constexpr long long kFar = 1'000'000;
-    auto it = settings.find("_privacy_defaults_version");
-    if (it == settings.end() || it->is_null()) return 0;
-    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-    if (it->is_number()) {
-        const double d = it->get<double>();
-        return d >= kFar ? kFar : d <= -kFar ? -kFar : static_cast<long long>(d);
-    }
-    if (it->is_string()) {
-        const std::string t = trim(it->get<std::string>());
+    const json v = settings::privacy_defaults_version.read(tree, nullptr);
+    if (v.is_null()) return 0;
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (v.is_number()) return to_whole<long long>(v.get<double>(), -kFar, kFar, 0);
+    if (v.is_string()) {
+        const std::string t = trim(v.get<std::string>());
         try {
             return t.empty() ? 0 : std::stoll(t);
         } catch (const std::out_of_range&) {
             return t[0] == '-' ? -kFar : kFar;
-        } catch (...) {
-            return 0;
+        } catch (const std::invalid_argument&) {
+            return 0;  // no digits: read as no marker
         }
     }
     return 0;
 }
 
-// The truth of a setting, with `missing` when the key is absent.
-bool truth_of(const json& settings, const char* key, bool missing) {
-    auto it = settings.find(key);
-    return it == settings.end() ? missing : truthy(*it);
-}
+// A switch as the privacy migration reads it: missing counts as its default.
+bool truth_of(const json& tree, const settings::Setting<bool>& s) { return s.read(tree, s.default_value()); }
 
 // The settings mapping, created when absent; null when it holds another kind.
 json* settings_of(json& tree) {
-    auto it = tree.find("settings");
-    if (it == tree.end()) it = tree.emplace("settings", json::object()).first;
+    const std::string name(settings::privacy_defaults_version.section());
+    auto it = tree.find(name);
+    if (it == tree.end()) it = tree.emplace(name, json::object()).first;
     return it->is_object() ? &*it : nullptr;
 }
 
@@ -270,7 +267,7 @@ std::string ConfigManager::get_api_key() {
     if (stored.ok() && !stored.value.empty()) return stored.value;
     std::lock_guard lock(d_->mu);
     if (!d_->memory_api_key.empty()) return d_->memory_api_key;
-    return get_str(d_->tree, API_FALLBACK_KEY);
+    return settings::api_key.read(d_->tree);
 }
 
 void ConfigManager::set_api_key(const std::string& key) {
@@ -303,8 +300,8 @@ void ConfigManager::set_api_key(const std::string& key) {
 }
 
 void ConfigManager::drop_api_fallback() {
-    set({API_FALLBACK_KEY}, "");
-    sweep_config_copies(d_->path, std::string(API_FALLBACK_KEY), std::string(kApiKeyLabel));
+    settings::api_key.set(*this, "");
+    sweep_config_copies(d_->path, std::string(settings::api_key.key()), std::string(kApiKeyLabel));
 }
 
 // A plain-text key an earlier version left is moved into the store.  In
@@ -313,7 +310,7 @@ void ConfigManager::migrate_api_key() {
     std::string field;
     {
         std::lock_guard lock(d_->mu);
-        field = get_str(d_->tree, API_FALLBACK_KEY);
+        field = settings::api_key.read(d_->tree);
     }
     if (trim(field).empty()) return;
     const CredRead stored = cred_read(kApiKeyUser);
@@ -340,62 +337,57 @@ void ConfigManager::migrate_api_key() {
 // ------------------------------------------------------------ migrations
 
 void ConfigManager::migrate_privacy_defaults(bool existing) {
+    namespace S = settings;
     {
         std::lock_guard lock(d_->mu);
-        json* s = settings_of(d_->tree);
+        json& t = d_->tree;
         if (!existing) {
             // The version 4 step runs once, at the second load.
-            if (s) (*s)["_privacy_defaults_version"] = 3;
+            if (settings_of(t)) S::privacy_defaults_version.put(t, 3);
             return;
         }
         bool invite = false;
-        if (s) {
-            long long marker = read_marker(*s);
-            const bool step1_done = truth_of(*s, "_privacy_migrated_from_vision_chat", false) || marker >= 1;
+        if (settings_of(t)) {
+            long long marker = read_marker(t);
+            const bool step1_done = S::privacy_migrated_from_vision_chat.read(t) || marker >= 1;
             if (!step1_done) {
-                (*s)["cloud_screenshot_analysis_enabled"] = truth_of(*s, "vision_chat", true);
-                (*s)["screenshot_analysis_enabled"] = truth_of(*s, "screenshot_analysis", true);
-                (*s)["_privacy_migrated_from_vision_chat"] = true;
-                (*s)["_privacy_defaults_version"] = marker = 1;
+                S::cloud_screenshot_analysis_enabled.put(t, truth_of(t, S::vision_chat));
+                S::screenshot_analysis_enabled.put(t, truth_of(t, S::screenshot_analysis));
+                S::privacy_migrated_from_vision_chat.put(t, true);
+                S::privacy_defaults_version.put(t, marker = 1);
             }
-            if (marker < 2) (*s)["_privacy_defaults_version"] = marker = 2;
+            if (marker < 2) S::privacy_defaults_version.put(t, marker = 2);
             if (marker < 3) {
-                invite = !truth_of(*s, "cloud_screenshot_analysis_enabled", true);
-                (*s)["_privacy_defaults_version"] = marker = 3;
+                invite = !truth_of(t, S::cloud_screenshot_analysis_enabled);
+                S::privacy_defaults_version.put(t, marker = 3);
             }
             if (marker < PRIVACY_DEFAULTS_VERSION) {
-                const bool both = truth_of(*s, "screenshot_analysis", true) &&
-                                  truth_of(*s, "screenshot_analysis_enabled", true);
-                (*s)["screenshot_analysis"] = both;
-                (*s)["screenshot_analysis_enabled"] = both;
-                (*s)["_privacy_defaults_version"] = marker = PRIVACY_DEFAULTS_VERSION;
+                const bool both = truth_of(t, S::screenshot_analysis) && truth_of(t, S::screenshot_analysis_enabled);
+                S::screenshot_analysis.put(t, both);
+                S::screenshot_analysis_enabled.put(t, both);
+                S::privacy_defaults_version.put(t, marker = PRIVACY_DEFAULTS_VERSION);
             }
         }
-        // Added last: a new top-level key may move `s` (the tree is a vector).
-        if (invite) {
-            json& st = d_->tree["state"];
-            if (st.is_null()) st = json::object();
-            if (st.is_object()) st["vision_invite_pending"] = true;
-        }
+        if (invite) S::vision_invite_pending.put(t, true);
     }
     save();
 }
 
 void ConfigManager::migrate_dictation_hotkey(bool existing) {
+    namespace S = settings;
     {
         std::lock_guard lock(d_->mu);
+        json& t = d_->tree;
         d_->hotkey_moved = false;
-        json* s = settings_of(d_->tree);
-        if (s) {
-            auto done = s->find("_dictation_hotkey_migrated");
-            if (done != s->end() && done->is_boolean() && done->get<bool>()) return;
-            (*s)["_dictation_hotkey_migrated"] = true;
-            const std::string stored = to_lower_ascii(trim(get_str(*s, "dictation_hotkey")));
-            if (stored == OLD_DICTATION_HOTKEY && DEFAULT_DICTATION_HOTKEY != OLD_DICTATION_HOTKEY) {
-                (*s)["dictation_hotkey"] = std::string(DEFAULT_DICTATION_HOTKEY);
+        if (settings_of(t)) {
+            if (S::dictation_hotkey_migrated.read(t)) return;
+            S::dictation_hotkey_migrated.put(t, true);
+            const std::string stored = to_lower_ascii(trim(S::dictation_hotkey.read(t, "")));
+            const std::string current = S::dictation_hotkey.default_value();
+            if (stored == OLD_DICTATION_HOTKEY && current != OLD_DICTATION_HOTKEY) {
+                S::dictation_hotkey.put(t, current);
                 d_->hotkey_moved = existing;
-                log::infof(kHotkeyMoved, std::string(OLD_DICTATION_HOTKEY),
-                           std::string(DEFAULT_DICTATION_HOTKEY));
+                log::infof(kHotkeyMoved, std::string(OLD_DICTATION_HOTKEY), current);
             }
         }
     }

@@ -22,9 +22,6 @@ using KeyPath = std::initializer_list<std::string_view>;
 
 // The dictation chord's earlier default, moved once to the current one.
 inline constexpr std::string_view OLD_DICTATION_HOTKEY = "<ctrl>+<alt>+d";
-// Top-level field where an earlier version may have left the model key in
-// plain text; read and emptied, never written with a key.
-inline constexpr std::string_view API_FALLBACK_KEY = "api_key";
 inline constexpr int PRIVACY_DEFAULTS_VERSION = 4;
 
 // Migration of the triggered-nudge presentation, run on the tree as loaded

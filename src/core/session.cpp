@@ -7,6 +7,7 @@
 #include "core/credentials.h"
 #include "core/log.h"
 #include "core/plaintext_sweep.h"
+#include "core/settings.h"
 #include "core/text.h"
 
 namespace orvane {
@@ -27,8 +28,9 @@ void set_memory_token(std::string t) {
     g_memory_token = std::move(t);
 }
 
-const std::string kFallback = SESSION_FALLBACK_KEY;
 const std::string kLabel(kSessionTokenLabel);
+
+std::string fallback_key() { return std::string(settings::session_token_fallback.key()); }
 
 bool put_token(const std::string& token) {
     return cred_put(kSessionTokenUser, token, kSessionTokenLabel, kSessionService);
@@ -40,8 +42,7 @@ void forget_poisoned_token(const std::string& intended) {
 
 std::string fallback_of(const ConfigManager& config) {
     try {
-        const json v = config.get({kFallback});
-        return v.is_string() ? trim(v.get<std::string>()) : std::string();
+        return trim(settings::session_token_fallback.get(config));
     } catch (...) {
         return {};
     }
@@ -50,12 +51,9 @@ std::string fallback_of(const ConfigManager& config) {
 // The fallback key is removed (not emptied) when it is not in use.
 void drop_session_fallback(ConfigManager& config) {
     try {
-        const json missing(json::value_t::discarded);
-        if (config.get({kFallback}, missing).is_discarded()) return;
-        config.update([](json& tree) {
-            if (tree.is_object()) tree.erase(kFallback);
-        });
-        sweep_config_copies(config.path(), kFallback, kLabel);
+        if (!settings::session_token_fallback.is_stored(config)) return;
+        config.update([](json& tree) { settings::session_token_fallback.erase_in(tree); });
+        sweep_config_copies(config.path(), fallback_key(), kLabel);
         return;
     } catch (const std::exception& e) {
         log::warningf("could not remove the config session fallback: %s", e.what());
@@ -63,8 +61,8 @@ void drop_session_fallback(ConfigManager& config) {
         log::warningf("could not remove the config session fallback: %s", "unknown error");
     }
     try {
-        config.set({kFallback}, "");
-        sweep_config_copies(config.path(), kFallback, kLabel);
+        settings::session_token_fallback.set(config, "");
+        sweep_config_copies(config.path(), fallback_key(), kLabel);
     } catch (const std::exception& e) {
         log::warningf("could not clear the config session fallback: %s", e.what());
     } catch (...) {
@@ -76,7 +74,7 @@ void drop_session_fallback(ConfigManager& config) {
 
 bool save_session(ConfigManager& config, const std::string& email, const std::string& token) {
     try {
-        config.set({"account_email"}, trim(email));
+        settings::account_email.set(config, trim(email));
     } catch (const std::exception& e) {
         log::infof("save_session: config email write failed: %s", e.what());
     }
@@ -102,8 +100,7 @@ bool save_session(ConfigManager& config, const std::string& email, const std::st
 std::optional<std::pair<std::string, std::string>> load_session(ConfigManager& config) {
     std::string email;
     try {
-        const json v = config.get({"account_email"}, "");
-        email = v.is_string() ? trim(v.get<std::string>()) : std::string();
+        email = trim(settings::account_email.get(config));
     } catch (...) {
         email.clear();
     }
@@ -146,7 +143,7 @@ std::optional<std::pair<std::string, std::string>> load_session(ConfigManager& c
 
 void clear_session(ConfigManager& config) {
     try {
-        config.set({"account_email"}, "");
+        settings::account_email.set(config, "");
     } catch (...) {
     }
     set_memory_token({});

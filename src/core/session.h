@@ -10,10 +10,6 @@ namespace orvane {
 
 class ConfigManager;
 
-// Top-level field where an earlier version may have left the token in plain
-// text; removed once the token is safely in the store.
-inline constexpr const char* SESSION_FALLBACK_KEY = "_session_token_fallback";
-
 // Stores the e-mail and the token.  True when the token is in the credential
 // store, or held in memory for this run because the store refused it.
 bool save_session(ConfigManager& config, const std::string& email, const std::string& token);

@@ -18,6 +18,7 @@
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "oslayer/files.h"
 #include "oslayer/os.h"
 
@@ -550,7 +551,7 @@ bool encryption_enabled() {
     ConfigManager* config = g_config.load();
     if (!config) return false;
     try {
-        return truthy(config->setting("encrypt_local_data", false));
+        return settings::encrypt_local_data.get(*config);
     } catch (...) {
         return false;
     }

@@ -8,7 +8,9 @@
 #include "core/app_names.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/numbers.h"
 #include "core/rounding.h"
+#include "core/settings.h"
 #include "core/text.h"
 
 namespace orvane::block_modes {
@@ -19,20 +21,9 @@ QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<q
 
 // A number, or a text that is exactly one; bool is not a number here.
 bool number_of(const json& v, double& out) {
-    if (v.is_number()) {
-        out = v.get<double>();
-        return true;
-    }
-    if (v.is_string()) {
-        const std::string t = trim(v.get<std::string>());
-        if (t.empty()) return false;
-        char* end = nullptr;
-        const double d = std::strtod(t.c_str(), &end);
-        if (!end || *end != '\0') return false;
-        out = d;
-        return true;
-    }
-    return false;
+    const std::optional<double> d = json_number_or_text(v);
+    if (d) out = *d;
+    return d.has_value();
 }
 
 std::string upper_first(const std::string& s) {
@@ -67,55 +58,20 @@ std::string mode_note(std::string_view mode) {
     return {};
 }
 
-std::string normalize_mode(const json& raw) {
-    if (!raw.is_string()) return WARN_FIRST;
-    const std::string m = q(trim(raw.get<std::string>())).toLower().toStdString();
-    if (m == CLOSE_NOW || m == NEVER_CLOSE || m == WARN_FIRST) return m;
-    return WARN_FIRST;
-}
+std::string normalize_mode(const json& raw) { return settings::block_behavior.normalise(raw); }
 
-int normalize_warning_minutes(const json& raw) {
-    double v = 0;
-    if (!number_of(raw, v) || std::isnan(v) || v <= 0) return DEFAULT_WARNING_MIN;
-    int best = WARNING_CHOICES[0];
-    double best_gap = std::fabs(v - best);
-    for (int c : WARNING_CHOICES) {
-        const double gap = std::fabs(v - c);
-        if (gap < best_gap) {  // strict: a tie keeps the shorter choice
-            best = c;
-            best_gap = gap;
-        }
-    }
-    return best;
-}
+int normalize_warning_minutes(const json& raw) { return settings::block_warning_minutes.normalise(raw); }
 
-bool normalize_wait_for_break(const json& raw) {
-    if (raw.is_boolean()) return raw.get<bool>();
-    if (raw.is_null()) return true;
-    if (raw.is_string()) {
-        const std::string t = q(trim(raw.get<std::string>())).toLower().toStdString();
-        return !(t == "false" || t == "off" || t == "no" || t == "0" || t.empty());
-    }
-    return truthy(raw);
-}
+bool normalize_wait_for_break(const json& raw) { return settings::block_wait_for_game_break.normalise(raw); }
 
-int normalize_wait_max_minutes(const json& raw) {
-    double v = 0;
-    if (!number_of(raw, v) || !std::isfinite(v)) return DEFAULT_WAIT_MAX_MIN;
-    const double whole = std::trunc(v);
-    return static_cast<int>(std::clamp(whole, 1.0, static_cast<double>(WAIT_MAX_CEILING_MIN)));
-}
+int normalize_wait_max_minutes(const json& raw) { return settings::block_wait_max_minutes.normalise(raw); }
 
 BlockSettings settings_from_config(const ConfigManager& config) {
     BlockSettings s;
-    try {
-        s.mode = normalize_mode(config.setting("block_behavior", WARN_FIRST));
-        s.warning_min = normalize_warning_minutes(config.setting("block_warning_minutes", DEFAULT_WARNING_MIN));
-        s.wait_for_break = normalize_wait_for_break(config.setting("block_wait_for_game_break", DEFAULT_WAIT_FOR_BREAK));
-        s.wait_max_min = normalize_wait_max_minutes(config.setting("block_wait_max_minutes", DEFAULT_WAIT_MAX_MIN));
-    } catch (...) {
-        return BlockSettings{};
-    }
+    s.mode = settings::block_behavior.get(config);
+    s.warning_min = settings::block_warning_minutes.get(config);
+    s.wait_for_break = settings::block_wait_for_game_break.get(config);
+    s.wait_max_min = settings::block_wait_max_minutes.get(config);
     return s;
 }
 
@@ -270,7 +226,7 @@ std::string BlockController::request(const BlockRequest& r) {
         cd.created_at = cd.phase_since = cd.last_seen = cd.last_alive_check = now;
         cd.warned = answer != DEFER_CLOSE;
         double lm = 0;
-        if (r.limit_min.is_number() && std::isfinite(lm = r.limit_min.get<double>())) cd.limit_min = static_cast<int>(lm);
+        if (r.limit_min.is_number() && std::isfinite(lm = r.limit_min.get<double>())) cd.limit_min = to_whole<int>(lm);
         cd.reason = r.reason;
         if (answer == WARN) cd.deadline = now + cd.warning_s;
         countdowns_.push_back(std::move(cd));
@@ -320,7 +276,7 @@ std::pair<int, std::vector<Countdown>> BlockController::hold(std::string_view ap
     double m = 0;
     if (number_of(minutes, m) && std::isfinite(m)) {
         const double whole = std::trunc(m);
-        if (whole > 0) granted = static_cast<int>(std::min(whole, static_cast<double>(HOLD_MAX_MIN)));
+        if (whole > 0) granted = to_whole<int>(whole, 1, HOLD_MAX_MIN, HOLD_DEFAULT_MIN);
     }
     std::lock_guard lock(mu_);
     const double now = now_or(now_opt);
@@ -541,7 +497,7 @@ std::string BlockController::prompt_block(std::optional<double> now_opt) {
             const std::string verb = c->is_site ? "blocking it" : "closing it";
             std::string state;
             if (c->phase == "running") {
-                long long m = static_cast<long long>(round_half_even(c->seconds_left(now) / 60.0));
+                long long m = to_whole<long long>(round_half_even(c->seconds_left(now) / 60.0));
                 if (m < 1) m = 1;
                 state = verb + " in about " + std::to_string(m) + " min (warning shown)";
             } else if (c->phase == "held") {
@@ -557,7 +513,7 @@ std::string BlockController::prompt_block(std::optional<double> now_opt) {
     if (!live.empty()) {
         lines.push_back("Holds you already agreed (blocks paused on these):");
         for (const auto& h : live) {
-            long long m = static_cast<long long>(std::floor((h.second - now) / 60.0));
+            long long m = to_whole<long long>(std::floor((h.second - now) / 60.0));
             if (m < 1) m = 1;
             lines.push_back("  - \"" + h.first + "\": held for " + std::to_string(m) + " more min");
         }
@@ -577,14 +533,14 @@ std::string BlockController::prompt_block(std::optional<double> now_opt) {
 std::string minutes_phrase(const json& minutes) {
     double v = 0;
     long long m = 5;
-    if (minutes.is_number() && std::isfinite(v = minutes.get<double>())) m = static_cast<long long>(round_half_even(v));
+    if (minutes.is_number() && std::isfinite(v = minutes.get<double>())) m = to_whole<long long>(round_half_even(v));
     return m == 1 ? "1 minute" : std::to_string(m) + " minutes";
 }
 
 std::string seconds_phrase(const json& seconds) {
     double v = 0;
     long long s = 0;
-    if (seconds.is_number() && std::isfinite(v = seconds.get<double>())) s = static_cast<long long>(round_half_even(v));
+    if (seconds.is_number() && std::isfinite(v = seconds.get<double>())) s = to_whole<long long>(round_half_even(v));
     if (s >= 50) return "about a minute";
     if (s == 1) return "1 second";
     return std::to_string(std::max(0LL, s)) + " seconds";

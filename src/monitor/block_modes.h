@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/settings.h"
 
 namespace orvane {
 class ConfigManager;
@@ -44,11 +45,6 @@ inline constexpr ModeText MODES[] = {
 std::string mode_label(std::string_view mode);
 std::string mode_note(std::string_view mode);
 
-inline constexpr int WARNING_CHOICES[] = {1, 2, 5, 10};
-inline constexpr int DEFAULT_WARNING_MIN = 5;
-inline constexpr bool DEFAULT_WAIT_FOR_BREAK = true;
-inline constexpr int DEFAULT_WAIT_MAX_MIN = 45;
-inline constexpr int WAIT_MAX_CEILING_MIN = 120;
 inline constexpr int ZERO_WAIT_MAX_MIN = 10;
 inline constexpr int HOLD_DEFAULT_MIN = 60;
 inline constexpr int HOLD_MAX_MIN = 240;
@@ -60,10 +56,10 @@ inline constexpr int HARD_AFTER_WARN_GAP_MIN = 5;
 inline constexpr const char* SITE_PREFIX = "site:";
 
 struct BlockSettings {
-    std::string mode = WARN_FIRST;
-    int warning_min = DEFAULT_WARNING_MIN;
-    bool wait_for_break = DEFAULT_WAIT_FOR_BREAK;
-    int wait_max_min = DEFAULT_WAIT_MAX_MIN;
+    std::string mode = settings::block_behavior.default_value();
+    int warning_min = settings::block_warning_minutes.default_value();
+    bool wait_for_break = settings::block_wait_for_game_break.default_value();
+    int wait_max_min = settings::block_wait_max_minutes.default_value();
 
     double warning_s() const { return warning_min * 60.0; }
     double wait_max_s() const { return wait_max_min * 60.0; }
@@ -82,8 +78,8 @@ int normalize_wait_max_minutes(const json& raw);
 // A limited app's heads-up and hard limit in minutes.  A hard limit at or
 // before the heads-up moves to heads-up + 5 and `adjusted` says so.
 struct TimeLimits {
-    double warn = 5;
-    double hard = 10;
+    double warn = settings::warn_after_minutes.default_value();
+    double hard = settings::hard_block_after_minutes.default_value();
     bool adjusted = false;
 };
 TimeLimits resolve_time_limits(const json& warn_min, const json& hard_min);

@@ -7,6 +7,8 @@
 
 #include "core/config_manager.h"
 #include "core/text.h"
+#include "core/numbers.h"
+#include "core/settings.h"
 #include "monitor/privacy.h"
 #include "monitor/rules.h"
 
@@ -68,7 +70,7 @@ struct Idle {
 
 ClassificationResult overlay(ClassificationResult r, const Idle& idle) {
     if (!idle.tracking || idle.seconds < idle.threshold) return r;
-    const auto whole = static_cast<long long>(idle.seconds);
+    const auto whole = to_whole<long long>(idle.seconds);
     return ClassificationResult::make(states::UNCLEAR, 0.3, pformat("idle %ss (%s)", whole, r.reason),
                                       idle.seconds < AWAY_CERTAIN_SECONDS);
 }
@@ -129,7 +131,7 @@ ClassificationResult LocalClassifier::classify(const json& context, const json& 
     using R = ClassificationResult;
 
     // 1. Monitoring switched off.
-    if (truthy(config_.setting("monitoring_paused", false)))
+    if (settings::monitoring_paused.get(config_))
         return R::make(states::MONITORING_PAUSED, 1.0, "monitoring is paused in settings");
 
     const std::string raw_app = get_str(context, "app");
@@ -137,16 +139,16 @@ ClassificationResult LocalClassifier::classify(const json& context, const json& 
 
     // 2. A sensitive window: nothing about it may be recorded.
     const auto sens = privacy::detect_sensitive_context(raw_app, raw_title,
-                                                        config_.setting("sensitive_app_exclusions", nullptr),
-                                                        config_.setting("sensitive_title_keywords", nullptr));
+                                                        settings::sensitive_app_exclusions.get(config_),
+                                                        settings::sensitive_title_keywords.get(config_));
     if (sens.sensitive) return R::make(states::SENSITIVE_CONTEXT, 1.0, sens.reason);
 
     // 3. Idle inputs.
     Idle idle;
-    idle.tracking = truthy(config_.setting("idle_tracking_enabled", true));
+    idle.tracking = settings::idle_tracking_enabled.get(config_);
     const json idle_value = context.is_object() ? context.value("idle_seconds", json(nullptr)) : json(nullptr);
     idle.seconds = truthy(idle_value) ? to_number(idle_value, "idle_seconds") : 0.0;
-    idle.threshold = to_number(config_.setting("idle_threshold_seconds", 300), "idle_threshold_seconds");
+    idle.threshold = settings::idle_threshold_seconds.get(config_);
 
     const std::string app = to_lower_ascii(raw_app);
     const std::string title = to_lower_ascii(raw_title);
@@ -178,7 +180,7 @@ ClassificationResult LocalClassifier::classify(const json& context, const json& 
 
     // 6. Apps that only get a nudge while full screen.
     if (!truthy(context.is_object() ? context.value("is_fullscreen", json(false)) : json(false))) {
-        for (const json& entry : config_.get({"apps", "fullscreen_only"}, json::array())) {
+        for (const json& entry : settings::apps_fullscreen_only.get(config_)) {
             if (!entry.is_string()) continue;
             if (rules::match_app(app, {entry.get<std::string>()}))
                 return R::make(states::ON_TASK, 0.9, pformat("'%s' only gets a nudge when fullscreen (not now)",

@@ -5,19 +5,21 @@
 
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/numbers.h"
+#include "core/settings.h"
 #include "core/text.h"
 
 namespace orvane::reprieve {
 
 namespace {
 
-// A whole number from a stored setting; nullopt when it cannot be read as one.
+// A stored count; nullopt when it cannot be read as one.
 std::optional<long long> whole(const json& v) {
     if (v.is_number_integer()) return v.get<long long>();
     if (v.is_number_float()) {
         const double d = v.get<double>();
         if (!std::isfinite(d)) return std::nullopt;
-        return static_cast<long long>(d);
+        return to_whole<long long>(d);
     }
     if (v.is_string()) {
         const std::string s = trim(v.get<std::string>());
@@ -53,17 +55,13 @@ long long task_count(const json& ledger, const std::string& task_id, const std::
 }  // namespace
 
 int per_day(const ConfigManager& config) {
-    const auto n = whole(config.setting("auto_enforce_reprieves_per_day", 1));
-    if (!n) return 1;
-    if (*n < 0) return EVERY_TIME;
-    return static_cast<int>(std::min<long long>(*n, 1'000'000));
+    const int n = settings::auto_enforce_reprieves_per_day.get(config);
+    return n < 0 ? EVERY_TIME : n;
 }
 
 int per_task(const ConfigManager& config) {
-    const auto n = whole(config.setting("auto_enforce_reprieves_per_task", 2));
-    if (!n) return 2;
-    if (*n <= 0) return EVERY_TIME;
-    return static_cast<int>(std::min<long long>(*n, 1'000'000));
+    const int n = settings::auto_enforce_reprieves_per_task.get(config);
+    return n <= 0 ? EVERY_TIME : n;
 }
 
 std::string spent_reason(const ConfigManager& config, std::string_view app, std::string_view task_id,
@@ -72,7 +70,7 @@ std::string spent_reason(const ConfigManager& config, std::string_view app, std:
         const int day_cap = per_day(config);
         if (day_cap == NEVER) return "never";
         const json ledger =
-            today_ledger(config.get({"state", "enforce_reprieve_log"}, nullptr), day_of(now.value_or(orvane::now())));
+            today_ledger(settings::enforce_reprieve_log.get(config), day_of(now.value_or(orvane::now())));
         if (day_cap > 0 && ledger["used"].get<long long>() >= day_cap) return "day";
         const int task_cap = per_task(config);
         if (task_cap > 0 && task_count(ledger, std::string(task_id), app_key(app)) >= task_cap) return "task";
@@ -93,13 +91,12 @@ void record(ConfigManager& config, std::string_view app, std::string_view task_i
     const std::string task(task_id);
     try {
         config.update([&](json& tree) {
-            if (!tree.contains("state") || !tree["state"].is_object()) tree["state"] = json::object();
-            json ledger = today_ledger(tree["state"].value("enforce_reprieve_log", json(nullptr)), today);
+            json ledger = today_ledger(settings::enforce_reprieve_log.read(tree), today);
             ledger["used"] = ledger["used"].get<long long>() + 1;
             json& tasks = ledger["tasks"];
             if (!tasks.contains(task) || !tasks[task].is_object()) tasks[task] = json::object();
             tasks[task][key] = task_count(ledger, task, key) + 1;
-            tree["state"]["enforce_reprieve_log"] = std::move(ledger);
+            settings::enforce_reprieve_log.put(tree, ledger);
         });
     } catch (...) {
         // The reprieve was already given; losing its count is the lesser harm.
@@ -108,7 +105,7 @@ void record(ConfigManager& config, std::string_view app, std::string_view task_i
 
 void reset(ConfigManager& config) {
     try {
-        config.set({"state", "enforce_reprieve_log"}, json::object());
+        settings::enforce_reprieve_log.set(config, json::object());
     } catch (...) {
     }
 }

@@ -7,6 +7,8 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/json.h"
+#include "core/numbers.h"
+#include "core/settings.h"
 #include "core/text.h"
 
 namespace orvane::firmness {
@@ -95,14 +97,7 @@ std::string day_of(double epoch) {
     return local_from_epoch(epoch).date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
 }
 
-json history_of(const json& tree) {
-    if (!tree.is_object()) return json::object();
-    const auto st = tree.find("state");
-    if (st == tree.end() || !st->is_object()) return json::object();
-    const auto h = st->find("firmness_history");
-    if (h == st->end() || !h->is_object()) return json::object();
-    return *h;
-}
+json history_of(const json& tree) { return settings::firmness_history.read(tree); }
 
 // A stored count; nullopt when it is not a number.
 std::optional<long long> count_of(const json& v) {
@@ -111,7 +106,7 @@ std::optional<long long> count_of(const json& v) {
     if (v.is_number_float()) {
         const double d = v.get<double>();
         if (!std::isfinite(d)) return std::nullopt;
-        return static_cast<long long>(std::trunc(d));
+        return to_whole<long long>(d);
     }
     return std::nullopt;
 }
@@ -144,9 +139,7 @@ void record_nudge(ConfigManager& config, std::optional<double> now) {
             while (sorted.size() > static_cast<std::size_t>(DAYS_KEPT)) sorted.erase(sorted.begin());
             json kept = json::object();
             for (auto& [k, v] : sorted) kept[k] = v;
-            if (!tree.is_object()) tree = json::object();
-            if (!tree["state"].is_object()) tree["state"] = json::object();
-            tree["state"]["firmness_history"] = std::move(kept);
+            settings::firmness_history.put(tree, kept);
         });
     } catch (...) {
         // A lost count only softens the voice a little.
@@ -154,12 +147,12 @@ void record_nudge(ConfigManager& config, std::optional<double> now) {
 }
 
 bool enabled(const ConfigManager& config) {
-    return truthy(config.setting("progressive_firmness_enabled", false));
+    return settings::progressive_firmness_enabled.get(config);
 }
 
 int drift_level(const ConfigManager& config, std::optional<double> now) {
     const double t = now_or(now);
-    const json history = history_of(config.data());
+    const json history = settings::firmness_history.get(config);
     int streak = 0;
     for (int n = 1; n <= 3; ++n) {
         if (count_on(history, day_of(t - n * 86400.0)) < BAD_DAY_NUDGES) break;
@@ -177,8 +170,7 @@ int firmness_level(const ConfigManager& config, std::optional<double> now) {
 }
 
 std::string active_persona(const ConfigManager& config) {
-    const json v = config.setting("nudge_persona", "default");
-    const std::string p = v.is_string() ? to_lower_ascii(trim(v.get<std::string>())) : std::string();
+    const std::string p = to_lower_ascii(trim(settings::nudge_persona.get(config)));
     return find_persona(p) ? p : std::string();
 }
 
@@ -236,16 +228,10 @@ double nudge_throttle_scale(const ConfigManager& config, std::optional<double> n
 
 bool auto_enforce_ready(const ConfigManager& config, std::optional<double> now) {
     try {
-        if (!truthy(config.setting("auto_enforce_enabled", false))) return false;
-        const json v = config.setting("auto_enforce_level", 2);
+        if (!settings::auto_enforce_enabled.get(config)) return false;
         // 0 or unreadable means the default; any other value below 1
         // (a fraction, a negative number) counts as 1.
-        long long threshold = 2;
-        if (v.is_number() && !v.is_boolean()) {
-            const double d = v.get<double>();
-            if (std::isfinite(d) && d != 0) threshold = std::max<long long>(static_cast<long long>(std::trunc(d)), 1);
-        }
-        return drift_level(config, now) >= threshold;
+        return drift_level(config, now) >= settings::auto_enforce_level.get(config);
     } catch (const std::exception&) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "core/settings.h"
 #include "monitor/block_categories.h"
 #include "monitor/block_modes.h"
 #include "monitor/block_windows.h"
@@ -36,7 +37,7 @@ std::vector<std::string> HostsReconciler::wanted_domains(const ConfigManager& co
         if (auto written = hosts::sanitize_domain(d)) d = std::move(*written);
         if (!rule_conflicts::never_blocked(config, d, false) && seen.insert(d).second) out.push_back(d);
     };
-    const json windows = config.get({"websites", "block_windows"}, json::object());
+    const json windows = settings::websites_block_windows.get(config);
     // The base list plus the sites of the schedules in force.
     for (const auto& entry : rules::Scheduler(config).get_active_rules(now).websites_blocked) {
         const std::string d = normalise_domain(entry);

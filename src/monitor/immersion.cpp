@@ -5,6 +5,7 @@
 
 #include "core/config_manager.h"
 #include "core/json.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "monitor/presence.h"
 
@@ -21,7 +22,7 @@ std::string lower(const std::string& s) { return QString::fromStdString(s).toLow
 
 std::vector<std::string> patterns(const ConfigManager& config) {
     std::vector<std::string> out = DEFAULT_PATTERNS;
-    const json extra = config.setting("immersive_apps", json::array());
+    const json extra = settings::immersive_apps.get(config);
     if (!extra.is_array()) return out;
     for (const auto& item : extra) {
         if (!item.is_string()) continue;
@@ -32,10 +33,7 @@ std::vector<std::string> patterns(const ConfigManager& config) {
 }
 
 double break_idle_s(const ConfigManager& config) {
-    const json v = config.setting("immersion_break_idle_seconds", DEFAULT_BREAK_IDLE_S);
-    if (!v.is_number() || v.is_boolean()) return DEFAULT_BREAK_IDLE_S;
-    const double d = v.get<double>();
-    return std::isfinite(d) ? d : DEFAULT_BREAK_IDLE_S;
+    return settings::immersion_break_idle_seconds.get(config);
 }
 
 bool is_immersive(const ConfigManager& config, const ForegroundContext& ctx) {

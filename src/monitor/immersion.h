@@ -14,8 +14,6 @@ struct ForegroundContext;
 
 namespace immersion {
 
-inline constexpr double DEFAULT_BREAK_IDLE_S = 2.5;
-
 // The built-in game patterns, matched in the process name and title together.
 extern const std::vector<std::string> DEFAULT_PATTERNS;
 

@@ -7,6 +7,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/prose.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "monitor/presence.h"
 
@@ -74,7 +75,7 @@ std::optional<ChurnDetector::Churn> ChurnDetector::note_switch(double now, const
 
 std::optional<ChurnDetector::Churn> ChurnDetector::check(double now, const ConfigManager& config,
                                                          const std::function<bool()>& on_break) {
-    if (!truthy(config.setting("churn_detection_enabled", true))) return std::nullopt;
+    if (!settings::churn_detection_enabled.get(config)) return std::nullopt;
     if (now - last_signalled_ < COOLDOWN_SEC) return std::nullopt;
     try {
         if (on_break && on_break()) return std::nullopt;
@@ -86,7 +87,7 @@ std::optional<ChurnDetector::Churn> ChurnDetector::check(double now, const Confi
         if (!a.empty()) distinct.insert(a);
     if (distinct.size() < DISTINCT_APPS) return std::nullopt;
     try {
-        if (!nudge_cooldown::can_fire(config.setting("min_seconds_between_nudges", 45))) return std::nullopt;
+        if (!nudge_cooldown::can_fire(settings::min_seconds_between_nudges.get(config))) return std::nullopt;
     } catch (...) {
     }
     last_signalled_ = now;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/config_manager.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "data/mission_store.h"
 #include "monitor/tick_steps.h"
@@ -50,7 +51,7 @@ ReasonFacts reason_facts(const TickHost& host, const ForegroundContext& ctx) {
         out.seconds_today = 0.0;
     }
     try {
-        out.titles_hidden = !truthy(stores.config.setting("window_title_tracking_enabled", true));
+        out.titles_hidden = !settings::window_title_tracking_enabled.get(stores.config);
     } catch (...) {
         out.titles_hidden = false;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/config_manager.h"
+#include "core/settings.h"
 #include "core/log.h"
 #include "core/text.h"
 
@@ -94,26 +95,17 @@ int clear_intentional(MonitorAppState& s, const std::string& app) {
 }
 
 namespace {
-double pause_until(const ConfigManager& config) {
-    const json v = config.setting("pause_until", 0);
-    return v.is_number() && !v.is_boolean() ? v.get<double>() : 0.0;
-}
-
 void clear_pause_until(ConfigManager& config) {
     config.update([](json& tree) {
-        if (!tree.is_object()) return;
-        json& s = tree["settings"];
-        if (s.is_null()) s = json::object();
-        if (!s.is_object()) return;
-        s["pause_until"] = 0;
-        s["pause_reason"] = "";
+        settings::pause_until.put(tree, 0);
+        settings::pause_reason.put(tree, "");
     });
 }
 }  // namespace
 
 bool settings_pause_holds(ConfigManager& config, double now) {
-    if (truthy(config.setting("monitoring_paused", false))) return true;
-    const double until = pause_until(config);
+    if (settings::monitoring_paused.get(config)) return true;
+    const double until = settings::pause_until.get(config);
     if (until > 0 && until > now) return true;
     if (until > 0) {
         log::info("pause_until expired - resuming monitoring");
@@ -124,9 +116,9 @@ bool settings_pause_holds(ConfigManager& config, double now) {
 
 void clear_timed_pause(ConfigManager& config) {
     try {
-        const json v = config.setting("pause_until", 0);
-        if (v.is_null() || (v.is_number() && v.get<double>() == 0)) return;
-        log::infof("resume() also clearing pause_until=%s", v.is_string() ? v.get<std::string>() : v.dump());
+        const double until = settings::pause_until.get(config);
+        if (until == 0) return;
+        log::infof("resume() also clearing pause_until=%s", number_json(until).dump());
         clear_pause_until(config);
     } catch (...) {
     }

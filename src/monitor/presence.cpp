@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "oslayer/os.h"
 
 namespace orvane {
@@ -82,9 +83,8 @@ double since() {
 }  // namespace call_state
 
 void CallStateTracker::update(const ConfigManager& config, PresenceReader& presence) {
-    const json enabled = config.setting("auto_quiet_in_call", true);
     // Only an explicit false turns it off; anything unreadable counts as on.
-    if (enabled.is_boolean() && !enabled.get<bool>()) {
+    if (!settings::auto_quiet_in_call.get(config)) {
         if (call_state::is_in_call()) call_state::set_in_call(false);
         return;
     }

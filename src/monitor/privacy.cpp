@@ -4,6 +4,7 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "monitor/exe_names.h"
 
@@ -43,8 +44,7 @@ Lists read_lists(const json& apps, const json& keywords) {
 }
 
 Lists config_lists(const ConfigManager& config) {
-    return read_lists(config.setting("sensitive_app_exclusions", json::array()),
-                      config.setting("sensitive_title_keywords", json::array()));
+    return read_lists(settings::sensitive_app_exclusions.get(config), settings::sensitive_title_keywords.get(config));
 }
 
 const ExeNameSet& builtin_apps() {
@@ -76,8 +76,7 @@ bool context_empty(const json& context) {
 }
 
 std::string privacy_mode(const ConfigManager& config) {
-    const json v = config.setting("privacy_mode", "balanced");
-    return v.is_string() ? v.get<std::string>() : std::string();
+    return settings::privacy_mode.get(config);
 }
 
 bool is_auto_purpose(std::string_view p) {
@@ -151,7 +150,7 @@ GateResult should_send_screenshot_to_cloud(const json& context, const ConfigMana
         log::info(kLocalSkip);
         return {false, R_FULLY_LOCAL};
     }
-    if (!truthy(config.setting("cloud_screenshot_analysis_enabled", false))) {
+    if (!settings::cloud_screenshot_analysis_enabled.get(config)) {
         log::infof(kScreenshotDisabled, p);
         return {false, R_MASTER_OFF};
     }
@@ -160,12 +159,12 @@ GateResult should_send_screenshot_to_cloud(const json& context, const ConfigMana
             log::infof(kScreenshotDisabled, p);
             return {false, R_SCREENSHOT_ANALYSIS_OFF};
         }
-        if (truthy(config.setting("ask_before_cloud_screenshots", false))) {
+        if (settings::ask_before_cloud_screenshots.get(config)) {
             log::infof(kReviewSkip, p);
             return {false, R_REVIEW_MODE_AUTO_SKIP};
         }
     } else if (purpose == "chat") {
-        if (!truthy(config.setting("vision_chat", false))) return {false, R_VISION_CHAT_OFF};
+        if (!settings::vision_chat.get(config)) return {false, R_VISION_CHAT_OFF};
     }
     if (detect_sensitive_context_from_config(context, config).sensitive) {
         log::info(kScreenshotSensitive);
@@ -177,8 +176,7 @@ GateResult should_send_screenshot_to_cloud(const json& context, const ConfigMana
 bool screenshots_allowed(const ConfigManager* config) {
     if (!config) return true;
     try {
-        return truthy(config->setting("screenshot_analysis_enabled", true)) &&
-               truthy(config->setting("screenshot_analysis", true));
+        return settings::screenshot_analysis_enabled.get(*config) && settings::screenshot_analysis.get(*config);
     } catch (...) {
         return false;  // nothing is captured on a doubt
     }

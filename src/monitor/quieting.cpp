@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/text.h"
 
 namespace orvane::quiet {
@@ -26,7 +28,7 @@ bool known(std::string_view type) {
 }
 
 json read_flags(const ConfigManager& config) {
-    json v = config.setting("dnd_categories", json::object());
+    json v = settings::dnd_categories.get(config);
     return v.is_object() ? v : json::object();
 }
 
@@ -49,7 +51,7 @@ std::optional<double> to_number(const json& v) {
 
 // Type -> deadline.  One value that does not convert empties the whole map.
 std::map<std::string, double> read_timers(const ConfigManager& config) {
-    const json v = config.setting("dnd_category_until", json::object());
+    const json v = settings::dnd_category_until.get(config);
     std::map<std::string, double> out;
     if (!v.is_object()) return out;
     for (auto it = v.begin(); it != v.end(); ++it) {
@@ -67,27 +69,26 @@ json timers_json(const std::map<std::string, double>& timers) {
 }
 
 // Writes settings entries in one save; a failure is ignored.
-void write_settings(ConfigManager& config, std::initializer_list<std::pair<const char*, json>> entries) {
+void write_settings(ConfigManager& config, const std::function<void(json& tree)>& fn) {
     try {
-        config.update([&](json& tree) {
-            if (!tree.is_object()) return;
-            json& s = tree["settings"];
-            if (s.is_null()) s = json::object();
-            if (!s.is_object()) return;
-            for (const auto& [k, v] : entries) s[k] = v;
-        });
+        config.update(fn);
     } catch (...) {
     }
 }
 
-double read_state(const ConfigManager& config, const char* key) {
-    const json v = config.get({"state", key}, 0);
-    return v.is_number() ? v.get<double>() : 0.0;
+// Both quiet maps at once.
+void write_quiet(ConfigManager& config, const json& flags, const json& timers) {
+    write_settings(config, [&](json& tree) {
+        settings::dnd_categories.put(tree, flags);
+        settings::dnd_category_until.put(tree, timers);
+    });
 }
 
-void write_state(ConfigManager& config, const char* key, double value) {
+double read_state(const ConfigManager& config, const settings::Setting<double>& stamp) { return stamp.get(config); }
+
+void write_state(ConfigManager& config, const settings::Setting<double>& stamp, double value) {
     try {
-        config.set({"state", key}, value);
+        stamp.set(config, value);
     } catch (...) {
     }
 }
@@ -173,19 +174,21 @@ bool maybe_expire(ConfigManager& config, double now) {
     const std::size_t before = timers.size();
     std::erase_if(timers, [&](const auto& kv) { return !(kv.second > t); });
     if (timers.size() == before) return false;
-    write_settings(config, {{"dnd_category_until", timers_json(timers)}});
+    write_settings(config, [&](json& tree) { settings::dnd_category_until.put(tree, timers_json(timers)); });
     return true;
 }
 
 bool all_muted(const ConfigManager& config) {
     try {
-        return truthy(config.setting("dnd_all", false));
+        return settings::dnd_all.get(config);
     } catch (...) {
         return false;
     }
 }
 
-void set_all(ConfigManager& config, bool muted) { write_settings(config, {{"dnd_all", muted}}); }
+void set_all(ConfigManager& config, bool muted) {
+    write_settings(config, [&](json& tree) { settings::dnd_all.put(tree, muted); });
+}
 
 bool is_muted(ConfigManager& config, std::string_view type, double now) {
     try {
@@ -250,7 +253,7 @@ void set_muted(ConfigManager& config, std::string_view type, bool muted) {
     flags[std::string(type)] = muted;
     auto timers = read_timers(config);
     timers.erase(std::string(type));
-    write_settings(config, {{"dnd_categories", flags}, {"dnd_category_until", timers_json(timers)}});
+    write_quiet(config, flags, timers_json(timers));
 }
 
 void mute_for(ConfigManager& config, std::string_view type, double minutes, double now) {
@@ -259,21 +262,23 @@ void mute_for(ConfigManager& config, std::string_view type, double minutes, doub
     flags[std::string(type)] = false;
     auto timers = read_timers(config);
     timers[std::string(type)] = at(now) + minutes * 60.0;
-    write_settings(config, {{"dnd_categories", flags}, {"dnd_category_until", timers_json(timers)}});
+    write_quiet(config, flags, timers_json(timers));
 }
 
 void clear_mutes(ConfigManager& config) {
-    write_settings(config,
-                   {{"dnd_all", false}, {"dnd_categories", json::object()}, {"dnd_category_until", json::object()}});
+    write_settings(config, [](json& tree) {
+        settings::dnd_all.put(tree, false);
+        settings::dnd_categories.put(tree, json::object());
+        settings::dnd_category_until.put(tree, json::object());
+    });
 }
 
 bool muted_or_paused(ConfigManager& config, double now) {
     try {
         const double t = at(now);
         if (any_muted(config, t)) return true;
-        if (truthy(config.setting("monitoring_paused", false))) return true;
-        const json until = config.setting("pause_until", 0);
-        return until.is_number() && until.get<double>() > t;
+        if (settings::monitoring_paused.get(config)) return true;
+        return settings::pause_until.get(config) > t;
     } catch (...) {
         return false;
     }
@@ -281,42 +286,39 @@ bool muted_or_paused(ConfigManager& config, double now) {
 
 double update_quiet_streak(ConfigManager& config, double now) {
     const double t = at(now);
-    const double start = read_state(config, "quiet_streak_started_at");
-    const double last = read_state(config, "quiet_streak_last_tick");
+    const double start = read_state(config, settings::quiet_streak_started_at);
+    const double last = read_state(config, settings::quiet_streak_last_tick);
     if (!muted_or_paused(config, t)) {
-        if (start != 0.0) write_state(config, "quiet_streak_started_at", 0.0);
+        if (start != 0.0) write_state(config, settings::quiet_streak_started_at, 0.0);
         return 0.0;
     }
     const bool stale = last != 0.0 && t - last > STREAK_GAP_SEC;
     double s = start;
     if (start == 0.0 || start > t || stale) {
         s = t;
-        write_state(config, "quiet_streak_started_at", s);
+        write_state(config, settings::quiet_streak_started_at, s);
     }
-    write_state(config, "quiet_streak_last_tick", t);
+    write_state(config, settings::quiet_streak_last_tick, t);
     return s;
 }
 
 bool should_ask_avoidance(ConfigManager& config, double now) {
     const double t = at(now);
-    const json enabled = config.setting("quiet_checkin_enabled", true);
-    if (enabled.is_boolean() && !enabled.get<bool>()) return false;
-    const json h = config.setting("quiet_checkin_hours", 3);
-    double hours = h.is_number() && !h.is_boolean() ? h.get<double>() : 0.0;
-    if (!(hours > 0)) hours = 3.0;
+    if (!settings::quiet_checkin_enabled.get(config)) return false;
+    const double hours = settings::quiet_checkin_hours.get(config);
     const double start = update_quiet_streak(config, t);
     if (start == 0.0 || t - start < hours * 3600.0) return false;
-    const double asked = read_state(config, "quiet_checkin_asked_at");
+    const double asked = read_state(config, settings::quiet_checkin_asked_at);
     if (asked != 0.0 && asked >= start && t - asked < REASK_SEC) return false;
-    const double declined = read_state(config, "quiet_checkin_declined_at");
+    const double declined = read_state(config, settings::quiet_checkin_declined_at);
     if (declined != 0.0 && t - declined < DECLINE_RESPECT_SEC) return false;
     return true;
 }
 
-void mark_avoidance_asked(ConfigManager& config, double now) { write_state(config, "quiet_checkin_asked_at", at(now)); }
+void mark_avoidance_asked(ConfigManager& config, double now) { write_state(config, settings::quiet_checkin_asked_at, at(now)); }
 
 void mark_avoidance_declined(ConfigManager& config, double now) {
-    write_state(config, "quiet_checkin_declined_at", at(now));
+    write_state(config, settings::quiet_checkin_declined_at, at(now));
 }
 
 bool background_ai_allowed(ConfigManager& config) {

@@ -7,6 +7,7 @@
 #include "core/app_names.h"
 #include "core/config_manager.h"
 #include "core/text.h"
+#include "core/settings.h"
 #include "monitor/block_modes.h"
 #include "monitor/rules.h"
 
@@ -16,28 +17,32 @@ namespace {
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-constexpr const char* kAppsBlocked = "apps.blocked";
-constexpr const char* kAppsModerated = "apps.moderated";
-constexpr const char* kFullscreen = "apps.fullscreen_only";
-constexpr const char* kSitesBlocked = "websites.blocked";
-constexpr const char* kSitesModerated = "websites.moderated";
-constexpr const char* kNeverApps = "never_block.apps";
-constexpr const char* kNeverSites = "never_block.websites";
-constexpr const char* kSchedules = "schedules";
+// A rule's place is named by the key path of the list that holds it.
+const std::string kAppsBlocked(settings::apps_blocked.path());
+const std::string kAppsModerated(settings::apps_moderated.path());
+const std::string kFullscreen(settings::apps_fullscreen_only.path());
+const std::string kSitesBlocked(settings::websites_blocked.path());
+const std::string kSitesModerated(settings::websites_moderated.path());
+const std::string kNeverApps(settings::never_block_apps.path());
+const std::string kNeverSites(settings::never_block_websites.path());
+const std::string kSchedules(settings::schedules.path());
 
 bool is_app_place(std::string_view w) {
     return w == kAppsBlocked || w == kAppsModerated || w == kFullscreen || w == kNeverApps;
 }
 
-json section(const ConfigManager& config, std::string_view name) {
-    const json s = config.get({name}, json::object());
-    return s.is_object() ? s : json::object();
+// The list a place names.
+const settings::Setting<json>& list_setting(std::string_view where) {
+    for (const settings::Setting<json>* s :
+         {&settings::apps_blocked, &settings::apps_moderated, &settings::apps_fullscreen_only,
+          &settings::websites_blocked, &settings::websites_moderated, &settings::never_block_apps,
+          &settings::never_block_websites})
+        if (s->path() == where) return *s;
+    throw std::invalid_argument("no rule list at this place");
 }
 
 std::vector<std::string> list_at(const ConfigManager& config, std::string_view where) {
-    const auto dot = where.find('.');
-    const json sec = section(config, where.substr(0, dot));
-    return rules::text_list(sec.value(std::string(where.substr(dot + 1)), json()));
+    return rules::text_list(list_setting(where).get(config));
 }
 
 bool blank(const std::string& s) { return trim(s).empty(); }
@@ -62,10 +67,10 @@ std::string cut(const std::string& s, std::size_t n) {
 }
 
 std::string close_time(const ConfigManager& config, const std::string& name) {
-    const json thresholds = section(config, "apps").value("thresholds", json::object());
+    const json thresholds = settings::apps_thresholds.get(config);
     const json own = thresholds.is_object() ? thresholds.value(name, json()) : json();
-    const json def_warn = config.setting("warn_after_minutes", 5);
-    const json def_hard = config.setting("hard_block_after_minutes", 10);
+    const json def_warn = settings::warn_after_minutes.get(config);
+    const json def_hard = settings::hard_block_after_minutes.get(config);
     const json warn = own.is_object() && own.contains("warn_min") ? own["warn_min"] : def_warn;
     const json hard = own.is_object() && own.contains("hard_min") ? own["hard_min"] : def_hard;
     const auto limits = block_modes::resolve_time_limits(warn, hard);
@@ -152,11 +157,10 @@ std::optional<Rule> Conflict::other_than(std::string_view where, std::string_vie
 
 std::vector<Rule> read_rules(const ConfigManager& config) {
     std::vector<Rule> out;
-    for (const char* where : {kAppsBlocked, kFullscreen, kSitesBlocked, kSitesModerated, kNeverApps, kNeverSites}) {
-        const std::string w(where);
+    for (const std::string& w : {kAppsBlocked, kFullscreen, kSitesBlocked, kSitesModerated, kNeverApps, kNeverSites}) {
         json windows;
-        if (w == kAppsBlocked) windows = section(config, "apps").value("block_windows", json());
-        if (w == kSitesBlocked) windows = section(config, "websites").value("block_windows", json());
+        if (w == kAppsBlocked) windows = settings::apps_block_windows.get(config);
+        if (w == kSitesBlocked) windows = settings::websites_block_windows.get(config);
         for (const auto& item : list_at(config, w)) {
             if (blank(item)) continue;
             Rule r;
@@ -176,7 +180,7 @@ std::vector<Rule> read_rules(const ConfigManager& config) {
         r.detail = close_time(config, r.name);
         out.push_back(std::move(r));
     }
-    const json schedules = config.get({kSchedules}, json::array());
+    const json schedules = settings::schedules.get(config);
     if (schedules.is_array()) {
         for (const auto& s : schedules) {
             if (!s.is_object() || (s.contains("enabled") && !truthy(s["enabled"]))) continue;

@@ -160,8 +160,10 @@ TEST_F(Classifier, ProfileListsAndFailures) {
     profile.profile = {{"user_permanent_allowlist", {"jira"}}};
     EXPECT_THROW(classifier.classify(ctx("a.exe"), nullptr), std::runtime_error);
     profile.profile = nullptr;
+    // An idle threshold that is no number reads as its default of 300 s.
     settings({{"idle_threshold_seconds", "soon"}});
-    EXPECT_THROW(classifier.classify(ctx("a.exe"), nullptr), std::runtime_error);
+    EXPECT_EQ(classifier.classify(ctx("a.exe", "", 299), nullptr).reason.rfind("idle", 0), std::string::npos);
+    EXPECT_EQ(classifier.classify(ctx("a.exe", "", 301), nullptr).reason.rfind("idle 301s", 0), 0u);
 }
 
 TEST(ClassificationResult, ClampsAndGroupsStates) {
