@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/config_manager.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -28,20 +29,11 @@ void reset_app(MonitorAppState& s) {
 }
 
 IntentGrant mark_intentional(MonitorAppState& s, const std::string& key_in, double minutes,
-                             const json& setting_minutes, double now) {
+                             double setting_minutes, double now) {
     std::string key = to_lower_ascii(trim(key_in.empty() ? s.last_app.value_or("") : key_in));
     if (key.empty()) return {};
-    double m = minutes;
-    if (!(m > 0)) {
-        m = INTENT_HOLD_DEFAULT_MIN;
-        if (setting_minutes.is_number() && !setting_minutes.is_boolean()) {
-            const double v = setting_minutes.get<double>();
-            if (v != 0 && std::isfinite(v)) m = v;
-        }
-    }
-    const int whole = std::isfinite(m) ? static_cast<int>(std::clamp(std::trunc(m), -1e6, 1e6))
-                                       : INTENT_HOLD_DEFAULT_MIN;
-    const int granted = std::clamp(whole, 1, INTENT_HOLD_MAX_MIN);
+    const double m = minutes > 0 ? minutes : setting_minutes;
+    const int granted = to_whole<int>(m, 1, INTENT_HOLD_MAX_MIN, 1);
     s.intentional[key] = now + granted * 60.0;
     s.intent_extra[key] = granted * 60.0;
     s.warned_apps.erase(key);

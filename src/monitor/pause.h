@@ -34,7 +34,6 @@ struct MonitorAppState {
     std::optional<std::string> last_classification;
 };
 
-inline constexpr int INTENT_HOLD_DEFAULT_MIN = 15;
 inline constexpr int INTENT_HOLD_MAX_MIN = 240;
 
 // Snooze the last application's limits by `minutes`; answers the journal
@@ -48,11 +47,10 @@ struct IntentGrant {
     std::string note;  // journal note when granted
 };
 // Declares an intent on `key` (else the last application).  `minutes` at or
-// below 0 take `setting_minutes` (settings.intentional_hold_minutes; 15
-// when it is missing, zero or not a number); the result is clamped to
-// 1..240.
+// below 0 take `setting_minutes` (the intentional-hold setting as read); the
+// result is held to 1..240 whole minutes.
 IntentGrant mark_intentional(MonitorAppState& s, const std::string& key, double minutes,
-                             const json& setting_minutes, double now);
+                             double setting_minutes, double now);
 // Drops intents whose end has come; answers one journal note each.  Any
 // drop also forgets the last classification.
 std::vector<std::string> intent_expire(MonitorAppState& s, double now);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -434,6 +436,38 @@ TEST_F(Monitor, ClearUsageStats) {
     EXPECT_TRUE(monitor->state().warned_apps.empty());
     EXPECT_TRUE(monitor->stats().get_today().empty());
     EXPECT_EQ(test::read_bytes(stats_path()).toStdString(), "{}");
+}
+
+// A damaged interval can neither spin the loop nor overflow its wait: it is
+// held to 1 s .. 1 h, and what cannot be read counts as the default 10 s.
+TEST_F(Monitor, ExtremeIntervalsAreHeldToTheirRange) {
+    const struct {
+        json in;
+        double out;
+    } cases[] = {{1e10, 3600}, {-1e10, 1}, {"NaN", 10}, {1e308, 3600}, {"a string", 10}, {9.5, 9.5}};
+    for (const auto& c : cases) {
+        settings({{"check_interval_seconds", c.in}});
+        make_plain();
+        EXPECT_EQ(monitor->interval(), c.out) << c.in.dump();
+        EXPECT_EQ(monitor->run_iteration(monotonic_now()), c.out) << c.in.dump();
+        monitor.reset();
+    }
+
+    settings({{"check_interval_seconds", 1e10}});
+    make_plain();
+    presence->show("Code.exe");
+    monitor->start();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (presence->foreground_reads() < 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(presence->foreground_reads(), 1);
+    // Asleep after its first tick, not spinning.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(presence->foreground_reads(), 1);
+    const auto asked = std::chrono::steady_clock::now();
+    monitor->stop(false);
+    EXPECT_TRUE(monitor->isFinished());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
 }
 
 // The thread itself: an interruptible wait, queued signals, stop and save.

@@ -11,7 +11,9 @@
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/rounding.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "data/day_records.h"
 #include "data/mission_store.h"
@@ -33,11 +35,11 @@ namespace {
 
 
 // Whole, never negative, 0 for anything that is not a finite number.
-long long whole(double v) { return std::isfinite(v) && v > 0 ? static_cast<long long>(std::trunc(v)) : 0; }
+long long whole(double v) { return v > 0 ? to_whole<long long>(v) : 0; }
 std::string whole_text(double v) { return std::to_string(whole(v)); }
 // As "%.0f" writes it: to the nearest, a half to the even neighbour.
 std::string rounded_text(double v) {
-    return std::isfinite(v) ? std::to_string(static_cast<long long>(round_half_even(v))) : "0";
+    return std::isfinite(v) ? std::to_string(to_whole<long long>(round_half_even(v))) : "0";
 }
 
 bool is_countdown_answer(const std::string& a) { return a == bm::WARN || a == bm::HOLD_WARNING || a == bm::DEFER_CLOSE; }
@@ -221,7 +223,7 @@ bool same_window_title(std::string_view stamped, std::string_view live) {
 
 bool keeps_summaries(const ConfigManager& config) {
     try {
-        return truthy(config.setting("store_activity_summaries", true));
+        return settings::store_activity_summaries.get(config);
     } catch (...) {
         return true;
     }
@@ -330,7 +332,7 @@ void BlockSteps::enforce_hard_block(const ForegroundContext& ctx, const std::str
                             : pformat(BLOCKED_HEADLINE, label);
     f.allow = false;
     f.state = hb.limited ? STATE_OVER_LIMIT : STATE_BLOCKED;
-    if (hb.limited) f.limit_minutes = static_cast<int>(hb.limit);
+    if (hb.limited) f.limit_minutes = to_whole<int>(hb.limit);
     const json base = nudge_reason(kind, f);
     json countdown_record = base;
     countdown_record["detail"] = COUNTDOWN_DETAIL;
@@ -387,7 +389,7 @@ void BlockSteps::enforce_hard_block(const ForegroundContext& ctx, const std::str
             ctl.note_nudged(pattern);
             log::infof("never close: nudged about %s instead of closing it", app);
         }
-        host_.sink().show_overlay(bm::never_close_message(kind, label, static_cast<int>(hb.limit)), "block",
+        host_.sink().show_overlay(bm::never_close_message(kind, label, to_whole<int>(hb.limit)), "block",
                                      with_row(base, bm::NEVER_CLOSE_ROW.second, bm::NEVER_CLOSE_ROW, true));
         if (hb.limited) reset_limited_app(app);
     } else if (is_countdown_answer(answer)) {
@@ -511,8 +513,7 @@ void LimitedAppStep::operator()(const ForegroundContext& ctx, const std::string&
 
 void LimitedAppStep::friction_prompt(const std::string& app) {
     const ConfigManager& config = host_.stores().config;
-    if (!truthy(config.setting("contextual_nudges_enabled", true)) ||
-        !truthy(config.setting("friction_prompts_enabled", true)))
+    if (!settings::contextual_nudges_enabled.get(config) || !settings::friction_prompts_enabled.get(config))
         return;
     const double t = now();
     auto it = friction_at_.find(app);
@@ -540,7 +541,7 @@ void LimitedAppStep::heads_up(const ForegroundContext& ctx, const std::string& a
     f.detail = pformat(HEADS_UP_DETAIL, whole(warn_min));
     f.allow = true;
     f.state = STATE_APPROACHING_LIMIT;
-    f.limit_minutes = static_cast<int>(whole(warn_min));
+    f.limit_minutes = to_whole<int>(whole(warn_min));
     host_.sink().show_overlay(message, "warn", nudge_reason("time_limit", f));
     host_.update_state([&](MonitorAppState& s) { s.warned_apps.insert(app); });
 }

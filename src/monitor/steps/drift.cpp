@@ -9,7 +9,9 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/prose.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "data/mission_store.h"
 #include "data/task_in_hand.h"
@@ -50,26 +52,6 @@ bool ask(const F& f, A&&... a) {
     }
 }
 
-double setting_number(const ConfigManager& config, const char* key, double def) {
-    try {
-        const json v = config.setting(key, def);
-        if (v.is_number() && !v.is_boolean()) {
-            const double d = v.get<double>();
-            if (std::isfinite(d)) return d;
-        }
-    } catch (...) {
-    }
-    return def;
-}
-
-bool setting_on(const ConfigManager& config, const char* key, bool def) {
-    try {
-        return truthy(config.setting(key, def));
-    } catch (...) {
-        return def;
-    }
-}
-
 // Blanks and bars at both ends go: "x | goal work" stays, " | y" loses its bar.
 std::string trim_bars(const std::string& s) {
     const auto is_edge = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '|'; };
@@ -99,8 +81,8 @@ bool lean_known(const std::string& lean) {
 ForegroundContext foreground_of(const json& context) {
     ForegroundContext c;
     c.app = get_str(context, "app");
-    c.pid = static_cast<std::int64_t>(get_num(context, "pid", 0));
-    c.hwnd = static_cast<std::uint64_t>(get_num(context, "hwnd", 0));
+    c.pid = to_whole<std::int64_t>(get_num(context, "pid", 0));
+    c.hwnd = to_whole<std::uint64_t>(get_num(context, "hwnd", 0));
     c.window_title = get_str(context, "window_title");
     c.is_fullscreen = get_bool(context, "is_fullscreen", false);
     if (context.is_object() && context.contains("idle_seconds")) c.idle_seconds = get_num(context, "idle_seconds", 0);
@@ -122,8 +104,8 @@ std::string contextual_reason_headline(std::string_view check_in) {
 
 bool is_done_for_day(const ConfigManager& config) {
     try {
-        const json v = config.get({"state", "done_for_day"}, "");
-        return v.is_string() && !v.get<std::string>().empty() && v.get<std::string>() == today_str();
+        const std::string day = settings::done_for_day.get(config);
+        return !day.empty() && day == today_str();
     } catch (...) {
         return false;
     }
@@ -520,7 +502,7 @@ void DriftJudge::auto_complete(const std::vector<std::string>& titles) {
 
 bool DriftJudge::immersion_should_hold(const json& context) const {
     const ConfigManager& config = host_.stores().config;
-    if (!setting_on(config, "immersion_aware_nudges", true)) return false;
+    if (!settings::immersion_aware_nudges.get(config)) return false;
     const ForegroundContext fg = foreground_of(context);
     if (!immersion::is_immersive(config, fg)) return false;
     if (immersion::is_at_break(config, fg)) return false;
@@ -529,7 +511,7 @@ bool DriftJudge::immersion_should_hold(const json& context) const {
         std::lock_guard lock(mu_);
         since = immersion_hold_since_;
     }
-    if (since > 0 && now() - since >= setting_number(config, "immersion_max_hold_seconds", IMMERSION_MAX_HOLD_SEC))
+    if (since > 0 && now() - since >= settings::immersion_max_hold_seconds.get(config))
         return false;
     return true;
 }

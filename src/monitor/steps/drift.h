@@ -47,8 +47,6 @@ inline constexpr double AUTO_ENFORCE_GAP_SEC = 300.0;
 inline constexpr double MULTITASK_MAX_FRACTION = 0.62;
 inline constexpr std::size_t SCREEN_NOTE_CHARS = 120;
 
-inline constexpr double IMMERSION_MAX_HOLD_SEC = 600.0;
-
 inline constexpr const char* KIND_MISSION_DRIFT = "mission_drift";
 inline constexpr const char* SITE_RESIDUAL_ADMIN =
     "site blocking is active in the hosts file, but a browser using DNS over HTTPS can still reach the site "
