@@ -29,10 +29,10 @@ void reset_app(MonitorAppState& s) {
 }
 
 IntentGrant mark_intentional(MonitorAppState& s, const std::string& key_in, double minutes,
-                             double setting_minutes, double now) {
+                             const json& setting_minutes, double now) {
     std::string key = to_lower_ascii(trim(key_in.empty() ? s.last_app.value_or("") : key_in));
     if (key.empty()) return {};
-    const double m = minutes > 0 ? minutes : setting_minutes;
+    const double m = minutes > 0 ? minutes : settings::intentional_hold_minutes.normalise(setting_minutes);
     const int granted = to_whole<int>(m, 1, INTENT_HOLD_MAX_MIN, 1);
     s.intentional[key] = now + granted * 60.0;
     s.intent_extra[key] = granted * 60.0;

@@ -47,10 +47,10 @@ struct IntentGrant {
     std::string note;  // journal note when granted
 };
 // Declares an intent on `key` (else the last application).  `minutes` at or
-// below 0 take `setting_minutes` (the intentional-hold setting as read); the
-// result is held to 1..240 whole minutes.
+// below 0 take `setting_minutes` (the stored intentional-hold setting, read
+// through its registry entry); the result is held to 1..240 whole minutes.
 IntentGrant mark_intentional(MonitorAppState& s, const std::string& key, double minutes,
-                             double setting_minutes, double now);
+                             const json& setting_minutes, double now);
 // Drops intents whose end has come; answers one journal note each.  Any
 // drop also forgets the last classification.
 std::vector<std::string> intent_expire(MonitorAppState& s, double now);
