@@ -10,6 +10,7 @@
 #include "core/credentials.h"
 #include "core/log.h"
 #include "core/secure_random.h"
+#include "core/settings.h"
 #include "core/text.h"
 
 namespace orvane::agent {
@@ -68,9 +69,8 @@ bool is_true(const json& v) { return v.is_boolean() && v.get<bool>(); }
 // ------------------------------------------------------------------ reading
 
 std::vector<LocalClient> LocalClientRegistry::stored_clients() const {
-    const json list = config_.get({STATE_KEY, LOCAL_CLIENTS_KEY}, json::array());
+    const json list = settings::local_clients.get(config_);
     std::vector<LocalClient> out;
-    if (!list.is_array()) return out;
     for (const json& entry : list)
         if (auto c = LocalClient::from_dict(entry)) out.push_back(std::move(*c));
     return out;
@@ -139,11 +139,13 @@ std::optional<LocalClient> LocalClientRegistry::agent_client() const {
 bool LocalClientRegistry::edit_list(const std::function<bool(json& list)>& fn) {
     return config_.update_if([&](json& tree) {
         if (!tree.is_object()) return false;
-        auto state = tree.find(STATE_KEY);
+        const std::string state_key(settings::local_clients.section());
+        const std::string list_key(settings::local_clients.key());
+        auto state = tree.find(state_key);
         const bool state_ok = state != tree.end() && state->is_object();
         json* list = nullptr;
         if (state_ok) {
-            auto it = state->find(LOCAL_CLIENTS_KEY);
+            auto it = state->find(list_key);
             if (it != state->end() && it->is_array()) list = &*it;
         }
         if (list) return fn(*list);
@@ -151,10 +153,7 @@ bool LocalClientRegistry::edit_list(const std::function<bool(json& list)>& fn) {
         // only when something is added.
         json fresh = json::array();
         if (!fn(fresh)) return false;
-        json& st = tree[STATE_KEY];
-        if (!st.is_object()) st = json::object();
-        st[LOCAL_CLIENTS_KEY] = std::move(fresh);
-        return true;
+        return settings::local_clients.put(tree, fresh);
     });
 }
 
@@ -356,18 +355,14 @@ std::optional<LocalClient> LocalClientRegistry::ensure_migrated() {
     // time, so two callers never mint two agent-access clients.
     static std::mutex migration_mu;
     std::lock_guard lock(migration_mu);
-    if (is_true(config_.get({STATE_KEY, MIGRATED_KEY}, false))) return agent_client();
-    const json raw = config_.get({STATE_KEY, LEGACY_TOKEN_KEY}, "");
-    const std::string legacy = raw.is_string() ? trim(raw.get<std::string>()) : std::string();
+    if (settings::local_clients_migrated.get(config_)) return agent_client();
+    const std::string legacy = trim(settings::mcp_token.get(config_));
 
     const auto finish = [&](bool empty_legacy) {
         config_.update_if([&](json& tree) {
             if (!tree.is_object()) return false;
-            json& st = tree[STATE_KEY];
-            if (!st.is_object()) st = json::object();
-            if (empty_legacy) st[LEGACY_TOKEN_KEY] = "";
-            st[MIGRATED_KEY] = true;
-            return true;
+            if (empty_legacy && !settings::mcp_token.put(tree, "")) return false;
+            return settings::local_clients_migrated.put(tree, true);
         });
     };
 

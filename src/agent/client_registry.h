@@ -37,11 +37,6 @@ inline constexpr double TOUCH_INTERVAL_SECONDS = 60;
 inline constexpr const char* INVALID_ORIGIN_ERROR =
     "a pinned origin has to be one exact origin, with no wildcards";
 
-// Keys under `state` in config.json.
-inline constexpr const char* STATE_KEY = "state";
-inline constexpr const char* LOCAL_CLIENTS_KEY = "local_clients";
-inline constexpr const char* MIGRATED_KEY = "local_clients_migrated";
-inline constexpr const char* LEGACY_TOKEN_KEY = "mcp_token";
 
 // Raised by register_client and set_origin for a pin that is not one exact origin.
 class InvalidOrigin : public std::invalid_argument {

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/plaintext_sweep.h"
 #include "core/secure_random.h"
+#include "core/settings.h"
 #include "core/text.h"
 
 namespace orvane::agent {
@@ -55,8 +56,7 @@ std::string new_token() { return base64url_unpadded(secure_random_bytes(TOKEN_BY
 std::string new_client_id() { return "cl_" + secure_random_hex(8); }
 
 json fallback_tokens(const ConfigManager& config) {
-    json map = config.get({LOCAL_CLIENT_TOKENS_KEY}, json::object());
-    return map.is_object() ? map : json::object();
+    return settings::local_client_tokens.get(config);
 }
 
 TokenRead read_token(std::string_view client_id, const json& fallback_map) {
@@ -111,7 +111,7 @@ void drop_fallback_entry(ConfigManager& config, std::string_view client_id) {
         bool key_removed = false;
         config.update_if([&](json& tree) {
             if (!tree.is_object()) return false;
-            auto map = tree.find(LOCAL_CLIENT_TOKENS_KEY);
+            auto map = tree.find(std::string(settings::local_client_tokens.key()));
             if (map == tree.end() || !map->is_object()) return false;
             auto entry = map->find(client_id);
             if (entry == map->end()) return false;
@@ -122,7 +122,7 @@ void drop_fallback_entry(ConfigManager& config, std::string_view client_id) {
             }
             return true;
         });
-        if (key_removed) sweep_config_copies(config.path(), LOCAL_CLIENT_TOKENS_KEY, std::string(kLocalClientTokenLabel));
+        if (key_removed) sweep_config_copies(config.path(), std::string(settings::local_client_tokens.key()), std::string(kLocalClientTokenLabel));
     } catch (const std::exception& e) {
         log::warningf("could not drop a plain-text local client token: %s", e.what());
     } catch (...) {

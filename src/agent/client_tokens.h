@@ -17,7 +17,6 @@ class ConfigManager;
 
 namespace orvane::agent {
 
-inline constexpr const char* LOCAL_CLIENT_TOKENS_KEY = "local_client_tokens";
 inline constexpr std::string_view LOCAL_CLIENT_USER_PREFIX = "local_client_";
 // 24 random bytes in unpadded URL-safe Base64.
 inline constexpr std::size_t TOKEN_BYTES = 24;

@@ -7,6 +7,7 @@
 #include "core/config_manager.h"
 #include "core/credentials.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "oslayer/os.h"
 
@@ -14,8 +15,8 @@ namespace orvane::agent {
 
 const std::vector<std::vector<std::string>>& local_client_secret_keys() {
     static const std::vector<std::vector<std::string>> keys{
-        {LOCAL_CLIENT_TOKENS_KEY},
-        {STATE_KEY, LEGACY_TOKEN_KEY},
+        {std::string(settings::local_client_tokens.key())},
+        {std::string(settings::mcp_token.section()), std::string(settings::mcp_token.key())},
     };
     return keys;
 }
@@ -23,9 +24,8 @@ const std::vector<std::vector<std::string>>& local_client_secret_keys() {
 int wipe_local_client_credentials(ConfigManager& config) {
     std::set<std::string> users;
     try {
-        const json list = config.get({STATE_KEY, LOCAL_CLIENTS_KEY}, json::array());
-        if (list.is_array())
-            for (const json& entry : list)
+        const json list = settings::local_clients.get(config);
+        for (const json& entry : list)
                 if (entry.is_object() && entry.contains("id") && entry["id"].is_string()) {
                     const std::string id = trim(entry["id"].get<std::string>());
                     if (!id.empty()) users.insert(credential_user(id));

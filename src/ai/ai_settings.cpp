@@ -1,21 +1,12 @@
 #include "ai/ai_settings.h"
 
 #include "core/config_manager.h"
+#include "core/settings.h"
 #include "core/text.h"
 
 namespace orvane::ai::settings {
 
 namespace {
-
-// A top-level text setting; `def` when it is missing or not a text.
-std::string text_at(const ConfigManager& config, const char* key, const std::string& def) {
-    try {
-        const json v = config.get({key});
-        return v.is_string() ? v.get<std::string>() : def;
-    } catch (...) {
-        return def;
-    }
-}
 
 std::string address(std::string s) {
     s = trim(s);
@@ -25,18 +16,23 @@ std::string address(std::string s) {
 
 }  // namespace
 
-std::string auth_mode(const ConfigManager& config) { return trim(text_at(config, "auth_mode", "hosted")); }
+const char* default_hosted_backend_url() { return orvane::settings::hosted_backend_url.default_value().c_str(); }
+const char* default_legacy_proxy_key() { return orvane::settings::legacy_proxy_key.default_value().c_str(); }
 
-std::string backend_url(const ConfigManager& config) { return address(text_at(config, "zuveve_backend_url", "")); }
+std::string auth_mode(const ConfigManager& config) { return trim(orvane::settings::auth_mode.get(config)); }
+
+std::string backend_url(const ConfigManager& config) {
+    return address(orvane::settings::zuveve_backend_url.get(config));
+}
 
 std::string hosted_backend_url(const ConfigManager& config) {
-    const std::string s = address(text_at(config, "hosted_backend_url", DEFAULT_HOSTED_BACKEND_URL));
-    return s.empty() ? std::string(DEFAULT_HOSTED_BACKEND_URL) : s;
+    const std::string s = address(orvane::settings::hosted_backend_url.get(config));
+    return s.empty() ? std::string(default_hosted_backend_url()) : s;
 }
 
 std::string legacy_proxy_key(const ConfigManager& config) {
-    const std::string s = trim(text_at(config, "legacy_proxy_key", DEFAULT_LEGACY_PROXY_KEY));
-    return s.empty() ? std::string(DEFAULT_LEGACY_PROXY_KEY) : s;
+    const std::string s = trim(orvane::settings::legacy_proxy_key.get(config));
+    return s.empty() ? std::string(default_legacy_proxy_key()) : s;
 }
 
 }  // namespace orvane::ai::settings

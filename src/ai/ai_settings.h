@@ -13,10 +13,10 @@ namespace orvane::ai::settings {
 
 // The backend service's built-in address, used when `zuveve_backend_url` is
 // empty.  Every backend client of the program reads it as its default.
-inline constexpr const char* DEFAULT_HOSTED_BACKEND_URL = "https://zuveve-backend.orvane.app";
+const char* default_hosted_backend_url();
 // The key a legacy proxy gets while nobody is signed in.  It is no secret of
 // the person's, but it is still never logged.
-inline constexpr const char* DEFAULT_LEGACY_PROXY_KEY = "orvane-legacy-proxy";
+const char* default_legacy_proxy_key();
 
 // `auth_mode` trimmed; "hosted" when it is missing or not a text, and an
 // empty text when it was stored empty.
@@ -24,9 +24,9 @@ std::string auth_mode(const ConfigManager& config);
 // `zuveve_backend_url` trimmed, without a trailing "/"; empty when not set.
 std::string backend_url(const ConfigManager& config);
 // The setting `hosted_backend_url` (trimmed, without a trailing "/"), else
-// DEFAULT_HOSTED_BACKEND_URL.
+// the built-in address.
 std::string hosted_backend_url(const ConfigManager& config);
-// The setting `legacy_proxy_key`, else DEFAULT_LEGACY_PROXY_KEY.
+// The setting `legacy_proxy_key`, else the built-in key.
 std::string legacy_proxy_key(const ConfigManager& config);
 
 }  // namespace orvane::ai::settings

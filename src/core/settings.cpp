@@ -115,6 +115,16 @@ Normaliser<bool> switch_words() {
     };
 }
 
+Normaliser<bool> yes_words() {
+    return [](const json& v) -> std::optional<bool> {
+        if (v.is_string()) {
+            const std::string t = to_lower_ascii(trim(v.get_ref<const std::string&>()));
+            return t == "true" || t == "on" || t == "yes" || t == "1";
+        }
+        return truthy(v);
+    };
+}
+
 namespace {
 
 std::optional<double> in_range(const json& v, const Range& r) {

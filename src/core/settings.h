@@ -178,6 +178,9 @@ Normaliser<bool> only_bool();
 // and "" are off, other text on; null reads as the fallback; other kinds by
 // their truth.
 Normaliser<bool> switch_words();
+// A text is true only when it says so ("true", "on", "yes", "1"); other
+// values as truth().
+Normaliser<bool> yes_words();
 
 // A number held to [lo, hi].  NaN never passes; infinities take the
 // nearer end.
@@ -214,6 +217,16 @@ Normaliser<json> mapping();
 inline const Setting<std::string> api_key{"api_key", "", text(), InFreshFile | Secret};  // only ever emptied
 inline const Setting<std::string> auth_mode{"auth_mode", "hosted", text()};
 inline const Setting<std::string> zuveve_backend_url{"zuveve_backend_url", "", text()};  // empty: built-in address
+// The hosted backend and the older proxy's shared key: settings so an install
+// can point elsewhere; empty or blank reads as the built-in value.
+inline const Setting<std::string> hosted_backend_url{"hosted_backend_url", "https://zuveve-backend.orvane.app", text(),
+    AddedByOwner};
+inline const Setting<std::string> legacy_proxy_key{"legacy_proxy_key", "orvane-legacy-proxy", text(),
+    AddedByOwner | Secret};
+// Local client tokens kept in plain text only while the credential store
+// refuses them (client id -> token).
+inline const Setting<json> local_client_tokens{"local_client_tokens", json::object(), mapping(),
+    AddedByOwner | Secret};
 inline const Setting<std::string> goals{"goals", "", text()};
 inline const Setting<json> apps_blocked{"apps.blocked", json::array(), any()};
 inline const Setting<json> apps_moderated{"apps.moderated", json::array(), any()};
@@ -278,7 +291,8 @@ inline const Setting<bool> contextual_nudges_enabled{"settings.contextual_nudges
 inline const Setting<std::string> checkin_frequency{"settings.checkin_frequency", "off", text()};
 inline const Setting<bool> auto_quiet_in_call{"settings.auto_quiet_in_call", true, only_bool()};
 inline const Setting<bool> suppress_when_fullscreen{"settings.suppress_when_fullscreen", false, truth()};
-inline const Setting<bool> notifications_on_all_monitors{"settings.notifications_on_all_monitors", false, truth()};
+inline const Setting<bool> notifications_on_all_monitors{"settings.notifications_on_all_monitors", false,
+    yes_words()};
 
 // settings: Privacy and screenshots.  The cloud switches fail closed: a
 // value that cannot be read sends nothing.
@@ -504,6 +518,11 @@ inline const Setting<bool> privacy_migrated_from_vision_chat{"settings._privacy_
 // state: the program's own bookkeeping.  Stamps are epoch seconds, 0 for none.
 inline const Setting<std::string> done_for_day{"state.done_for_day", "", text(), AddedByOwner};
 inline const Setting<bool> vision_invite_pending{"state.vision_invite_pending", false, truth(), AddedByOwner};
+// Agent access: the registered local clients, whether the old single agent
+// token has been moved into them, and that old token itself.
+inline const Setting<json> local_clients{"state.local_clients", json::array(), list(), AddedByOwner};
+inline const Setting<bool> local_clients_migrated{"state.local_clients_migrated", false, truth(), AddedByOwner};
+inline const Setting<std::string> mcp_token{"state.mcp_token", "", text(), AddedByOwner | Secret};
 inline const Setting<json> firmness_history{"state.firmness_history", json::object(), mapping(), AddedByOwner};
 inline const Setting<json> enforce_reprieve_log{"state.enforce_reprieve_log", nullptr, any(), AddedByOwner};
 inline const Setting<double> quiet_streak_started_at{"state.quiet_streak_started_at",

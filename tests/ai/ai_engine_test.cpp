@@ -77,8 +77,8 @@ struct EngineTest : ::testing::Test {
 
 TEST_F(EngineTest, WaysIn) {
     const std::string fake_url = fake.base_url();
-    const std::string hosted_default = orvane::ai::settings::DEFAULT_HOSTED_BACKEND_URL;
-    const std::string placeholder = orvane::ai::settings::DEFAULT_LEGACY_PROXY_KEY;
+    const std::string hosted_default = orvane::ai::settings::default_hosted_backend_url();
+    const std::string placeholder = orvane::ai::settings::default_legacy_proxy_key();
     struct Case {
         std::string mode, backend, token, key;
         std::optional<std::pair<std::string, std::string>> client;  // (address, key sent)
@@ -195,7 +195,7 @@ TEST_F(EngineTest, NeitherKeyNorTokenIsLogged) {
     ways_in("byok", "http://backend.example.org", "", kPersonalKey);
     EXPECT_EQ(engine->get_client(), nullptr);
     EXPECT_EQ(log.warnings("AI client refused"), 1);
-    for (const char* secret : {"tok-secret", kPersonalKey, orvane::ai::settings::DEFAULT_LEGACY_PROXY_KEY,
+    for (const char* secret : {"tok-secret", kPersonalKey, orvane::ai::settings::default_legacy_proxy_key(),
                                "backend.example.org", "127.0.0.1"})
         EXPECT_FALSE(log.mentions(secret)) << secret;
 }

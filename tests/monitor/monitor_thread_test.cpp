@@ -456,14 +456,16 @@ TEST_F(Monitor, ExtremeIntervalsAreHeldToTheirRange) {
     settings({{"check_interval_seconds", 1e10}});
     make_plain();
     presence->show("Code.exe");
+    // The table above read the foreground too: count from here.
+    const int before = presence->foreground_reads();
     monitor->start();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (presence->foreground_reads() < 1 && std::chrono::steady_clock::now() < until)
+    while (presence->foreground_reads() < before + 1 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(presence->foreground_reads(), 1);
+    ASSERT_EQ(presence->foreground_reads(), before + 1);
     // Asleep after its first tick, not spinning.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(presence->foreground_reads(), 1);
+    EXPECT_EQ(presence->foreground_reads(), before + 1);
     const auto asked = std::chrono::steady_clock::now();
     monitor->stop(false);
     EXPECT_TRUE(monitor->isFinished());

@@ -15,6 +15,7 @@
 
 #include "core/config_manager.h"
 #include "core/json.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "gui/surfaces/screens.h"
 #include "gui/theme/icons.h"
@@ -28,7 +29,6 @@ namespace {
 namespace motion = orvane::gui::theme::motion;
 namespace palettes = orvane::gui::theme::palettes;
 
-constexpr char kAllMonitorsSetting[] = "notifications_on_all_monitors";
 
 struct Module {
     std::vector<QPointer<DesktopCapsule>> stack;
@@ -447,17 +447,7 @@ DesktopCapsule* show_capsule_on_every_monitor(const QString& text, const Capsule
 void configure(const ConfigManager* config) { module().config = config; }
 
 bool every_monitor_enabled(const ConfigManager* config) {
-    if (!config) return false;
-    try {
-        const json v = config->setting(kAllMonitorsSetting, false);
-        if (v.is_string()) {
-            const std::string t = to_lower_ascii(trim(v.get<std::string>()));
-            return t == "true" || t == "on" || t == "yes" || t == "1";
-        }
-        return truthy(v);
-    } catch (...) {
-        return false;
-    }
+    return config && settings::notifications_on_all_monitors.get(*config);
 }
 
 std::vector<DesktopCapsule*> capsule_stack() {

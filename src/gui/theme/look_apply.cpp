@@ -5,6 +5,7 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "gui/theme/look_settings.h"
 #include "gui/theme/motion.h"
@@ -15,8 +16,10 @@ namespace orvane::gui::theme::look {
 
 namespace {
 
+// A look entry of the settings section, stored as its registry entry reads it.
 void store_setting(ConfigManager* config, std::string_view key, const json& value) {
-    if (config) config->set({"settings", key}, value);
+    const settings::Entry* entry = settings::find("settings." + std::string(key));
+    if (config && entry && !entry->set_json(*config, value)) log::infof("Look change ignored: set_setting");
 }
 
 bool is_hex_digits(const QString& v) {

@@ -1,46 +1,35 @@
 #include "gui/theme/look_settings.h"
 
 #include "core/config_manager.h"
-#include "core/json.h"
+#include "core/settings.h"
 
 namespace orvane::gui::theme::look {
 
 namespace {
 
-QString text_setting(const ConfigManager* config, std::string_view key, const char* def) {
-    if (!config) return QString::fromUtf8(def);
-    try {
-        const json v = config->setting(key, def);
-        if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    } catch (...) {
-    }
-    return {};
+QString text_setting(const ConfigManager* config, const settings::Setting<std::string>& entry) {
+    return QString::fromStdString(config ? entry.get(*config) : entry.default_value());
 }
 
-bool flag_setting(const ConfigManager* config, std::string_view key) {
-    if (!config) return false;
-    try {
-        return truthy(config->setting(key, false));
-    } catch (...) {
-        return false;
-    }
+bool flag_setting(const ConfigManager* config, const settings::Setting<bool>& entry) {
+    return config ? entry.get(*config) : false;
 }
 
-void store(ConfigManager* config, std::string_view key, const QString& value) {
-    if (config) config->set({"settings", key}, value.toStdString());
+void store(ConfigManager* config, const settings::Setting<std::string>& entry, const QString& value) {
+    if (config) entry.set(*config, value.toStdString());
 }
 
 }  // namespace
 
-QString theme(const ConfigManager* config) { return text_setting(config, kTheme, "dark"); }
-QString ui_palette(const ConfigManager* config) { return text_setting(config, kUiPalette, "teal"); }
-QString ui_accent(const ConfigManager* config) { return text_setting(config, kUiAccent, ""); }
-bool high_contrast(const ConfigManager* config) { return flag_setting(config, kHighContrast); }
-bool reduce_motion(const ConfigManager* config) { return flag_setting(config, kReduceMotion); }
-bool readable_font(const ConfigManager* config) { return flag_setting(config, kReadableFont); }
+QString theme(const ConfigManager* config) { return text_setting(config, settings::theme); }
+QString ui_palette(const ConfigManager* config) { return text_setting(config, settings::ui_palette); }
+QString ui_accent(const ConfigManager* config) { return text_setting(config, settings::ui_accent); }
+bool high_contrast(const ConfigManager* config) { return flag_setting(config, settings::high_contrast); }
+bool reduce_motion(const ConfigManager* config) { return flag_setting(config, settings::reduce_motion); }
+bool readable_font(const ConfigManager* config) { return flag_setting(config, settings::readable_font); }
 
-void set_theme(ConfigManager* config, const QString& value) { store(config, kTheme, value); }
-void set_ui_palette(ConfigManager* config, const QString& value) { store(config, kUiPalette, value); }
-void set_ui_accent(ConfigManager* config, const QString& value) { store(config, kUiAccent, value); }
+void set_theme(ConfigManager* config, const QString& value) { store(config, settings::theme, value); }
+void set_ui_palette(ConfigManager* config, const QString& value) { store(config, settings::ui_palette, value); }
+void set_ui_accent(ConfigManager* config, const QString& value) { store(config, settings::ui_accent, value); }
 
 }  // namespace orvane::gui::theme::look
