@@ -28,6 +28,7 @@
 #include "core/store_writer.h"
 #include "core/sync_listeners.h"
 #include "data/day_records.h"
+#include "data/json_metatype.h"
 
 namespace orvane {
 
@@ -330,4 +331,3 @@ private:
 
 }  // namespace orvane
 
-Q_DECLARE_METATYPE(orvane::json)
