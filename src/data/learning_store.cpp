@@ -25,7 +25,6 @@ namespace orvane {
 
 namespace {
 
-constexpr double kSaveWarningGap = 60.0;
 constexpr std::string_view kUnreadable = "Learning store unreadable (%s); backing up to .bad and starting empty";
 constexpr std::string_view kSaveFailed = "Learning store: saving learning.json failed (%s); keeping the data in memory";
 
@@ -172,7 +171,16 @@ LearningItem LearningItem::from_json(const json& j) { return from_mapping<Learni
 
 // --------------------------------------------------------------- the store
 
-LearningStore::LearningStore(std::string path, QObject* parent) : QObject(parent), path_(std::move(path)) {
+StoreWriter::Options LearningStore::writer_options() {
+    StoreWriter::Options o;
+    o.failure_warning = std::string(kSaveFailed);
+    // Always plain text: this file is never encrypted at rest.
+    o.write = [](const std::string& path, std::string_view text) { write_file_atomic(path, text); };
+    return o;
+}
+
+LearningStore::LearningStore(std::string path, QObject* parent)
+    : QObject(parent), path_(std::move(path)), writer_(path_, [this] { return document_text(); }, writer_options()) {
     Effects fx;
     {
         std::lock_guard lk(mu_);
@@ -181,6 +189,7 @@ LearningStore::LearningStore(std::string path, QObject* parent) : QObject(parent
     finish(fx);
 }
 
+// The writer, the last member, goes first and writes what is still pending.
 LearningStore::~LearningStore() = default;
 
 std::string LearningStore::media_dir() const {
@@ -288,19 +297,11 @@ std::string LearningStore::document_text() const {
 }
 
 void LearningStore::save_locked(Effects& fx) {
+    // The file is written on the writer's thread from a snapshot taken under
+    // the lock then; a failed write is logged there and tried again, the
+    // change staying in memory.
+    writer_.changed(SaveUrgency::Soon);
     fx.saved = true;
-    try {
-        const std::string folder = QFileInfo(QString::fromStdString(path_)).absolutePath().toStdString();
-        make_private_folder(folder);
-        write_file_atomic(path_, write_document_locked());
-    } catch (const std::exception& e) {
-        // The change stays in memory; the next save writes the whole file.
-        const double m = monotonic_now();
-        if (m - last_save_warning_ >= kSaveWarningGap) {
-            last_save_warning_ = m;
-            log::warningf(kSaveFailed, e.what());
-        }
-    }
 }
 
 void LearningStore::save() {
@@ -310,7 +311,10 @@ void LearningStore::save() {
         save_locked(fx);
     }
     finish(fx);
+    writer_.flush();
 }
+
+void LearningStore::flush() { writer_.flush(); }
 
 void LearningStore::finish(Effects& fx) {
     if (fx.saved) notify_sync_listeners();

@@ -4,9 +4,11 @@
 //
 // Readers get copies (all, get, due, next_due).  Every change goes through a
 // store operation that holds the store's one lock around the cards, the
-// tombstones, the counters and the save; signals and the sync listeners run
-// after the lock is released, on the calling thread (Qt queues them to
-// receivers on other threads).
+// tombstones and the counters, and hands the file to the store's writer
+// (core/store_writer.h), which writes it on its own thread within a second;
+// no caller waits on the disk.  Signals and the sync listeners run after the
+// lock is released, on the calling thread (Qt queues them to receivers on
+// other threads).
 //
 // The file is always plain JSON (never encrypted at rest); clips live flat
 // in the folder learning_media beside it and cards name them by base name
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/store_writer.h"
 #include "core/sync_listeners.h"
 #include "data/json_metatype.h"
 
@@ -171,8 +174,12 @@ public:
     // Sets the card's updated_at to the server's time and saves, in one
     // step under the lock.  False when no card has that id.
     bool stamp(std::string_view id, double updated_at);
-    // Writes the whole store now.
+    // Saves the whole store and waits until the file is written.
     void save();
+    // Waits until every change made so far is written (or its write failed).
+    void flush();
+    // The writer of learning.json (its counts, for tests and benchmarks).
+    StoreWriter& writer() { return writer_; }
 
     // The file's content as the next save writes it.
     std::string document_text() const;
@@ -201,13 +208,15 @@ private:
     LearningItem* find_locked(std::string_view id);
     const LearningItem* find_locked(std::string_view id) const;
     std::string write_document_locked() const;
+    static StoreWriter::Options writer_options();
 
     const std::string path_;
     mutable std::recursive_mutex mu_;
     std::vector<LearningItem> items_;
     std::vector<LearningTombstone> tombstones_;
     LearningDaily daily_;
-    double last_save_warning_ = -1e18;
+    // Last: destroyed first, so its final write still reads the state above.
+    StoreWriter writer_;
 };
 
 }  // namespace orvane

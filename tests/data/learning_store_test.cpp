@@ -36,7 +36,12 @@ public:  // the edge-case table reaches in from lambdas
         store_.reset();
         return store();
     }
-    std::string file_text() const { return test::read_bytes(path_).toStdString(); }
+    // The file once every change so far is written (the store writes on its
+    // own thread).
+    std::string file_text() const {
+        if (store_) store_->flush();
+        return test::read_bytes(path_).toStdString();
+    }
     void write_file(const json& doc) {
         QDir().mkpath(QFileInfo(QString::fromStdString(path_)).absolutePath());
         test::write_bytes(path_, QByteArray::fromStdString(doc.dump(2)));
@@ -211,11 +216,13 @@ TEST_F(LearningTest, DailyCountersRollOverAtLocalMidnightWithoutWriting) {
     EXPECT_EQ(store().daily_counts(), (LearningDaily{"2025-03-12", 1, 1}));
 
     const std::string before = file_text();
+    const auto writes = store().writer().writes();
     const auto saves = count_saves();
     clk_.advance(120);
     EXPECT_EQ(store().daily_counts(), (LearningDaily{"2025-03-13", 0, 0}));
     EXPECT_FALSE(store().next_due(clk_.now(), 20, 200).has_value());
     EXPECT_EQ(file_text(), before);
+    EXPECT_EQ(store().writer().writes(), writes);
     EXPECT_EQ(*saves, 0);
 
     // The next save carries the new day.
@@ -279,11 +286,15 @@ TEST_F(LearningTest, EdgeCases) {
              const auto all = t.store().all();
              QSignalSpy changed(&t.store(), &LearningStore::items_changed);
              const auto saves = t.count_saves();
+             t.store().flush();
+             const auto writes = t.store().writer().writes();
              const std::vector<json> three = {json::array({"x", "1"}), json{{"front", "y"}, {"back", "2"}},
                                               json{{"back", "no front"}}, json(42), json::array({"z", "3"})};
              EXPECT_EQ(t.store().add_many(three, " new "), 3u);
              EXPECT_EQ(changed.count(), 1);
              EXPECT_EQ(*saves, 1);
+             t.store().flush();
+             EXPECT_EQ(t.store().writer().writes(), writes + 1);
              const auto now_all = t.store().all();
              ASSERT_EQ(now_all.size(), 5000u);
              EXPECT_EQ(now_all.front().front, "q2");
