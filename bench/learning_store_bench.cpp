@@ -1,8 +1,8 @@
 // The flashcard store at its cap of 5000 cards: the ambient pick
 // (next_due, with and without a deck list), the due list and the counts,
 // which must stay well under a frame and allocate nothing per card; and a
-// deck import of 5000 cards through add_many, which must cost one save and
-// one items_changed.
+// deck import of 5000 cards through add_many, which must cost one write of
+// the file and one items_changed.
 //
 // "allocs" is the number of heap allocations per call, counted by the
 // replaced operator new below (the program's only one).
@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "bench_util.h"
 #include "core/clock.h"
@@ -64,6 +67,8 @@ struct FullStore {
             store->sync_upsert(j);
             ++i;
         }
+        // No write under way while the readers are timed.
+        store->flush();
     }
 };
 
@@ -114,11 +119,16 @@ void BM_LearningDue(benchmark::State& state) {
 }
 BENCHMARK(BM_LearningDue)->Unit(benchmark::kMicrosecond);
 
+// A deck import of 5000 cards into an empty store.  /0 times what the
+// caller pays (add_many returns once memory is changed and the writer is
+// told); /1 also waits for the file to be written.  Either way the counters
+// must read one write, one sync notice and one items_changed per import.
 void BM_LearningAddMany5000(benchmark::State& state) {
+    const bool with_write = state.range(0) != 0;
     bench::WorkDir dir;
     const auto cards = make_cards(5000);
     const std::string path = dir.file("learning_import_bench.json");
-    long long saves = 0, changed = 0, rounds = 0;
+    long long saves = 0, changed = 0, writes = 0, rounds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(QString::fromStdString(path));
@@ -128,15 +138,20 @@ void BM_LearningAddMany5000(benchmark::State& state) {
         QObject::connect(store.get(), &LearningStore::items_changed, [&] { ++changed; });
         state.ResumeTiming();
         benchmark::DoNotOptimize(store->add_many(cards, "Imported deck"));
+        if (with_write) store->flush();
         state.PauseTiming();
+        store->flush();
+        writes += static_cast<long long>(store->writer().writes());
         store.reset();
         ++rounds;
         state.ResumeTiming();
     }
-    state.counters["saves_per_import"] = rounds ? static_cast<double>(saves) / static_cast<double>(rounds) : 0.0;
-    state.counters["items_changed_per_import"] = rounds ? static_cast<double>(changed) / static_cast<double>(rounds) : 0.0;
+    const auto per_import = [&](long long n) { return rounds ? static_cast<double>(n) / static_cast<double>(rounds) : 0.0; };
+    state.counters["writes_per_import"] = per_import(writes);
+    state.counters["saves_per_import"] = per_import(saves);
+    state.counters["items_changed_per_import"] = per_import(changed);
 }
-BENCHMARK(BM_LearningAddMany5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LearningAddMany5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvane
