@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/clock.h"
+#include "core/config_manager.h"
 #include "core/json_writer.h"
 #include "core/log.h"
 #include "core/prose.h"
@@ -70,26 +71,26 @@ const char* non_finite_text(double d) { return std::isnan(d) ? "NaN" : (d > 0 ? 
 
 json json_number_or_text(double d) { return std::isfinite(d) ? json(d) : json(non_finite_text(d)); }
 
-// Writes a record's fields, numbers JSON cannot hold as their text form.
+// Streams a record like core's RecordStreamer, except that a number JSON
+// cannot hold is written as its text form rather than as null.
 class CardStreamer {
 public:
-    explicit CardStreamer(JsonWriter& w) : w_(w) {}
+    explicit CardStreamer(JsonWriter& w) : w_(w), plain_(w) {}
     template <class V>
     CardStreamer& operator()(std::string_view k, const V& v) {
-        w_.key(k);
-        put(v);
+        if constexpr (std::is_same_v<V, double>) {
+            if (!std::isfinite(v)) {
+                w_.field(k, non_finite_text(v));
+                return *this;
+            }
+        }
+        plain_(k, v);
         return *this;
     }
 
 private:
-    void put(const std::string& s) { w_.value(s); }
-    void put(long long i) { w_.value(i); }
-    void put(bool b) { w_.value(b); }
-    void put(double d) {
-        if (std::isfinite(d)) w_.value(d);
-        else w_.value(non_finite_text(d));
-    }
     JsonWriter& w_;
+    RecordStreamer plain_;
 };
 
 // Builds a record's mapping with the same rule.
@@ -396,12 +397,22 @@ std::vector<LearningItem> LearningStore::due(std::optional<double> now) const {
     return out;
 }
 
-std::optional<LearningItem> LearningStore::next_due(double now, long long new_per_day, long long max_reviews_per_day) {
+std::optional<LearningItem> LearningStore::next_due(double now, int new_per_day, int max_reviews_per_day) {
     return next_due(now, {}, new_per_day, max_reviews_per_day);
 }
 
+std::optional<LearningItem> LearningStore::next_due(double now, const ConfigManager& config) {
+    std::vector<std::string> decks;
+    const json listed = settings::learning_ambient_decks.get(config);
+    if (listed.is_array())
+        for (const json& d : listed)
+            if (d.is_string()) decks.push_back(d.get<std::string>());
+    return next_due(now, decks, settings::learning_new_per_day.get(config),
+                    settings::learning_max_reviews_per_day.get(config));
+}
+
 std::optional<LearningItem> LearningStore::next_due(double now, const std::vector<std::string>& decks,
-                                                    long long new_per_day, long long max_reviews_per_day) {
+                                                    int new_per_day, int max_reviews_per_day) {
     std::vector<std::string> wanted;
     for (const std::string& d : decks) {
         std::string t = trim(d);

@@ -26,11 +26,14 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/settings.h"
 #include "core/store_writer.h"
 #include "core/sync_listeners.h"
 #include "data/json_metatype.h"
 
 namespace orvane {
+
+class ConfigManager;
 
 inline constexpr int GRADE_AGAIN = 1;
 inline constexpr int GRADE_GOOD = 4;
@@ -139,12 +142,18 @@ public:
     std::optional<LearningItem> get(std::string_view id) const;
     std::vector<std::string> decks() const;
     std::vector<LearningItem> due(std::optional<double> now = std::nullopt) const;
-    // The one card an ambient review shows.  The two limits come from the
-    // person's settings; a review cap of 0 means no cap.
-    std::optional<LearningItem> next_due(double now, const std::vector<std::string>& decks, long long new_per_day,
-                                         long long max_reviews_per_day);
+    // The one card an ambient review shows: from the given decks (none: every
+    // deck), introducing a new card only while today's new cards are below
+    // new_per_day, nothing once today's grades reach max_reviews_per_day
+    // (0: no cap).
+    std::optional<LearningItem> next_due(double now, const std::vector<std::string>& decks = {},
+                                         int new_per_day = settings::learning_new_per_day.default_value(),
+                                         int max_reviews_per_day = settings::learning_max_reviews_per_day.default_value());
     // Same, over every deck.
-    std::optional<LearningItem> next_due(double now, long long new_per_day, long long max_reviews_per_day);
+    std::optional<LearningItem> next_due(double now, int new_per_day, int max_reviews_per_day);
+    // Same, with the decks and the two limits the person set for ambient
+    // review.
+    std::optional<LearningItem> next_due(double now, const ConfigManager& config);
     LearningCounts counts(std::optional<double> now = std::nullopt) const;
     LearningDaily daily_counts();
     std::vector<LearningTombstone> tombstones() const;

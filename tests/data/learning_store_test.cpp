@@ -17,6 +17,9 @@
 #include <thread>
 
 #include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/settings.h"
 #include "data/conflict_copy.h"
 #include "fakes/test_util.h"
 
@@ -141,8 +144,8 @@ struct PickCase {
     const char* name;
     std::vector<CardSpec> cards;
     std::optional<std::vector<std::string>> decks;
-    long long new_per_day;
-    long long max_reviews;
+    int new_per_day;
+    int max_reviews;
     long long new_today;
     long long reviews_today;
     std::string expected;  // a front, or empty for nothing
@@ -198,6 +201,47 @@ TEST_F(LearningTest, NextDuePicksTheAmbientCard) {
                                  : s.next_due(now, c.new_per_day, c.max_reviews);
         EXPECT_EQ(got ? got->front : std::string(), c.expected);
     }
+}
+
+// The ambient review asks with the person's settings: the deck list and
+// both daily limits come from config.json.
+TEST_F(LearningTest, NextDueReadsTheAmbientSettings) {
+    ConfigManager config(dir_.file("config.json"), default_config());
+    const auto fr = store().add("fr", "", "French");
+    const auto es = store().add("es", "", "Spanish");
+    ASSERT_TRUE(fr && es);
+    clk_.advance(60);
+    store().grade(fr->id, GRADE_AGAIN);  // a review card from now on, due in 10 minutes
+    clk_.advance(700);
+    struct Row {
+        const char* name;
+        json decks;
+        int new_per_day;
+        int max_reviews;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"defaults: the due review first", json::array(), 20, 200, "fr"},
+        {"a deck list, trimmed", json::array({" Spanish "}), 20, 200, "es"},
+        {"no new cards allowed", json::array({"Spanish"}), 0, 200, ""},
+        {"today's one grade reaches the cap", json::array(), 20, 1, ""},
+        {"a cap of 0 is no cap", json::array(), 20, 0, "fr"},
+        {"names that are no text are left out", json::array({7, "Spanish"}), 20, 200, "es"},
+        {"only blank names match no card", json::array({"  "}), 20, 200, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        settings::learning_ambient_decks.set(config, r.decks);
+        settings::learning_new_per_day.set(config, r.new_per_day);
+        settings::learning_max_reviews_per_day.set(config, r.max_reviews);
+        const auto got = store().next_due(clk_.now(), config);
+        EXPECT_EQ(got ? got->front : std::string(), r.expected);
+    }
+    // Nothing stored: the defaults of the settings, which are the store's own.
+    ConfigManager fresh(dir_.file("fresh/config.json"), json::object());
+    const auto got = store().next_due(clk_.now(), fresh);
+    EXPECT_EQ(got ? got->front : std::string(), "fr");
+    EXPECT_EQ(store().next_due(clk_.now())->front, "fr");
 }
 
 // --------------------------------------------------------------- daily counters
