@@ -110,7 +110,8 @@ void BM_LearningCounts(benchmark::State& state) {
 }
 BENCHMARK(BM_LearningCounts)->Unit(benchmark::kMicrosecond);
 
-// Copies every due card (the review dialog's queue), about 1300 cards.
+// Copies every due card (the review dialog's queue): the new cards and the
+// reviews due by now, about 3900 of the 5000.
 void BM_LearningDue(benchmark::State& state) {
     LearningStore& s = *full().store;
     const double now = orvane::now();
