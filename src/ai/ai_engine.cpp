@@ -15,7 +15,6 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "core/text.h"
-#include "monitor/firmness.h"
 #include "monitor/quieting.h"
 
 namespace orvane::ai {
@@ -307,12 +306,6 @@ std::string AIEngine::load_self_knowledge() {
         g_sk_cache = SELF_KNOWLEDGE_PLACEHOLDER;
     }
     return *g_sk_cache;
-}
-
-std::string AIEngine::get_message(const json& context, const std::string& event_type, const json&) {
-    // Repeat drift makes the voice firmer only if each nudge is counted.
-    if (event_type == "warn" || event_type == "block") firmness::record_nudge(config_);
-    return fallback_message(context, event_type);
 }
 
 const GoalReader& AIEngine::goals() const {

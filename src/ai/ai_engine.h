@@ -20,6 +20,8 @@
 #include <string_view>
 
 #include "ai/messages_client.h"
+#include "ai/nudge_message.h"
+#include "ai/screenshots.h"
 #include "core/http_client.h"
 #include "core/json.h"
 #include "data/goal_reads.h"
@@ -126,12 +128,36 @@ public:
     // The product reference document, read once per process.
     static std::string load_self_knowledge();
 
-    // What the monitor asks of its engine.  Until the nudge and screen
-    // requests exist: the fixed sentence (counting a warn or block nudge for
-    // firmness), no screen reading, no providers.
-    std::string get_message(const json& context, const std::string& event_type, const json& situation) override;
+    // What the monitor asks of its engine.  Until the screen requests
+    // exist: no screen reading, no providers.
+    //
+    // The nudge sentence (nudge_message.cpp): the model's sentence, "SKIP",
+    // or the fixed sentence whenever the cloud may not or cannot be asked.
+    std::string get_message(const json& context, const std::string& event_type,
+                            const json& situation = json::object()) override;
+    std::string fallback_message(const json& context, const std::string& event_type) const override;
+    // The nudge prompt; `image` says what rides along with it.
+    std::string build_prompt(const json& context, const std::string& event_type,
+                             const json& situation = json::object(), NudgeImage image = {}) const;
     std::optional<bool> screen_matches(const std::string& description, const std::optional<json>& context) override;
     std::vector<std::shared_ptr<Provider>> chain_for(const std::string& operation) override;
+
+    // Screenshots (screenshots.cpp).  A picture of the monitor of `hwnd`
+    // (0: the window in front) with its own facts; no picture when the skip
+    // flag was set, the stack cannot be read, the judged window is private
+    // or anything fails.  An approved override comes back as it is.
+    Capture take_screenshot(std::uint64_t hwnd = 0, bool highlight = false);
+    // One-shot controls of the chat's screenshot review.
+    void set_next_screenshot_override(std::string image);
+    void skip_next_screenshot();
+    // Remembers how many windows an image made here has hidden.
+    void note_hidden(const std::string& image, int hidden);
+    // Hidden windows across images this engine made and still remembers.
+    int hidden_in(const std::vector<std::string>& images) const;
+    // The note for the model when any of the images hides windows, else "".
+    std::string hidden_windows_note(const std::vector<std::string>& images) const;
+    // The newest captures, oldest first.
+    std::vector<RecentScreen> recent_screens() const;
 
     ConfigManager& config() const { return config_; }
     const GoalReader& goals() const;
@@ -151,6 +177,7 @@ private:
     std::shared_ptr<const MessagesClient> client_;
     std::optional<double> last_refusal_log_;
     bool last_turn_used_vision_ = false;
+    CaptureMemory captures_;
 };
 
 // Whether a key or token may be sent to this address: https anywhere, plain

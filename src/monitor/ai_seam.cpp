@@ -65,7 +65,7 @@ std::string AIEngine::block_countdowns() const {
 
 std::string NullAIEngine::get_message(const json& context, const std::string& event_type, const json&) {
     // Repeat drift makes the voice firmer only if each nudge is counted.
-    if (config_ && (event_type == "warn" || event_type == "block")) {
+    if (config_ && (event_type == "warn" || event_type == "hard_block")) {
         try {
             firmness::record_nudge(*config_);
         } catch (...) {

@@ -94,7 +94,7 @@ private:
 
 // The engine used until the AI area provides one: every message is the
 // fixed sentence, no screen is read, no provider is offered.  With a
-// configuration, a "warn" or "block" message still counts one nudge in the
+// configuration, a "warn" or "hard_block" message still counts one nudge in the
 // firmness history, as every engine's get_message does first.
 class NullAIEngine : public AIEngine {
 public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -284,6 +285,9 @@ public:
     // Rectangles in screen pixels, back first.
     void set_paint(std::vector<Paint> paint);
     void fail_grabs(bool fail);
+    // Called at the start of every grab, on the grabbing thread and outside
+    // the fake's lock, so a test can hold a grab or watch who grabs.
+    void on_grab(std::function<void(const MonitorArea&)> hook);
     int grabs() const;
     std::optional<MonitorArea> last_grab() const;
 
@@ -298,6 +302,7 @@ private:
     bool fail_ = false;
     int grabs_ = 0;
     std::optional<MonitorArea> last_;
+    std::function<void(const MonitorArea&)> hook_;
 };
 
 class FakeCaptureProtection final : public CaptureProtection {

@@ -112,6 +112,11 @@ void FakeScreenGrabber::fail_grabs(bool fail) {
     fail_ = fail;
 }
 
+void FakeScreenGrabber::on_grab(std::function<void(const MonitorArea&)> hook) {
+    std::lock_guard lock(mu_);
+    hook_ = std::move(hook);
+}
+
 int FakeScreenGrabber::grabs() const {
     std::lock_guard lock(mu_);
     return grabs_;
@@ -128,6 +133,12 @@ std::vector<MonitorArea> FakeScreenGrabber::monitors() {
 }
 
 std::optional<ScreenImage> FakeScreenGrabber::grab(const MonitorArea& area) {
+    std::function<void(const MonitorArea&)> hook;
+    {
+        std::lock_guard lock(mu_);
+        hook = hook_;
+    }
+    if (hook) hook(area);
     std::lock_guard lock(mu_);
     ++grabs_;
     last_ = area;
