@@ -494,6 +494,11 @@ inline const Setting<json> chat_widget_bubble_y{"chat_widget.bubble_y", nullptr,
 inline const Setting<json> apps_block_windows{"apps.block_windows", json::object(), any(), AddedByOwner};
 inline const Setting<json> apps_moderate_windows{"apps.moderate_windows", json::object(), any(), AddedByOwner};
 inline const Setting<json> apps_fullscreen_only{"apps.fullscreen_only", json::array(), any(), AddedByOwner};
+// Friendly names the person gave applications (pattern -> name).
+inline const Setting<json> apps_labels{"apps.labels", json::object(), any(), AddedByOwner};
+// The main window's place: [x, y, width, height], the frame's top-left and
+// the client size; absent until the window first closes.
+inline const Setting<json> window_geometry{"settings.window_geometry", nullptr, any(), AddedByOwner};
 inline const Setting<json> websites_block_windows{"websites.block_windows", json::object(), any(), AddedByOwner};
 inline const Setting<json> categories_blocked{"categories.blocked", json::array(), any(), AddedByOwner};
 inline const Setting<json> categories_block_windows{"categories.block_windows", json::object(), any(), AddedByOwner};
@@ -518,6 +523,11 @@ inline const Setting<bool> privacy_migrated_from_vision_chat{"settings._privacy_
 // state: the program's own bookkeeping.  Stamps are epoch seconds, 0 for none.
 inline const Setting<std::string> done_for_day{"state.done_for_day", "", text(), AddedByOwner};
 inline const Setting<bool> vision_invite_pending{"state.vision_invite_pending", false, truth(), AddedByOwner};
+// The main window: the one-time tray notice, the pages whose help was read
+// and the folded rail.
+inline const Setting<bool> tray_notice_shown{"state.tray_notice_shown", false, truth(), AddedByOwner};
+inline const Setting<json> tab_help_seen{"state.tab_help_seen", json::array(), list(), AddedByOwner};
+inline const Setting<bool> sidebar_folded{"state.sidebar_folded", false, truth(), AddedByOwner};
 // Agent access: the registered local clients, whether the old single agent
 // token has been moved into them, and that old token itself.
 inline const Setting<json> local_clients{"state.local_clients", json::array(), list(), AddedByOwner};

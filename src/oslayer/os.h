@@ -334,6 +334,35 @@ public:
     virtual bool set_attribute(std::uint64_t window, int attribute, std::uint32_t value) = 0;
 };
 
+// ------------------------------------------------------- single instance
+//
+// One copy of the program per user: a per-user lock the first copy holds
+// for its whole life, and a folder only this user can enter where the lock
+// and the local socket of the running copy live.
+
+enum class InstanceLock {
+    Acquired,       // this process holds the lock now (and keeps it until it ends)
+    HeldElsewhere,  // another process holds it
+    Unavailable,    // the lock facility failed; nothing is known
+};
+
+class InstanceGuard {
+public:
+    virtual ~InstanceGuard() = default;
+    // The folder for the lock and the socket: the per-user runtime folder
+    // ($XDG_RUNTIME_DIR) when it exists, belongs to this user and nobody else
+    // may enter it, else "run" under `data_root`, created private (0700).
+    // "" where names are not files (Windows: they belong to the session).
+    virtual std::string private_folder(const std::string& data_root) = 0;
+    // One attempt at the lock `name` (a file name inside `folder` on Linux,
+    // a named mutex of the session on Windows).  Once acquired, the lock is
+    // held until the process ends; asking again answers Acquired.
+    virtual InstanceLock try_lock(const std::string& folder, const std::string& name) = 0;
+    // Whether the process at the other end of a connected local socket
+    // (its native descriptor) runs as this user.  False when it cannot be told.
+    virtual bool peer_is_same_user(std::intptr_t socket) = 0;
+};
+
 // ----------------------------------------------------------------- platform
 
 // The set of facilities of one backend.  Later facilities are added as more
@@ -352,6 +381,7 @@ struct Platform {
     ScreenGrabber* screen_grabber = nullptr;
     CaptureProtection* capture_protection = nullptr;
     WindowMaterial* window_material = nullptr;
+    InstanceGuard* instance = nullptr;
 };
 
 // The platform in use.  Defaults to the real backend of this build; tests

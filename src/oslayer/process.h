@@ -28,4 +28,29 @@ bool install_fault_handler(const std::string& crash_log_path);
 // "exception" when there is none or the compiler cannot name it.
 std::string current_exception_type();
 
+// ------------------------------------------------------ start-up facts
+
+// Whether this system can relaunch the program with administrator rights
+// (the shell's elevation prompt on Windows; nothing comparable elsewhere).
+bool can_relaunch_elevated();
+
+enum class ElevatedLaunch {
+    Started,   // the elevated copy is starting
+    Declined,  // the prompt was declined or the launch refused
+    Failed,    // the launch could not be attempted
+};
+// Starts the program's own executable elevated with the one argument, its
+// folder as working folder, shown normally.  Failed where unsupported.
+ElevatedLaunch relaunch_elevated(const std::string& argument);
+
+// Whether a shared library of that name can be loaded now (Linux soname,
+// Windows DLL name); the library is unloaded again at once.
+bool shared_library_loadable(const std::string& linux_name, const std::string& windows_name);
+
+// The process's explicit application id (taskbar grouping on Windows;
+// nothing elsewhere).  Failures are ignored.
+void set_app_user_model_id(const std::string& id);
+// Hides the console window the process may have (Windows); nothing elsewhere.
+void hide_console_window();
+
 }  // namespace orvane::os

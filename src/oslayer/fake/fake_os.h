@@ -346,6 +346,34 @@ public:
     }
 };
 
+// The single-instance lock as a script: another copy holds it for the
+// first `held_for` attempts (-1: for ever), or the facility is missing.
+// Every attempt is recorded with its answer.
+class FakeInstanceGuard final : public InstanceGuard {
+public:
+    std::string folder;            // private_folder()
+    int held_for = 0;              // attempts answered HeldElsewhere
+    bool missing = false;          // every attempt answers Unavailable
+    bool same_user_peers = true;   // peer_is_same_user
+    std::vector<InstanceLock> attempts;
+
+    std::string private_folder(const std::string&) override { return folder; }
+    InstanceLock try_lock(const std::string&, const std::string&) override {
+        InstanceLock r;
+        if (missing) r = InstanceLock::Unavailable;
+        else if (acquired_ || (held_for >= 0 && static_cast<int>(attempts.size()) >= held_for))
+            r = InstanceLock::Acquired;
+        else r = InstanceLock::HeldElsewhere;
+        if (r == InstanceLock::Acquired) acquired_ = true;
+        attempts.push_back(r);
+        return r;
+    }
+    bool peer_is_same_user(std::intptr_t) override { return same_user_peers; }
+
+private:
+    bool acquired_ = false;
+};
+
 // A whole fake platform.  Construct one in a test and install it with
 // ScopedFakePlatform so it is removed again when the test ends.
 struct FakePlatform {
@@ -361,6 +389,7 @@ struct FakePlatform {
         platform.screen_grabber = &screen_grabber;
         platform.capture_protection = &capture_protection;
         platform.window_material = &window_material;
+        platform.instance = &instance;
     }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
@@ -376,6 +405,7 @@ struct FakePlatform {
     FakeScreenGrabber screen_grabber;
     FakeCaptureProtection capture_protection;
     FakeWindowMaterial window_material;
+    FakeInstanceGuard instance;
     Platform platform;
 };
 

@@ -48,6 +48,19 @@ public:
     std::optional<bool> managed_machine() override;
 };
 
+// The single-instance lock: a named mutex of the session (not initially
+// owned), its handle kept open until the process ends.  The local socket is
+// a named pipe whose access list already admits only this user.
+class WinInstanceGuard final : public InstanceGuard {
+public:
+    std::string private_folder(const std::string&) override { return {}; }
+    InstanceLock try_lock(const std::string& folder, const std::string& name) override;
+    bool peer_is_same_user(std::intptr_t) override { return true; }
+
+private:
+    void* held_ = nullptr;
+};
+
 // Start menu shortcuts (resolved through the shell's link object) and the
 // FileDescription of executables' version resources.
 class StartMenuApps final : public InstalledApps {

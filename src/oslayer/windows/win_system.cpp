@@ -39,6 +39,7 @@ Platform& native_platform() {
     static win_backend::WinScreenGrabber screen_grabber;
     static win_backend::WinCaptureProtection capture_protection;
     static win_backend::WinWindowMaterial window_material;
+    static win_backend::WinInstanceGuard instance;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -52,6 +53,7 @@ Platform& native_platform() {
         q.screen_grabber = &screen_grabber;
         q.capture_protection = &capture_protection;
         q.window_material = &window_material;
+        q.instance = &instance;
         return q;
     }();
     return p;

@@ -135,6 +135,20 @@ public:
     std::optional<bool> managed_machine() override;
 };
 
+// The single-instance lock: flock on a file in the private runtime folder;
+// the descriptor stays open (and the lock held) until the process ends.
+// The peer of a local socket is checked with SO_PEERCRED.
+class LinuxInstanceGuard final : public InstanceGuard {
+public:
+    std::string private_folder(const std::string& data_root) override;
+    InstanceLock try_lock(const std::string& folder, const std::string& name) override;
+    bool peer_is_same_user(std::intptr_t socket) override;
+
+private:
+    std::mutex mutex_;
+    int held_fd_ = -1;
+};
+
 // Programs of the application menu: the .desktop entries of the XDG
 // application folders.  The label is the entry's Name=, the target the first
 // token of its Exec= line (resolved through PATH when it is a bare name).

@@ -15,6 +15,7 @@ Platform& native_platform() {
     static linux_backend::X11ScreenGrabber screen_grabber;
     static linux_backend::X11CaptureProtection capture_protection;
     static linux_backend::X11WindowMaterial window_material;
+    static linux_backend::LinuxInstanceGuard instance;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -28,6 +29,7 @@ Platform& native_platform() {
         q.screen_grabber = &screen_grabber;
         q.capture_protection = &capture_protection;
         q.window_material = &window_material;
+        q.instance = &instance;
         return q;
     }();
     return p;
