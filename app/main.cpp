@@ -1,6 +1,10 @@
 // Orvane: the main program's entry and its start-up order.
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QMessageBox>
+#include <QSessionManager>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
@@ -9,26 +13,43 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "ai/ai_engine.h"
 #include "ai/usage_ledger.h"
+#include "core/app_names.h"
 #include "core/config_manager.h"
 #include "core/crash_report.h"
+#include "core/facilities.h"
 #include "core/log.h"
+#include "core/run_marker.h"
+#include "core/settings.h"
+#include "core/shell_services.h"
 #include "core/store_files.h"
 #include "data/mission_store.h"
+#include "gui/dashboard/dashboard.h"
 #include "gui/shell/crash_dialog.h"
+#include "gui/shell/single_instance.h"
+#include "gui/shell/ui_scale.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/theme/icons.h"
 #include "gui/theme/look_settings.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
+#include "monitor/enforcer.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/steps/program_steps.h"
 #include "orvane_application.h"
 #include "oslayer/os.h"
+#include "oslayer/process.h"
+#include "first_paint.h"
 
 namespace {
+
+using namespace orvane;
 
 std::atomic<bool> g_quit_requested{false};
 
@@ -40,18 +61,35 @@ bool has_flag(int argc, char** argv, const char* flag) {
     return false;
 }
 
-// The look, before any store or window exists: the UI font, then the accent.
-void start_look(orvane::ConfigManager& config) {
-    using namespace orvane;
+// Fonts, then the names, encryption, accent, motion and capsule settings.
+void start_look(ConfigManager& config) {
     using namespace gui::theme;
     try {
         const bool loaded = typography::load_app_fonts();
-        QFont font = typography::app_default_font();
-        if (look::readable_font(&config)) font.setFamily(QStringLiteral("Verdana"));
-        QApplication::setFont(font);
+        QApplication::setFont(typography::app_default_font());
         log::infof("Fonts: family=%s inter_loaded=%s", typography::resolve_family().toStdString(), loaded);
     } catch (const std::exception& e) {
         log::infof("Font loading skipped: %s", e.what());
+    }
+    try {
+        if (look::readable_font(&config)) {
+            QFont font = QApplication::font();
+            font.setFamily(QStringLiteral("Verdana"));
+            QApplication::setFont(font);
+            log::info("readable_font applied (Verdana)");
+        }
+    } catch (const std::exception& e) {
+        log::infof("readable_font skipped: %s", e.what());
+    }
+    try {
+        app_names::load_labels(settings::apps_labels.get(config));
+    } catch (const std::exception& e) {
+        log::infof("app names skipped: %s", e.what());
+    }
+    try {
+        configure(&config);
+    } catch (const std::exception& e) {
+        log::infof("secure_store configure skipped: %s", e.what());
     }
     try {
         log::infof("Palette: accent applied (%s)", palettes::apply(&config).toStdString());
@@ -63,28 +101,64 @@ void start_look(orvane::ConfigManager& config) {
     } catch (const std::exception& e) {
         log::infof("reduce-motion init skipped: %s", e.what());
     }
-    gui::surfaces::configure(&config);
+    try {
+        gui::surfaces::configure(&config);
+    } catch (const std::exception& e) {
+        log::infof("capsule configure skipped: %s", e.what());
+    }
+    try {
+        ai::usage_stats::set_path(
+            (std::filesystem::path(config.path()).parent_path() / ai::usage_stats::FILE_NAME).string());
+    } catch (const std::exception&) {
+        // The ledger keeps its own default place.
+    }
 }
 
-}  // namespace
+// Ends a self-test at once: nothing after this point runs, no about-to-quit
+// handler, no marker write, no thread is waited for.
+[[noreturn]] void end_selftest(const char* verdict) {
+    log::info("selftest: startup construction OK");
+    std::puts(verdict);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+}
 
-int main(int argc, char** argv) {
-    using namespace orvane;
+int run(int argc, char** argv, const QElapsedTimer& boot) {
+    // 1. Identity and the administrator fact (here: whether the hosts file
+    //    may be written).
+    os::set_app_user_model_id("Orvane.App.1");
+    bool admin = false;
+    try {
+        admin = is_admin();
+    } catch (const std::exception&) {
+        admin = false;
+    }
+    log::infof("Orvane starting (admin=%s)", admin);
 
-    // The log comes first, then crash reporting and the failure handlers,
-    // all before the application object exists.
-    log::get_logger();
-    crash::init_sentry(ORVANE_VERSION);
-    crash::install_excepthook();
+    // 2. Optional facilities.
+    try {
+        log_missing_facilities(optional_facilities());
+    } catch (const std::exception&) {
+        // The check itself failing says nothing about the facilities.
+    }
+
+    // 3. The UI scale, before the application object exists.
+    const json raw_config = gui::shell::read_raw_config(ConfigManager::default_path());
+    gui::shell::apply_ui_scale(raw_config);
 
     // Without any display the program still runs (headless sessions).
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // 4. The application object (it does not quit with its last window).
     app::OrvaneApplication application(argc, argv);
+    QApplication::setWindowIcon(gui::theme::icons::icon_zuveve(64));
     gui::install_crash_dialog();
-    // [start-up] the wheel guard, smooth scrolling and the frameless chrome
-    // filter go here, each in its own guarded step.
+    // 5. The application-wide filters (wheel guard, smooth scrolling, the
+    //    frameless chrome guard) join here once the design system has them.
+    //    Qt 6.4 has no colour-scheme switch; the stylesheet and the window
+    //    palette already draw dark.
 
     // The program itself may change the machine (hosts file, DNS cache,
     // closing applications).  Tests that run the whole program say
@@ -92,41 +166,158 @@ int main(int argc, char** argv) {
     const char* no_changes = std::getenv("ORVANE_NO_SYSTEM_CHANGES");
     os::set_system_changes_allowed(!(no_changes && *no_changes && std::strcmp(no_changes, "0") != 0));
 
+    // 6. The self-test flag.
+    const bool selftest = has_flag(argc, argv, "--selftest");
+
+    // 7. One copy per user.  A self-test runs beside a live copy and never asks.
+    std::unique_ptr<gui::shell::InstanceServer> instance_server;
+    if (!selftest) {
+        os::InstanceGuard* guard = os::platform().instance;
+        const std::string user = gui::shell::instance_user_name();
+        const std::string folder = guard ? guard->private_folder(app_data_root()) : std::string();
+        gui::shell::LocalSocketChannel channel(gui::shell::instance_server_name(folder, user), guard);
+        const auto answer = gui::shell::acquire_single_instance(
+            guard, folder, gui::shell::kLockPrefix + user, channel,
+            gui::shell::takeover_from(QCoreApplication::arguments()),
+            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+        switch (answer) {
+            case gui::shell::InstanceAnswer::StandDown:
+                run_marker().record_exit(exit_reason::SECOND_INSTANCE);
+                return 0;
+            case gui::shell::InstanceAnswer::TakeoverRefused:
+                log::warning("Takeover: the running copy still holds the lock, so this copy does not start");
+                QMessageBox::information(nullptr, QStringLiteral("Orvane"),
+                                         QStringLiteral("Another copy of Orvane is still closing and did not finish "
+                                                        "in time, so this one will not start.  Open Orvane again "
+                                                        "in a moment."));
+                return 0;
+            case gui::shell::InstanceAnswer::Primary:
+                instance_server = channel.take_server();
+                break;
+            case gui::shell::InstanceAnswer::NoServer:
+                log::info("Single instance: starting without a server");
+                break;
+        }
+    }
+
+    // 8. Dialog entrance and interaction filters and the focus ring join
+    //    here; 9. the splash after them.
+
+    // 10. The one configuration, and the log-on entry matched to it.
     auto config = std::make_unique<ConfigManager>();
-    configure(config.get());
-    // [start-up] the dialog entrance and interaction filters and the keyboard
-    // focus ring go here (after the single-instance check, before the splash).
+    try {
+        const bool on = settings::start_on_windows_login.get(*config);
+        const std::string mode = settings::startup_appearance.get(*config);
+        const std::string result = shell_services().reconcile_logon(on, mode);
+        log::infof("autostart sync: on=%s mode=%s -> %s", on, mode, result);
+    } catch (const std::exception& e) {
+        log::warningf("autostart sync failed: %s", e.what());
+    }
+
+    // 11-12. Fonts and the configuration handed to the look and the ledger.
     start_look(*config);
+
+    // 13. The data folder.
     const std::string root = app_data_root();
-    make_private_folder(root + "/data");
+    const std::string data_dir = root + "/data";
+    make_private_folder(data_dir);
 
-    // The AI engine: its usage ledger beside config.json, and the engine the
-    // monitor builds for itself.
-    ai::usage_stats::set_path(
-        (std::filesystem::path(config->path()).parent_path() / ai::usage_stats::FILE_NAME).string());
+    // 14. How the last run ended; how this one will.
+    bool previous_unclean = false;
+    bool disk_low = false;
+    try {
+        if (selftest) run_marker().disable();
+        const PreviousRun previous = run_marker().begin_run(ORVANE_VERSION, data_dir + "/.running");
+        previous_unclean = previous.unclean();
+        QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                         [] { run_marker().record_exit(exit_reason::UNSPECIFIED); });
+        try {
+            QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                             [](QSessionManager&) { run_marker().record_exit(exit_reason::OS_SESSION_END); });
+        } catch (const std::exception& e) {
+            log::infof("session-end hook skipped: %s", e.what());
+        }
+        const int low_mb = settings::low_disk_warn_mb.get(*config);
+        if (low_mb > 0) {
+            const auto free_bytes = os::platform().system ? os::platform().system->free_disk_bytes(data_dir)
+                                                          : std::nullopt;
+            disk_low = free_bytes && *free_bytes / 1048576 <= static_cast<std::uint64_t>(low_mb);
+            if (disk_low) log::warning("Reliability: low disk space on data drive");
+        }
+    } catch (const std::exception& e) {
+        log::infof("Reliability init skipped: %s", e.what());
+        previous_unclean = false;
+        disk_low = false;
+    }
+
+    // 15. The anonymous start event (sent only with consent).
+    try {
+        shell_services().track("app_open", config.get());
+    } catch (const std::exception&) {
+        // Usage counting never stops a start.
+    }
+
+    // 16. A staged restore goes in before any store loads.
+    if (!selftest) {
+        try {
+            if (auto restored = shell_services().apply_pending_restore(root, data_dir))
+                log::infof("Restore at start: %s (%d store(s))", restored->status, restored->files);
+        } catch (const std::exception& e) {
+            log::warningf("Restore at start skipped: %s", e.what());
+        }
+    }
+
+    // 17. The stores (those that exist in this build).
     set_ai_engine_factory(ai::make_engine);
+    auto missions = std::make_unique<MissionStore>(data_dir + "/missions.json");
 
-    // The day's records, then the activity monitor over them with the
-    // program's tick steps.  The monitor starts suppressed and is let go
-    // once start-up is done.
-    auto missions = std::make_unique<MissionStore>(root + "/data/missions.json");
+    // 19. The main window, with the stores it keeps.
+    gui::dashboard::WindowStores stores;
+    stores.mission_store = missions.get();
+    auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores);
+    app::FirstPaintLog first_paint(window.get(), boot);
+
+    // 20. The hotkey manager.
+    auto hotkeys = shell_services().make_hotkeys(config.get());
+    window->set_hotkey_manager(hotkeys.get());
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&hotkeys] {
+        if (hotkeys) hotkeys->stop_all();
+    });
+
+    // 23. The activity monitor over the day's records, suppressed at once.
     MonitorThread::Options options;
     options.mission_store = missions.get();
     auto monitor = std::make_unique<MonitorThread>(*config, options);
     monitor_steps::install_program_steps(*monitor);
     monitor->suppress();
+
+    // 24. Wired to the window, then started.
+    window->set_monitor(monitor.get());
+    monitor->start();
+
+    // 26. The single-instance server brings the window forward.
+    if (instance_server)
+        QObject::connect(instance_server.get(), &gui::shell::InstanceServer::raise_requested, window.get(), [&window] {
+            log::info("Single instance: another launch asked for the window");
+            window->show_and_raise();
+        });
+
+    // 27. The UI is ready.
+    log::infof("Boot: UI ready in %.1fs", boot.elapsed() / 1000.0);
     log::infof("Orvane %s started", ORVANE_VERSION);
 
-    if (has_flag(argc, argv, "--selftest")) {
+    // 28. A self-test stops here.
+    if (selftest) {
         // The assembled program must run the real engine, not the stand-in.
-        std::puts(dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get()) ? "SELFTEST OK" : "SELFTEST: no AI engine");
-        monitor.reset();  // never started: nothing to save
-        configure(nullptr);
-        return 0;
+        end_selftest(dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get()) ? "SELFTEST OK" : "SELFTEST: no AI engine");
     }
+    (void)previous_unclean;
+    (void)disk_low;
 
-    monitor->start();
-    monitor->unsuppress();
+    // 29. The day starts: the window comes forward, and the monitor is let
+    //     go once the event loop runs.
+    window->show_and_raise();
+    QTimer::singleShot(0, monitor.get(), [m = monitor.get()] { m->unsuppress(); });
 
     // Ctrl+C and a polite kill end the run cleanly.
     std::signal(SIGINT, on_quit_signal);
@@ -137,16 +328,39 @@ int main(int argc, char** argv) {
     });
     quit_watch.start(200);
 
+    // 30. The event loop, then the exit steps: the monitor stops (it saves
+    //     today's application time) before the stores and the configuration
+    //     it writes to go away; every store writes what its writer holds.
     const int rc = application.exec();
-    // Stop the monitor (it saves today's application time) before the
-    // stores and the configuration it writes to go away; then every store
-    // writes what its writer still holds.
+    instance_server.reset();
     monitor->stop(true);
     monitor.reset();
+    window.reset();
     missions->flush();
     missions.reset();
+    run_marker().note_shutdown_complete();
     log::info("Orvane stopped");
     gui::surfaces::configure(nullptr);
     configure(nullptr);
     return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace orvane;
+
+    // 1. The desktop bridge runs instead of the program, with every
+    //    argument after the program name.
+    if (auto args = bridge_arguments(argc, argv)) return shell_services().bridge_main(*args);
+    QElapsedTimer boot;
+    boot.start();
+    // 2. No console window.
+    os::hide_console_window();
+    // 3. The log, then crash reporting and the failure handlers, all before
+    //    the application object exists.
+    log::get_logger();
+    crash::init_sentry(ORVANE_VERSION);
+    crash::install_excepthook();
+    return run(argc, argv, boot);
 }

@@ -1,0 +1,36 @@
+// The time from the program's start to the main window's first paint,
+// logged once (what the start-up benchmark reads).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include "core/log.h"
+
+namespace orvane::app {
+
+class FirstPaintLog final : public QObject {
+public:
+    FirstPaintLog(QWidget* window, const QElapsedTimer& since) : window_(window), since_(since) {
+        window_->installEventFilter(this);
+    }
+    ~FirstPaintLog() override = default;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            log::infof("Main window first paint %.0f ms after start", static_cast<double>(since_.elapsed()));
+            window_->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    const QElapsedTimer& since_;
+    bool done_ = false;
+};
+
+}  // namespace orvane::app

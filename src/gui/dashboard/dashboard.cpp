@@ -1,0 +1,423 @@
+#include "gui/dashboard/dashboard.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEasingCurve>
+#include <QHideEvent>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPropertyAnimation>
+#include <QShowEvent>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "core/config_manager.h"
+#include "core/log.h"
+#include "core/run_marker.h"
+#include "oslayer/process.h"
+#include "core/settings.h"
+#include "gui/dashboard/page_stack.h"
+#include "gui/theme/backdrop.h"
+#include "gui/theme/badges.h"
+#include "gui/theme/icons.h"
+#include "gui/theme/stylesheets.h"
+#include "gui/theme/tokens.h"
+#include "monitor/ai_seam.h"
+#include "monitor/monitor_thread.h"
+
+namespace orvane::gui::dashboard {
+
+namespace {
+
+Dashboard::StackFactory& stack_factory() {
+    static Dashboard::StackFactory f;
+    return f;
+}
+
+// The labels whose help a stored list says was read, kept in add order and
+// without duplicates; anything that is not a list of texts gives none.
+QStringList help_seen_from(const json& stored) {
+    QStringList seen;
+    if (!stored.is_array()) return seen;
+    for (const auto& v : stored)
+        if (v.is_string()) {
+            const QString label = QString::fromStdString(v.get<std::string>());
+            if (!seen.contains(label)) seen.append(label);
+        }
+    return seen;
+}
+
+std::optional<int> whole_number(const json& v) {
+    if (v.is_number_integer()) {
+        const auto n = v.get<long long>();
+        if (n < -1000000 || n > 1000000) return std::nullopt;
+        return static_cast<int>(n);
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!(d > -1e6 && d < 1e6)) return std::nullopt;
+        return static_cast<int>(d);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const std::vector<PageSpec>& page_specs() {
+    static const std::vector<PageSpec> specs = {
+        {QStringLiteral("Today"), QStringLiteral("overview"), true, QStringLiteral("companion")},
+        {QStringLiteral("Calendar"), QStringLiteral("calendar"), true, QString()},
+        {QStringLiteral("About me"), QStringLiteral("goals"), true, QString()},
+        {QStringLiteral("Apps && Sites"), QStringLiteral("apps"), true, QStringLiteral("companion")},
+        {QStringLiteral("Companion"), QStringLiteral("companion"), true, QStringLiteral("companion")},
+        {QStringLiteral("Brain Dump"), QStringLiteral("chat"), true, QStringLiteral("focus")},
+        {QStringLiteral("Notes"), QStringLiteral("notes"), true, QString()},
+        {QStringLiteral("Learning"), QStringLiteral("learning"), true, QString()},
+        {QStringLiteral("Clock"), QStringLiteral("history"), false, QString()},
+        {QStringLiteral("Settings"), QStringLiteral("settings"), true, QString()},
+        {QStringLiteral("Account"), QStringLiteral("account"), true, QString()},
+    };
+    return specs;
+}
+
+Placement placement_from(const json& saved) {
+    Placement p;
+    if (!saved.is_array() || saved.size() != 4) return p;
+    const auto x = whole_number(saved[0]), y = whole_number(saved[1]);
+    const auto w = whole_number(saved[2]), h = whole_number(saved[3]);
+    if (!x || !y || !w || !h) return p;
+    if (*w < 600 || *w > 4000 || *h < 400 || *h > 3000) return p;
+    p.width = *w;
+    p.height = *h;
+    if (*x >= -50 && *x <= 6000 && *y >= -50 && *y <= 4000) p.position = std::make_pair(*x, *y);
+    return p;
+}
+
+void Dashboard::set_stack_factory(StackFactory factory) { stack_factory() = std::move(factory); }
+
+Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, PageBuilders pages, WindowHooks hooks,
+                     QWidget* parent)
+    : QMainWindow(parent),
+      config_(config),
+      admin_(admin),
+      stores_(stores),
+      pages_(std::move(pages)),
+      hooks_(std::move(hooks)) {
+    fill_stand_ins(pages_);
+    fill_stand_ins(hooks_);
+    qRegisterMetaType<std::function<void()>>();
+    try {
+        hooks_.connect_store_signals(*this);
+    } catch (const std::exception& e) {
+        log::infof("store signals skipped: %s", e.what());
+    }
+    // Automatic: direct on the GUI thread, queued from a worker.
+    connect(this, &Dashboard::run_on_main_requested, this, &Dashboard::exec_on_main);
+
+    setWindowTitle(QStringLiteral("Orvane"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    restore_geometry();
+    apply_theme(config_ ? QString::fromStdString(settings::theme.get(*config_)) : QStringLiteral("dark"));
+    // Before the pages: reopening the last tab fires sync's tab-open hook.
+    hooks_.init_sync_state(*this);
+
+    auto* central = new QWidget(this);
+    central_root_ = new QVBoxLayout(central);
+    central_root_->setContentsMargins(0, 0, 0, 0);
+    central_root_->setSpacing(0);
+    setCentralWidget(central);
+    header_ = hooks_.build_header(*this);
+    if (header_) central_root_->addWidget(header_);
+    build_pages();
+
+    refresh_timer_ = new QTimer(this);
+    refresh_timer_->setInterval(kRefreshMs);
+    connect(refresh_timer_, &QTimer::timeout, this, [this] {
+        hooks_.refresh_overview(*this);
+        hooks_.poll_setting_conflicts(*this);
+    });
+    refresh_timer_->start();
+    hooks_.refresh_setting_conflicts(*this);
+    hooks_.setup_sync_timer(*this);
+    hooks_.setup_brain_dump_topic_timer(*this);
+    hooks_.setup_day_watch(*this);
+    hooks_.bind_shortcuts(*this);
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                [this] { hooks_.shutdown_sync(*this); });
+}
+
+Dashboard::~Dashboard() = default;
+
+void Dashboard::build_pages() {
+    using PB = PageBuilder PageBuilders::*;
+    static const PB builders[] = {&PageBuilders::today,      &PageBuilders::calendar, &PageBuilders::goals,
+                                  &PageBuilders::apps_sites, &PageBuilders::assistant, &PageBuilders::brain_dump,
+                                  &PageBuilders::notes,      &PageBuilders::learning, &PageBuilders::clock,
+                                  &PageBuilders::settings,   &PageBuilders::account};
+    const auto& specs = page_specs();
+    tabs_ = stack_factory() ? stack_factory()(this) : nullptr;
+    if (!tabs_) tabs_ = new PlainPageStack(this);
+    // Every page exists before the first is added.
+    std::vector<QWidget*> built;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        QWidget* page = (pages_.*builders[i])(*this);
+        if (!page) page = placeholder_page(specs[i].label);
+        built.push_back(page);
+    }
+
+    if (config_) {
+        tab_help_seen_ = help_seen_from(settings::tab_help_seen.get(*config_));
+    }
+    tab_help_order_.clear();
+    for (const auto& spec : specs)
+        if (spec.help) tab_help_order_.append(spec.label);
+
+    const QString muted = QString::fromLatin1(theme::TEXT_MUTED);
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const auto& spec = specs[i];
+        QWidget* page = built[i];
+        if (spec.help || !spec.gear.isEmpty()) {
+            if (QWidget* wrapped = hooks_.wrap_page(*this, page, spec.label, spec.gear, spec.help)) page = wrapped;
+        }
+        const QIcon icon = theme::icons::icon_by_name(spec.icon, muted).value_or(QIcon());
+        const int index = tabs_->add_page(page, icon, spec.label);
+        if (spec.help) {
+            tabs_->set_tab_help(index, tab_help_seen_.contains(spec.label));
+            if (spec.label == QStringLiteral("Learning")) tabs_->set_beta(index, theme::badges::is_beta(QStringLiteral("ambient_learning")));
+        }
+    }
+    connect(tabs_, &PageStack::currentChanged, this, [this](int index) { hooks_.on_tab_changed_for_sync(*this, index); });
+    connect(tabs_, &PageStack::helpRequested, this, [this](int index) {
+        hooks_.show_tab_help(*this, tabs_->label(index));
+    });
+    if (config_ && settings::sidebar_folded.get(*config_)) tabs_->set_folded(true);
+    central_root_->addWidget(tabs_, 1);
+    hooks_.refresh_help_links(*this);
+    hooks_.reopen_last_tab(*this);
+    forbid_horizontal_scroll();
+    hooks_.refresh_dnd_button(*this);
+}
+
+int Dashboard::forbid_horizontal_scroll() {
+    int changed = 0;
+    for (auto* area : findChildren<QAbstractScrollArea*>()) {
+        // Lists and scroll areas only: text editors keep their own bars.
+        const bool list = qobject_cast<QAbstractItemView*>(area) != nullptr;
+        const bool scroll = area->inherits("QScrollArea");
+        if (!list && !scroll) continue;
+        if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ++changed;
+    }
+    return changed;
+}
+
+// ---------------------------------------------------------------- geometry
+
+void Dashboard::restore_geometry() {
+    const Placement p = placement_from(config_ ? settings::window_geometry.get(*config_) : json());
+    resize(p.width, p.height);
+    if (p.position) move(p.position->first, p.position->second);
+}
+
+void Dashboard::save_geometry() {
+    if (!config_) return;
+    // The frame's top-left with the client size: move() places the frame,
+    // resize() sizes the client, so a restore lands where the window was.
+    const QPoint at = frameGeometry().topLeft();
+    const QSize size = geometry().size();
+    settings::window_geometry.set(*config_, json::array({at.x(), at.y(), size.width(), size.height()}));
+}
+
+// ---------------------------------------------------------- show and hide
+
+void Dashboard::show_and_raise() {
+    const bool first_show = !isVisible();
+    const bool was_in_front = isVisible() && !isMinimized() && isActiveWindow();
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+    after_show(first_show);
+    if (!was_in_front) hooks_.day_watch_window_shown(*this);
+}
+
+void Dashboard::after_show(bool first_show) {
+    if (!first_show) return;
+    fade_in();
+    try {
+        const bool dark = !config_ || settings::theme.get(*config_) == "dark";
+        theme::backdrop::apply_mica(this, QStringLiteral("mica"), dark);
+    } catch (const std::exception& e) {
+        log::debug(std::string("backdrop skipped: ") + e.what());
+    }
+}
+
+void Dashboard::fade_in() {
+    auto* anim = new QPropertyAnimation(this, "windowOpacity", this);
+    if (!anim) {
+        setWindowOpacity(1.0);
+        return;
+    }
+    setWindowOpacity(0.0);
+    anim->setDuration(kFadeInMs);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    fade_ = anim;
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void Dashboard::refresh_now() {
+    try {
+        hooks_.refresh_overview(*this);
+    } catch (const std::exception& e) {
+        log::debug(std::string("refresh skipped: ") + e.what());
+    }
+}
+
+void Dashboard::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (refresh_timer_ && !refresh_timer_->isActive()) refresh_timer_->start(kRefreshMs);
+    refresh_now();
+    hooks_.day_watch_window_shown(*this);
+}
+
+void Dashboard::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    // Spontaneous hides (minimising, another desktop) leave the window
+    // where it is; the refresh stops only when it is really hidden.
+    if (refresh_timer_ && !isVisible()) refresh_timer_->stop();
+}
+
+void Dashboard::closeEvent(QCloseEvent* event) {
+    try {
+        save_geometry();
+    } catch (const std::exception& e) {
+        log::debug(std::string("geometry save skipped: ") + e.what());
+    }
+    hooks_.remember_last_tab(*this);
+    tray_notice();
+    QMainWindow::closeEvent(event);
+}
+
+void Dashboard::set_tray(TrayMessage tray) { tray_ = std::move(tray); }
+
+void Dashboard::tray_notice() {
+    if (!config_ || !tray_) return;
+    try {
+        if (settings::tray_notice_shown.get(*config_)) return;
+        tray_(QString::fromLatin1(kTrayNoticeTitle), QString::fromLatin1(kTrayNoticeText), kTrayNoticeMs);
+        settings::tray_notice_shown.set(*config_, true);
+    } catch (const std::exception& e) {
+        log::debug(std::string("tray notice skipped: ") + e.what());
+    }
+}
+
+// ------------------------------------------------------------- the engine
+
+void Dashboard::set_monitor(MonitorThread* monitor) { monitor_ = monitor; }
+
+std::shared_ptr<AIEngine> Dashboard::get_ai() {
+    if (monitor_) {
+        if (auto engine = monitor_->ai_ptr()) return engine;
+    }
+    if (!ai_ && config_) ai_ = make_ai_engine(*config_);
+    return ai_;
+}
+
+// ------------------------------------------------------------- stylesheet
+
+void Dashboard::apply_theme(const QString&) {
+    // Every stored name draws the dark theme ("light" included); the
+    // composition reads the high-contrast switch and installs only a change.
+    theme::stylesheets::compose_app_stylesheet(config_, qobject_cast<QApplication*>(QCoreApplication::instance()));
+}
+
+// ------------------------------------------------------------ run on main
+
+void Dashboard::run_on_main(std::function<void()> fn) { emit run_on_main_requested(std::move(fn)); }
+
+void Dashboard::exec_on_main(const std::function<void()>& fn) {
+    if (!fn) return;
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        log::warningf(kExecRaised, e.what());
+    } catch (...) {
+        log::warningf(kExecRaised, "unknown exception");
+    }
+}
+
+// ---------------------------------------------------------------- actions
+
+void Dashboard::toggle_teleprompter() {
+    try {
+        hooks_.toggle_teleprompter(*this);
+        hooks_.track_usage(*this, QStringLiteral("teleprompter_toggled"));
+    } catch (const std::exception& e) {
+        log::warningf("Teleprompter toggle failed: %s", e.what());
+    }
+}
+
+void Dashboard::open_phone_app_card() {
+    try {
+        hooks_.open_phone_app(*this);
+    } catch (const std::exception& e) {
+        log::infof("phone app card failed: %s", e.what());
+    }
+}
+
+void Dashboard::open_features_directory() {
+    try {
+        hooks_.open_features_directory(*this);
+    } catch (const std::exception& e) {
+        log::infof("features directory failed: %s", e.what());
+    }
+}
+
+bool Dashboard::can_relaunch_elevated() { return os::can_relaunch_elevated(); }
+
+void Dashboard::restart_as_admin() {
+    // Elsewhere the rights come from how the program was started; no
+    // caller offers the restart there.
+    if (!can_relaunch_elevated()) return;
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("Restart as administrator"),
+        QStringLiteral("Orvane will close and reopen with administrator rights so it can apply your website "
+                       "blocks.\n\nYou'll see a Windows permission prompt.  Continue?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes) return;
+    const os::ElevatedLaunch launched = os::relaunch_elevated("--elevated");
+    if (launched == os::ElevatedLaunch::Started) {
+        run_marker().record_exit(exit_reason::RESTART_AS_ADMIN);
+        QCoreApplication::quit();
+        return;
+    }
+    if (launched == os::ElevatedLaunch::Declined) {
+        QMessageBox::information(this, QStringLiteral("Still running without admin"),
+                                 QStringLiteral("Orvane couldn't restart elevated (the permission prompt may have "
+                                                "been declined).  You can try again, or quit Orvane and right-click "
+                                                "it \u2192 Run as administrator."));
+        return;
+    }
+    QMessageBox::warning(this, QStringLiteral("Couldn't restart"),
+                         QStringLiteral("Couldn't restart with administrator rights.\n\nYou can quit and "
+                                        "right-click Orvane \u2192 Run as administrator instead."));
+}
+
+void Dashboard::run_dev_action(const std::string& name) {
+    auto it = hooks_.dev_actions.find(name);
+    if (it == hooks_.dev_actions.end() || !it->second) {
+        log::infof("Developer action %s is not available", name);
+        return;
+    }
+    it->second(*this);
+}
+
+}  // namespace orvane::gui::dashboard

@@ -1,0 +1,208 @@
+// The main window: a header across the top and, under it, the page stack
+// with its rail holding the program's eleven pages.  It is built once and
+// lives as long as the program; closing it only hides it, and the program
+// goes on from the tray.
+//
+// The pages and most of what the window does belong to other areas; they
+// reach the window through the slots of neighbours.h.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/json.h"
+#include "gui/dashboard/neighbours.h"
+
+class QPropertyAnimation;
+class QTimer;
+class QVBoxLayout;
+
+namespace orvane {
+class AIEngine;
+class ChangeApplier;
+class ConfigManager;
+class HotkeyService;
+class MissionStore;
+class MonitorThread;
+class ProfileStore;
+class ConversationStore;
+class BrainDumpStore;
+class NotesStore;
+class RhythmStore;
+class CoworkStore;
+class ReminderStore;
+class TimerStore;
+class MissionTemplateStore;
+class FocusProfileStore;
+class LearningStore;
+class WinsStore;
+class AIActionLog;
+class GoalStore;
+}  // namespace orvane
+
+namespace orvane::gui::dashboard {
+
+class PageStack;
+
+// The stores the window keeps for its pages; one not given leaves the
+// feature that needs it empty.  The window never creates or frees a store.
+struct WindowStores {
+    ConversationStore* conversation = nullptr;
+    ProfileStore* profile_store = nullptr;
+    MissionStore* mission_store = nullptr;
+    BrainDumpStore* brain_dump_store = nullptr;
+    RhythmStore* rhythm_store = nullptr;
+    CoworkStore* cowork_store = nullptr;
+    ReminderStore* reminder_store = nullptr;
+    TimerStore* timer_store = nullptr;
+    MissionTemplateStore* template_store = nullptr;
+    FocusProfileStore* focus_profile_store = nullptr;
+    LearningStore* learning_store = nullptr;
+    WinsStore* wins_store = nullptr;
+    AIActionLog* ai_actions_log = nullptr;
+    GoalStore* goal_store = nullptr;
+    NotesStore* notes_store = nullptr;
+};
+
+// One page of the window: its label (the page's name everywhere), its
+// icon's name, whether it has a help card and the Settings category of its
+// gear ("" for none).
+struct PageSpec {
+    QString label;
+    QString icon;
+    bool help;
+    QString gear;
+};
+// The eleven pages in add order (index 0 to 10).
+const std::vector<PageSpec>& page_specs();
+
+// Where the saved geometry puts the window.
+struct Placement {
+    int width = 900;
+    int height = 660;
+    std::optional<std::pair<int, int>> position;  // the frame's top-left
+};
+// The saved [x, y, width, height] read with its bounds: anything but four
+// whole numbers, or a size out of bounds, gives the default size only; a
+// position out of bounds is not applied.
+Placement placement_from(const json& saved);
+
+inline constexpr int kDefaultWidth = 900;
+inline constexpr int kDefaultHeight = 660;
+inline constexpr int kMinimumWidth = 800;
+inline constexpr int kMinimumHeight = 580;
+inline constexpr int kRefreshMs = 3000;
+inline constexpr int kFadeInMs = 180;
+inline constexpr int kTrayNoticeMs = 6000;
+inline constexpr char kTrayNoticeTitle[] = "Orvane is still running";
+inline constexpr char kTrayNoticeText[] =
+    "Closing the window keeps Orvane working in the background. Click the tray icon to reopen it, "
+    "or right-click it to quit.";
+inline constexpr char kExecRaised[] = "[DEV] _exec_on_main: callable raised: %s";
+
+class Dashboard : public QMainWindow {
+    Q_OBJECT
+public:
+    // The tray's balloon: title, text, milliseconds.
+    using TrayMessage = std::function<void(const QString& title, const QString& text, int ms)>;
+
+    Dashboard(ConfigManager* config, bool admin, WindowStores stores, PageBuilders pages = {}, WindowHooks hooks = {},
+              QWidget* parent = nullptr);
+    ~Dashboard() override;
+
+    ConfigManager* config() const { return config_; }
+    bool admin() const { return admin_; }
+    const WindowStores& stores() const { return stores_; }
+    WindowHooks& hooks() { return hooks_; }
+
+    void set_monitor(MonitorThread* monitor);
+    MonitorThread* monitor() const { return monitor_; }
+    void set_tray(TrayMessage tray);
+    void set_hotkey_manager(HotkeyService* hotkeys) { hotkeys_ = hotkeys; }
+    HotkeyService* hotkey_manager() const { return hotkeys_; }
+    void set_change_applier(ChangeApplier* applier) { applier_ = applier; }
+    ChangeApplier* change_applier() const { return applier_; }
+
+    // Shows, raises and activates the window; every way of opening it goes here.
+    void show_and_raise();
+    // The work due once the window is on screen (the fade on a first show).
+    void after_show(bool first_show);
+    // The monitor's engine once attached; before, one built from the
+    // configuration the first time it is asked for.
+    std::shared_ptr<AIEngine> get_ai();
+    // Composes the application stylesheet and installs it when it changed.
+    void apply_theme(const QString& theme_name);
+    // Turns off every horizontal scroll bar of the window's scroll areas and
+    // lists; answers how many it changed.
+    int forbid_horizontal_scroll();
+    // Runs the callable on the GUI thread: at once when called there, else
+    // queued.  A throw is logged and goes no further.
+    void run_on_main(std::function<void()> fn);
+
+    void toggle_teleprompter();
+    void open_phone_app_card();
+    void open_features_directory();
+    // Relaunching with administrator rights: nothing where that cannot be
+    // done (see can_relaunch_elevated).
+    void restart_as_admin();
+    // Whether offering a restart as administrator makes sense here.
+    static bool can_relaunch_elevated();
+    // A developer action by name; unknown names log.
+    void run_dev_action(const std::string& name);
+
+    PageStack* tabs() const { return tabs_; }
+    QWidget* app_header() const { return header_; }
+    QVBoxLayout* central_root() const { return central_root_; }
+    QTimer* refresh_timer() const { return refresh_timer_; }
+    const QStringList& tab_help_order() const { return tab_help_order_; }
+    const QStringList& tab_help_seen() const { return tab_help_seen_; }
+    // Replaces the page stack (the sidebar rail); before the pages are added.
+    using StackFactory = std::function<PageStack*(QWidget* parent)>;
+    static void set_stack_factory(StackFactory factory);
+
+signals:
+    void manual_warning(QString message, QString severity);
+    void run_on_main_requested(std::function<void()> fn);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void exec_on_main(const std::function<void()>& fn);
+    void build_pages();
+    void restore_geometry();
+    void save_geometry();
+    void tray_notice();
+    void fade_in();
+    void refresh_now();
+
+    ConfigManager* config_;
+    bool admin_;
+    WindowStores stores_;
+    PageBuilders pages_;
+    WindowHooks hooks_;
+    MonitorThread* monitor_ = nullptr;
+    HotkeyService* hotkeys_ = nullptr;
+    ChangeApplier* applier_ = nullptr;
+    TrayMessage tray_;
+    std::shared_ptr<AIEngine> ai_;
+    QWidget* header_ = nullptr;
+    QVBoxLayout* central_root_ = nullptr;
+    PageStack* tabs_ = nullptr;
+    QTimer* refresh_timer_ = nullptr;
+    QPointer<QPropertyAnimation> fade_;
+    QStringList tab_help_order_;
+    QStringList tab_help_seen_;
+    bool shown_once_ = false;
+};
+
+}  // namespace orvane::gui::dashboard
+
+Q_DECLARE_METATYPE(std::function<void()>)

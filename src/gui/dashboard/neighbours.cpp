@@ -1,0 +1,117 @@
+#include "gui/dashboard/neighbours.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/log.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/theme/icons.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/tokens.h"
+
+namespace orvane::gui::dashboard {
+
+namespace {
+
+constexpr int kHeaderHeight = 64;
+
+void nothing(Dashboard&) {}
+
+Action logged(const char* what) {
+    return [what](Dashboard&) { log::infof("%s is not available in this build", what); };
+}
+
+// The header until the header bar of its own exists: the wordmark on the
+// window's surface colour.
+QWidget* plain_header(Dashboard& window) {
+    auto* bar = new QFrame(&window);
+    bar->setObjectName(QStringLiteral("appHeader"));
+    bar->setFixedHeight(kHeaderHeight);
+    theme::palettes::set_stylesheet(
+        bar, QStringLiteral("QFrame#appHeader { background: %1; border-bottom: 1px solid %2; }")
+                 .arg(QString::fromLatin1(theme::BG_SURFACE), QString::fromLatin1(theme::BORDER_SUBTLE)));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(theme::SPACE_5, 0, theme::SPACE_5, 0);
+    auto* mark = new QLabel(bar);
+    mark->setObjectName(QStringLiteral("wordmark"));
+    mark->setPixmap(theme::icons::pixmap_zuveve_wordmark(170, 44));
+    row->addWidget(mark);
+    row->addStretch(1);
+    return bar;
+}
+
+}  // namespace
+
+const std::vector<std::string>& dev_action_names() {
+    static const std::vector<std::string> names = {
+        "_dev_force_reflection", "_dev_force_compassion",     "_dev_force_rhythm",
+        "_dev_force_weekly_retro", "_dev_run_health_check",   "_dev_backup_data_now",
+        "_dev_roadmap_focus_tokens", "_dev_busy_status",      "_dev_immersion_status",
+    };
+    return names;
+}
+
+QWidget* placeholder_page(const QString& label) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("placeholderPage"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(theme::SPACE_10, theme::SPACE_10, theme::SPACE_10, theme::SPACE_10);
+    col->addStretch(1);
+    auto* title = new QLabel(page);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(QString(label).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    title->setProperty("h1", true);
+    title->setAlignment(Qt::AlignCenter);
+    auto* body = new QLabel(page);
+    body->setTextFormat(Qt::PlainText);
+    body->setText(QStringLiteral("This page is not part of this build yet."));
+    body->setProperty("muted", true);
+    body->setAlignment(Qt::AlignCenter);
+    col->addWidget(title);
+    col->addWidget(body);
+    col->addStretch(2);
+    return page;
+}
+
+void fill_stand_ins(PageBuilders& pages) {
+    const auto placeholder = [](const char* label) -> PageBuilder {
+        return [label](Dashboard&) { return placeholder_page(QString::fromUtf8(label)); };
+    };
+    if (!pages.today) pages.today = placeholder("Today");
+    if (!pages.calendar) pages.calendar = placeholder("Calendar");
+    if (!pages.goals) pages.goals = placeholder("About me");
+    if (!pages.apps_sites) pages.apps_sites = placeholder("Apps && Sites");
+    if (!pages.assistant) pages.assistant = placeholder("Companion");
+    if (!pages.brain_dump) pages.brain_dump = placeholder("Brain Dump");
+    if (!pages.notes) pages.notes = placeholder("Notes");
+    if (!pages.learning) pages.learning = placeholder("Learning");
+    if (!pages.clock) pages.clock = placeholder("Clock");
+    if (!pages.settings) pages.settings = placeholder("Settings");
+    if (!pages.account) pages.account = placeholder("Account");
+}
+
+void fill_stand_ins(WindowHooks& h) {
+    for (Action* a : {&h.refresh_overview, &h.setup_day_watch, &h.day_watch_window_shown, &h.init_sync_state,
+                      &h.setup_sync_timer, &h.shutdown_sync, &h.setup_brain_dump_topic_timer,
+                      &h.poll_setting_conflicts, &h.refresh_setting_conflicts, &h.connect_store_signals,
+                      &h.reopen_last_tab, &h.remember_last_tab, &h.refresh_help_links, &h.refresh_dnd_button,
+                      &h.open_command_palette, &h.bind_shortcuts})
+        if (!*a) *a = nothing;
+    if (!h.on_tab_changed_for_sync) h.on_tab_changed_for_sync = [](Dashboard&, int) {};
+    if (!h.open_settings_category) h.open_settings_category = [](Dashboard&, const QString&) { return false; };
+    if (!h.track_usage) h.track_usage = [](Dashboard&, const QString&) {};
+    if (!h.build_header) h.build_header = plain_header;
+    if (!h.wrap_page) h.wrap_page = [](Dashboard&, QWidget* page, const QString&, const QString&, bool) { return page; };
+    if (!h.show_tab_help) h.show_tab_help = [](Dashboard&, const QString&) {};
+    if (!h.toggle_teleprompter) h.toggle_teleprompter = logged("The teleprompter");
+    if (!h.open_phone_app) h.open_phone_app = logged("The phone app card");
+    if (!h.open_features_directory) h.open_features_directory = logged("The features directory");
+    for (const auto& name : dev_action_names()) {
+        auto& slot = h.dev_actions[name];
+        if (!slot) slot = [name](Dashboard&) { log::infof("Developer action %s is not available in this build", name); };
+    }
+}
+
+}  // namespace orvane::gui::dashboard

@@ -1,0 +1,87 @@
+// What the main window asks of the areas that build its pages and of the
+// later parts of its own frame.  Each is a slot the owning area fills
+// before the window is built; an empty slot answers with the stand-in:
+// a placeholder page, an action that only logs, a refresh that does
+// nothing, a Settings category that cannot be opened.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+#include <string>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace orvane::gui::dashboard {
+
+class Dashboard;
+
+using PageBuilder = std::function<QWidget*(Dashboard&)>;
+using Action = std::function<void(Dashboard&)>;
+
+// The eleven page builders, in the window's add order.
+struct PageBuilders {
+    PageBuilder today;       // the day page
+    PageBuilder calendar;    // calendar and clock area
+    PageBuilder goals;       // About me (companion area)
+    PageBuilder apps_sites;  // the rules page
+    PageBuilder assistant;   // Companion
+    PageBuilder brain_dump;
+    PageBuilder notes;
+    PageBuilder learning;
+    PageBuilder clock;
+    PageBuilder settings;
+    PageBuilder account;
+};
+
+// Hooks of the neighbouring areas and of the frame's later parts.
+struct WindowHooks {
+    // Day page: the 3000 ms refresh, the day watch and the window coming forward.
+    Action refresh_overview;
+    Action setup_day_watch;
+    Action day_watch_window_shown;
+    // Sync: state before the pages, the tab-open hook, the timers, shutdown.
+    Action init_sync_state;
+    std::function<void(Dashboard&, int index)> on_tab_changed_for_sync;
+    Action setup_sync_timer;
+    Action shutdown_sync;
+    // Capture: the brain dump's topic pass.
+    Action setup_brain_dump_topic_timer;
+    // Settings: conflict notes, categories and usage counts.
+    Action poll_setting_conflicts;
+    Action refresh_setting_conflicts;
+    std::function<bool(Dashboard&, const QString& category)> open_settings_category;
+    std::function<void(Dashboard&, const QString& event)> track_usage;
+    // Store signals of the areas that own the stores.
+    Action connect_store_signals;
+    // Later parts of the frame: header, tab names, help, palette, shortcuts, pause.
+    std::function<QWidget*(Dashboard&)> build_header;
+    std::function<QWidget*(Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help)> wrap_page;
+    Action reopen_last_tab;
+    Action remember_last_tab;
+    Action refresh_help_links;
+    Action refresh_dnd_button;
+    Action open_command_palette;
+    Action bind_shortcuts;
+    std::function<void(Dashboard&, const QString& label)> show_tab_help;
+    // Actions reached from the window's controls.
+    Action toggle_teleprompter;
+    Action open_phone_app;
+    Action open_features_directory;
+    // Developer actions by name (_dev_force_reflection, ...).
+    std::map<std::string, Action> dev_actions;
+};
+
+// The names of the developer actions the command palette may call.
+const std::vector<std::string>& dev_action_names();
+
+// Fills every empty slot with its stand-in.
+void fill_stand_ins(PageBuilders& pages);
+void fill_stand_ins(WindowHooks& hooks);
+
+// The stand-in page: the page's name and a line saying it is not here yet.
+QWidget* placeholder_page(const QString& label);
+
+}  // namespace orvane::gui::dashboard

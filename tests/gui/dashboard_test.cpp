@@ -1,0 +1,234 @@
+// The main window's frame: its pages, the saved geometry, closing and
+// showing, the tray notice, the stylesheet and the hop onto the GUI thread.
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/log_capture.h"
+#include "core/settings.h"
+#include "fakes/test_util.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/dashboard/page_stack.h"
+#include "gui/theme/stylesheets.h"
+#include "monitor/ai_seam.h"
+
+using namespace orvane;
+using namespace orvane::gui::dashboard;
+
+namespace {
+
+struct Frame {
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    int refreshes = 0;
+    int window_shown = 0;
+    std::vector<std::tuple<QString, QString, bool>> wrapped;
+
+    std::unique_ptr<Dashboard> make() {
+        WindowHooks hooks;
+        hooks.refresh_overview = [this](Dashboard&) { ++refreshes; };
+        hooks.day_watch_window_shown = [this](Dashboard&) { ++window_shown; };
+        hooks.wrap_page = [this](Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help) {
+            wrapped.emplace_back(label, gear, help);
+            return page;
+        };
+        return std::make_unique<Dashboard>(&config, false, WindowStores{}, PageBuilders{}, hooks);
+    }
+};
+
+}  // namespace
+
+TEST(DashboardFrame, ElevenPagesInAddOrder) {
+    Frame f;
+    auto w = f.make();
+    const QStringList want = {"Today", "Calendar",  "About me", "Apps && Sites", "Companion", "Brain Dump",
+                              "Notes", "Learning", "Clock",    "Settings",      "Account"};
+    ASSERT_EQ(w->tabs()->count(), 11);
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(w->tabs()->label(i), want[i]) << i;
+    auto* plain = dynamic_cast<PlainPageStack*>(w->tabs());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->rail()->item(3)->text(), QStringLiteral("Apps & Sites"));
+    // Every page but Clock has help; the gears name their Settings category.
+    EXPECT_EQ(w->tab_help_order().size(), 10);
+    EXPECT_FALSE(w->tab_help_order().contains("Clock"));
+    ASSERT_EQ(f.wrapped.size(), 10u);
+    EXPECT_EQ(f.wrapped[0], std::make_tuple(QString("Today"), QString("companion"), true));
+    EXPECT_EQ(f.wrapped[5], std::make_tuple(QString("Brain Dump"), QString("focus"), true));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Orvane"));
+    EXPECT_EQ(w->minimumSize(), QSize(800, 580));
+}
+
+TEST(DashboardFrame, SavedGeometryTable) {
+    struct Case {
+        const char* saved;
+        int w, h;
+        std::optional<std::pair<int, int>> at;
+    };
+    const Case cases[] = {
+        {"[100, 100, 599, 700]", 900, 660, std::nullopt},
+        {"[7000, 100, 1000, 700]", 1000, 700, std::nullopt},
+        {"[-50, -50, 600, 400]", 600, 400, std::make_pair(-50, -50)},
+        {"[100, 100, 1000]", 900, 660, std::nullopt},
+        {"[100, \"x\", 1000, 700]", 900, 660, std::nullopt},
+        {"null", 900, 660, std::nullopt},
+        {"[10, 20, 4000, 3000]", 4000, 3000, std::make_pair(10, 20)},
+        {"[10, 4001, 1200, 800]", 1200, 800, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        const Placement p = placement_from(json::parse(c.saved));
+        EXPECT_EQ(p.width, c.w);
+        EXPECT_EQ(p.height, c.h);
+        EXPECT_EQ(p.position, c.at);
+    }
+    // The window still keeps its minimum size: [-50, -50, 600, 400] shows 800 x 580.
+    Frame f;
+    settings::window_geometry.set(f.config, json::array({-50, -50, 600, 400}));
+    auto w = f.make();
+    EXPECT_EQ(w->size(), QSize(800, 580));
+    EXPECT_EQ(w->pos(), QPoint(-50, -50));
+}
+
+TEST(DashboardFrame, CloseWritesWhereTheWindowIsAndAReopenLandsThere) {
+    Frame f;
+    {
+        auto w = f.make();
+        w->show();
+        w->move(120, 90);
+        w->resize(1000, 700);
+        QCoreApplication::processEvents();
+        w->close();
+    }
+    const json saved = settings::window_geometry.get(f.config);
+    ASSERT_EQ(saved.size(), 4u);
+    auto again = f.make();
+    EXPECT_EQ(again->size(), QSize(1000, 700));
+    EXPECT_EQ(again->frameGeometry().topLeft(), QPoint(saved[0].get<int>(), saved[1].get<int>()));
+}
+
+TEST(DashboardFrame, CloseOnlyHidesAndShowRefreshesAtOnce) {
+    Frame f;
+    auto w = f.make();
+    EXPECT_TRUE(w->refresh_timer()->isActive());  // a start to the tray still refreshes
+    EXPECT_EQ(w->refresh_timer()->interval(), 3000);
+    w->show_and_raise();
+    EXPECT_EQ(f.window_shown, 2);  // the show event and the raise from behind
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->refresh_timer()->isActive());
+    const int before = f.refreshes;
+    w->show();
+    EXPECT_EQ(f.refreshes, before + 1);
+    EXPECT_TRUE(w->refresh_timer()->isActive());
+}
+
+TEST(DashboardFrame, TrayNoticeComesOnce) {
+    Frame f;
+    auto w = f.make();
+    w->show();
+    w->close();  // no tray yet: nothing shown, nothing marked
+    EXPECT_FALSE(settings::tray_notice_shown.get(f.config));
+    std::vector<std::tuple<QString, QString, int>> balloons;
+    w->set_tray([&](const QString& t, const QString& x, int ms) { balloons.emplace_back(t, x, ms); });
+    w->show();
+    w->close();
+    w->show();
+    w->close();
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(std::get<0>(balloons[0]), QString::fromLatin1(kTrayNoticeTitle));
+    EXPECT_EQ(std::get<2>(balloons[0]), 6000);
+    EXPECT_TRUE(settings::tray_notice_shown.get(f.config));
+}
+
+TEST(DashboardFrame, ThemeDrawsDarkPutsHighContrastLastAndInstallsOnlyChanges) {
+    Frame f;
+    settings::theme.set(f.config, "light");
+    auto w = f.make();
+    const QString light = qApp->styleSheet();
+    settings::theme.set(f.config, "dark");
+    const int sets = gui::theme::stylesheets::app_stylesheet_sets();
+    w->apply_theme("dark");
+    EXPECT_EQ(qApp->styleSheet(), light);
+    EXPECT_EQ(gui::theme::stylesheets::app_stylesheet_sets(), sets);  // unchanged: not installed again
+
+    settings::high_contrast.set(f.config, true);
+    w->apply_theme("dark");
+    EXPECT_EQ(gui::theme::stylesheets::app_stylesheet_sets(), sets + 1);
+    const QString hc = gui::theme::stylesheets::high_contrast_overrides();
+    EXPECT_TRUE(qApp->styleSheet().endsWith(QLatin1Char('\n') + hc));
+    settings::high_contrast.set(f.config, false);
+    w->apply_theme("dark");
+}
+
+TEST(DashboardFrame, RunOnMain) {
+    Frame f;
+    auto w = f.make();
+    // On the GUI thread: done when the call returns.
+    bool ran = false;
+    w->run_on_main([&] { ran = true; });
+    EXPECT_TRUE(ran);
+
+    // From a worker: later, on the GUI thread.
+    std::atomic<bool> done{false};
+    std::atomic<bool> on_gui{false};
+    QThread* gui = QThread::currentThread();
+    std::thread worker([&] {
+        w->run_on_main([&] {
+            on_gui = QThread::currentThread() == gui;
+            done = true;
+        });
+        EXPECT_FALSE(done.load());  // the worker did not wait for it
+    });
+    worker.join();
+    EXPECT_FALSE(done.load());
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    EXPECT_TRUE(on_gui.load());
+
+    // A throw is logged and the next call still runs.
+    test::LogCapture log;
+    w->run_on_main([] { throw std::runtime_error("boom"); });
+    EXPECT_EQ(log.warnings("[DEV] _exec_on_main: callable raised: boom"), 1);
+    bool after = false;
+    w->run_on_main([&] { after = true; });
+    EXPECT_TRUE(after);
+}
+
+TEST(DashboardFrame, OwnEngineBeforeTheMonitor) {
+    Frame f;
+    auto w = f.make();
+    auto first = w->get_ai();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(w->get_ai(), first);  // built once and kept
+}
+
+TEST(DashboardFrame, StandInsLogAndAnswer) {
+    Frame f;
+    auto w = f.make();
+    test::LogCapture log;
+    w->toggle_teleprompter();
+    w->open_phone_app_card();
+    w->run_dev_action("_dev_busy_status");
+    w->run_dev_action("_dev_no_such_thing");
+    EXPECT_TRUE(log.mentions("teleprompter is not available"));
+    EXPECT_TRUE(log.mentions("phone app card is not available"));
+    EXPECT_TRUE(log.mentions("_dev_busy_status is not available"));
+    EXPECT_TRUE(log.mentions("_dev_no_such_thing is not available"));
+    EXPECT_FALSE(w->hooks().open_settings_category(*w, "focus"));
+    EXPECT_FALSE(Dashboard::can_relaunch_elevated());
+    w->restart_as_admin();  // nothing to ask here
+}
+
+TEST(DashboardFrame, HorizontalScrollBarsGoOnce) {
+    Frame f;
+    auto w = f.make();
+    auto* extra = new QListWidget(w->tabs()->page(0));
+    extra->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(w->forbid_horizontal_scroll(), 1);
+    EXPECT_EQ(w->forbid_horizontal_scroll(), 0);
+}

@@ -1,0 +1,79 @@
+// Screenshots of the main window's frame at its default size and at a
+// laptop size, on a private X display with openbox, written to
+// <build>/screenshots/frame-<w>x<h>.png.  Exits 77 (skipped) where Xvfb or
+// openbox is missing.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "fakes/x11_session.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/typography.h"
+
+namespace {
+
+void settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-frame-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    const QByteArray h = home.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+    orvane::test::XSession session;
+    const std::string why = session.start({.window_manager = true, .screen = "1440x900x24"});
+    if (!why.empty()) {
+        std::printf("frame screenshots skipped: %s\n", why.c_str());
+        return 77;
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
+    const QString out = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+
+    QApplication app(argc, argv);
+    orvane::gui::theme::typography::load_app_fonts();
+    app.setFont(orvane::gui::theme::typography::app_default_font());
+    orvane::ConfigManager config(home.path().toStdString() + "/config.json", orvane::default_config());
+    orvane::gui::theme::palettes::apply(&config);
+
+    int failures = 0;
+    for (const QSize size : {QSize(900, 660), QSize(1280, 800)}) {
+        orvane::gui::dashboard::Dashboard window(&config, false, {});
+        window.resize(size);
+        window.move(40, 30);
+        window.show_and_raise();
+        settle(900);
+        const QRect frame = window.frameGeometry();
+        const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        const QString file = QStringLiteral("%1/frame-%2x%3.png").arg(out).arg(size.width()).arg(size.height());
+        if (shot.isNull() || !shot.save(file)) {
+            std::printf("could not save %s\n", qPrintable(file));
+            ++failures;
+        }
+        window.hide();
+    }
+    std::printf("frame screenshots in %s\n", qPrintable(out));
+    return failures == 0 ? 0 : 1;
+}
