@@ -28,6 +28,7 @@
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/store_files.h"
+#include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/shell/crash_dialog.h"
@@ -270,10 +271,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     // 17. The stores (those that exist in this build).
     set_ai_engine_factory(ai::make_engine);
     auto missions = std::make_unique<MissionStore>(data_dir + "/missions.json");
+    auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
 
     // 19. The main window, with the stores it keeps.
     gui::dashboard::WindowStores stores;
     stores.mission_store = missions.get();
+    stores.learning_store = learning.get();
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores);
     app::FirstPaintLog first_paint(window.get(), boot);
 
@@ -338,6 +341,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     window.reset();
     missions->flush();
     missions.reset();
+    learning->flush();
+    learning.reset();
     run_marker().note_shutdown_complete();
     log::info("Orvane stopped");
     gui::surfaces::configure(nullptr);
