@@ -317,9 +317,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     (void)previous_unclean;
     (void)disk_low;
 
-    // 29. The day starts: the window comes forward, and the monitor is let
-    //     go once the event loop runs.
-    window->show_and_raise();
+    // 29. The day starts: the window comes forward (not for a start to the
+    //     tray), and the monitor is let go once the event loop runs.
+    if (!has_flag(argc, argv, "--quiet-start")) window->show_and_raise();
     QTimer::singleShot(0, monitor.get(), [m = monitor.get()] { m->unsuppress(); });
 
     // Ctrl+C and a polite kill end the run cleanly.

@@ -74,7 +74,8 @@ PY
 run_for=2
 deadline=$((SECONDS + 60))
 while :; do
-  "$orvane" >/dev/null 2>&1 &
+  # A start to the tray: the test window stays in front.
+  "$orvane" --quiet-start >/dev/null 2>&1 &
   app=$!
   pids+=($app)
   sleep "$run_for"
