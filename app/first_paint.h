@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
+#include <string>
 
 #include "core/log.h"
 
@@ -21,7 +22,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && event->type() == QEvent::Paint && !done_) {
             done_ = true;
-            log::infof("Main window first paint %.0f ms after start", static_cast<double>(since_.elapsed()));
+            // Whole milliseconds (the log's patterns do not round).
+            log::infof("Main window first paint %s ms after start", std::to_string(since_.elapsed()));
             window_->removeEventFilter(this);
         }
         return false;

@@ -306,7 +306,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
         });
 
     // 27. The UI is ready.
-    log::infof("Boot: UI ready in %.1fs", boot.elapsed() / 1000.0);
+    // The log's patterns take each conversion as "the next text": the
+    // one decimal is formatted here.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", boot.elapsed() / 1000.0);
+    log::infof("Boot: UI ready in %ss", seconds);
     log::infof("Orvane %s started", ORVANE_VERSION);
 
     // 28. A self-test stops here.
