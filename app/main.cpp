@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ai/ai_engine.h"
+#include "ai/conversation_store.h"
 #include "ai/usage_ledger.h"
 #include "core/app_names.h"
 #include "core/config_manager.h"
@@ -268,8 +269,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
         }
     }
 
-    // 17. The stores (those that exist in this build).
+    // 17. The stores (those that exist in this build): the chat history every
+    //     companion surface shares first of all, beside config.json.
     set_ai_engine_factory(ai::make_engine);
+    auto conversation = std::make_unique<ai::ConversationStore>(
+        (std::filesystem::path(config->path()).parent_path() / ai::CONVERSATION_FILE).string());
     auto missions = std::make_unique<MissionStore>(data_dir + "/missions.json");
     auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
 
@@ -347,6 +351,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     missions.reset();
     learning->flush();
     learning.reset();
+    conversation->flush();
+    conversation.reset();
     run_marker().note_shutdown_complete();
     log::info("Orvane stopped");
     gui::surfaces::configure(nullptr);

@@ -79,6 +79,42 @@ std::string dump(const json& v, int indent, bool ascii) {
     return v.dump(indent, ' ', ascii, json::error_handler_t::replace);
 }
 
+namespace {
+
+void append_spaced(std::string& out, const json& v, bool ascii) {
+    if (v.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [k, item] : v.items()) {
+            if (!first) out += ", ";
+            first = false;
+            out += dump(json(k), -1, ascii);
+            out += ": ";
+            append_spaced(out, item, ascii);
+        }
+        out += '}';
+    } else if (v.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const auto& item : v) {
+            if (!first) out += ", ";
+            first = false;
+            append_spaced(out, item, ascii);
+        }
+        out += ']';
+    } else {
+        out += dump(v, -1, ascii);
+    }
+}
+
+}  // namespace
+
+std::string dump_spaced(const json& v, bool ascii) {
+    std::string out;
+    append_spaced(out, v, ascii);
+    return out;
+}
+
 json parse_or_discarded(std::string_view text) {
     return json::parse(text.begin(), text.end(), nullptr, false);
 }

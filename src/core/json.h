@@ -28,6 +28,12 @@ json get_like(const json& obj, std::string_view key, const json& def);
 // strings is replaced rather than thrown.
 std::string dump(const json& v, int indent, bool ascii);
 
+// One-line JSON with one space after every item comma and key colon
+// ({"a": 1, "b": [1, 2]}): the compact form of the chat history and of the
+// JSON put into prompts.  Strings and numbers are written as dump() writes
+// them; `ascii` escapes non-ASCII characters.
+std::string dump_spaced(const json& v, bool ascii = false);
+
 // Parse; answers a discarded value (is_discarded()) on any error.
 json parse_or_discarded(std::string_view text);
 

@@ -38,3 +38,12 @@ TEST(Json, DumpKeepsWholeNumbersWholeAndEscapesOnlyWhenAsked) {
     EXPECT_EQ(orvane::dump(v, -1, false), "{\"b\":5,\"a\":5.0,\"t\":\"caf\xc3\xa9 \xf0\x9f\x98\x80\"}");
     EXPECT_TRUE(orvane::parse_or_discarded("{oops").is_discarded());
 }
+
+TEST(Json, SpacedCompactFormPutsOneSpaceAfterSeparatorsOnly) {
+    const json v = json::parse(R"({"a": [1, 2.5, {"k": "x, y: z"}], "e": {}, "l": [], "n": null, "t": "caf\u00e9"})");
+    EXPECT_EQ(orvane::dump_spaced(v),
+              "{\"a\": [1, 2.5, {\"k\": \"x, y: z\"}], \"e\": {}, \"l\": [], \"n\": null, \"t\": \"caf\xc3\xa9\"}");
+    EXPECT_EQ(orvane::dump_spaced(v, true),
+              R"({"a": [1, 2.5, {"k": "x, y: z"}], "e": {}, "l": [], "n": null, "t": "caf\u00e9"})");
+    EXPECT_EQ(orvane::dump_spaced(json("\xff")), "\"\xef\xbf\xbd\"");
+}
