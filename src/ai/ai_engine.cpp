@@ -8,7 +8,10 @@
 #include <atomic>
 
 #include "ai/ai_settings.h"
+#include "ai/claude_provider.h"
+#include "ai/local_providers.h"
 #include "ai/net_state.h"
+#include "ai/rule_based_provider.h"
 #include "ai/usage_ledger.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -320,7 +323,21 @@ const RhythmReader& AIEngine::rhythm() const {
 
 std::optional<bool> AIEngine::screen_matches(const std::string&, const std::optional<json>&) { return std::nullopt; }
 
-std::vector<std::shared_ptr<Provider>> AIEngine::chain_for(const std::string&) { return {}; }
+std::vector<std::shared_ptr<Provider>> AIEngine::chain_for(const std::string& operation) {
+    const auto chain = providers().chain_for(operation);
+    return {chain.begin(), chain.end()};
+}
+
+ProviderRouter& AIEngine::providers() {
+    // The rules see the configuration alone (no profile store), the cloud
+    // provider works through this engine.
+    std::call_once(providers_once_, [this] {
+        providers_ = std::make_unique<ProviderRouter>(
+            config_, std::make_shared<RuleBasedProvider>(config_), std::make_shared<ClaudeProvider>(*this),
+            std::make_shared<OllamaProvider>(config_), std::make_shared<LlamaCppProvider>(config_));
+    });
+    return *providers_;
+}
 
 std::shared_ptr<::orvane::AIEngine> make_engine(ConfigManager& config) { return std::make_shared<AIEngine>(config); }
 

@@ -21,6 +21,7 @@
 
 #include "ai/messages_client.h"
 #include "ai/nudge_message.h"
+#include "ai/provider_router.h"
 #include "ai/screenshots.h"
 #include "core/http_client.h"
 #include "core/json.h"
@@ -129,7 +130,7 @@ public:
     static std::string load_self_knowledge();
 
     // What the monitor asks of its engine.  Until the screen requests
-    // exist: no screen reading, no providers.
+    // exist: no screen reading.
     //
     // The nudge sentence (nudge_message.cpp): the model's sentence, "SKIP",
     // or the fixed sentence whenever the cloud may not or cannot be asked.
@@ -140,6 +141,7 @@ public:
     std::string build_prompt(const json& context, const std::string& event_type,
                              const json& situation = json::object(), NudgeImage image = {}) const;
     std::optional<bool> screen_matches(const std::string& description, const std::optional<json>& context) override;
+    // The router's chain for the operation.
     std::vector<std::shared_ptr<Provider>> chain_for(const std::string& operation) override;
 
     // Screenshots (screenshots.cpp).  A picture of the monitor of `hwnd`
@@ -158,6 +160,9 @@ public:
     std::string hidden_windows_note(const std::vector<std::string>& images) const;
     // The newest captures, oldest first.
     std::vector<RecentScreen> recent_screens() const;
+    // The engine's provider router: built on first use from the
+    // configuration, kept for the engine's lifetime.
+    ProviderRouter& providers();
 
     ConfigManager& config() const { return config_; }
     const GoalReader& goals() const;
@@ -178,6 +183,9 @@ private:
     std::optional<double> last_refusal_log_;
     bool last_turn_used_vision_ = false;
     CaptureMemory captures_;
+
+    std::once_flag providers_once_;
+    std::unique_ptr<ProviderRouter> providers_;
 };
 
 // Whether a key or token may be sent to this address: https anywhere, plain

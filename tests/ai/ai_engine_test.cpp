@@ -480,7 +480,12 @@ TEST_F(EngineTest, TheMonitorGetsThisEngineThroughItsSeam) {
     const json history = config->get({"state", "firmness_history"});
     EXPECT_EQ(history.value("2026-12-14", 0), 1);
     EXPECT_EQ(seam->screen_matches("a spreadsheet", ctx), std::nullopt);
-    EXPECT_TRUE(seam->chain_for("classify_activity").empty());
+    // The seam's chain is the engine's router's: the rules first, then the
+    // cloud, whose place is held until its requests exist.
+    std::vector<std::string> names;
+    for (const auto& p : seam->chain_for("classify_activity")) names.push_back(p->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"rule_based", "claude"}));
+    EXPECT_EQ(&dynamic_cast<AIEngine&>(*seam).providers(), &dynamic_cast<AIEngine&>(*seam).providers());
     EXPECT_EQ(fake.count(), 0u);
 }
 
