@@ -19,6 +19,7 @@
 
 #include "ai/ai_engine.h"
 #include "ai/conversation_store.h"
+#include "ai/profile_store.h"
 #include "ai/usage_ledger.h"
 #include "core/app_names.h"
 #include "core/config_manager.h"
@@ -270,10 +271,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     }
 
     // 17. The stores (those that exist in this build): the chat history every
-    //     companion surface shares first of all, beside config.json.
+    //     companion surface shares first of all, beside config.json, and the
+    //     profile and memories right after it.
     set_ai_engine_factory(ai::make_engine);
     auto conversation = std::make_unique<ai::ConversationStore>(
         (std::filesystem::path(config->path()).parent_path() / ai::CONVERSATION_FILE).string());
+    auto profiles = std::make_unique<ai::ProfileStore>(data_dir + "/" + ai::PROFILE_FILE);
     auto missions = std::make_unique<MissionStore>(data_dir + "/missions.json");
     auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
 
@@ -294,6 +297,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     // 23. The activity monitor over the day's records, suppressed at once.
     MonitorThread::Options options;
     options.mission_store = missions.get();
+    options.profile_store = profiles.get();
     auto monitor = std::make_unique<MonitorThread>(*config, options);
     monitor_steps::install_program_steps(*monitor);
     monitor->suppress();
@@ -351,6 +355,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     missions.reset();
     learning->flush();
     learning.reset();
+    profiles->flush();
+    profiles.reset();
     conversation->flush();
     conversation.reset();
     run_marker().note_shutdown_complete();
