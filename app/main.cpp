@@ -20,6 +20,7 @@
 #include "ai/ai_engine.h"
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
+#include "ai/situation.h"
 #include "ai/usage_ledger.h"
 #include "core/app_names.h"
 #include "core/config_manager.h"
@@ -280,6 +281,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     auto missions = std::make_unique<MissionStore>(data_dir + "/missions.json");
     auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
 
+    // 18. The live picture of the day over the stores.
+    auto situation = std::make_unique<ai::SituationService>(ai::SituationStores{
+        .missions = missions.get(), .learning = learning.get(), .profiles = profiles.get(), .config = config.get()});
+
     // 19. The main window, with the stores it keeps.
     gui::dashboard::WindowStores stores;
     stores.mission_store = missions.get();
@@ -351,6 +356,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     monitor->stop(true);
     monitor.reset();
     window.reset();
+    situation.reset();
     missions->flush();
     missions.reset();
     learning->flush();

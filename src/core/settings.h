@@ -543,6 +543,8 @@ inline const Setting<double> quiet_checkin_asked_at{"state.quiet_checkin_asked_a
     0, number({.lo = -1e11, .hi = 1e11}), AddedByOwner};
 inline const Setting<double> quiet_checkin_declined_at{"state.quiet_checkin_declined_at",
     0, number({.lo = -1e11, .hi = 1e11}), AddedByOwner};
+// Self-care breaks taken: {date, count}, the count of that local date.
+inline const Setting<json> self_care_breaks{"state.self_care_breaks", json::object(), mapping(), AddedByOwner};
 
 }  // namespace settings
 }  // namespace orvane
