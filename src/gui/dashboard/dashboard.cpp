@@ -67,8 +67,8 @@ std::optional<int> whole_number(const json& v) {
 
 }  // namespace
 
-const std::vector<PageSpec>& page_specs() {
-    static const std::vector<PageSpec> specs = {
+const std::vector<PageEntry>& page_entries() {
+    static const std::vector<PageEntry> entries = {
         {QStringLiteral("Today"), QStringLiteral("overview"), true, QStringLiteral("companion")},
         {QStringLiteral("Calendar"), QStringLiteral("calendar"), true, QString()},
         {QStringLiteral("About me"), QStringLiteral("goals"), true, QString()},
@@ -81,7 +81,7 @@ const std::vector<PageSpec>& page_specs() {
         {QStringLiteral("Settings"), QStringLiteral("settings"), true, QString()},
         {QStringLiteral("Account"), QStringLiteral("account"), true, QString()},
     };
-    return specs;
+    return entries;
 }
 
 Placement placement_from(const json& saved) {
@@ -159,14 +159,14 @@ void Dashboard::build_pages() {
                                   &PageBuilders::apps_sites, &PageBuilders::assistant, &PageBuilders::brain_dump,
                                   &PageBuilders::notes,      &PageBuilders::learning, &PageBuilders::clock,
                                   &PageBuilders::settings,   &PageBuilders::account};
-    const auto& specs = page_specs();
+    const auto& entries = page_entries();
     tabs_ = stack_factory() ? stack_factory()(this) : nullptr;
     if (!tabs_) tabs_ = new PlainPageStack(this);
     // Every page exists before the first is added.
     std::vector<QWidget*> built;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         QWidget* page = (pages_.*builders[i])(*this);
-        if (!page) page = placeholder_page(specs[i].label);
+        if (!page) page = placeholder_page(entries[i].label);
         built.push_back(page);
     }
 
@@ -174,21 +174,21 @@ void Dashboard::build_pages() {
         tab_help_seen_ = help_seen_from(settings::tab_help_seen.get(*config_));
     }
     tab_help_order_.clear();
-    for (const auto& spec : specs)
-        if (spec.help) tab_help_order_.append(spec.label);
+    for (const auto& entry : entries)
+        if (entry.help) tab_help_order_.append(entry.label);
 
     const QString muted = QString::fromLatin1(theme::TEXT_MUTED);
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const auto& spec = specs[i];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
         QWidget* page = built[i];
-        if (spec.help || !spec.gear.isEmpty()) {
-            if (QWidget* wrapped = hooks_.wrap_page(*this, page, spec.label, spec.gear, spec.help)) page = wrapped;
+        if (entry.help || !entry.gear.isEmpty()) {
+            if (QWidget* wrapped = hooks_.wrap_page(*this, page, entry.label, entry.gear, entry.help)) page = wrapped;
         }
-        const QIcon icon = theme::icons::icon_by_name(spec.icon, muted).value_or(QIcon());
-        const int index = tabs_->add_page(page, icon, spec.label);
-        if (spec.help) {
-            tabs_->set_tab_help(index, tab_help_seen_.contains(spec.label));
-            if (spec.label == QStringLiteral("Learning")) tabs_->set_beta(index, theme::badges::is_beta(QStringLiteral("ambient_learning")));
+        const QIcon icon = theme::icons::icon_by_name(entry.icon, muted).value_or(QIcon());
+        const int index = tabs_->add_page(page, icon, entry.label);
+        if (entry.help) {
+            tabs_->set_tab_help(index, tab_help_seen_.contains(entry.label));
+            if (entry.label == QStringLiteral("Learning")) tabs_->set_beta(index, theme::badges::is_beta(QStringLiteral("ambient_learning")));
         }
     }
     connect(tabs_, &PageStack::currentChanged, this, [this](int index) { hooks_.on_tab_changed_for_sync(*this, index); });

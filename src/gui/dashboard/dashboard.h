@@ -72,14 +72,14 @@ struct WindowStores {
 // One page of the window: its label (the page's name everywhere), its
 // icon's name, whether it has a help card and the Settings category of its
 // gear ("" for none).
-struct PageSpec {
+struct PageEntry {
     QString label;
     QString icon;
     bool help;
     QString gear;
 };
 // The eleven pages in add order (index 0 to 10).
-const std::vector<PageSpec>& page_specs();
+const std::vector<PageEntry>& page_entries();
 
 // Where the saved geometry puts the window.
 struct Placement {
