@@ -4,6 +4,7 @@
 
 #include "agent/client_registry.h"
 #include "agent/client_tokens.h"
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/credentials.h"
 #include "core/log.h"
@@ -34,6 +35,7 @@ int wipe_local_client_credentials(ConfigManager& config) {
         for (auto it = map.begin(); it != map.end(); ++it) users.insert(credential_user(it.key()));
     } catch (...) {
         // The prefix pass below still finds the entries.
+        log_caught("local client wipe: reading the registered clients");
     }
     try {
         if (os::CredentialStore* store = os::platform().credentials)
@@ -41,6 +43,7 @@ int wipe_local_client_credentials(ConfigManager& config) {
                 for (const std::string& user : *all)
                     if (user.rfind(LOCAL_CLIENT_USER_PREFIX, 0) == 0) users.insert(user);
     } catch (...) {
+        log_caught("local client wipe: listing the credential store");
     }
     int deleted = 0;
     for (const std::string& user : users)

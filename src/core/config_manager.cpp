@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/caught.h"
 #include "core/credentials.h"
 #include "core/defaults.h"
 #include "core/log.h"
@@ -172,7 +173,7 @@ void ConfigManager::load(const json& defaults) {
     } catch (const std::exception& e) {
         log::warningf(kShowAsSkipped, e.what());
     } catch (...) {
-        log::warningf(kShowAsSkipped, "unknown error");
+        log::warningf(kShowAsSkipped, caught_kind());
     }
     merge_defaults(d_->tree, defaults);
     if (migrated && existed) save();

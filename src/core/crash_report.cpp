@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -285,6 +286,8 @@ bool scrub_event(json& event) {
         if (home.size() > 1) strip_home(event, home);
         return true;
     } catch (...) {
+        // An event we cannot scrub is never sent: the caller drops it and
+        // logs the drop.
         return false;
     }
 }
@@ -360,6 +363,7 @@ bool capture_event(json event) {
             const long status = post_envelope(dsn, client, body);
             if (status < 200 || status >= 300) log::infof("Crash report not delivered (status %s)", status);
         } catch (...) {
+            log_caught("crash_report: capture_event");
         }
         std::lock_guard lock(st.flight_mu);
         --st.in_flight;
@@ -462,6 +466,7 @@ void handle_failure(std::string_view thread_name, std::string_view what, std::st
             try {
                 capture_event(make_event(what, stack, main ? "MainThread" : name, fatal));
             } catch (...) {
+                log_caught("crash_report: handle_failure (capture_event)");
             }
         }
         if (main && !fatal) {
@@ -475,10 +480,13 @@ void handle_failure(std::string_view thread_name, std::string_view what, std::st
                 try {
                     presenter(traceback);
                 } catch (...) {
+                    // The failure is in the log with its stack already; a
+                    // dialog that cannot show must not add a second report.
                 }
             }
         }
     } catch (...) {
+        log_caught("crash_report: handle_failure (on_main_thread)");
     }
     inside = false;
 }
@@ -492,6 +500,7 @@ void handle_failure(std::string_view thread_name, std::string_view what, std::st
                 flush(kFatalFlushSeconds);
             }
         } catch (...) {
+            log_caught("crash_report: on_terminate");
         }
     }
     // The fault handler writes the stack into crash.log on the way out.
@@ -509,6 +518,7 @@ void report_uncaught(std::string_view thread_name, std::string_view what, std::s
             handle_failure(thread_name, what, stack, false);
         }
     } catch (...) {
+        log_caught("crash_report: report_uncaught");
     }
 }
 
@@ -516,6 +526,7 @@ void report_current_exception(std::string_view thread_name) {
     try {
         report_uncaught(thread_name, current_exception_text(), os::stack_trace(1));
     } catch (...) {
+        log_caught("crash_report: report_current_exception");
     }
 }
 

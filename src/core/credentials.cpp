@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 
+#include "core/caught.h"
 #include "core/log.h"
 
 namespace orvane {
@@ -41,6 +42,7 @@ void safe_warning(std::string_view pattern, A&&... a) {
     try {
         log::warningf(pattern, std::forward<A>(a)...);
     } catch (...) {
+        log_caught("credentials: safe_warning");
     }
 }
 
@@ -65,7 +67,7 @@ CredRead cred_read(std::string_view user, std::string_view service) {
     } catch (...) {
         r.status = os::CredStatus::Failed;
         r.value.clear();
-        r.error = "unknown error";
+        r.error = caught_kind();
     }
     return r;
 }
@@ -90,7 +92,7 @@ bool cred_put(std::string_view user, std::string_view value, std::string_view la
         safe_warning(kWriteFailed, std::string(label), e.what());
         return false;
     } catch (...) {
-        safe_warning(kWriteFailed, std::string(label), "unknown error");
+        safe_warning(kWriteFailed, std::string(label), caught_kind());
         return false;
     }
     const CredRead back = cred_read(user, service);
@@ -114,7 +116,7 @@ os::CredResult cred_delete(std::string_view user, std::string_view service) {
     } catch (const std::exception& e) {
         r.error = e.what();
     } catch (...) {
-        r.error = "unknown error";
+        r.error = caught_kind();
     }
     r.status = os::CredStatus::Failed;
     return r;

@@ -216,10 +216,13 @@ void Logger::write(Level level, std::string_view message) {
             try {
                 sink(level, msg);
             } catch (...) {
+                // A failing extra output cannot be logged through the log.
+                std::fputs("vardenne: a log output failed\n", stderr);
             }
         }
     } catch (...) {
-        // A failure to log never breaks the caller.
+        // A failure to log never breaks the caller; the console says so.
+        std::fputs("vardenne: a log line was lost\n", stderr);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -119,6 +120,7 @@ void sweep_config_copies(const std::string& config_path, const std::string& key,
         try {
             sweep_stale_temp(path + QStringLiteral(".tmp"), key, label);
         } catch (...) {
+            log_caught("plaintext_sweep: sweep_config_copies (sweep_stale_temp)");
         }
         scrub_copy(path + QStringLiteral(".bad"), key, label);
         const QDir snapshots(QFileInfo(path).absolutePath() + QStringLiteral("/backups/data"));
@@ -127,6 +129,7 @@ void sweep_config_copies(const std::string& config_path, const std::string& key,
         for (const QString& folder : folders)
             scrub_copy(snapshots.filePath(folder + QStringLiteral("/config.json")), key, label);
     } catch (...) {
+        log_caught("plaintext_sweep: sweep_config_copies (config_path.empty)");
         // The sweep never fails a sign-in or a save.
     }
 }

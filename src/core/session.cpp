@@ -3,6 +3,7 @@
 #include <exception>
 #include <mutex>
 
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/credentials.h"
 #include "core/log.h"
@@ -44,6 +45,7 @@ std::string fallback_of(const ConfigManager& config) {
     try {
         return trim(settings::session_token_fallback.get(config));
     } catch (...) {
+        log_caught("session: fallback_of");
         return {};
     }
 }
@@ -58,7 +60,7 @@ void drop_session_fallback(ConfigManager& config) {
     } catch (const std::exception& e) {
         log::warningf("could not remove the config session fallback: %s", e.what());
     } catch (...) {
-        log::warningf("could not remove the config session fallback: %s", "unknown error");
+        log::warningf("could not remove the config session fallback: %s", caught_kind());
     }
     try {
         settings::session_token_fallback.set(config, "");
@@ -66,7 +68,7 @@ void drop_session_fallback(ConfigManager& config) {
     } catch (const std::exception& e) {
         log::warningf("could not clear the config session fallback: %s", e.what());
     } catch (...) {
-        log::warningf("could not clear the config session fallback: %s", "unknown error");
+        log::warningf("could not clear the config session fallback: %s", caught_kind());
     }
 }
 
@@ -102,6 +104,7 @@ std::optional<std::pair<std::string, std::string>> load_session(ConfigManager& c
     try {
         email = trim(settings::account_email.get(config));
     } catch (...) {
+        log_caught("session: load_session");
         email.clear();
     }
 
@@ -145,6 +148,7 @@ void clear_session(ConfigManager& config) {
     try {
         settings::account_email.set(config, "");
     } catch (...) {
+        log_caught("session: clear_session");
     }
     set_memory_token({});
     drop_session_fallback(config);

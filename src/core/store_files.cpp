@@ -15,6 +15,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -553,6 +554,7 @@ bool encryption_enabled() {
     try {
         return settings::encrypt_local_data.get(*config);
     } catch (...) {
+        log_caught("store_files: encryption_enabled");
         return false;
     }
 }

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/caught.h"
+
 namespace orvane {
 
 class SyncListenerMixin {
@@ -60,6 +62,7 @@ public:
             try {
                 fn();
             } catch (...) {
+                log_caught("sync listener");
                 // A failing listener never fails the save or the others.
             }
         }

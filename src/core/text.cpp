@@ -53,6 +53,7 @@ std::string exception_text(std::exception_ptr p) {
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
+        return "unknown failure";
     }
     return "unknown failure";
 }

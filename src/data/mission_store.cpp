@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/json_writer.h"
 #include "core/log.h"
@@ -340,19 +341,23 @@ void MissionStore::save_locked(Effects& fx, SaveUrgency urgency) {
     try {
         settle_now_today_locked();
     } catch (...) {
+        log_caught("mission_store: MissionStore::save_locked (settle_now_today_locked)");
     }
     try {
         reconcile_tasks(t);
     } catch (...) {
+        log_caught("mission_store: MissionStore::save_locked (reconcile_tasks)");
     }
     try {
         reconcile_days(t);
     } catch (...) {
+        log_caught("mission_store: MissionStore::save_locked (reconcile_days)");
     }
     if (task_log_) {
         try {
             task_log_->observe(days_, KEEP_DAYS);
         } catch (...) {
+            log_caught("mission_store: MissionStore::save_locked (task_log_->observe)");
         }
     }
     // The file is written on the writer's thread, from a snapshot taken
@@ -487,6 +492,7 @@ bool MissionStore::settle_now_today() {
     try {
         return settle_now_today_locked();
     } catch (...) {
+        log_caught("mission_store: MissionStore::settle_now_today");
         return false;
     }
 }
@@ -653,6 +659,7 @@ int MissionStore::attach_task_log(TaskLogObserver* log) {
     try {
         return log->catch_up(days_);
     } catch (...) {
+        log_caught("mission_store: MissionStore::attach_task_log");
         return 0;
     }
 }
@@ -939,6 +946,7 @@ bool MissionStore::remove_day(const std::string& date_in, bool emit_always) {
             try {
                 task_log_->note_day_removed(date, ids);
             } catch (...) {
+                log_caught("mission_store: MissionStore::remove_day");
             }
         }
         dropped = days_.erase(date);

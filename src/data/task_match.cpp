@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/caught.h"
 #include "core/text.h"
 #include "data/mission_store.h"
 #include "data/task_in_hand.h"
@@ -90,6 +91,7 @@ Covered covered(std::string_view phrase, const MissionStore* store) {
         try {
             c.waiting = matching(phrase, log->unfinished_earlier());
         } catch (...) {
+            log_caught("task_match: covered");
             c.waiting = json::array();
         }
     }

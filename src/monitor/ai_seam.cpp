@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/app_names.h"
+#include "core/caught.h"
 #include "core/prose.h"
 #include "core/text.h"
 #include "monitor/firmness.h"
@@ -45,6 +46,7 @@ std::vector<std::string> AIEngine::context_thread() const {
     try {
         return p();
     } catch (...) {
+        log_caught("ai_seam: AIEngine::context_thread");
         return {};
     }
 }
@@ -59,6 +61,7 @@ std::string AIEngine::block_countdowns() const {
     try {
         return p();
     } catch (...) {
+        log_caught("ai_seam: AIEngine::block_countdowns");
         return {};
     }
 }
@@ -69,6 +72,7 @@ std::string NullAIEngine::get_message(const json& context, const std::string& ev
         try {
             firmness::record_nudge(*config_);
         } catch (...) {
+            log_caught("ai_seam: NullAIEngine::get_message");
         }
     }
     return fallback_message(context, event_type);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/app_names.h"
+#include "core/caught.h"
 #include "oslayer/os.h"
 
 namespace orvane::app_catalog {
@@ -37,6 +38,7 @@ std::string name_for(const std::string& pattern, const std::string& found) {
         std::string known = app_names::known_name(pattern);
         if (!known.empty()) return known;
     } catch (...) {
+        log_caught("app_catalog: name_for");
     }
     return !found.empty() ? found : title_case(pattern);
 }
@@ -85,6 +87,7 @@ std::string friendly_name(const std::string& path) {
         if (!apps) return {};
         return q(apps->file_description(path)).trimmed().toStdString();
     } catch (...) {
+        log_caught("app_catalog: friendly_name");
         return {};
     }
 }
@@ -109,6 +112,7 @@ std::vector<AppEntry> installed_entries(const std::optional<std::vector<std::str
     try {
         found = apps->list(folders ? *folders : apps->default_folders());
     } catch (...) {
+        log_caught("app_catalog: installed_entries");
         return out;
     }
     std::set<std::string> seen;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/app_names.h"
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/numbers.h"
@@ -391,6 +392,7 @@ std::vector<CountdownEvent> BlockController::advance(const BlockSettings& settin
         try {
             return fn ? fn(cd) : on_failure;
         } catch (...) {
+            log_caught("block_modes: BlockController::advance");
             return on_failure;
         }
     };

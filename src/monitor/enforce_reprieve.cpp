@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/numbers.h"
@@ -76,6 +77,7 @@ std::string spent_reason(const ConfigManager& config, std::string_view app, std:
         if (task_cap > 0 && task_count(ledger, std::string(task_id), app_key(app)) >= task_cap) return "task";
         return {};
     } catch (...) {
+        log_caught("enforce_reprieve: spent_reason");
         return {};
     }
 }
@@ -99,6 +101,7 @@ void record(ConfigManager& config, std::string_view app, std::string_view task_i
             settings::enforce_reprieve_log.put(tree, ledger);
         });
     } catch (...) {
+        log_caught("enforce_reprieve: record");
         // The reprieve was already given; losing its count is the lesser harm.
     }
 }
@@ -107,6 +110,7 @@ void reset(ConfigManager& config) {
     try {
         settings::enforce_reprieve_log.set(config, json::object());
     } catch (...) {
+        log_caught("enforce_reprieve: reset");
     }
 }
 

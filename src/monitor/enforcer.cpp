@@ -1,5 +1,6 @@
 #include "monitor/enforcer.h"
 
+#include "core/caught.h"
 #include "core/store_files.h"
 
 #include <QStandardPaths>
@@ -133,6 +134,7 @@ bool is_admin(const std::string& hosts_path) {
         auto* m = os::platform().machine;
         return m && m->is_admin(hosts_path);
     } catch (...) {
+        log_caught("enforcer: is_admin");
         return false;
     }
 }
@@ -194,6 +196,7 @@ std::optional<bool> state(bool fresh) {
     try {
         if (auto* m = os::platform().machine) answer = m->managed_machine();
     } catch (...) {
+        log_caught("enforcer: state");
         answer = std::nullopt;
     }
     cache.have = true;
@@ -231,6 +234,7 @@ bool SystemEnforcer::never_blocked(const std::string& name, bool is_app) const {
     try {
         return never_blocked_(config_, name, is_app);
     } catch (...) {
+        log_caught("enforcer: SystemEnforcer::never_blocked");
         // Doing nothing is the safe side of a check that failed.
         return true;
     }
@@ -280,6 +284,7 @@ void SystemEnforcer::flush_dns() {
     try {
         if (auto* h = hosts_backend()) h->flush_dns();
     } catch (...) {
+        log_caught("enforcer: SystemEnforcer::flush_dns");
         // A cache that is not flushed ages out by itself.
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/json.h"
@@ -142,6 +143,7 @@ void record_nudge(ConfigManager& config, std::optional<double> now) {
             settings::firmness_history.put(tree, kept);
         });
     } catch (...) {
+        log_caught("firmness: record_nudge");
         // A lost count only softens the voice a little.
     }
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <set>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
@@ -98,7 +99,7 @@ HostsReconciler::Outcome HostsReconciler::reconcile(const ConfigManager& config,
         log::warningf("blocked-sites reconcile failed: %s", e.what());
     } catch (...) {
         out.failed = true;
-        log::warningf("blocked-sites reconcile failed: %s", "unknown error");
+        log::warningf("blocked-sites reconcile failed: %s", caught_kind());
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cmath>
 
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "core/settings.h"
@@ -44,6 +45,7 @@ bool is_immersive(const ConfigManager& config, const ForegroundContext& ctx) {
             if (hay.find(p) != std::string::npos) return true;
         return false;
     } catch (...) {
+        log_caught("immersion: is_immersive");
         return false;
     }
 }

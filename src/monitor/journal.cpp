@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <set>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
@@ -21,6 +22,7 @@ void ContextJournal::add(const std::string& note) {
         entries_.emplace_back(t, std::move(cut));
         while (entries_.size() > MAX_ENTRIES) entries_.pop_front();
     } catch (...) {
+        log_caught("journal: ContextJournal::add");
     }
 }
 
@@ -52,6 +54,7 @@ std::vector<std::string> ContextJournal::context_thread(int minutes, int limit) 
             lines.erase(lines.begin(), lines.end() - limit);
         return lines;
     } catch (...) {
+        log_caught("journal: ContextJournal::context_thread");
         return {};
     }
 }
@@ -69,6 +72,7 @@ std::optional<ChurnDetector::Churn> ChurnDetector::note_switch(double now, const
         while (switches_.size() > KEEP_SWITCHES) switches_.pop_front();
         return check(now, config, on_break);
     } catch (...) {
+        log_caught("journal: ChurnDetector::note_switch");
         return std::nullopt;
     }
 }
@@ -80,6 +84,7 @@ std::optional<ChurnDetector::Churn> ChurnDetector::check(double now, const Confi
     try {
         if (on_break && on_break()) return std::nullopt;
     } catch (...) {
+        log_caught("journal: ChurnDetector::check (on_break)");
     }
     while (!switches_.empty() && switches_.front().first < now - WINDOW_SEC) switches_.pop_front();
     std::set<std::string> distinct;
@@ -89,6 +94,7 @@ std::optional<ChurnDetector::Churn> ChurnDetector::check(double now, const Confi
     try {
         if (!nudge_cooldown::can_fire(settings::min_seconds_between_nudges.get(config))) return std::nullopt;
     } catch (...) {
+        log_caught("journal: ChurnDetector::check (nudge_cooldown::can_fire)");
     }
     last_signalled_ = now;
     switches_.clear();

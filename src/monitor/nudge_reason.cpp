@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -43,16 +44,19 @@ ReasonFacts reason_facts(const TickHost& host, const ForegroundContext& ctx) {
     try {
         if (MissionStore* store = stores.missions) out.goal = mission_goal_of(store->today_mission());
     } catch (...) {
+        log_caught("nudge_reason: reason_facts (mission_goal_of)");
         out.goal.clear();
     }
     try {
         out.seconds_today = host.seconds_today(to_lower_ascii(ctx.app));
     } catch (...) {
+        log_caught("nudge_reason: reason_facts (host.seconds_today)");
         out.seconds_today = 0.0;
     }
     try {
         out.titles_hidden = !settings::window_title_tracking_enabled.get(stores.config);
     } catch (...) {
+        log_caught("nudge_reason: reason_facts (truthy)");
         out.titles_hidden = false;
     }
     return out;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/numbers.h"
 #include "core/settings.h"
@@ -113,6 +114,7 @@ void clear_timed_pause(ConfigManager& config) {
         log::infof("resume() also clearing pause_until=%s", number_json(until).dump());
         clear_pause_until(config);
     } catch (...) {
+        log_caught("pause: clear_timed_pause");
     }
 }
 

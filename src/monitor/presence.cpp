@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
@@ -96,6 +97,7 @@ void CallStateTracker::update(const ConfigManager& config, PresenceReader& prese
     try {
         in_use = presence.microphone_in_use();
     } catch (...) {
+        log_caught("presence: CallStateTracker::update");
         in_use = false;
     }
     if (in_use) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -178,6 +179,7 @@ bool screenshots_allowed(const ConfigManager* config) {
     try {
         return settings::screenshot_analysis_enabled.get(*config) && settings::screenshot_analysis.get(*config);
     } catch (...) {
+        log_caught("privacy: screenshots_allowed");
         return false;  // nothing is captured on a doubt
     }
 }
@@ -187,6 +189,7 @@ bool is_fully_local(const ConfigManager* config) {
     try {
         return privacy_mode(*config) == "fully_local";
     } catch (...) {
+        log_caught("privacy: is_fully_local");
         return true;
     }
 }
@@ -196,6 +199,7 @@ std::string fully_local_notice(const ConfigManager* config) {
     try {
         return privacy_mode(*config) == "fully_local" ? std::string(FULLY_LOCAL_NOTICE) : std::string();
     } catch (...) {
+        log_caught("privacy: fully_local_notice");
         return {};
     }
 }
@@ -205,12 +209,14 @@ WindowTest sensitive_window_test(const ConfigManager* config) {
     try {
         if (config) lists = config_lists(*config);
     } catch (...) {
+        log_caught("privacy: sensitive_window_test (config_lists)");
         return [](const std::string&, const std::string&) { return true; };
     }
     return [lists = std::move(lists)](const std::string& app, const std::string& title) {
         try {
             return detect_with(app, title, lists).sensitive;
         } catch (...) {
+            log_caught("privacy: sensitive_window_test (detect_with)");
             return true;
         }
     };
@@ -240,6 +246,7 @@ bool sensitive_in_front(FrontWindowSource& monitor, const ConfigManager* config)
         if (config) return detect_sensitive_context_from_config(*context, *config).sensitive;
         return detect_sensitive_context(get_str(*context, "app"), get_str(*context, "window_title")).sensitive;
     } catch (...) {
+        log_caught("privacy: sensitive_in_front");
         return true;
     }
 }
@@ -251,6 +258,7 @@ json redact_sensitive_context(const json& context, const ConfigManager& config) 
     try {
         sensitive = detect_sensitive_context_from_config(context, config).sensitive;
     } catch (...) {
+        log_caught("privacy: redact_sensitive_context");
         sensitive = true;
     }
     out["app"] = safe_app(get_str(context, "app"), sensitive);

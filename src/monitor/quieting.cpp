@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/json.h"
@@ -43,7 +44,8 @@ std::optional<double> to_number(const json& v) {
             std::size_t used = 0;
             const double d = std::stod(s, &used);
             if (used == s.size()) return d;
-        } catch (...) {
+        } catch (const std::logic_error&) {
+            // not a number (invalid_argument) or beyond a double (out_of_range)
         }
     }
     return std::nullopt;
@@ -73,6 +75,7 @@ void write_settings(ConfigManager& config, const std::function<void(json& tree)>
     try {
         config.update(fn);
     } catch (...) {
+        log_caught("quieting: write_settings");
     }
 }
 
@@ -90,6 +93,7 @@ void write_state(ConfigManager& config, const settings::Setting<double>& stamp, 
     try {
         stamp.set(config, value);
     } catch (...) {
+        log_caught("quieting: write_state");
     }
 }
 
@@ -182,6 +186,7 @@ bool all_muted(const ConfigManager& config) {
     try {
         return settings::dnd_all.get(config);
     } catch (...) {
+        log_caught("quieting: all_muted");
         return false;
     }
 }
@@ -198,6 +203,7 @@ bool is_muted(ConfigManager& config, std::string_view type, double now) {
         maybe_expire(config, t);
         return silenced(read_flags(config), read_timers(config), type, t);
     } catch (...) {
+        log_caught("quieting: is_muted");
         return false;
     }
 }
@@ -214,6 +220,7 @@ bool any_muted(ConfigManager& config, double now) {
             if (v > t) return true;
         return false;
     } catch (...) {
+        log_caught("quieting: any_muted");
         return false;
     }
 }
@@ -237,6 +244,7 @@ bool everything_quiet(ConfigManager& config, double now) {
             if (!silenced(flags, timers, c, t)) return false;
         return true;
     } catch (...) {
+        log_caught("quieting: everything_quiet");
         return false;
     }
 }
@@ -280,6 +288,7 @@ bool muted_or_paused(ConfigManager& config, double now) {
         if (settings::monitoring_paused.get(config)) return true;
         return settings::pause_until.get(config) > t;
     } catch (...) {
+        log_caught("quieting: muted_or_paused");
         return false;
     }
 }
@@ -326,6 +335,7 @@ bool background_ai_allowed(ConfigManager& config) {
     try {
         q = everything_quiet(config);
     } catch (...) {
+        log_caught("quieting: background_ai_allowed");
         return true;
     }
     const int now_state = q ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/app_names.h"
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/text.h"
 #include "core/settings.h"
@@ -276,6 +277,7 @@ std::vector<Conflict> find_conflicts(const ConfigManager& config) {
         for (auto [l, r] : pairs(rules, kAppsBlocked, kSchedules)) repeats(*l, *r);
         for (auto [l, r] : pairs(rules, kSitesBlocked, kSchedules)) repeats(*l, *r);
     } catch (...) {
+        log_caught("rule_conflicts: find_conflicts");
         return {};  // a finder that cannot read stays silent
     }
     std::stable_sort(found.begin(), found.end(), [](const Conflict& x, const Conflict& y) {
@@ -316,6 +318,7 @@ bool never_blocked(const ConfigManager& config, std::string_view name, bool is_a
             if (!e.empty() && target.find(e) != std::string::npos) return true;
         }
     } catch (...) {
+        log_caught("rule_conflicts: never_blocked");
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/store_files.h"
 #include "monitor/rules.h"
@@ -106,7 +107,7 @@ bool StatsManager::save(std::string* error) const {
     } catch (const std::exception& e) {
         if (error) *error = e.what();
     } catch (...) {
-        if (error) *error = "unknown failure";
+        if (error) *error = caught_kind();
     }
     return false;
 }

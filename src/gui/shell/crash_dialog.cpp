@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "core/caught.h"
 #include "core/crash_report.h"
 
 namespace orvane::gui {
@@ -49,6 +50,7 @@ void show_crash_dialog(const std::string& traceback) {
         box->setWindowModality(Qt::ApplicationModal);
         box->exec();
     } catch (...) {
+        log_caught("crash_dialog: show_crash_dialog");
     }
 }
 

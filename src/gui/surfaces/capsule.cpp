@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "core/settings.h"
@@ -44,6 +45,7 @@ bool reduce_motion() {
     try {
         return motion::reduce_motion_enabled();
     } catch (...) {
+        log_caught("capsule: reduce_motion");
         return false;
     }
 }
@@ -88,12 +90,14 @@ void restack() {
             }
         }
     } catch (...) {
+        log_caught("capsule: restack (module)");
     }
     prune();
     QRect area;
     try {
         area = anchor_area();
     } catch (...) {
+        log_caught("capsule: restack (anchor_area)");
         return;
     }
     int y = area.top() + CAPSULE_TOP_MARGIN;
@@ -142,6 +146,7 @@ DesktopCapsule* show_impl(const QString& text, const CapsuleOptions& o, bool for
             try {
                 if (oldest) oldest->dismiss();
             } catch (...) {
+                log_caught("capsule: show_impl (oldest->dismiss)");
             }
             if (!module().stack.empty() && module().stack.front() == oldest) module().stack.erase(module().stack.begin());
         }
@@ -161,6 +166,7 @@ DesktopCapsule* show_impl(const QString& text, const CapsuleOptions& o, bool for
                     others = copy_areas(*home, areas);
                 }
             } catch (...) {
+                log_caught("capsule: show_impl (QGuiApplication::screens)");
                 home.reset();
                 others.clear();
             }
@@ -172,10 +178,12 @@ DesktopCapsule* show_impl(const QString& text, const CapsuleOptions& o, bool for
                 lead->add_copy(copy);
                 copy->enter(area);
             } catch (...) {
+                log_caught("capsule: show_impl (DesktopCapsule)");
             }
         }
         return lead;
     } catch (...) {
+        log_caught("capsule: show_impl (DesktopCapsule)");
         return nullptr;
     }
 }
@@ -218,6 +226,7 @@ DesktopCapsule::DesktopCapsule(const QString& text, const QString& accent, const
             row->addWidget(icon, 0, Qt::AlignTop);
         }
     } catch (...) {
+        log_caught("capsule: DesktopCapsule::DesktopCapsule");
     }
     text_ = new QLabel(pill);
     text_->setObjectName(QStringLiteral("capsuleText"));
@@ -290,6 +299,7 @@ void DesktopCapsule::fit_height() {
             if (h > 0) setFixedHeight(h);
         }
     } catch (...) {
+        log_caught("capsule: DesktopCapsule::fit_height");
         adjustSize();
     }
 }
@@ -316,6 +326,7 @@ void DesktopCapsule::enter(std::optional<QRect> given) {
         }
         target = QPoint(centred_x(area, width()), area.top() + CAPSULE_TOP_MARGIN + above);
     } catch (...) {
+        log_caught("capsule: DesktopCapsule::enter");
         target = QPoint(100, 20);
     }
     if (reduce_motion()) {

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "core/caught.h"
+
 namespace orvane::gui::surfaces {
 
 namespace {
@@ -15,6 +17,7 @@ QScreen* under_mouse_or_primary() {
     try {
         s = QGuiApplication::screenAt(QCursor::pos());
     } catch (...) {
+        log_caught("screens: under_mouse_or_primary");
         s = nullptr;
     }
     return s ? s : QGuiApplication::primaryScreen();
@@ -45,6 +48,7 @@ QScreen* screen_for(const QWidget* near) {
             if (!s) s = QGuiApplication::screenAt(centre);
         }
     } catch (...) {
+        log_caught("screens: screen_for");
         s = nullptr;
     }
     return s ? s : under_mouse_or_primary();
@@ -70,6 +74,7 @@ int monitor_count() {
     try {
         return static_cast<int>(QGuiApplication::screens().size());
     } catch (...) {
+        log_caught("screens: monitor_count");
         return 0;
     }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/caught.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "gui/theme/motion.h"
@@ -30,6 +31,7 @@ bool reduce_motion() {
     try {
         return motion::reduce_motion_enabled();
     } catch (...) {
+        log_caught("toast: reduce_motion");
         return false;
     }
 }
@@ -69,6 +71,7 @@ bool wrap_to_width(QLabel* label, const QString& message, int cap) {
         const QStringList lines = message.split(QLatin1Char('\n'));
         for (const QString& line : lines) natural = std::max(natural, fm.horizontalAdvance(line));
     } catch (...) {
+        log_caught("toast: wrap_to_width");
         natural = 0;
     }
     if (natural <= cap) {
@@ -216,6 +219,7 @@ Toast* show_toast(QWidget* parent, const QString& message, const QString& kind, 
             if (!old->isHidden()) old->dismiss();
         }
     } catch (...) {
+        log_caught("toast: show_toast");
     }
     auto* toast = new Toast(parent, message, kind, options.action_label, options.action_callback);
     toast->setProperty(kCurrentMark, true);

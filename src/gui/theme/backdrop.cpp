@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "core/caught.h"
 #include "oslayer/os.h"
 
 namespace orvane::gui::theme::backdrop {
@@ -15,6 +16,7 @@ std::uint64_t handle_of(QWidget* widget) {
     try {
         return static_cast<std::uint64_t>(widget->winId());
     } catch (...) {
+        log_caught("backdrop: handle_of");
         return 0;
     }
 }

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "core/caught.h"
+
 namespace orvane::gui::theme::chevrons {
 
 namespace {
@@ -114,6 +116,7 @@ QString chevron_url(const QString& direction, const QString& color, int size) {
             if (ok) answer = QDir::fromNativeSeparators(folder + QLatin1Char('/') + file_name(direction, color, size, 1));
         }
     } catch (...) {
+        log_caught("chevrons: chevron_url");
         answer.clear();
     }
     memo()[key] = answer;

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/caught.h"
 #include "core/rounding.h"
 #include "gui/theme/assets.h"
 #include "gui/theme/palettes.h"
@@ -722,6 +723,7 @@ QPixmap tint_pixmap(const QPixmap& pixmap, const QString& color) {
         out.setDevicePixelRatio(pixmap.devicePixelRatio());
         return out;
     } catch (...) {
+        log_caught("icons: tint_pixmap");
         return pixmap;
     }
 }
@@ -736,6 +738,7 @@ void paint_zuveve_mark(QPainter& painter, double x, double y, double size, const
             teal = accent;
         }
     } catch (...) {
+        log_caught("icons: paint_zuveve_mark");
         tint.clear();
     }
     const int rounded = static_cast<int>(round_half_even(size));
@@ -778,6 +781,7 @@ QPixmap pixmap_zuveve_wordmark(int width, int height, const QString& teal, const
     try {
         family = typography::resolve_family();
     } catch (...) {
+        log_caught("icons: pixmap_zuveve_wordmark");
     }
     QFont font(family);
     font.setPointSize(std::max(1, static_cast<int>(height * 0.45)));

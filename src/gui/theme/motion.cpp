@@ -13,6 +13,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/caught.h"
+
 namespace orvane::gui::theme::motion {
 
 namespace {
@@ -292,6 +294,7 @@ bool HoverGlow::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::Enter) ramp(1.0);
             else if (event->type() == QEvent::Leave) ramp(0.0);
         } catch (...) {
+            log_caught("motion: HoverGlow::eventFilter");
         }
     }
     return false;
@@ -352,6 +355,7 @@ public:
                     animate(e, "opacity", 1.0, MOTION_FAST, QString::fromLatin1(EASE_DECELERATE));
             }
         } catch (...) {
+            log_caught("motion: LoadingShimmer::paintEvent");
         }
         return false;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/rounding.h"
 #include "gui/theme/look_settings.h"
@@ -178,6 +179,7 @@ QString remap(const QString& text, const SubstitutionTable& table) {
         out.append(QStringView(data + copied, n - copied));
         return out;
     } catch (...) {
+        log_caught("palettes: remap");
         return text;
     }
 }
@@ -239,6 +241,7 @@ void set_raw_stylesheet(QWidget* widget, const QString& text) {
     try {
         widget->setStyleSheet(text);
     } catch (...) {
+        log_caught("palettes: set_raw_stylesheet (widget->setStyleSheet)");
     }
 }
 
@@ -247,6 +250,7 @@ void set_raw_stylesheet(QApplication* app, const QString& text) {
     try {
         app->setStyleSheet(text);
     } catch (...) {
+        log_caught("palettes: set_raw_stylesheet (app->setStyleSheet)");
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QStringList>
 
+#include "core/caught.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "gui/theme/chevrons.h"
@@ -394,6 +395,7 @@ void compose_app_stylesheet(const ConfigManager* config, QApplication* app) {
     try {
         apply_window_palette(app);
     } catch (...) {
+        log_caught("stylesheets: compose_app_stylesheet");
     }
     const QString recoloured = palettes::recolouring_installed() ? palettes::remap(text, palettes::current_table()) : text;
     if (app->styleSheet() == recoloured) return;

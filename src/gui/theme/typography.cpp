@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include "core/caught.h"
 #include "gui/theme/assets.h"
 
 namespace orvane::gui::theme::typography {
@@ -91,6 +92,7 @@ bool load_app_fonts(const QString& folder) {
             return true;
         }
     } catch (...) {
+        log_caught("typography: load_app_fonts");
     }
     return false;
 }
@@ -105,6 +107,7 @@ QString resolve_family() {
             s.found = true;
         }
     } catch (...) {
+        log_caught("typography: resolve_family");
     }
     s.consulted = true;
     return s.family;

@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/json.h"
@@ -66,6 +67,7 @@ bool spared(const ConfigManager& config, const std::string& app, const std::stri
     try {
         return rule_conflicts::never_blocked(config, pattern) || rule_conflicts::never_blocked(config, app);
     } catch (...) {
+        log_caught("block_step: spared");
         return false;
     }
 }
@@ -81,6 +83,7 @@ std::string limited_entry(const ConfigManager& config, const std::string& app, c
         for (const auto& e : lists.limited)
             if (rules::pattern_form(e) == pattern) return e;
     } catch (...) {
+        log_caught("block_step: limited_entry");
     }
     return pattern;
 }
@@ -95,6 +98,7 @@ void BlockSteps::block_emit(const std::string& key) {
     try {
         host_.sink().block_countdown(key);
     } catch (...) {
+        log_caught("block_step: BlockSteps::block_emit");
     }
 }
 
@@ -168,6 +172,7 @@ bool BlockSteps::block_in_play(const ForegroundContext& ctx, const bm::BlockSett
         const ConfigManager& config = host_.stores().config;
         return immersion::is_immersive(config, ctx) && !immersion::is_at_break(config, ctx);
     } catch (...) {
+        log_caught("block_step: BlockSteps::block_in_play");
         return false;
     }
 }
@@ -176,6 +181,7 @@ bool BlockSteps::spend_ok() const {
     try {
         return quiet::background_ai_allowed(host_.stores().config);
     } catch (...) {
+        log_caught("block_step: BlockSteps::spend_ok");
         return true;
     }
 }
@@ -187,12 +193,14 @@ std::string BlockSteps::block_prose(const ForegroundContext& ctx) {
         try {
             text = trim(host_.ai().get_message(context, "hard_block", host_.gather_situation()));
         } catch (...) {
+            log_caught("block_step: BlockSteps::block_prose (trim)");
             text.clear();
         }
     } else {
         try {
             text = trim(host_.ai().fallback_message(context, "hard_block"));
         } catch (...) {
+            log_caught("block_step: BlockSteps::block_prose (trim)");
             text.clear();
         }
     }
@@ -225,6 +233,7 @@ bool keeps_summaries(const ConfigManager& config) {
     try {
         return settings::store_activity_summaries.get(config);
     } catch (...) {
+        log_caught("block_step: keeps_summaries");
         return true;
     }
 }
@@ -262,6 +271,7 @@ std::optional<DailyMission> day_of(const json& mission) {
     try {
         return DailyMission::from_json(mission);
     } catch (...) {
+        log_caught("block_step: day_of");
         return std::nullopt;
     }
 }
@@ -273,6 +283,7 @@ std::string drift_headline(const std::optional<DailyMission>& mission, std::stri
         try {
             goal = trim(mission_goal_of(mission));
         } catch (...) {
+            log_caught("block_step: drift_headline");
             goal.clear();
         }
     }
@@ -410,6 +421,7 @@ bool BlockSteps::block_trips_time_limit(const std::string& pattern, const std::s
         if (bm::settings_from_config(host_.stores().config).mode == bm::NEVER_CLOSE) return false;
         return ctl_.was_warned_today(pattern);
     } catch (...) {
+        log_caught("block_step: BlockSteps::block_trips_time_limit");
         return false;
     }
 }
@@ -433,6 +445,7 @@ std::string BlockSteps::block_mission_decision(const ForegroundContext& ctx, boo
         try {
             if (MissionStore* store = host_.stores().missions) mission = store->today_mission();
         } catch (...) {
+            log_caught("block_step: BlockSteps::block_mission_decision");
             mission.reset();
         }
         NudgeReasonFields f = base_fields(ctx, application, application);
@@ -478,6 +491,7 @@ void BlockSteps::block_note_seen(const ForegroundContext& ctx) {
         ctl_.note_seen(bm::site_key(name));
         ctl_.note_seen(bm::norm_name(name));
     } catch (...) {
+        log_caught("block_step: BlockSteps::block_note_seen");
     }
 }
 
@@ -534,6 +548,7 @@ void LimitedAppStep::heads_up(const ForegroundContext& ctx, const std::string& a
     try {
         message = host_.ai().get_message(context, "warn", host_.gather_situation());
     } catch (...) {
+        log_caught("block_step: LimitedAppStep::heads_up");
         message = host_.ai().fallback_message(context, "warn");
     }
     NudgeReasonFields f = blocks_.base_fields(ctx, app, pattern);

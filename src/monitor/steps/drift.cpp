@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/app_names.h"
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
@@ -48,6 +49,7 @@ bool ask(const F& f, A&&... a) {
     try {
         return f(std::forward<A>(a)...);
     } catch (...) {
+        log_caught("drift: ask");
         return false;
     }
 }
@@ -107,6 +109,7 @@ bool is_done_for_day(const ConfigManager& config) {
         const std::string day = settings::done_for_day.get(config);
         return !day.empty() && day == today_str();
     } catch (...) {
+        log_caught("drift: is_done_for_day");
         return false;
     }
 }
@@ -115,6 +118,7 @@ bool mission_is_done(const std::optional<DailyMission>& mission) {
     try {
         return mission_is_complete(mission);
     } catch (...) {
+        log_caught("drift: mission_is_done");
         return false;
     }
 }
@@ -222,6 +226,7 @@ bool DriftJudge::background_ai_quiet() const {
     try {
         return !quiet::background_ai_allowed(host_.stores().config);
     } catch (...) {
+        log_caught("drift: DriftJudge::background_ai_quiet");
         return false;
     }
 }
@@ -355,6 +360,7 @@ double DriftJudge::nudge_gap() const {
         const double scale = firmness::nudge_throttle_scale(host_.stores().config);
         if (std::isfinite(scale)) return NUDGE_GAP_SEC * scale;
     } catch (...) {
+        log_caught("drift: DriftJudge::nudge_gap");
     }
     return NUDGE_GAP_SEC;
 }
@@ -377,6 +383,7 @@ bool DriftJudge::nudge_due(const json& context, const DailyMission& mission, Jud
         try {
             intent_hold = host_.intent_active(j.app);
         } catch (...) {
+            log_caught("drift: DriftJudge::nudge_due");
             intent_hold = false;
         }
     }
@@ -458,6 +465,7 @@ std::optional<Verdict> DriftJudge::screen_reading(const json& context, const jso
     try {
         chain = host_.ai().chain_for("classify_activity");
     } catch (...) {
+        log_caught("drift: DriftJudge::screen_reading");
         return std::nullopt;
     }
     std::optional<Verdict> answer;
@@ -584,6 +592,7 @@ DriftJudge::Day DriftJudge::read_day(const DailyMission& mission) {
     try {
         d.no_goal_day = is_no_goal_day(mission);
     } catch (...) {
+        log_caught("drift: DriftJudge::read_day");
         d.no_goal_day = false;
     }
     d.in_hand = task_in_hand(mission);
@@ -678,6 +687,7 @@ void DriftJudge::reword_when_warned_again(const Judged& j, Raised& r) {
         if (blocks_.controller().was_warned_today(key))
             r.message = block_modes::warned_again_message(block_modes::display_name(j.app_raw), j.is_browser);
     } catch (...) {
+        log_caught("drift: DriftJudge::reword_when_warned_again");
     }
 }
 
@@ -719,6 +729,7 @@ void DriftJudge::auto_enforce_on_repeat_drift(const Judged& j, const Raised& r) 
         }
         host_.sink().enforce_countdown(j.app_raw, j.app_raw, r.message);
     } catch (...) {
+        log_caught("drift: DriftJudge::auto_enforce_on_repeat_drift");
     }
 }
 
@@ -777,6 +788,7 @@ void DriftJudge::log_site_block_residual() {
     try {
         if (auto* sys = dynamic_cast<SystemEnforcer*>(&host_.enforcer())) admin = sys->is_admin();
     } catch (...) {
+        log_caught("drift: DriftJudge::log_site_block_residual");
         admin = false;
     }
     log::info(admin ? SITE_RESIDUAL_ADMIN : SITE_RESIDUAL_NOT_ADMIN);
