@@ -337,27 +337,32 @@ void MissionStore::save() {
 void MissionStore::flush() { writer_.flush(); }
 
 void MissionStore::save_locked(Effects& fx, SaveUrgency urgency) {
-    const double t = orvane::now();
-    try {
-        settle_now_today_locked();
-    } catch (...) {
-        log_caught("mission_store: MissionStore::save_locked (settle_now_today_locked)");
-    }
-    try {
-        reconcile_tasks(t);
-    } catch (...) {
-        log_caught("mission_store: MissionStore::save_locked (reconcile_tasks)");
-    }
-    try {
-        reconcile_days(t);
-    } catch (...) {
-        log_caught("mission_store: MissionStore::save_locked (reconcile_days)");
-    }
-    if (task_log_) {
+    // The counters and activity lines (the background changes) touch no day
+    // and no task, so settling and stamping would walk every day for
+    // nothing on each tick; the next change of a day does both.
+    if (urgency == SaveUrgency::Soon) {
+        const double t = orvane::now();
         try {
-            task_log_->observe(days_, KEEP_DAYS);
+            settle_now_today_locked();
         } catch (...) {
-            log_caught("mission_store: MissionStore::save_locked (task_log_->observe)");
+            log_caught("mission_store: MissionStore::save_locked (settle_now_today_locked)");
+        }
+        try {
+            reconcile_tasks(t);
+        } catch (...) {
+            log_caught("mission_store: MissionStore::save_locked (reconcile_tasks)");
+        }
+        try {
+            reconcile_days(t);
+        } catch (...) {
+            log_caught("mission_store: MissionStore::save_locked (reconcile_days)");
+        }
+        if (task_log_) {
+            try {
+                task_log_->observe(days_, KEEP_DAYS);
+            } catch (...) {
+                log_caught("mission_store: MissionStore::save_locked (task_log_->observe)");
+            }
         }
     }
     // The file is written on the writer's thread, from a snapshot taken
