@@ -1,6 +1,5 @@
 #include "gui/theme/look_settings.h"
 
-#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
 
