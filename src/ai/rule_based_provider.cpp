@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/text.h"
 #include "monitor/mission_nudge.h"
@@ -71,6 +72,7 @@ std::optional<Verdict> RuleBasedProvider::classify_activity(const json& context,
         v.doing = r.notes;
         return v;
     } catch (...) {
+        log_caught("rule_based_provider: classify_activity");
         return std::nullopt;
     }
 }

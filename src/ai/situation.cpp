@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
@@ -54,6 +55,7 @@ void guarded(const std::function<void()>& fn) {
     try {
         fn();
     } catch (...) {
+        log_caught("situation: section reader");
     }
 }
 
