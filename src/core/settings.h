@@ -528,6 +528,12 @@ inline const Setting<bool> vision_invite_pending{"state.vision_invite_pending", 
 inline const Setting<bool> tray_notice_shown{"state.tray_notice_shown", false, truth(), AddedByOwner};
 inline const Setting<json> tab_help_seen{"state.tab_help_seen", json::array(), list(), AddedByOwner};
 inline const Setting<bool> sidebar_folded{"state.sidebar_folded", false, truth(), AddedByOwner};
+// The page the window was on when it last closed, by label, and the Settings
+// category then showing; the earlier release's place in its sidebar is read,
+// never written.  Kept as stored: the window's tab names read any form.
+inline const Setting<json> last_tab{"state.last_tab", nullptr, any(), AddedByOwner};
+inline const Setting<json> last_tab_category{"state.last_tab_category", nullptr, any(), AddedByOwner};
+inline const Setting<json> last_tab_index{"state.last_tab_index", nullptr, any(), AddedByOwner};
 // Agent access: the registered local clients, whether the old single agent
 // token has been moved into them, and that old token itself.
 inline const Setting<json> local_clients{"state.local_clients", json::array(), list(), AddedByOwner};

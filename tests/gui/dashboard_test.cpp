@@ -14,7 +14,9 @@
 #include "core/settings.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
-#include "gui/dashboard/page_stack.h"
+#include "gui/sidebar/sidebar_nav.h"
+#include "gui/sidebar/sidebar_shell.h"
+#include "gui/theme/motion.h"
 #include "gui/theme/stylesheets.h"
 #include "monitor/ai_seam.h"
 
@@ -50,10 +52,9 @@ TEST(DashboardFrame, ElevenPagesInAddOrder) {
     const QStringList want = {"Today", "Calendar",  "About me", "Apps && Sites", "Companion", "Brain Dump",
                               "Notes", "Learning", "Clock",    "Settings",      "Account"};
     ASSERT_EQ(w->tabs()->count(), 11);
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(w->tabs()->label(i), want[i]) << i;
-    auto* plain = dynamic_cast<PlainPageStack*>(w->tabs());
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->rail()->item(3)->text(), QStringLiteral("Apps & Sites"));
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(w->tabs()->tabText(i), want[i]) << i;
+    // Qt draws the doubled ampersand as one.
+    EXPECT_EQ(w->tabs()->tabBar()->entries()[3].button->accessibleName(), QStringLiteral("Apps & Sites"));
     // Every page but Clock has help; the gears name their Settings category.
     EXPECT_EQ(w->tab_help_order().size(), 10);
     EXPECT_FALSE(w->tab_help_order().contains("Clock"));
@@ -227,8 +228,40 @@ TEST(DashboardFrame, StandInsLogAndAnswer) {
 TEST(DashboardFrame, HorizontalScrollBarsGoOnce) {
     Frame f;
     auto w = f.make();
-    auto* extra = new QListWidget(w->tabs()->page(0));
+    auto* extra = new QListWidget(w->tabs()->widget(0));
     extra->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     EXPECT_EQ(w->forbid_horizontal_scroll(), 1);
     EXPECT_EQ(w->forbid_horizontal_scroll(), 0);
+}
+
+TEST(DashboardFrame, OnlyAUserFoldIsRememberedAndLogged) {
+    Frame f;
+    auto w = f.make();
+    w->show();
+    QCoreApplication::processEvents();
+    auto* shell = w->tabs();
+    EXPECT_TRUE(shell->nav_is_compact());  // 900 px: too narrow for the names
+    for (const int width : {1300, 850, 1300}) {
+        w->resize(width, 700);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(shell->nav_is_compact());
+    EXPECT_FALSE(settings::sidebar_folded.is_stored(f.config));  // resizing writes nothing
+
+    test::LogCapture log;
+    gui::theme::motion::set_reduce_motion(true);  // lands at once
+    shell->tabBar()->fold_control()->click();
+    gui::theme::motion::set_reduce_motion(false);
+    EXPECT_TRUE(shell->nav_is_folded());
+    EXPECT_TRUE(settings::sidebar_folded.get(f.config));
+    EXPECT_EQ(log.infos("sidebar folded"), 1);
+    shell->tabBar()->fold_control()->click();
+    EXPECT_FALSE(settings::sidebar_folded.get(f.config));
+    EXPECT_EQ(log.infos("sidebar unfolded"), 1);
+
+    // A remembered fold is restored at the next start without a write.
+    settings::sidebar_folded.set(f.config, true);
+    auto again = f.make();
+    EXPECT_TRUE(again->tabs()->nav_is_folded());
+    EXPECT_TRUE(again->tabs()->nav_is_compact());
 }

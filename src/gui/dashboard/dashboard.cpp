@@ -20,7 +20,10 @@
 #include "core/run_marker.h"
 #include "oslayer/process.h"
 #include "core/settings.h"
-#include "gui/dashboard/page_stack.h"
+#include "gui/dashboard/tab_names.h"
+#include "gui/dashboard/undo.h"
+#include "gui/sidebar/sidebar_shell.h"
+#include "gui/surfaces/toast.h"
 #include "gui/theme/backdrop.h"
 #include "gui/theme/badges.h"
 #include "gui/theme/icons.h"
@@ -32,11 +35,6 @@
 namespace orvane::gui::dashboard {
 
 namespace {
-
-Dashboard::StackFactory& stack_factory() {
-    static Dashboard::StackFactory f;
-    return f;
-}
 
 // The labels whose help a stored list says was read, kept in add order and
 // without duplicates; anything that is not a list of texts gives none.
@@ -97,8 +95,6 @@ Placement placement_from(const json& saved) {
     return p;
 }
 
-void Dashboard::set_stack_factory(StackFactory factory) { stack_factory() = std::move(factory); }
-
 Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, PageBuilders pages, WindowHooks hooks,
                      QWidget* parent)
     : QMainWindow(parent),
@@ -145,6 +141,8 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
     hooks_.setup_sync_timer(*this);
     hooks_.setup_brain_dump_topic_timer(*this);
     hooks_.setup_day_watch(*this);
+    // Only now: an entry pushed while the pages were built is dropped.
+    undo_ = new UndoManager(kUndoLimit, this);
     hooks_.bind_shortcuts(*this);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -160,8 +158,7 @@ void Dashboard::build_pages() {
                                   &PageBuilders::notes,      &PageBuilders::learning, &PageBuilders::clock,
                                   &PageBuilders::settings,   &PageBuilders::account};
     const auto& entries = page_entries();
-    tabs_ = stack_factory() ? stack_factory()(this) : nullptr;
-    if (!tabs_) tabs_ = new PlainPageStack(this);
+    tabs_ = new sidebar::SidebarShell(this);
     // Every page exists before the first is added.
     std::vector<QWidget*> built;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -185,20 +182,26 @@ void Dashboard::build_pages() {
             if (QWidget* wrapped = hooks_.wrap_page(*this, page, entry.label, entry.gear, entry.help)) page = wrapped;
         }
         const QIcon icon = theme::icons::icon_by_name(entry.icon, muted).value_or(QIcon());
-        const int index = tabs_->add_page(page, icon, entry.label);
+        const int index = tabs_->addTab(page, icon, entry.label);
         if (entry.help) {
             tabs_->set_tab_help(index, tab_help_seen_.contains(entry.label));
-            if (entry.label == QStringLiteral("Learning")) tabs_->set_beta(index, theme::badges::is_beta(QStringLiteral("ambient_learning")));
+            if (entry.label == QStringLiteral("Learning") && theme::badges::is_beta(QStringLiteral("ambient_learning")))
+                tabs_->set_tab_beta(index);
         }
     }
-    connect(tabs_, &PageStack::currentChanged, this, [this](int index) { hooks_.on_tab_changed_for_sync(*this, index); });
-    connect(tabs_, &PageStack::helpRequested, this, [this](int index) {
-        hooks_.show_tab_help(*this, tabs_->label(index));
-    });
-    if (config_ && settings::sidebar_folded.get(*config_)) tabs_->set_folded(true);
+    connect(tabs_, &sidebar::SidebarShell::currentChanged, this,
+            [this](int index) { hooks_.on_tab_changed_for_sync(*this, index); });
+    connect(tabs_, &sidebar::SidebarShell::helpRequested, this,
+            [this](int index) { hooks_.show_tab_help(*this, tabs_->tabText(index)); });
+    connect(tabs_, &sidebar::SidebarShell::markAllReadRequested, this, [this] { hooks_.mark_all_tab_help_read(*this); });
+    connect(tabs_, &sidebar::SidebarShell::tourRequested, this, [this] { hooks_.on_tour_link(*this); });
+    // The remembered fold, before the fold handler listens: restoring it
+    // writes nothing.
+    if (config_ && settings::sidebar_folded.get(*config_)) tabs_->set_nav_folded(true);
+    connect(tabs_, &sidebar::SidebarShell::foldChanged, this, &Dashboard::on_sidebar_fold_changed);
     central_root_->addWidget(tabs_, 1);
     hooks_.refresh_help_links(*this);
-    hooks_.reopen_last_tab(*this);
+    reopen_last_tab();
     forbid_horizontal_scroll();
     hooks_.refresh_dnd_button(*this);
 }
@@ -301,7 +304,7 @@ void Dashboard::closeEvent(QCloseEvent* event) {
     } catch (const std::exception& e) {
         log::debug(std::string("geometry save skipped: ") + e.what());
     }
-    hooks_.remember_last_tab(*this);
+    remember_last_tab();
     tray_notice();
     QMainWindow::closeEvent(event);
 }
@@ -316,6 +319,112 @@ void Dashboard::tray_notice() {
         settings::tray_notice_shown.set(*config_, true);
     } catch (const std::exception& e) {
         log::debug(std::string("tray notice skipped: ") + e.what());
+    }
+}
+
+// ------------------------------------------------------------ the sidebar
+
+void Dashboard::on_sidebar_fold_changed(bool folded) {
+    // Only a fold the person made is remembered; a narrow window never is.
+    if (config_) {
+        try {
+            settings::sidebar_folded.set(*config_, folded);
+        } catch (const std::exception& e) {
+            log::debug(std::string("sidebar fold not saved: ") + e.what());
+        }
+    }
+    log::infof("sidebar %s", folded ? "folded" : "unfolded");
+}
+
+// ---------------------------------------------------------------- undo
+
+void Dashboard::push_undo(const QString& label, std::function<void()> undo_fn, std::function<void()> redo_fn,
+                          const QString& toast_msg) {
+    if (!undo_) return;
+    if (!undo_->push(label, std::move(undo_fn), std::move(redo_fn))) return;
+    const QString shown = label.isEmpty() ? QString::fromLatin1(kDefaultUndoLabel) : label;
+    surfaces::toast_info(this, toast_msg.isEmpty() ? QString::fromUtf8(kUndoHint).arg(shown) : toast_msg);
+}
+
+void Dashboard::dashboard_undo() {
+    const auto r = undo_ ? undo_->undo() : UndoManager::Result{};
+    switch (r.outcome) {
+    case UndoManager::Outcome::Done:
+        surfaces::toast_success(this, QString::fromLatin1(kUndone).arg(r.label));
+        break;
+    case UndoManager::Outcome::Failed:
+        surfaces::toast_warning(this, QString::fromLatin1(kUndoFailed).arg(r.label));
+        break;
+    case UndoManager::Outcome::Empty:
+        surfaces::toast_info(this, QString::fromLatin1(kNothingToUndo));
+        break;
+    }
+}
+
+void Dashboard::dashboard_redo() {
+    const auto r = undo_ ? undo_->redo() : UndoManager::Result{};
+    switch (r.outcome) {
+    case UndoManager::Outcome::Done:
+        surfaces::toast_success(this, QString::fromLatin1(kRedone).arg(r.label));
+        break;
+    case UndoManager::Outcome::Failed:
+        surfaces::toast_warning(this, QString::fromLatin1(kRedoFailed).arg(r.label));
+        break;
+    case UndoManager::Outcome::Empty:
+        surfaces::toast_info(this, QString::fromLatin1(kNothingToRedo));
+        break;
+    }
+}
+
+// ------------------------------------------------------------ tab names
+
+QStringList Dashboard::tab_labels() const {
+    QStringList labels;
+    if (!tabs_) return labels;
+    for (int i = 0; i < tabs_->count(); ++i) labels.append(tabs_->tabText(i).trimmed());
+    return labels;
+}
+
+bool Dashboard::switch_to_tab(const QString& label) {
+    const QStringList labels = tab_labels();
+    const tab_names::Target t = tab_names::resolve(label, labels);
+    if (!t.category.isEmpty() && t.page == QStringLiteral("Settings"))
+        return hooks_.open_settings_category(*this, t.category);
+    const int index = labels.indexOf(t.page);
+    if (index < 0 || t.page.isEmpty()) return false;
+    tabs_->setCurrentIndex(index);
+    return true;
+}
+
+void Dashboard::remember_last_tab() {
+    if (!tabs_ || !config_) return;
+    const QString label = tabs_->tabText(tabs_->currentIndex()).trimmed();
+    if (label.isEmpty()) return;
+    const QString category =
+        label == QStringLiteral("Settings") ? hooks_.settings_active_category(*this) : QString();
+    try {
+        config_->update([&](json& tree) {
+            settings::last_tab.put(tree, label.toStdString());
+            settings::last_tab_category.put(tree, category.toStdString());
+        });
+    } catch (const std::exception& e) {
+        // The next start reopens what was saved before.
+        log::debug(std::string("last tab not saved: ") + e.what());
+    }
+}
+
+void Dashboard::reopen_last_tab() {
+    if (!config_ || !tabs_ || !settings::reopen_last_tab.get(*config_)) return;
+    try {
+        json state = json::object();
+        for (const auto* s : {&settings::last_tab, &settings::last_tab_category, &settings::last_tab_index})
+            if (s->is_stored(*config_)) state[std::string(s->key())] = s->get(*config_);
+        const tab_names::Target t = tab_names::saved_tab(state, tab_labels());
+        if (t.page.isEmpty()) return;
+        if (t.page == QStringLiteral("Settings") && !t.category.isEmpty()) hooks_.open_settings_category(*this, t.category);
+        else switch_to_tab(t.page);
+    } catch (const std::exception& e) {
+        log::debug(std::string("last tab not reopened: ") + e.what());
     }
 }
 

@@ -1,5 +1,5 @@
-// The main window: a header across the top and, under it, the page stack
-// with its rail holding the program's eleven pages.  It is built once and
+// The main window: a header across the top and, under it, the sidebar shell
+// (the rail beside the page stack) holding the program's eleven pages.  It is built once and
 // lives as long as the program; closing it only hides it, and the program
 // goes on from the tray.
 //
@@ -45,9 +45,13 @@ class AIActionLog;
 class GoalStore;
 }  // namespace orvane
 
+namespace orvane::gui::sidebar {
+class SidebarShell;
+}
+
 namespace orvane::gui::dashboard {
 
-class PageStack;
+class UndoManager;
 
 // The stores the window keeps for its pages; one not given leaves the
 // feature that needs it empty.  The window never creates or frees a store.
@@ -104,6 +108,13 @@ inline constexpr char kTrayNoticeText[] =
     "Closing the window keeps Orvane working in the background. Click the tray icon to reopen it, "
     "or right-click it to quit.";
 inline constexpr char kExecRaised[] = "[DEV] _exec_on_main: callable raised: %s";
+inline constexpr char kUndoHint[] = "%1 \u00b7 Ctrl+Z to undo";
+inline constexpr char kUndone[] = "Undone: %1";
+inline constexpr char kRedone[] = "Redone: %1";
+inline constexpr char kUndoFailed[] = "Couldn't undo: %1";
+inline constexpr char kRedoFailed[] = "Couldn't redo: %1";
+inline constexpr char kNothingToUndo[] = "Nothing to undo";
+inline constexpr char kNothingToRedo[] = "Nothing to redo";
 
 class Dashboard : public QMainWindow {
     Q_OBJECT
@@ -155,15 +166,32 @@ public:
     // A developer action by name; unknown names log.
     void run_dev_action(const std::string& name);
 
-    PageStack* tabs() const { return tabs_; }
+    sidebar::SidebarShell* tabs() const { return tabs_; }
     QWidget* app_header() const { return header_; }
     QVBoxLayout* central_root() const { return central_root_; }
     QTimer* refresh_timer() const { return refresh_timer_; }
     const QStringList& tab_help_order() const { return tab_help_order_; }
     const QStringList& tab_help_seen() const { return tab_help_seen_; }
-    // Replaces the page stack (the sidebar rail); before the pages are added.
-    using StackFactory = std::function<PageStack*(QWidget* parent)>;
-    static void set_stack_factory(StackFactory factory);
+
+    // Undo: the window's one stack (null while the pages are built), the
+    // push every feature makes an action undoable with, and the two keys.
+    UndoManager* undo_manager() const { return undo_; }
+    // A push before the stack exists is dropped without a word; otherwise an
+    // info toast (toast_msg, or "{label} · Ctrl+Z to undo").
+    void push_undo(const QString& label, std::function<void()> undo_fn, std::function<void()> redo_fn = {},
+                   const QString& toast_msg = {});
+    void dashboard_undo();
+    void dashboard_redo();
+
+    // Pages by name.
+    QStringList tab_labels() const;
+    // Shows the page of that name (old names land where their content
+    // went); false, changing nothing, when it lands nowhere.
+    bool switch_to_tab(const QString& label);
+    // Saves the page showing now by name (on close).
+    void remember_last_tab();
+    // Opens the page saved at the last close (once, after the pages).
+    void reopen_last_tab();
 
 signals:
     void manual_warning(QString message, QString severity);
@@ -182,6 +210,7 @@ private:
     void tray_notice();
     void fade_in();
     void refresh_now();
+    void on_sidebar_fold_changed(bool folded);
 
     ConfigManager* config_;
     bool admin_;
@@ -195,7 +224,8 @@ private:
     std::shared_ptr<AIEngine> ai_;
     QWidget* header_ = nullptr;
     QVBoxLayout* central_root_ = nullptr;
-    PageStack* tabs_ = nullptr;
+    sidebar::SidebarShell* tabs_ = nullptr;
+    UndoManager* undo_ = nullptr;
     QTimer* refresh_timer_ = nullptr;
     QPointer<QPropertyAnimation> fade_;
     QStringList tab_help_order_;

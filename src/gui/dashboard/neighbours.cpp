@@ -96,11 +96,12 @@ void fill_stand_ins(WindowHooks& h) {
     for (Action* a : {&h.refresh_overview, &h.setup_day_watch, &h.day_watch_window_shown, &h.init_sync_state,
                       &h.setup_sync_timer, &h.shutdown_sync, &h.setup_brain_dump_topic_timer,
                       &h.poll_setting_conflicts, &h.refresh_setting_conflicts, &h.connect_store_signals,
-                      &h.reopen_last_tab, &h.remember_last_tab, &h.refresh_help_links, &h.refresh_dnd_button,
-                      &h.open_command_palette, &h.bind_shortcuts})
+                      &h.refresh_help_links, &h.refresh_dnd_button, &h.open_command_palette, &h.bind_shortcuts,
+                      &h.mark_all_tab_help_read, &h.on_tour_link})
         if (!*a) *a = nothing;
     if (!h.on_tab_changed_for_sync) h.on_tab_changed_for_sync = [](Dashboard&, int) {};
     if (!h.open_settings_category) h.open_settings_category = [](Dashboard&, const QString&) { return false; };
+    if (!h.settings_active_category) h.settings_active_category = [](Dashboard&) { return QString(); };
     if (!h.track_usage) h.track_usage = [](Dashboard&, const QString&) {};
     if (!h.build_header) h.build_header = plain_header;
     if (!h.wrap_page) h.wrap_page = [](Dashboard&, QWidget* page, const QString&, const QString&, bool) { return page; };

@@ -53,19 +53,22 @@ struct WindowHooks {
     Action poll_setting_conflicts;
     Action refresh_setting_conflicts;
     std::function<bool(Dashboard&, const QString& category)> open_settings_category;
+    // The Settings page's category showing now ("" when none).
+    std::function<QString(Dashboard&)> settings_active_category;
     std::function<void(Dashboard&, const QString& event)> track_usage;
     // Store signals of the areas that own the stores.
     Action connect_store_signals;
-    // Later parts of the frame: header, tab names, help, palette, shortcuts, pause.
+    // Later parts of the frame: header, help, palette, shortcuts, pause.
     std::function<QWidget*(Dashboard&)> build_header;
     std::function<QWidget*(Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help)> wrap_page;
-    Action reopen_last_tab;
-    Action remember_last_tab;
     Action refresh_help_links;
     Action refresh_dnd_button;
     Action open_command_palette;
     Action bind_shortcuts;
     std::function<void(Dashboard&, const QString& label)> show_tab_help;
+    // The rail's "Mark all as read" and tour links.
+    Action mark_all_tab_help_read;
+    Action on_tour_link;
     // Actions reached from the window's controls.
     Action toggle_teleprompter;
     Action open_phone_app;

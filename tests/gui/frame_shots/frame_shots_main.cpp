@@ -1,6 +1,8 @@
 // Screenshots of the main window's frame at its default size and at a
 // laptop size, on a private X display with openbox, written to
-// <build>/screenshots/frame-<w>x<h>.png.  Exits 77 (skipped) where Xvfb or
+// <build>/screenshots/frame-<w>x<h>.png; then the sidebar rail labelled,
+// folded and halfway through a fold (rail-open.png, rail-folded.png,
+// rail-slide-50.png: the rail and the page cover at openness 0.5).  Exits 77 (skipped) where Xvfb or
 // openbox is missing.
 #include <QApplication>
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QVariantAnimation>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +18,8 @@
 #include "core/defaults.h"
 #include "fakes/x11_session.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/sidebar/sidebar_nav.h"
+#include "gui/sidebar/sidebar_shell.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
 
@@ -70,6 +75,45 @@ int main(int argc, char** argv) {
         const QString file = QStringLiteral("%1/frame-%2x%3.png").arg(out).arg(size.width()).arg(size.height());
         if (shot.isNull() || !shot.save(file)) {
             std::printf("could not save %s\n", qPrintable(file));
+            ++failures;
+        }
+        window.hide();
+    }
+    {
+        orvane::gui::dashboard::Dashboard window(&config, false, {});
+        window.resize(1280, 800);
+        window.move(40, 30);
+        window.show_and_raise();
+        settle(900);
+        auto* shell = window.tabs();
+        shell->set_tour_link(QString(), true);
+        shell->setCurrentIndex(7);
+        settle(400);
+        const auto save = [&](const char* name) {
+            const QRect frame = window.frameGeometry();
+            const QPixmap shot =
+                window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+            const QString file = QStringLiteral("%1/%2").arg(out, QString::fromLatin1(name));
+            if (shot.isNull() || !shot.save(file)) {
+                std::printf("could not save %s\n", qPrintable(file));
+                ++failures;
+            }
+        };
+        save("rail-open.png");
+        shell->set_nav_folded(true);
+        settle(400);
+        save("rail-folded.png");
+        shell->set_nav_folded(false);
+        settle(400);
+        shell->set_nav_folded(true, true);
+        if (auto* anim = shell->tabBar()->slide_animation()) {
+            anim->pause();
+            shell->tabBar()->apply_openness(0.5);
+            settle(400);
+            save("rail-slide-50.png");
+            anim->setCurrentTime(anim->duration());
+        } else {
+            std::printf("the fold did not slide\n");
             ++failures;
         }
         window.hide();
