@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/sidebar/help_dot.h"
 #include "gui/sidebar/sidebar_nav.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "gui/theme/motion.h"
@@ -264,4 +265,17 @@ TEST(DashboardFrame, OnlyAUserFoldIsRememberedAndLogged) {
     auto again = f.make();
     EXPECT_TRUE(again->tabs()->nav_is_folded());
     EXPECT_TRUE(again->tabs()->nav_is_compact());
+}
+
+TEST(DashboardFrame, ReadHelpUnderAnOldNameCountsForTheNewPage) {
+    Frame f;
+    settings::tab_help_seen.set(f.config, json::array({"My Goals", "Today", "Insights"}));
+    auto w = f.make();
+    EXPECT_EQ(w->tab_help_seen(), (QStringList{"About me", "Today", "Insights"}));
+    EXPECT_EQ(settings::tab_help_seen.get(f.config), json::array({"About me", "Today", "Insights"}));
+    // About me's marker is read, Calendar's is not.
+    const auto entries = w->tabs()->tabBar()->entries();
+    ASSERT_TRUE(entries[2].help_dot && entries[1].help_dot);
+    EXPECT_TRUE(entries[2].help_dot->is_seen());
+    EXPECT_FALSE(entries[1].help_dot->is_seen());
 }

@@ -168,7 +168,19 @@ void Dashboard::build_pages() {
     }
 
     if (config_) {
-        tab_help_seen_ = help_seen_from(settings::tab_help_seen.get(*config_));
+        // Read markers saved under an old page name count for its new one;
+        // the list is written back only when that changed it.
+        const json stored = settings::tab_help_seen.get(*config_);
+        tab_help_seen_ = tab_names::current_names(help_seen_from(stored));
+        json migrated = json::array();
+        for (const QString& label : tab_help_seen_) migrated.push_back(label.toStdString());
+        if (migrated != stored) {
+            try {
+                settings::tab_help_seen.set(*config_, migrated);
+            } catch (const std::exception& e) {
+                log::debug(std::string("read help markers not migrated: ") + e.what());
+            }
+        }
     }
     tab_help_order_.clear();
     for (const auto& entry : entries)
