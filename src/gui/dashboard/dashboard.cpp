@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/run_marker.h"
@@ -177,8 +178,8 @@ void Dashboard::build_pages() {
         if (migrated != stored) {
             try {
                 settings::tab_help_seen.set(*config_, migrated);
-            } catch (const std::exception& e) {
-                log::debug(std::string("read help markers not migrated: ") + e.what());
+            } catch (const std::exception&) {
+                log_caught("read help markers migration");
             }
         }
     }
@@ -341,8 +342,8 @@ void Dashboard::on_sidebar_fold_changed(bool folded) {
     if (config_) {
         try {
             settings::sidebar_folded.set(*config_, folded);
-        } catch (const std::exception& e) {
-            log::debug(std::string("sidebar fold not saved: ") + e.what());
+        } catch (const std::exception&) {
+            log_caught("sidebar fold save");
         }
     }
     log::infof("sidebar %s", folded ? "folded" : "unfolded");
@@ -419,9 +420,9 @@ void Dashboard::remember_last_tab() {
             settings::last_tab.put(tree, label.toStdString());
             settings::last_tab_category.put(tree, category.toStdString());
         });
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         // The next start reopens what was saved before.
-        log::debug(std::string("last tab not saved: ") + e.what());
+        log_caught("last tab save");
     }
 }
 
@@ -435,8 +436,8 @@ void Dashboard::reopen_last_tab() {
         if (t.page.isEmpty()) return;
         if (t.page == QStringLiteral("Settings") && !t.category.isEmpty()) hooks_.open_settings_category(*this, t.category);
         else switch_to_tab(t.page);
-    } catch (const std::exception& e) {
-        log::debug(std::string("last tab not reopened: ") + e.what());
+    } catch (const std::exception&) {
+        log_caught("last tab reopen");
     }
 }
 

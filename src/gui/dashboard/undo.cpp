@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/caught.h"
 #include "core/log.h"
-#include "oslayer/process.h"
 
 namespace orvane::gui::dashboard {
 
@@ -32,9 +32,9 @@ bool UndoManager::run(const Fn& fn, const char* what, const QString& label) {
         fn();
         return true;
     } catch (const std::exception&) {
-        log::warningf("%s failed: %s (%s)", what, label.toStdString(), os::current_exception_type());
+        log::warningf("%s failed: %s (%s)", what, label.toStdString(), caught_kind());
     } catch (...) {
-        log::warningf("%s failed: %s (%s)", what, label.toStdString(), os::current_exception_type());
+        log::warningf("%s failed: %s (%s)", what, label.toStdString(), caught_kind());
     }
     return false;
 }
