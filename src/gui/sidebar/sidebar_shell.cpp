@@ -48,9 +48,24 @@ double PageSlideCover::mix(double p) {
 
 void PageSlideCover::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), background_);
-    if (!from_.isNull()) p.drawPixmap(0, 0, from_);
     const double k = mix(progress_);
+    const QSizeF to_size = to_.isNull() ? QSizeF() : to_.deviceIndependentSize();
+    // Once the "to" picture is fully in and as tall as the cover, it and the
+    // strip beside it are all that shows: the rest is not painted at all.
+    const bool to_only = !to_.isNull() && k >= 1.0 && to_size.height() >= height();
+    if (!to_only) {
+        if (from_.isNull()) {
+            p.fillRect(rect(), background_);
+        } else {
+            // The background only where the "from" picture leaves room.
+            const QSizeF f = from_.deviceIndependentSize();
+            if (f.width() < width()) p.fillRect(QRectF(f.width(), 0, width() - f.width(), height()), background_);
+            if (f.height() < height())
+                p.fillRect(QRectF(0, f.height(), std::min<qreal>(f.width(), width()), height() - f.height()),
+                           background_);
+            p.drawPixmap(0, 0, from_);
+        }
+    }
     if (!to_.isNull() && k > 0) {
         p.setOpacity(k);
         p.drawPixmap(0, 0, to_);
