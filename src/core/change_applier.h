@@ -32,6 +32,8 @@ inline constexpr char HOLD_MINUTES[] = "_hold_minutes";
 inline constexpr char RULE[] = "_rule";
 inline constexpr char WINDOW[] = "_window";
 inline constexpr char WINDOW_WHY[] = "_window_why";
+inline constexpr char NAME[] = "_name";    // the rule's name as it stands on its list
+inline constexpr char ADDED[] = "_added";  // hours put the rule on its list
 }  // namespace change_keys
 
 inline constexpr char kScheduleWholeSitesOnly[] =

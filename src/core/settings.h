@@ -517,6 +517,12 @@ inline const Setting<double> immersion_max_hold_seconds{"settings.immersion_max_
     600, number({.lo = 0, .hi = 86400}), AddedByOwner};
 inline const Setting<double> intentional_hold_minutes{"settings.intentional_hold_minutes",
     15, number({.lo = 1, .hi = 240, .zero_is_unreadable = true}), AddedByOwner};
+// App and site notifications the person armed, in the order armed; how a new
+// one shows when its request did not say ("notification" or "nudge"), and the
+// earlier name of that default, read only while the new one holds no word.
+inline const Setting<json> triggered_nudges{"settings.triggered_nudges", json::array(), any(), AddedByOwner};
+inline const Setting<std::string> default_show_as{"settings.default_show_as", "", text(), AddedByOwner};
+inline const Setting<std::string> default_nudge_style{"settings.default_nudge_style", "", text(), AddedByOwner};
 inline const Setting<bool> privacy_migrated_from_vision_chat{"settings._privacy_migrated_from_vision_chat",
     false, truth(), AddedByOwner};
 

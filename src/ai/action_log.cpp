@@ -1,0 +1,272 @@
+#include "ai/action_log.h"
+
+#include <QString>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/numbers.h"
+#include "core/store_files.h"
+#include "core/text.h"
+#include "data/day_records.h"
+
+namespace orvane::ai {
+
+namespace {
+
+StoreWriter::Options plain_options(const char* warning) {
+    StoreWriter::Options o;
+    o.failure_warning = warning;
+    // These files are never encrypted at rest.
+    o.write = [](const std::string& path, std::string_view text) { write_file_atomic(path, text); };
+    return o;
+}
+
+// The file's top-level mapping, nothing for a missing or empty file; an
+// unreadable one is set aside first (never written over).
+std::optional<json> read_document(const std::string& path, const char* warning) {
+    const StoreFile file = read_store_file(path);
+    if (file.state == FileState::Missing) return std::nullopt;
+    if (file.state == FileState::Undecryptable) {
+        // A file of a plain store that is encrypted and cannot be opened:
+        // moved aside (with its own warning) so the first save cannot take it.
+        set_aside_undecryptable(path);
+        return std::nullopt;
+    }
+    const char* fault = nullptr;
+    json data;
+    if (file.state == FileState::Unreadable) {
+        fault = "cannot be read as UTF-8 text";
+    } else if (trim(file.text).empty()) {
+        return std::nullopt;
+    } else {
+        data = parse_or_discarded(file.text);
+        if (data.is_discarded()) fault = "not valid JSON";
+        else if (!data.is_object()) fault = "top level is not a mapping";
+    }
+    if (fault) {
+        log::warningf(warning, fault);
+        set_aside_bad(path);
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::string cut(std::string_view text, int chars) {
+    const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return q.size() <= chars ? std::string(text) : q.left(chars).toStdString();
+}
+
+json entry_from(const json& raw) {
+    json e = json::object();
+    std::string id = raw.is_object() ? trim(get_str(raw, "id")) : std::string();
+    e["id"] = id.empty() ? new_uuid4() : id;
+    const auto ts = json_number(raw.value("ts", json()));
+    e["ts"] = ts ? *ts : now();
+    e["action"] = get_str(raw, "action");
+    e["summary"] = get_str(raw, "summary");
+    e["source"] = get_str(raw, "source", "chat");
+    const json undo = raw.value("undo", json());
+    e["undo"] = undo.is_array() ? undo : json::array();
+    return e;
+}
+
+long long count_value(const json& v) {
+    const auto n = json_number_or_text(v);
+    return n ? to_whole<long long>(*n, 0, (1LL << 53), 0) : 0;
+}
+
+}  // namespace
+
+// ================================================================ AIActionLog
+
+AIActionLog::AIActionLog(std::string path)
+    : path_(std::move(path)),
+      writer_(path_, [this] { return document_text(); },
+              plain_options("Applied-changes log: saving ai_actions.json failed (%s); keeping the entries in memory")) {
+    load();
+}
+
+AIActionLog::~AIActionLog() = default;
+
+void AIActionLog::load() {
+    const auto data = read_document(path_, ACTION_LOG_UNREADABLE);
+    if (!data) return;
+    std::vector<json> kept;
+    const auto it = data->find("actions");
+    if (it != data->end() && it->is_array())
+        for (const json& raw : *it)
+            if (raw.is_object()) kept.push_back(entry_from(raw));
+    if (kept.size() > ACTION_LOG_KEEP)
+        kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(ACTION_LOG_KEEP));
+    std::lock_guard lk(mu_);
+    entries_ = std::move(kept);
+}
+
+std::string AIActionLog::document_text() const {
+    json doc = json::object();
+    {
+        std::lock_guard lk(mu_);
+        doc["actions"] = json(entries_);
+    }
+    return dump(doc, 2, false);
+}
+
+void AIActionLog::log(std::string_view action, std::string_view summary, std::string_view source, const json& undo) {
+    const std::string s = trim(summary);
+    if (s.empty()) return;
+    json e = json::object();
+    e["id"] = new_uuid4();
+    e["ts"] = now();
+    e["action"] = trim(action);
+    e["summary"] = cut(s, static_cast<int>(ACTION_SUMMARY_MAX));
+    e["source"] = std::string(source);
+    e["undo"] = undo.is_array() ? undo : json::array();
+    std::lock_guard lk(mu_);
+    entries_.push_back(std::move(e));
+    if (entries_.size() > ACTION_LOG_KEEP)
+        entries_.erase(entries_.begin(), entries_.end() - static_cast<std::ptrdiff_t>(ACTION_LOG_KEEP));
+    writer_.changed(SaveUrgency::Soon);
+}
+
+std::vector<json> AIActionLog::recent(int limit) const {
+    std::vector<json> out;
+    if (limit <= 0) return out;
+    std::lock_guard lk(mu_);
+    for (auto it = entries_.rbegin(); it != entries_.rend() && static_cast<int>(out.size()) < limit; ++it)
+        out.push_back(*it);
+    return out;
+}
+
+std::size_t AIActionLog::count() const {
+    std::lock_guard lk(mu_);
+    return entries_.size();
+}
+
+void AIActionLog::clear() {
+    std::lock_guard lk(mu_);
+    entries_.clear();
+    writer_.changed(SaveUrgency::Soon);
+}
+
+// ====================================================== ProposalFeedbackStore
+
+ProposalFeedbackStore::ProposalFeedbackStore(std::string path)
+    : path_(std::move(path)),
+      writer_(path_, [this] { return document_text(); },
+              plain_options(
+                  "Offer feedback: saving proposal_feedback.json failed (%s); keeping the counts in memory")) {
+    load();
+}
+
+ProposalFeedbackStore::~ProposalFeedbackStore() = default;
+
+void ProposalFeedbackStore::load() {
+    const auto data = read_document(path_, PROPOSAL_FEEDBACK_UNREADABLE);
+    if (!data) return;
+    json counters = json::object();
+    const auto it = data->find("actions");
+    if (it != data->end() && it->is_object())
+        for (auto a = it->begin(); a != it->end(); ++a) {
+            if (!a.value().is_object()) continue;
+            counters[a.key()] = json{{"applied", count_value(a.value().value("applied", json()))},
+                                     {"dismissed", count_value(a.value().value("dismissed", json()))}};
+        }
+    std::lock_guard lk(mu_);
+    counters_ = std::move(counters);
+}
+
+std::string ProposalFeedbackStore::document_text() const {
+    json doc = json::object();
+    {
+        std::lock_guard lk(mu_);
+        doc["actions"] = counters_;
+    }
+    return dump(doc, 2, false);
+}
+
+void ProposalFeedbackStore::record(std::string_view action, std::string_view outcome) {
+    const std::string a = trim(action);
+    if (a.empty() || (outcome != "applied" && outcome != "dismissed")) return;
+    std::lock_guard lk(mu_);
+    json& pair = counters_[a];
+    if (!pair.is_object()) pair = json{{"applied", 0}, {"dismissed", 0}};
+    const std::string k(outcome);
+    pair[k] = count_value(pair.value(k, json())) + 1;
+    writer_.changed(SaveUrgency::Soon);
+}
+
+void ProposalFeedbackStore::record_changes(const json& changes, std::string_view outcome) {
+    if (!changes.is_array()) return;
+    std::vector<std::string> seen;
+    for (const json& c : changes) {
+        if (!c.is_object()) continue;
+        const std::string a = trim(get_str(c, "action"));
+        if (a.empty() || std::find(seen.begin(), seen.end(), a) != seen.end()) continue;
+        seen.push_back(a);
+    }
+    std::lock_guard lk(mu_);  // one change of the counts, whatever the list holds
+    for (const std::string& a : seen) record(a, outcome);
+}
+
+json ProposalFeedbackStore::stats() const {
+    std::lock_guard lk(mu_);
+    return counters_;
+}
+
+std::string action_phrase(std::string_view action) {
+    static const std::map<std::string, std::string, std::less<>> kPhrases = {
+        {"add_blocked_app", "blocking an app"},
+        {"add_blocked_website", "blocking a site"},
+        {"add_moderated_app", "limiting an app"},
+        {"add_moderated_website", "limiting a site"},
+        {"block_category", "blocking a category"},
+        {"set_setting", "adjusting a setting"},
+        {"add_schedule", "adding a blocking schedule"},
+        {"add_triggered_nudge", "setting a notification or nudge on an app"},
+        {"set_reminder", "setting a reminder"},
+        {"log_win", "logging a win"},
+        {"add_task", "adding a task"},
+        {"pause_monitoring", "pausing nudges"},
+        {"apply_focus_profile", "switching focus profile"},
+        {"start_cowork", "starting a co-working session"},
+        {"set_app_threshold", "setting an app time limit"},
+        {"hold_block", "holding off on a block for a while"}};
+    if (const auto it = kPhrases.find(action); it != kPhrases.end()) return it->second;
+    std::string out(action);
+    std::replace(out.begin(), out.end(), '_', ' ');
+    return out;
+}
+
+std::string ProposalFeedbackStore::prefs_hint(int min_total, double lean) const {
+    std::set<std::string> taken, passed;  // unique and in alphabetical order
+    {
+        std::lock_guard lk(mu_);
+        for (auto it = counters_.begin(); it != counters_.end(); ++it) {
+            const long long applied = count_value(it.value().value("applied", json()));
+            const long long dismissed = count_value(it.value().value("dismissed", json()));
+            const long long total = applied + dismissed;
+            if (total <= 0 || total < min_total) continue;
+            if (static_cast<double>(applied) / static_cast<double>(total) >= lean) taken.insert(action_phrase(it.key()));
+            else if (static_cast<double>(dismissed) / static_cast<double>(total) >= lean)
+                passed.insert(action_phrase(it.key()));
+        }
+    }
+    auto joined = [](const std::set<std::string>& s) {
+        std::string out;
+        for (const std::string& p : s) out += (out.empty() ? "" : ", ") + p;
+        return out;
+    };
+    std::vector<std::string> parts;
+    if (!taken.empty()) parts.push_back("usually takes your offers of " + joined(taken));
+    if (!passed.empty()) parts.push_back("usually passes on " + joined(passed));
+    if (parts.empty()) return {};
+    std::string out = "This user ";
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "; " : "") + parts[i];
+    return out + ".";
+}
+
+}  // namespace orvane::ai

@@ -1,0 +1,119 @@
+#include "monitor/site_parts.h"
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+
+#include "core/log.h"
+#include "monitor/browser_seam.h"
+
+namespace orvane::site_parts {
+
+namespace {
+
+bool host_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+
+bool path_char(char c) {
+    static constexpr std::string_view kMore = "-._~%!$&'()*+,;=:@";
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || kMore.find(c) != std::string_view::npos;
+}
+
+void add_once(std::vector<std::string>& to, const std::string& name) {
+    if (std::find(to.begin(), to.end(), name) == to.end()) to.push_back(name);
+}
+
+}  // namespace
+
+bool matchable(const std::string& host, const std::string& path) {
+    if (host.empty() || host.size() > MAX_PART_HOST || path.empty() || path.size() > MAX_PART_PATH) return false;
+    // Labels: non-empty runs of host characters between single dots, two at least.
+    std::size_t labels = 0, run = 0;
+    for (char c : host) {
+        if (c == '.') {
+            if (run == 0) return false;
+            ++labels;
+            run = 0;
+        } else if (host_char(c)) {
+            ++run;
+        } else {
+            return false;
+        }
+    }
+    if (run == 0 || labels + 1 < 2) return false;
+    // Segments: "/" followed by one or more path characters.
+    if (path[0] != '/') return false;
+    run = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (path[i] == '/') {
+            if (run == 0) return false;
+            run = 0;
+        } else if (path_char(path[i])) {
+            ++run;
+        } else {
+            return false;
+        }
+    }
+    return run > 0;
+}
+
+std::pair<std::vector<std::string>, std::vector<std::string>> where_it_works(ConfigManager& config) {
+    std::vector<std::string> able, behind;
+    std::vector<LocalClient> clients;
+    try {
+        auto registry = browser_services().get_registry(config);
+        if (registry) clients = registry->browser_clients();
+    } catch (const std::exception&) {
+        // An unreadable registry knows no browsers.
+        log::info("Site parts: browser registry unreadable; no browser can block part of a site");
+        clients.clear();
+    }
+    for (const LocalClient& c : clients) {
+        if (!c.claimed || !c.enabled) continue;
+        const std::string name = c.browser.empty() ? "a browser" : c.browser;
+        const std::string state = version_state(c.extension_version, PART_BLOCK_MIN_VERSION);
+        if (state == VERSION_CURRENT || state == VERSION_AHEAD) add_once(able, name);
+        else add_once(behind, name);
+    }
+    return {able, behind};
+}
+
+std::string join_names(const std::vector<std::string>& names) {
+    if (names.empty()) return {};
+    if (names.size() == 1) return names[0];
+    std::string out;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) out += (i ? ", " : "") + names[i];
+    return out + " and " + names.back();
+}
+
+std::pair<bool, std::string> availability(ConfigManager& config) {
+    const auto [able, behind] = where_it_works(config);
+    if (!able.empty()) {
+        std::string said = "only in " + join_names(able);
+        if (!behind.empty()) said += ", not yet in " + join_names(behind);
+        return {true, said};
+    }
+    if (!behind.empty()) return {false, join_names(behind) + " has an older copy of it that cannot do this yet"};
+    return {false, "none of your browsers has it connected"};
+}
+
+std::string refusal(ConfigManager& config, const std::string& host) {
+    return "One part of a site is blocked by Orvane's browser extension, and " + availability(config).second + ", so " +
+           host + " was left as it was.";
+}
+
+std::string prompt_line(ConfigManager& config) {
+    const auto [ok, said] = availability(config);
+    std::string line = "- Blocking one part of a site (";
+    line += EXAMPLE_PART;
+    if (ok) {
+        line += "): possible, ";
+        line += said;
+        line += ", because Orvane's browser extension does it; say where it works when you set one";
+    } else {
+        line += "): not possible right now; it is done by Orvane's browser extension, and ";
+        line += said;
+    }
+    return line;
+}
+
+}  // namespace orvane::site_parts

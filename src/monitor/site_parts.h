@@ -1,0 +1,44 @@
+// One part of a site (a host with a path) as a block rule.  The hosts file
+// can only block whole hosts, so such a rule is kept by the browser
+// extension, and only a connected browser whose copy of it is new enough can
+// do that.  Here: whether a typed address can be matched by a browser, and
+// the one phrase every screen and the companion use to say where such a
+// rule works, or why it cannot yet.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+class ConfigManager;
+}
+
+namespace orvane::site_parts {
+
+inline constexpr std::size_t MAX_PART_HOST = 120;
+inline constexpr std::size_t MAX_PART_PATH = 200;
+// The example shown to the companion: a video site's short-video section.
+inline constexpr const char* EXAMPLE_PART = "youtube.com/shorts";
+
+// A host of two or more dot-separated labels of a-z, 0-9 and "-" (at most
+// 120 characters) and a path of one or more "/"-led segments of a-z, 0-9 and
+// -._~%!$&'()*+,;=:@ (at most 200): what the extension can match.
+bool matchable(const std::string& host, const std::string& path);
+
+// Browser names that can block part of a site, and connected ones whose
+// extension is older (or did not say its version); each once, in
+// registration order.  Both empty when the registry cannot be read.
+std::pair<std::vector<std::string>, std::vector<std::string>> where_it_works(ConfigManager& config);
+// (may a part rule be saved, the phrase): "only in Chrome and Edge", ...
+std::pair<bool, std::string> availability(ConfigManager& config);
+// "One part of a site is blocked by Orvane's browser extension, and …, so
+// <host> was left as it was."
+std::string refusal(ConfigManager& config, const std::string& host);
+// The rules block's line on parts of sites.
+std::string prompt_line(ConfigManager& config);
+
+// Names joined for a sentence: "A", "A and B", "A, B and C".
+std::string join_names(const std::vector<std::string>& names);
+
+}  // namespace orvane::site_parts
