@@ -11,6 +11,7 @@
 
 #include "ai/safe_settings.h"
 #include "core/app_names.h"
+#include "core/caught.h"
 #include "core/change_applier.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -759,6 +760,7 @@ std::string prompt_block(ConfigManager* config) {
     try {
         part_line = site_parts::prompt_line(*config);
     } catch (const std::exception&) {
+        log_caught("rules block: the part-of-site line");
         part_line.clear();  // the fixed line below stands in
     }
     if (part_line.empty()) {
@@ -1140,15 +1142,13 @@ std::string did_not_land(ConfigManager* config, const json& change) {
 }
 
 ReadBack read_back(ConfigManager* config, const json& change) {
-    const char* failure = nullptr;
+    std::string failure;
     try {
         const std::string sentence = did_not_land(config, change);
         if (sentence.empty()) return {};
         return {Landing::NotLanded, sentence};
-    } catch (const std::exception&) {
-        failure = "an exception";
     } catch (...) {
-        failure = "an unknown failure";
+        failure = caught_kind();  // the kind only, never the message
     }
     // Never counted as landed: the person hears that it could not be checked.
     std::string action = text_field(change, "action");
@@ -1161,6 +1161,7 @@ ReadBack read_back(ConfigManager* config, const json& change) {
     try {
         what = asked_words(change);
     } catch (const std::exception&) {
+        log_caught("read-back: the words of a change");
         what = "that change";
     }
     return {Landing::Unchecked, trim(upper_first(what) + " couldn't be checked.")};

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string_view>
 
-#include "core/log.h"
+#include "core/caught.h"
 #include "monitor/browser_seam.h"
 
 namespace orvane::site_parts {
@@ -64,7 +64,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> where_it_works(Con
         if (registry) clients = registry->browser_clients();
     } catch (const std::exception&) {
         // An unreadable registry knows no browsers.
-        log::info("Site parts: browser registry unreadable; no browser can block part of a site");
+        log_caught("site parts: reading the browser registry");
         clients.clear();
     }
     for (const LocalClient& c : clients) {
