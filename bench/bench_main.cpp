@@ -3,7 +3,7 @@
 // write to the real home or data folders.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
     ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
     // A GUI application without a display: the stylesheet benchmark draws
-    // the chevron images its text points at.
+    // the chevron images its text points at, the nudge card builds widgets.
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

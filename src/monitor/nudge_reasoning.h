@@ -1,8 +1,9 @@
 // What the nudge card asks of the monitor about a nudge's reason record: the
-// rows of "why now", whether snoozing is offered, and the amnesty offer.
-// The reasoning that fills them belongs to the monitor's nudge code; until
-// it is installed the stand-in shows no reason rows, allows the snooze and
-// offers no amnesty.
+// rows of "why now", whether snoozing is offered, the amnesty offer and the
+// names people read for applications.  The reasoning that fills them belongs
+// to the monitor's nudge code; until it is installed the stand-in shows no
+// reason rows, allows the snooze, offers no amnesty and knows no friendly
+// names (the card then shows the raw application).
 #pragma once
 
 #include <memory>
@@ -28,13 +29,23 @@ public:
     virtual bool allows_snooze(const std::string& kind) = 0;
     // Whether the card offers to let the target off for today.
     virtual bool offers_amnesty(const json& record, const std::string& severity) = 0;
+    // The everyday name of a process, for display only; empty when unknown.
+    virtual std::string friendly_app(const std::string& process) = 0;
+    // The name the amnesty confirmation uses: the friendly name of the target.
+    virtual std::string amnesty_label(const json& record) = 0;
 };
+
+// The raw activity key an amnesty applies to: the record's `pattern`, else
+// its `app`, trimmed and lower-cased (it must equal what the monitor tracks).
+std::string amnesty_target(const json& record);
 
 class PlainNudgeReasoning final : public NudgeReasoning {
 public:
     std::vector<ReasonRow> rows(const json&) override { return {}; }
     bool allows_snooze(const std::string&) override { return true; }
     bool offers_amnesty(const json&, const std::string&) override { return false; }
+    std::string friendly_app(const std::string&) override { return {}; }
+    std::string amnesty_label(const json&) override { return {}; }
 };
 
 // The reasoning in use (the stand-in until one is installed).

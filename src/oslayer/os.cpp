@@ -42,6 +42,11 @@ bool covers_monitor_exactly(const ScreenRect& w, const ScreenRect& m) {
     return w.left <= m.left && w.top <= m.top && w.right >= m.right && w.bottom >= m.bottom;
 }
 
+bool axis_placed(double c0, double c1, double a0, double a1, double slack) {
+    if (c1 - c0 <= (a1 - a0) + slack) return c0 >= a0 - slack && c1 <= a1 + slack;
+    return c0 <= a0 + slack && c1 >= a1 - slack;
+}
+
 double idle_seconds_from_ms(std::uint64_t elapsed_ms) {
     constexpr std::uint64_t day_ms = 86'400'000;
     if (elapsed_ms > day_ms) return 0.0;

@@ -363,6 +363,37 @@ public:
     virtual bool peer_is_same_user(std::intptr_t socket) = 0;
 };
 
+// ------------------------------------------------------ window placement
+//
+// The system's own opinion on whether a full-screen card is on the monitor
+// that holds its window: the window's rectangle against that monitor's, in
+// device pixels.  Only Windows has one; everywhere else the answer is "no
+// answer", which counts as no objection.
+
+// One axis of the placement rule: a span c0..c1 no longer than the area
+// a0..a1 (plus the slack) must lie inside it; a longer one must cover it
+// edge to edge, which is the most it can do.
+bool axis_placed(double c0, double c1, double a0, double a1, double slack);
+
+enum class PlacementOpinion { NoAnswer, Ok, OffScreen };
+
+// The card's rectangle inside its window, in logical pixels, and the
+// window's device pixel ratio.
+struct CardInWindow {
+    double x = 0, y = 0, width = 0, height = 0;
+    double scale = 1.0;
+};
+
+class WindowPlacement {
+public:
+    virtual ~WindowPlacement() = default;
+    // `toolkit_platform` names the kind of native handle ("windows" for a
+    // Win32 window); another kind gets no answer.  May throw; the caller
+    // counts a failure as no objection.
+    virtual PlacementOpinion card_on_monitor(std::uint64_t window, const CardInWindow& card,
+                                             const std::string& toolkit_platform) = 0;
+};
+
 // ----------------------------------------------------------------- platform
 
 // The set of facilities of one backend.  Later facilities are added as more
@@ -382,6 +413,7 @@ struct Platform {
     CaptureProtection* capture_protection = nullptr;
     WindowMaterial* window_material = nullptr;
     InstanceGuard* instance = nullptr;
+    WindowPlacement* window_placement = nullptr;
 };
 
 // The platform in use.  Defaults to the real backend of this build; tests

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "oslayer/os.h"
@@ -374,6 +375,27 @@ private:
     bool acquired_ = false;
 };
 
+// The system's placement opinion as a script: one answer (or a failure)
+// for every question; every question is recorded.
+class FakeWindowPlacement final : public WindowPlacement {
+public:
+    PlacementOpinion answer = PlacementOpinion::NoAnswer;
+    bool fail = false;  // the question throws
+    struct Call {
+        std::uint64_t window = 0;
+        CardInWindow card;
+        std::string toolkit_platform;
+    };
+    std::vector<Call> calls;
+
+    PlacementOpinion card_on_monitor(std::uint64_t window, const CardInWindow& card,
+                                     const std::string& toolkit_platform) override {
+        calls.push_back({window, card, toolkit_platform});
+        if (fail) throw std::runtime_error("placement opinion failed");
+        return answer;
+    }
+};
+
 // A whole fake platform.  Construct one in a test and install it with
 // ScopedFakePlatform so it is removed again when the test ends.
 struct FakePlatform {
@@ -390,6 +412,7 @@ struct FakePlatform {
         platform.capture_protection = &capture_protection;
         platform.window_material = &window_material;
         platform.instance = &instance;
+        platform.window_placement = &window_placement;
     }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
@@ -406,6 +429,7 @@ struct FakePlatform {
     FakeCaptureProtection capture_protection;
     FakeWindowMaterial window_material;
     FakeInstanceGuard instance;
+    FakeWindowPlacement window_placement;
     Platform platform;
 };
 

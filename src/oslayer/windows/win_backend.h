@@ -85,4 +85,12 @@ public:
 std::wstring widen(const std::string& s);
 std::string narrow(const std::wstring& s);
 
+// The monitor that holds a window (MonitorFromWindow, GetMonitorInfoW)
+// against the window's rectangle (GetWindowRect), in device pixels.
+class WinWindowPlacement final : public WindowPlacement {
+public:
+    PlacementOpinion card_on_monitor(std::uint64_t window, const CardInWindow& card,
+                                     const std::string& toolkit_platform) override;
+};
+
 }  // namespace orvane::os::win_backend

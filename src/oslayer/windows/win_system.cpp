@@ -40,6 +40,7 @@ Platform& native_platform() {
     static win_backend::WinCaptureProtection capture_protection;
     static win_backend::WinWindowMaterial window_material;
     static win_backend::WinInstanceGuard instance;
+    static win_backend::WinWindowPlacement window_placement;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -54,6 +55,7 @@ Platform& native_platform() {
         q.capture_protection = &capture_protection;
         q.window_material = &window_material;
         q.instance = &instance;
+        q.window_placement = &window_placement;
         return q;
     }();
     return p;

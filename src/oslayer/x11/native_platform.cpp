@@ -16,6 +16,7 @@ Platform& native_platform() {
     static linux_backend::X11CaptureProtection capture_protection;
     static linux_backend::X11WindowMaterial window_material;
     static linux_backend::LinuxInstanceGuard instance;
+    static linux_backend::X11WindowPlacement window_placement;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -30,6 +31,7 @@ Platform& native_platform() {
         q.capture_protection = &capture_protection;
         q.window_material = &window_material;
         q.instance = &instance;
+        q.window_placement = &window_placement;
         return q;
     }();
     return p;

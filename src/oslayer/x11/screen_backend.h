@@ -49,4 +49,13 @@ public:
     bool set_attribute(std::uint64_t, int, std::uint32_t) override { return false; }
 };
 
+// X11 gives no opinion on where a card landed: the toolkit's own check of
+// the window against its screen is the whole check here.
+class X11WindowPlacement final : public WindowPlacement {
+public:
+    PlacementOpinion card_on_monitor(std::uint64_t, const CardInWindow&, const std::string&) override {
+        return PlacementOpinion::NoAnswer;
+    }
+};
+
 }  // namespace orvane::os::linux_backend

@@ -1,0 +1,161 @@
+// Screenshots of the nudge card on a private X display with openbox, at
+// 1920x1080 and (as the laptop preview does, through a forced rectangle) at
+// 1366x720, written to <build>/screenshots/nudge-<kind>-<w>x<h>.png.  Exits
+// 77 (skipped) where Xvfb or openbox is missing.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "fakes/x11_session.h"
+#include "gui/overlay/overlay_window.h"
+#include "gui/theme/typography.h"
+#include "monitor/nudge_reasoning.h"
+
+using namespace orvane;
+using namespace orvane::gui::overlay;
+namespace fit = orvane::gui::overlay_fit;
+
+namespace {
+
+void settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+// Four rows of "why now", as the monitor's reasoning gives them.
+class SampleReasoning final : public NudgeReasoning {
+public:
+    std::vector<ReasonRow> rows(const json& r) override {
+        const std::string mission =
+            "Finish the quarterly report for the board, with the revenue charts, the hiring plan and the notes "
+            "from Tuesday's call, before the review at four";
+        std::vector<ReasonRow> out = {
+            {"mission", mission.substr(0, 63) + "\u2026", mission},
+            {"app", "Steam", "Steam"},
+            {"time today", "42 min", "42 min"},
+            {"why now", "Steam has nothing to do with the report", "Steam has nothing to do with the report"},
+        };
+        if (r.value("kind", "") == "blocked_app") out.resize(3);
+        return out;
+    }
+    bool allows_snooze(const std::string& kind) override {
+        return kind != "time_limit" && kind != "blocked_app" && kind != "mission_drift";
+    }
+    bool offers_amnesty(const json& r, const std::string& severity) override {
+        return r.value("kind", "") == "mission_drift" && severity != "block";
+    }
+    std::string friendly_app(const std::string& p) override { return p == "steam" ? "Steam" : ""; }
+    std::string amnesty_label(const json&) override { return "Steam"; }
+};
+
+json record(const std::string& kind, json extra = json::object()) {
+    json r = {{"v", 2}, {"kind", kind}, {"app", "steam"}, {"pattern", "steam"}, {"headline", "Steam in front"}};
+    for (auto& [k, v] : extra.items()) r[k] = v;
+    return r;
+}
+
+struct Shot {
+    const char* name;
+    CardInputs in;
+    std::function<void(OverlayWindow&)> after;  // run once the card shows
+    int height = 0;                             // a forced height for the compact shot
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-shots-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    const QByteArray h = home.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+    test::XSession session;
+    const std::string why = session.start({.window_manager = true, .screen = "1920x1080x24", .white_root = true});
+    if (!why.empty()) {
+        std::printf("nudge screenshots skipped: %s\n", why.c_str());
+        return 77;
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
+    const QString out = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+
+    QApplication app(argc, argv);
+    gui::theme::typography::load_app_fonts();
+    app.setFont(gui::theme::typography::app_default_font());
+    install_nudge_reasoning(std::make_shared<SampleReasoning>());
+    const ReplyReader engine = [](const json&) { return std::optional<json>(); };
+    const QString drift = QStringLiteral("You planned the quarterly report this morning. Steam has been up for 42 "
+                                         "minutes. Back to the charts?");
+
+    const std::vector<Shot> shots = {
+        {"warn", {.message = "Twenty minutes of Steam so far. Is that the plan for this hour?", .severity = "warn",
+                  .read_reply = engine, .reason = record("distraction", {{"allow", true}})}},
+        {"block", {.message = "Steam is blocked during focus hours.", .severity = "block", .read_reply = engine,
+                   .reason = record("blocked_app")}},
+        {"encourage", {.message = "Two hours on the report without a break. Nicely done, stretch for a minute?",
+                       .severity = "encourage"}},
+        {"drift", {.message = drift, .severity = "warn", .read_reply = engine, .reason = record("mission_drift")}},
+        {"block-warning", {.message = "I'll close Steam in 2 minutes, as your rules ask.", .severity = "warn",
+                           .read_reply = engine,
+                           .reason = record("blocked_app", {{"block_countdown", {{"phase", "warning"}}}})}},
+        {"locked", {.message = "You asked me to hold you to this one. Take a breath first.", .severity = "warn",
+                    .read_reply = engine, .reason = record("distraction"), .lock_seconds = 10}},
+        {"compact", {.message = drift, .severity = "warn", .read_reply = engine, .reason = record("mission_drift")},
+         {}, 700},
+        {"reply", {.message = drift, .severity = "warn", .read_reply = engine, .reason = record("distraction")},
+         [](OverlayWindow& c) {
+             c.enter_reply_mode();
+             c.reply_field()->setText("give me 15 more minutes, it's the client's build");
+         }},
+        {"reasons-expanded", {.message = drift, .severity = "warn", .read_reply = engine,
+                              .reason = record("mission_drift")},
+         [](OverlayWindow& c) { c.toggle_reason_row(0); }},
+    };
+
+    int failures = 0;
+    for (const QSize size : {QSize(1920, 1080), QSize(1366, 720)}) {
+        for (const auto& shot : shots) {
+            const bool laptop = size.width() != 1920;
+            if (laptop) fit::force_rect(QRect(QPoint(0, 0), size));
+            else if (shot.height) fit::force_rect(QRect(0, 0, size.width(), shot.height));
+            QPointer<OverlayWindow> card = new OverlayWindow(shot.in);
+            fit::force_rect(std::nullopt);
+            card->show();
+            settle(700);
+            if (shot.after) {
+                shot.after(*card);
+                settle(300);
+            }
+            const QRect area = card->geometry();
+            const QPixmap pic = card->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            const QString file = QStringLiteral("%1/nudge-%2-%3x%4.png")
+                                     .arg(out, QString::fromLatin1(shot.name))
+                                     .arg(size.width())
+                                     .arg(size.height());
+            if (pic.isNull() || !pic.save(file)) {
+                std::printf("could not save %s\n", qPrintable(file));
+                ++failures;
+            }
+            delete card.data();
+            settle(100);
+        }
+    }
+    std::printf("nudge screenshots in %s\n", qPrintable(out));
+    return failures == 0 ? 0 : 1;
+}
