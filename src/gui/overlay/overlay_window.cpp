@@ -534,7 +534,7 @@ QPushButton* OverlayWindow::make_button(const QString& text, const QString& bg, 
             .arg(small ? 28 : 32)
             .arg(hover_of(bg))
             .arg(small ? 9 : 11)
-            .arg(small ? 5 : 7));
+            .arg(small ? 7 : 9));
     b->setFont(pixel_font(small ? 12 : 13, 600));
     return b;
 }

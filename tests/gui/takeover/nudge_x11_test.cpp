@@ -180,8 +180,15 @@ TEST_F(NudgeX11, TheOtherMonitorGetsOneDimThatLeadsBackToTheCard) {
     EXPECT_EQ(dim->geometry(), screens[1]->geometry());
     EXPECT_EQ(card->takeover_windows().size(), 2u);
 
-    // A click on the dim brings the card back to the front with the keyboard.
-    xdotool({"windowactivate", id_of(dim)});
+    // Another window takes the keyboard; a click on the dim brings the card
+    // back to the front with it.
+    QWidget other;
+    other.setGeometry(100, 100, 300, 200);
+    other.show();
+    other.raise();
+    other.activateWindow();
+    xdotool({"windowactivate", id_of(&other)});
+    ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == &other; }, 5000));
     xdotool({"mousemove", std::to_string(screens[1]->geometry().center().x()),
              std::to_string(screens[1]->geometry().center().y()), "click", "1"});
     EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == card; }, 5000));
@@ -213,12 +220,15 @@ int main(int argc, char** argv) {
     if (g_two) {
         const std::string xrandr = test::find_program("xrandr");
         if (!xrandr.empty()) {
-            test::x_tool({xrandr, "--setmonitor", "orvane-left", "1920/508x1080/286+0+0", "none"});
+            // The left half takes Xvfb's one output ("screen"), which drops
+            // the monitor that covered the whole screen.
+            test::x_tool({xrandr, "--setmonitor", "orvane-left", "1920/508x1080/286+0+0", "screen"});
             test::x_tool({xrandr, "--setmonitor", "orvane-right", "1920/508x1080/286+1920+0", "none"});
         }
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication app(argc, argv);
+    // openbox makes the server publish the new monitors; the toolkit reads them as it starts.
     if (g_two && QGuiApplication::screens().size() != 2) {
         std::printf("two-monitor tests skipped: the toolkit sees %d screen(s) after xrandr --setmonitor\n",
                     static_cast<int>(QGuiApplication::screens().size()));
