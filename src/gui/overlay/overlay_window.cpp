@@ -29,6 +29,7 @@
 #include "ai/ai_engine.h"
 #include "ai/profile_store.h"
 #include "core/log.h"
+#include "gui/theme/palettes.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "data/mission_store.h"
@@ -226,7 +227,7 @@ void OverlayWindow::setup_ui() {
     card_->setObjectName(QStringLiteral("nudgeCard"));
     card_->setFixedWidth(CARD_WIDTH);
     card_->setMaximumHeight(budget_.max_card_h);
-    card_->setStyleSheet(QStringLiteral("QFrame#nudgeCard { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+    theme::palettes::set_stylesheet(card_, QStringLiteral("QFrame#nudgeCard { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                         "stop:0 %1, stop:1 %2); border: 2px solid %3; border-radius: %4px; }")
                              .arg(QLatin1String(theme::BG_ELEVATED), QLatin1String(theme::BG_CARD), accent_)
                              .arg(theme::RADIUS_LG));
@@ -252,7 +253,7 @@ void OverlayWindow::setup_ui() {
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     message_->setFont(pixel_font(compact ? 18 : 21, 400));
-    message_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(theme::TEXT_PRIMARY)));
+    theme::palettes::set_stylesheet(message_, QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(theme::TEXT_PRIMARY)));
     message_->setText(message_text_);
     QSizePolicy mp(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     mp.setHeightForWidth(true);
@@ -266,7 +267,7 @@ void OverlayWindow::setup_ui() {
 
     body_ = new QWidget;
     body_->setAttribute(Qt::WA_TranslucentBackground);
-    body_->setStyleSheet(QStringLiteral("background: transparent;"));
+    theme::palettes::set_stylesheet(body_, QStringLiteral("background: transparent;"));
     auto* body_layout = new QVBoxLayout(body_);
     body_layout->setContentsMargins(0, 0, 0, 0);
     body_layout->setSpacing(spacing_);
@@ -282,7 +283,7 @@ void OverlayWindow::setup_ui() {
 
     actions_ = new QWidget;
     actions_->setAttribute(Qt::WA_TranslucentBackground);
-    actions_->setStyleSheet(QStringLiteral("background: transparent;"));
+    theme::palettes::set_stylesheet(actions_, QStringLiteral("background: transparent;"));
     actions_layout_ = new QVBoxLayout(actions_);
     actions_layout_->setContentsMargins(0, 0, 0, 0);
     actions_layout_->setSpacing(8);
@@ -305,7 +306,7 @@ void OverlayWindow::setup_ui() {
 void OverlayWindow::build_header(QBoxLayout* card_layout) {
     header_ = new QWidget;
     header_->setAttribute(Qt::WA_TranslucentBackground);
-    header_->setStyleSheet(QStringLiteral("background: transparent;"));
+    theme::palettes::set_stylesheet(header_, QStringLiteral("background: transparent;"));
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -317,12 +318,12 @@ void OverlayWindow::build_header(QBoxLayout* card_layout) {
 
     auto* word = new QLabel(QStringLiteral("Orvane"));
     word->setFont(pixel_font(16, 700));
-    word->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(theme::TEXT_PRIMARY)));
+    theme::palettes::set_stylesheet(word, QStringLiteral("color: %1;").arg(QLatin1String(theme::TEXT_PRIMARY)));
     row->addWidget(word);
 
     auto* dot = new QLabel(QStringLiteral("\u00b7"));
     dot->setFont(pixel_font(16, 400));
-    dot->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.35);"));
+    theme::palettes::set_stylesheet(dot, QStringLiteral("color: rgba(255, 255, 255, 0.35);"));
     row->addWidget(dot);
 
     QString badge;
@@ -334,13 +335,13 @@ void OverlayWindow::build_header(QBoxLayout* card_layout) {
     QFont bf = pixel_font(theme::TYPE_LABEL.size, theme::TYPE_LABEL.weight);
     bf.setLetterSpacing(QFont::AbsoluteSpacing, theme::TYPE_LABEL.letter_spacing);
     badge_->setFont(bf);
-    badge_->setStyleSheet(QStringLiteral("color: %1;").arg(accent_));
+    theme::palettes::set_stylesheet(badge_, QStringLiteral("color: %1;").arg(accent_));
     row->addWidget(badge_);
     row->addStretch(1);
 
     hint_ = new QLabel(QString::fromLatin1(kHintDefault));
     hint_->setFont(pixel_font(11, 600));
-    hint_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.42);"));
+    theme::palettes::set_stylesheet(hint_, QStringLiteral("color: rgba(255, 255, 255, 0.42);"));
     row->addWidget(hint_);
     card_layout->addWidget(header_);
 }
@@ -360,7 +361,7 @@ QWidget* OverlayWindow::build_reason_panel() {
 
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("nudgeReasons"));
-    panel->setStyleSheet(QStringLiteral("QFrame#nudgeReasons { background: rgba(255, 255, 255, 0.04); "
+    theme::palettes::set_stylesheet(panel, QStringLiteral("QFrame#nudgeReasons { background: rgba(255, 255, 255, 0.04); "
                                         "border: 1px solid rgba(255, 255, 255, 0.10); border-radius: 10px; }"));
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(16, 13, 16, 14);
@@ -379,7 +380,7 @@ QWidget* OverlayWindow::build_reason_panel() {
         auto* key = new QLabel(qs(rows[i].key));
         key->setTextFormat(Qt::PlainText);
         key->setFont(pixel_font(11, 600));
-        key->setStyleSheet(QStringLiteral("color: #6a727f; background: transparent; border: none;"));
+        theme::palettes::set_stylesheet(key, QStringLiteral("color: #6a727f; background: transparent; border: none;"));
         key->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         reason_grid_->addWidget(key, index, 0, Qt::AlignLeft | Qt::AlignTop);
 
@@ -388,7 +389,7 @@ QWidget* OverlayWindow::build_reason_panel() {
         row.trimmed = qs(rows[i].compact.empty() ? rows[i].full : rows[i].compact);
         row.label = new WrapValueLabel;
         row.label->setFont(pixel_font(13, last ? 600 : 400));
-        row.label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+        theme::palettes::set_stylesheet(row.label, QStringLiteral("color: %1; background: transparent; border: none;")
                                      .arg(QLatin1String(last ? theme::TEXT_PRIMARY : theme::TEXT_SECONDARY)));
         row.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         row.one_line = reason_compact(row);
@@ -401,7 +402,7 @@ QWidget* OverlayWindow::build_reason_panel() {
             row.more->setAccessibleName(QStringLiteral("more"));
             row.more->setToolTip(QStringLiteral("Read the whole line"));
             row.more->setCursor(Qt::PointingHandCursor);
-            row.more->setStyleSheet(QStringLiteral(
+            theme::palettes::set_stylesheet(row.more, QStringLiteral(
                                         "QPushButton { background: transparent; border: none; color: %1; font-size: 11px; "
                                         "font-weight: 600; text-decoration: underline; padding: 0 2px; }"
                                         "QPushButton:hover, QPushButton:focus { color: %2; }")
@@ -520,7 +521,7 @@ bool OverlayWindow::is_block_warning() const {
 QPushButton* OverlayWindow::make_button(const QString& text, const QString& bg, const QString& fg, bool small) {
     auto* b = new QPushButton(text);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
+    theme::palettes::set_stylesheet(b, 
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: %4; "
                        "font-size: %5px; font-weight: 600; min-width: %6px; min-height: %7px; }"
                        "QPushButton:hover { background: %8; }"
@@ -543,7 +544,7 @@ QPushButton* OverlayWindow::add_numbered(QPushButton* b) {
     numbered_.push_back(b);
     auto* number = new QLabel(QString::number(numbered_.size()), b);
     number->setFont(pixel_font(10, 700));
-    number->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.32); background: transparent;"));
+    theme::palettes::set_stylesheet(number, QStringLiteral("color: rgba(255, 255, 255, 0.32); background: transparent;"));
     number->setAttribute(Qt::WA_TransparentForMouseEvents);
     number->move(7, 5);
     number->adjustSize();
@@ -556,7 +557,7 @@ QLabel* OverlayWindow::quiet_line(const QString& text, Qt::Alignment align) {
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(align);
     l->setFont(pixel_font(12, 400));
-    l->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.56); background: transparent;"));
+    theme::palettes::set_stylesheet(l, QStringLiteral("color: rgba(255, 255, 255, 0.56); background: transparent;"));
     const int width = inner_width_ > 0 ? inner_width_ : PACK_WIDTH;
     const QFontMetrics fm(l->font());
     if (fm.horizontalAdvance(text) > width) {
@@ -885,7 +886,7 @@ void OverlayWindow::enter_reply_mode() {
     reply_field_->setPlaceholderText(QString::fromLatin1(REPLY_PLACEHOLDER));
     reply_field_->setMinimumHeight(28);
     reply_field_->setFont(pixel_font(14, 400));
-    reply_field_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+    theme::palettes::set_stylesheet(reply_field_, QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                                                "border-radius: %4px; padding: 10px 14px; font-size: 14px; }"
                                                "QLineEdit:focus { border: 1px solid %5; }")
                                     .arg(QLatin1String(theme::BG_INPUT), QLatin1String(theme::TEXT_PRIMARY),

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "gui/theme/palettes.h"
+
 namespace orvane::gui::overlay_fit {
 
 namespace {
@@ -152,7 +154,7 @@ QScrollArea* make_scroll(QWidget* parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->setStyleSheet(QString::fromLatin1(kScrollStyle));
+    gui::theme::palettes::set_stylesheet(scroll, QString::fromLatin1(kScrollStyle));
     scroll->viewport()->setAutoFillBackground(false);
     scroll->viewport()->setAttribute(Qt::WA_TranslucentBackground);
     return scroll;
