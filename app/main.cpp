@@ -5,9 +5,8 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,10 +53,6 @@
 namespace {
 
 using namespace orvane;
-
-std::atomic<bool> g_quit_requested{false};
-
-extern "C" void on_quit_signal(int) { g_quit_requested.store(true); }
 
 bool has_flag(int argc, char** argv, const char* flag) {
     for (int i = 1; i < argc; ++i)
@@ -156,8 +151,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // 4. The application object (it does not quit with its last window).
+    //    Without a desktop message bus nothing of ours may start one.
+    os::settle_session_bus();
     app::OrvaneApplication application(argc, argv);
     QApplication::setWindowIcon(gui::theme::icons::icon_zuveve(64));
+    // Ctrl+C and a polite kill end the run cleanly from here on.
+    const int quit_fd = os::quit_request_fd();
     gui::install_crash_dialog();
     // 5. The application-wide filters (wheel guard, smooth scrolling, the
     //    frameless chrome guard) join here once the design system has them.
@@ -339,14 +338,16 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     if (!has_flag(argc, argv, "--quiet-start")) window->show_and_raise();
     QTimer::singleShot(0, monitor.get(), [m = monitor.get()] { m->unsuppress(); });
 
-    // Ctrl+C and a polite kill end the run cleanly.
-    std::signal(SIGINT, on_quit_signal);
-    std::signal(SIGTERM, on_quit_signal);
-    QTimer quit_watch;
-    QObject::connect(&quit_watch, &QTimer::timeout, &application, [] {
-        if (g_quit_requested.load()) QCoreApplication::quit();
-    });
-    quit_watch.start(200);
+    // The event loop sleeps until a quit request arrives: no timer wakes the
+    // program to look.
+    std::unique_ptr<QSocketNotifier> quit_watch;
+    if (quit_fd >= 0) {
+        quit_watch = std::make_unique<QSocketNotifier>(quit_fd, QSocketNotifier::Read);
+        QObject::connect(quit_watch.get(), &QSocketNotifier::activated, &application, [] {
+            os::drain_quit_requests();
+            QCoreApplication::quit();
+        });
+    }
 
     // 30. The event loop, then the exit steps: the monitor stops (it saves
     //     today's application time) before the stores and the configuration

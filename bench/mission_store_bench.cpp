@@ -4,17 +4,15 @@
 // runs both stampings over every day and task, serialises the whole file and
 // writes it atomically with fsync.
 //
-// Beside it, the Python reference: json.dumps(indent=2, ensure_ascii=False)
-// of the same document, written to a temporary file, fsynced and renamed.
-// The counters give both medians and the speed-up (python / ours).
+// Beside it in bench/run's table, the Python reference: json.dumps(indent=2,
+// ensure_ascii=False) of the same document, written to a temporary file,
+// fsynced, renamed and the folder fsynced; and for the load, json.load.
 #include <benchmark/benchmark.h>
 
-#include <QDate>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
+#include <filesystem>
 #include <fstream>
+
+#include "bench_util.h"
 
 #include "core/json.h"
 #include "data/mission_store.h"
@@ -23,69 +21,45 @@
 namespace orvane {
 namespace {
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-}
-
-// Median milliseconds of the Python reference on the same file, or -1.
-double python_reference_ms(const std::string& doc_path, const std::string& workdir) {
-    static const char* script = R"PY(
-import json, os, statistics, sys, time
-doc = json.load(open(sys.argv[1], encoding="utf-8"))
-path = os.path.join(sys.argv[2], "missions-reference.json")
-def once():
-    text = json.dumps(doc, indent=2, ensure_ascii=False)
-    tmp = path + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as f:
-        f.write(text)
-        f.flush()
-        os.fsync(f.fileno())
-    os.replace(tmp, path)
-once()
-times = []
-for _ in range(15):
-    t = time.perf_counter()
-    once()
-    times.append((time.perf_counter() - t) * 1000.0)
-print(statistics.median(times))
-)PY";
-    QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script),
-                                        QString::fromStdString(doc_path), QString::fromStdString(workdir)});
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) return -1.0;
-    bool ok = false;
-    const double v = p.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? v : -1.0;
-}
-
-void BM_MissionStoreSaveAtCaps(benchmark::State& state) {
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orvane-bench-XXXXXX"));
-    const std::string work = dir.path().toStdString();
-    const std::string path = work + "/missions.json";
-    {
+// The store's file at its caps, written once into the bench folder so the
+// Python reference (bench/reference.py) reads and writes the same document.
+std::string caps_file(const bench::WorkDir& dir) {
+    const std::string path = dir.file("missions-caps.json");
+    static bool written = false;
+    if (!written) {
         std::ofstream(path) << dump(bench::make_full_document(), 2, false);
+        MissionStore store(path);
+        store.save();  // the document as the store writes it
+        written = true;
     }
-    MissionStore store(path);
-    store.save();  // the document as the store writes it
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        store.save();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    const double ours = median(ms);
-    const double py = python_reference_ms(path, work);
-    state.counters["median_ms"] = ours;
-    state.counters["file_MB"] = static_cast<double>(store.document_text().size()) / 1e6;
-    if (py > 0) {
-        state.counters["python_ms"] = py;
-        state.counters["speedup"] = py / ours;
-    }
+    return path;
 }
 
-BENCHMARK(BM_MissionStoreSaveAtCaps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+// One save: settle, both stampings over every day and task, the streamed
+// text, and the atomic write with fsync of the file and its folder.
+void BM_MissionStoreSaveAtCaps(benchmark::State& state) {
+    bench::WorkDir dir;
+    const std::string path = dir.file("missions-save.json");
+    std::filesystem::copy_file(caps_file(dir), path, std::filesystem::copy_options::overwrite_existing);
+    MissionStore store(path);
+    for (auto _ : state) store.save();
+    state.counters["file_MB"] = static_cast<double>(store.document_text().size()) / 1e6;
+}
+
+// One load at start-up: read, parse, decode every record, prune, snapshots.
+void BM_MissionStoreLoadAtCaps(benchmark::State& state) {
+    bench::WorkDir dir;
+    const std::string path = caps_file(dir);
+    std::size_t days = 0;
+    for (auto _ : state) {
+        MissionStore store(path);
+        days = store.history(60).size();
+    }
+    state.counters["days"] = static_cast<double>(days);
+}
+
+BENCHMARK(BM_MissionStoreSaveAtCaps)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MissionStoreLoadAtCaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace orvane

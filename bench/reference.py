@@ -1,22 +1,32 @@
 #!/usr/bin/env python3
-"""Python references for the benchmarks of orvane_bench.
+"""Runs orvane_bench with each benchmark beside its Python reference.
 
-  reference.py make-doc OUT          writes the large store document
-  reference.py report RESULTS DOC    prints each benchmark's median beside
-                                     its Python reference (median) as a ratio
+  reference.py make-doc OUT                 writes the large store document
+  reference.py run BENCH WORKDIR DOC [ARGS]  runs every benchmark of the
+                                            program BENCH (ARGS go to it, e.g.
+                                            --benchmark_filter=Stats) and
+                                            prints its median beside its
+                                            Python reference as a ratio
 
-A benchmark finds its reference by its name in REFERENCES (the name without
-the aggregate suffix, e.g. "BM_WriteTextAtomic/plain").  Benchmarks without
-one are printed without a ratio.
+Each benchmark with a reference runs in turns with it: ROUNDS times the C++
+benchmark (a few repetitions), then right after it the reference (as many
+runs), so a busy moment of the machine falls on both sides alike.  The
+medians over all turns are compared.  A benchmark finds its reference by
+its name in REFERENCES; those without one are printed without a ratio.
+Every reference that writes a file does what the C++ side does: a
+temporary file, flushed, fsynced (where ours fsyncs), renamed over the
+target, and the folder fsynced.
 """
 import json
 import os
 import re
 import statistics
+import subprocess
 import sys
 import time
 
-REPEATS = 15
+ROUNDS = 5
+PER_ROUND = 3
 
 
 def make_store_document():
@@ -40,26 +50,37 @@ def make_store_document():
     return {"version": 1, "days": days}
 
 
+def atomic_write(path, text, encoding, fsync=True):
+    """What the C++ atomic write does: a temporary file in the same folder,
+    flushed and fsynced, renamed over the target, the folder fsynced."""
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding=encoding) as f:
+        f.write(text)
+        f.flush()
+        if fsync:
+            os.fsync(f.fileno())
+    os.replace(tmp, path)
+    if fsync:
+        fd = os.open(os.path.dirname(path) or ".", os.O_RDONLY)
+        try:
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+
+
 def store_write(doc, workdir):
-    """json.dumps of the document, written to a temporary file, fsynced and
-    renamed over the target: what a store save does."""
+    """json.dumps of the document, written atomically: a store save."""
     path = os.path.join(workdir, "missions-reference.json")
 
     def once():
-        text = json.dumps(doc, indent=2, ensure_ascii=False)
-        tmp = path + ".tmp"
-        with open(tmp, "w", encoding="utf-8") as f:
-            f.write(text)
-            f.flush()
-            os.fsync(f.fileno())
-        os.replace(tmp, path)
+        atomic_write(path, json.dumps(doc, indent=2, ensure_ascii=False), "utf-8")
 
     return once
 
 
 def config_write(doc, workdir):
     """json.dumps of the default configuration (ASCII, indent 2) with one
-    changed key, written, fsynced and renamed: what a config set does."""
+    changed key, written atomically: what a config set does."""
     with open(os.path.join(workdir, "config_defaults.json"), encoding="utf-8") as f:
         tree = json.load(f)
     path = os.path.join(workdir, "config-reference.json")
@@ -68,13 +89,53 @@ def config_write(doc, workdir):
     def once():
         counter[0] += 1
         tree.setdefault("state", {})["bench_counter"] = counter[0]
-        text = json.dumps(tree, indent=2, ensure_ascii=True)
-        tmp = path + ".tmp"
-        with open(tmp, "w", encoding="ascii") as f:
-            f.write(text)
-            f.flush()
-            os.fsync(f.fileno())
-        os.replace(tmp, path)
+        atomic_write(path, json.dumps(tree, indent=2, ensure_ascii=True), "ascii")
+
+    return once
+
+
+def missions_save(doc, workdir):
+    """The mission store's file at its caps (written by the C++ side),
+    dumped and written atomically."""
+    with open(os.path.join(workdir, "missions-caps.json"), encoding="utf-8") as f:
+        tree = json.load(f)
+    path = os.path.join(workdir, "missions-caps-reference.json")
+
+    def once():
+        atomic_write(path, json.dumps(tree, indent=2, ensure_ascii=False), "utf-8")
+
+    return once
+
+
+def missions_load(doc, workdir):
+    """Reading and parsing the same file."""
+    path = os.path.join(workdir, "missions-caps.json")
+
+    def once():
+        with open(path, encoding="utf-8") as f:
+            json.load(f)
+
+    return once
+
+
+def stats_load(doc, workdir):
+    path = os.path.join(workdir, "stats-10k.json")
+
+    def once():
+        with open(path, encoding="utf-8") as f:
+            json.load(f)
+
+    return once
+
+
+def stats_save(doc, workdir):
+    """stats.json is written without forcing it to disk."""
+    with open(os.path.join(workdir, "stats-10k.json"), encoding="utf-8") as f:
+        tree = json.load(f)
+    path = os.path.join(workdir, "stats-reference.json")
+
+    def once():
+        atomic_write(path, json.dumps(tree, indent=2, ensure_ascii=True), "ascii", fsync=False)
 
     return once
 
@@ -222,56 +283,91 @@ REFERENCES = {
     "BM_WriteTextAtomic/encrypted": store_write,
     "BM_SalvageTruncatedJson": salvage_reference,
     "BM_ExtractJsonTruncated": extract_reference,
+    "BM_MissionStoreSaveAtCaps": missions_save,
+    "BM_MissionStoreLoadAtCaps": missions_load,
+    "BM_StatsLoad10k": stats_load,
+    "BM_StatsSave10k": stats_save,
 }
-
-
-def median_ms(fn):
-    fn()  # warm up
-    times = []
-    for _ in range(REPEATS):
-        t = time.perf_counter()
-        fn()
-        times.append((time.perf_counter() - t) * 1000.0)
-    return statistics.median(times)
 
 
 def to_ms(value, unit):
     return value * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[unit]
 
 
-def report(results_path, doc_path):
-    with open(results_path, encoding="utf-8") as f:
+def run_cpp(bench, name, workdir, env, repetitions):
+    """Per-repetition real times (ms) of one benchmark; its counters."""
+    out = os.path.join(workdir, "one-result.json")
+    subprocess.run([bench, "--benchmark_filter=^%s$" % name, "--benchmark_repetitions=%d" % repetitions,
+                    "--benchmark_out=" + out, "--benchmark_out_format=json"],
+                   env=env, check=True, stdout=subprocess.DEVNULL)
+    with open(out, encoding="utf-8") as f:
         results = json.load(f)
+    times, counters = [], {}
+    skip = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads", "iterations",
+            "real_time", "cpu_time", "time_unit", "family_index", "per_family_instance_index",
+            "aggregate_name", "aggregate_unit", "error_occurred", "error_message"}
+    for b in results["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        times.append(to_ms(b["real_time"], b.get("time_unit", "ns")))
+        counters = {k: v for k, v in b.items() if k not in skip}
+    return times, counters
+
+
+def run_reference(fn, n):
+    times = []
+    for _ in range(n):
+        t = time.perf_counter()
+        fn()
+        times.append((time.perf_counter() - t) * 1000.0)
+    return times
+
+
+def benchmark_names(bench, env, args):
+    listed = subprocess.run([bench, "--benchmark_list_tests"] + args, env=env, check=True,
+                            capture_output=True, text=True).stdout
+    return [line.strip() for line in listed.splitlines() if line.strip()]
+
+
+def run(bench, workdir, doc_path, args):
+    env = dict(os.environ, ORVANE_BENCH_DOC=doc_path, ORVANE_BENCH_DIR=workdir)
     with open(doc_path, encoding="utf-8") as f:
         doc = json.load(f)
-    workdir = os.path.dirname(os.path.abspath(results_path))
     rows = []
-    for b in results["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
-            continue
-        name = b.get("run_name", b["name"])
-        for suffix in ("/real_time", "/process_time"):
-            name = name.replace(suffix, "")
-        ours = to_ms(b["real_time"], b.get("time_unit", "ns"))
-        ref = REFERENCES.get(name)
-        ref_ms = median_ms(ref(doc, workdir)) if ref else None
-        rows.append((name, ours, ref_ms))
+    for name in benchmark_names(bench, env, args):
+        base = name.replace("/real_time", "").replace("/process_time", "")
+        factory = REFERENCES.get(base)
+        ours, theirs, counters = [], [], {}
+        if factory is None:
+            ours, counters = run_cpp(bench, name, workdir, env, ROUNDS * PER_ROUND)
+        else:
+            ref = None
+            for _ in range(ROUNDS):
+                times, counters = run_cpp(bench, name, workdir, env, PER_ROUND)
+                ours += times
+                if ref is None:  # the C++ side writes the files some references read
+                    ref = factory(doc, workdir)
+                    ref()  # warm up
+                theirs += run_reference(ref, PER_ROUND)
+        rows.append((base, statistics.median(ours), statistics.median(theirs) if theirs else None, counters))
+        sys.stdout.flush()
     print()
     print("%-40s %12s %12s %8s" % ("benchmark (median)", "ours ms", "python ms", "ratio"))
-    for name, ours, ref_ms in rows:
+    for name, ours, ref_ms, counters in rows:
+        extra = "  " + ", ".join("%s=%.4g" % kv for kv in sorted(counters.items())) if counters else ""
         if ref_ms is None:
-            print("%-40s %12.3f %12s %8s" % (name, ours, "-", "-"))
+            print("%-40s %12.3f %12s %8s%s" % (name, ours, "-", "-", extra))
         else:
-            print("%-40s %12.3f %12.3f %7.2fx" % (name, ours, ref_ms, ours / ref_ms))
-    print("(ratio = ours / python; below 1 is faster)")
+            print("%-40s %12.3f %12.3f %7.2fx%s" % (name, ours, ref_ms, ours / ref_ms, extra))
+    print("(ratio = ours / python; below 1 is faster; %d turns of %d runs each)" % (ROUNDS, PER_ROUND))
 
 
 def main(argv):
     if len(argv) == 3 and argv[1] == "make-doc":
         with open(argv[2], "w", encoding="utf-8") as f:
             json.dump(make_store_document(), f, ensure_ascii=False)
-    elif len(argv) == 4 and argv[1] == "report":
-        report(argv[2], argv[3])
+    elif len(argv) >= 5 and argv[1] == "run":
+        run(argv[2], argv[3], argv[4], argv[5:])
     else:
         sys.stderr.write(__doc__)
         return 2

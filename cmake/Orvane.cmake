@@ -15,6 +15,13 @@ if(ORVANE_ASAN)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(ORVANE_FUZZ)
+  # Coverage guidance and the sanitizers for everything; only the fuzz
+  # programs link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # orvane_expose_headers(TARGET HEADERS...)
 # Publishes exactly these headers of src/ to the target's users: each gets a
 # link under build/include/<target>/ at its path below src/ ("core/log.h"),

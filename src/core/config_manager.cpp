@@ -12,6 +12,7 @@
 #include "core/caught.h"
 #include "core/credentials.h"
 #include "core/defaults.h"
+#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/numbers.h"
 #include "core/settings.h"
@@ -25,6 +26,11 @@ namespace {
 
 constexpr const char* kSaveFailed = "Config save failed (%s); changes are only in-memory this session";
 constexpr const char* kUnreadable = "Config file unreadable (%s); backing up to .bad and using defaults";
+constexpr const char* kNotSetAside =
+    "Config file could not be set aside; it is left as it is and settings changes are kept in memory "
+    "only for this run";
+constexpr const char* kReadOnly =
+    "Config file is read-only; it is left as it is and settings changes are kept in memory only for this run";
 constexpr const char* kShowAsSkipped = "show_as migration skipped: %s";
 constexpr const char* kHotkeyMoved =
     "Dictation hotkey moved from %s to %s (the old default; a custom one would have been left alone)";
@@ -130,39 +136,30 @@ ConfigManager::~ConfigManager() { delete d_; }
 // Runs in the constructor, before the object is shared.
 void ConfigManager::load(const json& defaults) {
     bool existed = false;
-    const QString qpath = QString::fromStdString(d_->path);
-    if (!d_->path.empty() && QFileInfo::exists(qpath)) {
-        std::string error;
-        QFile f(qpath);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = f.readAll();
-            if (f.error() != QFileDevice::NoError) error = f.errorString().toStdString();
-            f.close();
-            if (error.empty()) {
-                QStringDecoder utf8(QStringDecoder::Utf8);
-                (void)QString(utf8(bytes));
-                if (utf8.hasError()) error = "text is not valid UTF-8";
+    if (!d_->path.empty()) {
+        // Only a regular file within the size cap is read; a FIFO or a
+        // device is refused without being opened.
+        const StoreFile f = read_plain_file(d_->path, kConfigFileCap);
+        std::string error = f.state == FileState::Unreadable ? f.problem : std::string();
+        if (f.state == FileState::Plain && !is_blank(f.text)) {
+            // The parser's own message quotes the file, which may hold a
+            // secret: not logged.
+            std::string why;
+            json parsed = parse_checked(f.text, &why);
+            if (parsed.is_object()) {
+                d_->tree = std::move(parsed);
+                existed = true;
+            } else {
+                error = parsed.is_discarded() ? why : "top level is not an object";
             }
-            const std::string text = error.empty() ? trim(bytes.toStdString()) : std::string();
-            if (error.empty() && !text.empty()) {
-                // The parser's own message quotes the file, which may hold a
-                // secret: not logged.
-                json parsed = parse_or_discarded(text);
-                if (parsed.is_object()) {
-                    d_->tree = std::move(parsed);
-                    existed = true;
-                } else {
-                    error = parsed.is_discarded() ? "invalid JSON" : "top level is not an object";
-                }
-            }
-        } else {
-            error = f.errorString().toStdString();
         }
         if (!error.empty()) {
             log::warningf(kUnreadable, error);
-            const QString bad = qpath + QStringLiteral(".bad");
-            QFile::remove(bad);
-            QFile::rename(qpath, bad);
+            if (set_aside_bad(d_->path).empty()) {
+                // Never write over a file that could not be kept.
+                log::warning(kNotSetAside);
+                d_->saves_off = true;
+            }
         }
     }
     if (!existed) d_->tree = defaults;
@@ -251,6 +248,10 @@ void ConfigManager::save() {
         // write_file_atomic serialises writers of one path across managers,
         // creates a missing data root 0700 and writes the file 0600.
         write_file_atomic(d_->path, text);
+    } catch (const ReadOnlyFile&) {
+        // A person made it read-only: one warning, then no more tries.
+        log::warning(kReadOnly);
+        d_->saves_off = true;
     } catch (const std::exception& e) {
         log::warningf(kSaveFailed, e.what());
     }
@@ -323,7 +324,7 @@ void ConfigManager::migrate_api_key() {
     if (stored.failed()) {
         // What the store holds is unknown: writing could replace a key we
         // could not read.  The plain-text copy stays readable.
-        warn_kept_in_memory_once(CredentialKind::ApiKey);
+        warn_plaintext_stays_once(kApiKeyLabel, true);
         return;
     }
     if (cred_put(kApiKeyUser, field, kApiKeyLabel)) {
@@ -331,7 +332,7 @@ void ConfigManager::migrate_api_key() {
         log::info("API key migrated out of config.json into the credential store");
         return;
     }
-    warn_kept_in_memory_once(CredentialKind::ApiKey);
+    warn_plaintext_stays_once(kApiKeyLabel, false);
     forget_a_poisoned_entry(kApiKeyUser, field, kApiKeyLabel);
 }
 

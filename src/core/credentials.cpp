@@ -30,9 +30,14 @@ constexpr const char* kLocalClientInMemory =
     "store would not accept it. Agent access works until the program closes; that client will "
     "need a new token after a restart unless the credential store is fixed.";
 
+constexpr const char* kPlaintextStays =
+    "The %s could not be moved out of config.json because the credential store %s; it stays there "
+    "in plain text, and the move is tried again at the next start.";
+
 std::atomic<bool> g_warned_api_key{false};
 std::atomic<bool> g_warned_session{false};
 std::atomic<bool> g_warned_local_client{false};
+std::atomic<bool> g_warned_plaintext{false};
 
 os::CredentialStore* store() { return os::platform().credentials; }
 
@@ -145,7 +150,14 @@ void warn_kept_in_memory_once(CredentialKind kind) {
     safe_warning(text);
 }
 
+void warn_plaintext_stays_once(std::string_view label, bool unreadable) {
+    if (g_warned_plaintext.exchange(true)) return;
+    safe_warning(kPlaintextStays, std::string(label),
+                 unreadable ? "cannot be read" : "would not accept it");
+}
+
 void reset_credential_warnings() {
+    g_warned_plaintext = false;
     g_warned_api_key = false;
     g_warned_session = false;
     g_warned_local_client = false;

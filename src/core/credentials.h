@@ -64,6 +64,12 @@ void forget_a_poisoned_entry(std::string_view user, std::string_view intended,
 enum class CredentialKind { ApiKey, SessionToken, LocalClientToken };
 void warn_kept_in_memory_once(CredentialKind kind);
 
+// The one warning a run that a plain-text copy an earlier version left in
+// config.json could not be moved into the store and stays where it is
+// (`unreadable`: the store could not even be read).  Logs which label, never
+// the value.
+void warn_plaintext_stays_once(std::string_view label, bool unreadable);
+
 // Forgets the once-a-run flags, as a new run would (tests).
 void reset_credential_warnings();
 

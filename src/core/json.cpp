@@ -1,5 +1,7 @@
 #include "core/json.h"
 
+#include "core/json_parse.h"
+
 #include <cmath>
 #include <limits>
 
@@ -115,8 +117,60 @@ std::string dump_spaced(const json& v, bool ascii) {
     return out;
 }
 
-json parse_or_discarded(std::string_view text) {
-    return json::parse(text.begin(), text.end(), nullptr, false);
+int json_depth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;  // the escaped character never ends the string
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        switch (c) {
+            case '"': in_string = true; break;
+            case '[':
+            case '{':
+                if (++depth > deepest) {
+                    deepest = depth;
+                    if (deepest > limit) return deepest;
+                }
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default: break;
+        }
+    }
+    return deepest;
+}
+
+json parse_or_discarded(std::string_view text) { return parse_checked(text); }
+
+json parse_checked(std::string_view text, std::string* why) {
+    if (json_depth(text) > kMaxJsonDepth) {
+        if (why) *why = "nested too deep";
+        return json(json::value_t::discarded);
+    }
+    json out = json::parse(text.begin(), text.end(), nullptr, false);
+    if (why && out.is_discarded()) *why = "invalid JSON";
+    return out;
+}
+
+bool parse_sax(std::string_view text, JsonSax& reader, std::string* why) {
+    if (json_depth(text) > kMaxJsonDepth) {
+        if (why) *why = "nested too deep";
+        return false;
+    }
+    bool ok = false;
+    try {
+        ok = json::sax_parse(text.begin(), text.end(), &reader, nlohmann::detail::input_format_t::json, true, false);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok && why) *why = "invalid JSON";
+    return ok;
 }
 
 }  // namespace orvane

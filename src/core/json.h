@@ -34,7 +34,8 @@ std::string dump(const json& v, int indent, bool ascii);
 // them; `ascii` escapes non-ASCII characters.
 std::string dump_spaced(const json& v, bool ascii = false);
 
-// Parse; answers a discarded value (is_discarded()) on any error.
+// Parse; answers a discarded value (is_discarded()) on any error, also for
+// nesting deeper than core/json_parse.h allows.
 json parse_or_discarded(std::string_view text);
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #include "core/json_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -37,7 +38,11 @@ bool valid_utf8(std::string_view s) {
     return true;
 }
 
-void append_escaped(std::string& out, std::string_view s) {
+void append_escaped(std::string& out, std::string_view s, bool ascii) {
+    if (ascii && std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        out += dump(json(std::string(s)), -1, true);
+        return;
+    }
     if (!valid_utf8(s)) {
         // The dump's own replacement rules for broken text.
         out += dump(json(std::string(s)), -1, false);
@@ -139,7 +144,7 @@ void JsonWriter::before_value() {
 void JsonWriter::key(std::string_view k) {
     if (counts_.back()++ > 0) out_ += ',';
     newline(counts_.size());
-    append_escaped(out_, k);
+    append_escaped(out_, k, ascii_);
     out_ += ": ";
     after_key_ = true;
 }
@@ -172,7 +177,7 @@ void JsonWriter::end_array() {
 
 void JsonWriter::value(std::string_view s) {
     before_value();
-    append_escaped(out_, s);
+    append_escaped(out_, s, ascii_);
 }
 
 void JsonWriter::value(double d) {

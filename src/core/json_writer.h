@@ -1,7 +1,8 @@
 // A streaming JSON writer giving exactly the text of dump(value, indent,
-// ascii=false): "key": value pairs, items on their own lines indented by
-// `indent`, "{}" and "[]" when empty, UTF-8 written as it is.  Stores with
-// large files write their records through it without building a tree.
+// ascii): "key": value pairs, items on their own lines indented by
+// `indent`, "{}" and "[]" when empty, UTF-8 written as it is (or, with
+// `ascii`, every non-ASCII character as a \u escape).  Stores with large
+// files write their records through it without building a tree.
 #pragma once
 
 #include <optional>
@@ -15,7 +16,8 @@ namespace orvane {
 
 class JsonWriter {
 public:
-    explicit JsonWriter(std::string& out, int indent = 2) : out_(out), indent_(indent) {}
+    explicit JsonWriter(std::string& out, int indent = 2, bool ascii = false)
+        : out_(out), indent_(indent), ascii_(ascii) {}
 
     void begin_object();
     void end_object();
@@ -45,6 +47,7 @@ private:
 
     std::string& out_;
     int indent_;
+    bool ascii_;
     std::vector<std::size_t> counts_;  // items written per open container
     bool after_key_ = false;
 };

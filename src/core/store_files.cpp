@@ -333,18 +333,61 @@ std::optional<std::string> decrypt(std::string_view archive, const std::string& 
 
 enum class ReadOutcome { Ok, Missing, Failed };
 
-ReadOutcome read_all(const std::string& path, std::string& out) {
+std::string mb(std::uintmax_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+// Reads a whole regular file.  `problem` says why it failed.
+ReadOutcome read_all(const std::string& path, std::string& out, std::uintmax_t max_bytes, std::string& problem) {
     std::error_code ec;
     const fs::path p = to_fs(path);
     const fs::file_status st = fs::status(p, ec);
     // "No such file" includes a path whose folder is not a folder at all.
     const bool absent = !ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
-    if (!fs::exists(st)) return absent ? ReadOutcome::Missing : ReadOutcome::Failed;
-    if (!fs::is_regular_file(st)) return ReadOutcome::Failed;
+    if (!fs::exists(st)) {
+        if (absent) return ReadOutcome::Missing;
+        problem = "cannot be read (" + ec.message() + ")";
+        return ReadOutcome::Failed;
+    }
+    // Never opened unless it is a plain file: opening a FIFO waits for a
+    // writer forever, and a device can be endless.
+    if (fs::is_directory(st)) {
+        problem = "is a folder";
+        return ReadOutcome::Failed;
+    }
+    if (!fs::is_regular_file(st)) {
+        problem = "is not a regular file";
+        return ReadOutcome::Failed;
+    }
+    std::error_code size_ec;
+    const std::uintmax_t size = fs::file_size(p, size_ec);
+    if (!size_ec && size > max_bytes) {
+        problem = "is larger than " + mb(max_bytes);
+        return ReadOutcome::Failed;
+    }
     std::ifstream in(p, std::ios::binary);
-    if (!in) return ReadOutcome::Failed;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return ReadOutcome::Failed;
+    if (!in) {
+        problem = "cannot be read (" + std::error_code(errno, std::generic_category()).message() + ")";
+        return ReadOutcome::Failed;
+    }
+    // One read of the whole file (its size known), not a character at a time.
+    out.clear();
+    if (!size_ec && size > 0) {
+        out.resize(static_cast<std::size_t>(size));
+        in.read(out.data(), static_cast<std::streamsize>(size));
+        out.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    // A file that grew since its size was taken: the rest too, within the cap.
+    char buf[1 << 16];
+    while (in && in.read(buf, sizeof buf).gcount() > 0) {
+        out.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (out.size() > max_bytes) {
+            problem = "is larger than " + mb(max_bytes);
+            return ReadOutcome::Failed;
+        }
+    }
+    if (in.bad()) {
+        problem = "cannot be read";
+        return ReadOutcome::Failed;
+    }
     return ReadOutcome::Ok;
 }
 
@@ -358,16 +401,18 @@ bool head_is_magic(const std::string& path) {
            std::string_view(head, sizeof head) == MAGIC;
 }
 
+constexpr const char* kNotUtf8 = "is not valid UTF-8 text";
+
 // Reads without recording anything.
-StoreFile read_file(const std::string& path) {
+StoreFile read_file(const std::string& path, std::uintmax_t max_bytes = kStoreFileCap, bool decrypt_it = true) {
     StoreFile r;
     std::string bytes;
-    switch (read_all(path, bytes)) {
+    switch (read_all(path, bytes, max_bytes, r.problem)) {
         case ReadOutcome::Missing: r.state = FileState::Missing; return r;
         case ReadOutcome::Failed: r.state = FileState::Unreadable; return r;
         case ReadOutcome::Ok: break;
     }
-    if (starts_with_magic(bytes)) {
+    if (decrypt_it && starts_with_magic(bytes)) {
         r.state = FileState::Undecryptable;
         const std::optional<std::string> key = data_key(false);
         if (!key) return r;
@@ -375,6 +420,7 @@ StoreFile read_file(const std::string& path) {
         if (!text) return r;
         if (!valid_utf8(*text)) {
             r.state = FileState::Unreadable;
+            r.problem = kNotUtf8;
             return r;
         }
         r.text = std::move(*text);
@@ -383,6 +429,7 @@ StoreFile read_file(const std::string& path) {
     }
     if (!valid_utf8(bytes)) {
         r.state = FileState::Unreadable;
+        r.problem = kNotUtf8;
         return r;
     }
     r.text = std::move(bytes);
@@ -396,12 +443,39 @@ StoreFile read_file(const std::string& path) {
 
 
 // The atomic write itself; the caller holds the path lock.
+// The file a write lands in: the path itself, or for a symbolic link the
+// file it points at, so the link stays a link.
+fs::path write_target(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    fs::path real = fs::canonical(path, ec);
+    if (!ec) return real;
+    // A link to a file that does not exist yet: where the link points.
+    const fs::path link = fs::read_symlink(path, ec);
+    if (ec) return path;
+    return fs::weakly_canonical(link.is_absolute() ? link : path.parent_path() / link, ec);
+}
+
+// The mode a rewrite gets: 0600, or the file's own when it is more
+// restrictive.  A file its owner may not write is not replaced at all.
+fs::perms mode_for(const fs::path& target, const std::string& name) {
+    constexpr fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+    std::error_code ec;
+    const fs::file_status st = fs::status(target, ec);
+    if (ec || !fs::is_regular_file(st)) return kPrivate;
+    const fs::perms old = st.permissions();
+    if ((old & fs::perms::owner_write) == fs::perms::none)
+        throw ReadOnlyFile(name + " is read-only; it is kept as it is");
+    return old & kPrivate;
+}
+
 void write_bytes_locked(const std::string& path, std::string_view bytes, bool force_to_disk,
                         std::string_view tmp_suffix = ".tmp") {
-    const fs::path target = to_fs(path);
+    const fs::path target = write_target(to_fs(path));
     const fs::path dir = target.parent_path();
     const std::string name = from_fs(target.filename());
     if (!dir.empty() && !fs::exists(dir)) make_private_dirs(dir);
+    const fs::perms mode = mode_for(target, name);
 
     fs::path tmp = target;
     tmp += to_fs(std::string(tmp_suffix));
@@ -414,6 +488,7 @@ void write_bytes_locked(const std::string& path, std::string_view bytes, bool fo
         throw_errno(written.error, "cannot write " + name);
     }
     std::error_code ec;
+    if (mode != (fs::perms::owner_read | fs::perms::owner_write)) fs::permissions(tmp, mode, ec);
     fs::rename(tmp, target, ec);
     if (ec) {
         std::error_code ignored;
@@ -567,13 +642,28 @@ bool crypto_available() {
 
 bool encryption_not_applied() { return g_not_applied.load(); }
 
-StoreFile read_store_file(const std::string& path) {
-    StoreFile r = read_file(path);
+StoreFile read_store_file(const std::string& path, std::uintmax_t max_bytes) {
+    StoreFile r = read_file(path, max_bytes);
     if (r.state == FileState::Undecryptable) undecryptable_files().put(lock_key(path), stamp_of(path));
     return r;
 }
 
 std::string read_text(const std::string& path) { return read_store_file(path).text; }
+
+bool is_blank(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == ' ' || (c >= '\t' && c <= '\r')) continue;
+        if (c < 0x80) return false;
+        // Unicode white space is rare: the slow path, as trim does it.
+        return QString::fromUtf8(s.data() + i, static_cast<qsizetype>(s.size() - i)).trimmed().isEmpty();
+    }
+    return true;
+}
+
+StoreFile read_plain_file(const std::string& path, std::uintmax_t max_bytes) {
+    return read_file(path, max_bytes, /*decrypt_it=*/false);
+}
 
 void write_text_atomic(const std::string& path, std::string_view text) {
     const std::string key = lock_key(path);
@@ -603,13 +693,26 @@ void migrate(const std::vector<std::string>& paths) {
     }
 }
 
-void set_aside_bad(const std::string& path) {
+std::string set_aside_bad(const std::string& path) {
     const fs::path p = to_fs(path);
+    std::error_code ec;
     fs::path bad = p;
     bad += ".bad";
-    std::error_code ec;
-    fs::remove(bad, ec);
+    // An older copy of that name is replaced, when it is a file.
+    const fs::file_status old = fs::symlink_status(bad, ec);
+    if (fs::is_regular_file(old) || fs::is_symlink(old)) fs::remove(bad, ec);
     fs::rename(p, bad, ec);
+    if (!ec) return from_fs(bad);
+    // Something that is no file holds the name (or the rename failed): the
+    // first free name after it.
+    for (int i = 1; i <= 100; ++i) {
+        fs::path next = p;
+        next += ".bad." + std::to_string(i);
+        if (fs::exists(fs::symlink_status(next, ec))) continue;
+        fs::rename(p, next, ec);
+        if (!ec) return from_fs(next);
+    }
+    return {};
 }
 
 std::string set_aside_undecryptable(const std::string& path) {

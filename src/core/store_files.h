@@ -31,6 +31,8 @@
 // On POSIX the data root is created 0700 and files are written 0600.
 #pragma once
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,10 +97,31 @@ enum class FileState {
 struct StoreFile {
     std::string text;  // empty unless state is Plain or Decrypted
     FileState state = FileState::Missing;
+    // Why an Unreadable file is: "is a folder", "is not a regular file",
+    // "cannot be read (...)", "is larger than N MB", "is not valid UTF-8
+    // text".  Never quotes the content.
+    std::string problem;
 };
 
-// Reads a store file, telling what was found.  Never throws.
-StoreFile read_store_file(const std::string& path);
+// The largest file a store reads; a bigger one is unreadable before a byte
+// of it is parsed (a runaway file must not take minutes and gigabytes to
+// start).  config.json has its own, smaller cap.
+inline constexpr std::uintmax_t kStoreFileCap = 64ull << 20;
+inline constexpr std::uintmax_t kConfigFileCap = 16ull << 20;
+
+// Reads a store file, telling what was found.  Only a regular file (or a
+// link to one) is read: a folder, a FIFO or a device is Unreadable at once,
+// without opening it.  Never throws.
+StoreFile read_store_file(const std::string& path, std::uintmax_t max_bytes = kStoreFileCap);
+
+// The same checks for a file that is never encrypted (config.json): its
+// bytes as they are when they are valid UTF-8.
+StoreFile read_plain_file(const std::string& path, std::uintmax_t max_bytes);
+
+// Whether a file's text is only white space (trim would leave nothing),
+// decided on the bytes: a text that starts with anything but ASCII white
+// space answers at once, without converting the whole text.
+bool is_blank(std::string_view text);
 
 // The store file's text, decrypted when it starts with MAGIC; empty text when
 // the file is missing or cannot be read, decrypted or decoded.  Never throws.
@@ -106,9 +129,19 @@ std::string read_text(const std::string& path);
 
 // ------------------------------------------------------------------ writing
 
+// A save refused because the file is read-only to its owner (a person made
+// it so): the file is kept as it is.
+class ReadOnlyFile : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Writes the text atomically (temporary "<path>.tmp" in the same folder,
 // flushed, forced to disk, renamed over the file), encrypted when the switch
-// is on and a key can be had, else in plain text.  An existing file that
+// is on and a key can be had, else in plain text.  A path that is a symbolic
+// link is written through to the file it points at (the link stays a link).
+// The file's mode stays at 0600 or whatever more restrictive mode it had; a
+// file without write permission for its owner is not replaced (ReadOnlyFile).  An existing file that
 // cannot be decrypted is moved aside first (see above).  Creates the folder
 // when missing.  Throws std::system_error / std::runtime_error when the file
 // itself cannot be written; the previous file then stays whole.
@@ -128,9 +161,13 @@ void migrate(const std::vector<std::string>& paths);
 
 // ---------------------------------------------------------- setting aside
 
-// Moves an unreadable store file to "<path>.bad", deleting an older copy
-// first; errors are ignored.  Each store's load decides whether to call it.
-void set_aside_bad(const std::string& path);
+// Moves an unreadable store file to "<path>.bad" (replacing an older copy
+// of that name), or when that cannot be, to the first free name of
+// "<path>.bad.1", "<path>.bad.2", ...  Answers the new path, or empty text
+// when the file could not be moved at all: the store must then not write
+// over it for the rest of the run.  Each store's load decides whether to
+// call it.
+std::string set_aside_bad(const std::string& path);
 
 // Moves the file to the first free name of "<path>.undecryptable",
 // "<path>.undecryptable.1", ... and logs a warning.  Answers the new path, or

@@ -54,6 +54,23 @@ void StoreWriter::flush() {
     done_.wait(lock, [&] { return finished_ >= target; });
 }
 
+std::string StoreWriter::set_aside_unreadable(const std::string& warning) {
+    const std::string moved = set_aside_bad(path_);
+    if (moved.empty()) {
+        {
+            std::lock_guard lock(mu_);
+            keep_file_ = true;
+        }
+        log::warning(warning);
+    }
+    return moved;
+}
+
+bool StoreWriter::keeping_file() const {
+    std::lock_guard lock(mu_);
+    return keep_file_;
+}
+
 bool StoreWriter::settled() const {
     std::lock_guard lock(mu_);
     return !writing_ && started_ == changes_;
@@ -94,18 +111,26 @@ void StoreWriter::run() {
             started_ = gen;
             retry_ = false;
             due_ = kNever;
+            if (keep_file_) {
+                // The file is kept as it is: the change counts as handled.
+                finished_ = gen;
+                done_.notify_all();
+                continue;
+            }
             writing_ = true;
             lock.unlock();
-            const bool ok = attempt();
+            const Outcome outcome = attempt();
             lock.lock();
             writing_ = false;
             finished_ = gen;
-            if (ok) {
-                ++writes_;
-            } else {
-                ++failures_;
-                retry_ = true;
-                due_ = std::min(due_, monotonic_now() + options_.retry_delay);
+            switch (outcome) {
+                case Outcome::Written: ++writes_; break;
+                case Outcome::ReadOnly: keep_file_ = true; break;
+                case Outcome::Failed:
+                    ++failures_;
+                    retry_ = true;
+                    due_ = std::min(due_, monotonic_now() + options_.retry_delay);
+                    break;
             }
             done_.notify_all();
             continue;
@@ -122,12 +147,16 @@ void StoreWriter::run() {
     }
 }
 
-bool StoreWriter::attempt() {
+StoreWriter::Outcome StoreWriter::attempt() {
     try {
         const std::string text = snapshot_();
         if (options_.write) options_.write(path_, text);
         else write_text_atomic(path_, text);
-        return true;
+        return Outcome::Written;
+    } catch (const ReadOnlyFile& e) {
+        // A person made the file read-only: said once, never tried again.
+        log::warningf(options_.read_only_warning, std::string(e.what()));
+        return Outcome::ReadOnly;
     } catch (...) {
         // The data stays in memory; the next write takes it all again.
         const double m = monotonic_now();
@@ -135,7 +164,7 @@ bool StoreWriter::attempt() {
             last_warning_ = m;
             log::warningf(options_.failure_warning, exception_text(std::current_exception()));
         }
-        return false;
+        return Outcome::Failed;
     }
 }
 

@@ -25,6 +25,12 @@
 // stays in memory and the writer tries again a minute later, or sooner with
 // the next change.
 //
+// Some files must not be written at all this run, and the writer is where
+// that is kept: a file the store could not read and could not move aside
+// either (set_aside_unreadable), and a file its owner made read-only.  The
+// writer then writes nothing more; changes stay in memory and flush() still
+// returns.
+//
 // Time is read through the program clock (core/clock.h), so tests that move
 // a ManualClock move the writer's deadlines too.
 #pragma once
@@ -63,6 +69,9 @@ public:
         double soon_delay = 0.0;
         double background_delay = 60.0;
         double retry_delay = 60.0;
+        // Logged once when the file turns out to be read-only to its owner,
+        // with one %s for the file layer's words; nothing is written after.
+        std::string read_only_warning = "A store file is not saved (%s); changes are kept in memory only for this run";
         // The write itself (default: write_text_atomic, which encrypts when
         // the person turned encryption at rest on).  Plain stores pass a
         // call of write_file_atomic.
@@ -85,6 +94,16 @@ public:
     // failed.  Must not be called from the snapshot.
     void flush();
 
+    // The store could not read its file: moves it aside under a free name
+    // (set_aside_bad).  When it cannot be moved, the file is kept as it is:
+    // `warning` is logged and nothing is written over it for the rest of the
+    // run.  Answers the new name, or empty text when the file stayed.  Called
+    // while no write is under way (at load, or in a reload after flush()).
+    std::string set_aside_unreadable(const std::string& warning);
+
+    // True once the writer writes nothing more this run (see above).
+    bool keeping_file() const;
+
     // True when every change so far has been handed to a finished write
     // (successful or not), and no write is under way.  A store that reads
     // its own file back (a reload) asks this with its lock held: then the
@@ -104,8 +123,9 @@ private:
     static constexpr double kNever = std::numeric_limits<double>::infinity();
 
     void run();
+    enum class Outcome { Written, Failed, ReadOnly };
     bool write_wanted(double t) const;  // with mu_ held
-    bool attempt();                     // without mu_; true on success
+    Outcome attempt();                  // without mu_
 
     const std::string path_;
     const Snapshot snapshot_;
@@ -122,6 +142,7 @@ private:
     bool writing_ = false;
     bool retry_ = false;            // the last write failed: try again at due_
     bool stopping_ = false;
+    bool keep_file_ = false;        // nothing is written this run
     std::uint64_t writes_ = 0;
     std::uint64_t failures_ = 0;
     double last_warning_ = -kNever;  // writer thread only

@@ -8,6 +8,7 @@
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/json_writer.h"
+#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/prose.h"
 #include "core/text.h"
@@ -197,6 +198,7 @@ bool differs_besides_status(const DayFingerprint& a, const DayFingerprint& b) {
 StoreWriter::Options MissionStore::writer_options() {
     StoreWriter::Options o;
     o.failure_warning = "Mission store: saving missions.json failed (%s); keeping the data in memory";
+    o.read_only_warning = "Mission store: %s; changes are kept in memory only for this run";
     return o;
 }
 
@@ -245,11 +247,12 @@ void MissionStore::load_locked(Effects& fx) {
     // save moves that file aside rather than writing over it.
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
     try {
-        if (file.state == FileState::Unreadable) throw std::invalid_argument("cannot be read as UTF-8 text");
+        if (file.state == FileState::Unreadable) throw std::invalid_argument(file.problem);
         json data = json::object();
-        if (!trim(file.text).empty()) {
-            data = parse_or_discarded(file.text);
-            if (data.is_discarded()) throw std::invalid_argument("not valid JSON");
+        if (!is_blank(file.text)) {
+            std::string why;
+            data = parse_checked(file.text, &why);
+            if (data.is_discarded()) throw std::invalid_argument(why);
             if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
         }
         bool scrubbed = false;
@@ -299,7 +302,11 @@ void MissionStore::load_locked(Effects& fx) {
         if (scrubbed) save_locked(fx);
     } catch (const std::exception& e) {
         log::warningf(MISSIONS_UNREADABLE, e.what());
-        set_aside_bad(path_);
+        // When it cannot be moved aside, the writer keeps it as it is: nothing
+        // is written over it this run.
+        writer_.set_aside_unreadable(
+            "Mission store: missions.json could not be set aside; it is left as it is and changes are kept "
+            "in memory only for this run");
         clear_locked();
     }
 }
@@ -579,7 +586,7 @@ void MissionStore::reconcile_days(double t) {
             }
             if (stamp_now) {
                 date_the_fields(date, day, base, stamp, t, moved);
-                std::erase_if(tombstones_, [&](const Tombstone& ts) { return ts.id == date; });
+                std::erase_if(tombstones_, [&, &d = date](const Tombstone& ts) { return ts.id == d; });
                 stamp = t;
             }
         }
@@ -1214,7 +1221,7 @@ std::vector<RecurringRow> MissionStore::recurring_distractions(int days, int min
                 else it->second += 1;
             }
             for (const auto& [app, count] : per_app) {
-                auto it = std::find_if(rows.begin(), rows.end(), [&](const RecurringRow& r) { return r.app == app; });
+                auto it = std::find_if(rows.begin(), rows.end(), [&a = app](const RecurringRow& r) { return r.app == a; });
                 if (it == rows.end()) {
                     rows.push_back({app, 0, 0});
                     it = rows.end() - 1;

@@ -2,6 +2,12 @@
 
 #include <QString>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include "oslayer/os.h"
 
 namespace orvane::block_categories {
 
@@ -84,12 +90,86 @@ const std::vector<std::string>& BROWSER_PROCESS_NAMES() {
     return names;
 }
 
+const std::vector<std::string>& LINUX_BROWSER_NAMES() {
+    static const std::vector<std::string> names = {
+        "firefox-esr", "chromium",       "google-chrome-stable", "google-chrome", "brave-browser",
+        "vivaldi-bin", "microsoft-edge", "microsoft-edge-stable", "opera",
+    };
+    return names;
+}
+
+namespace {
+
+constexpr double kInstalledRefreshSec = 3600;
+
+struct Installed {
+    std::mutex mu;
+    std::vector<std::string> names;
+    bool read = false;
+    std::chrono::steady_clock::time_point at{};
+};
+
+Installed& installed() {
+    static Installed* i = new Installed;  // read from any thread until the end
+    return *i;
+}
+
+std::string lower(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed().toLower().toStdString();
+}
+
+std::vector<std::string> read_installed() {
+    std::set<std::string> out;
+    os::InstalledApps* apps = os::platform().installed_apps;
+    if (!apps) return {};
+    for (const os::InstalledApp& a : apps->list(apps->default_folders())) {
+        if (!a.web_browser || a.target.empty()) continue;
+        // The program the menu starts, and the file a link of that name
+        // points at: the process carries the latter's name.
+        out.insert(lower(os::executable_base_name(a.target)));
+        std::error_code ec;
+        const auto real = std::filesystem::canonical(std::filesystem::path(a.target), ec);
+        if (!ec) out.insert(lower(real.filename().string()));
+    }
+    out.erase("");
+    return {out.begin(), out.end()};
+}
+
+}  // namespace
+
+std::vector<std::string> installed_browser_names() {
+    Installed& i = installed();
+    std::lock_guard lock(i.mu);
+    const auto now = std::chrono::steady_clock::now();
+    if (!i.read || now - i.at > std::chrono::duration<double>(kInstalledRefreshSec)) {
+        try {
+            i.names = read_installed();
+        } catch (const std::exception&) {
+            i.names.clear();
+        }
+        i.read = true;
+        i.at = now;
+    }
+    return i.names;
+}
+
+void forget_installed() {
+    Installed& i = installed();
+    std::lock_guard lock(i.mu);
+    i.read = false;
+    i.names.clear();
+}
+
 bool is_browser_process(std::string_view name) {
-    std::string n = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed().toLower().toStdString();
-    if (n.empty()) return false;
+    const std::string bare = lower(name);
+    if (bare.empty()) return false;
+    std::string n = bare;
     if (n.size() < 4 || n.compare(n.size() - 4, 4, ".exe") != 0) n += ".exe";
-    const auto& all = BROWSER_PROCESS_NAMES();
-    return std::find(all.begin(), all.end(), n) != all.end();
+    const auto has = [](const std::vector<std::string>& list, const std::string& v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
+    if (has(BROWSER_PROCESS_NAMES(), n) || has(LINUX_BROWSER_NAMES(), bare)) return true;
+    return has(installed_browser_names(), bare);
 }
 
 }  // namespace orvane::browsers

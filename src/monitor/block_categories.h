@@ -32,7 +32,21 @@ namespace orvane::browsers {
 
 // Exact executable names of web browsers.
 const std::vector<std::string>& BROWSER_PROCESS_NAMES();
-// The name trimmed and lower-cased, with ".exe" added when missing, is one of them.
+// The process names Linux distributions give the same browsers
+// ("firefox-esr", "google-chrome-stable", ...), which the names above miss.
+const std::vector<std::string>& LINUX_BROWSER_NAMES();
+
+// Whether a process is a web browser: the name trimmed and lower-cased,
+// with ".exe" added when missing, is one of BROWSER_PROCESS_NAMES; or the
+// name is one of LINUX_BROWSER_NAMES; or it is the program of an installed
+// application the desktop's menu files as a web browser.  Every question
+// "is this a browser?" of the program goes through here.
 bool is_browser_process(std::string_view name);
+
+// The process names of the installed browsers (lower case), read from the
+// OS layer's application menu at the first question and again at most once
+// an hour.  `forget_installed` drops them (tests, and after an install).
+std::vector<std::string> installed_browser_names();
+void forget_installed();
 
 }  // namespace orvane::browsers

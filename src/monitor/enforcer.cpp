@@ -77,10 +77,13 @@ std::optional<std::string> read_hosts(const std::string& path) {
     return h->read(path);
 }
 
-os::HostsWrite write_hosts(const std::string& path, const std::string& bytes) {
+// Every edit goes through the backend's edit, which keeps other processes'
+// edits and a person's own changes made meanwhile.
+os::HostsWrite edit_hosts(const std::string& path, const os::HostsFile::HostsEdit& fn, bool* changed) {
     auto* h = hosts_backend();
+    if (changed) *changed = false;
     if (!h || path.empty()) return os::HostsWrite::Failed;
-    return h->write(path, bytes);
+    return h->edit(path, fn, changed);
 }
 
 const char* write_failure_text(os::HostsWrite w) {
@@ -144,19 +147,26 @@ bool is_admin() { return is_admin(default_hosts_paths().hosts); }
 std::pair<bool, int> remove_all_zuveve_entries(const HostsPaths& paths) {
     if (!is_admin(paths.hosts)) return {false, 0};
     std::lock_guard lock(hosts_lock());
-    const auto content = read_hosts(paths.hosts);
-    if (!content) {
+    bool read = false;
+    int removed = 0;
+    const auto w = edit_hosts(
+        paths.hosts,
+        [&](const std::string& content) {
+            read = true;
+            auto result = hosts::remove_all_tagged(content);
+            removed = result.removed;
+            return std::move(result.content);
+        },
+        nullptr);
+    if (!read) {
         log::warning("remove_all_zuveve_entries: could not read the hosts file");
         return {false, 0};
     }
-    const auto result = hosts::remove_all_tagged(*content);
-    if (result.removed > 0) {
-        if (const auto w = write_hosts(paths.hosts, result.content); w != os::HostsWrite::Ok) {
-            log::warningf("remove_all_zuveve_entries: %s", write_failure_text(w));
-            return {false, 0};
-        }
+    if (w != os::HostsWrite::Ok) {
+        log::warningf("remove_all_zuveve_entries: %s", write_failure_text(w));
+        return {false, 0};
     }
-    return {true, result.removed};
+    return {true, removed};
 }
 
 std::pair<bool, int> remove_all_zuveve_entries() { return remove_all_zuveve_entries(default_hosts_paths()); }
@@ -178,7 +188,10 @@ std::pair<bool, std::string> restore_hosts_to_backup(const HostsPaths& paths) {
         log::warningf("restore_hosts_to_backup: left out %s line(s) that are not plain hosts entries",
                       filtered.dropped);
     std::lock_guard lock(hosts_lock());
-    if (const auto w = write_hosts(paths.hosts, filtered.content); w != os::HostsWrite::Ok)
+    // Under the other processes' lock too; what the file holds now is replaced.
+    if (const auto w = edit_hosts(
+            paths.hosts, [&](const std::string&) { return filtered.content; }, nullptr);
+        w != os::HostsWrite::Ok)
         return {false, write_failure_text(w)};
     return {true, "Hosts file restored from backup."};
 }
@@ -305,13 +318,9 @@ bool SystemEnforcer::block_website(const std::string& domain) {
     {
         std::lock_guard lock(hosts_lock());
         backup_once(paths_);
-        const auto content = read_hosts(paths_.hosts);
-        if (!content) return false;
-        const std::string updated = hosts::add_block(*content, *d);
-        if (updated != *content) {
-            if (write_hosts(paths_.hosts, updated) != os::HostsWrite::Ok) return false;
-            changed = true;
-        }
+        const auto w = edit_hosts(
+            paths_.hosts, [&](const std::string& content) { return hosts::add_block(content, *d); }, &changed);
+        if (w != os::HostsWrite::Ok) return false;
     }
     if (changed) flush_dns();
     return true;
@@ -324,13 +333,9 @@ bool SystemEnforcer::unblock_website(const std::string& domain) {
     bool changed = false;
     {
         std::lock_guard lock(hosts_lock());
-        const auto content = read_hosts(paths_.hosts);
-        if (!content) return false;
-        const std::string updated = hosts::remove_domain(*content, *d);
-        if (updated != *content) {
-            if (write_hosts(paths_.hosts, updated) != os::HostsWrite::Ok) return false;
-            changed = true;
-        }
+        const auto w = edit_hosts(
+            paths_.hosts, [&](const std::string& content) { return hosts::remove_domain(content, *d); }, &changed);
+        if (w != os::HostsWrite::Ok) return false;
     }
     if (changed) flush_dns();
     return true;

@@ -185,6 +185,8 @@ private:
     class Host;  // the steps' view of the monitor (monitor_thread.cpp)
 
     bool on_break_now() const;
+    // Works out ctx.is_fullscreen when the reading left it for later.
+    void settle_fullscreen(ForegroundContext& ctx);
     void periodic_save();
 
     ConfigManager& config_;

@@ -31,15 +31,19 @@ public:
     std::optional<ForegroundContext> active_context() override {
         os::Presence* p = os::platform().presence;
         if (!p) return std::nullopt;
-        const auto w = p->foreground();
+        const auto w = p->foreground(/*test_fullscreen=*/false);
         if (!w) return std::nullopt;
         ForegroundContext c;
         c.app = w->app;
         c.pid = w->pid;
         c.hwnd = w->hwnd;
         c.window_title = w->window_title;
-        c.is_fullscreen = w->is_fullscreen;
+        c.fullscreen_known = false;
         return c;
+    }
+    bool window_fullscreen(std::uint64_t window) override {
+        os::Presence* p = os::platform().presence;
+        return p && window && p->window_fullscreen(window);
     }
     double idle_seconds() override {
         os::Presence* p = os::platform().presence;

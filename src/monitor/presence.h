@@ -21,6 +21,10 @@ struct ForegroundContext {
     std::uint64_t hwnd = 0;
     std::string window_title;
     bool is_fullscreen = false;
+    // False while is_fullscreen has not been worked out yet: the test asks
+    // the window system several questions, so the tick makes it only for a
+    // step that uses it (see PresenceReader::window_fullscreen).
+    bool fullscreen_known = true;
     std::optional<double> idle_seconds;  // set by the tick
 
     // {app, pid, hwnd, window_title, is_fullscreen[, idle_seconds]}.
@@ -33,8 +37,11 @@ class PresenceReader {
 public:
     virtual ~PresenceReader() = default;
     // The window in front of another program; nothing for none, for this
-    // program's own windows, or when it cannot be read.
+    // program's own windows, or when it cannot be read.  A reader may leave
+    // the full-screen test for later (fullscreen_known false).
     virtual std::optional<ForegroundContext> active_context() = 0;
+    // The full-screen test on one window, for a record read without it.
+    virtual bool window_fullscreen(std::uint64_t) { return false; }
     virtual double idle_seconds() = 0;
     virtual bool microphone_in_use() = 0;
 };

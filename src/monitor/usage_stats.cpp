@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <unordered_map>
 
 #include "core/caught.h"
 #include "core/clock.h"
+#include "core/json_parse.h"
+#include "core/json_writer.h"
+#include "core/log.h"
 #include "core/store_files.h"
 #include "monitor/rules.h"
 
@@ -40,6 +44,93 @@ void add_to(StatsManager::AppSeconds& m, const std::string& app, double seconds)
     m.emplace_back(app, seconds);
 }
 
+// Sums into `out` keeping the order keys are first met, with an index so a
+// day of thousands of applications costs no scan per key.
+class Summer {
+public:
+    explicit Summer(StatsManager::AppSeconds& out) : out_(out) {}
+    void add(const std::string& app, double seconds) {
+        const auto [it, fresh] = index_.try_emplace(app, out_.size());
+        if (fresh) out_.emplace_back(app, seconds);
+        else out_[it->second].second += seconds;
+    }
+
+private:
+    StatsManager::AppSeconds& out_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+// Reads stats.json as the parser walks it: an object of dates, each an
+// object of application to seconds.  A date or a name met twice keeps its
+// first place and its last value, as a parsed tree would.  Values that are
+// not numbers are passed over; a day that is not an object makes the file
+// unreadable.
+class StatsReader final : public JsonSax {
+public:
+    using DayMap = std::vector<std::pair<std::string, StatsManager::AppSeconds>>;
+    DayMap days;
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t v) override { return number(static_cast<double>(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return number(static_cast<double>(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return number(v); }
+    bool string(string_t&) override { return scalar(); }
+    bool binary(binary_t&) override { return scalar(); }
+    bool start_object(std::size_t) override {
+        if (depth_ == 1) open_day();
+        else if (depth_ == 0) top_is_object_ = true;
+        ++depth_;
+        return depth_ != 1 || top_is_object_;
+    }
+    bool key(string_t& k) override {
+        if (depth_ == 1) day_key_ = k;
+        else if (depth_ == 2) app_key_ = k;
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        if (depth_ == 1) day_ = nullptr;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (depth_ <= 1) return false;  // the top level, or a day, that is no object
+        ++depth_;
+        return true;
+    }
+    bool end_array() override {
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool scalar() const { return depth_ >= 2; }  // a day or the top level that is no object fails
+    bool number(double v) {
+        if (depth_ < 2) return false;
+        if (depth_ == 2 && day_) {
+            const auto [it, fresh] = app_index_.try_emplace(app_key_, day_->size());
+            if (fresh) day_->emplace_back(app_key_, v);
+            else (*day_)[it->second].second = v;
+        }
+        return true;
+    }
+    void open_day() {
+        const auto [it, fresh] = day_index_.try_emplace(day_key_, days.size());
+        if (fresh) days.emplace_back(day_key_, StatsManager::AppSeconds{});
+        day_ = &days[it->second].second;
+        day_->clear();
+        app_index_.clear();
+    }
+
+    int depth_ = 0;
+    bool top_is_object_ = false;
+    std::string day_key_, app_key_;
+    StatsManager::AppSeconds* day_ = nullptr;
+    std::unordered_map<std::string, std::size_t> day_index_;
+    std::unordered_map<std::string, std::size_t> app_index_;
+};
+
 }  // namespace
 
 StatsManager::StatsManager(std::optional<std::string> path)
@@ -55,28 +146,22 @@ void StatsManager::load() {
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec)) return;
     const StoreFile file = read_store_file(path_);
-    json doc = file.state == FileState::Plain || file.state == FileState::Decrypted
-                   ? parse_or_discarded(file.text)
-                   : json(json::value_t::discarded);
-    bool good = doc.is_object();
-    if (good)
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (!it.value().is_object()) good = false;
+    StatsReader reader;
+    const bool good = (file.state == FileState::Plain || file.state == FileState::Decrypted) &&
+                      parse_sax(file.text, reader);
     if (!good) {
-        set_aside_bad(path_);
+        if (set_aside_bad(path_).empty()) {
+            // The file stays where it is, so nothing may be written over it.
+            log::warning("Usage statistics: stats.json could not be set aside; it is left as it is and "
+                         "today's usage is kept in memory only for this run");
+            read_only_ = true;
+        }
         return;
     }
     const std::string cutoff = date_text(KEEP_DAYS);
-    DayMap days;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it.key() < cutoff) continue;
-        AppSeconds apps;
-        for (auto a = it.value().begin(); a != it.value().end(); ++a)
-            if (a.value().is_number()) apps.emplace_back(a.key(), a.value().get<double>());
-        days.emplace_back(it.key(), std::move(apps));
-    }
+    std::erase_if(reader.days, [&](const auto& day) { return day.first < cutoff; });
     std::lock_guard lock(mu_);
-    days_ = std::move(days);
+    days_ = std::move(reader.days);
 }
 
 void StatsManager::record(const std::string& app, double seconds) {
@@ -92,17 +177,28 @@ void StatsManager::record(const std::string& app, double seconds) {
 
 bool StatsManager::save(std::string* error) const {
     std::lock_guard saving(save_mu_);
-    json doc = json::object();
+    if (read_only_) return true;  // said once, at load
+    // Streamed record by record (the text dump(tree, 2, ascii) would give):
+    // a tree of ordered objects would scan its keys for every insert.
+    std::string text;
     {
         std::lock_guard lock(mu_);
+        JsonWriter w(text, 2, /*ascii=*/true);
+        w.begin_object();
         for (const auto& [date, apps] : days_) {
-            json day = json::object();
-            for (const auto& [app, s] : apps) day[app] = s;
-            doc[date] = std::move(day);
+            w.key(date);
+            w.begin_object();
+            for (const auto& [app, s] : apps) w.field(app, s);
+            w.end_object();
         }
+        w.end_object();
     }
     try {
-        write_file_atomic(path_, dump(doc, 2, true), /*force_to_disk=*/false);
+        write_file_atomic(path_, text, /*force_to_disk=*/false);
+        return true;
+    } catch (const ReadOnlyFile& e) {
+        read_only_ = true;
+        log::warningf("Usage statistics: %s; today's usage is kept in memory only for this run", e.what());
         return true;
     } catch (const std::exception& e) {
         if (error) *error = e.what();
@@ -123,11 +219,12 @@ StatsManager::AppSeconds StatsManager::get_date(const std::string& date) const {
 
 StatsManager::AppSeconds StatsManager::range_locked(int days) const {
     AppSeconds out;
+    Summer summer(out);
     for (int back = 0; back < days; ++back) {
         const std::string date = date_text(back);
         for (const auto& [d, apps] : days_)
             if (d == date)
-                for (const auto& [app, s] : apps) add_to(out, app, s);
+                for (const auto& [app, s] : apps) summer.add(app, s);
     }
     return out;
 }

@@ -77,6 +77,8 @@ private:
     // map before a change cannot land after the save that followed it.
     mutable std::mutex save_mu_;
     DayMap days_;
+    // The file could not be set aside (or is read-only): never written this run.
+    mutable bool read_only_ = false;
 };
 
 }  // namespace orvane

@@ -29,6 +29,22 @@ Platform& platform() {
 
 void set_platform(Platform* p) { g_override.store(p); }
 
+HostsWrite edit_by_read_and_write(HostsFile& file, const std::string& path, const HostsFile::HostsEdit& fn,
+                                  bool* changed) {
+    if (changed) *changed = false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::optional<std::string> before = file.read(path);
+        if (!before) return HostsWrite::Failed;
+        const std::string after = fn(*before);
+        if (after == *before) return HostsWrite::Ok;
+        if (file.read(path) != before) continue;  // changed meanwhile: again
+        const HostsWrite w = file.write(path, after);
+        if (w == HostsWrite::Ok && changed) *changed = true;
+        return w;
+    }
+    return HostsWrite::Failed;
+}
+
 }  // namespace orvane::os
 
 namespace orvane::os {

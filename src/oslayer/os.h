@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,19 @@ public:
 };
 
 // ------------------------------------------------------------------- system
+
+// Settles which desktop message bus (D-Bus session bus) the process uses,
+// before anything asks for one.  Without a session bus, the bus libraries
+// would start a bus daemon of their own on first use (two stray processes
+// and most of a second); this says "no bus" instead, so the credential
+// store answers that there is no store and nothing is started.  A bus at
+// the standard place of the session's runtime folder is named explicitly.
+// Call once at start-up, before the application object.  No effect on
+// Windows.
+void settle_session_bus();
+
+// Whether the process has a session bus to talk to (after settle_session_bus).
+bool session_bus_present();
 
 class System {
 public:
@@ -104,6 +118,18 @@ public:
     // Replaces the whole file atomically: a temporary file in the same folder,
     // flushed to disk, then renamed over the original (keeping its permissions).
     virtual HostsWrite write(const std::string& path, const std::string& bytes) = 0;
+    // Edits the file in one step that holds against other processes.  An
+    // advisory lock on a lock file beside it ("<file>.orvane-lock") keeps the
+    // edits of two programs apart; a change someone else makes meanwhile (a
+    // person appending a line) is never lost: right before the atomic replace
+    // the file is compared with what was read (size, modification time and
+    // content), and when it changed it is read again and edited afresh.
+    // `fn` gets the current bytes and answers the new bytes (the same bytes
+    // when nothing has to change; it may run more than once).  Answers Ok also
+    // when nothing changed; `changed` (when given) says whether the file was
+    // replaced.  A file that cannot be read answers Failed.
+    using HostsEdit = std::function<std::string(const std::string& current)>;
+    virtual HostsWrite edit(const std::string& path, const HostsEdit& fn, bool* changed = nullptr) = 0;
     // Empties the system's DNS cache after a change.  Runs a fixed system tool
     // by absolute path with an argument vector, at most 15 seconds; false when
     // it could not be run or there is no cache to flush.
@@ -127,12 +153,19 @@ public:
 void set_system_changes_allowed(bool allowed);
 bool system_changes_allowed();
 
+// The edit of HostsFile::edit for a backend that has only read and write
+// (and its own lock around the call): read, edit, read again right before
+// the write and start over when the file changed meanwhile.
+HostsWrite edit_by_read_and_write(HostsFile& file, const std::string& path, const HostsFile::HostsEdit& fn,
+                                  bool* changed);
+
 // ------------------------------------------------------ installed applications
 
 // One program offered by the desktop's application menu.
 struct InstalledApp {
     std::string label;   // the name the menu shows
     std::string target;  // the program it starts: a full path where known, else its file name
+    bool web_browser = false;  // the menu files it as a web browser (Linux: the WebBrowser category)
 };
 
 class InstalledApps {
@@ -210,8 +243,12 @@ public:
     virtual ~Presence() = default;
     // The foreground window of another program.  nullopt when there is no
     // foreground window, when it is this program's own, when its process has
-    // gone between the reads, or on any failure.
-    virtual std::optional<ForegroundWindow> foreground() = 0;
+    // gone between the reads, or on any failure.  `is_fullscreen` is worked
+    // out only when `test_fullscreen` is set: the test asks the window
+    // system several more questions, so a reader that may not need it asks
+    // window_fullscreen(hwnd) later instead.
+    virtual std::optional<ForegroundWindow> foreground(bool test_fullscreen) = 0;
+    std::optional<ForegroundWindow> foreground() { return foreground(true); }
     // The first full-screen test on `window`, or on the foreground window when
     // `window` is 0.  Desktop and panel windows are never full screen.
     virtual bool window_fullscreen(std::uint64_t window) = 0;

@@ -53,4 +53,13 @@ void set_app_user_model_id(const std::string& id);
 // Hides the console window the process may have (Windows); nothing elsewhere.
 void hide_console_window();
 
+// A descriptor that becomes readable when the process is asked to quit
+// (SIGINT or SIGTERM on POSIX), so the program can wait for it in its event
+// loop instead of polling a flag.  The first call installs the handlers;
+// every signal adds one byte, which drain_quit_requests() reads away.  -1
+// where the platform has no such signals (Windows asks a GUI program to end
+// through its windows and the session instead).
+int quit_request_fd();
+void drain_quit_requests();
+
 }  // namespace orvane::os

@@ -375,16 +375,23 @@ TEST(ConfigManagerApiKey, PlainTextCopyIsHealedAtLoad) {
         std::optional<std::string> stored_after;
         std::string answer;                 // get_api_key after the load
         int puts;
+        const char* warning;                // the one warning, when the copy stays
     };
+    // The key stays in config.json in these cases: the line says so, and
+    // never that it is held in memory only.
+    constexpr const char* kRefused =
+        "The API key could not be moved out of config.json because the credential store would not accept it";
+    constexpr const char* kUnread =
+        "The API key could not be moved out of config.json because the credential store cannot be read";
     const Case cases[] = {
-        {"working store takes it", Mode::Working, std::nullopt, "", "sk-plain ", "sk-plain ", 1},
-        {"store already has one", Mode::Working, "sk-stored", "", "sk-stored", "sk-stored", 0},
-        {"store refuses", Mode::RefuseWrites, std::nullopt, "sk-plain ", std::nullopt, "sk-plain ", 1},
+        {"working store takes it", Mode::Working, std::nullopt, "", "sk-plain ", "sk-plain ", 1, ""},
+        {"store already has one", Mode::Working, "sk-stored", "", "sk-stored", "sk-stored", 0, ""},
+        {"store refuses", Mode::RefuseWrites, std::nullopt, "sk-plain ", std::nullopt, "sk-plain ", 1, kRefused},
         {"store keeps another value", Mode::StoreDifferent, std::nullopt, "sk-plain ", std::nullopt,
-         "sk-plain ", 1},
+         "sk-plain ", 1, kRefused},
         // What a locked vault holds is unknown: nothing is written over it.
-        {"locked vault", Mode::Locked, "sk-unreadable", "sk-plain ", "sk-unreadable", "sk-plain ", 0},
-        {"no store", Mode::Absent, std::nullopt, "sk-plain ", std::nullopt, "sk-plain ", 0},
+        {"locked vault", Mode::Locked, "sk-unreadable", "sk-plain ", "sk-unreadable", "sk-plain ", 0, kUnread},
+        {"no store", Mode::Absent, std::nullopt, "sk-plain ", std::nullopt, "sk-plain ", 0, kUnread},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,7 +403,13 @@ TEST(ConfigManagerApiKey, PlainTextCopyIsHealedAtLoad) {
         const std::string p = d.file("config.json");
         write_text(p, R"({"api_key": "sk-plain "})");
         write_text(d.file("backups/data/2025-01-02_0300/config.json"), R"({"api_key": "sk-plain ", "x": 1})");
+        orvane::reset_credential_warnings();
+        LogCapture logs;
         ConfigManager cfg(p, test_defaults());
+        EXPECT_EQ(logs.warnings("kept in memory for this run only"), 0);
+        EXPECT_EQ(logs.warnings("could not be moved out of config.json"), *c.warning ? 1 : 0);
+        if (*c.warning) { EXPECT_EQ(logs.warnings(c.warning), 1); }
+        EXPECT_FALSE(logs.mentions("sk-plain"));
         EXPECT_EQ(read_json(p)["api_key"], json(c.field_after));
         EXPECT_EQ(store.peek("Vardenne", "anthropic_api_key"), c.stored_after);
         EXPECT_EQ(cfg.get_api_key(), c.answer);

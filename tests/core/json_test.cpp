@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json.h"
+#include "core/json_parse.h"
 
 using orvane::json;
 
@@ -46,4 +47,24 @@ TEST(Json, SpacedCompactFormPutsOneSpaceAfterSeparatorsOnly) {
     EXPECT_EQ(orvane::dump_spaced(v, true),
               R"({"a": [1, 2.5, {"k": "x, y: z"}], "e": {}, "l": [], "n": null, "t": "caf\u00e9"})");
     EXPECT_EQ(orvane::dump_spaced(json("\xff")), "\"\xef\xbf\xbd\"");
+}
+
+TEST(Json, DepthCountsBracketsOutsideStringsAndTheParseRefusesPastTheLimit) {
+    const std::pair<std::string, int> cases[] = {
+        {"1", 0},
+        {"[]", 1},
+        {R"({"a": [{"b": []}]})", 4},
+        {R"(["[[[[", "\"[[", "\\"])", 1},  // brackets and escaped quotes inside strings
+        {"[[]][[[]]]", 3},                     // depth, not the number of brackets
+        {"]]][[", 2},                          // stray closers never go below 0
+    };
+    for (const auto& [text, depth] : cases) EXPECT_EQ(orvane::json_depth(text), depth) << text;
+
+    const auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+    EXPECT_FALSE(orvane::parse_or_discarded(nested(orvane::kMaxJsonDepth)).is_discarded());
+    std::string why;
+    EXPECT_TRUE(orvane::parse_checked(nested(orvane::kMaxJsonDepth + 1), &why).is_discarded());
+    EXPECT_EQ(why, "nested too deep");
+    EXPECT_TRUE(orvane::parse_checked("[1,", &why).is_discarded());
+    EXPECT_EQ(why, "invalid JSON");
 }

@@ -18,6 +18,7 @@ TEST(JsonWriter, WritesWhatDumpWrites) {
         json::array({0.0, -0.0, 0.5, 1765000000.0, 1765000000.123456, 1e15, 1e16, 123456789012345678.0, 1e-4, 1e-5,
                      0.1 + 0.2, -2.5e-300, 1.7976931348623157e308, 5e-324, 3.0, 100.0}),
         json{{"flags", json::array({true, false, nullptr})}},
+        json{{"caf\xC3\xA9.exe", 5.0}, {"\xF0\x9F\x98\x80", 1}},  // non-ASCII keys too
     };
     for (const auto& c : cases) {
         std::string out;
@@ -28,6 +29,10 @@ TEST(JsonWriter, WritesWhatDumpWrites) {
         JsonWriter w4(flat, 4);
         w4.value(c);
         EXPECT_EQ(flat, dump(c, 4, false));
+        std::string ascii;
+        JsonWriter wa(ascii, 2, true);
+        wa.value(c);
+        EXPECT_EQ(ascii, dump(c, 2, true));
     }
     std::string nan;
     append_json_double(nan, std::numeric_limits<double>::quiet_NaN());

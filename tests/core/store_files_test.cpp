@@ -1,4 +1,5 @@
 #include "core/store_files.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -376,3 +377,14 @@ TEST_F(StoreFilesTest, SevenZipOpensTheEncryptedFile) {
 
 }  // namespace
 }  // namespace orvane
+
+TEST(StoreFiles, BlankAnswersAsTrimWouldOnTheBytes) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},           {" \t\r\n\v\f", true}, {"\xe2\x80\x83 \xc2\xa0", true},  // em and no-break space
+        {" {}", false},       {"\xe2\x80\x83x", false}, {"\xc3\xa9", false},
+    };
+    for (const auto& [text, blank] : cases) {
+        EXPECT_EQ(orvane::is_blank(text), blank) << text;
+        EXPECT_EQ(orvane::is_blank(text), orvane::trim(text).empty()) << text;
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -168,6 +169,59 @@ TEST_F(StoreWriterTest, FailedWriteIsLoggedKeptAndTriedAgain) {
     w.wait_idle();
     EXPECT_EQ(store_.writes(), (std::vector<std::string>{"2"}));
     EXPECT_EQ(log.warnings(), 1);
+}
+
+// Two files the writer must keep as they are for the rest of the run: one
+// made read-only by its owner, and an unreadable one that could not be moved
+// aside.  Changes stay in memory, flush() returns, and nothing is retried.
+TEST_F(StoreWriterTest, AFileThatMustBeKeptIsNeverWritten) {
+    namespace fs = std::filesystem;
+    const std::string path = dir_.file("c.json");
+    test::write_bytes(path, "kept");
+    {
+        // Read-only: found out at the first write, said once.
+        fs::permissions(path, fs::perms::owner_read, fs::perm_options::replace);
+        test::LogCapture log;
+        StoreWriter w(path, [this] { return store_.snapshot(); });
+        store_.change(w, SaveUrgency::Soon);
+        w.flush();
+        store_.change(w, SaveUrgency::Soon);
+        w.flush();
+        clk_.advance(600);
+        w.wait_idle();
+        EXPECT_TRUE(w.keeping_file());
+        EXPECT_EQ(test::read_bytes(path), "kept");
+        EXPECT_EQ(log.warnings("c.json is read-only"), 1);
+        EXPECT_EQ(log.warnings(), 1);
+        EXPECT_EQ(w.writes() + w.failures(), 0u);
+    }
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+
+    // Unreadable: moved aside when a name is free, and the store writes on.
+    {
+        StoreWriter w(path, [this] { return store_.snapshot(); });
+        EXPECT_EQ(w.set_aside_unreadable("not moved"), path + ".bad");
+        store_.change(w, SaveUrgency::Soon);
+        w.flush();
+        EXPECT_FALSE(w.keeping_file());
+        EXPECT_EQ(test::read_bytes(path + ".bad"), "kept");
+        EXPECT_EQ(test::read_bytes(path), "3");
+    }
+    // Every name taken by a folder: the file stays and is never written over.
+    test::write_bytes(path, "damaged");
+    fs::remove(path + ".bad");
+    fs::create_directories(path + ".bad/x");
+    for (int i = 1; i <= 100; ++i) fs::create_directories(path + ".bad." + std::to_string(i));
+    {
+        test::LogCapture log;
+        StoreWriter w(path, [this] { return store_.snapshot(); });
+        EXPECT_EQ(w.set_aside_unreadable("Counter store: c.json could not be set aside"), "");
+        store_.change(w, SaveUrgency::Background);
+        w.flush();
+        EXPECT_TRUE(w.keeping_file());
+        EXPECT_EQ(log.warnings("Counter store: c.json could not be set aside"), 1);
+    }
+    EXPECT_EQ(test::read_bytes(path), "damaged");
 }
 
 TEST_F(StoreWriterTest, AFailingWriteDoesNotHoldUpTheEnd) {

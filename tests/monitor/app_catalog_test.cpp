@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/app_names.h"
 #include "monitor/app_catalog.h"
 #include "monitor/block_categories.h"
@@ -108,4 +110,22 @@ TEST(Browsers, ExactExecutableNames) {
         EXPECT_TRUE(browsers::is_browser_process(yes)) << yes;
     for (const char* no : {"msedgewebview2.exe", "chromedriver.exe", "", "chrome.exe.exe"})
         EXPECT_FALSE(browsers::is_browser_process(no)) << no;
+}
+
+TEST_F(AppCatalog, LinuxBrowsersTheListDoesNotNameCountToo) {
+    // A browser the menu files under WebBrowser, started through a link
+    // whose name differs from the program's own; and one that is no browser.
+    const std::string real = exe("surf-engine");
+    const std::string link = dir.file("surf");
+    std::filesystem::create_symlink(real, link);
+    os.fake.installed_apps.folders = {"/apps"};
+    os.fake.installed_apps.entries["/apps"] = {{"Surf", link, true}, {"Notes", exe("notes"), false}};
+    browsers::forget_installed();
+
+    for (const char* yes : {"firefox-esr", "chromium", "google-chrome-stable", "brave-browser", "vivaldi-bin",
+                            "microsoft-edge", "opera", "Firefox-ESR", "surf", "surf-engine"})
+        EXPECT_TRUE(browsers::is_browser_process(yes)) << yes;
+    for (const char* no : {"notes", "firefox-esr-helper", "chromium-driver"})
+        EXPECT_FALSE(browsers::is_browser_process(no)) << no;
+    browsers::forget_installed();
 }

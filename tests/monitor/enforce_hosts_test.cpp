@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -249,7 +252,11 @@ TEST(LinuxHostsFile, ReplacesAtomicallyKeepingModeAndRefusesTheSystemFile) {
     // Tests never allow system-wide changes, so the system file stays as it is.
     ASSERT_FALSE(os::system_changes_allowed());
     EXPECT_EQ(backend.write(system, "changed\n"), os::HostsWrite::Denied);
+    EXPECT_EQ(backend.edit(system, [](const std::string&) { return std::string("changed\n"); }),
+              os::HostsWrite::Denied);
+    EXPECT_EQ(backend.edit(system, [](const std::string& c) { return c; }), os::HostsWrite::Ok);
     EXPECT_EQ(read_text(system), "system\n");
+    EXPECT_FALSE(std::filesystem::exists(system + ".orvane-lock"));  // nothing made beside it
     EXPECT_FALSE(backend.flush_dns());
     EXPECT_EQ(backend.read(dir.file("missing")), std::nullopt);
 }
@@ -263,4 +270,58 @@ TEST(LinuxMachineChecks, AdministratorMeansTheHostsFileCanBeReplaced) {
     // Being root is not enough where the file cannot be replaced.
     EXPECT_FALSE(checks.is_admin(dir.file("gone/hosts")));
     EXPECT_FALSE(checks.is_admin(""));
+}
+
+// Two programs each blocking 40 sites while a person appends lines: every
+// block and every appended line ends up in the file.
+TEST(LinuxHostsFile, EditsOfTwoProcessesAndAPersonsAppendsAreAllKept) {
+    orvane::test::TempDir dir;
+    const std::string path = dir.file("hosts");
+    write_text(path, "127.0.0.1 localhost\n");
+    constexpr int kSites = 40;
+    constexpr int kAppends = 60;
+
+    auto blocker = [&](const std::string& prefix) {
+        os::linux_backend::LinuxHostsFile backend(dir.file("system-hosts"));
+        int failures = 0;
+        for (int i = 0; i < kSites; ++i) {
+            const std::string domain = prefix + std::to_string(i) + ".example";
+            if (backend.edit(path, [&](const std::string& c) { return hosts::add_block(c, domain); }) !=
+                os::HostsWrite::Ok)
+                ++failures;
+        }
+        return failures;
+    };
+    auto appender = [&] {
+        for (int i = 0; i < kAppends; ++i) {
+            // As a person's "echo ... >> hosts" does: no lock, one append.
+            const std::string line = "10.1.0." + std::to_string(i) + " person" + std::to_string(i) + ".lan\n";
+            const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+            if (fd >= 0) {
+                [[maybe_unused]] auto n = ::write(fd, line.data(), line.size());
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3 + i % 7));
+        }
+        return 0;
+    };
+    std::vector<pid_t> children;
+    for (int k = 0; k < 3; ++k) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) ::_exit(k == 2 ? appender() : blocker(k == 0 ? "alpha" : "bravo"));
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    const std::string content = read_text(path);
+    EXPECT_EQ(hosts::read_tagged(content).blocked.size(), 2u * kSites);
+    EXPECT_TRUE(hosts::read_tagged(content).partial.empty());
+    for (int i = 0; i < kAppends; ++i)
+        EXPECT_NE(content.find(" person" + std::to_string(i) + ".lan\n"), std::string::npos) << i;
+    EXPECT_EQ(content.find("127.0.0.1 localhost\n"), 0u);
 }

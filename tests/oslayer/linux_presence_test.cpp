@@ -3,7 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "fakes/test_util.h"
 #include "oslayer/x11/linux_backend.h"
@@ -61,69 +66,109 @@ TEST(LinuxCommand, OutputExitAndTimeout) {
     EXPECT_FALSE(lb::run_command({"/nonexistent/tool"}, 1s).finished);
 }
 
+TEST(LinuxMicrophone, OnlyLiveStreamsOfOthersFromRealSources) {
+    // Source 0 is the speakers' monitor, source 1 a microphone.
+    const std::set<std::uint32_t> monitors{0};
+    using S = lb::MicStream;
+    struct Case {
+        const char* what;
+        std::vector<S> streams;
+        bool in_use;
+    };
+    const Case cases[] = {
+        {"no streams", {}, false},
+        {"a call recording the microphone", {S{1, 4000, false}}, true},
+        {"a screen recorder taking the speakers' monitor", {S{0, 4000, false}}, false},
+        {"our own stream", {S{1, 77, false}}, false},
+        {"a paused stream", {S{1, 4000, true}}, false},
+        {"a monitor stream beside a real one", {S{0, 4000, false}, S{1, 4001, false}}, true},
+        {"an unknown source counts", {S{9, 4000, false}}, true},
+        {"a stream that names no process counts", {S{1, std::nullopt, false}}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lb::streams_in_use(c.streams, monitors, 77), c.in_use) << c.what;
+}
+
 namespace {
 
-const char* kSources =
-    "0\talsa_output.pci-0000_00_1f.3.analog-stereo.monitor\tmodule-alsa-card.c\ts16le 2ch 44100Hz\tSUSPENDED\n"
-    "1\talsa_input.pci-0000_00_1f.3.analog-stereo\tmodule-alsa-card.c\ts16le 2ch 44100Hz\tRUNNING\n";
+// A private sound server on a socket of its own, with a null sink (whose
+// monitor is a monitor source) and a null source standing in for a
+// microphone.  Skips the test where the server is not installed.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer()
+        : socket_(dir_.file("native")), env_server_("PULSE_SERVER", "unix:" + socket_),
+          env_home_("HOME", dir_.path()), env_runtime_("XDG_RUNTIME_DIR", dir_.path()) {
+        if (::access("/usr/bin/pulseaudio", X_OK) != 0 || ::access("/usr/bin/parec", X_OK) != 0) return;
+        pid_ = lb::spawn_process({"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                  "--disable-shm=yes", "--use-pid-file=no",
+                                  "-L", "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1",
+                                  "-L", "module-null-sink sink_name=speakers",
+                                  "-L", "module-null-source source_name=mic"});
+        for (int i = 0; i < 100 && ::access(socket_.c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(50ms);
+    }
+    ~PrivateSoundServer() {
+        stop_recording();
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() const { return pid_ > 0 && ::access(socket_.c_str(), F_OK) == 0; }
+    void record(const std::string& source) {
+        stop_recording();
+        rec_ = lb::spawn_process({"/usr/bin/parec", "--server=unix:" + socket_, "-d", source});
+    }
+    void stop_recording() {
+        if (rec_ <= 0) return;
+        ::kill(rec_, SIGTERM);
+        ::waitpid(rec_, nullptr, 0);
+        rec_ = -1;
+    }
 
-std::string stream(int index, int source, long pid, bool corked = false) {
-    return "Source Output #" + std::to_string(index) +
-           "\n\tDriver: protocol-native.c\n\tOwner Module: 9\n\tClient: 12\n\tSource: " +
-           std::to_string(source) + "\n\tSample Specification: s16le 1ch 44100Hz\n\tCorked: " +
-           (corked ? "yes" : "no") + "\n\tSource Latency: 0 usec\n\tProperties:\n\t\tmedia.name = \"rec\"\n" +
-           "\t\tapplication.process.id = \"" + std::to_string(pid) + "\"\n\n";
+private:
+    orvane::test::TempDir dir_;
+    std::string socket_;
+    orvane::test::ScopedEnv env_server_, env_home_, env_runtime_;
+    pid_t pid_ = -1;
+    pid_t rec_ = -1;
+};
+
+bool becomes(lb::PulseMicrophone& mic, bool want) {
+    for (int i = 0; i < 100; ++i) {
+        if (mic.in_use() == want) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
 }
 
 }  // namespace
 
-TEST(LinuxMicrophone, OnlyLiveStreamsOfOthersFromRealSources) {
-    struct Case {
-        const char* what;
-        std::string listing;
-        bool in_use;
-    };
-    const Case cases[] = {
-        {"no streams", "", false},
-        {"a call recording the microphone", stream(5, 1, 4000), true},
-        {"a screen recorder taking the speakers' monitor", stream(5, 0, 4000), false},
-        {"our own stream", stream(5, 1, 77), false},
-        {"a paused stream", stream(5, 1, 4000, true), false},
-        {"a monitor stream beside a real one", stream(5, 0, 4000) + stream(6, 1, 4001), true},
-        {"an unknown source counts", stream(5, 9, 4000), true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(lb::source_outputs_in_use(c.listing, kSources, 77), c.in_use) << c.what;
+TEST(LinuxMicrophone, FollowsTheSoundServersStreamsWithoutPolling) {
+    PrivateSoundServer server;
+    if (!server.running()) GTEST_SKIP() << "no pulseaudio server to start";
+    lb::PulseMicrophone mic(::getpid());
+    EXPECT_FALSE(mic.in_use());
+
+    server.record("mic");
+    EXPECT_TRUE(becomes(mic, true));
+    server.record("speakers.monitor");  // recording what the speakers play is no call
+    EXPECT_TRUE(becomes(mic, false));
+    server.record("mic");
+    EXPECT_TRUE(becomes(mic, true));
+    server.stop_recording();
+    EXPECT_TRUE(becomes(mic, false));
+    // All of it came from the one connection's events.
+    EXPECT_EQ(mic.connect_attempts(), 1);
 }
 
-TEST(LinuxMicrophone, AsksTheSoundServerTool) {
+TEST(LinuxMicrophone, NoSoundServerIsNotInUseAndIsAskedAgainAtMostOnceAMinute) {
     orvane::test::TempDir dir;
-    const std::string outputs = dir.file("outputs.txt");
-    const std::string tool = dir.file("pactl");
-    {
-        std::ofstream(dir.file("sources.txt")) << kSources;
-        std::ofstream f(tool);
-        f << "#!/bin/sh\n"
-          << "case \"$*\" in\n"
-          << "  'list source-outputs') cat '" << outputs << "' || exit 1 ;;\n"
-          << "  'list short sources') cat '" << dir.file("sources.txt") << "' ;;\n"
-          << "  *) exit 2 ;;\n"
-          << "esac\n";
+    orvane::test::ScopedEnv server("PULSE_SERVER", "unix:" + dir.file("none"));
+    lb::PulseMicrophone mic(::getpid());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(mic.in_use());
+        std::this_thread::sleep_for(20ms);
     }
-    ::chmod(tool.c_str(), 0755);
-    lb::X11Presence presence(":65001", tool);
-
-    EXPECT_FALSE(presence.microphone_in_use());  // the tool fails: no sound server
-    std::ofstream(outputs) << stream(3, 0, 4000);
-    EXPECT_FALSE(presence.microphone_in_use());
-    std::ofstream(outputs) << stream(3, 1, 4000);
-    EXPECT_TRUE(presence.microphone_in_use());
-    std::ofstream(outputs) << stream(3, 1, ::getpid());
-    EXPECT_FALSE(presence.microphone_in_use());
-}
-
-TEST(LinuxMicrophone, NoSoundServerIsNotInUse) {
-    // Here no sound server runs; with the real tool, or none, the answer is false.
-    orvane::test::ScopedEnv server("PULSE_SERVER", std::string("unix:/nonexistent/pulse/native"));
-    lb::X11Presence presence(":65002");
-    EXPECT_FALSE(presence.microphone_in_use());
+    EXPECT_EQ(mic.connect_attempts(), 1);
 }

@@ -134,6 +134,40 @@ TEST_F(X11Desktop, FullScreenAgainstMaximisedBesideAPanel) {
     EXPECT_FALSE(presence_->window_fullscreen(0));
 }
 
+TEST_F(X11Desktop, AReadingAsksFewQuestionsAndTheMonitorListIsKeptUntilItChanges) {
+    Window alpha = open_window("Alpha", "fullscreen");
+    ASSERT_TRUE(activate(alpha));
+    ASSERT_TRUE(foreground_is(alpha));
+
+    // The window in front, its process and its title: three questions.
+    // The full-screen test is left to whoever needs it.
+    const std::uint64_t before = presence_->x_requests_sent();
+    auto r = presence_->foreground(false);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->is_fullscreen);
+    EXPECT_LE(presence_->x_requests_sent() - before, 3u);
+
+    // The monitor list is asked for once and kept.
+    EXPECT_TRUE(presence_->window_fullscreen(0));
+    const int reads = presence_->monitor_list_reads();
+    EXPECT_TRUE(presence_->window_fullscreen(0));
+    EXPECT_TRUE(presence_->foreground()->is_fullscreen);
+    EXPECT_EQ(presence_->monitor_list_reads(), reads);
+
+    // Until the server reports another monitor layout (an output switched
+    // off, as when a screen is unplugged).
+    const std::string xrandr = find_program("xrandr");
+    if (xrandr.empty()) GTEST_SKIP() << "xrandr is not installed";
+    x_tool({xrandr, "--output", "screen", "--off"});  // the server may refuse the smaller size that follows
+    bool read_again = false;
+    for (int i = 0; i < 100 && !read_again; ++i) {
+        presence_->window_fullscreen(0);
+        read_again = presence_->monitor_list_reads() > reads;
+        if (!read_again) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(read_again);
+}
+
 TEST_F(X11Desktop, IdleTimeGrowsAndInputResetsIt) {
     ASSERT_TRUE(x_tool({xdotool_, "mousemove", "10", "10"}));
     double idle = 0;

@@ -197,6 +197,11 @@ HostsWrite FakeHostsFile::write(const std::string& path, const std::string& byte
     return HostsWrite::Ok;
 }
 
+HostsWrite FakeHostsFile::edit(const std::string& path, const HostsEdit& fn, bool* changed) {
+    std::lock_guard lock(edit_mu_);
+    return edit_by_read_and_write(*this, path, fn, changed);
+}
+
 bool FakeHostsFile::flush_dns() {
     std::lock_guard lock(mu_);
     ++flushes_;

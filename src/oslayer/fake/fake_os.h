@@ -98,10 +98,12 @@ public:
     std::string system_path() override;
     std::optional<std::string> read(const std::string& path) override;
     HostsWrite write(const std::string& path, const std::string& bytes) override;
+    HostsWrite edit(const std::string& path, const HostsEdit& fn, bool* changed = nullptr) override;
     bool flush_dns() override;
 
 private:
     mutable std::mutex mu_;
+    std::mutex edit_mu_;
     int flushes_ = 0;
     int writes_ = 0;
 };
@@ -196,8 +198,11 @@ public:
 
     int foreground_reads() const;
     int microphone_reads() const;
+    // How often a full-screen test was made (with a reading or on its own).
+    int fullscreen_tests() const;
 
-    std::optional<ForegroundWindow> foreground() override;
+    using Presence::foreground;
+    std::optional<ForegroundWindow> foreground(bool test_fullscreen) override;
     bool window_fullscreen(std::uint64_t window) override;
     bool foreground_covers_monitor() override;
     double idle_seconds() override;
@@ -215,6 +220,7 @@ private:
     TickScript<bool> microphone_;
     bool failing_ = false;
     int foreground_reads_ = 0;
+    int fullscreen_tests_ = 0;
     int microphone_reads_ = 0;
 };
 

@@ -50,7 +50,7 @@ bool fullscreen_first_test(const FakeWindow& w) {
 }
 }  // namespace
 
-std::optional<ForegroundWindow> FakePresence::foreground() {
+std::optional<ForegroundWindow> FakePresence::foreground(bool test_fullscreen) {
     std::optional<FakeWindow> w;
     {
         std::lock_guard lock(mu_);
@@ -70,7 +70,11 @@ std::optional<ForegroundWindow> FakePresence::foreground() {
     r.pid = w->pid;
     r.hwnd = w->id;
     r.window_title = w->title;
-    r.is_fullscreen = fullscreen_first_test(*w);
+    if (test_fullscreen) {
+        std::lock_guard lock(mu_);
+        ++fullscreen_tests_;
+    }
+    r.is_fullscreen = test_fullscreen && fullscreen_first_test(*w);
     return r;
 }
 
@@ -79,8 +83,14 @@ std::optional<FakeWindow> FakePresence::current_window() const {
     return foreground_.current();
 }
 
+int FakePresence::fullscreen_tests() const {
+    std::lock_guard lock(mu_);
+    return fullscreen_tests_;
+}
+
 bool FakePresence::window_fullscreen(std::uint64_t window) {
     std::lock_guard lock(mu_);
+    ++fullscreen_tests_;
     if (window == 0) {
         const auto w = current_window();
         return w && fullscreen_first_test(*w);

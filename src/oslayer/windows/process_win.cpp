@@ -102,4 +102,8 @@ bool install_fault_handler(const std::string& crash_log_path) {
     return true;
 }
 
+int quit_request_fd() { return -1; }
+
+void drain_quit_requests() {}
+
 }  // namespace orvane::os

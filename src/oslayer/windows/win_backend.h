@@ -38,6 +38,7 @@ public:
     std::string system_path() override;
     std::optional<std::string> read(const std::string& path) override;
     HostsWrite write(const std::string& path, const std::string& bytes) override;
+    HostsWrite edit(const std::string& path, const HostsEdit& fn, bool* changed = nullptr) override;
     bool flush_dns() override;
 };
 
@@ -74,7 +75,8 @@ public:
 // and the microphone records the system keeps per application.
 class WinPresence final : public Presence {
 public:
-    std::optional<ForegroundWindow> foreground() override;
+    using Presence::foreground;
+    std::optional<ForegroundWindow> foreground(bool test_fullscreen) override;
     bool window_fullscreen(std::uint64_t window) override;
     bool foreground_covers_monitor() override;
     double idle_seconds() override;

@@ -232,6 +232,21 @@ HostsWrite WinHostsFile::write(const std::string& path, const std::string& bytes
     return HostsWrite::Ok;
 }
 
+HostsWrite WinHostsFile::edit(const std::string& path, const HostsEdit& fn, bool* changed) {
+    if (changed) *changed = false;
+    if (path.empty()) return HostsWrite::Failed;
+    // Another program's edit waits on the lock file beside the hosts file.
+    Handle lock(CreateFileW(widen(path + ".orvane-lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+    if (!lock) return from_error(GetLastError());
+    OVERLAPPED whole{};
+    if (!LockFileEx(lock.h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) return from_error(GetLastError());
+    const HostsWrite w = edit_by_read_and_write(*this, path, fn, changed);
+    UnlockFileEx(lock.h, 0, MAXDWORD, MAXDWORD, &whole);
+    return w;
+}
+
 bool WinHostsFile::flush_dns() {
     if (!system_changes_allowed()) return false;
     const std::wstring tool = system_folder() + L"\\ipconfig.exe";

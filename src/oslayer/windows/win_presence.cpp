@@ -118,7 +118,7 @@ bool any_in_use(HKEY key, int depth) {
 
 }  // namespace
 
-std::optional<ForegroundWindow> WinPresence::foreground() {
+std::optional<ForegroundWindow> WinPresence::foreground(bool test_fullscreen) {
     HWND h = GetForegroundWindow();
     if (!h) return std::nullopt;
     DWORD pid = 0;
@@ -145,7 +145,7 @@ std::optional<ForegroundWindow> WinPresence::foreground() {
         title.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         r.window_title = narrow(title);
     }
-    r.is_fullscreen = fullscreen_within_pixel(h);
+    r.is_fullscreen = test_fullscreen && fullscreen_within_pixel(h);
     return r;
 }
 

@@ -6,6 +6,14 @@
 #include "oslayer/windows/win_backend.h"
 #include "oslayer/windows/win_screen.h"
 
+namespace orvane::os {
+
+// Windows has no desktop message bus to start.
+void settle_session_bus() {}
+bool session_bus_present() { return false; }
+
+}  // namespace orvane::os
+
 namespace orvane::os::win_backend {
 
 std::int64_t WinSystem::process_id() { return static_cast<std::int64_t>(GetCurrentProcessId()); }

@@ -67,7 +67,7 @@ std::string find_in_path(const std::string& name) {
 bool read_entry(const fs::path& file, InstalledApp& out) {
     std::ifstream in(file);
     if (!in) return false;
-    std::string line, name, exec, type;
+    std::string line, name, exec, type, categories;
     bool in_main = false, hidden = false;
     while (std::getline(in, line)) {
         line = trim_ws(line);
@@ -84,6 +84,7 @@ bool read_entry(const fs::path& file, InstalledApp& out) {
         if (key == "Name" && name.empty()) name = value;
         else if (key == "Exec" && exec.empty()) exec = value;
         else if (key == "Type") type = value;
+        else if (key == "Categories") categories = value;
         else if ((key == "Hidden" || key == "NoDisplay") && value == "true") hidden = true;
     }
     if (hidden || (!type.empty() && type != "Application")) return false;
@@ -91,6 +92,7 @@ bool read_entry(const fs::path& file, InstalledApp& out) {
     if (program.empty()) return false;
     out.label = name;
     out.target = find_in_path(program);
+    out.web_browser = (";" + categories + ";").find(";WebBrowser;") != std::string::npos;
     return true;
 }
 

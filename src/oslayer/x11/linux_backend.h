@@ -3,10 +3,14 @@
 
 #include <sys/types.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
-#include <utility>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "oslayer/os.h"
 
@@ -71,13 +75,45 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::mil
 
 // ------------------------------------------------------------ microphone
 
-// Whether a `pactl list source-outputs` listing holds a recording stream of
-// another process from a real source.  Streams of monitor sources (the
-// recording of what the speakers play; their names, from `pactl list short
-// sources`, end in ".monitor"), paused (corked) streams and streams of
-// `own_pid` do not count.
-bool source_outputs_in_use(const std::string& source_outputs, const std::string& short_sources,
-                           std::int64_t own_pid);
+// One recording stream of the sound server.
+struct MicStream {
+    std::uint32_t source = 0;           // the source it records from
+    std::optional<std::int64_t> pid;    // the recording process, when it says
+    bool corked = false;                // paused
+};
+
+// Whether the streams hold a recording of another process from a real
+// source.  Streams of monitor sources (the recording of what the speakers
+// play), paused (corked) streams and streams of `own_pid` do not count.
+bool streams_in_use(const std::vector<MicStream>& streams, const std::set<std::uint32_t>& monitor_sources,
+                    std::int64_t own_pid);
+
+// The microphone-in-use answer from the sound server (PulseAudio, or
+// PipeWire's pulse server), kept current by a subscription to its events on
+// libpulse's thread.  The first question connects; without a server (or
+// after it went away) the answer is false and a connection is tried again
+// at most once a minute.  Never starts a sound server.
+class PulseMicrophone {
+public:
+    static constexpr std::chrono::seconds kRetryPause{60};
+
+    explicit PulseMicrophone(std::int64_t own_pid);
+    ~PulseMicrophone();
+    PulseMicrophone(const PulseMicrophone&) = delete;
+    PulseMicrophone& operator=(const PulseMicrophone&) = delete;
+
+    bool in_use();
+    // How often a connection was tried (tests).
+    int connect_attempts() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+    mutable std::mutex mu_;
+    int attempts_ = 0;
+    bool reported_broken_ = false;
+    std::chrono::steady_clock::time_point last_attempt_{};
+};
 
 // ---------------------------------------------------------------- presence
 
@@ -86,26 +122,32 @@ class LazyConnection;  // x11_connection.h
 }
 
 // The X11 desktop: the foreground window through EWMH, idle time through the
-// screen-saver extension, the microphone through the sound server's client
-// tool.  One display connection, opened on first use and shared by every
-// thread under one lock.
+// screen-saver extension, the microphone through the sound server.  One
+// display connection, opened on first use and shared by every thread under
+// one lock.
 class X11Presence final : public Presence {
 public:
-    // `display_name` empty: $DISPLAY.  `pactl` empty: the system's pactl.
-    explicit X11Presence(std::string display_name = {}, std::string pactl = {});
+    // `display_name` empty: $DISPLAY.
+    explicit X11Presence(std::string display_name = {});
     ~X11Presence() override;
     X11Presence(const X11Presence&) = delete;
     X11Presence& operator=(const X11Presence&) = delete;
 
-    std::optional<ForegroundWindow> foreground() override;
+    using Presence::foreground;
+    std::optional<ForegroundWindow> foreground(bool test_fullscreen) override;
     bool window_fullscreen(std::uint64_t window) override;
     bool foreground_covers_monitor() override;
     double idle_seconds() override;
     bool microphone_in_use() override;
 
+    // How many requests the display connection has sent, and how often it
+    // asked for the monitor list (tests and benchmarks count round trips).
+    std::uint64_t x_requests_sent();
+    int monitor_list_reads();
+
 private:
     std::unique_ptr<x11::LazyConnection> x_;
-    std::string pactl_;
+    PulseMicrophone mic_{static_cast<std::int64_t>(::getpid())};
 };
 
 // Processes from /proc; closing with SIGKILL.
@@ -123,6 +165,7 @@ public:
     std::string system_path() override { return system_; }
     std::optional<std::string> read(const std::string& path) override;
     HostsWrite write(const std::string& path, const std::string& bytes) override;
+    HostsWrite edit(const std::string& path, const HostsEdit& fn, bool* changed = nullptr) override;
     bool flush_dns() override;
 
 private:

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -133,11 +135,15 @@ TerminateOutcome LinuxProcesses::terminate(std::int64_t pid) {
 
 std::optional<std::string> LinuxHostsFile::read(const std::string& path) { return read_file(path); }
 
-HostsWrite LinuxHostsFile::write(const std::string& path, const std::string& bytes) {
-    if (path.empty()) return HostsWrite::Failed;
-    const std::string target = resolved(path);
-    if (!system_changes_allowed() && target == resolved(system_path())) return HostsWrite::Denied;
+namespace {
 
+// Replaces `target` with `bytes` through a temporary file in the same
+// folder (the original's mode and owner kept).  `still_current`, called
+// after the bytes are on disk and right before the rename, may call the
+// replace off (answering false); the temporary file is then removed and
+// `called_off` set.
+HostsWrite replace_file(const std::string& target, const std::string& bytes,
+                        const std::function<bool()>& still_current = {}, bool* called_off = nullptr) {
     struct stat old {};
     const bool existed = ::stat(target.c_str(), &old) == 0;
     std::string tmp = dir_of(target) + "/.hosts.orvane-XXXXXX";
@@ -159,6 +165,11 @@ HostsWrite LinuxHostsFile::write(const std::string& path, const std::string& byt
         ok = false;
         err = errno;
     }
+    if (ok && still_current && !still_current()) {
+        ::unlink(tmp.c_str());
+        if (called_off) *called_off = true;
+        return HostsWrite::Ok;
+    }
     if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
         ok = false;
         err = errno;
@@ -168,6 +179,137 @@ HostsWrite LinuxHostsFile::write(const std::string& path, const std::string& byt
         return from_errno(err);
     }
     return HostsWrite::Ok;
+}
+
+// What a read of the file saw.
+struct Seen {
+    struct stat st {};
+    std::string bytes;
+    bool same_as(const struct stat& now, const std::string& now_bytes) const {
+        return now.st_ino == st.st_ino && now.st_dev == st.st_dev && now.st_size == st.st_size &&
+               now.st_mtim.tv_sec == st.st_mtim.tv_sec && now.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
+               std::hash<std::string>{}(now_bytes) == std::hash<std::string>{}(bytes) && now_bytes == bytes;
+    }
+};
+
+std::optional<std::string> read_fd(int fd) {
+    std::string out;
+    char buf[65536];
+    off_t at = 0;
+    while (true) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) return out;
+        out.append(buf, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+// An open file and what it held when read.
+struct OpenRead {
+    int fd = -1;
+    Seen seen;
+    ~OpenRead() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool open_and_read(const std::string& target, OpenRead& r) {
+    r.fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (r.fd < 0 || ::fstat(r.fd, &r.seen.st) != 0) return false;
+    auto bytes = read_fd(r.fd);
+    if (!bytes) return false;
+    r.seen.bytes = std::move(*bytes);
+    return true;
+}
+
+}  // namespace
+
+HostsWrite LinuxHostsFile::write(const std::string& path, const std::string& bytes) {
+    if (path.empty()) return HostsWrite::Failed;
+    const std::string target = resolved(path);
+    if (!system_changes_allowed() && target == resolved(system_path())) return HostsWrite::Denied;
+    return replace_file(target, bytes);
+}
+
+HostsWrite LinuxHostsFile::edit(const std::string& path, const HostsEdit& fn, bool* changed) {
+    if (changed) *changed = false;
+    if (path.empty()) return HostsWrite::Failed;
+    const std::string target = resolved(path);
+    if (!system_changes_allowed() && target == resolved(system_path())) {
+        // The machine's own file in a run that may not change it: not even a
+        // lock file is made beside it.
+        const auto current = read_file(target);
+        if (!current) return HostsWrite::Failed;
+        return fn(*current) == *current ? HostsWrite::Ok : HostsWrite::Denied;
+    }
+
+    // Another program's edit (another copy of this one) waits here.  An
+    // advisory lock: a person's editor does not take it, which the checks
+    // below cover.
+    const std::string lock_path = target + ".orvane-lock";
+    const int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_fd < 0) return from_errno(errno);
+    while (::flock(lock_fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int err = errno;
+            ::close(lock_fd);
+            return from_errno(err);
+        }
+    }
+
+    HostsWrite result = HostsWrite::Failed;
+    // Lines someone appended to the file just as it was replaced, carried
+    // into the next pass.
+    std::string carried;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        OpenRead now;
+        if (!open_and_read(target, now)) {
+            result = HostsWrite::Failed;
+            break;
+        }
+        std::string current = now.seen.bytes;
+        if (!carried.empty() && current.find(carried) == std::string::npos) current += carried;
+        const std::string updated = fn(current);
+        if (updated == now.seen.bytes) {
+            result = HostsWrite::Ok;
+            break;
+        }
+        bool called_off = false;
+        result = replace_file(
+            target, updated,
+            [&] {
+                // Changed since the read (a person's edit, an appended line):
+                // read again and edit afresh.
+                struct stat st {};
+                const auto bytes = read_fd(now.fd);
+                return ::stat(target.c_str(), &st) == 0 && bytes && now.seen.same_as(st, *bytes);
+            },
+            &called_off);
+        if (result != HostsWrite::Ok) break;
+        if (called_off) continue;
+        if (changed) *changed = true;
+        // Someone who wrote into the old file between the check and the
+        // rename wrote into a file no longer in place: what they appended
+        // goes into the new one.  A writer that opened the old file just
+        // before the rename gets a moment to finish.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        struct stat after {};
+        if (::fstat(now.fd, &after) == 0 && after.st_size > now.seen.st.st_size) {
+            const auto grown = read_fd(now.fd);
+            if (grown && grown->compare(0, now.seen.bytes.size(), now.seen.bytes) == 0) {
+                carried = grown->substr(now.seen.bytes.size());
+                continue;
+            }
+        }
+        break;
+    }
+    ::flock(lock_fd, LOCK_UN);
+    ::close(lock_fd);
+    return result;
 }
 
 bool LinuxHostsFile::flush_dns() {

@@ -1,122 +1,202 @@
+// Whether another program records from a microphone, from the sound server
+// (PulseAudio, or PipeWire's pulse server) through libpulse.  One
+// subscription to source and source-output events keeps the answer current
+// on libpulse's own thread, which sleeps until the server says something
+// changed: nothing is polled and no tool is started.
+#include <pulse/pulseaudio.h>
 #include <unistd.h>
 
 #include <charconv>
-#include <set>
-#include <sstream>
 
 #include "oslayer/x11/linux_backend.h"
 
 namespace orvane::os::linux_backend {
 
-namespace {
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
-std::optional<std::int64_t> to_int(const std::string& s) {
-    std::int64_t v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
-struct Stream {
-    std::optional<std::int64_t> source;
-    std::optional<std::int64_t> pid;
-    bool corked = false;
-};
-
-std::vector<Stream> parse_streams(const std::string& listing) {
-    std::vector<Stream> out;
-    std::istringstream in(listing);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string t = trim(line);
-        if (t.starts_with("Source Output #")) {
-            out.emplace_back();
-            continue;
-        }
-        if (out.empty()) continue;
-        Stream& s = out.back();
-        if (t.starts_with("Source: ")) {
-            s.source = to_int(trim(t.substr(8)));
-        } else if (t.starts_with("Corked: ")) {
-            s.corked = trim(t.substr(8)) == "yes";
-        } else if (t.starts_with("application.process.id = ")) {
-            std::string v = trim(t.substr(25));
-            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-            s.pid = to_int(v);
-        }
+bool streams_in_use(const std::vector<MicStream>& streams, const std::set<std::uint32_t>& monitor_sources,
+                    std::int64_t own_pid) {
+    for (const MicStream& s : streams) {
+        if (s.corked || (s.pid && *s.pid == own_pid)) continue;
+        if (!monitor_sources.count(s.source)) return true;
     }
-    return out;
-}
-
-std::set<std::int64_t> monitor_sources(const std::string& short_sources) {
-    std::set<std::int64_t> out;
-    std::istringstream in(short_sources);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab1 = line.find('\t');
-        if (tab1 == std::string::npos) continue;
-        const auto tab2 = line.find('\t', tab1 + 1);
-        const std::string name = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos
-                                                                                 : tab2 - tab1 - 1);
-        if (!name.ends_with(".monitor")) continue;
-        if (auto index = to_int(trim(line.substr(0, tab1)))) out.insert(*index);
-    }
-    return out;
-}
-
-std::vector<Stream> live_streams(const std::string& listing, std::int64_t own_pid) {
-    std::vector<Stream> out;
-    for (const Stream& s : parse_streams(listing))
-        if (!s.corked && s.pid != own_pid) out.push_back(s);
-    return out;
-}
-
-}  // namespace
-
-bool source_outputs_in_use(const std::string& source_outputs, const std::string& short_sources,
-                           std::int64_t own_pid) {
-    const auto monitors = monitor_sources(short_sources);
-    for (const Stream& s : live_streams(source_outputs, own_pid))
-        if (!s.source || !monitors.count(*s.source)) return true;
     return false;
 }
 
 namespace {
 
-std::string find_pactl() {
-    for (const char* p : {"/usr/bin/pactl", "/bin/pactl", "/usr/local/bin/pactl"})
-        if (::access(p, X_OK) == 0) return p;
-    return {};
+std::optional<std::int64_t> pid_of(const pa_proplist* props) {
+    const char* v = props ? pa_proplist_gets(props, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
+    if (!v) return std::nullopt;
+    std::int64_t pid = 0;
+    const char* end = v + std::char_traits<char>::length(v);
+    const auto [p, ec] = std::from_chars(v, end, pid);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return pid;
 }
 
 }  // namespace
 
-bool X11Presence::microphone_in_use() {
-    // Not under mu_: the sound server is not the display, and the tool may
-    // take a moment.
-    const std::string pactl = pactl_.empty() ? find_pactl() : pactl_;
-    if (pactl.empty()) return false;
-    constexpr auto timeout = std::chrono::milliseconds(2000);
-    const auto outputs = run_command({pactl, "list", "source-outputs"}, timeout);
-    if (!outputs.finished || outputs.exit_code != 0) {
-        note_failure("pactl-source-outputs");  // also: no sound server running
-        return false;
+// Everything below the public calls runs on libpulse's thread, except where
+// the caller holds the threaded main loop's lock.
+struct PulseMicrophone::Impl {
+    std::int64_t own_pid = 0;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* ctx = nullptr;
+    std::atomic<bool> in_use{false};
+    std::atomic<bool> broken{false};
+
+    // The listing being gathered (libpulse's thread only).
+    bool refreshing = false;
+    bool again = false;
+    std::set<std::uint32_t> monitors;
+    std::vector<MicStream> streams;
+
+    void refresh() {
+        if (refreshing) {
+            again = true;  // one more pass once this one ends
+            return;
+        }
+        refreshing = true;
+        monitors.clear();
+        streams.clear();
+        if (pa_operation* op = pa_context_get_source_info_list(ctx, &Impl::on_source, this)) pa_operation_unref(op);
+        else refreshing = false;
     }
-    const auto own = static_cast<std::int64_t>(::getpid());
-    if (live_streams(outputs.out, own).empty()) return false;
-    const auto sources = run_command({pactl, "list", "short", "sources"}, timeout);
-    if (!sources.finished || sources.exit_code != 0) {
-        note_failure("pactl-sources");
-        return false;
+
+    static void on_source(pa_context* c, const pa_source_info* info, int eol, void* self_) {
+        auto* self = static_cast<Impl*>(self_);
+        if (eol < 0) {
+            self->refreshing = false;
+            return;
+        }
+        if (!eol) {
+            // A monitor source records what the speakers play, not a person.
+            if (info->monitor_of_sink != PA_INVALID_INDEX) self->monitors.insert(info->index);
+            return;
+        }
+        if (pa_operation* op = pa_context_get_source_output_info_list(c, &Impl::on_output, self))
+            pa_operation_unref(op);
+        else self->refreshing = false;
     }
-    return source_outputs_in_use(outputs.out, sources.out, own);
+
+    static void on_output(pa_context*, const pa_source_output_info* info, int eol, void* self_) {
+        auto* self = static_cast<Impl*>(self_);
+        if (eol < 0) {
+            self->refreshing = false;
+            return;
+        }
+        if (!eol) {
+            self->streams.push_back({info->source, pid_of(info->proplist), info->corked != 0});
+            return;
+        }
+        self->in_use.store(streams_in_use(self->streams, self->monitors, self->own_pid));
+        self->refreshing = false;
+        if (self->again) {
+            self->again = false;
+            self->refresh();
+        }
+    }
+
+    static void on_event(pa_context*, pa_subscription_event_type_t, std::uint32_t, void* self_) {
+        static_cast<Impl*>(self_)->refresh();
+    }
+
+    static void on_state(pa_context* c, void* self_) {
+        auto* self = static_cast<Impl*>(self_);
+        switch (pa_context_get_state(c)) {
+            case PA_CONTEXT_READY: {
+                pa_context_set_subscribe_callback(c, &Impl::on_event, self);
+                const auto mask =
+                    static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT);
+                if (pa_operation* op = pa_context_subscribe(c, mask, nullptr, nullptr)) pa_operation_unref(op);
+                self->refresh();
+                break;
+            }
+            case PA_CONTEXT_FAILED:
+            case PA_CONTEXT_TERMINATED:
+                self->in_use.store(false);
+                self->broken.store(true);
+                break;
+            default: break;
+        }
+    }
+
+    // The caller holds the loop's lock (or the loop is not running).
+    void drop_context() {
+        if (!ctx) return;
+        pa_context_set_state_callback(ctx, nullptr, nullptr);
+        pa_context_set_subscribe_callback(ctx, nullptr, nullptr);
+        pa_context_disconnect(ctx);
+        pa_context_unref(ctx);
+        ctx = nullptr;
+        refreshing = again = false;
+    }
+
+    bool connect() {
+        if (!loop) {
+            loop = pa_threaded_mainloop_new();
+            if (!loop) return false;
+            if (pa_threaded_mainloop_start(loop) < 0) {
+                pa_threaded_mainloop_free(loop);
+                loop = nullptr;
+                return false;
+            }
+        }
+        pa_threaded_mainloop_lock(loop);
+        drop_context();
+        broken.store(false);
+        in_use.store(false);
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Orvane");
+        ctx = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "Orvane", props);
+        pa_proplist_free(props);
+        bool ok = ctx != nullptr;
+        if (ok) {
+            pa_context_set_state_callback(ctx, &Impl::on_state, this);
+            // Never start a sound server of our own.
+            ok = pa_context_connect(ctx, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+            if (!ok) drop_context();
+        }
+        pa_threaded_mainloop_unlock(loop);
+        return ok;
+    }
+
+    ~Impl() {
+        if (!loop) return;
+        pa_threaded_mainloop_lock(loop);
+        drop_context();
+        pa_threaded_mainloop_unlock(loop);
+        pa_threaded_mainloop_stop(loop);
+        pa_threaded_mainloop_free(loop);
+    }
+};
+
+PulseMicrophone::PulseMicrophone(std::int64_t own_pid) : d_(std::make_unique<Impl>()) { d_->own_pid = own_pid; }
+
+PulseMicrophone::~PulseMicrophone() = default;
+
+bool PulseMicrophone::in_use() {
+    std::lock_guard lock(mu_);
+    const auto now = std::chrono::steady_clock::now();
+    const bool connected = d_->ctx && !d_->broken.load();
+    if (!connected && (attempts_ == 0 || now - last_attempt_ >= kRetryPause)) {
+        ++attempts_;
+        last_attempt_ = now;
+        if (!d_->connect()) note_failure("pulse-connect");
+    }
+    if (d_->broken.load()) {
+        if (!reported_broken_) note_failure("pulse-connect");  // no sound server, or it went away
+        reported_broken_ = true;
+    } else {
+        reported_broken_ = false;
+    }
+    return d_->in_use.load();
 }
+
+int PulseMicrophone::connect_attempts() const {
+    std::lock_guard lock(mu_);
+    return attempts_;
+}
+
+bool X11Presence::microphone_in_use() { return mic_.in_use(); }
 
 }  // namespace orvane::os::linux_backend

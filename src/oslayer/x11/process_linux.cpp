@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -126,6 +127,48 @@ bool install_fault_handler(const std::string& crash_log_path) {
     for (int sig : kFatalSignals) ::sigaction(sig, &sa, nullptr);
     installed.store(true);
     return true;
+}
+
+namespace {
+
+std::atomic<int> g_quit_write{-1};
+
+// Async-signal-safe: one write to a non-blocking pipe (a full pipe already
+// says "quit").
+void on_quit_signal(int) {
+    const int saved = errno;
+    const int fd = g_quit_write.load();
+    if (fd >= 0) {
+        const char byte = 'q';
+        [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+int quit_request_fd() {
+    static const int read_end = [] {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+        g_quit_write.store(fds[1]);
+        struct sigaction sa {};
+        sa.sa_handler = on_quit_signal;
+        sa.sa_flags = SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGINT, &sa, nullptr);
+        ::sigaction(SIGTERM, &sa, nullptr);
+        return fds[0];
+    }();
+    return read_end;
+}
+
+void drain_quit_requests() {
+    const int fd = quit_request_fd();
+    if (fd < 0) return;
+    char buf[64];
+    while (::read(fd, buf, sizeof buf) > 0) {
+    }
 }
 
 }  // namespace orvane::os

@@ -22,11 +22,8 @@ const SecretSchema* schema() {
 }
 
 // Without a session bus there is no Secret Service to talk to; asking would
-// only block or spam warnings.
-bool have_session_bus() {
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    return bus && *bus;
-}
+// start a bus daemon of our own (or block, or spam warnings).
+bool have_session_bus() { return session_bus_present(); }
 
 CredResult from_error(GError* err) {
     CredResult r;

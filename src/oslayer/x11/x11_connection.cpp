@@ -164,6 +164,11 @@ std::unique_ptr<Connection> Connection::open(const std::string& name) {
 
     int ev = 0, err = 0, major = 0, minor = 0;
     c->has_randr = XRRQueryExtension(dpy, &ev, &err);
+    if (c->has_randr) {
+        c->randr_event_base_ = ev;
+        // The monitor list is kept until the server says it changed.
+        XRRSelectInput(dpy, c->root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    }
     c->has_xres = XResQueryExtension(dpy, &ev, &err) && XResQueryVersion(dpy, &major, &minor) &&
                   (major > 1 || (major == 1 && minor >= 2));
     if (XScreenSaverQueryExtension(dpy, &ev, &err)) c->ss_info_ = XScreenSaverAllocInfo();
@@ -299,15 +304,31 @@ ScreenRect Connection::screen_rect() const {
     return {0, 0, DisplayWidth(dpy, s), DisplayHeight(dpy, s)};
 }
 
+void Connection::take_screen_changes() const {
+    // XPending only reads what has already arrived; it asks the server nothing.
+    while (XPending(dpy) > 0) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == randr_event_base_ + RRScreenChangeNotify || ev.type == randr_event_base_ + RRNotify) {
+            XRRUpdateConfiguration(&ev);  // keeps the screen size Xlib reports current
+            monitors_.reset();
+        }
+    }
+}
+
 std::vector<Monitor> Connection::monitors() const {
+    if (!has_randr) return {};
+    take_screen_changes();
+    if (monitors_) return *monitors_;
     std::vector<Monitor> out;
-    if (!has_randr) return out;
+    ++monitor_reads_;
     int n = 0;
     XRRMonitorInfo* mons = XRRGetMonitors(dpy, root, True, &n);
     for (int i = 0; mons && i < n; ++i)
         out.push_back({{mons[i].x, mons[i].y, mons[i].x + mons[i].width, mons[i].y + mons[i].height},
                        mons[i].primary != 0});
     if (mons) XRRFreeMonitors(mons);
+    monitors_ = out;
     return out;
 }
 

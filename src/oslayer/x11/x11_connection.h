@@ -87,8 +87,12 @@ public:
     std::optional<ScreenRect> frame_rect(Window w) const;
     // The whole root window.
     ScreenRect screen_rect() const;
-    // The RandR monitors in the server's order; none without RandR.
+    // The RandR monitors in the server's order; none without RandR.  Kept
+    // until the server reports a change of screens, monitors or outputs, so
+    // a reading costs no question to the server.
     std::vector<Monitor> monitors() const;
+    // How often the monitor list was asked of the server (tests).
+    int monitor_list_reads() const { return monitor_reads_; }
     // The full rectangle of the monitor a window is on: the one holding most
     // of `r`, else the one nearest its centre; the whole screen without
     // RandR monitors.
@@ -101,8 +105,15 @@ public:
 private:
     explicit Connection(Display* dpy);
 
+    // Reads the events the server has already sent (no question to it) and
+    // forgets the monitor list when one reports a change.
+    void take_screen_changes() const;
+
     bool broken_ = false;  // set by the I/O error exit handler
     XScreenSaverInfo* ss_info_ = nullptr;
+    int randr_event_base_ = 0;
+    mutable std::optional<std::vector<Monitor>> monitors_;
+    mutable int monitor_reads_ = 0;
 };
 
 // A display connection opened on first use and shared by every thread under

@@ -81,14 +81,13 @@ bool fullscreen_exact(const Connection& c, Window w) {
 
 }  // namespace
 
-X11Presence::X11Presence(std::string display_name, std::string pactl)
+X11Presence::X11Presence(std::string display_name)
     : x_(std::make_unique<x11::LazyConnection>(x11::LazyConnection::Options{
-          std::move(display_name), std::chrono::seconds(5), /*note_failures=*/true})),
-      pactl_(std::move(pactl)) {}
+          std::move(display_name), std::chrono::seconds(5), /*note_failures=*/true})) {}
 
 X11Presence::~X11Presence() = default;
 
-std::optional<ForegroundWindow> X11Presence::foreground() {
+std::optional<ForegroundWindow> X11Presence::foreground(bool test_fullscreen) {
     const auto own = static_cast<std::int64_t>(::getpid());
     auto r = x_->with([&](Connection& c) -> std::optional<ForegroundWindow> {
         const Window w = active_window(c);
@@ -102,7 +101,7 @@ std::optional<ForegroundWindow> X11Presence::foreground() {
         }
         if (f.pid == own) return std::nullopt;
         f.window_title = c.title(w).value_or(std::string());
-        f.is_fullscreen = fullscreen_within_pixel(c, w);
+        f.is_fullscreen = test_fullscreen && fullscreen_within_pixel(c, w);
         return f;
     });
     if (!r) return std::nullopt;
@@ -123,6 +122,15 @@ bool X11Presence::window_fullscreen(std::uint64_t window) {
 
 bool X11Presence::foreground_covers_monitor() {
     return x_->with([](Connection& c) { return fullscreen_exact(c, active_window(c)); });
+}
+
+std::uint64_t X11Presence::x_requests_sent() {
+    // The sequence number of the next request counts every request so far.
+    return x_->with([](Connection& c) { return static_cast<std::uint64_t>(NextRequest(c.dpy)); });
+}
+
+int X11Presence::monitor_list_reads() {
+    return x_->with([](Connection& c) { return c.monitor_list_reads(); });
 }
 
 double X11Presence::idle_seconds() {

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
+#include "monitor/block_categories.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/steps/drift.h"
@@ -586,6 +587,9 @@ TEST_F(Drift, MissionBlocks) {
          "block"},
         {"close on a browser shows the card", "chrome.exe", "close", true, {},
          "hard block on chrome.exe: showing the overlay instead of closing it, so the other tabs survive", "block"},
+        // A browser by a Linux distribution's name is just as much a browser.
+        {"close on a Debian browser shows the card", "firefox-esr", "close", true, {},
+         "hard block on firefox-esr: showing the overlay instead of closing it, so the other tabs survive", "block"},
         {"never close", "Steam.exe", "nudge", true, {}, "never close: nudged about Steam.exe instead of closing it",
          "block"},
         {"a countdown began", "Steam.exe", "warn", false, {}, "", "block warning"},
@@ -603,7 +607,7 @@ TEST_F(Drift, MissionBlocks) {
         };
         t.judge(states::ON_TASK, 10, c.app);
         t.judge(states::BLOCKED_ACTIVITY, 10, c.app);
-        EXPECT_EQ(close_ok, std::vector<bool>{std::string(c.app) != "chrome.exe"}) << c.name;
+        EXPECT_EQ(close_ok, std::vector<bool>{!browsers::is_browser_process(c.app)}) << c.name;
         EXPECT_EQ(t.nudges(), c.card ? 1 : 0) << c.name;
         EXPECT_EQ(t.enforcer->kills, c.killed) << c.name;
         if (!c.log.empty()) { EXPECT_TRUE(t.logged.has(c.log)) << c.name; }

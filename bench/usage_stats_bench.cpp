@@ -1,0 +1,57 @@
+// stats.json with 10,000 applications in one day (a long day of a tool
+// that names each window's process): the load at start-up and the save the
+// monitor makes every minute.  bench/run sets each beside its Python
+// reference (json.load; json.dumps(indent=2, ensure_ascii=True) written and
+// renamed, no fsync, as the save does).
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <fstream>
+
+#include "bench_util.h"
+#include "core/json_writer.h"
+#include "monitor/usage_stats.h"
+
+namespace orvane {
+namespace {
+
+constexpr int kApps = 10000;
+
+std::string stats_file(const bench::WorkDir& dir) {
+    const std::string path = dir.file("stats-10k.json");
+    static bool written = false;
+    if (!written) {
+        std::string text;
+        JsonWriter w(text, 2, true);
+        w.begin_object();
+        w.key(QDate::currentDate().toString(Qt::ISODate).toStdString());
+        w.begin_object();
+        for (int i = 0; i < kApps; ++i) w.field("tool-" + std::to_string(i) + ".exe", 10.0 * (i % 97 + 1));
+        w.end_object();
+        w.end_object();
+        std::ofstream(path) << text;
+        written = true;
+    }
+    return path;
+}
+
+void BM_StatsLoad10k(benchmark::State& state) {
+    bench::WorkDir dir;
+    const std::string path = stats_file(dir);
+    std::size_t apps = 0;
+    for (auto _ : state) apps = StatsManager(path).get_today().size();
+    state.counters["apps"] = static_cast<double>(apps);
+}
+BENCHMARK(BM_StatsLoad10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StatsSave10k(benchmark::State& state) {
+    bench::WorkDir dir;
+    const std::string copy = dir.file("stats-save.json");
+    std::ofstream(copy) << std::ifstream(stats_file(dir)).rdbuf();
+    StatsManager stats(copy);
+    for (auto _ : state) stats.save();
+}
+BENCHMARK(BM_StatsSave10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace orvane
