@@ -84,7 +84,8 @@ std::string_view drop_opening_fence(std::string_view s) {
     return s;
 }
 
-json parse(std::string_view s) { return json::parse(s.begin(), s.end(), nullptr, false); }
+// A model's answer is outside input: the one guarded parse (depth limit).
+json parse(std::string_view s) { return parse_or_discarded(s); }
 
 }  // namespace
 
