@@ -111,8 +111,11 @@ TEST(OsPresence, ReadsTheForegroundThroughThePlatform) {
     fp.fake.presence.set_microphone(true);
     const auto c = reader->active_context();
     ASSERT_TRUE(c);
+    // The full-screen test is left to the steps that need it.
     EXPECT_EQ(c->to_json(), (json{{"app", "Code.exe"}, {"pid", 501}, {"hwnd", 9}, {"window_title", "main.cpp"},
-                                  {"is_fullscreen", true}}));
+                                  {"is_fullscreen", false}}));
+    EXPECT_FALSE(c->fullscreen_known);
+    EXPECT_TRUE(reader->window_fullscreen(9));
     EXPECT_DOUBLE_EQ(reader->idle_seconds(), 4.5);
     EXPECT_TRUE(MonitorThread::is_foreground_fullscreen());
     EXPECT_TRUE(MonitorThread::is_foreground_fullscreen(9));

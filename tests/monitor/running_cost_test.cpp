@@ -10,10 +10,10 @@ namespace {
 
 TEST(TickCost, FullScreenIsTestedOnlyForTheStepsThatUseIt) {
     os::fake::ScopedFakePlatform os;
-    os.fake.processes.add(4242, "vlc");
+    os.fake.processes.add(5151, "vlc");
     os::fake::FakeWindow w;
     w.id = 7;
-    w.pid = 4242;
+    w.pid = 5151;
     w.title = "A film";
     w.rect = w.monitor;  // covers its monitor
     os.fake.presence.set_foreground(w);

@@ -48,7 +48,11 @@ std::vector<Loader> loaders() {
         {"missions.json",
          [] { return std::string(R"({"tombstones": [{"id": "2020-01-01", "deleted_at": 1.0}]})"); },
          [](const std::string& path) { return !MissionStore(path).tombstones().empty(); },
-         [](const std::string& path) { MissionStore(path).record_tombstone("2021-01-01", 2.0); }},
+         [](const std::string& path) {
+             MissionStore store(path);
+             store.record_tombstone("2021-01-01", 2.0);
+             store.save();
+         }},
         {"stats.json", [] { return R"({")" + today() + R"(": {"code": 5.0}})"; },
          [](const std::string& path) { return !StatsManager(path).get_today().empty(); },
          [](const std::string& path) {
@@ -143,7 +147,7 @@ TEST_F(StoreRobustness, OnlyRegularFilesAreReadAndOthersAreRefusedAtOnce) {
             EXPECT_FALSE(l.sees_content(path));
             // It was set aside; a fresh file works.
             EXPECT_TRUE(exists(path + ".bad"));
-            if (std::string(l.file) != "stats.json") EXPECT_TRUE(logs.mentions(c.problem));
+            if (std::string(l.file) != "stats.json") { EXPECT_TRUE(logs.mentions(c.problem)); }
             fs::remove_all(path + ".bad");
             fs::remove_all(path);
         }
@@ -161,6 +165,7 @@ TEST_F(StoreRobustness, ALinkedFileIsSavedThroughTheLinkAndARestrictiveModeIsKep
         l.change_and_save(path);
         EXPECT_TRUE(fs::is_symlink(path));
         EXPECT_NE(bytes(real), l.valid());  // the change reached the real file
+        EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_TRUE(l.sees_content(path) || std::string(l.file) == "config.json");
         fs::remove(path);
 
