@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
