@@ -13,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/json_parse.h"
 #include "core/json_writer.h"
 #include "core/log.h"
 #include "core/prose.h"
@@ -28,6 +29,10 @@ namespace {
 
 constexpr std::string_view kUnreadable = "Learning store unreadable (%s); backing up to .bad and starting empty";
 constexpr std::string_view kSaveFailed = "Learning store: saving learning.json failed (%s); keeping the data in memory";
+constexpr std::string_view kNotSetAside =
+    "Learning store: learning.json could not be set aside; it is left as it is and changes are kept in memory "
+    "only for this run";
+constexpr std::string_view kReadOnly = "Learning store: %s; changes are kept in memory only for this run";
 
 std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
@@ -175,6 +180,7 @@ LearningItem LearningItem::from_json(const json& j) { return from_mapping<Learni
 StoreWriter::Options LearningStore::writer_options() {
     StoreWriter::Options o;
     o.failure_warning = std::string(kSaveFailed);
+    o.read_only_warning = std::string(kReadOnly);
     // Always plain text: this file is never encrypted at rest.
     o.write = [](const std::string& path, std::string_view text) { write_file_atomic(path, text); };
     return o;
@@ -213,12 +219,14 @@ void LearningStore::load_locked(Effects& fx) {
     if (file.state == FileState::Missing) return;
     bool tidied = false;
     try {
+        if (file.state == FileState::Unreadable) throw std::invalid_argument(file.problem);
         if (file.state != FileState::Plain && file.state != FileState::Decrypted)
             throw std::invalid_argument("cannot be read as UTF-8 text");
         json data = json::object();
-        if (!trim(file.text).empty()) {
-            data = parse_or_discarded(file.text);
-            if (data.is_discarded()) throw std::invalid_argument("not valid JSON");
+        if (!is_blank(file.text)) {
+            std::string why;
+            data = parse_checked(file.text, &why);
+            if (data.is_discarded()) throw std::invalid_argument(why);
             if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
         }
         std::vector<LearningItem> items;
@@ -247,7 +255,8 @@ void LearningStore::load_locked(Effects& fx) {
         daily_ = std::move(daily);
     } catch (const std::exception& e) {
         log::warningf(kUnreadable, e.what());
-        set_aside_bad(path_);
+        // When it cannot be moved aside, the writer keeps it as it is.
+        writer_.set_aside_unreadable(std::string(kNotSetAside));
         items_.clear();
         tombstones_.clear();
         daily_ = {};

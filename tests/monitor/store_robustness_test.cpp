@@ -1,6 +1,7 @@
 // Damaged and hostile files under every loader of a file: config.json,
-// missions.json and stats.json.  Each must start (never crash, never hang),
-// keep the file it could not read, and never write over it.
+// missions.json, learning.json and stats.json.  Each must start (never
+// crash, never hang), keep the file it could not read, and never write over
+// it.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -15,6 +16,7 @@
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "core/log_capture.h"
+#include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
 #include "monitor/usage_stats.h"
@@ -51,6 +53,13 @@ std::vector<Loader> loaders() {
          [](const std::string& path) {
              MissionStore store(path);
              store.record_tombstone("2021-01-01", 2.0);
+             store.save();
+         }},
+        {"learning.json", [] { return std::string(R"({"tombstones": [{"id": "a", "deleted_at": 1.0}]})"); },
+         [](const std::string& path) { return !LearningStore(path).tombstones().empty(); },
+         [](const std::string& path) {
+             LearningStore store(path);
+             store.record_tombstone("b", 2.0);
              store.save();
          }},
         {"stats.json", [] { return R"({")" + today() + R"(": {"code": 5.0}})"; },
