@@ -1,6 +1,11 @@
 // The interface scale read from config.json before the application exists.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "fakes/test_util.h"
 #include "gui/shell/ui_scale.h"
 
@@ -39,4 +44,38 @@ TEST(UiScale, TableAndFile) {
             EXPECT_EQ(set, nullptr);
         }
     }
+}
+
+// This read comes before everything else at start: a config.json that is no
+// regular file, too large or nested too deep reads as no settings, at once.
+TEST(UiScale, HostileFilesReadAsNoSettings) {
+    const std::string scaled = R"({"settings": {"ui_scale": "large"}, "deep": )";
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        // Opening a FIFO would wait for a writer for ever.
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directories(p); }},
+        {"nested 100,000 deep",
+         [&](const std::string& p) {
+             test::write_bytes(p, QByteArray::fromStdString(scaled + std::string(100000, '[') +
+                                                            std::string(100000, ']') + "}"));
+         }},
+        {"over the size cap",
+         [&](const std::string& p) {
+             test::write_bytes(p, QByteArray::fromStdString(scaled + '"' + std::string(17 << 20, 'x') + "\"}"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("config.json");
+        c.make(path);
+        EXPECT_EQ(read_raw_config(path), json::object());
+    }
+    // Within the limits the same file is read.
+    test::TempDir dir;
+    test::write_bytes(dir.file("config.json"), QByteArray::fromStdString(scaled + "[[1]]}"));
+    EXPECT_EQ(read_raw_config(dir.file("config.json"))["settings"]["ui_scale"], "large");
 }

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <fstream>
-#include <sstream>
 
+#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/store_files.h"
 
 namespace orvane::gui::shell {
 
@@ -22,11 +22,13 @@ std::optional<std::string> scale_factor_for(const std::string& ui_scale) {
 }
 
 json read_raw_config(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return json::object();
-    std::stringstream buf;
-    buf << in.rdbuf();
-    json doc = json::parse(buf.str(), nullptr, false);
+    // The same checks as the configuration manager's load: only a regular
+    // file within config.json's cap, through the guarded parse.  This read
+    // comes first at start, so a FIFO, a runaway file or one nested too deep
+    // must neither hang nor crash it (the manager sets it aside later).
+    const StoreFile file = read_plain_file(path, kConfigFileCap);
+    if (file.state != FileState::Plain) return json::object();
+    json doc = parse_checked(file.text);
     if (doc.is_discarded() || !doc.is_object()) return json::object();
     return doc;
 }
