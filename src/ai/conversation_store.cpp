@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/json_parse.h"
 #include "core/store_files.h"
 #include "core/text.h"
 
@@ -40,20 +41,19 @@ void ConversationStore::load() {
     // keyring) is moved aside by the store-file layer before the first
     // save, never written over.
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
-    const char* fault = nullptr;
+    std::string fault;
     json data;
     if (file.state == FileState::Unreadable) {
-        fault = "cannot be read as UTF-8 text";
+        fault = file.problem.empty() ? "cannot be read as UTF-8 text" : file.problem;
     } else if (!trim(file.text).empty()) {
-        data = parse_or_discarded(file.text);
-        if (data.is_discarded()) fault = "not valid JSON";
-        else if (!data.is_object()) fault = "top level is not a mapping";
+        data = parse_checked(file.text, &fault);
+        if (!data.is_discarded() && !data.is_object()) fault = "top level is not a mapping";
     }
-    if (fault) {
+    if (!fault.empty()) {
         // Kept aside so the next save cannot write over what may still be
-        // recovered by hand.
+        // recovered by hand; when it cannot be moved, the writer keeps it.
         log::warningf(CONVERSATION_UNREADABLE, fault);
-        set_aside_bad(path_);
+        writer_.set_aside_unreadable(CONVERSATION_NOT_SET_ASIDE);
         return;
     }
     if (!data.is_object()) return;  // an empty file

@@ -23,6 +23,9 @@ inline constexpr std::size_t KEEP_MESSAGES = 100;
 inline constexpr const char* CONVERSATION_FILE = "conversation.json";
 inline constexpr const char* CONVERSATION_UNREADABLE =
     "Conversation history unreadable (%s); backing up to .bad and starting empty";
+inline constexpr const char* CONVERSATION_NOT_SET_ASIDE =
+    "Conversation history: conversation.json could not be set aside; it is left as it is and new messages are "
+    "kept in memory only for this run";
 
 class ConversationStore : public QObject {
     Q_OBJECT

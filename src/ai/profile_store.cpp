@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/json_parse.h"
 #include "core/store_files.h"
 #include "core/text.h"
 
@@ -104,11 +105,13 @@ void ProfileStore::load() {
     UserProfile profile;
     std::vector<MemoryItem> memory;
     try {
-        if (file.state == FileState::Unreadable) throw std::invalid_argument("cannot be read as UTF-8 text");
+        if (file.state == FileState::Unreadable)
+            throw std::invalid_argument(file.problem.empty() ? "cannot be read as UTF-8 text" : file.problem);
         json data = json::object();
         if (!trim(file.text).empty()) {
-            data = parse_or_discarded(file.text);
-            if (data.is_discarded()) throw std::invalid_argument("not valid JSON");
+            std::string why;
+            data = parse_checked(file.text, &why);
+            if (data.is_discarded()) throw std::invalid_argument(why);
             if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
         }
         profile = UserProfile::from_json(data.value("profile", json()));
@@ -121,7 +124,7 @@ void ProfileStore::load() {
         // Kept aside, so the first change cannot write over what may still
         // be recovered by hand.
         log::warningf(PROFILE_UNREADABLE, e.what());
-        set_aside_bad(path_);
+        writer_.set_aside_unreadable(PROFILE_NOT_SET_ASIDE);
         return;
     }
     std::lock_guard lk(mu_);

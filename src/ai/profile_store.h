@@ -31,6 +31,9 @@ namespace orvane::ai {
 inline constexpr const char* PROFILE_FILE = "profile.json";  // in the data folder
 inline constexpr const char* PROFILE_UNREADABLE =
     "Profile data unreadable (%s); backing up to .bad and starting with a new profile";
+inline constexpr const char* PROFILE_NOT_SET_ASIDE =
+    "Profile data: profile.json could not be set aside; it is left as it is and changes are kept in memory only "
+    "for this run";
 inline constexpr const char* EMPTY_MEMORY = "Empty memory content";
 inline constexpr const char* MEMORY_BLOCKED = "Memory blocked: looks like {reason}. Rephrase without that detail.";
 inline constexpr const char* EDIT_BLOCKED = "Edit blocked: looks like {reason}. Remove that detail first.";

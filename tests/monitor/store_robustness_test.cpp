@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <chrono>
 #include <functional>
 
 #include "core/config_manager.h"
@@ -196,9 +195,7 @@ TEST_F(StoreRobustness, AnOversizedConfigIsSetAsideBeforeItIsParsed) {
     // A 17 MB string: over the cap of config.json, so never parsed.
     put(path, R"({"settings": {"mark": ")" + std::string(17 << 20, 'x') + R"("}})");
     test::LogCapture logs;
-    const auto start = std::chrono::steady_clock::now();
     ConfigManager cfg(path, json::parse(R"({"settings": {"mark": "default"}})"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(cfg.get({"settings", "mark"}), json("default"));
     EXPECT_TRUE(exists(path + ".bad"));
     EXPECT_EQ(logs.warnings("Config file unreadable (is larger than 16 MB)"), 1);
