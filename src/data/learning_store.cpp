@@ -13,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/caught.h"
 #include "core/json_parse.h"
 #include "core/json_writer.h"
 #include "core/log.h"
@@ -274,6 +275,7 @@ void LearningStore::load_locked(Effects& fx) {
         }
     } catch (...) {
         // A card the tidy cannot handle keeps its text as read.
+        log_caught("learning_store: tidy_card_text");
     }
     if (tidied) save_locked(fx);
 }
