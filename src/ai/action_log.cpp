@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/clock.h"
+#include "core/json_parse.h"
 #include "core/log.h"
 #include "core/numbers.h"
 #include "core/store_files.h"
@@ -27,7 +28,8 @@ StoreWriter::Options plain_options(const char* warning) {
 
 // The file's top-level mapping, nothing for a missing or empty file; an
 // unreadable one is set aside first (never written over).
-std::optional<json> read_document(const std::string& path, const char* warning) {
+std::optional<json> read_document(const std::string& path, const char* warning, StoreWriter& writer,
+                                   const char* not_set_aside) {
     const StoreFile file = read_store_file(path);
     if (file.state == FileState::Missing) return std::nullopt;
     if (file.state == FileState::Undecryptable) {
@@ -36,20 +38,20 @@ std::optional<json> read_document(const std::string& path, const char* warning) 
         set_aside_undecryptable(path);
         return std::nullopt;
     }
-    const char* fault = nullptr;
+    std::string fault;
     json data;
     if (file.state == FileState::Unreadable) {
-        fault = "cannot be read as UTF-8 text";
+        fault = file.problem.empty() ? "cannot be read as UTF-8 text" : file.problem;
     } else if (trim(file.text).empty()) {
         return std::nullopt;
     } else {
-        data = parse_or_discarded(file.text);
-        if (data.is_discarded()) fault = "not valid JSON";
-        else if (!data.is_object()) fault = "top level is not a mapping";
+        data = parse_checked(file.text, &fault);
+        if (!data.is_discarded() && !data.is_object()) fault = "top level is not a mapping";
     }
-    if (fault) {
+    if (!fault.empty()) {
         log::warningf(warning, fault);
-        set_aside_bad(path);
+        // When it cannot be moved aside, the writer keeps it as it is.
+        writer.set_aside_unreadable(not_set_aside);
         return std::nullopt;
     }
     return data;
@@ -93,7 +95,7 @@ AIActionLog::AIActionLog(std::string path)
 AIActionLog::~AIActionLog() = default;
 
 void AIActionLog::load() {
-    const auto data = read_document(path_, ACTION_LOG_UNREADABLE);
+    const auto data = read_document(path_, ACTION_LOG_UNREADABLE, writer_, ACTION_LOG_NOT_SET_ASIDE);
     if (!data) return;
     std::vector<json> kept;
     const auto it = data->find("actions");
@@ -165,7 +167,7 @@ ProposalFeedbackStore::ProposalFeedbackStore(std::string path)
 ProposalFeedbackStore::~ProposalFeedbackStore() = default;
 
 void ProposalFeedbackStore::load() {
-    const auto data = read_document(path_, PROPOSAL_FEEDBACK_UNREADABLE);
+    const auto data = read_document(path_, PROPOSAL_FEEDBACK_UNREADABLE, writer_, PROPOSAL_FEEDBACK_NOT_SET_ASIDE);
     if (!data) return;
     json counters = json::object();
     const auto it = data->find("actions");

@@ -33,6 +33,12 @@ inline constexpr const char* ACTION_LOG_UNREADABLE =
     "Applied-changes log unreadable (%s); backing up to .bad and starting empty";
 inline constexpr const char* PROPOSAL_FEEDBACK_UNREADABLE =
     "Offer feedback unreadable (%s); backing up to .bad and starting empty";
+inline constexpr const char* ACTION_LOG_NOT_SET_ASIDE =
+    "Applied-changes log: ai_actions.json could not be set aside; it is left as it is and new entries are kept "
+    "in memory only for this run";
+inline constexpr const char* PROPOSAL_FEEDBACK_NOT_SET_ASIDE =
+    "Offer feedback: proposal_feedback.json could not be set aside; it is left as it is and new counts are kept "
+    "in memory only for this run";
 
 class AIActionLog {
 public:

@@ -1,4 +1,5 @@
-// The companion's own files (profile.json, conversation.json) under damage
+// The companion's own files (profile.json, conversation.json, ai_actions.json,
+// proposal_feedback.json) under damage
 // the loaders must survive: too deep to parse, not a regular file, and a
 // damaged file that cannot be moved aside, which must then never be written
 // over.
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ai/action_log.h"
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
 #include "core/log_capture.h"
@@ -45,6 +47,22 @@ std::vector<Loader> loaders() {
              store.flush();
          },
          R"({"messages": [{"role": "user", "content": "kept"}]})"},
+        {"ai_actions.json", "Applied-changes log unreadable (",
+         [](const std::string& path) { return AIActionLog(path).count() == 1; },
+         [](const std::string& path) {
+             AIActionLog log(path);
+             log.log("block_app", "Blocked Steam");
+             log.flush();
+         },
+         R"({"actions": [{"id": "a1", "ts": 1.0, "action": "block_app", "summary": "kept"}]})"},
+        {"proposal_feedback.json", "Offer feedback unreadable (",
+         [](const std::string& path) { return ProposalFeedbackStore(path).stats().contains("block_app"); },
+         [](const std::string& path) {
+             ProposalFeedbackStore store(path);
+             store.record("block_app", "applied");
+             store.flush();
+         },
+         R"({"actions": {"block_app": {"applied": 1, "dismissed": 0}}})"},
     };
 }
 
