@@ -16,6 +16,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/private_home.h"
 #include "fakes/x11_session.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/sidebar/sidebar_nav.h"
@@ -37,14 +38,8 @@ void settle(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-frame-home-XXXXXX"));
-    if (!home.isValid()) return 2;
-    const QByteArray h = home.path().toUtf8();
-    ::setenv("HOME", h.constData(), 1);
-    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    orvane::test::PrivateHome home("frame");
+    if (!home.valid()) return 2;
 
     orvane::test::XSession session;
     const std::string why = session.start({.window_manager = true, .screen = "1440x900x24"});

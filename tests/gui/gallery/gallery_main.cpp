@@ -14,17 +14,12 @@
 #include "gallery.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
+#include "fakes/private_home.h"
 #include "fakes/x11_session.h"
 
 int main(int argc, char** argv) {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-gallery-home-XXXXXX"));
-    if (!home.isValid()) return 2;
-    const QByteArray h = home.path().toUtf8();
-    ::setenv("HOME", h.constData(), 1);
-    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    orvane::test::PrivateHome home("gallery");
+    if (!home.valid()) return 2;
 
     orvane::test::XSession session;
     const std::string why = session.start();

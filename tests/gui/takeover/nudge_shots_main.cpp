@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fakes/private_home.h"
 #include "fakes/x11_session.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/theme/typography.h"
@@ -75,14 +76,8 @@ struct Shot {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-shots-home-XXXXXX"));
-    if (!home.isValid()) return 2;
-    const QByteArray h = home.path().toUtf8();
-    ::setenv("HOME", h.constData(), 1);
-    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    test::PrivateHome home("shots");
+    if (!home.valid()) return 2;
 
     test::XSession session;
     const std::string why = session.start({.window_manager = true, .screen = "1920x1080x24", .white_root = true});

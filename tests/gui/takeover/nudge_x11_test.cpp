@@ -20,6 +20,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "fakes/private_home.h"
 #include "fakes/x11_session.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/surfaces/capsule.h"
@@ -202,14 +203,8 @@ TEST_F(NudgeX11, TheOtherMonitorGetsOneDimThatLeadsBackToTheCard) {
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--two-monitors") == 0) g_two = true;
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-nudge-home-XXXXXX"));
-    if (!home.isValid()) return 2;
-    const QByteArray h = home.path().toUtf8();
-    ::setenv("HOME", h.constData(), 1);
-    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    test::PrivateHome home("nudge");
+    if (!home.valid()) return 2;
 
     test::XSession session;
     const std::string why = session.start({.window_manager = true, .screen = g_two ? "3840x1080x24" : "1920x1080x24"});
