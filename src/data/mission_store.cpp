@@ -222,6 +222,7 @@ void MissionStore::reload() {
         std::lock_guard lk(mu_);
         if (!writer_.settled()) continue;  // a change came in meanwhile
         load_locked(fx);
+        publish_today_locked();
         break;
     }
     finish(fx);
@@ -376,6 +377,14 @@ void MissionStore::save_locked(Effects& fx, SaveUrgency urgency) {
     // under the lock then; a failed write is logged there.
     writer_.changed(urgency);
     fx.saved = true;
+    if (urgency == SaveUrgency::Soon) publish_today_locked();
+}
+
+void MissionStore::publish_today_locked() const {
+    auto view = std::make_shared<TodayView>();
+    view->date = today_str();
+    if (const DailyMission* d = days_.find(view->date)) view->day = *d;
+    today_view_.store(std::move(view));
 }
 
 std::string MissionStore::snapshot_text() const {
@@ -502,7 +511,9 @@ std::string MissionStore::write_document() const {
 bool MissionStore::settle_now_today() {
     std::lock_guard lk(mu_);
     try {
-        return settle_now_today_locked();
+        const bool changed = settle_now_today_locked();
+        if (changed) publish_today_locked();
+        return changed;
     } catch (...) {
         log_caught("mission_store: MissionStore::settle_now_today");
         return false;
@@ -683,7 +694,17 @@ TaskLogObserver* MissionStore::task_log() const {
 
 // --- Day operations
 
-std::optional<DailyMission> MissionStore::today_mission() const { return mission_for(today_str()); }
+std::optional<DailyMission> MissionStore::today_mission() const {
+    const std::string today = today_str();
+    if (const auto view = today_view_.load(); view && view->date == today) return view->day;
+    // The date moved on since the last change: read under the lock once and
+    // publish the new day's record for the reads after this one.
+    std::lock_guard lk(mu_);
+    publish_today_locked();
+    const DailyMission* d = days_.find(today);
+    if (!d) return std::nullopt;
+    return *d;
+}
 
 std::optional<DailyMission> MissionStore::mission_for(const std::string& date) const {
     std::lock_guard lk(mu_);

@@ -14,8 +14,10 @@
 
 #include <QObject>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -308,6 +310,9 @@ private:
     std::string write_document() const;
     // The file's text for the writer, taken under the lock.
     std::string snapshot_text() const;
+    // Publishes today's record for today_mission(); called under the lock
+    // after every change that may touch a day.
+    void publish_today_locked() const;
     static StoreWriter::Options writer_options();
 
     std::string path_;
@@ -325,6 +330,15 @@ private:
     bool applying_ = false;
     TaskLogObserver* task_log_ = nullptr;
     mutable std::size_t last_size_ = 0;
+    // Today's record as of the last change of a day.  today_mission() is
+    // what the main window reads on the GUI thread, so it reads this instead
+    // of taking the lock: a thread logging activity back to back, or the
+    // writer taking its snapshot, never keeps the window waiting.
+    struct TodayView {
+        std::string date;
+        std::optional<DailyMission> day;
+    };
+    mutable std::atomic<std::shared_ptr<const TodayView>> today_view_;
     // Last: destroyed first, so its final write still reads the state above.
     StoreWriter writer_;
 };

@@ -437,4 +437,38 @@ TEST_F(StoreTest, SignalsAndSyncListenersComeAfterTheLock) {
     EXPECT_EQ(store().sync_listener_count(), 1u);
 }
 
+// today_mission() reads a published copy instead of taking the store's lock;
+// after every kind of change it must answer what the store holds.
+TEST_F(StoreTest, TodayMissionFollowsEveryChangeOfTheDay) {
+    const auto dumped = [](const std::optional<DailyMission>& d) { return d ? d->to_json().dump() : std::string("none"); };
+    const auto external_edit = [&] {
+        store().flush();
+        json doc = file_json();
+        doc["missions"][today_str()]["main_goal"] = "Edited on another device";
+        test::write_bytes(path_, QByteArray::fromStdString(doc.dump()));
+        store().reload();
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"set_mission", [&] { DailyMission d; d.main_goal = "Ship"; d.tasks = {task("a"), task("b")}; store().set_mission(d); }},
+        {"update", [&] { store().update(today_str(), [](DailyMission& m) { m.why = "because"; }); }},
+        {"add allowlist", [&] { store().add_today_allowlist("docs.example.org", "", ""); }},
+        {"remove allowlist", [&] { store().remove_today_allowlist("docs.example.org"); }},
+        {"mark complete", [&] { store().mark_today_complete(true); }},
+        {"reopen", [&] { store().reopen_today(true); }},
+        {"set status", [&] { store().set_status(today_str(), "abandoned", true); }},
+        {"reload after an outside edit", external_edit},
+        {"reset today", [&] { store().reset_today(); }},
+        {"day without a mission", [&] { store().open_day_without_a_mission(); }},
+        {"next day", [&] { clk_.advance(24 * 3600); }},
+        {"set mission next day", [&] { DailyMission d; d.main_goal = "Next"; store().set_mission(d); }},
+        {"delete all activity", [&] { store().delete_all_activity_data(); }},
+        {"restart", [&] { restart(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        EXPECT_EQ(dumped(store().today_mission()), dumped(store().mission_for(today_str())));
+    }
+}
+
 }  // namespace orvane

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -485,11 +486,17 @@ TEST_F(Monitor, ThreadRunsStopsAndHonoursSave) {
             host.sink().show_overlay("Back to the report?", "warn", json{{"v", 2}});
         };
     });
-    QSignalSpy overlays(monitor.get(), &MonitorThread::show_overlay);
+    // The signal crosses threads as the window would receive it: queued to
+    // this thread, so the list is only ever touched here.
+    std::vector<json> overlays;
+    QObject receiver;
+    QObject::connect(
+        monitor.get(), &MonitorThread::show_overlay, &receiver,
+        [&](const QString&, const QString&, const json& reason) { overlays.push_back(reason); },
+        Qt::QueuedConnection);
     monitor->start();
-    ASSERT_TRUE(overlays.wait(5000));
-    ASSERT_TRUE(overlays.wait(5000));
-    EXPECT_EQ(overlays.at(0).at(2).value<json>(), (json{{"v", 2}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlays.size() >= 2; }, 10000));
+    EXPECT_EQ(overlays.at(0), (json{{"v", 2}}));
     monitor->stop(false);
     EXPECT_TRUE(monitor->isFinished());
     EXPECT_FALSE(logged.has("gap"));
