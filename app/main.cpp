@@ -33,6 +33,7 @@
 #include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
 #include "gui/shell/single_instance.h"
 #include "gui/shell/ui_scale.h"
@@ -288,7 +289,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     gui::dashboard::WindowStores stores;
     stores.mission_store = missions.get();
     stores.learning_store = learning.get();
-    auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores);
+    gui::dashboard::PageBuilders pages;
+    pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
+    auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
     app::FirstPaintLog first_paint(window.get(), boot);
 
     // 20. The hotkey manager.

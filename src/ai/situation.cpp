@@ -249,8 +249,7 @@ json build_snapshot(const SituationStores& stores, std::optional<double> at) {
     json dnd{{"paused", false}, {"until_ts", 0.0}};
     if (stores.config) {
         guarded([&] {
-            const json breaks = orvane::settings::self_care_breaks.get(*stores.config);
-            if (get_str(breaks, "date") == date) self_care["breaks_today"] = get_int(breaks, "count");
+            self_care["breaks_today"] = orvane::settings::self_care_breaks_on(*stores.config, date);
         });
         guarded([&] {
             const double until = orvane::settings::pause_until.get(*stores.config);

@@ -205,4 +205,10 @@ Normaliser<json> mapping() {
     };
 }
 
+long long self_care_breaks_on(const ConfigManager& config, std::string_view date) {
+    const json breaks = self_care_breaks.get(config);
+    if (date.empty() || get_str(breaks, "date") != date) return 0;
+    return std::max(0LL, get_int(breaks, "count"));
+}
+
 }  // namespace orvane::settings

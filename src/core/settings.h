@@ -557,6 +557,9 @@ inline const Setting<double> quiet_checkin_declined_at{"state.quiet_checkin_decl
     0, number({.lo = -1e11, .hi = 1e11}), AddedByOwner};
 // Self-care breaks taken: {date, count}, the count of that local date.
 inline const Setting<json> self_care_breaks{"state.self_care_breaks", json::object(), mapping(), AddedByOwner};
+// The self-care breaks marked done on that date: 0 when the record is from
+// another day, unset or unreadable.
+long long self_care_breaks_on(const ConfigManager& config, std::string_view date);
 
 }  // namespace settings
 }  // namespace orvane

@@ -56,6 +56,9 @@ struct WindowHooks {
     // The Settings page's category showing now ("" when none).
     std::function<QString(Dashboard&)> settings_active_category;
     std::function<void(Dashboard&, const QString& event)> track_usage;
+    // The Today page's one repaint, for every area that changes today's
+    // record (the page fills it when it is built).
+    Action refresh_today;
     // Store signals of the areas that own the stores.
     Action connect_store_signals;
     // Later parts of the frame: header, help, palette, shortcuts, pause.

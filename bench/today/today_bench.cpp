@@ -1,0 +1,123 @@
+// The Today page's one repaint, offscreen, over a real mission store on a
+// temporary folder with 50 and 200 tasks on today's list: a full rebuild
+// (a title changed, every row is built again) and the counts-only path (a
+// counter changed, as the monitor's tick causes up to ten times a second).
+// Each case repaints 100 times (ten seconds of a counter changing every
+// 100 ms) and reports the median and the 95th percentile.  Targets: a full
+// rebuild of 50 tasks under 16 ms, counts-only at 200 tasks under 2 ms.
+// The repaint reads the store's memory only: the file is never read.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/mission_store.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/typography.h"
+#include "gui/today/today_page.h"
+
+namespace {
+
+using namespace orvane;
+QTemporaryDir* g_home = nullptr;
+constexpr int kSamples = 100;
+
+void fill_today(MissionStore& store, int tasks) {
+    DailyMission d;
+    d.main_goal = "Ship the quarterly report";
+    for (int i = 0; i < tasks; ++i) {
+        Task t;
+        t.title = "Task number " + std::to_string(i) + " with a title of ordinary length";
+        t.status = i % 5 == 0 ? "completed" : "pending";
+        t.description = i % 3 == 0 ? "a note" : "";
+        t.recurring = i % 7 == 0 ? "daily" : "";
+        d.tasks.push_back(std::move(t));
+    }
+    store.set_mission(d);
+}
+
+void run_case(benchmark::State& state, bool full) {
+    const int tasks = static_cast<int>(state.range(0));
+    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
+    ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
+    MissionStore store(dir.path().toStdString() + "/missions.json");
+    fill_today(store, tasks);
+    gui::today::TodayWindow w;
+    w.config = &config;
+    w.missions = &store;
+    gui::today::TodayPage page(w);
+    page.resize(1280, 900);
+    page.show();
+    QCoreApplication::processEvents();
+    // The page is driven by hand here: each sample times exactly one repaint.
+    QObject::disconnect(&store, nullptr, &page, nullptr);
+
+    std::vector<double> ms;
+    ms.reserve(kSamples);
+    int round = 0;
+    const int rebuilds_before = page.row_rebuilds();
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            if (full)
+                store.update(today_str(), [&](DailyMission& d) {
+                    d.tasks[1].title = "Renamed " + std::to_string(++round);
+                });
+            else
+                store.add_minutes("focused", 0.05);
+            const auto t0 = std::chrono::steady_clock::now();
+            page.refresh_today();
+            const auto t1 = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        double total = 0;
+        for (double v : ms) total += v;
+        state.SetIterationTime(total / 1000.0 / kSamples);
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
+    state.counters["median_ms"] = pct(0.5);
+    state.counters["p95_ms"] = pct(0.95);
+    state.counters["rebuilds"] = page.row_rebuilds() - rebuilds_before;
+    store.flush();
+}
+
+void BM_TodayFullRebuild(benchmark::State& state) {
+    run_case(state, true);
+    state.SetLabel("target: 50 tasks < 16 ms");
+}
+void BM_TodayCountsOnly(benchmark::State& state) {
+    run_case(state, false);
+    state.SetLabel("target: 200 tasks < 2 ms");
+}
+BENCHMARK(BM_TodayFullRebuild)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TodayCountsOnly)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    g_home = &home;
+    const QByteArray h = home.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    orvane::gui::theme::typography::load_app_fonts();
+    app.setFont(orvane::gui::theme::typography::app_default_font());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,233 @@
+// The Today page: the person's list for the day in their own order, the
+// one task in hand, and how the day is going.  It owns no data: one
+// repaint, refresh_today(), reads today's record from the mission store
+// and hands it to the hero card, the task list and the counters.  The
+// store's signals run it, and so does every operation that changes
+// today's record.
+//
+// The repaint's only writes are the three silent self-healing ones at its
+// top (complete a finished day, reopen a day with work again, seed the
+// day's recurring tasks once a day per run), so it never sets itself off.
+// The task rows are rebuilt only when what they show changed; a counter
+// change repaints counts, ring and chips only.
+#pragma once
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QString>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "data/day_records.h"
+#include "gui/today/today_window.h"
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvane::gui::today {
+
+class MissionHeroCard;
+
+inline constexpr char KICKER_CURRENT[] = "CURRENT TASK";
+inline constexpr char KICKER_ALL_DONE[] = "ALL DONE FOR TODAY  \u2713";
+inline constexpr char KICKER_WRAPPED[] = "DAY WRAPPED UP";
+inline constexpr char KICKER_TODAY[] = "TODAY";
+inline constexpr char ALL_DONE_GREEN[] = "#3DDC97";
+inline constexpr char WRAPPED_GREY[] = "#9aa3b2";
+inline constexpr char HEADLINE_ALL_DONE[] = "Everything on today's list is done.";
+inline constexpr char HEADLINE_WRAPPED[] = "You wrapped up today.";
+inline constexpr char HEADLINE_EMPTY[] = "What is first today?";
+inline constexpr char META_UP_NEXT[] = "Up next: ";
+inline constexpr char META_THEN_MORE[] = "   \u00b7   then %1 more";
+inline constexpr char META_LAST_ONE[] = "This is the last one on today's list.";
+inline constexpr char META_ALL_DONE[] = "Add another task any time and it becomes the one in hand.";
+inline constexpr char META_WRAPPED[] = "Anything still open stays on today's list, and the task log shows it as not done.";
+inline constexpr char META_EMPTY[] = "Add your tasks below. Orvane helps you with one at a time, in your order.";
+inline constexpr char META_EMPTY_EARLIER[] =
+    "Add your tasks below, or bring any from earlier days. Orvane helps you with one at a time, in your order.";
+inline constexpr char TASKS_TITLE[] = "Tasks  \u00b7  %1 / %2 done";
+inline constexpr char ADD_A_MISSION[] = "Add a mission";
+inline constexpr char EDIT_MISSION[] = "Edit mission";
+inline constexpr char SUGGEST_TASKS_LABEL[] = "Suggest tasks";
+inline constexpr char SUGGEST_TASKS_TIP[] =
+    "Orvane suggests a few tasks for today's mission and adds them to the end of your list. Nothing already there "
+    "changes, and you can undo it.";
+inline constexpr char ORDER_HINT[] =
+    "Drag the grip to put them in your order. Orvane helps with one at a time, from the top.";
+inline constexpr char EMPTY_TITLE[] = "No tasks yet";
+inline constexpr char EMPTY_BODY[] =
+    "Type the first one in the field above and press Enter. Add the rest, drag them into your order, and we will "
+    "take them one at a time.";
+inline constexpr char PRIVACY_NOTE[] =
+    "Screenshots are analyzed temporarily and not stored on disk. Dictation is transcribed in the cloud by default; "
+    "Fully local mode in Settings, Companion keeps it here. Logs and stats stay on your machine.";
+inline constexpr int kUnfinishedRightGap = 14;
+inline constexpr int kListFloor = 64;
+inline constexpr int kListPad = 4;
+
+// What one task row is given.
+struct TaskRowSpec {
+    int index = 0;
+    std::string id;
+    QString title;
+    long long estimated_minutes = 0;
+    QString status;
+    int total = 0;
+    QString priority;
+    QString note;
+    QString recurring;
+    QString role;  // "now", "next" or ""
+};
+
+// What the rows show, compared between repaints: a rebuild happens only
+// when it changed.
+struct RowsSignature {
+    std::vector<TaskRowSpec> rows;
+    bool operator==(const RowsSignature& other) const;
+};
+
+// What the last repaint decided (for tests and the developer section).
+struct TodayView {
+    QString kicker;
+    QString kicker_color;
+    QString headline;
+    QString meta;
+    long long done = 0;
+    long long total = 0;
+};
+
+class TodayPage : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit TodayPage(TodayWindow window, QWidget* parent = nullptr);
+    ~TodayPage() override;
+
+    // The one repaint.
+    void refresh_today();
+    // The refresh button: reads the store's file again, then repaints.
+    void refresh_today_full();
+    void refresh_today_activity();
+    // Keeps the earlier-days button in the Tasks card's heading row.
+    void place_unfinished_btn();
+    // Today's (focused, distracted) minutes; nothing without a store.
+    std::optional<std::pair<double, double>> today_ring_minutes() const;
+    long long self_care_breaks_today() const;
+    // The stat card the page's counters use: (card, value label).
+    static std::pair<QFrame*, QLabel*> make_stat_card(const QString& label, const QString& value, const QString& accent,
+                                                     const QString& tooltip = {});
+
+    TodayWindow& window() { return window_; }
+    TodayActions& actions() { return window_.actions; }
+    // After handlers were given: shows the controls they serve.
+    void controls_follow_actions();
+
+    // Members other areas use.
+    MissionHeroCard* mission_hero() const { return hero_; }
+    QScrollArea* today_scroll() const { return scroll_; }
+    QLineEdit* add_task_input() const { return add_input_; }
+    QPushButton* add_task_btn() const { return add_btn_; }
+    QPushButton* suggest_tasks_btn() const { return suggest_btn_; }
+    QListWidget* tasks_list_widget() const { return list_; }
+    QGroupBox* tasks_box() const { return tasks_box_; }
+    QLabel* order_hint() const { return order_hint_; }
+    QPushButton* unfinished_btn() const { return unfinished_btn_; }
+    QPushButton* task_log_btn() const { return task_log_btn_; }
+    QPushButton* delete_all_tasks_btn() const { return delete_all_btn_; }
+    QPushButton* now_done_btn() const { return done_btn_; }
+    QToolButton* break_btn() const { return break_btn_; }
+    QToolButton* mission_kebab() const { return kebab_; }
+    QPushButton* refresh_btn() const { return refresh_btn_; }
+    QWidget* session_btn() const { return session_btn_; }
+    QWidget* mission_tools_shelf() const { return tools_shelf_; }
+    QAction* kebab_action_mission() const { return act_mission_; }
+    QAction* kebab_action_new_mission() const { return act_new_mission_; }
+    QAction* kebab_action_reset() const { return act_reset_; }
+    QAction* kebab_action_wrapup() const { return act_wrapup_; }
+    QAction* kebab_action_resume() const { return act_resume_; }
+    QLabel* card_nudges_value() const { return nudges_value_; }
+    QLabel* card_tasks_value() const { return tasks_value_; }
+    QWidget* day_page() const { return day_page_; }
+    void set_day_page(QWidget* page) { day_page_ = page; }
+    bool suggest_busy() const { return suggest_busy_; }
+    void set_suggest_busy(bool busy) { suggest_busy_ = busy; }
+    const std::optional<std::string>& recurring_seeded_for() const { return recurring_seeded_for_; }
+    const TodayView& view() const { return view_; }
+    // How often the rows were rebuilt (benchmarks and tests).
+    int row_rebuilds() const { return row_rebuilds_; }
+    // Whether the earlier-days panel would be shown (its own part draws it).
+    bool suggest_tasks_wanted() const { return suggest_wanted_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The day's recurring tasks into today (a record is made when one
+    // fires on a day without one); the count added.  A throw leaves the
+    // day unseeded, to be tried at the next repaint.
+    virtual int seed_recurring(MissionStore& store);
+    // Appends one row for a task to the list.  Until the rows have their
+    // own look, a plain title row.
+    virtual void add_task_row(const TaskRowSpec& row);
+    // The earlier days' panel and its button (their own part draws them).
+    virtual void refresh_unfinished_panel(const std::vector<Task>& tasks);
+
+private:
+    void build();
+    QWidget* build_tasks_card();
+    void build_hero_actions();
+    QWidget* build_tools_shelf();
+    void run(const PageAction& action);
+    void rebuild_rows(const std::vector<TaskRowSpec>& rows);
+    void add_empty_state();
+    void fit_task_list();
+    bool has_unfinished_earlier() const;
+
+    TodayWindow window_;
+    MissionHeroCard* hero_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QLineEdit* add_input_ = nullptr;
+    QPushButton* add_btn_ = nullptr;
+    QPushButton* suggest_btn_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QGroupBox* tasks_box_ = nullptr;
+    QLabel* order_hint_ = nullptr;
+    QPushButton* unfinished_btn_ = nullptr;
+    QPushButton* task_log_btn_ = nullptr;
+    QPushButton* delete_all_btn_ = nullptr;
+    QPushButton* done_btn_ = nullptr;
+    QToolButton* break_btn_ = nullptr;
+    QToolButton* kebab_ = nullptr;
+    QMenu* kebab_menu_ = nullptr;
+    QPushButton* refresh_btn_ = nullptr;
+    QPointer<QWidget> session_btn_;
+    QWidget* tools_shelf_ = nullptr;
+    std::vector<std::pair<QToolButton*, std::vector<std::pair<QAction*, PageAction TodayActions::*>>>> tool_pills_;
+    QAction* act_mission_ = nullptr;
+    QAction* act_new_mission_ = nullptr;
+    QAction* act_reset_ = nullptr;
+    QAction* act_wrapup_ = nullptr;
+    QAction* act_resume_ = nullptr;
+    QLabel* nudges_value_ = nullptr;
+    QLabel* tasks_value_ = nullptr;
+    QPointer<QWidget> day_page_;
+    bool suggest_busy_ = false;
+    bool suggest_wanted_ = false;
+    std::optional<std::string> recurring_seeded_for_;
+    std::optional<RowsSignature> shown_rows_;
+    TodayView view_;
+    int row_rebuilds_ = 0;
+};
+
+}  // namespace orvane::gui::today

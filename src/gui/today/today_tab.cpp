@@ -1,0 +1,28 @@
+#include "gui/today/today_tab.h"
+
+#include <QPointer>
+
+#include "gui/dashboard/dashboard.h"
+#include "gui/today/today_page.h"
+
+namespace orvane::gui::today {
+
+QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions) {
+    TodayWindow w;
+    w.config = window.config();
+    w.missions = window.stores().mission_store;
+    w.window = &window;
+    w.actions = std::move(actions);
+    auto* page = new TodayPage(std::move(w));
+    const QPointer<TodayPage> guard(page);
+    window.hooks().refresh_today = [guard](dashboard::Dashboard&) {
+        if (guard) guard->refresh_today();
+    };
+    return page;
+}
+
+TodayPage* today_page_of(dashboard::Dashboard& window) {
+    return window.findChild<TodayPage*>(QStringLiteral("todayStack"));
+}
+
+}  // namespace orvane::gui::today

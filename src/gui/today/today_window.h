@@ -1,0 +1,67 @@
+// What the Today page needs of the main window: the configuration, the day
+// store, the window itself (the completion moment plays over it), the
+// header's co-work button, and the handlers of the page's controls that
+// other areas provide.  An empty handler leaves its control hidden, except
+// Done and the mission menu's entries, which follow the repaint from the
+// start and do nothing until their handler is given.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "data/day_records.h"
+
+class QWidget;
+
+namespace orvane {
+class ConfigManager;
+class MissionStore;
+}  // namespace orvane
+
+namespace orvane::gui::today {
+
+class TodayPage;
+
+using PageAction = std::function<void(TodayPage&)>;
+
+struct TodayActions {
+    // Task operations.
+    PageAction complete_now_task;  // Done
+    PageAction quick_add_task;     // Enter in the field and "+ Add"
+    PageAction suggest_tasks;      // Suggest tasks
+    PageAction open_task_log;
+    PageAction open_delete_all_tasks_dialog;
+    // The day page and the end of the day.
+    PageAction start_today_mission;      // "Add a mission" / "Edit mission"
+    PageAction open_new_mission_page;    // "New mission"
+    PageAction resume_yesterday_mission;
+    PageAction reset_today_mission;
+    PageAction wrap_up_the_day;
+    // Yesterday's unfinished record, when it can be resumed today.
+    std::function<std::optional<DailyMission>()> yesterdays_resumable_mission;
+    // Breaks, presets and looking back.
+    PageAction open_calm_down_dialog;
+    PageAction open_mission_templates_dialog;
+    PageAction open_focus_profiles_dialog;
+    PageAction open_weekly_review;
+    PageAction open_wins;
+    PageAction open_share_week_dialog;
+    // Today's learned allow entries, the learned-today chip's click.
+    PageAction show_learned_today_popup;
+    // After a change of today's record: goals follow their linked tasks.
+    PageAction sync_roadmap_from_tasks;
+    // The Activity feed's repaint.
+    PageAction refresh_today_activity;
+};
+
+struct TodayWindow {
+    ConfigManager* config = nullptr;
+    MissionStore* missions = nullptr;
+    QPointer<QWidget> window;         // the main window
+    QPointer<QWidget> cowork_button;  // the header's Co-work pill, once it exists
+    TodayActions actions;
+};
+
+}  // namespace orvane::gui::today

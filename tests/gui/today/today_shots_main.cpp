@@ -1,0 +1,180 @@
+// Screenshots of the Today page in the main window on a private X display
+// with openbox, written to <build>/screenshots/: today-empty,
+// today-one-task, today-many-tasks, today-all-done, today-wrapped; the hero
+// card with its ring at (0, 0), (72, 18) and (600, 1) minutes
+// (hero-ring-0-0.png, ...); and the window during the completion moment
+// (hero-check.png).  Exits 77 (skipped) where Xvfb or openbox is missing.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/mission_store.h"
+#include "fakes/private_home.h"
+#include "fakes/x11_session.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/typography.h"
+#include "gui/today/focus_ring.h"
+#include "gui/today/mission_hero.h"
+#include "gui/today/today_page.h"
+#include "gui/today/today_tab.h"
+
+namespace {
+
+using namespace orvane;
+namespace td = orvane::gui::today;
+
+void settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+Task task(const std::string& title, const std::string& status = "pending") {
+    Task t;
+    t.title = title;
+    t.status = status;
+    return t;
+}
+
+DailyMission day(const std::string& goal, std::vector<Task> tasks, const std::string& status = "active") {
+    DailyMission d;
+    d.date = today_str();
+    d.main_goal = goal;
+    d.why = goal.empty() ? "" : "So the team can plan next quarter with real numbers.";
+    d.tasks = std::move(tasks);
+    d.status = status;
+    return d;
+}
+
+std::string yesterday() {
+    return QDate::fromString(QString::fromStdString(today_str()), Qt::ISODate).addDays(-1).toString(Qt::ISODate).toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    orvane::test::PrivateHome home("today");
+    if (!home.valid()) return 2;
+    orvane::test::XSession session;
+    const std::string why = session.start({.window_manager = true, .screen = "1440x1000x24"});
+    if (!why.empty()) {
+        std::printf("today screenshots skipped: %s\n", why.c_str());
+        return 77;
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
+    const QString out = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+
+    QApplication app(argc, argv);
+    gui::theme::typography::load_app_fonts();
+    app.setFont(gui::theme::typography::app_default_font());
+    ConfigManager config(home.path().toStdString() + "/config.json", default_config());
+    gui::theme::palettes::apply(&config);
+    MissionStore store(home.path().toStdString() + "/missions.json");
+
+    int failures = 0;
+    const auto save = [&](const QPixmap& shot, const QString& name) {
+        const QString file = QStringLiteral("%1/%2.png").arg(out, name);
+        if (shot.isNull() || !shot.save(file)) {
+            std::printf("could not save %s\n", qPrintable(file));
+            ++failures;
+        }
+    };
+    const auto window_shot = [&](QWidget& window, const QString& name) {
+        settle(500);
+        const QRect frame = window.frameGeometry();
+        save(window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()), name);
+    };
+
+    // A finished day that a daily task is seeded into: wrapped up.
+    {
+        DailyMission before = day("", {task("Stretch for ten minutes")});
+        before.date = yesterday();
+        before.tasks[0].recurring = "daily";
+        store.set_mission(before);
+        store.set_mission(day("Ship the quarterly report", {task("Send the draft", "completed")}, "completed"));
+    }
+
+    gui::dashboard::WindowStores stores;
+    stores.mission_store = &store;
+    gui::dashboard::PageBuilders pages;
+    pages.today = [](gui::dashboard::Dashboard& w) { return td::make_today_tab(w); };
+    gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+    window.resize(1280, 900);
+    window.move(40, 30);
+    window.show_and_raise();
+    td::TodayPage* page = td::today_page_of(window);
+    if (!page) {
+        std::printf("no Today page\n");
+        return 1;
+    }
+    window_shot(window, QStringLiteral("today-wrapped"));
+    store.remove_day(yesterday());
+
+    const auto show_day = [&](const std::optional<DailyMission>& d, const QString& name) {
+        store.reset_today();
+        if (d) store.set_mission(*d);
+        page->refresh_today();
+        page->today_scroll()->verticalScrollBar()->setValue(0);
+        window_shot(window, name);
+    };
+    show_day(std::nullopt, QStringLiteral("today-empty"));
+    show_day(day("", {task("Write the introduction")}), QStringLiteral("today-one-task"));
+    {
+        std::vector<Task> tasks = {task("Outline the quarterly report", "completed"), task("Pull the sales numbers"),
+                                   task("Draft the summary section"), task("Stand-up notes"),
+                                   task("Review Sam's slides"), task("Book the meeting room", "skipped"),
+                                   task("Answer the budget email"), task("Plan tomorrow")};
+        tasks[1].priority = "high";
+        tasks[2].description = "Two paragraphs, keep it plain.";
+        tasks[3].recurring = "daily";
+        tasks[6].priority = "low";
+        store.add_minutes("focused", 72);
+        store.add_minutes("distracted", 18);
+        store.record_nudge();
+        show_day(day("Ship the quarterly report", tasks), QStringLiteral("today-many-tasks"));
+    }
+    show_day(day("Ship the quarterly report", {task("Outline", "completed"), task("Draft", "completed")}),
+             QStringLiteral("today-all-done"));
+
+    // The hero card alone, its ring at three splits.
+    td::MissionHeroCard* hero = page->mission_hero();
+    for (const auto& [f, d] : {std::pair{0.0, 0.0}, std::pair{72.0, 18.0}, std::pair{600.0, 1.0}}) {
+        hero->preview_ring(f, d);
+        hero->focus_ring()->finish();
+        settle(200);
+        save(hero->grab(), QStringLiteral("hero-ring-%1-%2").arg(f).arg(d));
+    }
+    hero->end_ring_preview();
+
+    // The completion moment, mid-sequence: the check mark over the window.
+    store.reset_today();
+    store.set_mission(day("Ship the quarterly report", {task("Outline", "completed"), task("Draft")}));
+    page->refresh_today();
+    settle(300);
+    td::celebrate_mission_complete(&window, hero);
+    settle(750);
+    const QRect frame = window.frameGeometry();
+    save(window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()),
+         QStringLiteral("hero-check"));
+    settle(1500);
+
+    window.hide();
+    store.flush();
+    std::printf("today screenshots in %s\n", qPrintable(out));
+    return failures == 0 ? 0 : 1;
+}
