@@ -414,7 +414,13 @@ QWidget* TodayPage::build_tasks_card() {
     list_->setSpacing(2);  // 4 px between rows
     list_->setProperty(controls::kItemPaddingProperty, 14);
     ps::set_stylesheet(list_, QStringLiteral("QListWidget#tasksList { background: transparent; border: none; }"
-                                             "QListWidget#tasksList::item { padding: 7px 0px; background: transparent; }"));
+                                             "QListWidget#tasksList::item { padding: 7px 0px; background: transparent; }"
+                                             "QLabel#taskRowTitle { color: %1; font-size: 14px; background: transparent; "
+                                             "padding: 0px 8px; }"
+                                             "QLabel#taskRowTitle[rowState=\"now\"] { color: %2; font-weight: 700; }"
+                                             "QLabel#taskRowTitle[rowState=\"closed\"] { color: %3; }")
+                                  .arg(QString::fromLatin1(tk::TEXT_SECONDARY), QString::fromLatin1(tk::TEXT_PRIMARY),
+                                       QString::fromLatin1(tk::TEXT_FAINT)));
     col->addWidget(list_);
 
     // 5. Task log and Delete all.
@@ -699,24 +705,23 @@ void TodayPage::rebuild_rows(const std::vector<TaskRowSpec>& rows) {
 void TodayPage::add_task_row(const TaskRowSpec& row) {
     auto* item = new QListWidgetItem(list_);
     item->setFlags(Qt::ItemIsEnabled);
-    auto* holder = new QWidget(list_);
-    holder->setProperty(kTaskIdProperty, qs(row.id));
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(8, 0, 8, 0);
-    auto* title = new controls::ElidedLabel(row.title, holder);
+    // The row's look comes from the list's stylesheet by its state, so a
+    // rebuild parses no stylesheet per row.
+    auto* title = new controls::ElidedLabel(row.title, list_);
     title->setObjectName(QStringLiteral("taskRowTitle"));
-    const bool closed = row.status == QLatin1String("completed") || row.status == QLatin1String("done") ||
-                        row.status == QLatin1String("skipped");
-    const QString color = closed ? QString::fromLatin1(tk::TEXT_FAINT)
-                                 : row.role == QLatin1String("now") ? QString::fromLatin1(tk::TEXT_PRIMARY)
-                                                                    : QString::fromLatin1(tk::TEXT_SECONDARY);
-    ps::set_stylesheet(title, QStringLiteral("color: %1; font-size: 14px; font-weight: %2; background: transparent;%3")
-                                  .arg(color)
-                                  .arg(row.role == QLatin1String("now") ? 700 : 400)
-                                  .arg(closed ? QStringLiteral(" text-decoration: line-through;") : QString()));
-    layout->addWidget(title, 1);
-    list_->setItemWidget(item, holder);
-    item->setSizeHint(QSize(controls::item_hint_width(list_, holder), controls::item_hint_height(list_, holder)));
+    title->setProperty(kTaskIdProperty, qs(row.id));
+    const QString st = row.status.trimmed().toLower();
+    const bool closed = st == QLatin1String("completed") || st == QLatin1String("done") || st == QLatin1String("skipped");
+    title->setProperty("rowState", closed                                ? QStringLiteral("closed")
+                                   : row.role == QLatin1String("now") ? QStringLiteral("now")
+                                                                      : QStringLiteral("open"));
+    if (closed) {
+        QFont f = title->font();
+        f.setStrikeOut(true);
+        title->setFont(f);
+    }
+    list_->setItemWidget(item, title);
+    item->setSizeHint(QSize(controls::item_hint_width(list_, title), controls::item_hint_height(list_, title)));
 }
 
 void TodayPage::add_empty_state() {

@@ -157,7 +157,9 @@ int main(int argc, char** argv) {
         hero->preview_ring(f, d);
         hero->focus_ring()->finish();
         settle(200);
-        save(hero->grab(), QStringLiteral("hero-ring-%1-%2").arg(f).arg(d));
+        // Through the window, so the card's translucent top sits on the page.
+        save(window.grab(QRect(hero->mapTo(&window, QPoint(0, 0)), hero->size()).adjusted(-12, -12, 12, 12)),
+             QStringLiteral("hero-ring-%1-%2").arg(f).arg(d));
     }
     hero->end_ring_preview();
 
