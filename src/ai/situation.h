@@ -45,7 +45,11 @@ struct SituationStores {
     const ReminderReader* reminders = nullptr;
     const BrainDumpReader* brain_dump = nullptr;
     LearningStore* learning = nullptr;
-    const ProfileStore* profiles = nullptr;
+    // The monitor's reader, named in full: in a file that declares
+    // orvane::ai::ProfileStore first, a bare name here would mean that
+    // class, and the field would have another type than the one this
+    // area was built with.
+    const ::orvane::ProfileStore* profiles = nullptr;
     const ConfigManager* config = nullptr;
 };
 
