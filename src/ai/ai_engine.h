@@ -18,7 +18,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ai/chat_request.h"
 #include "ai/messages_client.h"
 #include "ai/nudge_message.h"
 #include "ai/provider_router.h"
@@ -59,6 +61,14 @@ inline constexpr const char* SELF_KNOWLEDGE_PLACEHOLDER =
 class NoAuthError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A streamed chat answer that broke off after some text arrived; holds
+// what did arrive.
+class StreamCutOff : public std::runtime_error {
+public:
+    explicit StreamCutOff(std::string arrived) : std::runtime_error("the stream broke off"), buffer(std::move(arrived)) {}
+    std::string buffer;
 };
 
 struct EngineOptions {
@@ -144,6 +154,32 @@ public:
     // The router's chain for the operation.
     std::vector<std::shared_ptr<Provider>> chain_for(const std::string& operation) override;
 
+    // One turn of the companion conversation (chat_request.cpp), on a
+    // worker thread.  `history` is the stored conversation ending with the
+    // person's message (else std::invalid_argument "history must end with a
+    // user message").  Without a client: NoAuthError; a failed plain call
+    // throws its MessagesError.  Fully local mode asks the local model
+    // through the router and never throws for a missing model.  With
+    // `on_partial_reply` the answer streams; a stream that breaks off after
+    // text arrived ends the turn with what was shown and no changes.
+    ChatResult chat(const json& history, const json& context, const ChatInputs& inputs = {});
+
+    // The day form's requests (mission_prompts.cpp).  Each blocks for its
+    // call and never throws.  `energy_level` is the form's answer, 1 to 10,
+    // 0 when left alone.
+    //
+    // The mission read from the person's words with the large model; the
+    // model-free mission (fallback_mission) without a client or on any
+    // failure.  A reply cut at the output cap is asked again once with twice
+    // the budget.
+    json parse_daily_mission(const std::string& text, const json& profile = nullptr, const json& energy_level = 0);
+    // Steps for a goal from the small model; empty on any failure.
+    json propose_mission_split(const std::string& goal, const json& energy_level = 0, const std::string& context = {},
+                               const std::vector<std::string>& existing_titles = {});
+    // A smaller day {revised_goal, reasoning, revised_tasks}, or nothing.
+    std::optional<json> suggest_mission_downscale(const std::string& goal, const json& energy_level,
+                                                  const json& tasks);
+
     // Screenshots (screenshots.cpp).  A picture of the monitor of `hwnd`
     // (0: the window in front) with its own facts; no picture when the skip
     // flag was set, the stack cannot be read, the judged window is private
@@ -169,6 +205,12 @@ public:
     const RhythmReader& rhythm() const;
 
 private:
+    // The chat's streamed call: the whole answer text, trimmed.  Throws the
+    // call's error when nothing arrived, StreamCutOff when some did.
+    std::string stream_chat(const json& body, const std::function<void(const std::string&)>& on_partial_reply);
+    // Reads an answer into the result, with the one corrective call.
+    void read_chat_answer(const json& body, const std::string& text, ChatResult& result);
+
     std::shared_ptr<const MessagesClient> build_client();
     std::shared_ptr<const MessagesClient> make_client(const std::string& base, const std::string& key,
                                                       const char* way_in) const;
