@@ -280,8 +280,16 @@ TEST_F(ChatTest, StreamedPartialReplies) {
     EXPECT_EQ(got.reply, want);
     ASSERT_EQ(got.changes.size(), 1u);
     EXPECT_EQ(got.changes[0]["title"], "Hi");
-    EXPECT_EQ(body(0)["stream"], true);
-    EXPECT_EQ(body(0)["max_tokens"], 8192);
+    // The streamed request is the plain one plus "stream".
+    const json b = body(0);
+    EXPECT_EQ(b["stream"], true);
+    EXPECT_EQ(b["model"], "claude-sonnet-5-5");
+    EXPECT_EQ(b["max_tokens"], 8192);
+    EXPECT_EQ(b["output_config"], json({{"format", orvane::ai::chat_reply_format()}, {"effort", "medium"}}));
+    ASSERT_EQ(b["system"].size(), 2u);
+    EXPECT_EQ(b["system"][0]["cache_control"], json({{"type", "ephemeral"}}));
+    EXPECT_FALSE(b["system"][1].contains("cache_control"));
+    EXPECT_EQ(b["messages"], history);
     ASSERT_GT(seen.size(), 5u);
     for (std::size_t i = 0; i < seen.size(); ++i) {
         EXPECT_FALSE(seen[i].empty());
