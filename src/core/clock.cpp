@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace orvane {
 
@@ -21,15 +23,58 @@ public:
 
 const SystemClock g_system;
 std::atomic<const Clock*> g_clock{nullptr};
+// Calls under way on the installed clock.  A test installs and removes
+// clocks while store writers and the monitor read time on their own
+// threads; removing one waits until no call is still inside it, so a clock
+// never dies under a reader.  Both sides use sequentially consistent
+// operations: either the remover sees the caller counted, or the caller
+// sees the new clock.
+std::atomic<int> g_inflight{0};
+std::mutex g_installed_mu;
+std::vector<const Clock*> g_installed;
+
+template <class Read>
+double read_current(Read read) {
+    g_inflight.fetch_add(1);
+    const Clock* c = g_clock.load();
+    const double value = read(c ? *c : static_cast<const Clock&>(g_system));
+    g_inflight.fetch_sub(1);
+    return value;
+}
+
+// What clock() hands out: it never goes away, and each call goes to the
+// clock installed at that moment.
+class CurrentClock final : public Clock {
+public:
+    double now() const override {
+        return read_current([](const Clock& c) { return c.now(); });
+    }
+    double monotonic() const override {
+        return read_current([](const Clock& c) { return c.monotonic(); });
+    }
+    double real_wait(double seconds) const override {
+        return read_current([seconds](const Clock& c) { return c.real_wait(seconds); });
+    }
+};
+
+const CurrentClock g_current;
 
 }  // namespace
 
-const Clock& clock() {
-    const Clock* c = g_clock.load();
-    return c ? *c : g_system;
-}
+const Clock& clock() { return g_current; }
 
-void set_clock(const Clock* c) { g_clock.store(c); }
+// A clock installs on top of the one in use; nullptr goes back to the one
+// installed before it (scoped clocks nest: a test's own rig inside a
+// fixture's).
+void set_clock(const Clock* c) {
+    {
+        std::lock_guard lock(g_installed_mu);
+        if (c) g_installed.push_back(c);
+        else if (!g_installed.empty()) g_installed.pop_back();
+        g_clock.store(g_installed.empty() ? nullptr : g_installed.back());
+    }
+    while (g_inflight.load() != 0) std::this_thread::yield();
+}
 
 double now() { return clock().now(); }
 double monotonic_now() { return clock().monotonic(); }
