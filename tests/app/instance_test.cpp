@@ -53,6 +53,9 @@ struct Home {
                                       "PATH=/usr/bin:/bin",
                                       "LC_ALL=C.UTF-8"};
         if (const char* d = std::getenv("DISPLAY")) e.push_back(std::string("DISPLAY=") + d);
+        // A sanitizer run's options (its suppressions) hold for the program too.
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+            if (const char* v = std::getenv(name)) e.push_back(std::string(name) + "=" + v);
         return e;
     }
 

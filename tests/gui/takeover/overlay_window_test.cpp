@@ -537,6 +537,9 @@ TEST_F(CardTest, ReducedMotionClosesTheCardAndItsDimsAtOnce) {
 TEST_F(CardTest, ASlowBuildSkipsTheEntranceAndChecksSooner) {
     motion::set_reduce_motion(false);
     auto* quick = make({.message = "x", .reason = record("distraction")});
+    // What a build within the budget measures, whatever this machine took
+    // (a sanitizer build takes longer than the budget).
+    quick->note_construct_ms(40);
     quick->show();
     EXPECT_TRUE(quick->entrance_running());
     EXPECT_EQ(quick->takeover()->timer()->interval(), gui::takeover::SETTLE_MS);
