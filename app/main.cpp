@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "ai/ai_engine.h"
@@ -22,6 +23,7 @@
 #include "ai/situation.h"
 #include "ai/usage_ledger.h"
 #include "core/app_names.h"
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/crash_report.h"
 #include "core/facilities.h"
@@ -33,6 +35,11 @@
 #include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/block_countdown/block_countdown.h"
+#include "gui/interventions/interventions.h"
+#include "gui/learned_rules/learned_rules.h"
+#include "gui/overlay/nudge_chat.h"
+#include "gui/overlay/overlay_window.h"
 #include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
 #include "gui/shell/single_instance.h"
@@ -289,6 +296,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     gui::dashboard::WindowStores stores;
     stores.mission_store = missions.get();
     stores.learning_store = learning.get();
+    stores.profile_store = profiles.get();
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
@@ -306,11 +314,80 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     options.mission_store = missions.get();
     options.profile_store = profiles.get();
     auto monitor = std::make_unique<MonitorThread>(*config, options);
-    monitor_steps::install_program_steps(*monitor);
+    const monitor_steps::ProgramSteps program = monitor_steps::install_program_steps(*monitor);
     monitor->suppress();
 
-    // 24. Wired to the window, then started.
+    // 24. Wired to the window and to the intervention handlers, then started.
     window->set_monitor(monitor.get());
+    const auto refresh_today = [w = window.get()] {
+        if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
+    };
+    auto learned = std::make_unique<gui::learned_rules::LearnedRules>(gui::learned_rules::Services{
+        .missions = missions.get(), .profiles = profiles.get(), .parent = window.get(), .refresh_today = refresh_today});
+    window->set_learned_rules(learned.get());
+    std::unique_ptr<gui::interventions::Interventions> interventions;
+    try {
+        gui::interventions::Inputs in;
+        in.config = config.get();
+        in.missions = missions.get();
+        in.profiles = profiles.get();
+        in.conversation = conversation.get();
+        in.ai = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr());
+        in.window = window.get();
+        in.learned = learned.get();
+        in.monitor = gui::interventions::monitor_ops(monitor.get(), [drift = program.drift](double t) {
+            if (drift) drift->set_last_enforce_at(t);
+        });
+        // The hero card reads the break count from the day's state.
+        in.shell.set_breaks_today = [refresh_today](int) { refresh_today(); };
+        in.shell.open_today = [w = window.get()] {
+            w->show_and_raise();
+            for (const QString& label : w->tab_labels())
+                if (label.contains(QStringLiteral("today"), Qt::CaseInsensitive)) {
+                    w->switch_to_tab(label);
+                    break;
+                }
+        };
+        if (in.ai)
+            in.shell.open_chat = [engine = in.ai](gui::overlay::OverlayWindow* card) {
+                gui::overlay::NudgeChat::enter(card, engine);
+            };
+        interventions = std::make_unique<gui::interventions::Interventions>(std::move(in));
+        interventions->connect_monitor(monitor.get());
+        QObject::connect(window.get(), &gui::dashboard::Dashboard::manual_warning, interventions.get(),
+                         [iv = interventions.get()](const QString& message, const QString& severity) {
+                             iv->show_overlay(message, severity, json());
+                         });
+    } catch (const std::exception& e) {
+        log::warningf("intervention handlers failed to start: %s", std::string(typeid(e).name()));
+    }
+    // The block countdown driver: the monitor registers countdowns, the
+    // driver runs their clock here on the GUI thread.
+    gui::block_countdown::BlockCountdownDriver* block_driver = nullptr;
+    try {
+        gui::block_countdown::DriverParts parts;
+        if (interventions)
+            parts.show_card = [iv = interventions.get()](const QString& message, const QString& severity,
+                                                         const json& reason) {
+                iv->show_overlay(message, severity, reason);
+            };
+        parts.kill = [m = monitor.get()](const std::string& target) {
+            auto enforcer = m->enforcer_ptr();
+            return enforcer ? enforcer->kill_app(target) : KillResult{};
+        };
+        block_driver = new gui::block_countdown::BlockCountdownDriver(
+            program.block_ctl, *config, gui::block_countdown::monitor_view(monitor.get()), std::move(parts),
+            missions.get(), window.get());
+        QObject::connect(monitor.get(), &MonitorThread::block_countdown, block_driver,
+                         &gui::block_countdown::BlockCountdownDriver::on_countdown, Qt::QueuedConnection);
+        if (interventions)
+            interventions->set_close_now([block_driver](const std::string& key) { return block_driver->close_now(key); });
+        if (auto engine = monitor->ai_ptr())
+            engine->set_block_countdowns_provider([ctl = program.block_ctl] { return ctl->prompt_block(); });
+        block_driver->start();
+    } catch (const std::exception& e) {
+        log::warningf("block countdown driver failed to start: %s", std::string(typeid(e).name()));
+    }
     monitor->start();
 
     // 26. The single-instance server brings the window forward.
@@ -340,6 +417,19 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     //     tray), and the monitor is let go once the event loop runs.
     if (!has_flag(argc, argv, "--quiet-start")) window->show_and_raise();
     QTimer::singleShot(0, monitor.get(), [m = monitor.get()] { m->unsuppress(); });
+    // The first nudge card of a run pays for its fonts, styles and pixmaps;
+    // one built and thrown away soon after the start pays that early, so a
+    // real card meets its construction budget.
+    QTimer::singleShot(3000, &application, [] {
+        try {
+            QElapsedTimer t;
+            t.start();
+            delete new gui::overlay::OverlayWindow(gui::overlay::CardInputs{.message = QStringLiteral(" ")});
+            log::infof("Nudge card warmed in %sms", std::to_string(t.elapsed()));
+        } catch (...) {
+            log_caught("boot: nudge card warm-up");
+        }
+    });
 
     // The event loop sleeps until a quit request arrives: no timer wakes the
     // program to look.
@@ -358,7 +448,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot) {
     const int rc = application.exec();
     instance_server.reset();
     monitor->stop(true);
+    if (block_driver) block_driver->stop();
+    interventions.reset();
     monitor.reset();
+    window->set_learned_rules(nullptr);
+    learned.reset();
     window.reset();
     situation.reset();
     missions->flush();

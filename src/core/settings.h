@@ -300,6 +300,9 @@ inline const Setting<bool> screenshot_analysis{"settings.screenshot_analysis", t
 inline const Setting<json> screenshot_monitor{"settings.screenshot_monitor",
     "auto", any()};  // "auto" or a monitor number
 inline const Setting<bool> vision_chat{"settings.vision_chat", true, truth(), InFreshFile, false};
+// The sticky lock of every nudge card whose request carries none (whole
+// seconds; the card clamps it to 0..300, and what cannot be read counts as 0).
+inline const Setting<json> overlay_lock_seconds{"settings.overlay_lock_seconds", 0, any(), AddedByOwner};
 inline const Setting<bool> hide_from_screen_capture{"settings.hide_from_screen_capture", false, truth()};
 inline const Setting<std::string> privacy_mode{"settings.privacy_mode", "balanced", text()};
 inline const Setting<bool> screenshot_analysis_enabled{"settings.screenshot_analysis_enabled", true, truth()};
@@ -555,6 +558,8 @@ inline const Setting<double> quiet_checkin_asked_at{"state.quiet_checkin_asked_a
     0, number({.lo = -1e11, .hi = 1e11}), AddedByOwner};
 inline const Setting<double> quiet_checkin_declined_at{"state.quiet_checkin_declined_at",
     0, number({.lo = -1e11, .hi = 1e11}), AddedByOwner};
+// The person said they are away (the block countdowns and offers stand down).
+inline const Setting<bool> away_active{"state.away_active", false, truth(), AddedByOwner};
 // Self-care breaks taken: {date, count}, the count of that local date.
 inline const Setting<json> self_care_breaks{"state.self_care_breaks", json::object(), mapping(), AddedByOwner};
 // The self-care breaks marked done on that date: 0 when the record is from

@@ -255,6 +255,23 @@ bool SystemEnforcer::never_blocked(const std::string& name, bool is_app) const {
 
 bool SystemEnforcer::is_admin() const { return orvane::is_admin(paths_.hosts); }
 
+bool process_running(const std::string& name) {
+    std::string patt = rules::pattern_form(name);
+    if (patt.rfind("site:", 0) == 0) patt = rules::pattern_form(patt.substr(5));
+    if (patt.empty()) return false;
+    auto* procs = os::platform().processes;
+    if (!procs) return true;
+    const std::vector<os::ProcessInfo> all = procs->list();
+    if (all.empty()) return true;
+    const std::int64_t me = os::platform().system ? os::platform().system->process_id() : -1;
+    for (const os::ProcessInfo& p : all) {
+        const std::string base = rules::base_form(p.name);
+        if (base.empty() || p.pid == me || own_names().count(base)) continue;
+        if (base.find(patt) != std::string::npos) return true;
+    }
+    return false;
+}
+
 KillResult SystemEnforcer::kill_app(const std::string& pattern) {
     KillResult r;
     // The same forms the rule matching and the countdown's still-running

@@ -57,6 +57,13 @@ public:
     virtual std::optional<bool> is_managed_machine() = 0;
 };
 
+// Whether a process whose name contains the name runs: the name in rule
+// form with a "site:" prefix dropped, matched as kill_app matches, skipping
+// this process and the program's own executables.  An empty name: false.
+// A process list that cannot be read: true (in doubt a countdown keeps its
+// promise).
+bool process_running(const std::string& name);
+
 // Where the hosts file and its one-time backup are.
 struct HostsPaths {
     std::string hosts;

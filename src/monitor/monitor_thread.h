@@ -138,6 +138,9 @@ public:
     const rules::Scheduler& scheduler() const { return scheduler_; }
     // The usage statistics, for reading (the monitor alone records and saves).
     const StatsManager& stats() const { return stats_; }
+    // What closes applications and edits the hosts file (the intervention
+    // handlers close through it too).
+    std::shared_ptr<Enforcer> enforcer_ptr() const { return enforcer_; }
     // The program's one engine (the shell hands it to the companion chat).
     std::shared_ptr<AIEngine> ai_ptr() const { return ai_; }
 

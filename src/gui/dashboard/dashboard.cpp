@@ -1,5 +1,7 @@
 #include "gui/dashboard/dashboard.h"
 
+#include "gui/learned_rules/learned_rules.h"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -540,6 +542,18 @@ void Dashboard::run_dev_action(const std::string& name) {
         return;
     }
     it->second(*this);
+}
+
+void Dashboard::on_rule_learned(const QString& scope, const QString& pattern, const QString& rationale) {
+    if (learned_) learned_->on_rule_learned(scope, pattern, rationale);
+}
+
+void Dashboard::refresh_custom_rules_list() {
+    if (learned_) learned_->refresh_custom_rules_list();
+}
+
+void Dashboard::show_learned_today_popup() {
+    if (learned_) learned_->show_learned_today_popup();
 }
 
 }  // namespace orvane::gui::dashboard

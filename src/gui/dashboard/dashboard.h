@@ -48,6 +48,9 @@ class GoalStore;
 namespace orvane::gui::sidebar {
 class SidebarShell;
 }
+namespace orvane::gui::learned_rules {
+class LearnedRules;
+}
 
 namespace orvane::gui::dashboard {
 
@@ -139,6 +142,15 @@ public:
     void set_change_applier(ChangeApplier* applier) { applier_ = applier; }
     ChangeApplier* change_applier() const { return applier_; }
 
+    // The allow entries a nudge reply taught (the program hands them over
+    // once): the confirmation with its Undo, the Settings list of permanent
+    // entries and today's dialog.  Each does nothing before that.
+    void set_learned_rules(learned_rules::LearnedRules* learned) { learned_ = learned; }
+    learned_rules::LearnedRules* learned_rules() const { return learned_; }
+    void on_rule_learned(const QString& scope, const QString& pattern, const QString& rationale = {});
+    void refresh_custom_rules_list();
+    void show_learned_today_popup();
+
     // Shows, raises and activates the window; every way of opening it goes here.
     void show_and_raise();
     // The work due once the window is on screen (the fade on a first show).
@@ -220,6 +232,7 @@ private:
     MonitorThread* monitor_ = nullptr;
     HotkeyService* hotkeys_ = nullptr;
     ChangeApplier* applier_ = nullptr;
+    learned_rules::LearnedRules* learned_ = nullptr;
     TrayMessage tray_;
     std::shared_ptr<AIEngine> ai_;
     QWidget* header_ = nullptr;

@@ -732,6 +732,14 @@ void OverlayWindow::resizeEvent(QResizeEvent* event) {
 
 void OverlayWindow::answer(const QString& kind) { close_with(kind); }
 
+QVBoxLayout* OverlayWindow::take_action_area() {
+    clear_actions();
+    reply_active_ = false;
+    return actions_layout_;
+}
+
+void OverlayWindow::set_primary(QPushButton* button) { primary_ = button; }
+
 void OverlayWindow::close_with(const QString& kind) {
     if (locked_) return;
     emit dismissed(kind);

@@ -108,6 +108,10 @@ struct CardInputs {
     ReplyReader read_reply;
     // Chat with the companion inside the card; empty: the button does nothing.
     std::function<void()> open_chat;
+    // The main window's change dispatcher and whether its last dispatch
+    // went through; empty: the chat cannot apply changes from here.
+    std::function<void(const json& changes)> apply_changes;
+    std::function<bool()> last_apply_ok;
     ai::ConversationStore* conversation = nullptr;
     ai::ProfileStore* profile = nullptr;
     MissionStore* missions = nullptr;
@@ -189,6 +193,17 @@ public:
     void lock_tick();
     // Answers, as the buttons give them.
     void answer(const QString& kind);
+    const CardInputs& inputs() const { return in_; }
+    const QString& severity() const { return severity_; }
+    const QString& message_text() const { return message_text_; }
+    const json& record() const { return record_; }
+    // The chat takes the action area over: it is emptied (reply mode
+    // ends) and handed back for the chat to build in.
+    QVBoxLayout* take_action_area();
+    // The button Enter and Esc press from now on.
+    void set_primary(QPushButton* button);
+    // Fits the card to its content again.
+    void refit() { apply_fit(); }
     void enter_reply_mode();
     void submit_reply();
 

@@ -809,4 +809,9 @@ double DriftJudge::last_enforce_at() const {
     return last_enforce_at_;
 }
 
+void DriftJudge::set_last_enforce_at(double t) {
+    std::lock_guard lock(mu_);
+    last_enforce_at_ = t;
+}
+
 }  // namespace orvane::drift

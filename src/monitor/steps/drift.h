@@ -137,6 +137,8 @@ public:
     ImmersionHold immersion_hold() const;
     double last_nudge_at() const;
     double last_enforce_at() const;
+    // A reprieve moves the stamp so the next countdown may come sooner.
+    void set_last_enforce_at(double t);
 
     // Once per run: what a site block can and cannot do.
     void log_site_block_residual();

@@ -1,0 +1,222 @@
+// The chat on a nudge card with a fake chat call and a recording apply.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <future>
+
+#include "ai/ai_engine.h"
+#include "core/config_manager.h"
+#include "core/settings.h"
+#include "fakes/test_util.h"
+#include "gui/overlay/nudge_chat.h"
+#include "gui/overlay/overlay_window.h"
+#include "gui/theme/motion.h"
+
+namespace orvane::gui::overlay {
+namespace {
+
+class NudgeChatTest : public ::testing::Test {
+public:
+    NudgeChatTest() {
+        theme::motion::set_reduce_motion(true);
+        install_chat_call([this](const ChatRequest& r) {
+            std::lock_guard lock(mu_);
+            requests_.push_back(r);
+            return next_;
+        });
+    }
+    ~NudgeChatTest() override {
+        install_chat_call({});
+        theme::motion::set_reduce_motion(false);
+        for (auto& c : cards_)
+            if (c) delete c.data();
+    }
+
+    OverlayWindow* card(json record = json{{"v", 2}, {"kind", "distraction"}}, bool wired = true) {
+        CardInputs in;
+        in.message = QStringLiteral("Twenty minutes of Steam so far.");
+        in.severity = QStringLiteral("warn");
+        in.read_reply = [](const json&) { return std::optional<json>(); };
+        in.config = &config_;
+        in.reason = record;
+        if (wired) {
+            in.apply_changes = [this](const json& c) { applied_.push_back(c); };
+            in.last_apply_ok = [this] { return apply_ok_; };
+        }
+        auto* c = new OverlayWindow(in);
+        cards_.emplace_back(c);
+        c->show();
+        return c;
+    }
+    NudgeChat* chat(OverlayWindow* c) {
+        NudgeChat* n = NudgeChat::enter(c, engine_);
+        EXPECT_NE(n, nullptr);
+        return n;
+    }
+    // One turn: the answer the fake gives, then the text sent.
+    void turn(NudgeChat* n, const QString& text, json answer) {
+        {
+            std::lock_guard lock(mu_);
+            next_ = std::move(answer);
+        }
+        const int before = n->transcript().size();
+        n->field()->setText(text);
+        n->send();
+        QTRY_VERIFY(!n->busy());
+        QTRY_VERIFY(n->transcript().size() > before);
+    }
+
+    test::TempDir dir_;
+    ConfigManager config_{dir_.file("config.json")};
+    std::shared_ptr<ai::AIEngine> engine_ = std::make_shared<ai::AIEngine>(config_);
+    std::mutex mu_;
+    std::vector<ChatRequest> requests_;
+    json next_ = json{{"reply", "ok"}, {"changes", json::array()}};
+    std::vector<json> applied_;
+    bool apply_ok_ = true;
+    std::vector<QPointer<OverlayWindow>> cards_;
+};
+
+template <class W>
+W* c_find(NudgeChat* n, const char* name) {
+    return n->scroll()->findChild<W*>(QString::fromLatin1(name));
+}
+template <class W>
+W* c_find_last(NudgeChat* n, const char* name) {
+    auto all = n->scroll()->findChildren<W*>(QString::fromLatin1(name));
+    return all.isEmpty() ? nullptr : all.back();
+}
+
+json tasks(int n) {
+    json out = json::array();
+    for (int i = 1; i <= n; ++i) out.push_back(json{{"action", "add_task"}, {"title", "t" + std::to_string(i)}});
+    return out;
+}
+
+TEST_F(NudgeChatTest, WithoutAStoreTheHistoryIsTheCardAndTheText) {
+    OverlayWindow* c = card();
+    NudgeChat* n = chat(c);
+    EXPECT_EQ(NudgeChat::enter(c, engine_), nullptr);  // one way, once
+    EXPECT_EQ(n->transcript(), QStringList{QStringLiteral("assistant: Twenty minutes of Steam so far.")});
+    turn(n, QStringLiteral("  it's research  "), json{{"reply", "  <b>Fair</b> "}});
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].history,
+              json::array({json{{"role", "assistant"}, {"content", "Twenty minutes of Steam so far."}},
+                           json{{"role", "user"}, {"content", "it's research"}}}));
+    EXPECT_TRUE(requests_[0].config.is_object());
+    EXPECT_EQ(n->transcript().back(), QStringLiteral("assistant: <b>Fair</b>"));
+    turn(n, QStringLiteral("again"), json::object());
+    EXPECT_EQ(n->transcript().back(), QStringLiteral("assistant: (no reply)"));
+}
+
+TEST_F(NudgeChatTest, ConfirmListsSixAndAppliesAll) {
+    NudgeChat* n = chat(card());
+    turn(n, QStringLiteral("plan my day"), json{{"reply", "Here you go"}, {"changes", tasks(8)}});
+    const QString ask = n->transcript().back();
+    EXPECT_TRUE(ask.startsWith(QStringLiteral("assistant: I can apply this now:\n\u2022 add task: t1")));
+    EXPECT_EQ(ask.count(QStringLiteral("\u2022 ")), 6);
+    EXPECT_TRUE(applied_.empty());
+    auto* apply = c_find<QPushButton>(n, "chatApply");
+    ASSERT_NE(apply, nullptr);
+    apply->click();
+    ASSERT_EQ(applied_.size(), 1u);
+    EXPECT_EQ(applied_[0].size(), 8u);
+    EXPECT_TRUE(n->transcript().back().startsWith(QString::fromUtf8("assistant: \u2713 Applied:")));
+}
+
+TEST_F(NudgeChatTest, AutoModeAppliesAtOnceButStillAsksBeforeLoosening) {
+    settings::ai_action_mode.set(config_, "Auto");
+    NudgeChat* n = chat(card());
+    turn(n, QStringLiteral("add it"), json{{"reply", "Done"}, {"changes", tasks(1)}});
+    ASSERT_EQ(applied_.size(), 1u);
+    EXPECT_TRUE(n->transcript().back().startsWith(QString::fromUtf8("assistant: \u2713 Applied:")));
+
+    turn(n, QStringLiteral("unblock steam"),
+         json{{"reply", "Sure"}, {"changes", json::array({json{{"action", "remove_blocked_app"}, {"app", "steam"}}})}});
+    EXPECT_EQ(applied_.size(), 1u);
+    EXPECT_TRUE(n->transcript().back().startsWith(QStringLiteral("assistant: I can apply this now:")));
+
+    turn(n, QStringLiteral("lock me"),
+         json{{"reply", "Sure"},
+              {"changes", json::array({json{{"action", "add_triggered_nudge"}, {"lock", 300}, {"when", "x"}}})}});
+    EXPECT_EQ(applied_.size(), 1u);  // a lock is asked about too
+    c_find_last<QPushButton>(n, "chatApply")->click();
+    ASSERT_EQ(applied_.size(), 2u);
+    EXPECT_EQ(applied_[1][0]["lock"], 60);
+}
+
+TEST_F(NudgeChatTest, FailedOrUnwiredApplies) {
+    apply_ok_ = false;
+    settings::ai_action_mode.set(config_, "auto");
+    NudgeChat* n = chat(card());
+    turn(n, QStringLiteral("x"), json{{"reply", "Done"}, {"changes", tasks(1)}});
+    EXPECT_EQ(n->transcript().back(), QStringLiteral("assistant: That couldn't be applied - nothing was changed."));
+
+    NudgeChat* unwired = chat(card(json{{"kind", "distraction"}}, false));
+    turn(unwired, QStringLiteral("x"), json{{"reply", "Done"}, {"changes", tasks(1)}});
+    EXPECT_EQ(unwired->transcript().back(), QStringLiteral("assistant: ") + QString::fromLatin1(CHAT_NOT_WIRED));
+}
+
+TEST_F(NudgeChatTest, QuoteAndRegenerate) {
+    NudgeChat* n = chat(card());
+    n->field()->setText(QStringLiteral("mine"));
+    const QString long_text(200, QLatin1Char('a'));
+    n->quote(long_text);
+    EXPECT_EQ(n->field()->text(),
+              QStringLiteral("> ") + QString(117, QLatin1Char('a')) + QStringLiteral("\u2026\n\nmine"));
+
+    // The first bubble has no user message before it: nothing happens.
+    n->field()->clear();
+    auto* first = n->scroll()->findChild<QFrame*>(QStringLiteral("chatBubble"));
+    n->regenerate(first);
+    EXPECT_TRUE(requests_.empty());
+    EXPECT_EQ(n->transcript().size(), 1);
+
+    turn(n, QStringLiteral("why?"), json{{"reply", "Because"}});
+    auto bubbles = n->scroll()->findChildren<QFrame*>(QStringLiteral("chatBubble"));
+    n->regenerate(bubbles.back());
+    QTRY_VERIFY(!n->busy());
+    QTRY_COMPARE(requests_.size(), 2u);
+    QTRY_COMPARE(n->transcript().size(), 3);
+    EXPECT_EQ(n->transcript()[1], QStringLiteral("user: why?"));
+}
+
+TEST_F(NudgeChatTest, ABlockWarningHasNoSnoozeAndBackToWorkIsStop) {
+    OverlayWindow* c = card(json{{"kind", "blocked_app"}, {"block_countdown", {{"key", "steam"}, {"phase", "warning"}}}});
+    NudgeChat* n = chat(c);
+    EXPECT_EQ(n->snooze_button(), nullptr);
+    QSignalSpy spy(c, &OverlayWindow::dismissed);
+    n->back_to_work()->click();
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy[0][0].toString(), QStringLiteral("stop"));
+
+    NudgeChat* plain = chat(card());
+    ASSERT_NE(plain->snooze_button(), nullptr);
+    EXPECT_EQ(plain->snooze_button()->text(), QStringLiteral("Snooze 5m"));
+}
+
+TEST_F(NudgeChatTest, AReplyAfterTheCardClosedIsDroppedAndTheWorkerOutlivesIt) {
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    install_chat_call([gate](const ChatRequest&) {
+        gate.wait();
+        return json{{"reply", "late"}};
+    });
+    QPointer<OverlayWindow> c = card();
+    QPointer<NudgeChat> n = chat(c);
+    n->field()->setText(QStringLiteral("hello"));
+    n->send();
+    EXPECT_EQ(live_chat_workers(), 1);
+    delete c.data();
+    EXPECT_FALSE(n);
+    release.set_value();
+    QTRY_COMPARE(live_chat_workers(), 0);
+    QTest::qWait(20);  // the queued answer arrives and finds nobody
+}
+
+}  // namespace
+}  // namespace orvane::gui::overlay
