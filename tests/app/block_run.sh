@@ -8,59 +8,22 @@
 # Skips (77) where Xvfb, openbox or the X tools are missing.
 set -euo pipefail
 orvane="$1"
-for tool in Xvfb openbox xmessage xdotool xprop; do
-  command -v "$tool" >/dev/null || { echo "skipping: $tool not installed"; exit 77; }
-done
-tmp="$(mktemp -d)"
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$tmp"; }
-trap cleanup EXIT
-export HOME="$tmp/home" XDG_DATA_HOME="$tmp/share" XDG_CONFIG_HOME="$tmp/config" ZUVEVE_SENTRY_DSN=""
-export ORVANE_NO_SYSTEM_CHANGES=1
-unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
-mkdir -p "$HOME" "$tmp/bin"
-
-exec 3<> "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$tmp/displayfd" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$tmp/displayfd")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-# Wait until openbox manages windows (see monitor_run.sh).
-wm_props=(_NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST_STACKING _NET_WORKAREA _OB_THEME _NET_NUMBER_OF_DESKTOPS)
-desktops() {
-  local out
-  out="$(xprop -root "${wm_props[@]}" 2>/dev/null)" || return 1
-  for name in "${wm_props[@]}"; do grep -q "^$name(" <<<"$out" || return 1; done
-  sed -n 's/^_NET_NUMBER_OF_DESKTOPS(CARDINAL) = //p' <<<"$out"
-}
-wanted=""
-deadline=$((SECONDS + 10))
-while ((SECONDS < deadline)); do
-  if n="$(desktops)" && [ -n "$n" ]; then
-    [ -z "$wanted" ] && wanted=$((n + 1))
-    [ "$n" = "$wanted" ] && break
-    xdotool set_num_desktops "$wanted" >/dev/null 2>&1 || true
-  fi
-  sleep 0.05
-done
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+begin_private_run Xvfb openbox xmessage xdotool xprop
+mkdir -p "$tmp/bin"
+start_x_session 1280x800x24
 
 # The blocked program: xmessage under a name nothing else on the machine has.
 name="orvblk$((RANDOM % 90000 + 10000))"
 cp "$(command -v xmessage)" "$tmp/bin/$name"
 
-root="$XDG_DATA_HOME/Vardenne"
-mkdir -p "$root"
-QT_QPA_PLATFORM=offscreen "$orvane" --selftest >/dev/null 2>&1
+first_config "$orvane" check_interval_seconds=1 'block_behavior="warn_first"' block_warning_minutes=1 \
+  block_wait_for_game_break=false
 python3 - "$root/config.json" "$name" <<'PY'
 import json, sys
 p, name = sys.argv[1], sys.argv[2]
 doc = json.load(open(p))
-doc["settings"]["check_interval_seconds"] = 1
-doc["settings"]["block_behavior"] = "warn_first"
-doc["settings"]["block_warning_minutes"] = 1
-doc["settings"]["block_wait_for_game_break"] = False
 doc.setdefault("apps", {})["blocked"] = [name]
 json.dump(doc, open(p, "w"), indent=2)
 PY
@@ -77,17 +40,7 @@ log="$tmp/orvane.log"
 app=$!
 pids+=($app)
 
-wait_for() {  # pattern, seconds
-  local until=$((SECONDS + $2))
-  while ((SECONDS < until)); do
-    grep -q -- "$1" "$log" && return 0
-    kill -0 "$app" 2>/dev/null || { echo "Orvane ended early"; cat "$log"; exit 1; }
-    sleep 0.1
-  done
-  echo "not seen within $2 s: $1"
-  cat "$log"
-  exit 1
-}
+wait_for() { wait_for_log "$log" "$app" "$1" "$2"; }
 
 wait_for "block warning shown for" 40
 warned=$(date +%s.%N)
@@ -106,7 +59,4 @@ PY
 wait_for "show_overlay: severity=block" 10
 grep -q "closed .* after its countdown" "$log" || { echo "no close logged"; cat "$log"; exit 1; }
 
-kill -TERM "$app"
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "Orvane did not stop on SIGTERM"; exit 1; fi
-wait "$app" || { echo "Orvane exited with an error"; exit 1; }
+stop_politely "$app"

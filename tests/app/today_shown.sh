@@ -5,24 +5,13 @@
 # Skips (77) where Xvfb, openbox, xdotool or xprop is missing.
 set -euo pipefail
 orvane="$1"
-for tool in Xvfb openbox xdotool xprop; do
-  command -v "$tool" >/dev/null || { echo "skipping: $tool not installed"; exit 77; }
-done
-tmp="$(mktemp -d)"
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$tmp"; }
-trap cleanup EXIT
-export HOME="$tmp/home" XDG_DATA_HOME="$tmp/share" XDG_CONFIG_HOME="$tmp/config" ZUVEVE_SENTRY_DSN=""
-export ORVANE_NO_SYSTEM_CHANGES=1
-unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
-mkdir -p "$HOME"
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
+begin_private_run Xvfb openbox xdotool xprop
 start_x_session 1280x900x24
 
-root="$XDG_DATA_HOME/Vardenne"
+first_config "$orvane"
 mkdir -p "$root/data"
-QT_QPA_PLATFORM=offscreen "$orvane" --selftest >/dev/null 2>&1
 python3 - "$root/data/missions.json" <<'PY'
 import datetime, json, sys
 today = datetime.date.today().isoformat()
@@ -46,10 +35,7 @@ while ((SECONDS < deadline)); do
   fi
   sleep 0.2
 done
-kill -TERM "$app"
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "Orvane did not stop on SIGTERM"; exit 1; fi
-wait "$app" || { echo "Orvane exited with an error"; exit 1; }
+stop_politely "$app"
 if [ -z "$shown" ]; then
   echo "the Today page did not show today's three tasks"
   grep -E 'Today:|Boot' "$log" || true

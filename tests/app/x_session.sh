@@ -1,7 +1,63 @@
-# Sourced by the program's X tests: a private Xvfb (its display number from
-# -displayfd) with openbox managing windows.  Needs $tmp (a scratch folder)
-# and the array pids (processes to stop at exit); sets DISPLAY.
+# Sourced by the program's whole-run tests.  Every run happens in a private
+# home: the real person's files and the machine are never touched.
+
+# begin_private_run TOOL...
+# Skips (77) when a tool is missing.  Makes the scratch folder $tmp and the
+# array pids (processes stopped at exit, with $tmp removed after them),
+# points HOME and the XDG folders into $tmp, keeps the program from changing
+# the machine, and sets $root, the program's data root.
+begin_private_run() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipping: $tool not installed"; exit 77; }
+  done
+  tmp="$(mktemp -d)"
+  pids=()
+  trap end_private_run EXIT
+  export HOME="$tmp/home" XDG_DATA_HOME="$tmp/share" XDG_CONFIG_HOME="$tmp/config" ZUVEVE_SENTRY_DSN=""
+  export ORVANE_NO_SYSTEM_CHANGES=1
+  unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
+  mkdir -p "$HOME"
+  root="$XDG_DATA_HOME/Vardenne"
+}
+
+end_private_run() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$tmp"
+}
+
+# first_config PROGRAM [NAME=JSON...]
+# A self-test writes the first config.json; the settings given then replace
+# their defaults (values in JSON: 1, false, "warn_first").
+first_config() {
+  local program="$1"
+  shift
+  mkdir -p "$root"
+  QT_QPA_PLATFORM=offscreen "$program" --selftest >/dev/null 2>&1
+  python3 - "$root/config.json" "$@" <<'PY'
+import json, sys
+path = sys.argv[1]
+doc = json.load(open(path))
+for pair in sys.argv[2:]:
+    name, value = pair.split("=", 1)
+    doc["settings"][name] = json.loads(value)
+json.dump(doc, open(path, "w"), indent=2)
+PY
+}
+
+# stop_politely PID: SIGTERM, then the program must end within ten seconds
+# with exit code 0.
+stop_politely() {
+  kill -TERM "$1"
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then echo "Orvane did not stop on SIGTERM"; exit 1; fi
+  wait "$1" || { echo "Orvane exited with an error"; exit 1; }
+}
+
 # start_x_session WIDTHxHEIGHTxDEPTH
+# A private Xvfb (its display number from -displayfd) with openbox managing
+# windows; sets DISPLAY.
 start_x_session() {
   exec 3<> "$tmp/displayfd"
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp >/dev/null 2>&1 &
@@ -29,4 +85,18 @@ start_x_session() {
     fi
     sleep 0.05
   done
+}
+
+# wait_for_log LOG PID PATTERN SECONDS: until the pattern is in the log; the
+# log is shown and the run fails when the program ends or time runs out.
+wait_for_log() {
+  local until=$((SECONDS + $4))
+  while ((SECONDS < until)); do
+    grep -q -- "$3" "$1" && return 0
+    kill -0 "$2" 2>/dev/null || { echo "Orvane ended early"; cat "$1"; exit 1; }
+    sleep 0.1
+  done
+  echo "not seen within $4 s: $3"
+  cat "$1"
+  exit 1
 }

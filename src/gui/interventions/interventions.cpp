@@ -344,6 +344,7 @@ void Interventions::show_overlay(const QString& message, const QString& severity
 }
 
 void Interventions::on_dismiss(const json& record, const QString& kind) {
+    log::infof("nudge card answered: %s", kind.toStdString());
     if (kind == QLatin1String("snooze")) {
         const int minutes = in_.config ? settings::snooze_minutes.get(*in_.config) : 5;
         if (in_.monitor.snooze_current_app) in_.monitor.snooze_current_app(minutes);
@@ -798,21 +799,23 @@ void Interventions::on_confirm_autocomplete(const json& candidates, int retry) {
     }
 }
 
+// Both answers change the stored day in place: the monitor writes to the
+// same record meanwhile, and a copy written back would undo its changes.
 void Interventions::ac_complete(const QString& task_id) {
     if (!in_.missions) return;
     try {
-        auto day = in_.missions->today_mission();
-        if (!day) return;
         const std::string id = task_id.toStdString();
         std::string title;
         bool changed = false;
-        for (Task& t : day->tasks) {
-            if (t.id != id || t.status == "completed") continue;
-            t.status = "completed";
-            title = t.title;
-            changed = true;
-            break;
-        }
+        in_.missions->update(today_str(), [&](DailyMission& day) {
+            for (Task& t : day.tasks) {
+                if (t.id != id || t.status == "completed") continue;
+                t.status = "completed";
+                title = t.title;
+                changed = true;
+                break;
+            }
+        });
         if (!changed) return;
         in_.missions->increment({{"tasks_completed", 1}});
         ActivityEvent ev;
@@ -820,7 +823,6 @@ void Interventions::ac_complete(const QString& task_id) {
         ev.confidence = 0.9;
         ev.notes = "Completed (confirmed): " + title;
         in_.missions->log_event(ev);
-        in_.missions->set_mission(*day);
         log::infof("Auto-complete confirmed: %s", id);
         surfaces::CapsuleOptions o;
         o.duration_ms = 3500;
@@ -833,18 +835,17 @@ void Interventions::ac_complete(const QString& task_id) {
 void Interventions::ac_opt_out(const QString& task_id) {
     if (!in_.missions) return;
     try {
-        auto day = in_.missions->today_mission();
-        if (!day) return;
         const std::string id = task_id.toStdString();
         bool changed = false;
-        for (Task& t : day->tasks) {
-            if (t.id != id) continue;
-            t.no_auto_complete = true;
-            changed = true;
-            break;
-        }
+        in_.missions->update(today_str(), [&](DailyMission& day) {
+            for (Task& t : day.tasks) {
+                if (t.id != id) continue;
+                t.no_auto_complete = true;
+                changed = true;
+                break;
+            }
+        });
         if (!changed) return;
-        in_.missions->set_mission(*day);
         log::infof("Auto-complete opt-out: %s", id);
         surfaces::CapsuleOptions o;
         o.duration_ms = 3500;

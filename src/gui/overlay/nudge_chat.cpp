@@ -465,7 +465,8 @@ void NudgeChat::on_reply(const json& result) {
         }
     }
     const json changes = result.is_object() && result.contains("changes") ? result["changes"] : json();
-    if (changes.is_array() && !changes.empty()) handle_changes(changes);
+    const bool must_ask = result.is_object() && result.value("changes_need_confirmation", json(false)) == json(true);
+    if (changes.is_array() && !changes.empty()) handle_changes(changes, must_ask);
 }
 
 void NudgeChat::on_error(const QString& error) {
@@ -483,7 +484,7 @@ QString NudgeChat::change_lines(const json& changes) const {
     return lines.join(QLatin1Char('\n'));
 }
 
-void NudgeChat::handle_changes(const json& proposed) {
+void NudgeChat::handle_changes(const json& proposed, bool must_ask) {
     const json changes = cap_model_locks(proposed);
     if (!card_->inputs().apply_changes) {
         add_bubble(QString::fromLatin1(CHAT_NOT_WIRED), false);
@@ -492,7 +493,7 @@ void NudgeChat::handle_changes(const json& proposed) {
     std::string mode = "confirm";
     if (const ConfigManager* config = card_->inputs().config)
         mode = qs(settings::ai_action_mode.get(*config)).trimmed().toLower().toStdString();
-    bool ask = mode != "auto";
+    bool ask = must_ask || mode != "auto";
     for (const json& c : changes)
         if (change_needs_a_question(c)) ask = true;
     if (!ask) {

@@ -110,7 +110,8 @@ private:
     void build();
     QFrame* add_bubble(const QString& text, bool is_user);
     void remove_loading();
-    void handle_changes(const json& changes);
+    // `must_ask`: the turn read outside text, so even auto mode asks first.
+    void handle_changes(const json& changes, bool must_ask);
     void apply_and_report(const json& changes);
     QString change_lines(const json& changes) const;
     void scroll_to_bottom();

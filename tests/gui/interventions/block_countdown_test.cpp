@@ -183,7 +183,9 @@ TEST(Driver, ARaisedLimitDuringTheWarning) {
         t.state_.app_timers["discord.exe"] = minutes * 60.0;
         t.step(301);
         EXPECT_EQ(!t.kills_.empty(), closes);
-        if (closes) EXPECT_EQ(t.state_.app_timers["discord.exe"], 0);
+        if (closes) {
+            EXPECT_EQ(t.state_.app_timers["discord.exe"], 0);
+        }
     }
 }
 

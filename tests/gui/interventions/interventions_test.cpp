@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -519,6 +521,47 @@ TEST_F(InterventionsTest, AutoCompleteWaitsForOpenCardsAndAsks) {
     iv.on_confirm_autocomplete(json::array({json{{"task_id", "t1"}, {"title", "  "}}, json{{"title", "no id"}}}));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], std::make_pair(QStringLiteral("t1"), QStringLiteral("(untitled)")));
+}
+
+TEST_F(InterventionsTest, AutoCompleteAnswersChangeTheStoredDay) {
+    DailyMission m;
+    m.main_goal = "Ship it";
+    Task a, b;
+    a.id = "t1";
+    a.title = "Write the summary";
+    b.id = "t2";
+    b.title = "Send it";
+    m.tasks = {a, b};
+    missions_.set_mission(m);
+    Inputs in = inputs();
+    std::map<QString, std::pair<std::function<void()>, std::function<void()>>> answers;
+    in.shell.ask_autocomplete = [&](const QString& id, const QString&, std::function<void()> yes,
+                                    std::function<void()> no) { answers[id] = {std::move(yes), std::move(no)}; };
+    Interventions iv(std::move(in));
+    iv.on_confirm_autocomplete(json::array({json{{"task_id", "t1"}, {"title", "Write the summary"}},
+                                            json{{"task_id", "t2"}, {"title", "Send it"}}}));
+    ASSERT_EQ(answers.size(), 2u);
+    // Meanwhile the day gains a task elsewhere; neither answer may lose it.
+    missions_.update(today_str(), [](DailyMission& d) {
+        Task c;
+        c.id = "t3";
+        c.title = "Celebrate";
+        d.tasks.push_back(c);
+    });
+    answers[QStringLiteral("t1")].first();
+    answers[QStringLiteral("t1")].first();  // a second click counts nothing more
+    answers[QStringLiteral("t2")].second();
+    const auto day = missions_.today_mission();
+    ASSERT_TRUE(day);
+    ASSERT_EQ(day->tasks.size(), 3u);
+    EXPECT_EQ(day->tasks[0].status, "completed");
+    EXPECT_TRUE(day->tasks[1].no_auto_complete);
+    EXPECT_NE(day->tasks[1].status, "completed");
+    EXPECT_EQ(missions_.today_stats().tasks_completed, 1);
+    const auto events = missions_.today_events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const ActivityEvent& e) { return e.notes == "Completed (confirmed): Write the summary"; }),
+              1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "fakes/test_util.h"
 #include "gui/overlay/nudge_chat.h"
 #include "gui/overlay/overlay_window.h"
+#include "gui/takeover/overlay_fit.h"
 #include "gui/theme/motion.h"
 
 namespace orvane::gui::overlay {
@@ -113,6 +114,20 @@ TEST_F(NudgeChatTest, WithoutAStoreTheHistoryIsTheCardAndTheText) {
     EXPECT_EQ(n->transcript().back(), QStringLiteral("assistant: (no reply)"));
 }
 
+TEST_F(NudgeChatTest, ChatAreaFollowsTheCardBudget) {
+    // (screen height, the chat area's cap): a 400 px card leaves the chat
+    // 200 px; a tall screen stops at 380.
+    for (const auto& [screen_h, cap] : {std::pair{448, 200}, std::pair{1200, 380}}) {
+        gui::overlay_fit::force_height(screen_h);
+        OverlayWindow* c = card();
+        ASSERT_EQ(c->card_budget().max_card_h, screen_h - 48);
+        NudgeChat* n = chat(c);
+        EXPECT_EQ(n->scroll()->maximumHeight(), cap) << screen_h;
+        EXPECT_EQ(n->scroll()->minimumHeight(), std::min(300, cap)) << screen_h;
+    }
+    gui::overlay_fit::force_height(0);
+}
+
 TEST_F(NudgeChatTest, ConfirmListsSixAndAppliesAll) {
     NudgeChat* n = chat(card());
     turn(n, QStringLiteral("plan my day"), json{{"reply", "Here you go"}, {"changes", tasks(8)}});
@@ -147,6 +162,12 @@ TEST_F(NudgeChatTest, AutoModeAppliesAtOnceButStillAsksBeforeLoosening) {
     c_find_last<QPushButton>(n, "chatApply")->click();
     ASSERT_EQ(applied_.size(), 2u);
     EXPECT_EQ(applied_[1][0]["lock"], 60);
+
+    // A turn that read the screen may have been steered by it: asked first.
+    turn(n, QStringLiteral("add it too"),
+         json{{"reply", "Sure"}, {"changes", tasks(1)}, {"changes_need_confirmation", true}});
+    EXPECT_EQ(applied_.size(), 2u);
+    EXPECT_TRUE(n->transcript().back().startsWith(QStringLiteral("assistant: I can apply this now:")));
 }
 
 TEST_F(NudgeChatTest, FailedOrUnwiredApplies) {

@@ -1,0 +1,517 @@
+// The program's start-up order, its event loop and its shutdown.
+#include "boot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+#include "ai/action_language.h"
+#include "ai/ai_engine.h"
+#include "ai/chat_request.h"
+#include "ai/conversation_store.h"
+#include "ai/profile_store.h"
+#include "ai/situation.h"
+#include "ai/usage_ledger.h"
+#include "core/app_names.h"
+#include "core/caught.h"
+#include "core/config_manager.h"
+#include "core/crash_report.h"
+#include "core/facilities.h"
+#include "core/log.h"
+#include "core/run_marker.h"
+#include "core/settings.h"
+#include "core/shell_services.h"
+#include "core/store_files.h"
+#include "data/learning_store.h"
+#include "data/mission_store.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/block_countdown/block_countdown.h"
+#include "gui/interventions/interventions.h"
+#include "gui/learned_rules/learned_rules.h"
+#include "gui/overlay/nudge_chat.h"
+#include "gui/overlay/overlay_window.h"
+#include "gui/today/today_tab.h"
+#include "gui/shell/crash_dialog.h"
+#include "gui/shell/single_instance.h"
+#include "gui/shell/ui_scale.h"
+#include "gui/surfaces/capsule.h"
+#include "gui/theme/icons.h"
+#include "gui/theme/look_settings.h"
+#include "gui/theme/motion.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/typography.h"
+#include "monitor/enforcer.h"
+#include "monitor/monitor_thread.h"
+#include "monitor/steps/program_steps.h"
+#include "orvane_application.h"
+#include "oslayer/os.h"
+#include "oslayer/process.h"
+#include "first_paint.h"
+
+namespace {
+
+using namespace orvane;
+
+bool has_flag(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], flag) == 0) return true;
+    return false;
+}
+
+// Fonts, then the names, encryption, accent, motion and capsule settings.
+void start_look(ConfigManager& config) {
+    using namespace gui::theme;
+    try {
+        const bool loaded = typography::load_app_fonts();
+        QApplication::setFont(typography::app_default_font());
+        log::infof("Fonts: family=%s inter_loaded=%s", typography::resolve_family().toStdString(), loaded);
+    } catch (const std::exception& e) {
+        log::infof("Font loading skipped: %s", e.what());
+    }
+    try {
+        if (look::readable_font(&config)) {
+            QFont font = QApplication::font();
+            font.setFamily(QStringLiteral("Verdana"));
+            QApplication::setFont(font);
+            log::info("readable_font applied (Verdana)");
+        }
+    } catch (const std::exception& e) {
+        log::infof("readable_font skipped: %s", e.what());
+    }
+    try {
+        app_names::load_labels(settings::apps_labels.get(config));
+    } catch (const std::exception& e) {
+        log::infof("app names skipped: %s", e.what());
+    }
+    try {
+        configure(&config);
+    } catch (const std::exception& e) {
+        log::infof("secure_store configure skipped: %s", e.what());
+    }
+    try {
+        log::infof("Palette: accent applied (%s)", palettes::apply(&config).toStdString());
+    } catch (const std::exception& e) {
+        log::infof("Palette apply skipped: %s", e.what());
+    }
+    try {
+        motion::set_reduce_motion(look::reduce_motion(&config));
+    } catch (const std::exception& e) {
+        log::infof("reduce-motion init skipped: %s", e.what());
+    }
+    try {
+        gui::surfaces::configure(&config);
+    } catch (const std::exception& e) {
+        log::infof("capsule configure skipped: %s", e.what());
+    }
+    try {
+        ai::usage_stats::set_path(
+            (std::filesystem::path(config.path()).parent_path() / ai::usage_stats::FILE_NAME).string());
+    } catch (const std::exception&) {
+        // The ledger keeps its own default place.
+    }
+}
+
+// Ends a self-test at once: nothing after this point runs, no about-to-quit
+// handler, no marker write, no thread is waited for.
+[[noreturn]] void end_selftest(const char* verdict) {
+    log::info("selftest: startup construction OK");
+    std::puts(verdict);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+// One turn of the nudge card's chat on the real engine.  The card offers
+// what the model proposes (auto mode applies it, except what must be asked).
+json nudge_chat_turn(const gui::overlay::ChatRequest& request) {
+    if (!request.engine) throw std::runtime_error("the companion is not available");
+    ai::ChatInputs inputs;
+    inputs.config_data = request.config;
+    inputs.profile = request.profile;
+    inputs.memory = request.memory;
+    inputs.today_mission = request.mission;
+    inputs.confirmation = ai::ChangeConfirmation::Offer;
+    return request.engine->chat(request.history, request.context, inputs).to_json();
+}
+
+int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions& boot_options) {
+    // 1. Identity and the administrator fact (here: whether the hosts file
+    //    may be written).
+    os::set_app_user_model_id("Orvane.App.1");
+    bool admin = false;
+    try {
+        admin = is_admin();
+    } catch (const std::exception&) {
+        admin = false;
+    }
+    log::infof("Orvane starting (admin=%s)", admin);
+
+    // 2. Optional facilities.
+    try {
+        log_missing_facilities(optional_facilities());
+    } catch (const std::exception&) {
+        // The check itself failing says nothing about the facilities.
+    }
+
+    // 3. The UI scale, before the application object exists.
+    const json raw_config = gui::shell::read_raw_config(ConfigManager::default_path());
+    gui::shell::apply_ui_scale(raw_config);
+
+    // Without any display the program still runs (headless sessions).
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // 4. The application object (it does not quit with its last window).
+    //    Without a desktop message bus nothing of ours may start one.
+    os::settle_session_bus();
+    app::OrvaneApplication application(argc, argv);
+    QApplication::setWindowIcon(gui::theme::icons::icon_zuveve(64));
+    // Ctrl+C and a polite kill end the run cleanly from here on.
+    const int quit_fd = os::quit_request_fd();
+    gui::install_crash_dialog();
+    // 5. The application-wide filters (wheel guard, smooth scrolling, the
+    //    frameless chrome guard) join here once the design system has them.
+    //    Qt 6.4 has no colour-scheme switch; the stylesheet and the window
+    //    palette already draw dark.
+
+    // The program itself may change the machine (hosts file, DNS cache,
+    // closing applications).  Tests that run the whole program say
+    // ORVANE_NO_SYSTEM_CHANGES=1 so a run can never touch the machine.
+    const char* no_changes = std::getenv("ORVANE_NO_SYSTEM_CHANGES");
+    os::set_system_changes_allowed(!(no_changes && *no_changes && std::strcmp(no_changes, "0") != 0));
+
+    // 6. The self-test flag.
+    const bool selftest = has_flag(argc, argv, "--selftest");
+
+    // 7. One copy per user.  A self-test runs beside a live copy and never asks.
+    std::unique_ptr<gui::shell::InstanceServer> instance_server;
+    if (!selftest) {
+        os::InstanceGuard* guard = os::platform().instance;
+        const std::string user = gui::shell::instance_user_name();
+        const std::string folder = guard ? guard->private_folder(app_data_root()) : std::string();
+        gui::shell::LocalSocketChannel channel(gui::shell::instance_server_name(folder, user), guard);
+        const auto answer = gui::shell::acquire_single_instance(
+            guard, folder, gui::shell::kLockPrefix + user, channel,
+            gui::shell::takeover_from(QCoreApplication::arguments()),
+            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+        switch (answer) {
+            case gui::shell::InstanceAnswer::StandDown:
+                run_marker().record_exit(exit_reason::SECOND_INSTANCE);
+                return 0;
+            case gui::shell::InstanceAnswer::TakeoverRefused:
+                log::warning("Takeover: the running copy still holds the lock, so this copy does not start");
+                QMessageBox::information(nullptr, QStringLiteral("Orvane"),
+                                         QStringLiteral("Another copy of Orvane is still closing and did not finish "
+                                                        "in time, so this one will not start.  Open Orvane again "
+                                                        "in a moment."));
+                return 0;
+            case gui::shell::InstanceAnswer::Primary:
+                instance_server = channel.take_server();
+                break;
+            case gui::shell::InstanceAnswer::NoServer:
+                log::info("Single instance: starting without a server");
+                break;
+        }
+    }
+
+    // 8. Dialog entrance and interaction filters and the focus ring join
+    //    here; 9. the splash after them.
+
+    // 10. The one configuration, and the log-on entry matched to it.
+    auto config = std::make_unique<ConfigManager>();
+    try {
+        const bool on = settings::start_on_windows_login.get(*config);
+        const std::string mode = settings::startup_appearance.get(*config);
+        const std::string result = shell_services().reconcile_logon(on, mode);
+        log::infof("autostart sync: on=%s mode=%s -> %s", on, mode, result);
+    } catch (const std::exception& e) {
+        log::warningf("autostart sync failed: %s", e.what());
+    }
+
+    // 11-12. Fonts and the configuration handed to the look and the ledger.
+    start_look(*config);
+
+    // 13. The data folder.
+    const std::string root = app_data_root();
+    const std::string data_dir = root + "/data";
+    make_private_folder(data_dir);
+
+    // 14. How the last run ended; how this one will.
+    bool previous_unclean = false;
+    bool disk_low = false;
+    try {
+        if (selftest) run_marker().disable();
+        const PreviousRun previous = run_marker().begin_run(ORVANE_VERSION, data_dir + "/.running");
+        previous_unclean = previous.unclean();
+        QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                         [] { run_marker().record_exit(exit_reason::UNSPECIFIED); });
+        try {
+            QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                             [](QSessionManager&) { run_marker().record_exit(exit_reason::OS_SESSION_END); });
+        } catch (const std::exception& e) {
+            log::infof("session-end hook skipped: %s", e.what());
+        }
+        const int low_mb = settings::low_disk_warn_mb.get(*config);
+        if (low_mb > 0) {
+            const auto free_bytes = os::platform().system ? os::platform().system->free_disk_bytes(data_dir)
+                                                          : std::nullopt;
+            disk_low = free_bytes && *free_bytes / 1048576 <= static_cast<std::uint64_t>(low_mb);
+            if (disk_low) log::warning("Reliability: low disk space on data drive");
+        }
+    } catch (const std::exception& e) {
+        log::infof("Reliability init skipped: %s", e.what());
+        previous_unclean = false;
+        disk_low = false;
+    }
+
+    // 15. The anonymous start event (sent only with consent).
+    try {
+        shell_services().track("app_open", config.get());
+    } catch (const std::exception&) {
+        // Usage counting never stops a start.
+    }
+
+    // 16. A staged restore goes in before any store loads.
+    if (!selftest) {
+        try {
+            if (auto restored = shell_services().apply_pending_restore(root, data_dir))
+                log::infof("Restore at start: %s (%d store(s))", restored->status, restored->files);
+        } catch (const std::exception& e) {
+            log::warningf("Restore at start skipped: %s", e.what());
+        }
+    }
+
+    // 17. The stores (those that exist in this build): the chat history every
+    //     companion surface shares first of all, beside config.json, and the
+    //     profile and memories right after it.
+    set_ai_engine_factory(boot_options.engine_factory ? boot_options.engine_factory : AIEngineFactory(ai::make_engine));
+    auto conversation = std::make_unique<ai::ConversationStore>(
+        (std::filesystem::path(config->path()).parent_path() / ai::CONVERSATION_FILE).string());
+    auto profiles = std::make_unique<ai::ProfileStore>(data_dir + "/" + ai::PROFILE_FILE);
+    auto missions = std::make_unique<MissionStore>(data_dir + "/missions.json");
+    auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
+
+    // 18. The live picture of the day over the stores.
+    auto situation = std::make_unique<ai::SituationService>(ai::SituationStores{
+        .missions = missions.get(), .learning = learning.get(), .profiles = profiles.get(), .config = config.get()});
+
+    // 19. The main window, with the stores it keeps.
+    gui::dashboard::WindowStores stores;
+    stores.mission_store = missions.get();
+    stores.learning_store = learning.get();
+    stores.profile_store = profiles.get();
+    gui::dashboard::PageBuilders pages;
+    pages.today = [](gui::dashboard::Dashboard& w) {
+        gui::today::TodayActions actions;
+        actions.show_learned_today_popup = [&w](gui::today::TodayPage&) { w.show_learned_today_popup(); };
+        return gui::today::make_today_tab(w, std::move(actions));
+    };
+    auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
+    app::FirstPaintLog first_paint(window.get(), boot);
+
+    // 20. The hotkey manager.
+    auto hotkeys = shell_services().make_hotkeys(config.get());
+    window->set_hotkey_manager(hotkeys.get());
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&hotkeys] {
+        if (hotkeys) hotkeys->stop_all();
+    });
+
+    // 23. The activity monitor over the day's records, suppressed at once.
+    MonitorThread::Options options;
+    options.mission_store = missions.get();
+    options.profile_store = profiles.get();
+    auto monitor = std::make_unique<MonitorThread>(*config, options);
+    const monitor_steps::ProgramSteps program = monitor_steps::install_program_steps(*monitor);
+    monitor->suppress();
+
+    // 24. Wired to the window and to the intervention handlers, then started.
+    window->set_monitor(monitor.get());
+    const auto refresh_today = [w = window.get()] {
+        if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
+    };
+    auto learned = std::make_unique<gui::learned_rules::LearnedRules>(gui::learned_rules::Services{
+        .missions = missions.get(), .profiles = profiles.get(), .parent = window.get(), .refresh_today = refresh_today});
+    window->set_learned_rules(learned.get());
+    std::unique_ptr<gui::interventions::Interventions> interventions;
+    try {
+        gui::interventions::Inputs in;
+        in.config = config.get();
+        in.missions = missions.get();
+        in.profiles = profiles.get();
+        in.conversation = conversation.get();
+        in.ai = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr());
+        in.window = window.get();
+        in.learned = learned.get();
+        in.monitor = gui::interventions::monitor_ops(monitor.get(), [drift = program.drift](double t) {
+            if (drift) drift->set_last_enforce_at(t);
+        });
+        // The hero card reads the break count from the day's state.
+        in.shell.set_breaks_today = [refresh_today](int) { refresh_today(); };
+        in.shell.open_today = [w = window.get()] {
+            w->show_and_raise();
+            for (const QString& label : w->tab_labels())
+                if (label.contains(QStringLiteral("today"), Qt::CaseInsensitive)) {
+                    w->switch_to_tab(label);
+                    break;
+                }
+        };
+        if (in.ai) {
+            in.shell.open_chat = [engine = in.ai](gui::overlay::OverlayWindow* card) {
+                gui::overlay::NudgeChat::enter(card, engine);
+            };
+            gui::overlay::install_chat_call(nudge_chat_turn);
+        }
+        interventions = std::make_unique<gui::interventions::Interventions>(std::move(in));
+        interventions->connect_monitor(monitor.get());
+        QObject::connect(window.get(), &gui::dashboard::Dashboard::manual_warning, interventions.get(),
+                         [iv = interventions.get()](const QString& message, const QString& severity) {
+                             iv->show_overlay(message, severity, json());
+                         });
+    } catch (const std::exception& e) {
+        log::warningf("intervention handlers failed to start: %s", std::string(typeid(e).name()));
+    }
+    // The block countdown driver: the monitor registers countdowns, the
+    // driver runs their clock here on the GUI thread.
+    gui::block_countdown::BlockCountdownDriver* block_driver = nullptr;
+    try {
+        gui::block_countdown::DriverParts parts;
+        if (interventions)
+            parts.show_card = [iv = interventions.get()](const QString& message, const QString& severity,
+                                                         const json& reason) {
+                iv->show_overlay(message, severity, reason);
+            };
+        parts.kill = [m = monitor.get()](const std::string& target) {
+            auto enforcer = m->enforcer_ptr();
+            return enforcer ? enforcer->kill_app(target) : KillResult{};
+        };
+        block_driver = new gui::block_countdown::BlockCountdownDriver(
+            program.block_ctl, *config, gui::block_countdown::monitor_view(monitor.get()), std::move(parts),
+            missions.get(), window.get());
+        QObject::connect(monitor.get(), &MonitorThread::block_countdown, block_driver,
+                         &gui::block_countdown::BlockCountdownDriver::on_countdown, Qt::QueuedConnection);
+        if (interventions)
+            interventions->set_close_now([block_driver](const std::string& key) { return block_driver->close_now(key); });
+        if (auto engine = monitor->ai_ptr())
+            engine->set_block_countdowns_provider([ctl = program.block_ctl] { return ctl->prompt_block(); });
+        block_driver->start();
+    } catch (const std::exception& e) {
+        log::warningf("block countdown driver failed to start: %s", std::string(typeid(e).name()));
+    }
+    monitor->start();
+
+    // 26. The single-instance server brings the window forward.
+    if (instance_server)
+        QObject::connect(instance_server.get(), &gui::shell::InstanceServer::raise_requested, window.get(), [&window] {
+            log::info("Single instance: another launch asked for the window");
+            window->show_and_raise();
+        });
+
+    // 27. The UI is ready.
+    // The log's patterns take each conversion as "the next text": the
+    // one decimal is formatted here.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", boot.elapsed() / 1000.0);
+    log::infof("Boot: UI ready in %ss", seconds);
+    log::infof("Orvane %s started", ORVANE_VERSION);
+
+    // 28. A self-test stops here.
+    if (selftest) {
+        // The assembled program must run the real engine, not the stand-in.
+        end_selftest(dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get()) ? "SELFTEST OK" : "SELFTEST: no AI engine");
+    }
+    (void)previous_unclean;
+    (void)disk_low;
+
+    // 29. The day starts: the window comes forward (not for a start to the
+    //     tray), and the monitor is let go once the event loop runs.
+    if (!has_flag(argc, argv, "--quiet-start")) window->show_and_raise();
+    QTimer::singleShot(0, monitor.get(), [m = monitor.get()] { m->unsuppress(); });
+    // The first nudge card of a run pays for its fonts, styles and pixmaps;
+    // one built and thrown away soon after the start pays that early, so a
+    // real card meets its construction budget.
+    QTimer::singleShot(3000, &application, [] {
+        try {
+            QElapsedTimer t;
+            t.start();
+            delete new gui::overlay::OverlayWindow(gui::overlay::CardInputs{.message = QStringLiteral(" ")});
+            log::infof("Nudge card warmed in %sms", std::to_string(t.elapsed()));
+        } catch (...) {
+            log_caught("boot: nudge card warm-up");
+        }
+    });
+
+    // The event loop sleeps until a quit request arrives: no timer wakes the
+    // program to look.
+    std::unique_ptr<QSocketNotifier> quit_watch;
+    if (quit_fd >= 0) {
+        quit_watch = std::make_unique<QSocketNotifier>(quit_fd, QSocketNotifier::Read);
+        QObject::connect(quit_watch.get(), &QSocketNotifier::activated, &application, [] {
+            os::drain_quit_requests();
+            QCoreApplication::quit();
+        });
+    }
+
+    // 30. The event loop, then the exit steps: the monitor stops (it saves
+    //     today's application time) before the stores and the configuration
+    //     it writes to go away; every store writes what its writer holds.
+    const int rc = application.exec();
+    instance_server.reset();
+    monitor->stop(true);
+    if (block_driver) block_driver->stop();
+    interventions.reset();
+    monitor.reset();
+    window->set_learned_rules(nullptr);
+    learned.reset();
+    window.reset();
+    situation.reset();
+    missions->flush();
+    missions.reset();
+    learning->flush();
+    learning.reset();
+    profiles->flush();
+    profiles.reset();
+    conversation->flush();
+    conversation.reset();
+    run_marker().note_shutdown_complete();
+    log::info("Orvane stopped");
+    gui::surfaces::configure(nullptr);
+    configure(nullptr);
+    return rc;
+}
+
+}  // namespace
+
+namespace orvane::app {
+
+int program_main(int argc, char** argv, const BootOptions& options) {
+    // 1. The desktop bridge runs instead of the program, with every
+    //    argument after the program name.
+    if (auto args = bridge_arguments(argc, argv)) return shell_services().bridge_main(*args);
+    QElapsedTimer boot;
+    boot.start();
+    // 2. No console window.
+    os::hide_console_window();
+    // 3. The log, then crash reporting and the failure handlers, all before
+    //    the application object exists.
+    log::get_logger();
+    crash::init_sentry(ORVANE_VERSION);
+    crash::install_excepthook();
+    return run(argc, argv, boot, options);
+}
+
+}  // namespace orvane::app
