@@ -37,6 +37,9 @@
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/store_files.h"
+#include "data/brain_dump_store.h"
+#include "data/dictation_dictionary.h"
+#include "data/dictation_history.h"
 #include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "gui/dashboard/dashboard.h"
@@ -304,15 +307,28 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         (std::filesystem::path(config->path()).parent_path() / ai::CONVERSATION_FILE).string());
     auto profiles = std::make_unique<ai::ProfileStore>(data_dir + "/" + ai::PROFILE_FILE);
     auto missions = std::make_unique<MissionStore>(data_dir + "/missions.json");
+    auto brain_dump = std::make_unique<BrainDumpStore>(data_dir + "/" + std::string(BRAIN_DUMP_FILE));
     auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
+    //     The dictation stores, one each for the whole process: the
+    //     dictionary folds the old vocabulary setting in on its first start.
+    auto dictionary = std::make_unique<DictationDictionary>(data_dir + "/" + std::string(DICTATION_DICTIONARY_FILE),
+                                                            config.get());
+    DictationDictionary::set_active(dictionary.get());
+    auto dictation_history =
+        std::make_unique<DictationHistory>(data_dir + "/" + std::string(DICTATION_HISTORY_FILE), config.get());
+    DictationHistory::set_active(dictation_history.get());
 
     // 18. The live picture of the day over the stores.
-    auto situation = std::make_unique<ai::SituationService>(ai::SituationStores{
-        .missions = missions.get(), .learning = learning.get(), .profiles = profiles.get(), .config = config.get()});
+    auto situation = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = missions.get(),
+                                                                                .brain_dump = brain_dump.get(),
+                                                                                .learning = learning.get(),
+                                                                                .profiles = profiles.get(),
+                                                                                .config = config.get()});
 
     // 19. The main window, with the stores it keeps.
     gui::dashboard::WindowStores stores;
     stores.mission_store = missions.get();
+    stores.brain_dump_store = brain_dump.get();
     stores.learning_store = learning.get();
     stores.profile_store = profiles.get();
     gui::dashboard::PageBuilders pages;
@@ -323,6 +339,19 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     };
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
     app::FirstPaintLog first_paint(window.get(), boot);
+
+    //     Captures left open and untouched for the chosen number of days
+    //     move to the archive once per start.
+    if (const int days = settings::brain_dump_auto_archive_days.get(*config); days > 0) {
+        try {
+            if (const int archived = brain_dump->archive_stale(days); archived > 0) {
+                std::printf("%s\n", pformat(BRAIN_DUMP_AUTO_ARCHIVED, archived).c_str());
+                std::fflush(stdout);
+            }
+        } catch (const std::exception&) {
+            log_caught("boot: brain dump stale archive");
+        }
+    }
 
     // 20. The hotkey manager.
     auto hotkeys = shell_services().make_hotkeys(config.get());
@@ -481,8 +510,16 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     situation.reset();
     missions->flush();
     missions.reset();
+    brain_dump->flush();
+    brain_dump.reset();
     learning->flush();
     learning.reset();
+    DictationDictionary::set_active(nullptr);
+    dictionary->flush();
+    dictionary.reset();
+    DictationHistory::set_active(nullptr);
+    dictation_history->flush();
+    dictation_history.reset();
     profiles->flush();
     profiles.reset();
     conversation->flush();

@@ -154,7 +154,7 @@ void read_reminders(json& out, const ReminderReader& reminders, double now) {
 }
 
 void read_brain_dump(json& out, const BrainDumpReader& dump) {
-    std::vector<json> open = dump.all(std::string("open"));
+    std::vector<json> open = dump.records(std::string("open"));
     json by_category = json::object();
     for (const auto& item : open) {
         std::string cat = get_str(item, "category");

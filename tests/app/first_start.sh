@@ -56,11 +56,13 @@ assert list(doc) == [k for k, _ in top], list(doc)
 for key, want in top:
     if want is not None:
         same(doc[key], want, key)
-# A first start writes every default, with the two one-time migrations
-# already marked as done; the review address is ours to choose.
+# A first start writes every default, with the three one-time migrations
+# already marked as done (the old vocabulary setting had nothing to fold);
+# the review address is ours to choose.
 want_settings = dict(settings)
 want_settings["_privacy_defaults_version"] = 3
 want_settings["_dictation_hotkey_migrated"] = True
+want_settings["voice_vocabulary_migrated"] = True
 url = doc["settings"]["review_listing_url"]
 assert isinstance(url, str) and url.startswith("https://"), url
 want_settings["review_listing_url"] = url
