@@ -71,7 +71,7 @@ void BM_DictionaryApplyAfterChange(benchmark::State& state) {
         benchmark::DoNotOptimize(d->apply(text));
     }
 }
-BENCHMARK(BM_DictionaryApplyAfterChange)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DictionaryApplyAfterChange)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_BrainDumpAddAtCap(benchmark::State& state) {
     const bool wait_for_file = state.range(0) != 0;

@@ -264,10 +264,15 @@ void BrainDumpStore::drop_tombstones_locked(std::string_view id) {
 void BrainDumpStore::apply_cap_locked() {
     if (items_.size() <= BRAIN_DUMP_MAX_ITEMS) return;
     // Open captures first, then every other status; newest first in each.
-    std::stable_sort(items_.begin(), items_.end(), [](const BrainDumpItem& a, const BrainDumpItem& b) {
+    const auto order = [](const BrainDumpItem& a, const BrainDumpItem& b) {
         if (is_open(a) != is_open(b)) return is_open(a);
         return a.created_at > b.created_at;
-    });
+    };
+    // At the cap the list before the new capture is already in that order
+    // (the last add sorted it): merging the one new capture in is enough.
+    const auto newest = items_.end() - 1;
+    if (std::is_sorted(items_.begin(), newest, order)) std::inplace_merge(items_.begin(), newest, items_.end(), order);
+    else std::stable_sort(items_.begin(), items_.end(), order);
     // What the cap drops gets a tombstone, so sync does not bring it back.
     const double t = orvane::now();
     for (std::size_t i = BRAIN_DUMP_MAX_ITEMS; i < items_.size(); ++i) record_tombstone_locked(items_[i].id, t);

@@ -204,6 +204,7 @@ DictationDictionary* DictationDictionary::active() { return g_active.load(); }
 void DictationDictionary::load_locked() {
     matcher_built_ = false;
     matcher_.reset();
+    ++generation_;
     const StoreFile file = read_store_file(path_);
     // Missing: empty, nothing written.  Undecryptable: empty too; the
     // store-file layer moves the file aside before the first save.
@@ -245,6 +246,7 @@ void DictationDictionary::load_locked() {
 void DictationDictionary::save_locked() {
     matcher_built_ = false;
     matcher_.reset();
+    ++generation_;
     writer_.changed(SaveUrgency::Soon);
 }
 
@@ -439,44 +441,60 @@ std::string DictationDictionary::prompt_terms(int budget) const {
 // --------------------------------------------------------------- matching
 
 std::shared_ptr<const DictationDictionary::Matcher> DictationDictionary::matcher() const {
-    std::lock_guard lk(mu_);
-    if (matcher_built_) return matcher_;
-    matcher_built_ = true;
-    matcher_.reset();
-    std::vector<const DictEntry*> rows;
-    for (const DictEntry& e : rows_)
-        if (e.enabled && e.expands() && !trim(e.trigger).empty()) rows.push_back(&e);
-    if (rows.empty()) return nullptr;
-    // Longest trigger first: "my work email" is tried before "my email" at
-    // the same place.
-    std::stable_sort(rows.begin(), rows.end(), [](const DictEntry* a, const DictEntry* b) {
-        return char_count(a->trigger) > char_count(b->trigger);
-    });
-    auto m = std::make_shared<Matcher>();
-    QString alternation;
-    for (const DictEntry* e : rows) {
-        const QString trigger = qs(e->trigger).simplified();
-        QString pattern;
-        for (const QString& word : trigger.split(u' ', Qt::SkipEmptyParts)) {
-            if (!pattern.isEmpty()) pattern += QStringLiteral(R"(\s+)");
-            pattern += QRegularExpression::escape(word);
+    struct Row {
+        std::string trigger;
+        std::string replacement;
+    };
+    std::vector<Row> rows;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lk(mu_);
+        if (matcher_built_) return matcher_;
+        generation = generation_;
+        for (const DictEntry& e : rows_)
+            if (e.enabled && e.expands() && !trim(e.trigger).empty()) rows.push_back({e.trigger, e.replacement});
+    }
+    // Compiled outside the lock: with a couple of hundred rows the compile
+    // takes tens of milliseconds, and the speech worker's priming terms and
+    // the window's edits must not wait for it.
+    std::shared_ptr<const Matcher> built;
+    if (!rows.empty()) {
+        // Longest trigger first: "my work email" is tried before "my email"
+        // at the same place.
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Row& a, const Row& b) { return char_count(a.trigger) > char_count(b.trigger); });
+        auto m = std::make_shared<Matcher>();
+        QString alternation;
+        for (const Row& row : rows) {
+            const QString trigger = qs(row.trigger).simplified();
+            QString pattern;
+            for (const QString& word : trigger.split(u' ', Qt::SkipEmptyParts)) {
+                if (!pattern.isEmpty()) pattern += QStringLiteral(R"(\s+)");
+                pattern += QRegularExpression::escape(word);
+            }
+            if (!alternation.isEmpty()) alternation += u'|';
+            alternation += pattern;
+            m->lookup.try_emplace(trigger.toCaseFolded(), row.replacement);
         }
-        if (!alternation.isEmpty()) alternation += u'|';
-        alternation += pattern;
-        m->lookup.try_emplace(trigger.toCaseFolded(), e->replacement);
+        // Fenced by its neighbours, not by a word boundary: a trigger may
+        // begin or end with punctuation.  No capture groups; the hit's row is
+        // found by its normalised text.
+        m->re = QRegularExpression(QStringLiteral(R"((?<!\w)(?:)") + alternation + QStringLiteral(R"()(?!\w))"),
+                                   kUnicode | QRegularExpression::CaseInsensitiveOption);
+        if (m->re.isValid()) {
+            m->re.optimize();
+            built = std::move(m);
+        } else {
+            log::warningf(kMatcherInvalid, static_cast<int>(rows.size()));
+        }
     }
-    // Fenced by its neighbours, not by a word boundary: a trigger may begin
-    // or end with punctuation.  No capture groups; the hit's row is found by
-    // its normalised text.
-    m->re = QRegularExpression(QStringLiteral(R"((?<!\w)(?:)") + alternation + QStringLiteral(R"()(?!\w))"),
-                               kUnicode | QRegularExpression::CaseInsensitiveOption);
-    if (!m->re.isValid()) {
-        log::warningf(kMatcherInvalid, static_cast<int>(rows.size()));
-        return nullptr;
+    std::lock_guard lk(mu_);
+    // Kept unless a change came in meanwhile (its rows need a new one).
+    if (generation == generation_ && !matcher_built_) {
+        matcher_ = built;
+        matcher_built_ = true;
     }
-    m->re.optimize();
-    matcher_ = std::move(m);
-    return matcher_;
+    return built;
 }
 
 Substitution DictationDictionary::apply(std::string_view text) const {

@@ -14,14 +14,16 @@
 //
 // Threads: the GUI thread edits, the speech worker reads the priming terms.
 // One lock guards the rows, the tombstones and the matcher; apply() holds it
-// only to fetch the matcher, which is never changed once built (a save
-// replaces it), and matches outside the lock.  The file is written by the
-// store's writer on its own thread.
+// only to fetch the matcher (compiled outside the lock when a change made it
+// stale), which is never changed once built (a save replaces it), and
+// matches outside the lock.  The file is written by the store's writer on
+// its own thread.
 #pragma once
 
 #include <QRegularExpression>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -169,6 +171,7 @@ private:
     json tombstones_ = json::array();
     mutable std::shared_ptr<const Matcher> matcher_;
     mutable bool matcher_built_ = false;
+    std::uint64_t generation_ = 0;  // moves with every change of the rows
     // Last: destroyed first, so its final write still reads the state above.
     StoreWriter writer_;
 };
