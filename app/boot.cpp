@@ -50,6 +50,7 @@
 #include "gui/overlay/overlay_window.h"
 #include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
+#include "gui/shortcuts/hotkey_manager.h"
 #include "gui/shell/single_instance.h"
 #include "gui/shell/ui_scale.h"
 #include "gui/surfaces/capsule.h"
@@ -354,6 +355,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     }
 
     // 20. The hotkey manager.
+    //     Global hotkeys go through the OS layer's own thread and connection.
+    shell_services().make_hotkeys = [](ConfigManager* c) -> std::unique_ptr<HotkeyService> {
+        return std::make_unique<gui::shortcuts::HotkeyManager>(c);
+    };
     auto hotkeys = shell_services().make_hotkeys(config.get());
     window->set_hotkey_manager(hotkeys.get());
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [&hotkeys] {

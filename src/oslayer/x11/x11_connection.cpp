@@ -41,7 +41,11 @@ Ours& ours() {
     return *o;
 }
 
+// The error catch in force on this thread, if any.
+thread_local ErrorCatch* t_catch = nullptr;
+
 int on_x_error(Display* dpy, XErrorEvent* ev) {
+    if (t_catch && t_catch->display() == dpy) t_catch->note(ev->error_code);
     if (ours().has(dpy)) return 0;
     return ours().previous ? ours().previous(dpy, ev) : 0;
 }
@@ -389,6 +393,35 @@ LazyConnection& shared_connection() {
     // Never destroyed, like the window stack and the screen grab that use it.
     static auto* c = new LazyConnection(LazyConnection::Options{});
     return *c;
+}
+
+ErrorCatch::ErrorCatch(Display* dpy) : dpy_(dpy), previous_(t_catch) { t_catch = this; }
+ErrorCatch::~ErrorCatch() { t_catch = previous_; }
+void ErrorCatch::note(unsigned char code) {
+    if (count_++ == 0) first_ = code;
+}
+
+Display* open_own_display(const char* name) {
+    if (!name || !*name) return nullptr;
+    install_handlers_once();
+    Display* dpy = XOpenDisplay(name);
+    if (!dpy) return nullptr;
+    {
+        std::lock_guard lock(ours().mu);
+        ours().displays.insert(dpy);
+    }
+    static bool lost_somewhere = false;  // nothing reads it: a lost server is seen as a hang-up
+    XSetIOErrorExitHandler(dpy, on_io_error_exit, &lost_somewhere);
+    return dpy;
+}
+
+void close_own_display(Display* dpy) {
+    if (!dpy) return;
+    {
+        std::lock_guard lock(ours().mu);
+        ours().displays.erase(dpy);
+    }
+    XCloseDisplay(dpy);
 }
 
 }  // namespace orvane::os::linux_backend::x11

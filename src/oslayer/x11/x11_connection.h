@@ -164,4 +164,30 @@ private:
 // again at every use).
 LazyConnection& shared_connection();
 
+// Counts the X errors of requests made on `dpy` by this thread while it
+// lives (XSync before reading, so the answers have come back).
+class ErrorCatch {
+public:
+    explicit ErrorCatch(Display* dpy);
+    ~ErrorCatch();
+    ErrorCatch(const ErrorCatch&) = delete;
+    ErrorCatch& operator=(const ErrorCatch&) = delete;
+    int count() const { return count_; }
+    unsigned char first_code() const { return first_; }
+    Display* display() const { return dpy_; }
+    void note(unsigned char code);
+
+private:
+    Display* dpy_;
+    ErrorCatch* previous_;
+    int count_ = 0;
+    unsigned char first_ = 0;
+};
+
+// A display of our own outside a Connection (a facility with its own
+// thread): errors on it never end the program.  nullptr when it cannot
+// be opened.
+Display* open_own_display(const char* name);
+void close_own_display(Display* dpy);
+
 }  // namespace orvane::os::linux_backend::x11
