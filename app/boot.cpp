@@ -32,6 +32,7 @@
 #include "core/config_manager.h"
 #include "core/crash_report.h"
 #include "core/facilities.h"
+#include "core/launch_mode.h"
 #include "core/log.h"
 #include "core/run_marker.h"
 #include "core/settings.h"
@@ -51,6 +52,7 @@
 #include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
 #include "gui/shortcuts/hotkey_manager.h"
+#include "gui/startup_appearance/startup_appearance.h"
 #include "gui/shell/single_instance.h"
 #include "gui/shell/ui_scale.h"
 #include "gui/surfaces/capsule.h"
@@ -201,6 +203,17 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
 
     // 6. The self-test flag.
     const bool selftest = has_flag(argc, argv, "--selftest");
+
+    // The launch: its mode and whether the system started the program.
+    const std::vector<std::string> launch_args(argv + 1, argv + argc);
+    const std::string launch_mode = launch::mode_from_argv(launch_args);
+    const bool from_logon = launch::is_logon_launch(launch_args);
+    const bool quiet_start = launch_mode != launch::MODE_WINDOW;
+    bool logon_over_fullscreen = false;
+    if (from_logon && !quiet_start)
+        logon_over_fullscreen = gui::startup_appearance::foreground_is_fullscreen(gui::startup_appearance::Surfaces{});
+    if (from_logon)
+        log::infof("Logon start (%s): fullscreen ahead of me=%s", launch_mode, logon_over_fullscreen ? "True" : "False");
 
     // 7. One copy per user.  A self-test runs beside a live copy and never asks.
     std::unique_ptr<gui::shell::InstanceServer> instance_server;
@@ -473,7 +486,34 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
 
     // 29. The day starts: the window comes forward (not for a start to the
     //     tray), and the monitor is let go once the event loop runs.
-    if (!has_flag(argc, argv, "--quiet-start")) window->show_and_raise();
+    //     What the start looks like follows the launch: the window (without
+    //     focus when the system started the program), a hello, or the tray.
+    namespace startup = gui::startup_appearance;
+    startup::Surfaces surfaces;
+    surfaces.window = window.get();
+    surfaces.show_and_raise = [w = window.get()] { w->show_and_raise(); };
+    startup::DayStart day;
+    day.from_logon = from_logon;
+    day.on_open = [w = window.get()] { w->show_and_raise(); };
+    if (logon_over_fullscreen)
+        log::info("Logon start (window): something is fullscreen \u2014 coming up behind it.");
+    try {
+        startup::begin_day(launch_mode, surfaces, day);
+    } catch (const std::exception& e) {
+        log::warningf("begin-day failed (%s); showing the window", std::string(typeid(e).name()));
+        startup::surface_dashboard(launch_mode, surfaces, from_logon);
+    }
+    // A backstop: a start that should show a window but shows none brings
+    // the main window up.
+    if (!quiet_start)
+        QTimer::singleShot(1500, window.get(), [surfaces, launch_mode, from_logon] {
+            QWidget* w = surfaces.window;
+            if (!w || w->isVisible()) return;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != w && top->isVisible() && top->isModal()) return;
+            log::warning("No window visible after startup - forcing dashboard up");
+            gui::startup_appearance::surface_dashboard(launch_mode, surfaces, from_logon);
+        });
     QTimer::singleShot(0, monitor.get(), [m = monitor.get()] { m->unsuppress(); });
     // The first nudge card of a run pays for its fonts, styles and pixmaps;
     // one built and thrown away soon after the start pays that early, so a
