@@ -52,6 +52,7 @@
 #include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
 #include "gui/shortcuts/hotkey_manager.h"
+#include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/startup_appearance.h"
 #include "gui/shell/single_instance.h"
 #include "gui/shell/ui_scale.h"
@@ -476,6 +477,28 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     log::infof("Boot: UI ready in %ss", seconds);
     log::infof("Orvane %s started", ORVANE_VERSION);
 
+    //     The once-a-day asks (a capsule at most every ten minutes).
+    gui::startup_appearance::AskServices asks_in;
+    asks_in.config = config.get();
+    asks_in.onboarded = [p = profiles.get()] { return p->is_onboarded(); };
+    if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()))
+        asks_in.can_serve = [engine] { return engine->can_serve(); };
+    asks_in.has_mission_today = [m = missions.get()] { return m->has_mission_for_today(); };
+    if (interventions)
+        asks_in.overlays_suppressed = [iv = interventions.get()] { return iv->overlays_suppressed(); };
+    const auto open_tab = [w = window.get()](const QString& name) {
+        w->show_and_raise();
+        for (const QString& label : w->tab_labels())
+            if (label.contains(name, Qt::CaseInsensitive)) {
+                w->switch_to_tab(label);
+                break;
+            }
+    };
+    asks_in.open_account = [open_tab] { open_tab(QStringLiteral("account")); };
+    asks_in.go_to_mission_box = [open_tab] { open_tab(QStringLiteral("today")); };
+    auto daily_asks = std::make_unique<gui::startup_appearance::DailyAsks>(std::move(asks_in));
+    daily_asks->start();
+
     // 28. A self-test stops here.
     if (selftest) {
         // The assembled program must run the real engine, not the stand-in.
@@ -514,7 +537,30 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             log::warning("No window visible after startup - forcing dashboard up");
             gui::startup_appearance::surface_dashboard(launch_mode, surfaces, from_logon);
         });
-    QTimer::singleShot(0, monitor.get(), [m = monitor.get()] { m->unsuppress(); });
+    //     The first-run setup wizard is not part of this build: an
+    //     unfinished setup begins the day like any other start.
+    try {
+        if (!profiles->is_onboarded()) log::info("First-run setup is not finished; the setup wizard is missing from this build, so the day begins");
+    } catch (...) {
+        log_caught("boot: onboarding check");
+    }
+    //     Monitoring resumes once no setup window is up: a first look after
+    //     6 s, then every 1.5 s.
+    auto* resume = new QTimer(monitor.get());
+    resume->setInterval(1500);
+    const auto try_resume = [resume, m = monitor.get(), w = window.get()] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w && top->isVisible() && top->isModal()) return false;
+        resume->stop();
+        resume->deleteLater();
+        m->unsuppress();
+        log::info("Setup complete - monitoring resumed");
+        return true;
+    };
+    QObject::connect(resume, &QTimer::timeout, resume, [try_resume] { try_resume(); });
+    QTimer::singleShot(6000, resume, [resume, try_resume] {
+        if (!try_resume()) resume->start();
+    });
     // The first nudge card of a run pays for its fonts, styles and pixmaps;
     // one built and thrown away soon after the start pays that early, so a
     // real card meets its construction budget.
@@ -547,6 +593,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     instance_server.reset();
     monitor->stop(true);
     if (block_driver) block_driver->stop();
+    daily_asks.reset();
     interventions.reset();
     monitor.reset();
     window->set_learned_rules(nullptr);

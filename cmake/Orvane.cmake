@@ -59,6 +59,20 @@ function(orvane_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   orvane_expose_headers(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} orvane_warnings)
+  # The meta-object compiler's step reruns only when a file it already knew
+  # changed, so a header added to the folder would get no code of its own in
+  # an existing build.  When the list of sources changes, the step's stamp
+  # goes and the next build runs it again.
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt")
+  string(REPLACE ";" "\n" source_list "${ARG_SOURCES}")
+  set(old_list "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" old_list)
+  endif()
+  if(NOT old_list STREQUAL "${source_list}")
+    file(WRITE "${list_file}" "${source_list}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp")
+  endif()
   if(ARG_PCH)
     target_precompile_headers(${name} PRIVATE ${ARG_PCH})
   endif()

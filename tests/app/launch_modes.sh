@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The three kinds of start on a private X server with openbox, with another
 # window in front: a manual start brings the main window up with the focus,
-# --logon-start shows it without taking the focus, --quiet-start shows none.
+# --logon-start shows it without taking the focus, --quiet-start shows none;
+# each time the monitoring resumes about six seconds in.
 # Skips (77) where Xvfb, openbox or the X tools are missing.
 set -euo pipefail
 orvane="$1"
@@ -24,7 +25,10 @@ run_start() {
   local app=$!
   pids+=($app)
   wait_for_log "$log" "$app" "Day begins" 30
-  sleep 2  # past the backstop, and the window manager has settled
+  local began=$SECONDS
+  # Monitoring resumes about six seconds in (no setup window is up).
+  wait_for_log "$log" "$app" "Setup complete - monitoring resumed" 15
+  ((SECONDS - began >= 4)) || { echo "monitoring resumed too early"; cat "$log"; exit 1; }
   local main visible=no active=no
   main="$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1 || true)"
   [ -n "$main" ] && visible=yes

@@ -1,0 +1,114 @@
+#include "gui/startup_appearance/daily_asks.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <typeinfo>
+
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/daily_reminders.h"
+#include "core/log.h"
+#include "gui/surfaces/capsule.h"
+
+namespace orvane::gui::startup_appearance {
+
+namespace {
+
+bool ask(const std::function<bool()>& f) {
+    if (!f) return false;
+    try {
+        return f();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+DailyAsks::DailyAsks(AskServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {}
+
+void DailyAsks::start() {
+    if (timer_) return;
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("dailyAsksTimer"));
+    timer_->setInterval(daily_reminders::CHECK_EVERY_MS);
+    connect(timer_, &QTimer::timeout, this, &DailyAsks::check);
+    timer_->start();
+}
+
+bool DailyAsks::can_ask_now() const {
+    if (QApplication::activeModalWidget()) return false;
+    if (s_.overlays_suppressed) {
+        try {
+            if (s_.overlays_suppressed()) return false;
+        } catch (...) {
+            // The test failing does not hold the ask back.
+        }
+    }
+    return true;
+}
+
+bool DailyAsks::condition(const std::string& name) const {
+    if (name == "finish_setup") {
+        std::string mode = "hosted";
+        if (s_.config) {
+            try {
+                const json v = s_.config->get({"auth_mode"});
+                if (v.is_string()) mode = v.get<std::string>();
+            } catch (...) {
+                mode = "hosted";
+            }
+        }
+        return daily_reminders::ai_setup_needed(ask(s_.onboarded), mode, s_.can_serve);
+    }
+    if (name == "no_mission") return ask(s_.onboarded) && !ask(s_.has_mission_today);
+    if (name == "sync_stuck") return ask(s_.sync_ready) && !ask(s_.has_session);
+    return false;
+}
+
+bool DailyAsks::daily_reminder(const std::string& name, bool force) {
+    try {
+        if (!force) {
+            const double last = s_.config ? daily_reminders::last_shown(*s_.config, name) : 0.0;
+            if (!daily_reminders::should_show(orvane::now(), last, condition(name))) return false;
+            if (!can_ask_now()) return false;  // held for the next check, not spent
+        }
+        surfaces::CapsuleOptions o;
+        o.duration_ms = 15000;
+        QString text;
+        if (name == "finish_setup") {
+            text = QString::fromLatin1(FINISH_SETUP_TEXT);
+            o.action_label = QStringLiteral("Finish setup");
+            o.on_action = s_.open_account;
+        } else if (name == "no_mission") {
+            text = QString::fromLatin1(NO_MISSION_TEXT);
+            o.action_label = QStringLiteral("Take me there");
+            o.on_action = s_.go_to_mission_box;
+        } else if (name == "sync_stuck") {
+            text = QString::fromLatin1(ask(s_.session_expired) ? SYNC_EXPIRED_TEXT : SYNC_SIGNED_OUT_TEXT);
+            o.accent = QStringLiteral("#F2C230");
+            o.duration_ms = 16000;
+            o.action_label = QStringLiteral("Sign in");
+            o.on_action = s_.open_account;
+        } else {
+            return false;
+        }
+        surfaces::DesktopCapsule* shown = s_.capsule ? s_.capsule(text, o) : surfaces::show_capsule(text, o);
+        if (!shown) return false;
+        if (s_.config) daily_reminders::stamp_shown(*s_.config, name);
+        log::infof("daily reminder shown: %s%s", name, force ? " (forced)" : "");
+        return true;
+    } catch (const std::exception& e) {
+        log::infof("daily reminder %s skipped: %s", name, std::string(typeid(e).name()));
+        return false;
+    }
+}
+
+void DailyAsks::check() {
+    if (daily_reminder("finish_setup")) return;
+    if (daily_reminder("sync_stuck")) return;
+    if (ask(s_.phone_app_intro)) return;
+    ask(s_.review_ask);
+}
+
+}  // namespace orvane::gui::startup_appearance
