@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "ai/action_language.h"
+#include "agent/browser_clients.h"
+#include "agent/browser_nudges.h"
+#include "agent/declared_activity.h"
 #include "ai/ai_engine.h"
 #include "ai/chat_request.h"
 #include "ai/conversation_store.h"
@@ -332,6 +335,13 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto dictation_history =
         std::make_unique<DictationHistory>(data_dir + "/" + std::string(DICTATION_HISTORY_FILE), config.get());
     DictationHistory::set_active(dictation_history.get());
+    // What the browser extension reports and the queue of what it shows; the
+    // agent area's registry answers the monitor's browser questions.
+    auto declared_activity =
+        std::make_unique<agent::DeclaredActivityStore>(data_dir + "/" + agent::DECLARED_ACTIVITY_FILE);
+    auto browser_nudges =
+        std::make_unique<agent::BrowserNudgeStore>(data_dir + "/" + agent::BROWSER_NUDGES_FILE, config.get());
+    agent::install_browser_services();
 
     // 18. The live picture of the day over the stores.
     auto situation = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = missions.get(),
@@ -383,6 +393,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     MonitorThread::Options options;
     options.mission_store = missions.get();
     options.profile_store = profiles.get();
+    options.browser_nudge_store = browser_nudges.get();
     auto monitor = std::make_unique<MonitorThread>(*config, options);
     const monitor_steps::ProgramSteps program = monitor_steps::install_program_steps(*monitor);
     monitor->suppress();

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "agent/scopes.h"
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/credentials.h"
@@ -414,6 +415,11 @@ std::shared_ptr<LocalClientRegistry> get_registry(ConfigManager& config, bool mi
         log::warningf(kMigrationFailed, e.what());
     } catch (...) {
         log::warningf(kMigrationFailed, "unknown error");
+    }
+    try {
+        registry->ensure_extension_grants();
+    } catch (const std::exception&) {
+        log_caught("local client registry: browser grant upgrade");
     }
     try {
         move_fallback_tokens_once(config);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -104,6 +105,47 @@ public:
     // The one-time move from the single legacy agent token; the agent-access
     // client, or nothing when it had to wait.
     std::optional<LocalClient> ensure_migrated();
+
+    // ------------------------------------------------ browsers (browser_clients.cpp)
+    // Records a browser's version, its own switches and the report and
+    // collect stamps; writes only on a change or a stamp at least a minute
+    // old.  `now` 0 means the current time.
+    std::optional<LocalClient> note_browser(std::string_view client_id, const std::string& version = {},
+                                            const json& state = json(), bool reported = false,
+                                            bool collected = false, double now = 0);
+    // Clients of kind "extension" pinned to the product's extension (current
+    // or earlier store id), in list order.
+    std::vector<LocalClient> browser_clients() const;
+    std::optional<LocalClient> extension_client() const;
+    std::optional<LocalClient> browser_for_install(std::string_view install_id) const;
+    // The first unclaimed browser client whose token can be read.
+    std::optional<LocalClient> pairing_slot() const;
+    // A free activity source for the name; whether a source is another client's.
+    std::string unique_source(std::string_view base, std::string_view exclude_id = {}) const;
+    bool source_taken(std::string_view source, std::string_view exclude_id = {}) const;
+    // The client claimed for that install, or nothing when refused (the
+    // token belongs to another copy of the extension).  One locked update:
+    // of two copies racing for one unclaimed token exactly one wins.
+    std::optional<LocalClient> claim_browser(std::string_view client_id, std::string_view install_id,
+                                             std::string_view browser = {});
+    std::optional<LocalClient> rename_browser(std::string_view client_id, std::string_view name);
+    std::optional<LocalClient> set_browser_character(std::string_view client_id, const json& character);
+    // Activity source -> character, for browsers with both.
+    std::map<std::string, std::string> browser_characters() const;
+    struct BrowserCode {
+        LocalClient client;
+        std::string token;
+        bool is_new = false;
+    };
+    // The code for the next browser: the waiting slot's token again, or a
+    // new slot once the last one was claimed (or with reset).  Nothing when
+    // the token store refused everything.
+    BrowserCode connect_browser(bool reset = false);
+    std::pair<LocalClient, std::string> connect_extension(bool reset = false);
+    // Every browser client re-pinned to the current store id and brought up
+    // to the current grant; the first of them.
+    std::vector<LocalClient> ensure_extension_grants();
+    std::optional<LocalClient> ensure_extension_grant();
 
 protected:
     // Runs fn on a copy of the first record with that id under the

@@ -56,6 +56,20 @@ struct LocalClient {
     // The scopes as normalised.
     std::vector<std::string> clean_scopes() const;
     std::string clean_kind() const;
+
+    // The browser side of the record (browser_clients.h), read from `extra`
+    // and cleaned on every read.
+    std::string install_id() const;
+    bool claimed() const;  // a browser has used the token
+    std::string browser() const;
+    bool renamed() const;  // the person chose the display name
+    std::string activity_source() const;
+    std::string character() const;
+    std::string extension_version() const;
+    std::string version_state() const;
+    double last_report() const;
+    double last_collect() const;
+    json browser_state() const;
 };
 
 }  // namespace orvane::agent

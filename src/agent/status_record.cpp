@@ -1,0 +1,66 @@
+#include "agent/status_record.h"
+
+#include "agent/client_registry.h"
+#include "core/caught.h"
+#include "core/config_manager.h"
+#include "core/settings.h"
+#include "data/mission_store.h"
+
+namespace orvane::agent {
+
+namespace {
+
+// Runs one read; a failure leaves its member out.
+void part(json& out, const char* key, const std::function<json()>& read) {
+    try {
+        json v = read();
+        if (!v.is_null()) out[key] = std::move(v);
+    } catch (const std::exception&) {
+        log_caught(std::string("status record: ") + key);
+    }
+}
+
+json running_status(const std::function<json()>& read) {
+    if (!read) return nullptr;
+    json v = read();
+    return v.is_object() && truthy(v.value("active", json(false))) ? v : json(nullptr);
+}
+
+}  // namespace
+
+json build_status_record(ConfigManager& config, MissionStore* missions, const MonitorStatus& monitor) {
+    json out = json::object();
+    out["app_version"] = ORVANE_VERSION;
+    if (missions) {
+        part(out, "mission", [&]() -> json {
+            const std::optional<DailyMission> day = missions->today_mission();
+            if (!day) return nullptr;
+            json tasks = json::array();
+            for (const Task& t : day->tasks) tasks.push_back(json{{"title", t.title}, {"status", t.status}});
+            return json{{"goal", day->main_goal}, {"why", day->why}, {"tasks", std::move(tasks)}};
+        });
+        part(out, "today", [&] { return missions->today_stats().to_json(); });
+    }
+    part(out, "away_mode", [&] { return json(settings::away_active.get(config)); });
+    part(out, "monitoring_paused", [&] { return json(settings::monitoring_paused.get(config)); });
+    part(out, "wind_down", [&] { return running_status(monitor.wind_down); });
+    part(out, "time_block", [&] { return running_status(monitor.time_block); });
+    return out;
+}
+
+Providers plain_providers(const PlainProviderInputs& in) {
+    Providers p;
+    if (in.config) {
+        ConfigManager* config = in.config;
+        MissionStore* missions = in.missions;
+        MonitorStatus monitor = in.monitor;
+        p.get_status = [config, missions, monitor] { return build_status_record(*config, missions, monitor); };
+        p.registry = [config] { return get_registry(*config); };
+    }
+    if (in.context_thread) p.get_thread = in.context_thread;
+    if (in.declared_activity) p.declared_activity_store = [s = in.declared_activity] { return s; };
+    if (in.browser_nudges) p.browser_nudge_store = [s = in.browser_nudges] { return s; };
+    return p;
+}
+
+}  // namespace orvane::agent

@@ -1,0 +1,47 @@
+// The status record agent access answers get_status with, and the plain
+// provider set (no GUI hop) the program and test hosts use until the
+// agent-access wiring wraps it in its hop.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "agent/tools.h"
+#include "core/json.h"
+
+namespace orvane {
+class ConfigManager;
+class MissionStore;
+}  // namespace orvane
+
+namespace orvane::agent {
+
+// What the record reads of the monitor: its wind-down and time-block status
+// records (an object whose `active` is false, or null, while none runs).
+struct MonitorStatus {
+    std::function<json()> wind_down;
+    std::function<json()> time_block;
+};
+
+// app_version, mission (only when today has one: goal, why, tasks of title
+// and status), today (the day's statistics), away_mode, monitoring_paused,
+// wind_down and time_block (only while they run), in this order.  A part
+// that fails to read is left out.
+json build_status_record(ConfigManager& config, MissionStore* missions, const MonitorStatus& monitor = {});
+
+struct PlainProviderInputs {
+    ConfigManager* config = nullptr;
+    MissionStore* missions = nullptr;
+    MonitorStatus monitor;
+    // The monitor's context journal (its last 25 minutes, at most 14 lines).
+    std::function<std::vector<std::string>()> context_thread;
+    DeclaredActivityStore* declared_activity = nullptr;
+    BrowserNudgeStore* browser_nudges = nullptr;
+};
+
+// The status record, the context journal and the two browser stores, each
+// called on the request thread; the registry of the configuration.
+Providers plain_providers(const PlainProviderInputs& in);
+
+}  // namespace orvane::agent
