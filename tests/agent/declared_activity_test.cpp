@@ -226,6 +226,20 @@ TEST_F(DeclaredActivity, ReadsOnAnotherThreadNeverSeeAMapBeingChanged) {
     EXPECT_EQ(store->total_seconds(), 200);
 }
 
+TEST_F(DeclaredActivity, ChangedIsEmittedAfterTheLockIsReleased) {
+    bool could_read = false;
+    QObject::connect(store.get(), &DeclaredActivityStore::changed, [&] {
+        // From another thread, so a held lock would keep it waiting.
+        std::thread reader([&] {
+            (void)store->count();
+            could_read = true;
+        });
+        reader.join();
+    });
+    report(json::array({entry("a.org", 5)}));
+    EXPECT_TRUE(could_read);
+}
+
 TEST_F(DeclaredActivity, LogLinesCarryCountsNeverLabels) {
     LogCapture logs;
     report(json::array({entry("private-site.org", 90), entry("bad/label", 5)}), "chrome", clock.now() - 120, clock.now());

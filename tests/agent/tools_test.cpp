@@ -214,6 +214,7 @@ TEST_F(Tools, ALockedNotesFileIsNeverReadAndThePlainOneIs) {
         EXPECT_TRUE(r.is_error) << tool;
         EXPECT_EQ(r.text, agent::LOCKED_MSG) << tool;
     }
+    EXPECT_EQ(notes.reads, 0) << "a locked store is never read";
     write_bytes(notes.file, R"({"notes": []})");
     EXPECT_EQ(answer("notes_list")["total"], 1);
 }

@@ -23,14 +23,17 @@ class FakeNotes : public NotesLibrary {
 public:
     std::string file;  // the path the locked check reads
     std::vector<LibraryNote> notes;
+    mutable int reads = 0;
     std::string path() const override { return file; }
     std::vector<LibraryNote> all() const override {
+        ++reads;
         std::vector<LibraryNote> out;
         for (const LibraryNote& n : notes)
             if (!n.deleted) out.push_back(n);
         return out;
     }
     std::optional<LibraryNote> get(const std::string& id) const override {
+        ++reads;
         for (const LibraryNote& n : notes)
             if (n.id == id) return n;
         return std::nullopt;
