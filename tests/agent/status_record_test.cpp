@@ -63,7 +63,7 @@ TEST_F(StatusRecord, TheMissionItsTasksAndWhatTheMonitorRuns) {
                                                  "time_block"}));
     EXPECT_EQ(r["mission"], json({{"goal", "Ship the draft"},
                                   {"why", "Due Friday"},
-                                  {"tasks", {{{"title", "Outline"}, {"status", "completed"}}, {{"title", "Write"}, {"status", "pending"}}}}}));
+                                  {"tasks", {{{"title", "Outline"}, {"status", "completed"}}, {{"title", "Write"}, {"status", "active"}}}}}));
     EXPECT_EQ(r["away_mode"], true);
     EXPECT_EQ(r["time_block"]["label"], "Deep work");
 
