@@ -60,6 +60,7 @@ Providers plain_providers(const PlainProviderInputs& in) {
     if (in.context_thread) p.get_thread = in.context_thread;
     if (in.declared_activity) p.declared_activity_store = [s = in.declared_activity] { return s; };
     if (in.browser_nudges) p.browser_nudge_store = [s = in.browser_nudges] { return s; };
+    if (in.brain_dump) p.brain_dump_store = [s = in.brain_dump] { return s; };
     return p;
 }
 

@@ -38,9 +38,12 @@ struct PlainProviderInputs {
     std::function<std::vector<std::string>()> context_thread;
     DeclaredActivityStore* declared_activity = nullptr;
     BrowserNudgeStore* browser_nudges = nullptr;
+    // The captures the brain dump tools read and add to (read through
+    // library_adapters.h's view, which must outlive the providers).
+    BrainDumpLibrary* brain_dump = nullptr;
 };
 
-// The status record, the context journal and the two browser stores, each
+// The status record, the context journal, the brain dump and the two browser stores, each
 // called on the request thread; the registry of the configuration.
 Providers plain_providers(const PlainProviderInputs& in);
 

@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 
+#include "agent/library_adapters.h"
 #include "agent/status_record.h"
+#include "agent/tools.h"
+#include "data/brain_dump_store.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "data/mission_store.h"
@@ -84,6 +87,25 @@ TEST_F(StatusRecord, ThePlainProvidersServeTheRecordTheJournalAndTheStores) {
     EXPECT_FALSE(p.run_on_gui);
     EXPECT_FALSE(p.declared_activity_store);
     EXPECT_TRUE(p.registry);
+}
+
+TEST_F(StatusRecord, TheBrainDumpToolsReachTheRealStore) {
+    BrainDumpStore dump(dir.file("data/brain_dump.json"));
+    const auto library = agent::brain_dump_library(dump);
+    agent::PlainProviderInputs in;
+    in.brain_dump = library.get();
+    const agent::Providers p = agent::plain_providers(in);
+    const agent::LocalClient client = agent::LocalClient::make("cl_agent01", "Agent", "agent", {}, {"*"});
+    const agent::ToolResult added =
+        agent::call_tool(p, "brain_dump_add", json{{"text", "  Call the plumber  "}, {"category", "Task"}}, client);
+    ASSERT_FALSE(added.is_error) << added.text;
+    const std::vector<BrainDumpItem> items = dump.all(std::nullopt);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].content, "Call the plumber");
+    EXPECT_EQ(items[0].category, "task");
+    EXPECT_EQ(json::parse(added.text)["id"], items[0].id);
+    const json listed = json::parse(agent::call_tool(p, "brain_dump_list", json::object(), client).text);
+    EXPECT_EQ(listed["items"][0]["text"], "Call the plumber");
 }
 
 }  // namespace
