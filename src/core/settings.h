@@ -531,6 +531,9 @@ inline const Setting<bool> privacy_migrated_from_vision_chat{"settings._privacy_
 
 // state: the program's own bookkeeping.  Stamps are epoch seconds, 0 for none.
 inline const Setting<std::string> done_for_day{"state.done_for_day", "", text(), AddedByOwner};
+// The last day that was started (YYYY-MM-DD); a day written here never
+// brings Start your day again.
+inline const Setting<std::string> day_started_on{"state.day_started_on", "", text(), AddedByOwner};
 inline const Setting<bool> vision_invite_pending{"state.vision_invite_pending", false, truth(), AddedByOwner};
 // The main window: the one-time tray notice, the pages whose help was read
 // and the folded rail.
