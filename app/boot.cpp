@@ -46,6 +46,7 @@
 #include "data/dictation_history.h"
 #include "data/learning_store.h"
 #include "data/mission_store.h"
+#include "gui/daily_mission/mission_workers.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/block_countdown/block_countdown.h"
 #include "gui/interventions/interventions.h"
@@ -387,6 +388,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     window->set_hotkey_manager(hotkeys.get());
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [&hotkeys] {
         if (hotkeys) hotkeys->stop_all();
+    });
+    // The day form's workers get a bounded wait; one still running is left
+    // to the end of the process, never ended by force.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] {
+        if (const int running = gui::daily_mission::wait_for_live_workers())
+            log::infof("Quit: %d mission worker(s) still running", running);
     });
 
     // 23. The activity monitor over the day's records, suppressed at once.

@@ -30,7 +30,9 @@
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
+#include "gui/task_list/task_list_widget.h"
 #include "gui/today/mission_hero.h"
+#include "gui/today/task_ops.h"
 
 namespace orvane::gui::today {
 
@@ -40,7 +42,6 @@ namespace tk = theme;
 namespace {
 
 constexpr char kMutedGrey[] = "#A7ADB8";
-constexpr char kTaskIdProperty[] = "orvane_task_id";
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -93,6 +94,12 @@ bool RowsSignature::operator==(const RowsSignature& other) const {
 
 TodayPage::TodayPage(TodayWindow window, QWidget* parent) : QStackedWidget(parent), window_(std::move(window)) {
     setObjectName(QStringLiteral("todayStack"));
+    // The task operations serve the add field and Done unless another
+    // handler was given.
+    ops_ = new TaskOps(*this);
+    if (!window_.actions.quick_add_task) window_.actions.quick_add_task = [](TodayPage& p) { p.ops().quick_add_task(); };
+    if (!window_.actions.complete_now_task)
+        window_.actions.complete_now_task = [](TodayPage& p) { p.ops().complete_now_task(); };
     build();
     if (MissionStore* store = window_.missions) {
         connect(store, &MissionStore::mission_changed, this, [this] {
@@ -406,21 +413,16 @@ QWidget* TodayPage::build_tasks_card() {
     col->addWidget(order_hint_);
 
     // 4. The task list (3, the earlier days' panel, arrives with its part).
-    list_ = new QListWidget(tasks_box_);
+    list_ = new task_list::TaskListWidget(tasks_box_);
     list_->setObjectName(QStringLiteral("tasksList"));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSpacing(2);  // 4 px between rows
     list_->setProperty(controls::kItemPaddingProperty, 14);
-    ps::set_stylesheet(list_, QStringLiteral("QListWidget#tasksList { background: transparent; border: none; }"
-                                             "QListWidget#tasksList::item { padding: 7px 0px; background: transparent; }"
-                                             "QLabel#taskRowTitle { color: %1; font-size: 14px; background: transparent; "
-                                             "padding: 0px 8px; }"
-                                             "QLabel#taskRowTitle[rowState=\"now\"] { color: %2; font-weight: 700; }"
-                                             "QLabel#taskRowTitle[rowState=\"closed\"] { color: %3; }")
-                                  .arg(QString::fromLatin1(tk::TEXT_SECONDARY), QString::fromLatin1(tk::TEXT_PRIMARY),
-                                       QString::fromLatin1(tk::TEXT_FAINT)));
+    // Every row's look comes from this one stylesheet by object name and
+    // state, so a rebuild parses no stylesheet per row.
+    ps::set_stylesheet(list_, task_rows_stylesheet());
+    connect(list_, &task_list::TaskListWidget::drag_finished, this, &TodayPage::release_rows, Qt::QueuedConnection);
     col->addWidget(list_);
 
     // 5. Task log and Delete all.
@@ -631,8 +633,14 @@ void TodayPage::refresh_today() {
         sig.rows.push_back(std::move(row));
     }
     if (!shown_rows_ || !(*shown_rows_ == sig)) {
-        rebuild_rows(sig.rows);
-        shown_rows_ = std::move(sig);
+        if (rows_held()) {
+            // A menu, a drag or the Edit dialog is open over these rows.
+            rows_pending_ = true;
+        } else {
+            rows_pending_ = false;
+            rebuild_rows(sig.rows);
+            shown_rows_ = std::move(sig);
+        }
     }
 
     // 12. The order hint.
@@ -700,28 +708,6 @@ void TodayPage::rebuild_rows(const std::vector<TaskRowSpec>& rows) {
         return st != QLatin1String("completed") && st != QLatin1String("done") && st != QLatin1String("skipped");
     });
     log::infof("Today: %d task rows, %d open", static_cast<int>(rows.size()), static_cast<int>(open));
-}
-
-void TodayPage::add_task_row(const TaskRowSpec& row) {
-    auto* item = new QListWidgetItem(list_);
-    item->setFlags(Qt::ItemIsEnabled);
-    // The row's look comes from the list's stylesheet by its state, so a
-    // rebuild parses no stylesheet per row.
-    auto* title = new controls::ElidedLabel(row.title, list_);
-    title->setObjectName(QStringLiteral("taskRowTitle"));
-    title->setProperty(kTaskIdProperty, qs(row.id));
-    const QString st = row.status.trimmed().toLower();
-    const bool closed = st == QLatin1String("completed") || st == QLatin1String("done") || st == QLatin1String("skipped");
-    title->setProperty("rowState", closed                                ? QStringLiteral("closed")
-                                   : row.role == QLatin1String("now") ? QStringLiteral("now")
-                                                                      : QStringLiteral("open"));
-    if (closed) {
-        QFont f = title->font();
-        f.setStrikeOut(true);
-        title->setFont(f);
-    }
-    list_->setItemWidget(item, title);
-    item->setSizeHint(QSize(controls::item_hint_width(list_, title), controls::item_hint_height(list_, title)));
 }
 
 void TodayPage::add_empty_state() {

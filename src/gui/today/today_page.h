@@ -22,6 +22,7 @@
 
 #include "core/json.h"
 #include "data/day_records.h"
+#include "gui/task_list/task_list_widget.h"
 #include "gui/today/today_window.h"
 
 class QAction;
@@ -40,6 +41,7 @@ class QWidget;
 namespace orvane::gui::today {
 
 class MissionHeroCard;
+class TaskOps;
 
 inline constexpr char KICKER_CURRENT[] = "CURRENT TASK";
 inline constexpr char KICKER_ALL_DONE[] = "ALL DONE FOR TODAY  \u2713";
@@ -77,6 +79,30 @@ inline constexpr char PRIVACY_NOTE[] =
 inline constexpr int kUnfinishedRightGap = 14;
 inline constexpr int kListFloor = 64;
 inline constexpr int kListPad = 4;
+// The task rows.
+inline constexpr char CURRENT_TASK_LABEL[] = "Current task";
+inline constexpr char CURRENT_TASK_TIP[] = "The task in hand. Finish it, and the next one takes its place.";
+inline constexpr char MARK_DONE_TIP[] = "Mark this task as done";
+inline constexpr char START_TIP[] = "Make this the task in hand. It moves to the top of what is left.";
+inline constexpr char START_NAME[] = "Start this task now";
+inline constexpr char ROW_DONE_TIP[] = "Mark this task as done. The next one becomes the task in hand.";
+inline constexpr char TASK_OPTIONS[] = "Task options";
+inline constexpr char REPEAT_BLUE[] = "#7FB3FF";
+inline constexpr int kRowMinHeight = 44;
+inline constexpr char MENU_START[] = "Start this one now";
+inline constexpr char MENU_COMPLETE[] = "\u2713 Complete";
+inline constexpr char MENU_SPLIT[] = "Break into subtasks";
+inline constexpr char MENU_EDIT[] = "Edit task";
+inline constexpr char MENU_UP[] = "Move up";
+inline constexpr char MENU_DOWN[] = "Move down";
+inline constexpr char MENU_DELETE[] = "Delete task";
+
+// "Repeats daily", "Repeats mon, wed, fri"; empty for a recurrence that
+// shows no mark.
+QString repeat_tip(const QString& recurring);
+// The task list's stylesheet: the list, the row cards in their three looks
+// and every control of a row.
+QString task_rows_stylesheet();
 
 // What one task row is given.
 struct TaskRowSpec {
@@ -140,7 +166,31 @@ public:
     QLineEdit* add_task_input() const { return add_input_; }
     QPushButton* add_task_btn() const { return add_btn_; }
     QPushButton* suggest_tasks_btn() const { return suggest_btn_; }
-    QListWidget* tasks_list_widget() const { return list_; }
+    task_list::TaskListWidget* tasks_list_widget() const { return list_; }
+    TaskOps& ops() const { return *ops_; }
+    // The menu of one row (entries by its state); the caller owns it.
+    // `id` is the row's task: its actions find the task by it.
+    QMenu* build_task_menu(QWidget* parent, int index, int total, bool done, bool in_hand = false,
+                           const std::string& id = {});
+    // Builds the row's menu and runs it at a screen point; the rows are
+    // held meanwhile.
+    void open_task_menu(const TaskRowSpec& row, const QPoint& global);
+
+    // Holds the task rows as they are while a menu, a drag or the Edit
+    // dialog is open: a rebuild asked for meanwhile runs when the last
+    // hold ends.
+    class RowHold {
+    public:
+        explicit RowHold(TodayPage& page);
+        ~RowHold();
+        RowHold(const RowHold&) = delete;
+        RowHold& operator=(const RowHold&) = delete;
+
+    private:
+        QPointer<TodayPage> page_;
+    };
+    bool rows_held() const;
+    bool rows_rebuild_pending() const { return rows_pending_; }
     QGroupBox* tasks_box() const { return tasks_box_; }
     QLabel* order_hint() const { return order_hint_; }
     QPushButton* unfinished_btn() const { return unfinished_btn_; }
@@ -176,8 +226,7 @@ protected:
     // fires on a day without one); the count added.  A throw leaves the
     // day unseeded, to be tried at the next repaint.
     virtual int seed_recurring(MissionStore& store);
-    // Appends one row for a task to the list.  Until the rows have their
-    // own look, a plain title row.
+    // Appends one row card for a task to the list.
     virtual void add_task_row(const TaskRowSpec& row);
     // The earlier days' panel and its button (their own part draws them).
     virtual void refresh_unfinished_panel(const std::vector<Task>& tasks);
@@ -190,6 +239,7 @@ private:
     void run(const PageAction& action);
     void rebuild_rows(const std::vector<TaskRowSpec>& rows);
     void add_empty_state();
+    void release_rows();
     void fit_task_list();
     bool has_unfinished_earlier() const;
 
@@ -200,7 +250,10 @@ private:
     QLineEdit* add_input_ = nullptr;
     QPushButton* add_btn_ = nullptr;
     QPushButton* suggest_btn_ = nullptr;
-    QListWidget* list_ = nullptr;
+    task_list::TaskListWidget* list_ = nullptr;
+    TaskOps* ops_ = nullptr;
+    int row_holds_ = 0;
+    bool rows_pending_ = false;
     QGroupBox* tasks_box_ = nullptr;
     QLabel* order_hint_ = nullptr;
     QPushButton* unfinished_btn_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "data/day_records.h"
 
@@ -31,6 +32,8 @@ struct TodayActions {
     PageAction complete_now_task;  // Done
     PageAction quick_add_task;     // Enter in the field and "+ Add"
     PageAction suggest_tasks;      // Suggest tasks
+    // A row menu's "Break into subtasks" (index and id of the row's task).
+    std::function<void(TodayPage&, int index, const std::string& id)> break_task_into_subtasks;
     PageAction open_task_log;
     PageAction open_delete_all_tasks_dialog;
     // The day page and the end of the day.
@@ -56,12 +59,38 @@ struct TodayActions {
     PageAction refresh_today_activity;
 };
 
+// What the Edit task dialog writes of a task.
+struct TaskEdit {
+    QString title;
+    QString priority;
+    QString recurring;
+    QString description;
+};
+
+// What the task operations ask of the main window and of areas not built
+// yet.  An empty slot does nothing (the edit dialog's is the real one).
+struct TaskServices {
+    // The window's undo stack: label, undo, redo and the toast to show.
+    std::function<void(const QString& label, std::function<void()> undo, std::function<void()> redo,
+                       const QString& toast)>
+        push_undo;
+    // One opt-in usage counter.
+    std::function<void(const QString& event)> track_usage;
+    // The mission-complete sound (silent unless sounds were turned on).
+    std::function<void()> play_mission_complete;
+    // What to do after the list's last task, offered 2200 ms later.
+    std::function<void()> offer_post_mission_choice;
+    // Runs the modal Edit task dialog over the task; nothing when cancelled.
+    std::function<std::optional<TaskEdit>(QWidget* parent, const Task& task)> run_edit_dialog;
+};
+
 struct TodayWindow {
     ConfigManager* config = nullptr;
     MissionStore* missions = nullptr;
     QPointer<QWidget> window;         // the main window
     QPointer<QWidget> cowork_button;  // the header's Co-work pill, once it exists
     TodayActions actions;
+    TaskServices tasks;
 };
 
 }  // namespace orvane::gui::today

@@ -1,0 +1,323 @@
+// The task rows of the Today page: the row card one task gets, the menu
+// its options button and a right click share, and the hold that keeps the
+// rows in place while a menu, a drag or the Edit dialog is open.
+#include <QColor>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidgetItem>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "gui/controls/elided_label.h"
+#include "gui/controls/fit_height.h"
+#include "gui/task_list/task_list_widget.h"
+#include "gui/theme/icons.h"
+#include "gui/theme/tokens.h"
+#include "gui/today/task_ops.h"
+#include "gui/today/today_page.h"
+
+namespace orvane::gui::today {
+
+namespace tk = theme;
+
+namespace {
+
+QString rgba(const QString& color, double alpha) {
+    const QColor c(color);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+bool is_done(const TaskRowSpec& row) { return row.status == QLatin1String("completed"); }
+
+const QPixmap& note_pixmap() {
+    static const QPixmap pm = theme::icons::icon_notes(QString::fromLatin1(tk::TEXT_FAINT)).pixmap(12, 12);
+    return pm;
+}
+
+// The row card: a right click anywhere on it opens the task menu.
+class TaskRowCard : public QFrame {
+public:
+    TaskRowCard(TodayPage& page, TaskRowSpec row, QWidget* parent)
+        : QFrame(parent), page_(&page), row_(std::move(row)) {}
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        event->accept();
+        if (page_) page_->open_task_menu(row_, event->globalPos());
+    }
+
+private:
+    QPointer<TodayPage> page_;
+    TaskRowSpec row_;
+};
+
+}  // namespace
+
+QString repeat_tip(const QString& recurring) {
+    const QString r = recurring.trimmed().toLower();
+    if (r == QLatin1String("daily") || r == QLatin1String("weekly")) return QStringLiteral("Repeats ") + r;
+    if (r.startsWith(QLatin1String("days:"))) {
+        QStringList days;
+        for (const QString& d : r.mid(5).split(QLatin1Char(','), Qt::SkipEmptyParts)) days.append(d.trimmed());
+        return QStringLiteral("Repeats ") + days.join(QStringLiteral(", "));
+    }
+    return {};
+}
+
+QString task_rows_stylesheet() {
+    const QString teal = tk::BRAND_TEAL();
+    return QStringLiteral(
+               "QListWidget#tasksList { background: transparent; border: none; }"
+               "QListWidget#tasksList::item { padding: 7px 0px; background: transparent; }"
+               "QFrame#taskRow { border-radius: 10px; border: 1px solid rgba(255, 255, 255, 0.07); "
+               "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(255, 255, 255, 0.035), "
+               "stop:1 rgba(255, 255, 255, 0.015)); }"
+               "QFrame#taskRow[rowState=\"open\"] { border: 1px solid rgba(255, 255, 255, 0.10); "
+               "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(255, 255, 255, 0.06), "
+               "stop:1 rgba(255, 255, 255, 0.03)); }"
+               "QFrame#taskRow[rowState=\"open\"]:hover { border: 1px solid %1; }"
+               "QFrame#taskRow[rowState=\"now\"] { border: 1px solid %2; "
+               "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4); }"
+               "QFrame#taskRow QLabel { background: transparent; border: none; }"
+               "QLabel#taskRowTitle { color: %5; font-size: 13px; }"
+               "QLabel#taskRowTitle[rowState=\"now\"] { font-size: 14px; font-weight: 600; }"
+               "QLabel#taskRowTitle[rowState=\"done\"] { color: %6; }"
+               "QLabel#currentTaskLabel { color: %7; font-size: 11px; font-weight: 700; }"
+               "QLabel#taskGrip { color: %6; font-size: 14px; }"
+               "QLabel#taskGrip:hover { color: %7; }"
+               "QLabel#taskDoneMark { color: %7; font-size: 15px; }"
+               "QPushButton#taskCircle { background: transparent; border: none; color: %8; font-size: 16px; "
+               "padding: 0px; min-width: 20px; }"
+               "QPushButton#taskCircle:hover { color: %7; }"
+               "QLabel#taskPriority { font-size: 10px; }"
+               "QLabel#taskPriority[prio=\"high\"] { color: %9; }"
+               "QLabel#taskPriority[prio=\"medium\"] { color: %10; }"
+               "QLabel#taskRepeat { color: %11; font-size: 13px; }"
+               "QPushButton#taskStartBtn { background: transparent; color: %8; border: 1px solid %12; "
+               "border-radius: 8px; padding: 3px 10px; font-size: 12px; }"
+               "QPushButton#taskStartBtn:hover { color: %5; border: 1px solid %1; }"
+               "QPushButton#taskRowDoneBtn { background: %7; color: %13; border: none; border-radius: 8px; "
+               "padding: 4px 12px; font-size: 12px; font-weight: 700; }"
+               "QToolButton#taskOptions { background: transparent; border: none; color: %8; font-size: 16px; "
+               "padding: 0px 4px; }"
+               "QToolButton#taskOptions:hover { color: %5; }"
+               "QToolButton#taskOptions::menu-indicator { image: none; width: 0px; }")
+        .arg(rgba(teal, 0.35), rgba(teal, 0.60), rgba(teal, 0.16), rgba(teal, 0.07),
+             QString::fromLatin1(tk::TEXT_PRIMARY), QString::fromLatin1(tk::TEXT_FAINT), teal,
+             QString::fromLatin1(tk::TEXT_MUTED), QString::fromLatin1(tk::SEMANTIC_ERROR))
+        .arg(QString::fromLatin1(tk::BRAND_AMBER), QString::fromLatin1(REPEAT_BLUE),
+             QString::fromLatin1(tk::BORDER_STRONG), QString::fromLatin1(tk::TEXT_ON_BRAND));
+}
+
+void TodayPage::add_task_row(const TaskRowSpec& row) {
+    const bool done = is_done(row);
+    const bool in_hand = !done && row.role == QLatin1String("now");
+    const QString state = done ? QStringLiteral("done") : in_hand ? QStringLiteral("now") : QStringLiteral("open");
+    const int index = row.index;
+    const std::string id = row.id;
+
+    auto* item = new QListWidgetItem(list_);
+    item->setFlags(Qt::ItemIsEnabled);
+    auto* card = new TaskRowCard(*this, row, list_);
+    card->setObjectName(QStringLiteral("taskRow"));
+    card->setProperty("done", done ? QStringLiteral("true") : QStringLiteral("false"));
+    card->setProperty("rowState", state);
+    card->setAttribute(Qt::WA_Hover, true);
+    card->setMinimumHeight(kRowMinHeight);
+    QString tip = QStringLiteral("<b>") + row.title.toHtmlEscaped() + QStringLiteral("</b>");
+    if (!row.note.trimmed().isEmpty())
+        tip += QStringLiteral("<br><span style=\"color: %1;\">").arg(QString::fromLatin1(tk::TEXT_MUTED)) +
+               row.note.trimmed().toHtmlEscaped() + QStringLiteral("</span>");
+    card->setToolTip(tip);
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(12, 8, 10, 8);
+    line->setSpacing(10);
+
+    // 1. The grip, when there is more than one task.
+    if (row.total > 1)
+        line->addWidget(new task_list::TaskDragHandle(
+            list_, index, [page = QPointer<TodayPage>(this), id](int from, int to) {
+                if (page) page->ops().reorder_task(from, to, id);
+            },
+            card));
+
+    // 2. The marker.
+    if (done) {
+        auto* mark = new QLabel(QStringLiteral("\u2713"), card);
+        mark->setObjectName(QStringLiteral("taskDoneMark"));
+        mark->setFixedWidth(20);
+        mark->setAlignment(Qt::AlignCenter);
+        line->addWidget(mark);
+    } else {
+        auto* circle = new QPushButton(QStringLiteral("\u25cb"), card);
+        circle->setObjectName(QStringLiteral("taskCircle"));
+        circle->setFlat(true);
+        circle->setCursor(Qt::PointingHandCursor);
+        circle->setToolTip(QString::fromLatin1(MARK_DONE_TIP));
+        circle->setAccessibleName(QString::fromLatin1(MARK_DONE_TIP));
+        connect(circle, &QPushButton::clicked, this, [this, index, id] { ops().complete_task_by_index(index, id); });
+        line->addWidget(circle);
+    }
+
+    // 3. The priority dot, in a slot that stays when empty.
+    auto* dot = new QLabel(card);
+    dot->setObjectName(QStringLiteral("taskPriority"));
+    dot->setFixedWidth(12);
+    dot->setAlignment(Qt::AlignCenter);
+    const QString prio = row.priority.trimmed().toLower();
+    const QString shown_prio = prio.isEmpty() ? QStringLiteral("medium") : prio;
+    if (!done && (shown_prio == QLatin1String("high") || shown_prio == QLatin1String("medium"))) {
+        dot->setText(QStringLiteral("\u25cf"));
+        dot->setProperty("prio", shown_prio);
+    }
+    if (!shown_prio.isEmpty())
+        dot->setToolTip(QStringLiteral("Priority: ") + shown_prio.left(1).toUpper() + shown_prio.mid(1));
+    line->addWidget(dot);
+
+    // 4. The title block.
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(1);
+    if (in_hand) {
+        auto* current = new QLabel(QString::fromLatin1(CURRENT_TASK_LABEL), card);
+        current->setObjectName(QStringLiteral("currentTaskLabel"));
+        current->setToolTip(QString::fromLatin1(CURRENT_TASK_TIP));
+        block->addWidget(current);
+    }
+    auto* title = new controls::ElidedLabel(row.title, card);
+    title->setObjectName(QStringLiteral("taskRowTitle"));
+    title->setProperty("rowState", state);
+    title->setToolTip(QString());
+    if (done) {
+        QFont f = title->font();
+        f.setStrikeOut(true);
+        title->setFont(f);
+    }
+    block->addWidget(title);
+    line->addLayout(block, 1);
+
+    // 5. The note mark.
+    if (!row.note.trimmed().isEmpty()) {
+        auto* note = new QLabel(card);
+        note->setObjectName(QStringLiteral("taskNoteMark"));
+        note->setPixmap(note_pixmap());
+        note->setFixedSize(12, 12);
+        note->setToolTip(row.note.trimmed());
+        line->addWidget(note);
+    }
+    // 6. The repeat mark.
+    const QString repeats = repeat_tip(row.recurring);
+    if (!repeats.isEmpty()) {
+        auto* mark = new QLabel(QStringLiteral("\u21bb"), card);
+        mark->setObjectName(QStringLiteral("taskRepeat"));
+        mark->setToolTip(repeats);
+        line->addWidget(mark);
+    }
+    // 7. Start, on open rows.
+    if (!done && !in_hand) {
+        auto* start = new QPushButton(QStringLiteral("Start"), card);
+        start->setObjectName(QStringLiteral("taskStartBtn"));
+        start->setCursor(Qt::PointingHandCursor);
+        start->setToolTip(QString::fromLatin1(START_TIP));
+        start->setAccessibleName(QString::fromLatin1(START_NAME));
+        connect(start, &QPushButton::clicked, this, [this, index, id] { ops().start_task_by_index(index, id); });
+        line->addWidget(start);
+    }
+    // 8. Done, on the row in hand.
+    if (in_hand) {
+        auto* done_btn = new QPushButton(QStringLiteral("\u2713 Done"), card);
+        done_btn->setObjectName(QStringLiteral("taskRowDoneBtn"));
+        done_btn->setCursor(Qt::PointingHandCursor);
+        done_btn->setToolTip(QString::fromLatin1(ROW_DONE_TIP));
+        connect(done_btn, &QPushButton::clicked, this, [this, index, id] { ops().complete_task_by_index(index, id); });
+        line->addWidget(done_btn);
+    }
+    // 9. The options button.
+    auto* options = new QToolButton(card);
+    options->setObjectName(QStringLiteral("taskOptions"));
+    options->setText(QStringLiteral("\u22ee"));
+    options->setCursor(Qt::PointingHandCursor);
+    options->setToolTip(QString::fromLatin1(TASK_OPTIONS));
+    options->setAccessibleName(QString::fromLatin1(TASK_OPTIONS));
+    connect(options, &QToolButton::pressed, this, [this, row, options] {
+        open_task_menu(row, options->mapToGlobal(QPoint(0, options->height())));
+    });
+    line->addWidget(options);
+
+    list_->setItemWidget(item, card);
+    const int vw = list_->viewport()->width();
+    const int width = vw > 0 ? vw - 2 * list_->spacing() - 14 : card->sizeHint().width();
+    item->setSizeHint(QSize(std::max(120, width), controls::item_hint_height(list_, card, kRowMinHeight)));
+}
+
+QMenu* TodayPage::build_task_menu(QWidget* parent, int index, int total, bool done, bool in_hand,
+                                  const std::string& id) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("taskMenu"));
+    const QPointer<TodayPage> page(this);
+    const auto on = [&](QAction* a, std::function<void(TodayPage&)> fn) {
+        connect(a, &QAction::triggered, menu, [page, fn = std::move(fn)] {
+            if (page) fn(*page);
+        });
+    };
+    if (!done && !in_hand)
+        on(menu->addAction(QString::fromLatin1(MENU_START)),
+           [index, id](TodayPage& p) { p.ops().start_task_by_index(index, id); });
+    if (!done) {
+        on(menu->addAction(QString::fromUtf8(MENU_COMPLETE)),
+           [index, id](TodayPage& p) { p.ops().complete_task_by_index(index, id); });
+        if (window_.actions.break_task_into_subtasks)
+            on(menu->addAction(QString::fromLatin1(MENU_SPLIT)), [index, id](TodayPage& p) {
+                if (p.actions().break_task_into_subtasks) p.actions().break_task_into_subtasks(p, index, id);
+            });
+    }
+    on(menu->addAction(QString::fromLatin1(MENU_EDIT)), [index, id](TodayPage& p) { p.ops().edit_task_by_index(index, id); });
+    if (total > 1) {
+        QAction* up = menu->addAction(QString::fromLatin1(MENU_UP));
+        up->setEnabled(index > 0);
+        on(up, [index, id](TodayPage& p) { p.ops().move_task(index, -1, id); });
+        QAction* down = menu->addAction(QString::fromLatin1(MENU_DOWN));
+        down->setEnabled(index < total - 1);
+        on(down, [index, id](TodayPage& p) { p.ops().move_task(index, 1, id); });
+    }
+    menu->addSeparator();
+    on(menu->addAction(QString::fromLatin1(MENU_DELETE)),
+       [index, id](TodayPage& p) { p.ops().remove_task_by_index(index, id); });
+    return menu;
+}
+
+void TodayPage::open_task_menu(const TaskRowSpec& row, const QPoint& global) {
+    const bool done = is_done(row);
+    const bool in_hand = !done && row.role == QLatin1String("now");
+    // Parented to the list, which outlives every rebuild of its rows.
+    QPointer<QMenu> menu = build_task_menu(list_, row.index, row.total, done, in_hand, row.id);
+    {
+        const RowHold hold(*this);
+        menu->exec(global);
+    }
+    if (menu) menu->deleteLater();
+}
+
+// ---------------------------------------------------------------- holding
+
+TodayPage::RowHold::RowHold(TodayPage& page) : page_(&page) { ++page.row_holds_; }
+
+TodayPage::RowHold::~RowHold() {
+    if (!page_) return;
+    --page_->row_holds_;
+    page_->release_rows();
+}
+
+bool TodayPage::rows_held() const { return row_holds_ > 0 || (list_ && list_->drag_active()); }
+
+void TodayPage::release_rows() {
+    if (rows_held() || !rows_pending_) return;
+    refresh_today();
+}
+
+}  // namespace orvane::gui::today

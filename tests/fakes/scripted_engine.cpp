@@ -1,0 +1,80 @@
+#include "fakes/scripted_engine.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace orvane::test {
+
+void ScriptedEngine::script(const std::string& op, Step step) {
+    std::lock_guard lk(mu_);
+    for (auto& [name, queue] : steps_)
+        if (name == op) {
+            queue.push_back(std::move(step));
+            return;
+        }
+    steps_.emplace_back(op, std::deque<Step>{std::move(step)});
+}
+
+void ScriptedEngine::hold() {
+    std::lock_guard lk(mu_);
+    held_ = true;
+}
+
+void ScriptedEngine::release() {
+    {
+        std::lock_guard lk(mu_);
+        held_ = false;
+    }
+    cv_.notify_all();
+}
+
+bool ScriptedEngine::wait_for_calls(std::size_t n, int ms) {
+    std::unique_lock lk(mu_);
+    return cv_.wait_for(lk, std::chrono::milliseconds(ms), [&] { return calls_.size() >= n; });
+}
+
+std::vector<ScriptedEngine::Call> ScriptedEngine::calls() const {
+    std::lock_guard lk(mu_);
+    return calls_;
+}
+
+std::optional<ScriptedEngine::Step> ScriptedEngine::enter(Call call) {
+    std::unique_lock lk(mu_);
+    const std::string op = call.op;
+    calls_.push_back(std::move(call));
+    cv_.notify_all();
+    cv_.wait(lk, [&] { return !held_; });
+    for (auto& [name, queue] : steps_)
+        if (name == op && !queue.empty()) {
+            Step s = std::move(queue.front());
+            queue.pop_front();
+            if (s.kind == Kind::Throw) throw std::runtime_error(s.message);
+            if (s.kind == Kind::Refuse) throw ai::ArgumentsRefused("unexpected argument");
+            return s;
+        }
+    return std::nullopt;
+}
+
+json ScriptedEngine::parse_daily_mission(const std::string& text, const json& profile,
+                                         const std::optional<json>& energy) {
+    const auto step = enter({.op = "parse", .text = text, .profile = profile, .energy = energy});
+    if (!step || step->kind == Kind::Empty) return json::object();
+    return step->answer;
+}
+
+json ScriptedEngine::propose_mission_split(const std::string& goal, const json& energy,
+                                           const std::optional<std::string>& context,
+                                           const std::optional<std::vector<std::string>>& existing) {
+    const auto step = enter({.op = "split", .text = goal, .energy = energy, .context = context, .existing = existing});
+    if (!step || step->kind == Kind::Empty) return json::array();
+    return step->answer;
+}
+
+std::optional<json> ScriptedEngine::suggest_mission_downscale(const std::string& goal, const json& energy,
+                                                              const json& tasks) {
+    const auto step = enter({.op = "downscale", .text = goal, .energy = energy, .tasks = tasks});
+    if (!step || step->kind == Kind::Empty) return std::nullopt;
+    return step->answer;
+}
+
+}  // namespace orvane::test

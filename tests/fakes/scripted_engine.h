@@ -1,0 +1,71 @@
+// A mission engine a test scripts: canned answers per call, a latch that
+// holds a call until the test lets it go, a throw, an empty answer, an
+// argument refusal (an engine that does not take the newer arguments), and
+// every call recorded with the arguments it carried.  Safe to call from
+// worker threads.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ai/mission_engine.h"
+
+namespace orvane::test {
+
+class ScriptedEngine : public ai::MissionEngine {
+public:
+    enum class Kind { Answer, Empty, Throw, Refuse };
+    struct Step {
+        Kind kind = Kind::Answer;
+        json answer;          // for Answer
+        std::string message;  // for Throw
+    };
+    struct Call {
+        std::string op;  // "parse", "split" or "downscale"
+        std::string text;
+        json profile;
+        std::optional<json> energy;
+        std::optional<std::string> context;
+        std::optional<std::vector<std::string>> existing;
+        json tasks;
+    };
+
+    // Queued steps per operation; when the queue is empty a call answers
+    // its empty form.
+    void script(const std::string& op, Step step);
+    void answer(const std::string& op, json value) { script(op, {Kind::Answer, std::move(value), {}}); }
+    void empty(const std::string& op) { script(op, {Kind::Empty, {}, {}}); }
+    void fail(const std::string& op, std::string message) { script(op, {Kind::Throw, {}, std::move(message)}); }
+    void refuse(const std::string& op) { script(op, {Kind::Refuse, {}, {}}); }
+
+    // The latch: while held, every call waits inside the engine.
+    void hold();
+    void release();
+    // Waits until a call is inside the engine (held or not); false on timeout.
+    bool wait_for_calls(std::size_t n, int ms = 5000);
+
+    std::vector<Call> calls() const;
+
+    json parse_daily_mission(const std::string& text, const json& profile,
+                             const std::optional<json>& energy) override;
+    json propose_mission_split(const std::string& goal, const json& energy, const std::optional<std::string>& context,
+                               const std::optional<std::vector<std::string>>& existing) override;
+    std::optional<json> suggest_mission_downscale(const std::string& goal, const json& energy,
+                                                  const json& tasks) override;
+
+private:
+    // Records the call, waits at the latch, then takes the next step.
+    std::optional<Step> enter(Call call);
+
+    mutable std::mutex mu_;
+    std::condition_variable cv_;
+    bool held_ = false;
+    std::vector<Call> calls_;
+    std::vector<std::pair<std::string, std::deque<Step>>> steps_;
+};
+
+}  // namespace orvane::test

@@ -1,0 +1,185 @@
+// Screenshots of the task rows on a private X display with openbox,
+// written to <build>/screenshots/: task-rows (the three looks, the marks
+// and the priorities), task-menu (the menu of the row in hand), task-drag
+// (a grip dragged, the drop line showing) and edit-task (the Edit task
+// dialog on a custom repeat).  Exits 77 (skipped) where Xvfb or openbox is
+// missing.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/mission_store.h"
+#include "fakes/private_home.h"
+#include "fakes/x11_session.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/task_list/task_list_widget.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/typography.h"
+#include "gui/today/edit_task_dialog.h"
+#include "gui/today/today_page.h"
+#include "gui/today/today_tab.h"
+
+namespace {
+
+using namespace orvane;
+namespace td = orvane::gui::today;
+
+void settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+Task task(const std::string& title, const std::string& status = "pending", const std::string& priority = "medium") {
+    Task t;
+    t.title = title;
+    t.status = status;
+    t.priority = priority;
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    orvane::test::PrivateHome home("task-rows");
+    if (!home.valid()) return 2;
+    orvane::test::XSession session;
+    const std::string why = session.start({.window_manager = true, .screen = "1440x1000x24"});
+    if (!why.empty()) {
+        std::printf("task screenshots skipped: %s\n", why.c_str());
+        return 77;
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
+    const QString out = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+
+    QApplication app(argc, argv);
+    gui::theme::typography::load_app_fonts();
+    app.setFont(gui::theme::typography::app_default_font());
+    ConfigManager config(home.path().toStdString() + "/config.json", default_config());
+    gui::theme::palettes::apply(&config);
+    MissionStore store(home.path().toStdString() + "/missions.json");
+    {
+        DailyMission d;
+        d.date = today_str();
+        d.main_goal = "Ship the quarterly report";
+        d.tasks = {task("Outline the quarterly report", "completed", "high"), task("Pull the sales numbers", "pending", "HIGH"),
+                   task("Draft the summary section"), task("Stand-up notes", "pending", "low"),
+                   task("Review Sam's slides for the board meeting on Thursday, and the appendix with the regional "
+                        "breakdown", "pending", ""),
+                   task("Book the meeting room", "skipped", "low")};
+        d.tasks[2].description = "Two paragraphs, keep it plain.";
+        d.tasks[3].recurring = "days:mon,wed,fri";
+        d.tasks[4].recurring = "daily";
+        d.tasks[5].recurring = "monthly";
+        store.set_mission(d);
+    }
+
+    int failures = 0;
+    const auto save = [&](const QPixmap& shot, const QString& name) {
+        const QString file = QStringLiteral("%1/%2.png").arg(out, name);
+        if (shot.isNull() || !shot.save(file)) {
+            std::printf("could not save %s\n", qPrintable(file));
+            ++failures;
+        }
+    };
+    const auto screen_shot = [&](QWidget* w, const QRect& global, const QString& name) {
+        settle(400);
+        save(w->screen()->grabWindow(0, global.x(), global.y(), global.width(), global.height()), name);
+    };
+
+    gui::dashboard::WindowStores stores;
+    stores.mission_store = &store;
+    gui::dashboard::PageBuilders pages;
+    pages.today = [](gui::dashboard::Dashboard& w) {
+        td::TodayActions actions;
+        actions.break_task_into_subtasks = [](td::TodayPage&, int, const std::string&) {};
+        return td::make_today_tab(w, std::move(actions));
+    };
+    gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+    window.resize(1280, 960);
+    window.move(40, 20);
+    window.show_and_raise();
+    td::TodayPage* page = td::today_page_of(window);
+    if (!page) {
+        std::printf("no Today page\n");
+        return 1;
+    }
+    page->refresh_today();
+    settle(500);
+    auto* box = page->tasks_box();
+    page->today_scroll()->ensureWidgetVisible(box, 0, 0);
+    settle(300);
+    const QRect box_global(box->mapToGlobal(QPoint(0, 0)), box->size());
+    screen_shot(box, box_global, QStringLiteral("task-rows"));
+
+    // The menu of the row in hand, opened from its options button.
+    auto* list = page->tasks_list_widget();
+    QWidget* in_hand = list->itemWidget(list->item(1));
+    QTimer::singleShot(600, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            std::printf("no task menu\n");
+            ++failures;
+            return;
+        }
+        const QRect r = box_global.united(QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()));
+        screen_shot(box, r.adjusted(-4, -4, 4, 4), QStringLiteral("task-menu"));
+        menu->close();
+    });
+    td::TaskRowSpec spec;
+    spec.index = 1;
+    spec.total = list->count();
+    spec.status = QStringLiteral("active");
+    spec.role = QStringLiteral("now");
+    spec.id = store.today_mission()->tasks[1].id;
+    page->open_task_menu(spec, in_hand->mapToGlobal(QPoint(in_hand->width() - 40, in_hand->height())));
+
+    // A drag from the grip of row 3 to between rows 0 and 1.
+    auto* grip = list->itemWidget(list->item(3))->findChild<gui::task_list::TaskDragHandle*>();
+    if (grip) {
+        const QPoint start = grip->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, start, grip->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(grip, &press);
+        const QRect r1 = list->visualItemRect(list->item(1));
+        const QPoint target_global = list->viewport()->mapToGlobal(QPoint(r1.center().x(), r1.top() + 4));
+        const QPoint target = grip->mapFromGlobal(target_global);
+        QMouseEvent move(QEvent::MouseMove, target, target_global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grip, &move);
+        screen_shot(box, box_global, QStringLiteral("task-drag"));
+        list->take_drop_row();
+        list->end_drag();
+    } else {
+        std::printf("no grip\n");
+        ++failures;
+    }
+
+    // The Edit task dialog on a custom repeat.
+    Task custom = store.today_mission()->tasks[3];
+    td::EditTaskDialog dialog(custom, &window);
+    dialog.show();
+    settle(500);
+    save(window.screen()->grabWindow(0, dialog.frameGeometry().x(), dialog.frameGeometry().y(),
+                                     dialog.frameGeometry().width(), dialog.frameGeometry().height()),
+         QStringLiteral("edit-task"));
+    dialog.close();
+
+    std::printf("task screenshots: %d failure(s)\n", failures);
+    return failures == 0 ? 0 : 1;
+}
