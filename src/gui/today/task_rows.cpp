@@ -244,8 +244,10 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
     options->setCursor(Qt::PointingHandCursor);
     options->setToolTip(QString::fromLatin1(TASK_OPTIONS));
     options->setAccessibleName(QString::fromLatin1(TASK_OPTIONS));
-    connect(options, &QToolButton::pressed, this, [this, row, options] {
-        open_task_menu(row, options->mapToGlobal(QPoint(0, options->height())));
+    connect(options, &QToolButton::pressed, this, [this, row, button = QPointer<QToolButton>(options)] {
+        open_task_menu(row, button->mapToGlobal(QPoint(0, button->height())));
+        // The release went to the menu: the button must not stay down.
+        if (button) button->setDown(false);
     });
     line->addWidget(options);
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
