@@ -43,20 +43,24 @@ pids+=($app)
 wait_for() { wait_for_log "$log" "$app" "$1" "$2"; }
 
 wait_for "block warning shown for" 40
-warned=$(date +%s.%N)
 wait_for "show_overlay: severity=warn chars=[0-9]* kind=blocked_app" 5
 kill -0 "$blocked" 2>/dev/null || { echo "the blocked program was closed before its deadline"; exit 1; }
-until=$((SECONDS + 75))
-while kill -0 "$blocked" 2>/dev/null && ((SECONDS < until)); do sleep 0.05; done
-gone=$(date +%s.%N)
-if kill -0 "$blocked" 2>/dev/null; then echo "the blocked program still runs"; cat "$log"; exit 1; fi
-python3 - "$warned" "$gone" <<'PY'
-import sys
-took = float(sys.argv[2]) - float(sys.argv[1])
-print(f"closed {took:.1f} s after the warning")
-assert 58.0 <= took <= 62.0, took
+wait_for "closed .* after its countdown" 75
+# The program's own log times the countdown (a script polling under load
+# would see both moments late by different amounts).
+python3 - "$log" <<'PY'
+import datetime, re, sys
+stamp = lambda pattern: next(datetime.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S")
+                             for line in open(sys.argv[1], errors="replace")
+                             for m in [re.match(r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)", line)]
+                             if m and re.search(pattern, line))
+took = (stamp(r"closed .* after its countdown") - stamp(r"block warning shown for")).total_seconds()
+print(f"closed {took:.0f} s after the warning")
+assert 58 <= took <= 62, took
 PY
+until=$((SECONDS + 10))
+while kill -0 "$blocked" 2>/dev/null && ((SECONDS < until)); do sleep 0.05; done
+if kill -0 "$blocked" 2>/dev/null; then echo "the blocked program still runs"; cat "$log"; exit 1; fi
 wait_for "show_overlay: severity=block" 10
-grep -q "closed .* after its countdown" "$log" || { echo "no close logged"; cat "$log"; exit 1; }
 
 stop_politely "$app"
