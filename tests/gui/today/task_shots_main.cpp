@@ -143,13 +143,13 @@ int main(int argc, char** argv) {
         screen_shot(box, r.adjusted(-4, -4, 4, 4), QStringLiteral("task-menu"));
         menu->close();
     });
-    td::TaskRowSpec spec;
-    spec.index = 1;
-    spec.total = list->count();
-    spec.status = QStringLiteral("active");
-    spec.role = QStringLiteral("now");
-    spec.id = store.today_mission()->tasks[1].id;
-    page->open_task_menu(spec, in_hand->mapToGlobal(QPoint(in_hand->width() - 40, in_hand->height())));
+    td::TaskRowSpec row;
+    row.index = 1;
+    row.total = list->count();
+    row.status = QStringLiteral("active");
+    row.role = QStringLiteral("now");
+    row.id = store.today_mission()->tasks[1].id;
+    page->open_task_menu(row, in_hand->mapToGlobal(QPoint(in_hand->width() - 40, in_hand->height())));
 
     // A drag from the grip of row 3 to between rows 0 and 1.
     auto* grip = list->itemWidget(list->item(3))->findChild<gui::task_list::TaskDragHandle*>();
