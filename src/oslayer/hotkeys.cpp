@@ -69,4 +69,66 @@ GlobalHotkeys& global_hotkeys() {
 
 void set_global_hotkeys(GlobalHotkeys* hotkeys) { g_installed.store(hotkeys); }
 
+void call_hotkey(const HotkeyCallback& callback, HotkeyEvent event) {
+    if (!callback) return;
+    try {
+        callback(event);
+    } catch (...) {
+        // A failing action never takes the hotkeys down; its owner reports its own failures.
+    }
+}
+
+unsigned modifier_bits(const Chord& c) {
+    return (c.ctrl ? 1u : 0u) | (c.alt ? 2u : 0u) | (c.shift ? 4u : 0u) | (c.super ? 8u : 0u);
+}
+
+void ModifierWatcher::watch(int id, unsigned bits) { watches_[id] = State{bits, false, false}; }
+
+void ModifierWatcher::forget(int id) { watches_.erase(id); }
+
+void ModifierWatcher::clear() {
+    watches_.clear();
+    held_.clear();
+}
+
+std::vector<ModifierWatcher::Fired> ModifierWatcher::key(unsigned code, unsigned bit, bool press) {
+    if (press) held_[code] = bit;
+    else held_.erase(code);
+    unsigned mods = 0;
+    bool other = false;
+    for (const auto& [c, b] : held_) {
+        mods |= b;
+        if (!b) other = true;
+    }
+    std::vector<Fired> fired;
+    for (auto& [id, w] : watches_) {
+        if (held_.empty()) {
+            w.spoiled = false;
+            if (w.pressed) {  // every key came up at once
+                w.pressed = false;
+                fired.push_back({id, HotkeyEvent::Released});
+            }
+            continue;
+        }
+        if (w.spoiled) continue;
+        if (press) {
+            if (w.pressed && (other || mods != w.bits)) {
+                w.pressed = false;
+                w.spoiled = true;
+                fired.push_back({id, HotkeyEvent::Aborted});
+            } else if (!w.pressed && !other && mods == w.bits) {
+                w.pressed = true;
+                fired.push_back({id, HotkeyEvent::Pressed});
+            } else if (!w.pressed && other && (mods & w.bits)) {
+                w.spoiled = true;  // a real key among them: not ours this time
+            }
+        } else if (w.pressed) {
+            w.pressed = false;
+            w.spoiled = true;  // the rest coming up does not fire again
+            fired.push_back({id, HotkeyEvent::Released});
+        }
+    }
+    return fired;
+}
+
 }  // namespace orvane::os

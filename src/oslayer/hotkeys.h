@@ -12,8 +12,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane::os {
 
@@ -47,6 +49,46 @@ struct HotkeyBinding {
     int id = 0;          // 0: refused
     std::string reason;  // why it was refused (for the log)
     explicit operator bool() const { return id != 0; }
+};
+
+// Calls a hotkey's callback; a failing action never takes the hotkeys down.
+void call_hotkey(const HotkeyCallback& callback, HotkeyEvent event);
+
+// Which modifiers a chord holds, as bits: 1 ctrl, 2 alt, 4 shift, 8 super.
+// Backends give each key they see the same bit (0 for any other key).
+unsigned modifier_bits(const Chord& chord);
+
+// Decides, from the keys going down and coming up, when each watched chord
+// of modifiers alone is Pressed, Released or Aborted.  Every backend that
+// must watch modifiers itself (no system binds them) feeds it its key
+// codes, so the rules are the same on every system.  Not thread-safe: the
+// hotkeys' own thread owns it.
+class ModifierWatcher {
+public:
+    struct Fired {
+        int id = 0;
+        HotkeyEvent event = HotkeyEvent::Pressed;
+        bool operator==(const Fired&) const = default;
+    };
+
+    void watch(int id, unsigned bits);
+    void forget(int id);
+    void clear();
+    bool empty() const { return watches_.empty(); }
+
+    // A key went down (`press`) or came up; `code` is the backend's key
+    // code and `bit` the key's modifier bit (0: not a modifier).  Key
+    // repeats must not be fed.  Answers what fired, in watch order.
+    std::vector<Fired> key(unsigned code, unsigned bit, bool press);
+
+private:
+    struct State {
+        unsigned bits = 0;
+        bool pressed = false;
+        bool spoiled = false;  // another key joined: nothing fires until every key is up
+    };
+    std::map<int, State> watches_;
+    std::map<unsigned, unsigned> held_;  // key code → its modifier bit
 };
 
 class GlobalHotkeys {

@@ -88,9 +88,6 @@ private:
     struct Entry {
         Chord chord;
         bool watch = false;
-        unsigned bits = 0;
-        bool pressed = false;
-        bool spoiled = false;
         HotkeyCallback callback;
     };
 
@@ -134,14 +131,16 @@ private:
             } else if (msg.message == WM_HOTKEY) {
                 auto it = entries_.find(static_cast<int>(msg.wParam));
                 if (it != entries_.end()) {
-                    fire(it->second.callback, HotkeyEvent::Pressed);
-                    fire(it->second.callback, HotkeyEvent::Released);
+                    const HotkeyCallback cb = it->second.callback;  // the action may unbind itself
+                    fire(cb, HotkeyEvent::Pressed);
+                    fire(cb, HotkeyEvent::Released);
                 }
             }
         }
         for (auto& [id, e] : entries_)
             if (!e.watch) UnregisterHotKey(nullptr, id);
         entries_.clear();
+        modifiers_.clear();
         if (hook_) UnhookWindowsHookEx(hook_);
         hook_ = nullptr;
         g_hook_owner = nullptr;
@@ -164,9 +163,8 @@ private:
                     GetModuleHandleW(nullptr), 0);
                 if (!hook_) return HotkeyBinding{0, "the keyboard hook could not be set"};
             }
-            const unsigned bits = (chord.ctrl ? 1u : 0u) | (chord.alt ? 2u : 0u) | (chord.shift ? 4u : 0u) |
-                                  (chord.super ? 8u : 0u);
-            entries_[id] = Entry{chord, true, bits, false, false, std::move(callback)};
+            entries_[id] = Entry{chord, true, std::move(callback)};
+            modifiers_.watch(id, modifier_bits(chord));
             return HotkeyBinding{id, {}};
         }
         const UINT vk = vk_of(chord.key);
@@ -177,7 +175,7 @@ private:
             return HotkeyBinding{0, GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED
                                         ? "another program already has it"
                                         : "Windows refused the hotkey"};
-        entries_[id] = Entry{chord, false, 0, false, false, std::move(callback)};
+        entries_[id] = Entry{chord, false, std::move(callback)};
         return HotkeyBinding{id, {}};
     }
 
@@ -186,56 +184,17 @@ private:
         if (it == entries_.end()) return;
         if (!it->second.watch) UnregisterHotKey(nullptr, id);
         entries_.erase(it);
+        modifiers_.forget(id);
     }
 
     void raw_key(DWORD vk, bool press) {
-        const unsigned bit = modifier_bit(vk);
-        if (press) held_[vk] = bit;
-        else held_.erase(vk);
-        unsigned mods = 0;
-        bool other = false;
-        for (const auto& [k, b] : held_) {
-            mods |= b;
-            if (!b) other = true;
-        }
-        for (auto& [id, w] : entries_) {
-            if (!w.watch) continue;
-            if (held_.empty()) {
-                w.spoiled = false;
-                if (w.pressed) {
-                    w.pressed = false;
-                    fire(w.callback, HotkeyEvent::Released);
-                }
-                continue;
-            }
-            if (w.spoiled) continue;
-            if (press) {
-                if (w.pressed && (other || mods != w.bits)) {
-                    w.pressed = false;
-                    w.spoiled = true;
-                    fire(w.callback, HotkeyEvent::Aborted);
-                } else if (!w.pressed && !other && mods == w.bits) {
-                    w.pressed = true;
-                    fire(w.callback, HotkeyEvent::Pressed);
-                } else if (!w.pressed && other && (mods & w.bits)) {
-                    w.spoiled = true;
-                }
-            } else if (w.pressed) {
-                w.pressed = false;
-                w.spoiled = true;
-                fire(w.callback, HotkeyEvent::Released);
-            }
+        for (const auto& f : modifiers_.key(static_cast<unsigned>(vk), modifier_bit(vk), press)) {
+            // Looked up each time: a callback may unbind a watch.
+            if (auto it = entries_.find(f.id); it != entries_.end()) fire(it->second.callback, f.event);
         }
     }
 
-    static void fire(const HotkeyCallback& cb, HotkeyEvent e) {
-        if (!cb) return;
-        try {
-            cb(e);
-        } catch (...) {
-            // A failing action never takes the hotkeys down.
-        }
-    }
+    static void fire(const HotkeyCallback& cb, HotkeyEvent e) { call_hotkey(cb, e); }
 
     std::mutex mu_;
     std::thread thread_;
@@ -245,7 +204,7 @@ private:
     HHOOK hook_ = nullptr;
     int next_id_ = 1;
     std::map<int, Entry> entries_;
-    std::map<DWORD, unsigned> held_;
+    ModifierWatcher modifiers_;
 };
 
 }  // namespace

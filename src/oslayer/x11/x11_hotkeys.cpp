@@ -54,10 +54,6 @@ unsigned modifier_bit(KeySym s) {
     }
 }
 
-unsigned bits_of(const Chord& c) {
-    return (c.ctrl ? 1u : 0u) | (c.alt ? 2u : 0u) | (c.shift ? 4u : 0u) | (c.super ? 8u : 0u);
-}
-
 class X11Hotkeys final : public GlobalHotkeys {
 public:
     ~X11Hotkeys() override { unbind_all(); }
@@ -98,12 +94,6 @@ private:
         KeyCode code = 0;
         unsigned mods = 0;
         bool down = false;
-        HotkeyCallback callback;
-    };
-    struct Watch {
-        unsigned bits = 0;
-        bool pressed = false;
-        bool spoiled = false;
         HotkeyCallback callback;
     };
 
@@ -198,7 +188,8 @@ private:
         const int id = next_id_++;
         if (chord.key.empty()) {
             if (!has_xi2_) return HotkeyBinding{0, "the X server has no XInput2 raw key events"};
-            watches_[id] = Watch{bits_of(chord), false, false, std::move(callback)};
+            watches_[id] = std::move(callback);
+            modifiers_.watch(id, modifier_bits(chord));
             return HotkeyBinding{id, {}};
         }
         const KeySym sym = keysym_of(chord.key);
@@ -227,6 +218,7 @@ private:
             grabs_.erase(it);
         }
         watches_.erase(id);
+        modifiers_.forget(id);
     }
 
     void loop() {
@@ -261,6 +253,7 @@ private:
         }
         grabs_.clear();
         watches_.clear();
+        modifiers_.clear();
         std::deque<std::function<void()>> left;
         {
             std::lock_guard lock(mu_);
@@ -309,51 +302,13 @@ private:
 
     void raw_key(int code, bool press) {
         const unsigned bit = modifier_bit(XkbKeycodeToKeysym(dpy_, static_cast<KeyCode>(code), 0, 0));
-        if (press) held_[code] = bit;
-        else held_.erase(code);
-        unsigned mods = 0;
-        bool other = false;
-        for (const auto& [c, b] : held_) {
-            mods |= b;
-            if (!b) other = true;
-        }
-        for (auto& [id, w] : watches_) {
-            if (held_.empty()) {
-                w.spoiled = false;
-                if (w.pressed) {  // every key came up at once
-                    w.pressed = false;
-                    fire(w.callback, HotkeyEvent::Released);
-                }
-                continue;
-            }
-            if (w.spoiled) continue;
-            if (press) {
-                if (w.pressed && (other || mods != w.bits)) {
-                    w.pressed = false;
-                    w.spoiled = true;
-                    fire(w.callback, HotkeyEvent::Aborted);
-                } else if (!w.pressed && !other && mods == w.bits) {
-                    w.pressed = true;
-                    fire(w.callback, HotkeyEvent::Pressed);
-                } else if (!w.pressed && other && (mods & w.bits)) {
-                    w.spoiled = true;  // a real key among them: not ours this time
-                }
-            } else if (w.pressed) {
-                w.pressed = false;
-                w.spoiled = true;  // the rest coming up does not fire again
-                fire(w.callback, HotkeyEvent::Released);
-            }
+        for (const auto& f : modifiers_.key(static_cast<unsigned>(code), bit, press)) {
+            // Looked up each time: a callback may unbind a watch.
+            if (auto it = watches_.find(f.id); it != watches_.end()) fire(it->second, f.event);
         }
     }
 
-    static void fire(const HotkeyCallback& cb, HotkeyEvent e) {
-        if (!cb) return;
-        try {
-            cb(e);
-        } catch (...) {
-            // A failing action never takes the hotkeys down.
-        }
-    }
+    static void fire(const HotkeyCallback& cb, HotkeyEvent e) { call_hotkey(cb, e); }
 
     std::mutex mu_;  // queue_, stopping_, thread_, wake_fd_
     std::deque<std::function<void()>> queue_;
@@ -370,8 +325,8 @@ private:
     int xi_opcode_ = 0;
     int next_id_ = 1;
     std::map<int, Grab> grabs_;
-    std::map<int, Watch> watches_;
-    std::map<int, unsigned> held_;
+    std::map<int, HotkeyCallback> watches_;  // chords of modifiers alone
+    ModifierWatcher modifiers_;
 };
 
 }  // namespace
