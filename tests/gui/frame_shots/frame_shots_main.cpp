@@ -17,6 +17,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "fakes/private_home.h"
+#include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/sidebar/sidebar_nav.h"
@@ -26,14 +27,7 @@
 
 namespace {
 
-void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents();
-    }
-}
+using orvane::test::shots::settle;
 
 }  // namespace
 

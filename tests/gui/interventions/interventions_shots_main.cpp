@@ -19,6 +19,7 @@
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "data/mission_store.h"
+#include "fakes/screenshots.h"
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
 #include "gui/block_behavior_card/block_behavior_card.h"
@@ -34,39 +35,7 @@ using namespace orvane;
 using namespace orvane::gui;
 namespace fit = orvane::gui::overlay_fit;
 
-namespace {
-
-void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents();
-    }
-}
-
-int failures = 0;
-QString out_dir;
-
-void save_window(QWidget* w, const char* name) {
-    const QRect area = w->frameGeometry();
-    QPixmap pic = w->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const QString file = QStringLiteral("%1/%2.png").arg(out_dir, QLatin1String(name));
-    if (pic.isNull() || !pic.save(file)) {
-        std::printf("could not save %s\n", qPrintable(file));
-        ++failures;
-    }
-}
-
-void save_widget(QWidget* w, const char* name) {
-    const QString file = QStringLiteral("%1/%2.png").arg(out_dir, QLatin1String(name));
-    if (!w->grab().save(file)) {
-        std::printf("could not save %s\n", qPrintable(file));
-        ++failures;
-    }
-}
-
-}  // namespace
+using namespace orvane::test::shots;
 
 int main(int argc, char** argv) {
     test::PrivateHome home("iv-shots");
@@ -78,9 +47,7 @@ int main(int argc, char** argv) {
         return 77;
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
-    out_dir = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
-    QDir().mkpath(out_dir);
+    open_folder();
 
     QApplication app(argc, argv);
     theme::typography::load_app_fonts();
@@ -219,6 +186,6 @@ int main(int argc, char** argv) {
         save_widget(card.get(), (std::string("block-behaviour-") + mode).c_str());
     }
 
-    std::printf("intervention screenshots in %s (%d failures)\n", qPrintable(out_dir), failures);
-    return failures == 0 ? 0 : 1;
+    std::printf("intervention screenshots in %s (%d failures)\n", qPrintable(out_dir()), failures());
+    return failures() == 0 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 
 #include "core/config_manager.h"
 #include "fakes/private_home.h"
+#include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/shortcuts/cheat_sheet.h"
 #include "gui/shortcuts/hotkey_manager.h"
@@ -23,28 +24,7 @@
 using namespace orvane;
 using namespace orvane::gui;
 
-namespace {
-
-void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-int failures = 0;
-QString out_dir;
-
-void save_window(QWidget* w, const char* name) {
-    const QRect area = w->frameGeometry();
-    QPixmap pic = w->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const QString file = QStringLiteral("%1/%2.png").arg(out_dir, QLatin1String(name));
-    if (pic.isNull() || !pic.save(file)) {
-        std::printf("could not save %s\n", qPrintable(file));
-        ++failures;
-    }
-}
-
-}  // namespace
+using namespace orvane::test::shots;
 
 int main(int argc, char** argv) {
     test::PrivateHome home("shortcut-shots");
@@ -56,9 +36,7 @@ int main(int argc, char** argv) {
         return 77;
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
-    out_dir = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
-    QDir().mkpath(out_dir);
+    open_folder();
     QApplication app(argc, argv);
     theme::typography::load_app_fonts();
     app.setFont(theme::typography::app_default_font());
@@ -83,5 +61,5 @@ int main(int argc, char** argv) {
     save_window(sheet, "key-capture-listening");
     sheet->close();
     settle(100);
-    return failures ? 1 : 0;
+    return failures() ? 1 : 0;
 }

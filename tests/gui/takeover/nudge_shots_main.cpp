@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "fakes/private_home.h"
+#include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/theme/typography.h"
@@ -25,14 +26,7 @@ namespace fit = orvane::gui::overlay_fit;
 
 namespace {
 
-void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents();
-    }
-}
+using orvane::test::shots::settle;
 
 // Four rows of "why now", as the monitor's reasoning gives them.
 class SampleReasoning final : public NudgeReasoning {

@@ -19,6 +19,7 @@
 #include "core/defaults.h"
 #include "data/mission_store.h"
 #include "fakes/private_home.h"
+#include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/theme/palettes.h"
@@ -30,17 +31,11 @@
 
 namespace {
 
+using orvane::test::shots::settle;
+
 using namespace orvane;
 namespace td = orvane::gui::today;
 
-void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents();
-    }
-}
 
 Task task(const std::string& title, const std::string& status = "pending") {
     Task t;
