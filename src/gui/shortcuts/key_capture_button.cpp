@@ -49,7 +49,14 @@ void KeyCaptureButton::set_combo(std::string combo) {
 
 void KeyCaptureButton::repaint_text() {
     if (listening_) {
-        setText(listening_text());
+        // The cheat sheet holds the button to 150 px: when the words do not
+        // fit that on one line they go on two, split at the dot, so none is
+        // cut off.  A button free to grow keeps them on one line.
+        const QString full = listening_text();
+        const int room = maximumWidth() - 20;
+        setText(maximumWidth() >= QWIDGETSIZE_MAX || fontMetrics().horizontalAdvance(full) <= room
+                    ? full
+                    : QString(full).replace(QStringLiteral("  \u00b7  "), QStringLiteral("\n")));
         return;
     }
     const QString pretty = pretty_combo(combo_);

@@ -107,6 +107,22 @@ protected:
     QSignalSpy spy_{&button_, &KeyCaptureButton::captured};
 };
 
+TEST(KeyCapture, TheListeningWordsAreNeverCutOffInTheCheatSheetsWidth) {
+    KeyCaptureButton button("<ctrl>+<alt>+x");
+    button.setFixedWidth(150);
+    button.show();
+    QApplication::setActiveWindow(&button);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_TRUE(button.listening());
+    const QStringList lines = button.text().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.join(QStringLiteral("  \u00b7  ")), KeyCaptureButton::listening_text());
+    for (const QString& line : lines)
+        EXPECT_LE(button.fontMetrics().horizontalAdvance(line), 150 - 16) << line.toStdString();
+    EXPECT_GE(button.sizeHint().height(), 2 * button.fontMetrics().height());
+    QTest::keyPress(&button, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(button.text(), QStringLiteral("Ctrl + Alt + X"));
+}
+
 TEST_F(CaptureTest, ModifiersInAnyOrderThenAKey) {
     QTest::keyPress(&button_, Qt::Key_Shift, Qt::NoModifier);
     QTest::keyPress(&button_, Qt::Key_Control, Qt::ShiftModifier);
