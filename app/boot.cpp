@@ -56,6 +56,7 @@
 #include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
 #include "gui/shortcuts/hotkey_manager.h"
+#include "gui/splash/zuveve_splash.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/startup_appearance.h"
 #include "gui/shell/single_instance.h"
@@ -252,7 +253,23 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     }
 
     // 8. Dialog entrance and interaction filters and the focus ring join
-    //    here; 9. the splash after them.
+    //    here.
+    // 9. The splash, so a start by hand shows something at once.  Never for
+    //    a quiet start, nor at log-on over something fullscreen; otherwise
+    //    the person's choice (on by hand, off at log-on unless chosen).
+    std::unique_ptr<gui::splash::ZuveveSplash> splash;
+    if (!quiet_start && !logon_over_fullscreen &&
+        gui::startup_appearance::should_show_splash(launch_args, raw_config)) {
+        try {
+            splash = gui::splash::ZuveveSplash::create_and_show(&application);
+        } catch (const std::exception& e) {
+            log::infof("Splash skipped: %s", e.what());
+        }
+    }
+    // The splash's card keeps moving between the heavy steps.
+    const auto breathe = [&splash] {
+        if (splash && !splash->dismissed()) QCoreApplication::processEvents();
+    };
 
     // 10. The one configuration, and the log-on entry matched to it.
     auto config = std::make_unique<ConfigManager>();
@@ -268,6 +285,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // 11-12. Fonts and the configuration handed to the look and the ledger.
     start_look(*config);
 
+    breathe();
     // 13. The data folder.
     const std::string root = app_data_root();
     const std::string data_dir = root + "/data";
@@ -308,6 +326,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         // Usage counting never stops a start.
     }
 
+    breathe();
     // 16. A staged restore goes in before any store loads.
     if (!selftest) {
         try {
@@ -344,6 +363,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         std::make_unique<agent::BrowserNudgeStore>(data_dir + "/" + agent::BROWSER_NUDGES_FILE, config.get());
     agent::install_browser_services();
 
+    breathe();
     // 18. The live picture of the day over the stores.
     auto situation = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = missions.get(),
                                                                                 .brain_dump = brain_dump.get(),
@@ -379,6 +399,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         }
     }
 
+    breathe();
     // 20. The hotkey manager.
     //     Global hotkeys go through the OS layer's own thread and connection.
     shell_services().make_hotkeys = [](ConfigManager* c) -> std::unique_ptr<HotkeyService> {
@@ -396,6 +417,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             log::infof("Quit: %d mission worker(s) still running", running);
     });
 
+    breathe();
     // 23. The activity monitor over the day's records, suppressed at once.
     MonitorThread::Options options;
     options.mission_store = missions.get();
@@ -494,6 +516,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     std::snprintf(seconds, sizeof seconds, "%.1f", boot.elapsed() / 1000.0);
     log::infof("Boot: UI ready in %ss", seconds);
     log::infof("Orvane %s started", ORVANE_VERSION);
+    //     The start-up is done: the splash goes (it may have gone already).
+    if (splash) {
+        (void)splash->close_splash();
+        splash.reset();
+    }
 
     //     The once-a-day asks (a capsule at most every ten minutes).
     gui::startup_appearance::AskServices asks_in;

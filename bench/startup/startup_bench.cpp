@@ -42,6 +42,12 @@ struct Home {
         if (const char* d = std::getenv("DISPLAY")) e.push_back(std::string("DISPLAY=") + d);
         return e;
     }
+    // The splash stays off: the start-up is measured, not the card's entrance.
+    void splash_off() const {
+        QDir().mkpath(QString::fromStdString(path() + "/share/Vardenne"));
+        QFile f(QString::fromStdString(path() + "/share/Vardenne/config.json"));
+        if (f.open(QIODevice::WriteOnly)) f.write("{\"show_launch_splash\": false}\n");
+    }
     std::string log() const {
         QFile f(QString::fromStdString(path() + "/share/Vardenne/logs/app.log"));
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
@@ -102,6 +108,7 @@ std::optional<std::pair<double, double>> floor_run(const std::string& floor) {
 // Orvane's cold start to its first paint (from its log), then ended.
 std::optional<double> cold_start(const std::string& orvane) {
     Home home;
+    home.splash_off();
     auto [pid, fd] = spawn({orvane}, home.env());
     ::close(fd);
     const std::regex line("Main window first paint (\\d+) ms after start");
@@ -121,6 +128,7 @@ std::optional<double> cold_start(const std::string& orvane) {
 
 std::optional<double> selftest_wall(const std::string& orvane) {
     Home home;
+    home.splash_off();
     const auto t0 = Clock::now();
     auto [pid, fd] = spawn({orvane, "--selftest"}, home.env());
     const std::string out = read_all(fd);

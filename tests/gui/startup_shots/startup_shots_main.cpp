@@ -1,0 +1,89 @@
+// Screenshots of what a start can show besides the main window: the hello
+// capsule of a start in hello mode and a once-a-day reminder capsule, on a
+// private X display with openbox, written to <build>/screenshots/.  Exits 77
+// (skipped) where Xvfb or openbox is missing.
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/config_manager.h"
+#include "core/launch_mode.h"
+#include "fakes/private_home.h"
+#include "fakes/screenshots.h"
+#include "fakes/x11_session.h"
+#include "gui/startup_appearance/daily_asks.h"
+#include "gui/startup_appearance/startup_appearance.h"
+#include "gui/surfaces/capsule.h"
+#include "gui/theme/typography.h"
+
+using namespace orvane;
+using namespace orvane::test::shots;
+namespace startup = orvane::gui::startup_appearance;
+
+namespace {
+
+// The capsule a call showed, saved once its entrance has played.
+void save_capsule(gui::surfaces::DesktopCapsule* capsule, const char* name) {
+    if (!capsule) {
+        std::printf("no capsule for %s\n", name);
+        ++failures();
+        return;
+    }
+    settle(900);
+    save_window(capsule, name);
+    capsule->close();
+    settle(300);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    test::PrivateHome home("startup-shots");
+    if (!home.valid()) return 2;
+    test::XSession session;
+    const std::string why = session.start({.window_manager = true, .screen = "1280x800x24", .white_root = true});
+    if (!why.empty()) {
+        std::printf("startup screenshots skipped: %s\n", why.c_str());
+        return 77;
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    open_folder();
+    QApplication app(argc, argv);
+    gui::theme::typography::load_app_fonts();
+    app.setFont(gui::theme::typography::app_default_font());
+    ConfigManager config(home.path().toStdString() + "/config.json");
+
+    // The hello of a start in hello mode (nothing full screen in front).
+    gui::surfaces::DesktopCapsule* hello = nullptr;
+    QWidget window;
+    startup::Surfaces surfaces;
+    surfaces.window = &window;
+    surfaces.foreground_fullscreen = [] { return false; };
+    surfaces.capsule = [&hello](const QString& text, const gui::surfaces::CapsuleOptions& o) {
+        hello = gui::surfaces::show_capsule(text, o);
+        return hello;
+    };
+    startup::DayStart day;
+    day.on_open = [] {};
+    startup::announce(launch::MODE_HELLO, surfaces, day);
+    save_capsule(hello, "hello-capsule");
+
+    // The once-a-day reminder to finish the AI setup.
+    gui::surfaces::DesktopCapsule* reminder = nullptr;
+    startup::AskServices asks;
+    asks.config = &config;
+    asks.onboarded = [] { return true; };
+    asks.can_serve = [] { return false; };
+    asks.open_account = [] {};
+    asks.capsule = [&reminder](const QString& text, const gui::surfaces::CapsuleOptions& o) {
+        reminder = gui::surfaces::show_capsule(text, o);
+        return reminder;
+    };
+    startup::DailyAsks daily(std::move(asks));
+    daily.daily_reminder("finish_setup", true);
+    save_capsule(reminder, "daily-reminder-capsule");
+
+    std::printf("startup screenshots in %s (%d failures)\n", qPrintable(out_dir()), failures());
+    return failures() == 0 ? 0 : 1;
+}
