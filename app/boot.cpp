@@ -40,6 +40,7 @@
 #include "core/run_marker.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/shutdown_bound.h"
 #include "core/store_files.h"
 #include "data/brain_dump_store.h"
 #include "data/dictation_dictionary.h"
@@ -258,8 +259,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //    a quiet start, nor at log-on over something fullscreen; otherwise
     //    the person's choice (on by hand, off at log-on unless chosen).
     std::unique_ptr<gui::splash::ZuveveSplash> splash;
+    const auto raw_it = raw_config.find("settings");
+    const json raw_settings = raw_it != raw_config.end() && raw_it->is_object() ? *raw_it : json::object();
     if (!quiet_start && !logon_over_fullscreen &&
-        gui::startup_appearance::should_show_splash(launch_args, raw_config)) {
+        gui::startup_appearance::should_show_splash(launch_args, raw_settings)) {
         try {
             splash = gui::splash::ZuveveSplash::create_and_show(&application);
         } catch (const std::exception& e) {
@@ -636,7 +639,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     it writes to go away; every store writes what its writer holds.
     const int rc = application.exec();
     instance_server.reset();
-    monitor->stop(true);
+    {
+        // A tick stuck in a system call must not keep a quitting program
+        // alive with no window.
+        ShutdownBound bound("the activity monitor", std::chrono::seconds(5), rc);
+        monitor->stop(true);
+    }
     if (block_driver) block_driver->stop();
     daily_asks.reset();
     interventions.reset();

@@ -46,7 +46,7 @@ struct Home {
     void splash_off() const {
         QDir().mkpath(QString::fromStdString(path() + "/share/Vardenne"));
         QFile f(QString::fromStdString(path() + "/share/Vardenne/config.json"));
-        if (f.open(QIODevice::WriteOnly)) f.write("{\"show_launch_splash\": false}\n");
+        if (f.open(QIODevice::WriteOnly)) f.write("{\"settings\": {\"show_launch_splash\": false}}\n");
     }
     std::string log() const {
         QFile f(QString::fromStdString(path() + "/share/Vardenne/logs/app.log"));

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The three kinds of start on a private X server with openbox, with another
-# window in front: a manual start brings the main window up with the focus,
-# --logon-start shows it without taking the focus, --quiet-start shows none;
-# each time the monitoring resumes about six seconds in.
+# window in front: a manual start shows the launch splash, then brings the
+# main window up with the focus, --logon-start shows it without the splash
+# and without taking the focus, --quiet-start shows neither; each time the
+# monitoring resumes about six seconds in.
 # Skips (77) where Xvfb, openbox or the X tools are missing.
 set -euo pipefail
 orvane="$1"
@@ -17,13 +18,21 @@ pids+=($!)
 front="$(xdotool search --sync --name "Window in front" | head -n1)"
 
 # run_start FLAG...: starts the program, waits for the start to settle,
-# prints "visible active" as yes/no words, stops the program.
+# prints "visible active splash" as yes/no words, stops the program.
 run_start() {
   xdotool windowactivate --sync "$front" >/dev/null 2>&1 || true
   local log="$tmp/launch.log"
   "$orvane" "$@" >"$log" 2>&1 &
   local app=$!
   pids+=($app)
+  # The splash shows while the start works, until the day begins.
+  local splash=no until=$((SECONDS + 30))
+  while ((SECONDS < until)) && ! grep -q "Day begins" "$log"; do
+    if [ "$splash" = no ] && xdotool search --onlyvisible --name '^Orvane is starting$' >/dev/null 2>&1; then
+      splash=yes
+    fi
+    sleep 0.05
+  done
   wait_for_log "$log" "$app" "Day begins" 30
   local began=$SECONDS
   # Monitoring resumes about six seconds in (no setup window is up).
@@ -33,14 +42,16 @@ run_start() {
   main="$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1 || true)"
   [ -n "$main" ] && visible=yes
   [ -n "$main" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && active=yes
+  # It is gone once the start is done.
+  xdotool search --onlyvisible --name '^Orvane is starting$' >/dev/null 2>&1 && splash=stayed
   stop_politely "$app"
-  echo "$visible $active"
+  echo "$visible $active $splash"
 }
 
 manual="$(run_start)"
-[ "$manual" = "yes yes" ] || { echo "manual start: $manual (want the window, focused)"; exit 1; }
+[ "$manual" = "yes yes yes" ] || { echo "manual start: $manual (want the window, focused, after the splash)"; exit 1; }
 logon="$(run_start --logon-start)"
-[ "$logon" = "yes no" ] || { echo "log-on start: $logon (want the window, not focused)"; exit 1; }
+[ "$logon" = "yes no no" ] || { echo "log-on start: $logon (want the window, not focused, no splash)"; exit 1; }
 quiet="$(run_start --quiet-start)"
-[ "${quiet%% *}" = "no" ] || { echo "quiet start: $quiet (want no window)"; exit 1; }
+[ "${quiet%% *}" = "no" ] && [ "${quiet##* }" = "no" ] || { echo "quiet start: $quiet (want no window, no splash)"; exit 1; }
 echo "manual: $manual; log-on: $logon; quiet: $quiet"

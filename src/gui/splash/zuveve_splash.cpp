@@ -107,7 +107,7 @@ ZuveveSplash::ZuveveSplash(ScreenGrab grab) : QWidget(nullptr), grab_(std::move(
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Click anywhere to hide this. Orvane keeps starting up."));
     setFocusPolicy(Qt::StrongFocus);
-    setWindowTitle(QStringLiteral("Orvane"));
+    setWindowTitle(QStringLiteral("Orvane is starting"));  // never shown: the card is frameless
 }
 
 ZuveveSplash::~ZuveveSplash() = default;
@@ -144,7 +144,8 @@ void ZuveveSplash::prepare_backdrop() {
 void ZuveveSplash::start_hard_cap() {
     if (cap_armed_) return;
     cap_armed_ = true;
-    QTimer::singleShot(HARD_CAP_MS, this, [this] {
+    // Precise: a coarse timer may fire up to 5% early.
+    QTimer::singleShot(HARD_CAP_MS, Qt::PreciseTimer, this, [this] {
         if (!dismissed_) dismiss();
     });
 }
