@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -168,21 +169,30 @@ void ZuveveSplash::pump(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
+    // A local event loop rather than sleeps between passes: the animation's
+    // ticks and the repaints they ask for are handled the moment they are
+    // due, so the entrance stays smooth while the start is blocked here.  A
+    // 16 ms beat ends it at the deadline or as soon as the card is dismissed.
+    if (dismissed_) return;
     const auto deadline = clock::now() + std::chrono::milliseconds(ms);
-    while (!dismissed_) {
-        const auto now = clock::now();
-        if (now >= deadline) break;
-        QCoreApplication::processEvents();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-        if (left.count() <= 0 || dismissed_) break;
-        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(PUMP_STEP_MS)));
-    }
+    QEventLoop loop;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(PUMP_STEP_MS);
+    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
+        if (dismissed_ || clock::now() >= deadline) loop.quit();
+    });
+    beat.start();
+    pump_loop_ = &loop;
+    loop.exec();
+    pump_loop_ = nullptr;
     QCoreApplication::processEvents();
 }
 
 void ZuveveSplash::dismiss() {
     if (dismissed_) return;
     dismissed_ = true;
+    if (pump_loop_) pump_loop_->quit();  // the start carries on at once
     if (entrance_) entrance_->stop();
     hide();
     QWidget::close();

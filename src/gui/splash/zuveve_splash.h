@@ -13,6 +13,7 @@
 #include <memory>
 
 class QApplication;
+class QEventLoop;
 class QPropertyAnimation;
 
 namespace orvane::gui::splash {
@@ -101,6 +102,7 @@ private:
     bool close_hover_ = false;
     bool cap_armed_ = false;
     int frames_ = 0;
+    QEventLoop* pump_loop_ = nullptr;  // while the entrance blocks the caller
     QImage backdrop_;
 };
 
