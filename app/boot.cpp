@@ -24,6 +24,7 @@
 #include "agent/browser_clients.h"
 #include "agent/browser_nudges.h"
 #include "agent/declared_activity.h"
+#include "ai/action_log.h"
 #include "ai/ai_engine.h"
 #include "ai/chat_request.h"
 #include "ai/conversation_store.h"
@@ -32,6 +33,7 @@
 #include "ai/usage_ledger.h"
 #include "core/app_names.h"
 #include "core/caught.h"
+#include "core/change_applier.h"
 #include "core/config_manager.h"
 #include "core/crash_report.h"
 #include "core/facilities.h"
@@ -47,6 +49,8 @@
 #include "data/dictation_history.h"
 #include "data/learning_store.h"
 #include "data/mission_store.h"
+#include "gui/companion/dispatcher.h"
+#include "gui/companion/monitor_adapter.h"
 #include "gui/daily_mission/mission_workers.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/block_countdown/block_countdown.h"
@@ -365,6 +369,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto browser_nudges =
         std::make_unique<agent::BrowserNudgeStore>(data_dir + "/" + agent::BROWSER_NUDGES_FILE, config.get());
     agent::install_browser_services();
+    //     The applied-changes log every companion change is written to.
+    auto action_log = std::make_unique<ai::AIActionLog>(data_dir + "/" + ai::ACTION_LOG_FILE);
 
     breathe();
     // 18. The live picture of the day over the stores.
@@ -380,6 +386,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     stores.brain_dump_store = brain_dump.get();
     stores.learning_store = learning.get();
     stores.profile_store = profiles.get();
+    stores.ai_actions_log = action_log.get();
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) {
         gui::today::TodayActions actions;
@@ -388,6 +395,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     };
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
     app::FirstPaintLog first_paint(window.get(), boot);
+    //     The window's dispatcher applies every change list of the program
+    //     (agents reach it through the change applier on the GUI thread).
+    set_change_applier(&window->dispatcher());
 
     //     Captures left open and untouched for the chosen number of days
     //     move to the archive once per start.
@@ -432,6 +442,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
 
     // 24. Wired to the window and to the intervention handlers, then started.
     window->set_monitor(monitor.get());
+    window->dispatcher().set_monitor(
+        std::make_shared<gui::companion::MonitorAdapter>(*config, monitor->enforcer_ptr(), program.block_ctl));
     const auto refresh_today = [w = window.get()] {
         if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
     };
@@ -453,6 +465,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         });
         // The hero card reads the break count from the day's state.
         in.shell.set_breaks_today = [refresh_today](int) { refresh_today(); };
+        //     The nudge card's chat asks before anything that loosens a rule.
+        in.shell.apply_ai_changes = [w = window.get()](const json& changes) {
+            w->dispatcher().apply_ai_changes(changes, change_sources::NUDGE_CARD);
+        };
+        in.shell.last_ai_apply_ok = [w = window.get()] { return w->dispatcher().last_ai_apply_ok(); };
         in.shell.open_today = [w = window.get()] {
             w->show_and_raise();
             for (const QString& label : w->tab_labels())
@@ -651,7 +668,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     monitor.reset();
     window->set_learned_rules(nullptr);
     learned.reset();
+    set_change_applier(nullptr);
     window.reset();
+    action_log->flush();
+    action_log.reset();
     situation.reset();
     missions->flush();
     missions.reset();

@@ -1,5 +1,7 @@
 #include "agent/status_record.h"
 
+#include "agent/apply_provider.h"
+
 #include "agent/client_registry.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
@@ -61,6 +63,8 @@ Providers plain_providers(const PlainProviderInputs& in) {
     if (in.declared_activity) p.declared_activity_store = [s = in.declared_activity] { return s; };
     if (in.browser_nudges) p.browser_nudge_store = [s = in.browser_nudges] { return s; };
     if (in.brain_dump) p.brain_dump_store = [s = in.brain_dump] { return s; };
+    p.run_on_gui = in.run_on_gui;
+    p.apply_changes = apply_changes_provider(in.run_on_gui);
     return p;
 }
 

@@ -1137,6 +1137,12 @@ std::string asked_words(const json& change) {
 std::string did_not_land(ConfigManager* config, const json& change) {
     if (!config || !change.is_object()) return {};
     const Outcome o = outcome(*config, change);
+    // A handler that found nothing to change, or refused, said so itself.
+    if (const auto d = change.find(change_keys::DONE); d != change.end() && d->is_boolean() && !d->get<bool>()) {
+        std::string why = text_field(change, change_keys::WHY);
+        if (why.empty()) why = o.why.empty() ? std::string("Nothing changed.") : o.why;
+        return trim(upper_first(o.what.empty() ? asked_words(change) : o.what) + " didn't go through. " + why);
+    }
     if (o.why.empty()) return {};
     return trim(upper_first(o.what) + " didn't go through. " + o.why);
 }

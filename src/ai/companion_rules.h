@@ -110,6 +110,7 @@ std::string prompt_block(ConfigManager* config);
 
 // "" when the applied change is really there (or is nothing this checks);
 // otherwise one sentence: what was asked, " didn't go through. " and why.
+// A change whose handler wrote _done false never landed, with its _why.
 // The private keys it reads must be the applier's own from this run.
 std::string did_not_land(ConfigManager* config, const json& change);
 

@@ -142,7 +142,7 @@ bool safe_line(std::string_view text) {
 
 std::optional<std::string> sanitize_domain(std::string_view text) {
     std::string d = strip_www(to_lower_ascii(trim(text)));
-    if (d.empty()) return std::nullopt;
+    if (d.empty() || d.size() > 253) return std::nullopt;
     std::vector<std::string_view> labels;
     std::string_view rest = d;
     while (true) {

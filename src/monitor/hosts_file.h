@@ -18,8 +18,8 @@ inline constexpr std::string_view REDIRECT_IP6 = "::1";
 
 // The domain form: trimmed, lower-cased, one leading "www." removed, then
 // labels of a-z, 0-9 and "-" (1 to 63 characters, no "-" at either end)
-// joined by dots, ending in a label of two or more letters.  nullopt when
-// the text is not such a domain.
+// joined by dots, ending in a label of two or more letters, at most 253
+// characters in all.  nullopt when the text is not such a domain.
 std::optional<std::string> sanitize_domain(std::string_view text);
 
 // The four tagged lines that block a domain (in sanitised form), in order.

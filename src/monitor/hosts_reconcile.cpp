@@ -35,7 +35,10 @@ std::vector<std::string> HostsReconciler::wanted_domains(const ConfigManager& co
         // In the form the enforcer writes and reads back, so a domain it has
         // blocked is found again ("www.www.a.com" is written as "a.com" and
         // would otherwise be blocked and unblocked on alternate runs).
-        if (auto written = hosts::sanitize_domain(d)) d = std::move(*written);
+        // A name that is no host name never reaches the file.
+        auto written = hosts::sanitize_domain(d);
+        if (!written) return;
+        d = std::move(*written);
         if (!rule_conflicts::never_blocked(config, d, false) && seen.insert(d).second) out.push_back(d);
     };
     const json windows = settings::websites_block_windows.get(config);

@@ -3,6 +3,9 @@
 #include <QString>
 #include <cmath>
 
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/secure_random.h"
 #include "core/settings.h"
 #include "core/text.h"
 
@@ -133,6 +136,72 @@ std::string label(const json& change, std::string_view show_as, std::string_view
     if (every > 0) return kind + " every " + std::to_string(every) + " min on " + where;
     if (lower(trim(text_or_empty(c.value("when", json())))) == "leave") return kind + " when " + p + " drift off " + where;
     return kind + " when " + p + " open " + where;
+}
+
+std::string default_label(const json& value, bool done) {
+    const std::optional<std::string> kind = show_as_value(value);
+    if (!done) {
+        if (!kind) return "Change the default for apps and sites";
+        return std::string("Make ") + (*kind == NUDGE ? "nudges" : "notifications") + " the default for apps and sites";
+    }
+    if (!kind) return "The default for apps and sites is unchanged";
+    return std::string(*kind == NUDGE ? "Nudges" : "Notifications") + " are now the default for apps and sites";
+}
+
+namespace {
+
+// A number held to [lo, hi], whole; what cannot be read is 0.
+long long held(const json& v, long long hi) {
+    double d = 0;
+    if (v.is_number()) d = v.get<double>();
+    else if (v.is_string()) {
+        try {
+            d = std::stod(trim(v.get<std::string>()));
+        } catch (const std::exception&) {
+            d = 0;  // not a number: none
+        }
+    }
+    if (!std::isfinite(d) || d < 0) return 0;
+    return static_cast<long long>(std::min(d, static_cast<double>(hi)));
+}
+
+}  // namespace
+
+json add(ConfigManager& config, const NewTrigger& t) {
+    const long long every = held(t.every, 480);
+    const bool pin = lower(trim(t.mode)) == "pin";
+    json rec = json::object();
+    rec["id"] = secure_random_hex(8);
+    rec["match"] = t.match.is_string() ? t.match : json(text_or_empty(t.match));
+    rec["match_type"] = t.match_type.empty() ? std::string("any") : t.match_type;
+    rec["message"] = t.message;
+    rec["once"] = every > 0 ? false : t.once;
+    rec["show_as"] = t.show_as == NUDGE ? NUDGE : NOTIFICATION;
+    rec["style"] = t.show_as == NUDGE ? "overlay" : "notification";
+    rec["when"] = pin ? std::string("leave") : (lower(trim(t.when)) == "leave" ? std::string("leave") : std::string("enter"));
+    rec["lock"] = held(t.lock, 300);
+    rec["mode"] = pin ? "pin" : "keyword";
+    rec["description"] = t.description;
+    rec["every"] = every;
+    rec["created"] = static_cast<long long>(now());
+    config.update([&](json& tree) {
+        json list = settings::triggered_nudges.read(tree);
+        if (!list.is_array()) list = json::array();
+        list.push_back(rec);
+        settings::triggered_nudges.put(tree, list);
+    });
+    return rec;
+}
+
+int clear(ConfigManager& config) {
+    int removed = 0;
+    config.update_if([&](json& tree) {
+        const json list = settings::triggered_nudges.read(tree);
+        removed = list.is_array() ? static_cast<int>(list.size()) : 0;
+        if (!list.is_array() || !list.empty()) settings::triggered_nudges.put(tree, json::array());
+        return !list.is_array() || !list.empty();
+    });
+    return removed;
 }
 
 }  // namespace orvane::triggered_nudges

@@ -51,4 +51,31 @@ std::string describe_match(const json& match);
 // the program speaks to them.
 std::string label(const json& change, std::string_view show_as, std::string_view person = "I");
 
+// The default for apps and sites in words: as an offer "Make nudges the
+// default for apps and sites" (or "Change the default for apps and sites"
+// for a word that is neither kind); done, "Nudges are now the default for
+// apps and sites" or "The default for apps and sites is unchanged".
+std::string default_label(const json& value, bool done = false);
+
+// What arming one takes; the store keeps lock in 0..300 s and every in
+// 0..480 min, makes a "pin" one fire on "leave" and an every-n-minutes one
+// repeat.
+struct NewTrigger {
+    json match;  // the watched words, "|" between several
+    std::string message;
+    bool once = true;
+    std::string match_type = "any";
+    std::string show_as = DEFAULT_SHOW_AS;
+    std::string when = "enter";
+    json lock = 0;
+    std::string mode = "keyword";
+    std::string description;
+    json every = 0;
+};
+// Appends the trigger to settings.triggered_nudges (saved at once) and
+// answers the record, its id 8 hexadecimal digits.
+json add(ConfigManager& config, const NewTrigger& t);
+// Removes every trigger; answers how many went.
+int clear(ConfigManager& config);
+
 }  // namespace orvane::triggered_nudges

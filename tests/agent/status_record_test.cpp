@@ -85,6 +85,7 @@ TEST_F(StatusRecord, ThePlainProvidersServeTheRecordTheJournalAndTheStores) {
     EXPECT_EQ(p.get_status()["today"]["date"], "2026-03-10");
     EXPECT_EQ(p.get_thread(), std::vector<std::string>{"[09:00] Opened the editor"});
     EXPECT_FALSE(p.run_on_gui);
+    EXPECT_TRUE(p.apply_changes) << "changes go to the program's change applier";
     EXPECT_FALSE(p.declared_activity_store);
     EXPECT_TRUE(p.registry);
 }

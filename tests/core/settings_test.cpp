@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/companion_settings.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/numbers.h"
@@ -234,4 +235,50 @@ TEST(SettingsRegistry, ExtremeNumbersReadInsideTheirRange) {
         store_raw(c.cfg, w.s, w.in);
         EXPECT_EQ(w.s.get(c.cfg), w.out) << w.s.path() << " " << w.in.dump();
     }
+}
+
+TEST(SettingsRegistry, WhatTheCompanionMaySetAndInWhichForm) {
+    // Nothing denied to the companion, and none of the monitor's own cadence.
+    for (const settings::Entry* e : settings::all()) {
+        if (!settings::companion_settable(*e)) continue;
+        EXPECT_EQ(e->section(), "settings") << e->path();
+        EXPECT_FALSE(e->secret()) << e->path();
+        for (const char* piece : {"api_key", "token", "secret", "password", "credential", "mcp_", "pause", "url",
+                                  "endpoint", "local_", "sync", "dev_mode", "encrypt", "auth"})
+            EXPECT_EQ(e->key().find(piece), std::string_view::npos) << e->path();
+    }
+    for (const settings::Entry* e : {static_cast<const settings::Entry*>(&settings::check_interval_seconds),
+                                     static_cast<const settings::Entry*>(&settings::min_seconds_between_nudges),
+                                     static_cast<const settings::Entry*>(&settings::idle_threshold_seconds),
+                                     static_cast<const settings::Entry*>(&settings::monitoring_paused),
+                                     static_cast<const settings::Entry*>(&settings::cloud_sync_enabled)})
+        EXPECT_FALSE(settings::companion_settable(*e)) << e->path();
+
+    struct Case {
+        const settings::Entry* entry;
+        json value;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {&settings::warn_after_minutes, 12, true},
+        {&settings::warn_after_minutes, 12.5, true},
+        {&settings::warn_after_minutes, 5000, false},  // would be clamped
+        {&settings::warn_after_minutes, 0, false},
+        {&settings::warn_after_minutes, "12", false},
+        {&settings::snooze_minutes, 7, true},
+        {&settings::snooze_minutes, 7.5, false},  // a count takes whole numbers
+        {&settings::block_warning_minutes, 5, true},
+        {&settings::block_warning_minutes, 3, false},  // not one of its choices
+        {&settings::sounds_enabled, true, true},
+        {&settings::sounds_enabled, "yes", false},
+        {&settings::sounds_enabled, 1, false},
+        {&settings::block_behavior, "never_close", true},
+        {&settings::block_behavior, "explode", false},
+        {&settings::theme, "light", true},
+        {&settings::theme, 3, false},
+        {&settings::sensitive_app_exclusions, json::array({"bank"}), true},
+        {&settings::sensitive_app_exclusions, "bank", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settings::companion_accepts(*c.entry, c.value), c.accepted) << c.entry->path() << " " << c.value.dump();
 }

@@ -81,6 +81,14 @@ TEST(HostsText, SanitizeDomain) {
         {std::string(63, 'a') + ".com", std::string(63, 'a') + ".com"},
         {"evil.com\n1.2.3.4 bank.com", std::nullopt},
         {"", std::nullopt},
+        // 253 characters in all is the most a host name holds.
+        {std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(58, 'd') +
+             ".com",
+         std::nullopt},
+        {std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(57, 'd') +
+             ".com",
+         std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(57, 'd') +
+             ".com"},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(hosts::sanitize_domain(in), want) << in;
 }

@@ -167,7 +167,7 @@ TEST(HostsReconcile, WithTheRealEnforcerABlockedSiteStaysPutAcrossRuns) {
     os::fake::ScopedFakePlatform fake;
     managed_machine::forget();
     TempConfig cfg;
-    cfg->set({"websites", "blocked"}, {"www.www.Example.com", "plain.example"});
+    cfg->set({"websites", "blocked"}, {"www.www.Example.com", "plain.example", "evil.example\n1.2.3.4 bank.example"});
     const std::string hosts = cfg.dir.file("hosts");
     test::write_bytes(hosts, "127.0.0.1 localhost\n");
     SystemEnforcer e(*cfg, SystemEnforcer::Options{hosts, cfg.dir.file("backup"), {}});

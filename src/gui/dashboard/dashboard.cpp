@@ -23,6 +23,7 @@
 #include "core/run_marker.h"
 #include "oslayer/process.h"
 #include "core/settings.h"
+#include "gui/companion/dispatcher.h"
 #include "gui/dashboard/tab_names.h"
 #include "gui/dashboard/undo.h"
 #include "gui/sidebar/sidebar_shell.h"
@@ -30,6 +31,7 @@
 #include "gui/theme/backdrop.h"
 #include "gui/theme/badges.h"
 #include "gui/theme/icons.h"
+#include "gui/theme/look_apply.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/tokens.h"
 #include "monitor/ai_seam.h"
@@ -116,6 +118,7 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
     }
     // Automatic: direct on the GUI thread, queued from a worker.
     connect(this, &Dashboard::run_on_main_requested, this, &Dashboard::exec_on_main);
+    make_dispatcher();
 
     setWindowTitle(QStringLiteral("Orvane"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -153,6 +156,21 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
 }
 
 Dashboard::~Dashboard() = default;
+
+void Dashboard::make_dispatcher() {
+    dispatcher_ = std::make_unique<companion::ChangeDispatcher>(config_, this);
+    dispatcher_->set_action_log(stores_.ai_actions_log);
+    dispatcher_->set_mission_store(stores_.mission_store);
+    companion::WindowParts parts;
+    parts.refresh_all_lists = [this] { hooks_.refresh_all_lists(*this); };
+    parts.refresh_dnd_button = [this] { hooks_.refresh_dnd_button(*this); };
+    parts.live_apply_setting = [this](const std::string& key) { theme::look::apply_look_setting(config_, key); };
+    parts.toast_success = [this](const QString& t) { surfaces::toast_success(this, t); };
+    parts.toast_info = [this](const QString& t) { surfaces::toast_info(this, t); };
+    parts.toast_error = [this](const QString& t) { surfaces::toast_error(this, t); };
+    dispatcher_->set_window_parts(std::move(parts));
+    applier_ = dispatcher_.get();
+}
 
 void Dashboard::build_pages() {
     using PB = PageBuilder PageBuilders::*;

@@ -41,8 +41,10 @@ class MissionTemplateStore;
 class FocusProfileStore;
 class LearningStore;
 class WinsStore;
-class AIActionLog;
 class GoalStore;
+namespace ai {
+class AIActionLog;
+}
 }  // namespace orvane
 
 namespace orvane::gui::sidebar {
@@ -50,6 +52,9 @@ class SidebarShell;
 }
 namespace orvane::gui::learned_rules {
 class LearnedRules;
+}
+namespace orvane::gui::companion {
+class ChangeDispatcher;
 }
 
 namespace orvane::gui::dashboard {
@@ -71,7 +76,7 @@ struct WindowStores {
     FocusProfileStore* focus_profile_store = nullptr;
     LearningStore* learning_store = nullptr;
     WinsStore* wins_store = nullptr;
-    AIActionLog* ai_actions_log = nullptr;
+    ai::AIActionLog* ai_actions_log = nullptr;
     GoalStore* goal_store = nullptr;
     NotesStore* notes_store = nullptr;
 };
@@ -141,6 +146,9 @@ public:
     HotkeyService* hotkey_manager() const { return hotkeys_; }
     void set_change_applier(ChangeApplier* applier) { applier_ = applier; }
     ChangeApplier* change_applier() const { return applier_; }
+    // The window's change dispatcher: every change list of the program is
+    // applied by it (the window's change applier until another is set).
+    companion::ChangeDispatcher& dispatcher() const { return *dispatcher_; }
 
     // The allow entries a nudge reply taught (the program hands them over
     // once): the confirmation with its Undo, the Settings list of permanent
@@ -216,6 +224,7 @@ protected:
 
 private:
     void exec_on_main(const std::function<void()>& fn);
+    void make_dispatcher();
     void build_pages();
     void restore_geometry();
     void save_geometry();
@@ -232,6 +241,7 @@ private:
     MonitorThread* monitor_ = nullptr;
     HotkeyService* hotkeys_ = nullptr;
     ChangeApplier* applier_ = nullptr;
+    std::unique_ptr<companion::ChangeDispatcher> dispatcher_;
     learned_rules::LearnedRules* learned_ = nullptr;
     TrayMessage tray_;
     std::shared_ptr<AIEngine> ai_;

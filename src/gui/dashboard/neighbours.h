@@ -61,6 +61,9 @@ struct WindowHooks {
     Action refresh_today;
     // Store signals of the areas that own the stores.
     Action connect_store_signals;
+    // The rules page: repopulates every list of Apps & Sites (the change
+    // dispatcher calls it once after each list of changes).
+    Action refresh_all_lists;
     // Later parts of the frame: header, help, palette, shortcuts, pause.
     std::function<QWidget*(Dashboard&)> build_header;
     std::function<QWidget*(Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help)> wrap_page;

@@ -19,6 +19,7 @@
 #include "ai/change_words.h"
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
+#include "ai/safe_settings.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/log.h"
@@ -59,16 +60,6 @@ QString text_of(const json& v) {
 }
 
 // The actions that loosen a rule, allow something or pause the watching.
-const std::set<std::string, std::less<>>& loosening() {
-    static const std::set<std::string, std::less<>> s = {
-        "remove_blocked_app", "remove_blocked_website", "remove_moderated_app", "remove_moderated_website",
-        "remove_schedule",    "unblock_category",       "clear_app_threshold",  "set_app_threshold",
-        "set_fullscreen_only", "clear_rule_window",     "set_rule_window",      "hold_block",
-        "pause_monitoring",   "quiet_category",         "start_away",           "set_setting",
-        "clear_triggered_nudges"};
-    return s;
-}
-
 QPushButton* icon_button(const QIcon& icon, const QString& tip, QWidget* parent) {
     auto* b = new QPushButton(parent);
     b->setIcon(icon);
@@ -122,16 +113,7 @@ QString describe_change(const json& change, const ConfigManager* config) {
     return name;
 }
 
-bool change_needs_a_question(const json& change) {
-    const std::string action = get_str(change, "action");
-    if (loosening().count(action)) return true;
-    if (action.find("allow") != std::string::npos || action.find("never_block") != std::string::npos) return true;
-    if (change.is_object() && change.contains("lock") && !change["lock"].is_null()) {
-        const json& l = change["lock"];
-        if (!(l.is_number() && l.get<double>() <= 0)) return true;
-    }
-    return false;
-}
+bool change_needs_a_question(const json& change) { return safe_settings::is_loosening(change); }
 
 json cap_model_locks(json changes) {
     if (!changes.is_array()) return changes;

@@ -75,8 +75,8 @@ int live_chat_workers();
 
 // How a proposed change is described in the chat.
 QString describe_change(const json& change, const ConfigManager* config);
-// Whether auto mode must still ask before this change: it adds an allow
-// entry, loosens a block or limit rule, or sets a lock.
+// Whether auto mode must still ask before this change: the one loosening
+// test every surface shares (safe_settings::is_loosening).
 bool change_needs_a_question(const json& change);
 // Caps a lock the model proposed at 60 seconds (in place); the changes.
 json cap_model_locks(json changes);

@@ -1,0 +1,101 @@
+// The agent tools' apply over the program's change applier: the answers
+// an agent gets, the 20-second wait and a change held by a question.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "agent/apply_provider.h"
+#include "core/change_applier.h"
+
+namespace orvane::agent {
+namespace {
+
+// An applier with a scripted result; `hold` keeps a list waiting (as one
+// behind an open question) until release() runs it.
+class ScriptedApplier final : public ChangeApplier {
+public:
+    ApplyResult result;
+    bool hold = false;
+    std::vector<std::string> sources;
+    std::function<void(const ApplyResult&)> waiting;
+
+    ApplyResult apply_ai_changes(const json&, const std::string& source) override {
+        sources.push_back(source);
+        return result;
+    }
+    void submit_ai_changes(const json& changes, const std::string& source,
+                           std::function<void(const ApplyResult&)> done) override {
+        if (hold) {
+            sources.push_back(source);
+            waiting = std::move(done);
+            return;
+        }
+        ChangeApplier::submit_ai_changes(changes, source, std::move(done));
+    }
+    bool last_ai_apply_ok() const override { return result.ok; }
+    json last_ai_apply_missed() const override { return json::array(); }
+};
+
+struct Installed {
+    explicit Installed(ChangeApplier* a) { set_change_applier(a); }
+    ~Installed() { set_change_applier(nullptr); }
+};
+
+const json kOne = json::array({{{"action", "end_away"}}});
+
+TEST(AgentApply, AnswersByWhatTheListDid) {
+    ScriptedApplier a;
+    Installed in(&a);
+    const auto apply = apply_changes_provider(nullptr);
+    EXPECT_EQ(apply(kOne), std::make_pair(true, std::string("Applied.")));
+    EXPECT_EQ(a.sources, std::vector<std::string>{"agent"});
+    a.result.missed = {"Unblocking the app Steam didn't go through. You said no, so it was left as it was."};
+    EXPECT_EQ(apply(kOne),
+              std::make_pair(false, std::string("Failed: Unblocking the app Steam didn't go through. You said no, so "
+                                                "it was left as it was.")));
+    a.result.ok = false;
+    EXPECT_EQ(apply(kOne), std::make_pair(false, std::string("Orvane couldn't apply that change.")));
+}
+
+TEST(AgentApply, AWaitThatRunsOutWhileAQuestionIsOpen) {
+    ScriptedApplier a;
+    Installed in(&a);
+    // The hop began the call and the wait ran out: a question holds it.
+    const auto begun = apply_changes_provider(
+        [](const std::function<void()>&, double, const std::shared_ptr<HopTicket>&) { throw GuiWaitTimeout(true); });
+    EXPECT_EQ(begun(kOne).second, ASKING_ON_SCREEN);
+    // The call never began: it is dropped, so it did not apply.
+    const auto dropped = apply_changes_provider(
+        [](const std::function<void()>&, double, const std::shared_ptr<HopTicket>&) { throw GuiWaitTimeout(false); });
+    EXPECT_EQ(dropped(kOne).second, NOT_APPLIED);
+    EXPECT_TRUE(a.sources.empty());
+
+    // Queued behind a list whose question is open: the agent waits what is
+    // left of its time, and the change still applies once answered.
+    a.hold = true;
+    const auto queued = apply_changes_provider(
+        [](const std::function<void()>& call, double wait, const std::shared_ptr<HopTicket>&) {
+            EXPECT_EQ(wait, 0.2);
+            call();
+        },
+        0.2);
+    EXPECT_EQ(queued(kOne), std::make_pair(false, std::string(ASKING_ON_SCREEN)));
+    ASSERT_TRUE(a.waiting);
+    a.waiting(ApplyResult{});  // answered later: nobody waits any more, nothing breaks
+
+    std::thread answer;
+    const auto waits = apply_changes_provider(
+        [&](const std::function<void()>& call, double, const std::shared_ptr<HopTicket>&) {
+            call();
+            answer = std::thread([&a] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                a.waiting(ApplyResult{});
+            });
+        },
+        10);
+    EXPECT_EQ(waits(kOne), std::make_pair(true, std::string(APPLIED)));
+    answer.join();
+}
+
+}  // namespace
+}  // namespace orvane::agent

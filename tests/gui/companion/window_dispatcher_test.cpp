@@ -1,0 +1,46 @@
+// The main window owns the dispatcher: it is the window's change applier,
+// writes the window's applied-changes log and calls the rules page's
+// refresh and the quiet button through the window's hooks.
+#include <gtest/gtest.h>
+
+#include "ai/action_log.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "fakes/test_util.h"
+#include "gui/companion/dispatcher.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/theme/motion.h"
+
+namespace orvane::gui::companion {
+namespace {
+
+TEST(WindowDispatcher, TheWindowAppliesChangesThroughItsDispatcher) {
+    theme::motion::set_reduce_motion(true);
+    orvane::test::TempDir dir;
+    ConfigManager config(dir.file("config.json"), default_config());
+    ai::AIActionLog log(dir.file("ai_actions.json"));
+    dashboard::WindowStores stores;
+    stores.ai_actions_log = &log;
+    int list_refreshes = 0, quiet_refreshes = 0;
+    dashboard::WindowHooks hooks;
+    hooks.refresh_all_lists = [&](dashboard::Dashboard&) { ++list_refreshes; };
+    hooks.refresh_dnd_button = [&](dashboard::Dashboard&) { ++quiet_refreshes; };
+    dashboard::Dashboard w(&config, false, stores, {}, hooks);
+    ASSERT_EQ(w.change_applier(), static_cast<ChangeApplier*>(&w.dispatcher()));
+    w.dispatcher().set_asker([](const Question&) { return false; });
+    const int quiet_before = quiet_refreshes;
+
+    const ApplyResult r = w.change_applier()->apply_ai_changes(
+        json::array({{{"action", "add_blocked_app"}, {"value", "steam"}}, {{"action", "clear_quiet"}}}),
+        change_sources::CHAT_CARD);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(config.get({"apps", "blocked"}, json()), json::array({"steam"}));
+    EXPECT_EQ(list_refreshes, 1);
+    EXPECT_EQ(quiet_refreshes, quiet_before + 1);
+    ASSERT_EQ(log.recent(5).size(), 2u);
+    EXPECT_EQ(log.recent(5).back()["summary"], "Steam is blocked.");
+    theme::motion::set_reduce_motion(false);
+}
+
+}  // namespace
+}  // namespace orvane::gui::companion
