@@ -372,6 +372,14 @@ TEST_F(Dispatcher, TheHostsFileIsReconciledOnceAfterTheList) {
     apply(json::array({{{"action", "add_blocked_website"}, {"value", "later.example"}}}));
     EXPECT_EQ(hosts_text().find("later.example"), std::string::npos);
     EXPECT_EQ(config.get({"websites", "blocked"}, json()).size(), 3u);
+
+    // On a machine an organisation manages the file is never touched.
+    fake.fake.machine.admin = true;
+    fake.fake.machine.managed = true;
+    managed_machine::forget();
+    apply(json::array({{{"action", "add_blocked_website"}, {"value", "managed.example"}}}));
+    EXPECT_EQ(config.get({"websites", "blocked"}, json()).size(), 4u);
+    EXPECT_EQ(hosts_text().find("managed.example"), std::string::npos);
 }
 
 TEST_F(Dispatcher, ThreeMissesMakeOneToastWithTheFirstSentence) {
