@@ -272,9 +272,24 @@ TEST(Instance, SelfTestAloneBootsInOrderAndLeavesNothingRunning) {
 
 TEST(Instance, BridgeSwitchHandsOverAndExitsWithItsCode) {
     Home home;
-    Launch run({"--mcp-bridge", "--port", "9000"}, home.env("offscreen"));
-    ASSERT_EQ(run.wait(30s), 1);
-    EXPECT_EQ(run.err(), "OrvaneMCP: the desktop bridge is not part of this build\n");
+    // No display and no platform plugin: the bridge needs neither.  Standard
+    // input is empty, so it stops at once with the bridge's own code.
+    std::vector<std::string> env;
+    for (const auto& e : home.env("offscreen"))
+        if (e.rfind("DISPLAY=", 0) != 0 && e.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(e);
+    env.push_back("ORVANE_MCP_TOKEN=marker-key-7Q");
+    Launch run({"--port", "9000", "--mcp-bridge"}, env);
+    ASSERT_EQ(run.wait(30s), 0);
+    EXPECT_EQ(run.err(),
+              "orvane bridge: started, talking to http://127.0.0.1:9000/mcp\n"
+              "orvane bridge: stdin closed, stopping\n");
     EXPECT_EQ(run.out(), "");
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(home.log_file())));  // nothing else ran
+    // Nothing of the program ran: no log, no data or configuration folder.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(home.log_file())));
+    EXPECT_FALSE(QDir(QString::fromStdString(home.path() + "/share")).exists());
+    EXPECT_FALSE(QDir(QString::fromStdString(home.path() + "/config")).exists());
+
+    Launch version({"--mcp-bridge", "--version"}, env);
+    ASSERT_EQ(version.wait(30s), 0);
+    EXPECT_EQ(version.out(), std::string(ORVANE_VERSION) + "\n");
 }
