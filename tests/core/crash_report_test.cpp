@@ -125,8 +125,9 @@ TEST_F(CrashReportTest, SendsAScrubbedEnvelopeToTheDsn) {
             "/notes.txt",
         "  #0 " + home + "/bin/Orvane(+0x1a) [0x55]\n  #1 /usr/lib/libc.so.6(+0x2) [0x66]\n", "Worker", false);
     event["breadcrumbs"] = json::array({{{"message", "clicked"}}});
-    event["exception"]["values"][0]["stacktrace"]["frames"][0]["vars"] = {{"token", "abc"}};
-    event["extra"]["Session_TOKEN"] = "abc";
+    // Secrets that cannot turn up by chance in the envelope's random hex ids.
+    event["exception"]["values"][0]["stacktrace"]["frames"][0]["vars"] = {{"token", "tok-qwz"}};
+    event["extra"]["Session_TOKEN"] = "tok-qwz";
     event["extra"]["db_password_hash"] = "xyz";
     event["extra"]["count"] = 3;
     event["extra"]["folder"] = home + "/data";
@@ -140,7 +141,7 @@ TEST_F(CrashReportTest, SendsAScrubbedEnvelopeToTheDsn) {
     EXPECT_NE(got[0].auth.find("Sentry sentry_version=7"), std::string::npos) << got[0].auth;
     EXPECT_NE(got[0].auth.find("sentry_key=pubkey"), std::string::npos) << got[0].auth;
     EXPECT_EQ(got[0].body.find(home), std::string::npos);
-    for (const char* secret : {"sk-live-123", "hunter 2", "abc", "xyz"}) {
+    for (const char* secret : {"sk-live-123", "hunter 2", "tok-qwz", "xyz"}) {
         EXPECT_EQ(got[0].body.find(secret), std::string::npos) << secret;
     }
 
