@@ -1,8 +1,13 @@
 #include "ai/mission_engine.h"
 
 #include "ai/ai_engine.h"
+#include "ai/mission_prompts.h"
 
 namespace orvane::ai {
+
+json MissionEngine::fallback_mission(const std::string& text) {
+    return ai::fallback_mission(text);
+}
 
 namespace {
 
@@ -23,6 +28,8 @@ public:
                                                   const json& tasks) override {
         return engine_->suggest_mission_downscale(goal, energy, tasks);
     }
+
+    ConfigManager* config() const override { return &engine_->config(); }
 
 private:
     std::shared_ptr<AIEngine> engine_;

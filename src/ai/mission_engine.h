@@ -15,6 +15,10 @@
 
 #include "core/json.h"
 
+namespace orvane {
+class ConfigManager;
+}
+
 namespace orvane::ai {
 
 class AIEngine;
@@ -36,6 +40,11 @@ public:
                                        const std::optional<std::vector<std::string>>& existing) = 0;
     virtual std::optional<json> suggest_mission_downscale(const std::string& goal, const json& energy,
                                                           const json& tasks) = 0;
+    // The mission built by rules alone, with no model (never fails).
+    virtual json fallback_mission(const std::string& text);
+    // The configuration the engine was built with, or null (the form asks
+    // it whether cloud calls are allowed).
+    virtual ConfigManager* config() const { return nullptr; }
 };
 
 // The engine's own requests behind the interface (the engine is shared).

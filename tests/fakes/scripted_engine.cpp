@@ -77,4 +77,13 @@ std::optional<json> ScriptedEngine::suggest_mission_downscale(const std::string&
     return step->answer;
 }
 
+json ScriptedEngine::fallback_mission(const std::string& text) {
+    {
+        std::lock_guard lk(mu_);
+        calls_.push_back({.op = "fallback", .text = text});
+    }
+    cv_.notify_all();
+    return MissionEngine::fallback_mission(text);
+}
+
 }  // namespace orvane::test

@@ -56,6 +56,12 @@ public:
                                const std::optional<std::vector<std::string>>& existing) override;
     std::optional<json> suggest_mission_downscale(const std::string& goal, const json& energy,
                                                   const json& tasks) override;
+    // The rule-built mission, recorded as "fallback" (never held).
+    json fallback_mission(const std::string& text) override;
+
+    // The configuration it answers for (null by default).
+    void set_config(ConfigManager* config) { config_ = config; }
+    ConfigManager* config() const override { return config_; }
 
 private:
     // Records the call, waits at the latch, then takes the next step.
@@ -66,6 +72,7 @@ private:
     bool held_ = false;
     std::vector<Call> calls_;
     std::vector<std::pair<std::string, std::deque<Step>>> steps_;
+    ConfigManager* config_ = nullptr;
 };
 
 }  // namespace orvane::test

@@ -67,6 +67,9 @@ int content_height(QAbstractItemView* view, int min_rows, int pad) {
             } else {
                 QStyleOptionViewItem option;
                 option.initFrom(list);
+                // The delegate asks this widget's style, so a style sheet's
+                // item padding counts as it does when the row is drawn.
+                option.widget = list;
                 hint = list->itemDelegateForIndex(index)->sizeHint(option, index);
             }
             const int h = std::max(0, hint.height());

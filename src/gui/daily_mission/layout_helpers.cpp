@@ -122,15 +122,20 @@ QSize task_row_chrome(QListWidget* list) {
     opt.fontMetrics = QFontMetrics(list->font());
     opt.text = QStringLiteral("x");
     opt.features |= QStyleOptionViewItem::HasDisplay;
+    if (list->wordWrap()) opt.features |= QStyleOptionViewItem::WrapText;
     opt.rect = QRect(0, 0, 1000, 400);
     opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     QStyle* style = list->style();
     const QRect text_rect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, list);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
-    const int spent_w = std::max(0, 1000 - (text_rect.width() - 2 * margin));
     const QSize item = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), list);
-    const int one_line = laid_out_text(QStringLiteral("x"), list->font(), 100000).height();
-    const int spent_h = std::max(0, item.height() - one_line);
+    const QSize one = laid_out_text(QStringLiteral("x"), list->font(), 100000);
+    int spent_w = std::max(0, 1000 - (text_rect.width() - 2 * margin));
+    // Under a style sheet the text rectangle comes back as wide as the
+    // probe's text, not the row; the item's own size less its text is then
+    // what the row spends (its padding, border and margins).
+    if (text_rect.width() < 500) spent_w = std::max(0, item.width() - one.width() + 2 * margin);
+    const int spent_h = std::max(0, item.height() - one.height());
     return {spent_w, spent_h};
 }
 

@@ -82,6 +82,9 @@ TEST(LaidOutText, ATwoLineTitleGetsTwoLinesPlusTheOneLineChrome) {
     QApplication::processEvents();
     const QSize chrome = task_row_chrome(&list);
     EXPECT_GT(chrome.height(), 0);
+    // The row spends its padding and a little more across, never most of its width.
+    EXPECT_GE(chrome.width(), 8);
+    EXPECT_LT(chrome.width(), 60);
     const QFont font = list.font();
     const int one = laid_out_text(QStringLiteral("x"), font, 100000).height();
     const int text_width = std::max(40, list.viewport()->width() - chrome.width());

@@ -1,0 +1,70 @@
+#include "monitor/window_monitor.h"
+
+#include <exception>
+
+#include "core/caught.h"
+#include "monitor/mission_nudge.h"
+#include "monitor/monitor_thread.h"
+#include "monitor/presence.h"
+#include "monitor/privacy.h"
+#include "oslayer/os.h"
+
+namespace orvane::monitor {
+
+namespace {
+
+// Past a day the reading is taken as broken, not as a day away.
+constexpr double kIdleCeiling = 86400.0;
+
+class RunningMonitor : public WindowMonitor {
+public:
+    explicit RunningMonitor(MonitorThread& m) : m_(m) {}
+
+    bool paused() const override { return m_.paused(); }
+    void resume() override { m_.resume(); }
+    std::optional<std::string> last_app() const override { return m_.last_app(); }
+    std::map<std::string, double> app_timers() const override { return m_.get_stats(); }
+    std::vector<std::pair<std::string, double>> stats_range(int days) const override {
+        return m_.stats().get_range(days);
+    }
+    double idle_seconds() const override {
+        try {
+            os::Presence* presence = os::platform().presence;
+            const double s = presence ? presence->idle_seconds() : 0.0;
+            return s > 0.0 && s <= kIdleCeiling ? s : 0.0;
+        } catch (const std::exception&) {
+            log_caught("window monitor: idle seconds");
+            return 0.0;
+        }
+    }
+    std::vector<std::string> visible_apps() const override {
+        try {
+            return mission_nudge::get_visible_apps();
+        } catch (const std::exception&) {
+            log_caught("window monitor: visible apps");
+            return {};
+        }
+    }
+    bool in_call() const override { return call_state::is_in_call(); }
+
+private:
+    MonitorThread& m_;
+};
+
+}  // namespace
+
+std::string WindowMonitor::fully_local_notice(const ConfigManager* config) const {
+    return privacy::fully_local_notice(config);
+}
+
+std::shared_ptr<WindowMonitor> no_window_monitor() {
+    static const auto none = std::make_shared<WindowMonitor>();
+    return none;
+}
+
+std::shared_ptr<WindowMonitor> window_monitor_of(MonitorThread* monitor) {
+    if (!monitor) return no_window_monitor();
+    return std::make_shared<RunningMonitor>(*monitor);
+}
+
+}  // namespace orvane::monitor

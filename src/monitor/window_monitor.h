@@ -1,0 +1,63 @@
+// What the main window's Today areas read of the activity monitor, and the
+// few things they ask it to do, as one interface.  The base class answers
+// as a program without a monitor would (nothing paused, no application in
+// front, no seconds counted, not idle, not in a call, no time-block plan);
+// `window_monitor_of` answers from a running MonitorThread.
+//
+// Everything handed out is a copy: the last application and the counted
+// seconds are taken under the monitor's lock, so the GUI thread never
+// reads a string or a map the monitor thread is writing.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+
+namespace orvane {
+
+class ConfigManager;
+class MonitorThread;
+
+namespace monitor {
+
+class WindowMonitor {
+public:
+    virtual ~WindowMonitor() = default;
+
+    // Monitoring paused in memory (the tray's or the shell's pause).
+    virtual bool paused() const { return false; }
+    // Clears the in-memory pause and the timed pause.
+    virtual void resume() {}
+    // The lower-case process name in front at the last tick, or nothing.
+    virtual std::optional<std::string> last_app() const { return std::nullopt; }
+    // Seconds counted per application in this run (lower-case names).
+    virtual std::map<std::string, double> app_timers() const { return {}; }
+    // {process: seconds} over today and the days - 1 before it.
+    virtual std::vector<std::pair<std::string, double>> stats_range(int /*days*/) const { return {}; }
+    // Seconds since the last keyboard or mouse input; 0 when unknown.
+    virtual double idle_seconds() const { return 0.0; }
+    // Sorted lower-case process names of the visible titled windows.
+    virtual std::vector<std::string> visible_apps() const { return {}; }
+    // The microphone was in use at the monitor's last call check.
+    virtual bool in_call() const { return false; }
+    // The running time-block plan: {active: false} while none runs.
+    virtual json time_blocks_status() const { return json{{"active", false}}; }
+    // The shared notice while the privacy mode is fully local, else empty
+    // (also with no configuration or when it cannot be read).  The same
+    // answer with or without a monitor.
+    virtual std::string fully_local_notice(const ConfigManager* config) const;
+};
+
+// The do-nothing monitor (one shared instance).
+std::shared_ptr<WindowMonitor> no_window_monitor();
+
+// The running monitor's answers; the do-nothing one for a null monitor.
+// The monitor must outlive what this returns.
+std::shared_ptr<WindowMonitor> window_monitor_of(MonitorThread* monitor);
+
+}  // namespace monitor
+}  // namespace orvane
