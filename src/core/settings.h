@@ -551,6 +551,8 @@ inline const Setting<json> last_tab_index{"state.last_tab_index", nullptr, any()
 inline const Setting<json> local_clients{"state.local_clients", json::array(), list(), AddedByOwner};
 inline const Setting<bool> local_clients_migrated{"state.local_clients_migrated", false, truth(), AddedByOwner};
 inline const Setting<std::string> mcp_token{"state.mcp_token", "", text(), AddedByOwner | Secret};
+// Pairing refusals remembered by install id: {count, at, until, app?}.
+inline const Setting<json> pairing_denied{"state.pairing_denied", json::object(), mapping(), AddedByOwner};
 inline const Setting<json> firmness_history{"state.firmness_history", json::object(), mapping(), AddedByOwner};
 inline const Setting<json> enforce_reprieve_log{"state.enforce_reprieve_log", nullptr, any(), AddedByOwner};
 inline const Setting<double> quiet_streak_started_at{"state.quiet_streak_started_at",

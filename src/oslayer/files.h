@@ -2,6 +2,7 @@
 // the program keeps its data in.  Paths are UTF-8.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,19 @@ std::string user_data_base();
 // The person's home (profile) folder without a trailing separator; empty
 // when the environment does not name one.
 std::string home_folder();
+
+// Reads one environment variable; empty text when it is unset.
+using EnvLookup = std::function<std::string(const char* name)>;
+// The process's own environment.
+std::string process_env(const char* name);
+
+// The base folder other programs keep their per-user settings in:
+// $XDG_CONFIG_HOME (or ~/.config) on Linux, %APPDATA% (or
+// AppData\Roaming in the profile folder) on Windows, read through `env`.
+std::string user_config_base(const EnvLookup& env = process_env);
+
+// What a program's file name ends with on this system (".exe" on Windows).
+std::string_view executable_suffix();
 
 // The line ending text files of this system use ("\n", or "\r\n" on Windows).
 std::string_view native_line_ending();

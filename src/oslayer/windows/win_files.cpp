@@ -61,4 +61,20 @@ std::string user_data_base() {
 
 std::string_view native_line_ending() { return "\r\n"; }
 
+std::string process_env(const char* name) {
+    std::wstring wide;
+    for (const char* c = name; *c; ++c) wide.push_back(static_cast<wchar_t>(*c));
+    return env_text(wide.c_str());
+}
+
+std::string user_config_base(const EnvLookup& env) {
+    const std::string roaming = env("APPDATA");
+    if (!roaming.empty()) return roaming;
+    std::string home = env("USERPROFILE");
+    while (home.size() > 1 && (home.back() == '/' || home.back() == '\\')) home.pop_back();
+    return home + "\\AppData\\Roaming";
+}
+
+std::string_view executable_suffix() { return ".exe"; }
+
 }  // namespace orvane::os

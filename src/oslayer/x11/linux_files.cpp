@@ -53,4 +53,19 @@ std::string user_data_base() {
 
 std::string_view native_line_ending() { return "\n"; }
 
+std::string process_env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string user_config_base(const EnvLookup& env) {
+    const std::string xdg = env("XDG_CONFIG_HOME");
+    if (!xdg.empty()) return xdg;
+    std::string home = env("HOME");
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return (home == "/" ? std::string() : home) + "/.config";
+}
+
+std::string_view executable_suffix() { return ""; }
+
 }  // namespace orvane::os

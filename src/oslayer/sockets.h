@@ -1,0 +1,13 @@
+// Listening sockets the way the program's servers need them.
+#pragma once
+
+#include <cstdint>
+
+namespace orvane::os {
+
+// Options for a listening socket before it is bound: the port may be bound
+// again at once after a stop (connections the server closed linger), but
+// never shared with another socket while this one holds it.
+void exclusive_listen_options(std::intptr_t socket);
+
+}  // namespace orvane::os

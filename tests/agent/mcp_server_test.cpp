@@ -1,0 +1,405 @@
+// The agent-access server on port 0, driven by a raw-socket client: the
+// access matrix (Host, method, path, token, Origin -> status, body, CORS
+// headers), bounded and refused bodies, batches and notifications, the
+// first claim of a browser token, and the faults: idle connections, a
+// throwing tool, and a log that never holds a token, a body, an install id
+// or what a browser said.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "agent/browser_clients.h"
+#include "agent/mcp_messages.h"
+#include "agent/mcp_server.h"
+#include "agent/pairing_desk.h"
+#include "agent/scopes.h"
+#include "core/settings.h"
+#include "raw_http.h"
+#include "registry_fixture.h"
+
+namespace orvane::test {
+namespace {
+
+using agent::OrvaneMCP;
+
+constexpr const char* kWebPin = "https://app.example.com";
+constexpr const char* kOffPin = "https://off.example.com";
+constexpr const char* kStarPin = "https://*.example.com";
+constexpr const char* kClaimedInstall = "install-claimed-77";
+constexpr const char* kOtherInstall = "install-intruder-99";
+constexpr const char* kBrowserWords = "Zebra Browser";
+
+const std::string kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+
+struct Server : RegistryRig {
+    std::shared_ptr<agent::LocalClientRegistry> shared{reg.get(), [](auto*) {}};
+    std::shared_ptr<agent::PairingDesk> desk = std::make_shared<agent::PairingDesk>(*config, shared);
+    agent::Providers providers;
+    std::unique_ptr<OrvaneMCP> server;
+    int port = 0;
+    std::string full, web, off, revoked, star, claimed, fresh_ext;
+
+    Server() {
+        providers.get_status = [] { return json{{"app_version", ORVANE_VERSION}, {"away_mode", false}}; };
+        full = add("Agent", "agent", {"*"}).second;
+        web = remember(reg->register_client("Web agent", "agent", kWebPin, {"read"}).second);
+        auto off_client = reg->register_client("Off agent", "agent", kOffPin, {"read"});
+        off = remember(off_client.second);
+        reg->set_enabled(off_client.first.id, false);
+        auto gone = add("Gone", "agent", {"read"});
+        revoked = gone.second;
+        reg->revoke(gone.first.id);
+        auto starred = reg->register_client("Star agent", "agent", "https://star.example.com", {"read"});
+        star = remember(starred.second);
+        // A hand-edited configuration may hold a wildcard pin.
+        config->update([&](json& tree) {
+            for (json& c : tree["state"]["local_clients"])
+                if (c["id"] == starred.first.id) c["origin"] = kStarPin;
+        });
+        auto owned = reg->register_client("Owned browser", "extension", {}, agent::EXTENSION_SCOPES);
+        claimed = remember(owned.second);
+        reg->claim_browser(owned.first.id, kClaimedInstall, "Chrome");
+        fresh_ext = remember(reg->register_client("Fresh browser", "extension", {}, agent::EXTENSION_SCOPES).second);
+        start();
+    }
+    ~Server() override {
+        if (server) server->stop();
+        for (const std::string* t : {&full, &web, &off, &revoked, &star, &claimed, &fresh_ext})
+            EXPECT_FALSE(logs.mentions(*t)) << "a token reached the log";
+        for (const char* secret : {kClaimedInstall, kOtherInstall, kBrowserWords, "quokka", "install-first-0001"})
+            EXPECT_FALSE(logs.mentions(secret)) << secret;
+    }
+    void start() {
+        server = std::make_unique<OrvaneMCP>(std::string(), providers, shared, desk);
+        port = server->start(0);
+        ASSERT_GT(port, 0);
+    }
+    std::string host() const { return "Host: 127.0.0.1:" + std::to_string(port); }
+    RawReply send(const std::string& bytes) { return raw_exchange(port, bytes); }
+};
+
+// The CORS headers of a reply, by name.
+std::map<std::string, std::string> cors_of(const RawReply& r) {
+    std::map<std::string, std::string> out;
+    for (const auto& [k, v] : r.headers)
+        if (k.rfind("Access-Control-", 0) == 0 || k == "Vary") out[k] = v;
+    return out;
+}
+
+std::map<std::string, std::string> expected_cors(const std::string& origin, bool pairing) {
+    const std::string allow =
+        std::string(pairing ? "" : "authorization, ") +
+        "content-type, x-orvane-browser, x-orvane-browser-id, x-orvane-extension-version";
+    return {{"Access-Control-Allow-Origin", origin},
+            {"Access-Control-Allow-Methods", "POST, OPTIONS"},
+            {"Access-Control-Allow-Headers", allow},
+            {"Access-Control-Allow-Private-Network", "true"},
+            {"Access-Control-Max-Age", "600"},
+            {"Vary", "Origin"}};
+}
+
+TEST_F(Server, TheAccessMatrix) {
+    const std::string ext = agent::EXTENSION_ORIGIN;
+    struct Case {
+        std::string what;
+        std::string method;
+        std::string target;
+        std::vector<std::string> lines;  // besides Host, unless a line names Host
+        std::optional<std::string> body;
+        int status;
+        json reply;               // the JSON body; null for none
+        std::string cors;         // "" none, else the echoed origin
+        bool pairing_cors = false;
+    };
+    const auto bearer = [](const std::string& t) { return "Authorization: Bearer " + t; };
+    std::string wrong = full;
+    wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
+    const json ok_ping{{"jsonrpc", "2.0"}, {"id", 1}, {"result", json::object()}};
+    const json bad_host{{"error", "bad host"}};
+    const json bad_origin{{"error", "bad origin"}};
+    const json no_token{{"error", "missing/invalid token"}};
+    const json unknown_path{{"error", "unknown path"}};
+    const json use_post{{"error", "POST JSON-RPC to /mcp"}};
+    const json parse_error{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "Parse error"}}}};
+    const json not_object{{"error", "expected a JSON object"}};
+    const std::vector<Case> cases{
+        // Host: loopback names with any port pass; anything else is refused first.
+        {"Host localhost with a port", "POST", "/mcp", {"Host: localhost:1234", bearer(full)}, kPing, 200, ok_ping, ""},
+        {"Host [::1]", "POST", "/mcp", {"Host: [::1]:80", bearer(full)}, kPing, 200, ok_ping, ""},
+        {"Host in capitals", "POST", "/mcp", {"Host: LOCALHOST", bearer(full)}, kPing, 200, ok_ping, ""},
+        {"Host elsewhere", "POST", "/mcp", {"Host: evil.example.com", bearer(full)}, kPing, 403, bad_host, ""},
+        {"Host beginning with localhost", "POST", "/mcp", {"Host: localhost.evil.com:80", bearer(full)}, kPing, 403,
+         bad_host, ""},
+        {"Host elsewhere on a pairing door", "POST", "/pair", {"Host: rebind.example"}, "{}", 403, bad_host, ""},
+        {"Host elsewhere on a preflight", "OPTIONS", "/pair", {"Host: rebind.example", "Origin: " + ext}, {}, 403,
+         bad_host, ""},
+        {"Host elsewhere on GET", "GET", "/mcp", {"Host: 10.0.0.1"}, {}, 403, bad_host, ""},
+        // Methods.
+        {"GET", "GET", "/mcp", {}, {}, 405, use_post, ""},
+        {"GET elsewhere, pinned origin", "GET", "/x", {"Origin: " + std::string(kWebPin)}, {}, 405, use_post, kWebPin},
+        {"PUT", "PUT", "/mcp", {bearer(full)}, {}, 501, nullptr, ""},
+        {"DELETE", "DELETE", "/mcp", {}, {}, 501, nullptr, ""},
+        // Paths.
+        {"/mcp/", "POST", "/mcp/", {bearer(full)}, kPing, 200, ok_ping, ""},
+        {"/mcp//", "POST", "/mcp//", {bearer(full)}, kPing, 200, ok_ping, ""},
+        {"/", "POST", "/", {bearer(full)}, kPing, 200, ok_ping, ""},
+        {"/mcp with a query", "POST", "/mcp?x=1", {bearer(full)}, kPing, 404, unknown_path, ""},
+        {"/pair with a query", "POST", "/pair?x=1", {}, "{}", 404, unknown_path, ""},
+        {"an unknown path", "POST", "/tools", {bearer(full)}, kPing, 404, unknown_path, ""},
+        // Tokens.
+        {"no token", "POST", "/mcp", {}, kPing, 401, no_token, ""},
+        {"a wrong token", "POST", "/mcp", {bearer(wrong)}, kPing, 401, no_token, ""},
+        {"not a bearer", "POST", "/mcp", {"Authorization: Basic " + full}, kPing, 401, no_token, ""},
+        {"a switched-off client", "POST", "/mcp", {bearer(off)}, kPing, 401, no_token, ""},
+        {"a revoked client", "POST", "/mcp", {bearer(revoked)}, kPing, 401, no_token, ""},
+        {"another install's token", "POST", "/mcp", {bearer(claimed), "X-Orvane-Browser-Id: " + std::string(kOtherInstall)},
+         kPing, 409, json{{"error", agent::TAKEN_MESSAGE}}, ""},
+        {"the owning install", "POST", "/mcp", {bearer(claimed), "X-Orvane-Browser-Id: " + std::string(kClaimedInstall),
+                                                "X-Orvane-Browser: Chrome"},
+         kPing, 200, ok_ping, ""},
+        // Origins.
+        {"a web page", "POST", "/mcp", {bearer(full), "Origin: https://evil.example"}, kPing, 403, bad_origin, ""},
+        {"null", "POST", "/mcp", {bearer(full), "Origin: null"}, kPing, 403, bad_origin, ""},
+        {"loopback with a port", "POST", "/mcp", {bearer(full), "Origin: http://localhost:3000"}, kPing, 200, ok_ping,
+         ""},
+        {"loopback, capital HTTPS", "POST", "/mcp", {bearer(full), "Origin: HTTPS://127.0.0.1"}, kPing, 200, ok_ping,
+         ""},
+        {"[::1] with a port", "POST", "/mcp", {bearer(full), "Origin: http://[::1]:5173"}, kPing, 200, ok_ping, ""},
+        {"localhost and more labels", "POST", "/mcp", {bearer(full), "Origin: http://localhost.evil.com"}, kPing, 403,
+         bad_origin, ""},
+        {"its pin, in capitals", "POST", "/mcp", {bearer(web), "Origin: HTTPS://APP.EXAMPLE.COM"}, kPing, 200, ok_ping,
+         kWebPin},
+        {"another client's pin", "POST", "/mcp", {bearer(full), "Origin: " + std::string(kWebPin)}, kPing, 403,
+         bad_origin, kWebPin},
+        {"a non-ASCII origin", "POST", "/mcp", {bearer(web), "Origin: https://\xc3\xa4pp.example.com"}, kPing, 403,
+         bad_origin, ""},
+        {"a wildcard pin never matches", "POST", "/mcp", {bearer(star), "Origin: https://a.example.com"}, kPing, 403,
+         bad_origin, ""},
+        {"a wildcard origin", "POST", "/mcp", {bearer(star), "Origin: " + std::string(kStarPin)}, kPing, 403,
+         bad_origin, ""},
+        // Preflights.
+        {"preflight from a pin", "OPTIONS", "/mcp", {"Origin: " + std::string(kWebPin)}, {}, 204, nullptr, kWebPin},
+        {"preflight from a switched-off pin", "OPTIONS", "/mcp", {"Origin: " + std::string(kOffPin)}, {}, 204, nullptr,
+         ""},
+        {"preflight from the wildcard pin", "OPTIONS", "/mcp", {"Origin: " + std::string(kStarPin)}, {}, 204, nullptr,
+         ""},
+        {"preflight on /pair from the extension", "OPTIONS", "/pair", {"Origin: " + ext}, {}, 204, nullptr, ext, true},
+        {"preflight on /pair/status/ from the extension", "OPTIONS", "/pair/status/", {"Origin: " + ext}, {}, 204,
+         nullptr, ext, true},
+        {"preflight on /pair/app from the extension", "OPTIONS", "/pair/app", {"Origin: " + ext}, {}, 204, nullptr, ""},
+        {"preflight on /pair/app from a pin", "OPTIONS", "/pair/app", {"Origin: " + std::string(kWebPin)}, {}, 204,
+         nullptr, kWebPin},
+        {"preflight on /pair from a web page", "OPTIONS", "/pair", {"Origin: https://evil.example"}, {}, 204, nullptr,
+         ""},
+        // Pairing doors.
+        {"/pair/app with an origin", "POST", "/pair/app", {"Origin: http://localhost"}, R"({"app":"claude"})", 403,
+         bad_origin, ""},
+        {"/pair from a web page", "POST", "/pair", {"Origin: https://evil.example"}, "{}", 403, bad_origin, ""},
+        {"/pair with an empty body", "POST", "/pair", {"Content-Length: 0"}, "", 200,
+         json{{"state", "denied"}, {"retry_after", 600}}, ""},
+        {"/pair with no length", "POST", "/pair", {}, {}, 200, json{{"state", "denied"}, {"retry_after", 600}}, ""},
+        {"/pair with a list", "POST", "/pair/", {}, "[1]", 400, not_object, ""},
+        {"/pair with a lying length", "POST", "/pair", {"Content-Length: 1048577"}, {}, 400, not_object, ""},
+        {"/pair/app without an app", "POST", "/pair/app", {}, R"({"install_id":"install-app-0001"})", 200,
+         json{{"state", "off"}}, ""},
+        {"/pair/app for another app", "POST", "/pair/app", {}, R"({"app":"Notepad","install_id":"install-app-0001"})",
+         200, json{{"state", "off"}}, ""},
+        {"/pair/status for nothing", "POST", "/pair/status", {"Origin: " + ext}, R"({"request_id":"pr_x"})", 200,
+         json{{"state", "unknown"}}, ext, true},
+        // Bodies.
+        {"not JSON", "POST", "/mcp", {bearer(full)}, "{\"jsonrpc\":", 400, parse_error, ""},
+        {"no body", "POST", "/mcp", {bearer(full)}, {}, 400, parse_error, ""},
+        {"a negative length", "POST", "/mcp", {bearer(full), "Content-Length: -1"}, {}, 400, parse_error, ""},
+        {"a length in words", "POST", "/mcp", {bearer(full), "Content-Length: ten"}, {}, 400, parse_error, ""},
+        {"1,048,577 declared bytes", "POST", "/mcp", {bearer(full), "Content-Length: 1048577"}, {}, 400, parse_error,
+         ""},
+        {"chunked, no length", "POST", "/mcp", {bearer(full), "Transfer-Encoding: chunked"},
+         "2e\r\n" + kPing + "\r\n0\r\n\r\n", 400, parse_error, ""},
+        {"not UTF-8", "POST", "/mcp", {bearer(full)}, "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xff\"}", 400,
+         parse_error, ""},
+        {"a batch", "POST", "/mcp", {bearer(full)}, "[" + kPing + "]", 400,
+         json{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32600}, {"message", "Batching unsupported"}}}},
+         ""},
+        {"a notification", "POST", "/mcp", {bearer(full)}, R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+         202, nullptr, ""},
+        {"an invalid request", "POST", "/mcp", {bearer(full)}, R"({"jsonrpc":"1.0","id":3})", 200,
+         json{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32600}, {"message", "Invalid request"}}}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = c.lines;
+        const bool names_host = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.rfind("Host:", 0) == 0;
+        });
+        if (!names_host) lines.insert(lines.begin(), host());
+        const RawReply r = send(raw_request(c.method, c.target, lines, c.body));
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.status, c.status);
+        ASSERT_TRUE(r.header("Content-Length"));
+        if (c.reply.is_null()) {
+            EXPECT_EQ(r.body, "");
+            EXPECT_EQ(*r.header("Content-Length"), "0");
+            EXPECT_FALSE(r.header("Content-Type"));
+        } else {
+            EXPECT_EQ(r.json_body(), c.reply) << r.body;
+            EXPECT_EQ(*r.header("Content-Type"), "application/json");
+            EXPECT_EQ(*r.header("Content-Length"), std::to_string(r.body.size()));
+        }
+        const std::map<std::string, std::string> want =
+            c.cors.empty() ? std::map<std::string, std::string>() : expected_cors(c.cors, c.pairing_cors);
+        EXPECT_EQ(cors_of(r), want);
+    }
+}
+
+TEST_F(Server, CorsHeadersComeInTheirOrder) {
+    const agent::HeaderList h = server->cors_headers("https://APP.example.com");
+    std::vector<std::string> names;
+    for (const auto& [k, v] : h) names.push_back(k);
+    EXPECT_EQ(names, (std::vector<std::string>{"Access-Control-Allow-Origin", "Access-Control-Allow-Methods",
+                                               "Access-Control-Allow-Headers", "Access-Control-Allow-Private-Network",
+                                               "Access-Control-Max-Age", "Vary"}));
+    EXPECT_EQ(h[0].second, kWebPin) << "the pin as stored";
+    EXPECT_TRUE(OrvaneMCP::pair_cors_headers("http://localhost").empty());
+    EXPECT_EQ(OrvaneMCP::pair_cors_headers(std::string(" ") + agent::EXTENSION_ORIGIN + " ")[0].second,
+              agent::EXTENSION_ORIGIN);
+}
+
+TEST_F(Server, TheFirstCallOfABrowserClaimsItsTokenAndNotesItsVersion) {
+    const auto call = [&](const std::string& install, const std::string& version) {
+        return send(raw_request("POST", "/mcp",
+                                {host(), "Authorization: Bearer " + fresh_ext, "X-Orvane-Browser-Id: " + install,
+                                 "X-Orvane-Browser: " + std::string(kBrowserWords),
+                                 "X-Orvane-Extension-Version: " + version},
+                                R"({"jsonrpc":"2.0","id":"s","method":"tools/call","params":{"name":"get_status"}})"));
+    };
+    RawReply r = call("install-first-0001", "0.8.0");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.json_body()["result"]["isError"], false);
+    std::optional<agent::LocalClient> c = reg->authenticate("Bearer " + fresh_ext);
+    EXPECT_EQ(c->install_id(), "install-first-0001");
+    EXPECT_EQ(c->browser(), kBrowserWords);
+    EXPECT_EQ(c->extension_version(), "0.8.0");
+    EXPECT_GT(c->last_seen, 0);
+    clock.advance(5);
+    r = call("install-first-0001", "0.9.1");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(reg->authenticate("Bearer " + fresh_ext)->extension_version(), "0.9.1");
+    EXPECT_EQ(logs.infos("is running extension 0.9.1"), 1);
+    // A second copy of the extension is refused and the first keeps working.
+    EXPECT_EQ(call("install-second-0002", "0.9.1").status, 409);
+    EXPECT_EQ(logs.infos("refused a call from a second copy of the extension"), 1);
+    EXPECT_EQ(call("install-first-0001", "0.9.1").status, 200);
+    // An agent sending an install id is never claimed.
+    EXPECT_EQ(send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + full,
+                                                "X-Orvane-Browser-Id: install-agent-0003"},
+                               kPing))
+                  .status,
+              200);
+    EXPECT_EQ(reg->authenticate("Bearer " + full)->install_id(), "");
+}
+
+TEST_F(Server, PairingThroughTheDoors) {
+    const auto post = [&](const std::string& path, const json& body, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> lines{host()};
+        lines.insert(lines.end(), extra.begin(), extra.end());
+        return send(raw_request("POST", path, lines, body.dump())).json_body();
+    };
+    const json knock = post("/pair", json::object(),
+                            {"Origin: " + std::string(agent::EXTENSION_ORIGIN),
+                             "X-Orvane-Browser-Id: install-door-0001", "X-Orvane-Browser: Chrome"});
+    ASSERT_EQ(knock["state"], "pending");
+    ASSERT_TRUE(desk->allow(knock["request_id"]));
+    const json got = post("/pair/status", json{{"request_id", knock["request_id"]}, {"install_id", "install-door-0001"}});
+    ASSERT_EQ(got["state"], "allowed");
+    const std::string token = remember(got["token"]);
+    const RawReply r = send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + token,
+                                                         "X-Orvane-Browser-Id: install-door-0001",
+                                                         "X-Orvane-Browser: Chrome"},
+                                        R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"));
+    EXPECT_EQ(r.json_body()["result"]["tools"].size(), 4u);
+    // The application door: the body's install id and client name.
+    const json app = post("/pair/app", json{{"app", " CLAUDE "}, {"install_id", "install-app-0009"}, {"client", "Claude"}});
+    ASSERT_EQ(app["state"], "pending");
+    EXPECT_EQ(desk->pending()->app, "claude");
+    EXPECT_EQ(desk->pending()->browser, "Claude");
+    EXPECT_EQ(desk->pending()->install_id, "install-app-0009");
+}
+
+TEST_F(Server, ARefusalReadsTheBodyFirstAndNotMore) {
+    // The whole body is taken in before the 401, so the client can finish
+    // sending it and read the answer.
+    const std::string big(1048576, 'x');
+    RawReply r = send(raw_request("POST", "/mcp", {host()}, big));
+    EXPECT_EQ(r.send_error, 0);
+    EXPECT_EQ(r.status, 401);
+    // A larger declared body is not waited for: the answer comes at once.
+    const auto t0 = std::chrono::steady_clock::now();
+    r = send(raw_request("POST", "/mcp", {host(), "Content-Length: 1048577"}));
+    EXPECT_EQ(r.status, 401);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+}
+
+TEST_F(Server, SilentConnectionsDelayARealRequestByAtMostTheReadTimeout) {
+    std::vector<int> silent;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = raw_connect(port);
+        ASSERT_GE(fd, 0);
+        silent.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto t0 = std::chrono::steady_clock::now();
+    const RawReply r = send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + full}, kPing));
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_LE(took, std::chrono::seconds(agent::READ_TIMEOUT_SECONDS + 1));
+    for (int fd : silent) ::close(fd);
+}
+
+TEST_F(Server, AThrowingToolIsAnsweredAndServingGoesOn) {
+    server->stop();
+    providers.get_status = []() -> json { throw std::runtime_error("quokka in the status"); };
+    start();
+    const std::string call = R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"get_status"}})";
+    RawReply r = send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + full}, call));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.json_body()["result"]["isError"], true);
+    EXPECT_EQ(r.json_body()["result"]["content"][0]["text"], "Tool failed: quokka in the status");
+    r = send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + full}, kPing));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(logs.warnings("MCP tool get_status failed: std::runtime_error"), 1);
+}
+
+TEST_F(Server, StartStopAndATakenPort) {
+    const int first = port;
+    EXPECT_EQ(server->port(), first);
+    OrvaneMCP second;
+    EXPECT_THROW(second.start(first), std::runtime_error);
+    EXPECT_FALSE(second.port());
+    server->stop();
+    server->stop();
+    EXPECT_FALSE(server->port());
+    EXPECT_EQ(logs.infos("MCP server stopped"), 1);
+    // The same port again at once, after connections it closed.
+    EXPECT_EQ(server->start(first), first);
+    EXPECT_EQ(send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + full}, kPing)).status, 200);
+    EXPECT_EQ(logs.infos("MCP server listening on 127.0.0.1:" + std::to_string(first)), 2);
+}
+
+TEST_F(Server, SingleTokenMode) {
+    OrvaneMCP alone("s3cret-token", providers);
+    EXPECT_EQ(alone.resolve_client("Bearer s3cret-token")->id, "cl_local");
+    EXPECT_EQ(alone.resolve_client("  Bearer s3cret-token ")->id, "cl_local");
+    EXPECT_FALSE(alone.resolve_client("Bearer s3cret-tokeN"));
+    EXPECT_FALSE(alone.resolve_client("s3cret-token"));
+    OrvaneMCP nobody;
+    EXPECT_FALSE(nobody.resolve_client("Bearer "));
+    EXPECT_EQ(nobody.handle_pair("/pair", json::object(), "", "install-xxxx-0001"), json({{"state", "off"}}));
+    // An in-process caller without a client is the full-access local client.
+    const json listed = *nobody.handle_message(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}});
+    EXPECT_EQ(listed["result"]["tools"].size(), 14u);
+}
+
+}  // namespace
+}  // namespace orvane::test
