@@ -21,9 +21,13 @@
 #include <vector>
 
 #include "ai/action_language.h"
+#include "agent/agent_access.h"
 #include "agent/browser_clients.h"
 #include "agent/browser_nudges.h"
 #include "agent/declared_activity.h"
+#include "agent/library_adapters.h"
+#include "agent/mcp_server.h"
+#include "agent/status_record.h"
 #include "ai/action_log.h"
 #include "ai/ai_engine.h"
 #include "ai/chat_request.h"
@@ -519,6 +523,27 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         block_driver->start();
     } catch (const std::exception& e) {
         log::warningf("block countdown driver failed to start: %s", std::string(typeid(e).name()));
+    }
+    // 25. Agent access, while the monitor still waits: the server starts when
+    //     the person switched it on, over the stores as they are (a taken port
+    //     is logged and the program runs on without it).  A self-test runs
+    //     beside a live copy and never migrates the old agent token.
+    auto agent_brain_dump = agent::brain_dump_library(*brain_dump);
+    std::unique_ptr<agent::OrvaneMCP> agent_server;
+    {
+        agent::PlainProviderInputs in;
+        in.config = config.get();
+        in.missions = missions.get();
+        in.context_thread = [m = monitor.get()] { return m->context_thread(); };
+        in.declared_activity = declared_activity.get();
+        in.browser_nudges = browser_nudges.get();
+        in.brain_dump = agent_brain_dump.get();
+        // Store and window work hops to the GUI thread; changes reach the
+        // window's dispatcher there.
+        in.run_on_gui = agent::hop_through([w = window.get()](std::function<void()> fn) { w->run_on_main(std::move(fn)); });
+        agent_server = agent::start_agent_access(*config, agent::plain_providers(in), selftest);
+        if (agent_server)
+            QObject::connect(&application, &QCoreApplication::aboutToQuit, [&agent_server] { agent_server->stop(); });
     }
     monitor->start();
 

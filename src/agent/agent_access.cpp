@@ -15,8 +15,14 @@ namespace orvane::agent {
 std::shared_ptr<PairingDesk> pairing_desk(ConfigManager& config) {
     static std::mutex mu;
     static std::shared_ptr<PairingDesk> desk;
+    static const ConfigManager* made_for = nullptr;
     std::lock_guard lock(mu);
-    if (!desk) desk = std::make_shared<PairingDesk>(config, get_registry(config));
+    // The program has one configuration; a desk made over another one (a
+    // test's earlier configuration) is never handed out.
+    if (!desk || made_for != &config) {
+        desk = std::make_shared<PairingDesk>(config, get_registry(config));
+        made_for = &config;
+    }
     return desk;
 }
 

@@ -17,7 +17,7 @@ class OrvaneMCP;
 class PairingDesk;
 class LocalClientRegistry;
 
-// The one desk of the process, made on first use over that configuration.
+// The one desk of the process, made on first use over the configuration.
 std::shared_ptr<PairingDesk> pairing_desk(ConfigManager& config);
 
 // The port agent access listens on: `mcp_port`, 8377 when missing or 0.

@@ -180,6 +180,9 @@ json PairingDesk::request(const std::string& raw_install, const std::string& raw
     const std::string browser = clean_browser_name(raw_browser);
     std::lock_guard lock(mu_);
     const double t = now();
+    // Any local program can knock and an application asks for everything,
+    // so the door is shut unless the person just asked to connect one.
+    if (!app.empty() && t >= app_door_until_) return state_only("off");
     sweep(t);
     for (const PairingRequest& r : requests_)
         if (r.state == "allowed" && r.install_id == install && !r.delivered) {
@@ -304,6 +307,12 @@ std::optional<PairingRequest> PairingDesk::deny(const std::string& request_id) {
     const double wait = remember_denial(r->install_id, r->app, true, t);
     log::infof("pairing request %s denied, quiet for %d minute(s)", r->id, whole(wait / 60));
     return *r;
+}
+
+void PairingDesk::open_app_door() {
+    std::lock_guard lock(mu_);
+    app_door_until_ = now() + APP_DOOR_OPEN;
+    log::info("pairing: the application door is open for 15 minutes");
 }
 
 int PairingDesk::clear_denials(const std::string& app) {

@@ -46,6 +46,9 @@ inline constexpr int RATE_MAX_ASKS = 5;
 inline constexpr int BAD_INSTALL_RETRY = 600;
 inline constexpr const char* APP_CLAUDE = "claude";
 inline constexpr int PAIR_DEFAULT_PORT = 8377;
+// How long the application door stays open after the person asked to
+// connect an application.
+inline constexpr double APP_DOOR_OPEN = 900;
 
 // An application that may pair: its display name and its grant.
 struct PairableApp {
@@ -79,7 +82,8 @@ public:
     PairingDesk(ConfigManager& config, std::shared_ptr<LocalClientRegistry> registry,
                 std::vector<std::string> browser_grant = {});
 
-    // A knock on /pair (app empty) or /pair/app.
+    // A knock on /pair (app empty) or /pair/app.  An application's knock is
+    // answered "off" unless the application door is open.
     json request(const std::string& install_id, const std::string& browser = {}, const std::string& app = {});
     // The asker's poll on /pair/status.
     json poll(const std::string& request_id, const std::string& install_id);
@@ -89,6 +93,9 @@ public:
     // gone, no longer pending, or (Allow) no token could be minted.
     std::optional<PairingRequest> allow(const std::string& request_id);
     std::optional<PairingRequest> deny(const std::string& request_id);
+    // Opens the application door for 15 minutes: Connect Claude, or the
+    // developer section's simulated ask.  Never from the wire.
+    void open_app_door();
     // Forgets remembered refusals (of one application, or all) and lifts the
     // global quiet; how many were forgotten.
     int clear_denials(const std::string& app = {});
@@ -118,6 +125,7 @@ private:
     std::vector<PairingRequest> requests_;
     std::vector<double> asks_;
     double last_denial_ = 0;
+    double app_door_until_ = 0;
 };
 
 }  // namespace orvane::agent

@@ -319,7 +319,9 @@ TEST_F(Server, PairingThroughTheDoors) {
                                                          "X-Orvane-Browser: Chrome"},
                                         R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"));
     EXPECT_EQ(r.json_body()["result"]["tools"].size(), 4u);
-    // The application door: the body's install id and client name.
+    // The application door, once opened: the body's install id and client name.
+    EXPECT_EQ(post("/pair/app", json{{"app", "claude"}, {"install_id", "install-app-0009"}}), json({{"state", "off"}}));
+    desk->open_app_door();
     const json app = post("/pair/app", json{{"app", " CLAUDE "}, {"install_id", "install-app-0009"}, {"client", "Claude"}});
     ASSERT_EQ(app["state"], "pending");
     EXPECT_EQ(desk->pending()->app, "claude");

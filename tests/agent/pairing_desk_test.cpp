@@ -149,7 +149,19 @@ TEST_F(Desk, TheHourlyBudgetHolds) {
     EXPECT_EQ(desk->request(installs[5], "Chrome")["state"], "pending");
 }
 
+TEST_F(Desk, TheApplicationDoorIsOpenOnlyAfterTheAsk) {
+    EXPECT_EQ(desk->request(kInstallB, "Claude", agent::APP_CLAUDE), json({{"state", "off"}}));
+    desk->open_app_door();
+    clock.advance(899);
+    EXPECT_EQ(desk->request(kInstallB, "Claude", agent::APP_CLAUDE)["state"], "pending");
+    clock.advance(1);
+    EXPECT_EQ(desk->request(kInstallB, "Claude", agent::APP_CLAUDE), json({{"state", "off"}}));
+    // A browser's door is not that door: it only waits for the pending request.
+    EXPECT_EQ(desk->request(kInstallA, "Chrome"), json({{"state", "busy"}, {"retry_after", 180}}));
+}
+
 TEST_F(Desk, TheClaudeDoorRaisesTheClaudeCardAndMintsItsClient) {
+    desk->open_app_door();
     const json a = desk->request(kInstallB, "Claude Desktop", agent::APP_CLAUDE);
     ASSERT_EQ(a["state"], "pending");
     const agent::PairingRequest r = *desk->pending();
@@ -171,6 +183,7 @@ TEST_F(Desk, ForgettingRefusals) {
     // A refused browser and a refused Claude.
     ASSERT_TRUE(desk->deny(knock(kInstallA)));
     clock.advance(601);
+    desk->open_app_door();
     const json c = desk->request(kInstallB, "", agent::APP_CLAUDE);
     ASSERT_TRUE(desk->deny(c["request_id"]));
     EXPECT_EQ(desk->summary()["denied_installs"], 2);
