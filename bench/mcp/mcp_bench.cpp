@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -56,19 +57,45 @@ Stats stats_of(std::vector<double> v) {
     return {v[v.size() / 2], v[std::min(v.size() - 1, static_cast<std::size_t>(v.size() * 0.99))]};
 }
 
+// The server's own share: the whole decision of one request in process,
+// without the socket.
+double serve_us(const agent::OrvaneMCP& server, const std::string& token) {
+    agent::HttpRequest req;
+    req.method = "POST";
+    req.target = "/mcp";
+    req.headers = {{"Host", "127.0.0.1"}, {"Authorization", "Bearer " + token},
+                   {"Content-Length", std::to_string(kCall.size())}};
+    req.read_body = [](std::size_t) { return std::optional<std::string>(kCall); };
+    std::vector<double> v;
+    for (int i = 0; i < 2000; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const agent::HttpReply r = server.serve(req);
+        v.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        if (r.status != 200) std::exit(2);
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 bool round(const char* label, int calls, int mcp_port, const std::string& token, int echo_port) {
     const std::string host = "Host: 127.0.0.1";
     const std::string subject = test::raw_request("POST", "/mcp", {host, "Authorization: Bearer " + token,
                                                                    "Content-Type: application/json"}, kCall);
     const std::string floor = test::raw_request("POST", "/echo", {host, "Content-Type: application/json"}, kCall);
-    for (int i = 0; i < 50; ++i) {  // warm-up
+    for (int i = 0; i < 500; ++i) {  // warm-up
         call_ms(mcp_port, subject, 200);
         call_ms(echo_port, floor, 200);
     }
     std::vector<double> ours, base;
     for (int i = 0; i < calls; ++i) {
-        ours.push_back(call_ms(mcp_port, subject, 200));
-        base.push_back(call_ms(echo_port, floor, 200));
+        // Which goes first alternates, so neither always follows the other.
+        if (i % 2 == 0) {
+            ours.push_back(call_ms(mcp_port, subject, 200));
+            base.push_back(call_ms(echo_port, floor, 200));
+        } else {
+            base.push_back(call_ms(echo_port, floor, 200));
+            ours.push_back(call_ms(mcp_port, subject, 200));
+        }
     }
     const Stats o = stats_of(ours), b = stats_of(base);
     const double rm = o.median / b.median, rp = o.p99 / b.p99;
@@ -112,8 +139,10 @@ int main(int argc, char** argv) {
     std::thread echo_thread([&] { echo.listen_after_bind(); });
     while (!echo.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
+    std::printf("in process, one request decided and answered: median %.1f us\n", serve_us(server, token));
     bool ok = round("1 client", calls, mcp_port, token, echo_port);
     for (int i = 0; i < 20; ++i) registry->register_client("Extra agent " + std::to_string(i), "agent", {}, {"read"});
+    std::printf("in process, with 21 clients: median %.1f us\n", serve_us(server, token));
     ok = round("21 clients", calls, mcp_port, token, echo_port) && ok;
 
     echo.stop();
