@@ -51,8 +51,10 @@
 #include "data/brain_dump_store.h"
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
+#include "data/goal_store.h"
 #include "data/learning_store.h"
 #include "data/mission_store.h"
+#include "data/roadmap_rules.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/companion/monitor_adapter.h"
 #include "gui/daily_mission/mission_workers.h"
@@ -351,11 +353,20 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // 17. The stores (those that exist in this build): the chat history every
     //     companion surface shares first of all, beside config.json, and the
     //     profile and memories right after it.
-    set_ai_engine_factory(boot_options.engine_factory ? boot_options.engine_factory : AIEngineFactory(ai::make_engine));
     auto conversation = std::make_unique<ai::ConversationStore>(
         (std::filesystem::path(config->path()).parent_path() / ai::CONVERSATION_FILE).string());
     auto profiles = std::make_unique<ai::ProfileStore>(data_dir + "/" + ai::PROFILE_FILE);
     auto missions = std::make_unique<MissionStore>(data_dir + "/missions.json");
+    //     The goals: the engine's prompts, the day's roadmap rule and the
+    //     monitor read them; the engine shares the store.
+    auto goals = std::make_shared<GoalStore>(data_dir + "/" + std::string(GOALS_FILE));
+    set_ai_engine_factory(boot_options.engine_factory
+                              ? boot_options.engine_factory
+                              : AIEngineFactory([goals](ConfigManager& c) -> std::shared_ptr<AIEngine> {
+                                    ai::EngineOptions engine_options;
+                                    engine_options.goals = goals;
+                                    return std::make_shared<ai::AIEngine>(c, std::move(engine_options));
+                                }));
     auto brain_dump = std::make_unique<BrainDumpStore>(data_dir + "/" + std::string(BRAIN_DUMP_FILE));
     auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
     //     The dictation stores, one each for the whole process: the
@@ -379,6 +390,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     breathe();
     // 18. The live picture of the day over the stores.
     auto situation = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = missions.get(),
+                                                                                .goals = goals.get(),
                                                                                 .brain_dump = brain_dump.get(),
                                                                                 .learning = learning.get(),
                                                                                 .profiles = profiles.get(),
@@ -387,14 +399,19 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // 19. The main window, with the stores it keeps.
     gui::dashboard::WindowStores stores;
     stores.mission_store = missions.get();
+    stores.goal_store = goals.get();
     stores.brain_dump_store = brain_dump.get();
     stores.learning_store = learning.get();
     stores.profile_store = profiles.get();
     stores.ai_actions_log = action_log.get();
     gui::dashboard::PageBuilders pages;
-    pages.today = [](gui::dashboard::Dashboard& w) {
+    pages.today = [day_store = missions.get(), goal_store = goals.get()](gui::dashboard::Dashboard& w) {
         gui::today::TodayActions actions;
         actions.show_learned_today_popup = [&w](gui::today::TodayPage&) { w.show_learned_today_popup(); };
+        //     Finishing a linked task finishes its goal.
+        actions.sync_roadmap_from_tasks = [day_store, goal_store](gui::today::TodayPage&) {
+            if (const auto today = day_store->today_mission()) sync_goals_from_tasks(&*today, goal_store);
+        };
         return gui::today::make_today_tab(w, std::move(actions));
     };
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
@@ -439,6 +456,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     MonitorThread::Options options;
     options.mission_store = missions.get();
     options.profile_store = profiles.get();
+    options.goal_store = goals.get();
     options.browser_nudge_store = browser_nudges.get();
     auto monitor = std::make_unique<MonitorThread>(*config, options);
     const monitor_steps::ProgramSteps program = monitor_steps::install_program_steps(*monitor);
@@ -591,8 +609,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
 
     // 28. A self-test stops here.
     if (selftest) {
-        // The assembled program must run the real engine, not the stand-in.
-        end_selftest(dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get()) ? "SELFTEST OK" : "SELFTEST: no AI engine");
+        // The assembled program must run the real engine, not the stand-in,
+        // and the engine must read the real goal store.
+        const auto* engine = dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get());
+        end_selftest(!engine                                            ? "SELFTEST: no AI engine"
+                     : !dynamic_cast<const GoalStore*>(&engine->goals()) ? "SELFTEST: no goal store"
+                                                                          : "SELFTEST OK");
     }
     (void)previous_unclean;
     (void)disk_low;
@@ -700,6 +722,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     situation.reset();
     missions->flush();
     missions.reset();
+    goals->flush();
+    goals.reset();
     brain_dump->flush();
     brain_dump.reset();
     learning->flush();

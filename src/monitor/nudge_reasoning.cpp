@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "core/text.h"
+#include "monitor/nudge_rows.h"
 
 namespace orvane {
 
@@ -13,20 +13,11 @@ std::shared_ptr<NudgeReasoning> g_reasoning;
 
 NudgeReasoning& nudge_reasoning() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_reasoning) g_reasoning = std::make_shared<PlainNudgeReasoning>();
+    if (!g_reasoning) g_reasoning = std::make_shared<nudge_rows::MeasuredReasoning>();
     return *g_reasoning;
 }
 
-std::string amnesty_target(const json& record) {
-    if (!record.is_object()) return {};
-    for (const char* key : {"pattern", "app"}) {
-        const auto it = record.find(key);
-        if (it == record.end() || !it->is_string()) continue;
-        const std::string v = to_lower_ascii(trim(it->get<std::string>()));
-        if (!v.empty()) return v;
-    }
-    return {};
-}
+std::string amnesty_target(const json& record) { return nudge_rows::amnesty_target(record); }
 
 void install_nudge_reasoning(std::shared_ptr<NudgeReasoning> reasoning) {
     std::lock_guard<std::mutex> lock(g_mutex);

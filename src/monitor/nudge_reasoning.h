@@ -1,9 +1,7 @@
 // What the nudge card asks of the monitor about a nudge's reason record: the
 // rows of "why now", whether snoozing is offered, the amnesty offer and the
-// names people read for applications.  The reasoning that fills them belongs
-// to the monitor's nudge code; until it is installed the stand-in shows no
-// reason rows, allows the snooze, offers no amnesty and knows no friendly
-// names (the card then shows the raw application).
+// names people read for applications.  The answers come from the reason rows
+// (monitor/nudge_rows.h); tests install their own.
 #pragma once
 
 #include <memory>
@@ -39,16 +37,8 @@ public:
 // its `app`, trimmed and lower-cased (it must equal what the monitor tracks).
 std::string amnesty_target(const json& record);
 
-class PlainNudgeReasoning final : public NudgeReasoning {
-public:
-    std::vector<ReasonRow> rows(const json&) override { return {}; }
-    bool allows_snooze(const std::string&) override { return true; }
-    bool offers_amnesty(const json&, const std::string&) override { return false; }
-    std::string friendly_app(const std::string&) override { return {}; }
-    std::string amnesty_label(const json&) override { return {}; }
-};
-
-// The reasoning in use (the stand-in until one is installed).
+// The reasoning in use: the reason rows', unless another was installed
+// (null puts the reason rows' back).
 NudgeReasoning& nudge_reasoning();
 void install_nudge_reasoning(std::shared_ptr<NudgeReasoning> reasoning);
 

@@ -18,7 +18,6 @@
 #include "fakes/x11_session.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/theme/typography.h"
-#include "monitor/nudge_reasoning.h"
 
 using namespace orvane;
 using namespace orvane::gui::overlay;
@@ -28,34 +27,21 @@ namespace {
 
 using orvane::test::shots::settle;
 
-// Four rows of "why now", as the monitor's reasoning gives them.
-class SampleReasoning final : public NudgeReasoning {
-public:
-    std::vector<ReasonRow> rows(const json& r) override {
-        const std::string mission =
-            "Finish the quarterly report for the board, with the revenue charts, the hiring plan and the notes "
-            "from Tuesday's call, before the review at four";
-        std::vector<ReasonRow> out = {
-            {"mission", mission.substr(0, 63) + "\u2026", mission},
-            {"app", "Steam", "Steam"},
-            {"time today", "42 min", "42 min"},
-            {"why now", "Steam has nothing to do with the report", "Steam has nothing to do with the report"},
-        };
-        if (r.value("kind", "") == "blocked_app") out.resize(3);
-        return out;
-    }
-    bool allows_snooze(const std::string& kind) override {
-        return kind != "time_limit" && kind != "blocked_app" && kind != "mission_drift";
-    }
-    bool offers_amnesty(const json& r, const std::string& severity) override {
-        return r.value("kind", "") == "mission_drift" && severity != "block";
-    }
-    std::string friendly_app(const std::string& p) override { return p == "steam" ? "Steam" : ""; }
-    std::string amnesty_label(const json&) override { return "Steam"; }
-};
-
+// A reason record as the monitor writes it; the card's rows come from the
+// real reason rows.
 json record(const std::string& kind, json extra = json::object()) {
-    json r = {{"v", 2}, {"kind", kind}, {"app", "steam"}, {"pattern", "steam"}, {"headline", "Steam in front"}};
+    json r = {{"v", 2},
+              {"kind", kind},
+              {"app", "steam"},
+              {"pattern", "steam"},
+              {"headline", "Steam in front"},
+              {"window_title", "Steam"},
+              {"mission",
+               "Finish the quarterly report for the board, with the revenue charts, the hiring plan and the notes "
+               "from Tuesday's call, before the review at four"},
+              {"seconds_today", 2520},
+              {"state", kind == "blocked_app" ? "blocked_activity" : "distracted"},
+              {"confidence", 0.86}};
     for (auto& [k, v] : extra.items()) r[k] = v;
     return r;
 }
@@ -87,7 +73,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     gui::theme::typography::load_app_fonts();
     app.setFont(gui::theme::typography::app_default_font());
-    install_nudge_reasoning(std::make_shared<SampleReasoning>());
     const ReplyReader engine = [](const json&) { return std::optional<json>(); };
     const QString drift = QStringLiteral("You planned the quarterly report this morning. Steam has been up for 42 "
                                          "minutes. Back to the charts?");
