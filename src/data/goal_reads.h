@@ -1,6 +1,7 @@
-// What the areas above read of the goal store and the rhythm store.  Those
-// stores are built later; until then these readers stand in and know
-// nothing: no goals, no rhythm report.
+// What the areas above read of the goal store and the rhythm store.
+// GoalStore (data/goal_store.h) is the goal reader; the rhythm store is built
+// later.  The base classes know nothing (no goals, no rhythm report): a
+// reader that was not given one answers that way.
 #pragma once
 
 #include <optional>

@@ -93,8 +93,10 @@ struct GoalStore::Tree {
     }
 };
 
-GoalStore::Tree GoalStore::tree_locked() const {
-    Tree t;
+const GoalStore::Tree& GoalStore::tree_locked() const {
+    if (tree_) return *tree_;
+    auto built = std::make_shared<Tree>();
+    Tree& t = *built;
     const std::size_t n = goals_.size();
     t.index.reserve(n);
     for (std::size_t i = 0; i < n; ++i) t.index.emplace(goals_[i].id, i);
@@ -131,7 +133,8 @@ GoalStore::Tree GoalStore::tree_locked() const {
     }
     sort_siblings(t.roots, goals_);
     for (auto& [id, list] : t.kids) sort_siblings(list, goals_);
-    return t;
+    tree_ = std::move(built);
+    return *tree_;
 }
 
 namespace {
@@ -299,7 +302,10 @@ std::string GoalStore::document_text() const {
     return write_document_locked();
 }
 
-void GoalStore::save_locked() { writer_.changed(SaveUrgency::Soon); }
+void GoalStore::save_locked() {
+    tree_.reset();
+    writer_.changed(SaveUrgency::Soon);
+}
 
 void GoalStore::flush() { writer_.flush(); }
 
@@ -354,7 +360,7 @@ std::vector<Goal> GoalStore::goals() const {
 
 std::vector<Goal> GoalStore::children_of(const std::optional<std::string>& parent_id) const {
     std::lock_guard lk(mu_);
-    const Tree t = tree_locked();
+    const Tree& t = tree_locked();
     std::vector<Goal> out;
     for (std::size_t i : parent_id ? t.children(*parent_id) : t.roots) out.push_back(goals_[i]);
     return out;
@@ -382,21 +388,21 @@ std::vector<json> GoalStore::children(const std::string& goal_id) const {
 
 bool GoalStore::is_complete(std::string_view id) const {
     std::lock_guard lk(mu_);
-    const Tree t = tree_locked();
+    const Tree& t = tree_locked();
     const auto it = t.index.find(std::string(id));
     return it != t.index.end() && rollup(goals_, t, it->second).complete;
 }
 
 double GoalStore::progress_of(std::string_view id) const {
     std::lock_guard lk(mu_);
-    const Tree t = tree_locked();
+    const Tree& t = tree_locked();
     const auto it = t.index.find(std::string(id));
     return it == t.index.end() ? 0.0 : rollup(goals_, t, it->second).score;
 }
 
 std::string GoalStore::roadmap_digest(int max_roots) const {
     std::lock_guard lk(mu_);
-    const Tree t = tree_locked();
+    const Tree& t = tree_locked();
     std::string out;
     int listed = 0;
     for (std::size_t i : t.roots) {
@@ -446,7 +452,7 @@ Goal GoalStore::add(std::string_view title, const NewGoal& more) {
     g.custom_label = cut_chars(trim(more.custom_label), GOAL_LABEL_CHARS);
     {
         std::lock_guard lk(mu_);
-        const Tree t = tree_locked();
+        const Tree& t = tree_locked();
         g.order = static_cast<long long>(g.parent_id ? t.children(*g.parent_id).size() : t.roots.size());
         goals_.push_back(g);
         save_locked();

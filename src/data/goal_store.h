@@ -17,6 +17,7 @@
 
 #include <QObject>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -163,7 +164,8 @@ private:
     void load_locked();
     void save_locked();
     void finish(bool saved, bool emit_changed);
-    Tree tree_locked() const;
+    // The links as they are now, built once after each change.
+    const Tree& tree_locked() const;
     std::vector<std::size_t> subtree_locked(std::string_view id) const;
     void record_tombstone_locked(const std::string& id, double deleted_at);
     Goal* find_locked(std::string_view id);
@@ -175,6 +177,7 @@ private:
     mutable std::mutex mu_;
     std::vector<Goal> goals_;
     std::vector<GoalTombstone> tombstones_;
+    mutable std::shared_ptr<const Tree> tree_;  // null: build again
     // Last: destroyed first, so its final write still reads the state above.
     StoreWriter writer_;
 };
