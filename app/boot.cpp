@@ -1,5 +1,6 @@
 // The program's start-up order, its event loop and its shutdown.
 #include "boot.h"
+#include "chat_wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include "agent/status_record.h"
 #include "ai/action_log.h"
 #include "ai/ai_engine.h"
+#include "ai/chat_engine.h"
 #include "ai/chat_request.h"
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
@@ -67,6 +69,7 @@
 #include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
 #include "gui/shortcuts/hotkey_manager.h"
+#include "gui/chat_widget/chat_widget.h"
 #include "gui/splash/zuveve_splash.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/startup_appearance.h"
@@ -157,19 +160,6 @@ void start_look(ConfigManager& config) {
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(0);
-}
-
-// One turn of the nudge card's chat on the real engine.  The card offers
-// what the model proposes (auto mode applies it, except what must be asked).
-json nudge_chat_turn(const gui::overlay::ChatRequest& request) {
-    if (!request.engine) throw std::runtime_error("the companion is not available");
-    ai::ChatInputs inputs;
-    inputs.config_data = request.config;
-    inputs.profile = request.profile;
-    inputs.memory = request.memory;
-    inputs.today_mission = request.mission;
-    inputs.confirmation = ai::ChangeConfirmation::Offer;
-    return request.engine->chat(request.history, request.context, inputs).to_json();
 }
 
 int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions& boot_options) {
@@ -420,6 +410,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     (agents reach it through the change applier on the GUI thread).
     set_change_applier(&window->dispatcher());
 
+    //     The one floating companion window, over the shared conversation.
+    std::unique_ptr<gui::chat::ChatWidget> chat = app::make_chat_widget(*config, conversation.get(), profiles.get(),
+                                                                   missions.get(), goals.get(), situation.get());
+
     //     Captures left open and untouched for the chosen number of days
     //     move to the archive once per start.
     if (const int days = settings::brain_dump_auto_archive_days.get(*config); days > 0) {
@@ -472,6 +466,15 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto learned = std::make_unique<gui::learned_rules::LearnedRules>(gui::learned_rules::Services{
         .missions = missions.get(), .profiles = profiles.get(), .parent = window.get(), .refresh_today = refresh_today});
     window->set_learned_rules(learned.get());
+    //     The companion window meets the engine, the dispatcher, the
+    //     check-in timer and its hotkeys.
+    app::CheckinTimer checkins(*config);
+    if (chat)
+        app::wire_chat_widget(*chat, app::ChatWiring{.config = config.get(),
+                                           .window = window.get(),
+                                           .engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()),
+                                           .hotkeys = hotkeys.get(),
+                                           .checkins = &checkins});
     std::unique_ptr<gui::interventions::Interventions> interventions;
     try {
         gui::interventions::Inputs in;
@@ -501,10 +504,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                 }
         };
         if (in.ai) {
-            in.shell.open_chat = [engine = in.ai](gui::overlay::OverlayWindow* card) {
+            in.shell.open_chat = [engine = ai::chat_engine_of(in.ai)](gui::overlay::OverlayWindow* card) {
                 gui::overlay::NudgeChat::enter(card, engine);
             };
-            gui::overlay::install_chat_call(nudge_chat_turn);
         }
         interventions = std::make_unique<gui::interventions::Interventions>(std::move(in));
         interventions->connect_monitor(monitor.get());
@@ -638,6 +640,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         log::warningf("begin-day failed (%s); showing the window", std::string(typeid(e).name()));
         startup::surface_dashboard(launch_mode, surfaces, from_logon);
     }
+    if (chat) app::show_chat_at_start(*chat, *config, quiet_start, logon_over_fullscreen);
     // A backstop: a start that should show a window but shows none brings
     // the main window up.
     if (!quiet_start)
@@ -715,6 +718,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     monitor.reset();
     window->set_learned_rules(nullptr);
     learned.reset();
+    chat.reset();
     set_change_applier(nullptr);
     window.reset();
     action_log->flush();

@@ -308,6 +308,14 @@ json chat_reply_format() {
               {"additionalProperties", false}}}};
 }
 
+void PartialReplyFeed::add(std::string_view piece) {
+    buffer_.append(piece.data(), piece.size());
+    std::string partial = extract_partial_reply(buffer_);
+    if (partial.empty() || partial == shown_) return;
+    shown_ = std::move(partial);
+    if (on_reply_) on_reply_(shown_);
+}
+
 std::string extract_partial_reply(std::string_view buf) {
     // The first "reply", optional blanks, a colon, optional blanks and the opening quote.
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -574,19 +582,16 @@ std::string chat_user_block(const ChatInputs& in, const std::string& about_me) {
 // ------------------------------------------------------------ the engine
 
 std::string AIEngine::stream_chat(const json& body, const std::function<void(const std::string&)>& on_partial_reply) {
-    std::string buffer, shown;
+    PartialReplyFeed feed([&](const std::string& partial) {
+        try {
+            on_partial_reply(partial);
+        } catch (...) {
+            log_caught("chat: partial reply callback");
+        }
+    });
+    const std::string& buffer = feed.buffer();
     try {
-        const json answer = stream_message(body, [&](std::string_view piece) {
-            buffer.append(piece.data(), piece.size());
-            const std::string partial = extract_partial_reply(buffer);
-            if (partial.empty() || partial == shown) return;
-            shown = partial;
-            try {
-                on_partial_reply(partial);
-            } catch (...) {
-                log_caught("chat: partial reply callback");
-            }
-        });
+        const json answer = stream_message(body, [&](std::string_view piece) { feed.add(piece); });
         log_cache(answer);
     } catch (const NoAuthError&) {
         throw;

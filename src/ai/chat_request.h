@@ -83,6 +83,22 @@ json chat_reply_format();
 // before the field starts.  An escape cut off at the end is left out.
 std::string extract_partial_reply(std::string_view buffer);
 
+// Reads a streamed answer piece by piece and calls back with the reply as
+// far as it has arrived, only when that text is not empty and differs from
+// the one passed last: never a fragment, never the same text twice.
+class PartialReplyFeed {
+public:
+    explicit PartialReplyFeed(std::function<void(const std::string&)> on_reply) : on_reply_(std::move(on_reply)) {}
+    void add(std::string_view piece);
+    // Everything received so far.
+    const std::string& buffer() const { return buffer_; }
+
+private:
+    std::function<void(const std::string&)> on_reply_;
+    std::string buffer_;
+    std::string shown_;
+};
+
 // The action records of an answer's changes: texts parsed as JSON, records
 // taken as they are, in order; anything else is dropped and counted.
 json decode_chat_changes(const json& changes, int* dropped = nullptr);

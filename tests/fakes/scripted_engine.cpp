@@ -77,6 +77,37 @@ std::optional<json> ScriptedEngine::suggest_mission_downscale(const std::string&
     return step->answer;
 }
 
+ai::ChatResult ScriptedEngine::chat(const json& history, const json& context, const ai::ChatInputs& inputs) {
+    const auto step = enter({.op = "chat",
+                             .history = history,
+                             .chat_context = context,
+                             .config = inputs.config_data,
+                             .situation = inputs.situation_block,
+                             .streamed = static_cast<bool>(inputs.on_partial_reply)});
+    ai::ChatResult r;
+    if (!step) {
+        r.reply = "ok";
+        return r;
+    }
+    if (step->kind == Kind::Empty) return r;
+    ai::PartialReplyFeed feed(inputs.on_partial_reply);
+    for (const std::string& piece : step->pieces) feed.add(piece);
+    json answer = step->answer;
+    if (answer.is_null()) answer = json::parse(feed.buffer(), nullptr, false);
+    if (answer.is_object()) {
+        r.reply = answer.value("reply", std::string());
+        r.changes = answer.value("changes", json::array());
+        r.changes_need_confirmation = answer.value("changes_need_confirmation", false);
+    }
+    return r;
+}
+
+json ScriptedEngine::analyze_screen(const json& context) {
+    const auto step = enter({.op = "analyze", .chat_context = context});
+    if (!step || step->kind == Kind::Empty) return json{{"check_in", false}};
+    return step->answer;
+}
+
 json ScriptedEngine::fallback_mission(const std::string& text) {
     {
         std::lock_guard lk(mu_);

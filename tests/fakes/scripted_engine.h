@@ -1,8 +1,10 @@
-// A mission engine a test scripts: canned answers per call, a latch that
-// holds a call until the test lets it go, a throw, an empty answer, an
-// argument refusal (an engine that does not take the newer arguments), and
-// every call recorded with the arguments it carried.  Safe to call from
-// worker threads.
+// A mission and chat engine a test scripts: canned answers per call, a
+// latch that holds a call until the test lets it go, a throw, an empty
+// answer, an argument refusal (an engine that does not take the newer
+// arguments), and every call recorded with the arguments it carried.  A
+// chat step may stream: its pieces go through the engine's own partial
+// reader to the turn's callback, as the model's stream would.  Safe to call
+// from worker threads.
 #pragma once
 
 #include <condition_variable>
@@ -12,17 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "ai/chat_engine.h"
 #include "ai/mission_engine.h"
 
 namespace orvane::test {
 
-class ScriptedEngine : public ai::MissionEngine {
+class ScriptedEngine : public ai::MissionEngine, public ai::ChatEngine {
 public:
     enum class Kind { Answer, Empty, Throw, Refuse };
     struct Step {
         Kind kind = Kind::Answer;
         json answer;          // for Answer
         std::string message;  // for Throw
+        std::vector<std::string> pieces;  // a chat answer's streamed text
     };
     struct Call {
         std::string op;  // "parse", "split" or "downscale"
@@ -32,6 +36,12 @@ public:
         std::optional<std::string> context;
         std::optional<std::vector<std::string>> existing;
         json tasks;
+        // "chat" and "analyze"
+        json history;
+        json chat_context;
+        json config;
+        std::string situation;
+        bool streamed = false;
     };
 
     // Queued steps per operation; when the queue is empty a call answers
@@ -41,6 +51,11 @@ public:
     void empty(const std::string& op) { script(op, {Kind::Empty, {}, {}}); }
     void fail(const std::string& op, std::string message) { script(op, {Kind::Throw, {}, std::move(message)}); }
     void refuse(const std::string& op) { script(op, {Kind::Refuse, {}, {}}); }
+    // A chat turn streamed in these pieces; its result is `answer`, or the
+    // pieces read as one JSON answer when `answer` is null.
+    void stream(std::vector<std::string> pieces, json answer = nullptr) {
+        script("chat", {Kind::Answer, std::move(answer), {}, std::move(pieces)});
+    }
 
     // The latch: while held, every call waits inside the engine.
     void hold();
@@ -56,6 +71,10 @@ public:
                                const std::optional<std::vector<std::string>>& existing) override;
     std::optional<json> suggest_mission_downscale(const std::string& goal, const json& energy,
                                                   const json& tasks) override;
+    // "chat": {reply, changes} of the step (reply "ok" when none is queued).
+    ai::ChatResult chat(const json& history, const json& context, const ai::ChatInputs& inputs) override;
+    // "analyze": the step's answer ({check_in: false} when none is queued).
+    json analyze_screen(const json& context) override;
     // The rule-built mission, recorded as "fallback" (never held).
     json fallback_mission(const std::string& text) override;
 

@@ -155,6 +155,9 @@ public:
     // entries and today's dialog.  Each does nothing before that.
     void set_learned_rules(learned_rules::LearnedRules* learned) { learned_ = learned; }
     learned_rules::LearnedRules* learned_rules() const { return learned_; }
+    // The floating companion window, set by the application at start.
+    void set_chat_widget(QWidget* chat) { chat_widget_ = chat; }
+    QWidget* chat_widget() const { return chat_widget_; }
     void on_rule_learned(const QString& scope, const QString& pattern, const QString& rationale = {});
     void refresh_custom_rules_list();
     void show_learned_today_popup();
@@ -243,6 +246,7 @@ private:
     ChangeApplier* applier_ = nullptr;
     std::unique_ptr<companion::ChangeDispatcher> dispatcher_;
     learned_rules::LearnedRules* learned_ = nullptr;
+    QPointer<QWidget> chat_widget_;
     TrayMessage tray_;
     std::shared_ptr<AIEngine> ai_;
     QWidget* header_ = nullptr;

@@ -9,11 +9,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
-#include <mutex>
 #include <stdexcept>
 
 #include "ai/change_words.h"
@@ -25,6 +23,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "data/mission_store.h"
+#include "gui/companion/chat_workers.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
@@ -38,14 +37,6 @@ namespace {
 
 using theme::palettes::set_stylesheet;
 
-std::mutex& call_mu() {
-    static std::mutex mu;
-    return mu;
-}
-ChatCall& installed_call() {
-    static ChatCall call;
-    return call;
-}
 std::atomic<int>& live() {
     static std::atomic<int> n{0};
     return n;
@@ -75,19 +66,6 @@ QPushButton* icon_button(const QIcon& icon, const QString& tip, QWidget* parent)
 }
 
 }  // namespace
-
-void install_chat_call(ChatCall call) {
-    std::lock_guard lock(call_mu());
-    installed_call() = std::move(call);
-}
-
-ChatCall chat_call() {
-    std::lock_guard lock(call_mu());
-    if (installed_call()) return installed_call();
-    return [](const ChatRequest&) -> json {
-        throw std::runtime_error("the companion chat is not available in this build yet");
-    };
-}
 
 int live_chat_workers() { return live().load(); }
 
@@ -126,10 +104,10 @@ json cap_model_locks(json changes) {
 
 // ------------------------------------------------------------- the chat
 
-NudgeChat::NudgeChat(OverlayWindow* card, std::shared_ptr<ai::AIEngine> engine)
+NudgeChat::NudgeChat(OverlayWindow* card, std::shared_ptr<ai::ChatEngine> engine)
     : QObject(card), card_(card), engine_(std::move(engine)) {}
 
-NudgeChat* NudgeChat::enter(OverlayWindow* card, std::shared_ptr<ai::AIEngine> engine) {
+NudgeChat* NudgeChat::enter(OverlayWindow* card, std::shared_ptr<ai::ChatEngine> engine) {
     if (!card || !engine || card->property("chatActive").toBool()) return nullptr;
     card->setProperty("chatActive", true);
     auto* chat = new NudgeChat(card, std::move(engine));
@@ -375,8 +353,9 @@ void NudgeChat::send() {
     field_->clear();
     add_bubble(text, true);
     const CardInputs& in = card_->inputs();
-    ChatRequest req;
+    companion::ChatTurn req;
     req.engine = engine_;
+    req.confirmation = ai::ChangeConfirmation::Offer;
     try {
         if (in.conversation) {
             in.conversation->add("user", text.toStdString());
@@ -390,46 +369,26 @@ void NudgeChat::send() {
         req.context = json::object();
         // A copy of the configuration taken under its lock: the worker
         // never reads the live tree.
-        req.config = in.config ? in.config->data() : json::object();
+        req.config = companion::ChatTurn::config_copy(in.config);
         req.profile = in.profile ? in.profile->profile() : json::object();
         req.memory = in.profile ? in.profile->memory("active") : json::array();
-        req.mission = json();
+        req.today_mission = json();
         if (in.missions)
-            if (auto day = in.missions->today_mission()) req.mission = day->to_json();
+            if (auto day = in.missions->today_mission()) req.today_mission = day->to_json();
     } catch (...) {
         log_caught("nudge chat: gather the turn");
     }
     loading_ = add_bubble(QStringLiteral("\u2026"), false);
     busy_ = true;
+    // The worker outlives the card: the live set owns it until it has
+    // finished, and a reply for a card that closed meanwhile is not
+    // delivered (the connections go with this chat).
+    auto* worker = new companion::ChatWorker(std::move(req));
+    connect(worker, &companion::ChatWorker::result_ready, this, &NudgeChat::on_reply);
+    connect(worker, &companion::ChatWorker::error_occurred, this, &NudgeChat::on_error);
     ++live();
-    QPointer<NudgeChat> guard(this);
-    ChatCall call = chat_call();
-    QThreadPool::globalInstance()->start([req = std::move(req), call = std::move(call), guard]() {
-        json result;
-        QString error;
-        bool ok = false;
-        try {
-            result = call(req);
-            ok = true;
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        } catch (...) {
-            log_caught("nudge chat: worker");
-            error = QStringLiteral("unknown error");
-        }
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app,
-                [guard, result, error, ok] {
-                    // The card may have closed meanwhile: its chat is gone
-                    // and the answer is dropped.
-                    if (!guard) return;
-                    if (ok) guard->on_reply(result);
-                    else guard->on_error(error);
-                },
-                Qt::QueuedConnection);
-        --live();
-    });
+    connect(worker, &QThread::finished, worker, [] { --live(); });
+    companion::start_worker(worker);
 }
 
 void NudgeChat::on_reply(const json& result) {

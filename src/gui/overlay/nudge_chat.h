@@ -1,7 +1,7 @@
 // "Talk about it" on a nudge card: the card becomes a short conversation
 // with the companion without leaving the dimmed screen.  The nudge's words
-// are the companion's first message; each turn runs on a chat worker off
-// the GUI thread through the same history as the companion window; changes
+// are the companion's first message; each turn runs on the companion's
+// ChatWorker off the GUI thread through the same history as the companion window; changes
 // the companion proposes are asked about (or applied at once in auto mode,
 // except those that loosen a rule, add an allow entry or set a lock) and
 // reported as applied only when the dispatch really went through.  Chat is
@@ -32,7 +32,7 @@ namespace orvane {
 class ConfigManager;
 }
 namespace orvane::ai {
-class AIEngine;
+class ChatEngine;
 }
 
 namespace orvane::gui::overlay {
@@ -54,22 +54,6 @@ inline constexpr char CHAT_APPLIED[] = "\u2713 Applied:";
 inline constexpr char CHAT_NOT_APPLIED[] = "That couldn't be applied - nothing was changed.";
 inline constexpr char CHAT_LEFT_ALONE[] = "Okay, leaving things as they are.";
 
-// One chat call as the companion's chat worker makes it.
-struct ChatRequest {
-    std::shared_ptr<ai::AIEngine> engine;
-    json history;   // [{role, content}]
-    json context;   // the situation (empty here)
-    json config;    // a copy of the configuration, taken under its lock
-    json profile;
-    json memory;
-    json mission;   // today's mission, or null
-};
-// Runs one chat turn (on a worker thread): answers {reply, changes} or
-// throws with the error text.  The companion chat installs the real one;
-// until then a turn fails with a plain sentence.
-using ChatCall = std::function<json(const ChatRequest&)>;
-void install_chat_call(ChatCall call);
-ChatCall chat_call();
 // Chat workers still running (each outlives its card).
 int live_chat_workers();
 
@@ -86,7 +70,7 @@ class NudgeChat : public QObject {
 public:
     // Turns the card into the chat (one way).  Nothing when the card has
     // no engine or is already in chat.
-    static NudgeChat* enter(OverlayWindow* card, std::shared_ptr<ai::AIEngine> engine);
+    static NudgeChat* enter(OverlayWindow* card, std::shared_ptr<ai::ChatEngine> engine);
 
     QLineEdit* field() const { return field_; }
     QPushButton* send_button() const { return send_; }
@@ -106,7 +90,7 @@ public:
     void quote(const QString& text);
 
 private:
-    NudgeChat(OverlayWindow* card, std::shared_ptr<ai::AIEngine> engine);
+    NudgeChat(OverlayWindow* card, std::shared_ptr<ai::ChatEngine> engine);
     void build();
     QFrame* add_bubble(const QString& text, bool is_user);
     void remove_loading();
@@ -117,7 +101,7 @@ private:
     void scroll_to_bottom();
 
     QPointer<OverlayWindow> card_;
-    std::shared_ptr<ai::AIEngine> engine_;
+    std::shared_ptr<ai::ChatEngine> engine_;
     QScrollArea* scroll_ = nullptr;
     QWidget* column_host_ = nullptr;
     QVBoxLayout* column_ = nullptr;

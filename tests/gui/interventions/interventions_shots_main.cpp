@@ -19,6 +19,7 @@
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "data/mission_store.h"
+#include "fakes/scripted_engine.h"
 #include "fakes/screenshots.h"
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
@@ -60,12 +61,11 @@ int main(int argc, char** argv) {
 
     // The chat on a nudge card.
     {
-        auto engine = std::make_shared<ai::AIEngine>(config);
-        overlay::install_chat_call([](const overlay::ChatRequest&) {
-            return json{{"reply", "Fair enough. Want me to hold nudges on Figma for the next hour while you finish "
-                                  "the mockups?"},
-                        {"changes", json::array({json{{"action", "add_task"}, {"title", "Finish the mockups"}}})}};
-        });
+        auto engine = std::make_shared<test::ScriptedEngine>();
+        engine->answer("chat", json{{"reply", "Fair enough. Want me to hold nudges on Figma for the next hour while "
+                                              "you finish the mockups?"},
+                                    {"changes", json::array({json{{"action", "add_task"},
+                                                                  {"title", "Finish the mockups"}}})}});
         overlay::CardInputs in;
         in.message = QStringLiteral("Figma has been up for 25 minutes and today's mission is the quarterly report.");
         in.severity = QStringLiteral("warn");

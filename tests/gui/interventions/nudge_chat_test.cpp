@@ -1,4 +1,4 @@
-// The chat on a nudge card with a fake chat call and a recording apply.
+// The chat on a nudge card over the scripted engine and a recording apply.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -6,11 +6,11 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
-#include <future>
 
 #include "ai/ai_engine.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
+#include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "gui/overlay/nudge_chat.h"
 #include "gui/overlay/overlay_window.h"
@@ -24,14 +24,8 @@ class NudgeChatTest : public ::testing::Test {
 public:
     NudgeChatTest() {
         theme::motion::set_reduce_motion(true);
-        install_chat_call([this](const ChatRequest& r) {
-            std::lock_guard lock(mu_);
-            requests_.push_back(r);
-            return next_;
-        });
     }
     ~NudgeChatTest() override {
-        install_chat_call({});
         theme::motion::set_reduce_motion(false);
         for (auto& c : cards_)
             if (c) delete c.data();
@@ -60,10 +54,7 @@ public:
     }
     // One turn: the answer the fake gives, then the text sent.
     void turn(NudgeChat* n, const QString& text, json answer) {
-        {
-            std::lock_guard lock(mu_);
-            next_ = std::move(answer);
-        }
+        engine_->answer("chat", std::move(answer));
         const int before = n->transcript().size();
         n->field()->setText(text);
         n->send();
@@ -73,10 +64,8 @@ public:
 
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json")};
-    std::shared_ptr<ai::AIEngine> engine_ = std::make_shared<ai::AIEngine>(config_);
-    std::mutex mu_;
-    std::vector<ChatRequest> requests_;
-    json next_ = json{{"reply", "ok"}, {"changes", json::array()}};
+    std::shared_ptr<test::ScriptedEngine> engine_ = std::make_shared<test::ScriptedEngine>();
+    std::vector<test::ScriptedEngine::Call> requests() const { return engine_->calls(); }
     std::vector<json> applied_;
     bool apply_ok_ = true;
     std::vector<QPointer<OverlayWindow>> cards_;
@@ -104,11 +93,11 @@ TEST_F(NudgeChatTest, WithoutAStoreTheHistoryIsTheCardAndTheText) {
     EXPECT_EQ(NudgeChat::enter(c, engine_), nullptr);  // one way, once
     EXPECT_EQ(n->transcript(), QStringList{QStringLiteral("assistant: Twenty minutes of Steam so far.")});
     turn(n, QStringLiteral("  it's research  "), json{{"reply", "  <b>Fair</b> "}});
-    ASSERT_EQ(requests_.size(), 1u);
-    EXPECT_EQ(requests_[0].history,
+    ASSERT_EQ(requests().size(), 1u);
+    EXPECT_EQ(requests()[0].history,
               json::array({json{{"role", "assistant"}, {"content", "Twenty minutes of Steam so far."}},
                            json{{"role", "user"}, {"content", "it's research"}}}));
-    EXPECT_TRUE(requests_[0].config.is_object());
+    EXPECT_TRUE(requests()[0].config.is_object());
     EXPECT_EQ(n->transcript().back(), QStringLiteral("assistant: <b>Fair</b>"));
     turn(n, QStringLiteral("again"), json::object());
     EXPECT_EQ(n->transcript().back(), QStringLiteral("assistant: (no reply)"));
@@ -194,14 +183,14 @@ TEST_F(NudgeChatTest, QuoteAndRegenerate) {
     n->field()->clear();
     auto* first = n->scroll()->findChild<QFrame*>(QStringLiteral("chatBubble"));
     n->regenerate(first);
-    EXPECT_TRUE(requests_.empty());
+    EXPECT_TRUE(requests().empty());
     EXPECT_EQ(n->transcript().size(), 1);
 
     turn(n, QStringLiteral("why?"), json{{"reply", "Because"}});
     auto bubbles = n->scroll()->findChildren<QFrame*>(QStringLiteral("chatBubble"));
     n->regenerate(bubbles.back());
     QTRY_VERIFY(!n->busy());
-    QTRY_COMPARE(requests_.size(), 2u);
+    QTRY_COMPARE(requests().size(), 2u);
     QTRY_COMPARE(n->transcript().size(), 3);
     EXPECT_EQ(n->transcript()[1], QStringLiteral("user: why?"));
 }
@@ -221,12 +210,7 @@ TEST_F(NudgeChatTest, ABlockWarningHasNoSnoozeAndBackToWorkIsStop) {
 }
 
 TEST_F(NudgeChatTest, AReplyAfterTheCardClosedIsDroppedAndTheWorkerOutlivesIt) {
-    std::promise<void> release;
-    std::shared_future<void> gate = release.get_future().share();
-    install_chat_call([gate](const ChatRequest&) {
-        gate.wait();
-        return json{{"reply", "late"}};
-    });
+    engine_->hold();
     QPointer<OverlayWindow> c = card();
     QPointer<NudgeChat> n = chat(c);
     n->field()->setText(QStringLiteral("hello"));
@@ -234,7 +218,7 @@ TEST_F(NudgeChatTest, AReplyAfterTheCardClosedIsDroppedAndTheWorkerOutlivesIt) {
     EXPECT_EQ(live_chat_workers(), 1);
     delete c.data();
     EXPECT_FALSE(n);
-    release.set_value();
+    engine_->release();
     QTRY_COMPARE(live_chat_workers(), 0);
     QTest::qWait(20);  // the queued answer arrives and finds nobody
 }

@@ -1,0 +1,138 @@
+#include "chat_wiring.h"
+
+#include <QPointer>
+#include <QString>
+
+#include "ai/ai_engine.h"
+#include "ai/chat_engine.h"
+#include "core/caught.h"
+#include "core/change_applier.h"
+#include "core/config_manager.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/shell_services.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/companion/dispatcher.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/shortcuts/hotkey_table.h"
+
+namespace orvane::app {
+
+std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, ai::ConversationStore* conversation,
+                                                        ai::ProfileStore* profiles, MissionStore* missions,
+                                                        GoalStore* goals, ai::SituationService* situation) {
+    try {
+        // No offer feedback store exists in this build yet: it goes in as
+        // nothing.
+        auto chat = std::make_unique<gui::chat::ChatWidget>(config, conversation, profiles, missions, nullptr, goals);
+        chat->situation = situation;
+        if (settings::hide_from_screen_capture.get(config)) chat->set_capture_excluded(true);
+        return chat;
+    } catch (const std::exception& e) {
+        log::warningf("companion window failed to start: %s", std::string(typeid(e).name()));
+        return nullptr;
+    }
+}
+
+CheckinTimer::CheckinTimer(ConfigManager& config, QObject* parent) : QObject(parent), config_(config) {
+    connect(&timer_, &QTimer::timeout, this, &CheckinTimer::due);
+}
+
+void CheckinTimer::restart() {
+    timer_.stop();
+    json minutes, enabled;
+    try {
+        minutes = config_.get({"chat_widget", "checkin_interval_minutes"}, kDefaultCheckinMinutes);
+        enabled = config_.get({"chat_widget", "enabled"}, true);
+    } catch (...) {
+        log_caught("check-in timer: read the settings");
+    }
+    int m = minutes.is_number() ? static_cast<int>(minutes.get<double>()) : 0;
+    if (m <= 0) m = kDefaultCheckinMinutes;
+    timer_.setInterval(m * 60 * 1000);
+    if (!enabled.is_boolean() || enabled.get<bool>()) timer_.start();
+}
+
+void wire_chat_widget(gui::chat::ChatWidget& chat, const ChatWiring& in) {
+    gui::dashboard::Dashboard* w = in.window;
+    if (w) w->set_chat_widget(&chat);
+    chat.set_ai(ai::chat_engine_of(in.engine));
+    if (w) {
+        // Direct: the apply has finished when the emit returns, so the
+        // result checks right after it read this apply.
+        QObject::connect(
+            &chat, &gui::chat::ChatWidget::config_changed, w,
+            [w](const json& changes, const QString& source) {
+                w->dispatcher().apply_ai_changes(changes, source.toStdString());
+            },
+            Qt::DirectConnection);
+        chat.apply_result_check = [w] { return w->dispatcher().last_ai_apply_ok(); };
+        chat.apply_missed_check = [w] {
+            QStringList out;
+            const json missed = w->dispatcher().last_ai_apply_missed();
+            if (missed.is_array())
+                for (const json& m : missed)
+                    if (m.is_string()) out << QString::fromStdString(m.get<std::string>());
+            return out;
+        };
+        QObject::connect(&chat, &gui::chat::ChatWidget::settings_requested, w, [w] {
+            w->showNormal();
+            w->show_and_raise();
+            for (const QString& label : w->tab_labels())
+                if (label.contains(QStringLiteral("settings"), Qt::CaseInsensitive)) {
+                    w->switch_to_tab(label);
+                    break;
+                }
+        });
+    }
+    if (in.checkins) {
+        QObject::connect(&chat, &gui::chat::ChatWidget::presence_changed, in.checkins, &CheckinTimer::restart);
+        in.checkins->restart();
+    }
+    if (in.hotkeys) {
+        QPointer<gui::chat::ChatWidget> guard(&chat);
+        try {
+            if (!in.hotkeys->register_hotkey(gui::shortcuts::COMPANION_HOTKEY_KEY,
+                                             gui::shortcuts::COMPANION_HOTKEY_DEFAULT, [guard] {
+                                                 if (guard) guard->toggle_docked();
+                                             }))
+                log::warning("Companion hotkey could not be registered");
+        } catch (const std::exception& e) {
+            log::warningf("Companion hotkey failed: %s", e.what());
+        }
+        // The Rera's own window is not part of this build: its hotkey brings
+        // the chat's centred presentation, and a second press puts it away.
+        if (in.config && settings::helm_enabled.get(*in.config)) {
+            try {
+                if (!in.hotkeys->register_hotkey("helm_hotkey", gui::shortcuts::default_combo("helm_hotkey"), [guard] {
+                        if (!guard) return;
+                        if (guard->isVisible() && guard->centred()) {
+                            guard->hide_widget();
+                            return;
+                        }
+                        QTimer::singleShot(kHelmSummonDelayMs, guard.data(), [guard] {
+                            if (guard) guard->summon_centered();
+                        });
+                    }))
+                    log::warning("Rera hotkey could not be registered");
+            } catch (const std::exception& e) {
+                log::warningf("Rera hotkey failed: %s", e.what());
+            }
+        }
+    }
+}
+
+bool show_chat_at_start(gui::chat::ChatWidget& chat, const ConfigManager& config, bool quiet_start,
+                        bool logon_over_fullscreen) {
+    json on;
+    try {
+        on = config.get({"chat_widget", "show_on_startup"}, true);
+    } catch (...) {
+        on = true;
+    }
+    if (quiet_start || logon_over_fullscreen || (on.is_boolean() && !on.get<bool>())) return false;
+    chat.show_and_raise();
+    return true;
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,80 @@
+// The floating companion window's place in the start-up: built after the
+// main window and before the monitor with the configuration and the
+// companion's stores, handed to the main window and wired to the
+// dispatcher, the check-in timer, the Settings page and both hotkeys once
+// the monitor (and with it the engine) exists, and shown at start unless
+// the start is quiet, something was full screen at log-on or the person
+// turned it off.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+namespace orvane {
+class ConfigManager;
+class GoalStore;
+class HotkeyService;
+class MissionStore;
+}  // namespace orvane
+namespace orvane::ai {
+class AIEngine;
+class ConversationStore;
+class ProfileStore;
+class SituationService;
+}  // namespace orvane::ai
+namespace orvane::gui::chat {
+class ChatWidget;
+}
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+
+namespace orvane::app {
+
+inline constexpr int kHelmSummonDelayMs = 60;
+inline constexpr int kDefaultCheckinMinutes = 30;
+
+// The window, or null when it could not be built (logged; the program
+// runs on without it).
+std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, ai::ConversationStore* conversation,
+                                                        ai::ProfileStore* profiles, MissionStore* missions,
+                                                        GoalStore* goals, ai::SituationService* situation);
+
+// The check-in timer: its interval from chat_widget.checkin_interval_minutes
+// (30 when missing or 0), running only while chat_widget.enabled is true.
+class CheckinTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit CheckinTimer(ConfigManager& config, QObject* parent = nullptr);
+    // Reads the interval and the switch again and starts or stops.
+    void restart();
+    bool running() const { return timer_.isActive(); }
+    int interval_ms() const { return timer_.interval(); }
+
+signals:
+    void due();
+
+private:
+    ConfigManager& config_;
+    QTimer timer_;
+};
+
+struct ChatWiring {
+    ConfigManager* config = nullptr;
+    gui::dashboard::Dashboard* window = nullptr;
+    std::shared_ptr<ai::AIEngine> engine;  // the monitor's
+    HotkeyService* hotkeys = nullptr;
+    CheckinTimer* checkins = nullptr;
+};
+// Everything after the monitor: the main window's handle, the engine, the
+// dispatcher and its two result checks, presence and settings, and the
+// companion and Rera hotkeys.
+void wire_chat_widget(gui::chat::ChatWidget& chat, const ChatWiring& in);
+
+// The start: shown when chat_widget.show_on_startup is true, the start is
+// not quiet and nothing was full screen at log-on.  Whether it was shown.
+bool show_chat_at_start(gui::chat::ChatWidget& chat, const ConfigManager& config, bool quiet_start,
+                        bool logon_over_fullscreen);
+
+}  // namespace orvane::app

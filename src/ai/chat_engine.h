@@ -1,0 +1,31 @@
+// The companion's two turn requests as one small interface, so the chat
+// workers hold what they call by shared ownership and tests can script the
+// streamed answers.  The real one forwards to a shared AIEngine, which
+// takes concurrent calls.
+#pragma once
+
+#include <memory>
+
+#include "ai/chat_request.h"
+#include "core/json.h"
+
+namespace orvane::ai {
+
+class AIEngine;
+
+class ChatEngine {
+public:
+    virtual ~ChatEngine() = default;
+    // One turn of the conversation (AIEngine::chat): throws with the
+    // failure's message; with `inputs.on_partial_reply` the answer streams.
+    virtual ChatResult chat(const json& history, const json& context, const ChatInputs& inputs) = 0;
+    // One proactive check-in decision: {check_in, message, changes?}.
+    virtual json analyze_screen(const json& context) = 0;
+};
+
+// The engine's own requests behind the interface (the engine is shared).
+// Until the engine reads the screen for a check-in, every decision is "no
+// check-in".
+std::shared_ptr<ChatEngine> chat_engine_of(std::shared_ptr<AIEngine> engine);
+
+}  // namespace orvane::ai

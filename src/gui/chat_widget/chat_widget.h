@@ -1,0 +1,209 @@
+// The floating companion: the small always-on-top window in which the
+// person talks to the companion outside the main window.  There is one,
+// built by the application at start and kept for the life of the process.
+//
+// It shows the shared conversation and runs one streamed chat turn at a
+// time on a ChatWorker.  Its presentations: hidden; floating card or
+// sidebar (chat_widget.mode and .position); collapsed to the orb (mode
+// "bubble"); centred for the Rera; docked for the companion hotkey.  Every
+// placement is taken from the available area of one screen, chosen through
+// a seam tests replace.  Text from the model or the person is plain text.
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/json.h"
+#include "data/json_metatype.h"
+#include "gui/chat_widget/building_blocks.h"
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace orvane {
+class ConfigManager;
+class GoalStore;
+class MissionStore;
+}  // namespace orvane
+namespace orvane::ai {
+class ChatEngine;
+class ConversationStore;
+class ProfileStore;
+class ProposalFeedbackStore;
+class SituationService;
+}  // namespace orvane::ai
+
+namespace orvane::gui::chat {
+
+inline constexpr char kTitle[] = "Orvane";
+// The window system's name for it (the main window is "Orvane").
+inline constexpr char kWindowTitle[] = "Orvane companion";
+inline constexpr char kPlaceholder[] = "Talk to your companion\u2026";
+inline constexpr char kTurnOff[] = "Turn off the floating companion";
+inline constexpr char kSettings[] = "Orvane settings\u2026";
+inline constexpr int kRenderedMessages = 30;
+inline constexpr int kHistory = 20;
+
+// The window's placements, pure: every number in the available area of
+// one screen (Qt's right() and bottom() are the last pixel column and row).
+namespace geometry {
+struct ModeBox {
+    QRect rect;
+    QSize min;
+    QSize max;
+};
+// "sidebar": 360 wide, the height less 32, 16 from the top, 12 from the
+// chosen edge; anything else: the floating 360 × 460 card near the
+// bottom-right corner (320–520 wide, 360–800 high).
+ModeBox mode_box(const QString& mode, const QString& position, const QRect& avail);
+// The orb's place: a saved position clamped 4 px inside the area, else
+// 20 px from the right and 60 px from the bottom.
+QPoint orb_position(std::optional<int> x, std::optional<int> y, const QRect& avail);
+// The card grown out of the orb: its bottom-right corner near the anchor,
+// flipped where it would leave the area, then kept 8 px inside.
+QRect expanded(const QPoint& anchor, const QSize& size, const QRect& avail);
+// The Rera's presentation: min(540, 55 %) × min(680, 82 %), centred, then
+// held to the last mode's limits.
+QRect centred(const QRect& avail, const QSize& min, const QSize& max);
+// Where the slide-in starts: moved by its width plus 24 px to the right,
+// or to the left for a sidebar on the left.
+QRect slide_start(const QRect& end, bool from_left);
+}  // namespace geometry
+
+class ChatWidget : public QWidget {
+    Q_OBJECT
+public:
+    // The available area of the screen at a point, or under the cursor (else
+    // the primary screen) without one.  Tests pretend their screens here.
+    using ScreenChoice = std::function<QRect(const std::optional<QPoint>& at)>;
+    static void install_screen_choice(ScreenChoice choice);
+
+    ChatWidget(ConfigManager& config, ai::ConversationStore* conversation = nullptr,
+               ai::ProfileStore* profile = nullptr, MissionStore* missions = nullptr,
+               ai::ProposalFeedbackStore* feedback = nullptr, GoalStore* goals = nullptr,
+               QWidget* parent = nullptr);
+    ~ChatWidget() override;
+
+    // Set by the owner.
+    ai::SituationService* situation = nullptr;
+    std::function<bool()> apply_result_check;
+    std::function<QStringList()> apply_missed_check;
+
+    void set_ai(std::shared_ptr<ai::ChatEngine> engine);
+    void update_context(const json& context);
+    const json& context() const { return context_; }
+
+    void apply_theme();
+    void show_and_raise();
+    void hide_widget();
+    void summon_centered();
+    void summon_docked();
+    void put_away();
+    bool toggle_docked();
+    void show_bubble();
+    // With the setting on, this window and every orb it makes are kept out
+    // of screen captures (through the OS layer).
+    void set_capture_excluded(bool excluded);
+
+    // One turn: the text stored and sent, the reply streamed into a row.
+    // Ignored while a turn runs or without an engine.
+    void send_text(const QString& text);
+    bool busy() const;
+
+    // State, for the shell and tests.
+    QString mode() const { return mode_; }
+    bool centred() const { return centred_; }
+    Bubble* bubble() const { return bubble_; }
+    GrowingInput* input() const { return input_; }
+    QPushButton* send_button() const { return send_; }
+    QPushButton* gear_button() const { return gear_; }
+    QPropertyAnimation* slide_animation() const { return slide_; }
+    // The rows' texts in order, "user: …" / "assistant: …".
+    QStringList transcript() const;
+    void set_suppress_raise_once(bool on) { suppress_raise_once_ = on; }
+    // The gear menu's entries.
+    void disable_companion();
+    void expand_from_bubble();
+
+signals:
+    // A change list to apply now, with its source (a card's Apply or a
+    // reply applied at once); the owner connects it directly to the
+    // dispatcher, so the apply has finished when the emit returns.
+    void config_changed(const orvane::json& changes, const QString& source);
+    void presence_changed();
+    void settings_requested();
+    void dismiss_helm_requested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void setup_ui();
+    QString build_stylesheet() const;
+    void apply_mode_geometry(const QString& mode);
+    QRect area(const std::optional<QPoint>& at = std::nullopt) const;
+    void slide_in();
+    void slide_in_from(const std::optional<QPoint>& anchor);
+    void animate_geometry(const QRect& from, const QRect& to, int ms);
+    void scroll_to_bottom_soon();
+    void focus_input_soon();
+    void apply_window_material();
+    void on_bubble_moved(int x, int y);
+    void open_gear_menu();
+    void toggle_minimize();
+    void protect(QWidget* w, bool on);
+
+    QLabel* add_row(const QString& text, bool is_user);
+    void render_history();
+    void on_message_added(const json& message);
+    void clear_rows();
+
+    ConfigManager& config_;
+    ai::ConversationStore* conversation_;
+    ai::ProfileStore* profile_;
+    MissionStore* missions_;
+    ai::ProposalFeedbackStore* feedback_;
+    GoalStore* goals_;
+    std::shared_ptr<ai::ChatEngine> engine_;
+    json context_ = json::object();
+
+    QString mode_ = QStringLiteral("floating");
+    QString position_ = QStringLiteral("right");
+    bool on_top_ = true;
+    bool centred_ = false;
+    bool suppress_raise_once_ = false;
+    bool capture_excluded_ = false;
+    std::optional<QPoint> drag_offset_;
+
+    QWidget* card_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* column_host_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    GrowingInput* input_ = nullptr;
+    QPushButton* send_ = nullptr;
+    QPushButton* mic_ = nullptr;
+    QPushButton* gear_ = nullptr;
+    QPushButton* minimize_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QPointer<Bubble> bubble_;
+    QPointer<QPropertyAnimation> slide_;
+
+    // The running turn: its worker, the row the reply streams into, and
+    // whether the store's signal for the stored reply is to be skipped.
+    QPointer<QObject> worker_;
+    QPointer<QLabel> streaming_row_;
+    TypingDots* dots_ = nullptr;
+    bool skip_next_assistant_ = false;
+};
+
+}  // namespace orvane::gui::chat

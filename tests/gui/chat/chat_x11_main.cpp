@@ -1,0 +1,192 @@
+// The floating companion on real windows: a private Xvfb with openbox.  The
+// window really shows floating, as a left and a right sidebar, as the orb
+// and centred; the floating window is kept above others (_NET_WM_STATE_ABOVE)
+// and a drag with xdotool moves it, except in sidebar mode.  With --shots
+// it writes chat-floating.png, chat-sidebar-left.png, chat-orb.png and
+// chat-centred.png (and rose variants) into the screenshot folder instead.
+// Exits 77 (skipped) where Xvfb, openbox, xprop or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTest>
+#include <cstring>
+
+#include "core/config_manager.h"
+#include "fakes/private_home.h"
+#include "fakes/screenshots.h"
+#include "fakes/test_util.h"
+#include "fakes/x11_session.h"
+#include "gui/chat_widget/building_blocks.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/theme/look_settings.h"
+#include "gui/theme/motion.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/typography.h"
+
+using namespace orvane;
+using namespace orvane::gui::chat;
+
+namespace {
+
+bool wait_until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+std::string run(const std::string& tool, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{test::find_program(tool)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto out = test::x_tool(argv);
+    return out ? *out : std::string();
+}
+
+std::string id_of(QWidget* w) { return std::to_string(static_cast<unsigned long long>(w->winId())); }
+
+// Where the window system has the window: xdotool's own reading.
+QPoint x_position(QWidget* w) {
+    const std::string out = run("xdotool", {"getwindowgeometry", id_of(w)});
+    const auto at = out.find("Position: ");
+    if (at == std::string::npos) return {-1, -1};
+    int x = -1, y = -1;
+    std::sscanf(out.c_str() + at, "Position: %d,%d", &x, &y);
+    return {x, y};
+}
+
+bool mapped(QWidget* w) {
+    return run("xwininfo", {"-id", id_of(w)}).find("IsViewable") != std::string::npos;
+}
+
+struct X11Chat : ::testing::Test {
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json")};
+    void mode(const char* m, const char* position = "right") {
+        config.set({"chat_widget", "mode"}, m);
+        config.set({"chat_widget", "position"}, position);
+    }
+    // Drags from a point of the header by (dx, dy) with the real pointer.
+    void drag(QWidget* w, int dx, int dy) {
+        const QPoint g = w->geometry().topLeft() + QPoint(160, 30);
+        run("xdotool", {"mousemove", std::to_string(g.x()), std::to_string(g.y())});
+        QTest::qWait(100);
+        run("xdotool", {"mousedown", "1"});
+        QTest::qWait(60);
+        for (int i = 1; i <= 5; ++i) {
+            run("xdotool", {"mousemove", std::to_string(g.x() + dx * i / 5), std::to_string(g.y() + dy * i / 5)});
+            QTest::qWait(40);
+        }
+        run("xdotool", {"mouseup", "1"});
+        QTest::qWait(300);
+    }
+};
+
+TEST_F(X11Chat, FloatingIsAboveAndDrags) {
+    mode("floating");
+    ChatWidget w(config);
+    w.show_and_raise();
+    ASSERT_TRUE(wait_until([&] { return mapped(&w); }, 5000));
+    QTest::qWait(400);
+    EXPECT_NE(run("xprop", {"-id", id_of(&w), "_NET_WM_STATE"}).find("_NET_WM_STATE_ABOVE"), std::string::npos);
+    const QPoint before = x_position(&w);
+    drag(&w, -200, -120);
+    EXPECT_TRUE(wait_until([&] { return x_position(&w) == before + QPoint(-200, -120); }, 2000))
+        << x_position(&w).x() << "," << x_position(&w).y();
+}
+
+TEST_F(X11Chat, SidebarsShowOnTheirSideAndDoNotDrag) {
+    for (const char* side : {"left", "right"}) {
+        mode("sidebar", side);
+        ChatWidget w(config);
+        w.show_and_raise();
+        ASSERT_TRUE(wait_until([&] { return mapped(&w); }, 5000)) << side;
+        QTest::qWait(400);
+        const QPoint at = x_position(&w);
+        const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+        if (std::strcmp(side, "left") == 0) EXPECT_EQ(at.x(), avail.left() + 12);
+        else EXPECT_EQ(at.x(), avail.right() - 360 - 12);
+        drag(&w, -150, 40);
+        EXPECT_EQ(x_position(&w), at) << side;
+    }
+}
+
+TEST_F(X11Chat, OrbAndCentredReallyShow) {
+    mode("bubble");
+    ChatWidget w(config);
+    w.show_and_raise();
+    ASSERT_NE(w.bubble(), nullptr);
+    EXPECT_TRUE(wait_until([&] { return mapped(w.bubble()); }, 5000));
+    EXPECT_FALSE(mapped(&w));
+    w.summon_centered();
+    EXPECT_TRUE(wait_until([&] { return mapped(&w); }, 5000));
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(wait_until([&] { return std::abs(x_position(&w).x() + w.width() / 2 - avail.center().x()) <= 2; },
+                           2000));
+}
+
+void shots(ConfigManager& config) {
+    using namespace orvane::test::shots;
+    const auto save = [](ChatWidget& w, const QString& name) {
+        settle(700);
+        const QRect r = w.bubble() && w.bubble()->isVisible() ? w.bubble()->geometry().adjusted(-40, -40, 40, 40)
+                                                              : w.geometry().adjusted(-20, -20, 20, 20);
+        save_area(r.intersected(QGuiApplication::primaryScreen()->geometry()), name);
+    };
+    const auto populate = [](ChatWidget& w) {
+        w.input()->setPlainText(QString());
+        w.update_context(json{{"app", "Figma"}});
+    };
+    for (const char* accent : {"teal", "rose"}) {
+        gui::theme::look::set_ui_palette(&config, QString::fromLatin1(accent));
+        gui::theme::palettes::apply(&config);
+        const QString suffix = std::strcmp(accent, "teal") == 0 ? QString() : QStringLiteral("-rose");
+        const auto one = [&](const char* m, const char* position, const QString& name, bool centre) {
+            config.set({"chat_widget", "mode"}, m);
+            config.set({"chat_widget", "position"}, position);
+            ChatWidget w(config);
+            populate(w);
+            if (centre) w.summon_centered();
+            else w.show_and_raise();
+            save(w, name + suffix);
+        };
+        one("floating", "right", QStringLiteral("chat-floating"), false);
+        one("sidebar", "left", QStringLiteral("chat-sidebar-left"), false);
+        one("bubble", "right", QStringLiteral("chat-orb"), false);
+        one("floating", "right", QStringLiteral("chat-centred"), true);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool want_shots = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--shots") == 0) want_shots = true;
+    test::PrivateHome home("chat");
+    if (!home.valid()) return 2;
+    test::XSession session;
+    const std::string why = session.start({.window_manager = true, .screen = "1920x1080x24", .white_root = false});
+    if (!why.empty() || test::find_program("xdotool").empty() || test::find_program("xwininfo").empty()) {
+        std::printf("chat window X11 run skipped: %s\n", why.empty() ? "xdotool or xwininfo is missing" : why.c_str());
+        return 77;
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication app(argc, argv);
+    gui::theme::typography::load_app_fonts();
+    app.setFont(gui::theme::typography::app_default_font());
+    gui::theme::motion::set_reduce_motion(true);
+    if (want_shots) {
+        test::shots::open_folder();
+        test::TempDir dir;
+        ConfigManager config(dir.file("config.json"));
+        shots(config);
+        return test::shots::failures() ? 1 : 0;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
