@@ -27,7 +27,7 @@ Platform& platform() {
     return native_platform();
 }
 
-void set_platform(Platform* p) { g_override.store(p); }
+Platform* set_platform(Platform* p) { return g_override.exchange(p); }
 
 HostsWrite edit_by_read_and_write(HostsFile& file, const std::string& path, const HostsFile::HostsEdit& fn,
                                   bool* changed) {

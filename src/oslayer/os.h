@@ -97,6 +97,9 @@ public:
     virtual std::vector<ProcessInfo> list() = 0;
     // Force-closes the process at once (no request to close first).
     virtual TerminateOutcome terminate(std::int64_t pid) = 0;
+    // Bytes the process has read plus written so far (files, pipes and the
+    // network alike); nullopt when it has ended or may not be read.
+    virtual std::optional<std::uint64_t> io_bytes(std::int64_t pid) = 0;
 };
 
 enum class HostsWrite {
@@ -454,9 +457,10 @@ struct Platform {
 };
 
 // The platform in use.  Defaults to the real backend of this build; tests
-// install a fake with set_platform (and restore with set_platform(nullptr)).
+// install a fake with set_platform (and restore with set_platform(nullptr),
+// or with what it answered: the platform installed before).
 Platform& platform();
-void set_platform(Platform* p);
+Platform* set_platform(Platform* p);
 
 // The real backend of this build (created on first use, lives for the process).
 Platform& native_platform();

@@ -19,6 +19,7 @@
 #include "fakes/test_util.h"
 #include "monitor/monitor_fakes.h"
 #include "monitor/monitor_thread.h"
+#include "oslayer/fake/fake_os.h"
 
 namespace orvane::test {
 
@@ -49,6 +50,9 @@ struct LogLines {
 };
 
 struct MonitorRig {
+    // The drift holds read the process table: never the machine's own,
+    // where a build running beside the tests would read as busy waiting.
+    os::fake::ScopedFakePlatform os_fake;
     ManualClock clock;
     ScopedClock scoped{clock};
     TempDir dir;

@@ -44,8 +44,6 @@ const std::set<std::string>& awaiting_slots() {
         "time_block_status",
         // Self-care toasts and triggered nudges.
         "self_care", "triggered_nudges",
-        // The holds: work on a goal, waiting on a build, productive activity.
-        "drift.goal_work", "drift.busy_waiting", "drift.productive",
         // Contextual check-ins: calm-down and the day prompts.
         "drift.calm_down", "drift.celebrate_focus", "drift.late_day_offer", "drift.idle_return",
         "drift.stuck_view",
@@ -55,7 +53,7 @@ const std::set<std::string>& awaiting_slots() {
     return awaiting;
 }
 
-ProgramSteps install_program_steps(MonitorThread& monitor) {
+ProgramSteps install_program_steps(MonitorThread& monitor, const GoalReader* goals) {
     // One shared set: the slots hold it, so the steps live as long as the
     // monitor keeps them; the hooks point into it.
     auto p = std::make_shared<ProgramSteps>();
@@ -67,7 +65,25 @@ ProgramSteps install_program_steps(MonitorThread& monitor) {
         p->limited = std::make_shared<block_step::LimitedAppStep>(*p->blocks);
         p->drift = std::make_shared<drift::DriftJudge>(host, *p->blocks);
 
+        drift_holds::HoldSources sources;
+        sources.config = &stores.config;
+        sources.goals = goals;
+        sources.profiles = stores.profiles;
+        sources.last_context = [&monitor] { return monitor.last_context(); };
+        sources.immersion_hold = [drift = p->drift.get()] {
+            const drift::ImmersionHold h = drift->immersion_hold();
+            return std::make_pair(h.pending_app, h.since);
+        };
+        p->holds = std::make_shared<drift_holds::DriftHolds>(std::move(sources));
+
         drift::DriftHooks& hooks = p->drift->hooks();
+        hooks.goal_work = [holds = p->holds.get()](const json& context) {
+            return holds->matches_roadmap_work(drift::foreground_of(context));
+        };
+        hooks.busy_waiting = [holds = p->holds.get()] { return holds->is_busy_waiting(); };
+        hooks.productive = [holds = p->holds.get()](const json& context) {
+            return holds->is_productive_activity(drift::foreground_of(context));
+        };
         hooks.classify = [classifier = p->classifier.get()](const json& context, const json& mission) {
             return classifier->classify(context, mission);
         };

@@ -12,9 +12,11 @@
 #include "monitor/classifier.h"
 #include "monitor/steps/block_step.h"
 #include "monitor/steps/drift.h"
+#include "monitor/steps/drift_holds.h"
 
 namespace orvane {
 
+class GoalReader;
 class MonitorThread;
 
 namespace monitor_steps {
@@ -29,6 +31,9 @@ struct ProgramSteps {
     std::shared_ptr<block_step::BlockSteps> blocks;
     std::shared_ptr<block_step::LimitedAppStep> limited;
     std::shared_ptr<drift::DriftJudge> drift;
+    // The goal-work, busy-waiting and productive holds, the good-moment gate
+    // and their readings.
+    std::shared_ptr<drift_holds::DriftHolds> holds;
     // The slots left empty once installed: tick steps by name, drift
     // judgement hooks as "drift.<name>".
     std::set<std::string> empty_slots;
@@ -36,7 +41,9 @@ struct ProgramSteps {
 
 // Fills the monitor's tick steps and the drift judgement's hooks with
 // everything the program has built.  Call once, before the monitor starts.
-ProgramSteps install_program_steps(MonitorThread& monitor);
+// `goals` (kept alive by the caller for the monitor's life) feeds the goal
+// words; without it no window counts as goal work.
+ProgramSteps install_program_steps(MonitorThread& monitor, const GoalReader* goals = nullptr);
 
 // The slots that stay empty on purpose because the part of the program
 // that fills them is not built yet.  The part that builds one fills its

@@ -158,6 +158,26 @@ TerminateOutcome FakeProcesses::terminate(std::int64_t pid) {
     return outcome;
 }
 
+void FakeProcesses::set_io(std::int64_t pid, std::optional<std::uint64_t> bytes) {
+    std::lock_guard lock(mu_);
+    io_[pid] = bytes;
+}
+
+int FakeProcesses::io_reads() const {
+    std::lock_guard lock(mu_);
+    return io_reads_;
+}
+
+std::optional<std::uint64_t> FakeProcesses::io_bytes(std::int64_t pid) {
+    std::lock_guard lock(mu_);
+    ++io_reads_;
+    const bool listed =
+        std::any_of(table_.begin(), table_.end(), [&](const ProcessInfo& p) { return p.pid == pid; });
+    if (!listed) return std::nullopt;
+    const auto it = io_.find(pid);
+    return it == io_.end() ? std::optional<std::uint64_t>(0) : it->second;
+}
+
 // ----------------------------------------------------------------- hosts file
 
 int FakeHostsFile::flushes() const {

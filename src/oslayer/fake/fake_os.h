@@ -72,13 +72,21 @@ public:
     bool running(std::int64_t pid) const;
     void remove(std::int64_t pid);
     std::optional<std::string> name_of(std::int64_t pid) const;
+    // The I/O counter a process answers (read plus written bytes); nullopt
+    // scripts a process whose counters may not be read.  A process with
+    // no counter set answers 0; one not in the table answers nullopt.
+    void set_io(std::int64_t pid, std::optional<std::uint64_t> bytes);
+    int io_reads() const;  // io_bytes calls so far
 
     std::vector<ProcessInfo> list() override;
     TerminateOutcome terminate(std::int64_t pid) override;
+    std::optional<std::uint64_t> io_bytes(std::int64_t pid) override;
 
 private:
     mutable std::mutex mu_;
     std::vector<ProcessInfo> table_;
+    std::map<std::int64_t, std::optional<std::uint64_t>> io_;
+    int io_reads_ = 0;
     std::map<std::int64_t, TerminateOutcome> outcomes_;
     std::vector<std::int64_t> terminated_;
 };
@@ -441,11 +449,14 @@ struct FakePlatform {
 
 class ScopedFakePlatform {
 public:
-    ScopedFakePlatform() { set_platform(&fake.platform); }
-    ~ScopedFakePlatform() { set_platform(nullptr); }
+    ScopedFakePlatform() : previous_(set_platform(&fake.platform)) {}
+    ~ScopedFakePlatform() { set_platform(previous_); }
     ScopedFakePlatform(const ScopedFakePlatform&) = delete;
     ScopedFakePlatform& operator=(const ScopedFakePlatform&) = delete;
     FakePlatform fake;
+
+private:
+    Platform* previous_;  // a scope inside another gives the outer one back
 };
 
 }  // namespace orvane::os::fake

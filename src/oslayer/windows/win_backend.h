@@ -30,6 +30,7 @@ class WinProcesses final : public Processes {
 public:
     std::vector<ProcessInfo> list() override;
     TerminateOutcome terminate(std::int64_t pid) override;
+    std::optional<std::uint64_t> io_bytes(std::int64_t pid) override;
 };
 
 // The hosts file under the system folder; the resolver cache through ipconfig.

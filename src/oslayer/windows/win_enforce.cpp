@@ -166,6 +166,15 @@ TerminateOutcome WinProcesses::terminate(std::int64_t pid) {
     return TerminateOutcome::Denied;
 }
 
+std::optional<std::uint64_t> WinProcesses::io_bytes(std::int64_t pid) {
+    if (pid <= 0 || pid > 0xFFFFFFFFLL) return std::nullopt;
+    Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+    if (!process) return std::nullopt;
+    IO_COUNTERS io{};
+    if (!GetProcessIoCounters(process.h, &io)) return std::nullopt;
+    return static_cast<std::uint64_t>(io.ReadTransferCount) + static_cast<std::uint64_t>(io.WriteTransferCount);
+}
+
 // ----------------------------------------------------------------- hosts file
 
 std::string WinHostsFile::system_path() { return narrow(system_folder() + L"\\drivers\\etc\\hosts"); }

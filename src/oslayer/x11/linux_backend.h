@@ -155,6 +155,7 @@ class LinuxProcesses final : public Processes {
 public:
     std::vector<ProcessInfo> list() override;
     TerminateOutcome terminate(std::int64_t pid) override;
+    std::optional<std::uint64_t> io_bytes(std::int64_t pid) override;
 };
 
 // /etc/hosts; the DNS cache of systemd-resolved when it runs.

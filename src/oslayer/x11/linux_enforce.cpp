@@ -136,6 +136,26 @@ TerminateOutcome LinuxProcesses::terminate(std::int64_t pid) {
     return errno == ESRCH ? TerminateOutcome::Gone : TerminateOutcome::Denied;
 }
 
+// The rchar and wchar lines of /proc/<pid>/io: every byte passed through
+// read and write calls, which counts a download over the network as well
+// as the disk writes.  Only the process's own user (or root) may read it.
+std::optional<std::uint64_t> LinuxProcesses::io_bytes(std::int64_t pid) {
+    if (pid <= 0 || pid > INT_MAX) return std::nullopt;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    if (!in) return std::nullopt;
+    std::string key;
+    std::uint64_t value = 0, total = 0;
+    int seen = 0;
+    while (in >> key >> value) {
+        if (key == "rchar:" || key == "wchar:") {
+            total += value;
+            ++seen;
+        }
+    }
+    if (seen != 2) return std::nullopt;
+    return total;
+}
+
 // ----------------------------------------------------------------- hosts file
 
 std::optional<std::string> LinuxHostsFile::read(const std::string& path) { return read_file(path); }

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "data/goal_reads.h"
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
 #include "monitor/block_categories.h"
@@ -76,8 +77,15 @@ Verdict verdict(const std::string& state, const std::string& for_app, const std:
     return v;
 }
 
+class Goals final : public GoalReader {
+public:
+    std::vector<json> goals;
+    std::vector<json> all() const override { return goals; }
+};
+
 struct Rig : test::MonitorRig {
     std::shared_ptr<ScriptedAI> ai = std::make_shared<ScriptedAI>();
+    Goals goals;
     monitor_steps::ProgramSteps program;
     std::unique_ptr<QSignalSpy> overlays;
 
@@ -93,7 +101,7 @@ struct Rig : test::MonitorRig {
         d.main_goal = "Ship the report";
         missions->set_mission(d);
         build(ai);
-        program = monitor_steps::install_program_steps(*monitor);
+        program = monitor_steps::install_program_steps(*monitor, &goals);
         monitor->install_steps([](TickHost&, TickSteps& steps) { steps.reconcile_sites = nullptr; });
         program.drift->hooks().classify = [this](const json&, const json&) {
             if (classify_throws) throw std::runtime_error("bad allow list");
@@ -700,6 +708,32 @@ TEST_F(Drift, GoalWorkBusyWaitingAndIntent) {
         EXPECT_EQ(ev[0].classification, c.event_state) << c.name;
         if (!c.notes.empty()) { EXPECT_EQ(ev[0].notes, c.notes) << c.name; }
         EXPECT_EQ(t.monitor->state().last_classification, c.event_state) << c.name;
+    }
+}
+
+// The program's own holds: the goal words, the process table and the
+// productive lists reach the judgement.
+TEST_F(Drift, TheProgramsHoldsReachTheJudgement) {
+    {
+        Rig t;
+        t.goals.goals = {json{{"id", "g"}, {"title", "Send the invoices"}, {"status", "active"}}};
+        t.judge(states::ON_TASK);
+        t.judge(states::PROBABLY_DISTRACTED, 10, "firefox", "invoices - Mail");
+        EXPECT_EQ(t.nudges(), 0);
+        EXPECT_EQ(t.missions->today_events(1).at(0).classification, "probably_on_task");
+    }
+    {
+        Rig t;
+        t.os_fake.fake.processes.add(7, "cc1plus");
+        t.judge(states::ON_TASK);
+        const DailyStats before = t.missions->today_stats();
+        t.judge(states::DISTRACTED, 10, "code", "main.cpp - editor");  // productive while the build runs
+        EXPECT_EQ(t.nudges(), 0);
+        EXPECT_NEAR((t.missions->today_stats().focused_minutes - before.focused_minutes) * 60, 10, 1e-6);
+        t.os_fake.fake.processes.remove(7);
+        t.judge(states::ON_TASK, 85);
+        t.judge(states::DISTRACTED, 10);  // the build was last seen 95 s ago
+        EXPECT_EQ(t.nudges(), 1);
     }
 }
 

@@ -47,7 +47,8 @@ TEST_F(ProgramSteps, EverySlotTheProgramNeedsIsFilled) {
     EXPECT_EQ(program.empty_slots, monitor_steps::awaiting_slots())
         << "a slot the program needs is empty, or a filled slot is still listed as awaiting";
     for (const auto& name : {"reconcile_sites", "match_rules", "log_sensitive_event", "blocked_app", "limited_app",
-                             "drift", "drift.classify", "drift.block_decision"})
+                             "drift", "drift.classify", "drift.block_decision", "drift.goal_work",
+                             "drift.busy_waiting", "drift.productive"})
         EXPECT_EQ(program.empty_slots.count(name), 0u) << name;
 }
 
