@@ -518,16 +518,6 @@ inline const Setting<double> immersion_break_idle_seconds{"settings.immersion_br
     2.5, number({.lo = 0, .hi = 3600}), AddedByOwner};
 inline const Setting<double> immersion_max_hold_seconds{"settings.immersion_max_hold_seconds",
     600, number({.lo = 0, .hi = 86400}), AddedByOwner};
-// The drift holds: work on a goal, waiting on a build or a download.
-inline const Setting<bool> roadmap_aware_focus{"settings.roadmap_aware_focus", true, truth(), AddedByOwner};
-inline const Setting<bool> busy_wait_suppression{"settings.busy_wait_suppression", true, truth(), AddedByOwner};
-inline const Setting<double> busy_cooldown_seconds{"settings.busy_cooldown_seconds",
-    90, number({.lo = 0, .hi = 3600}), AddedByOwner};
-// Lists of process name parts; an empty or unusable list means the defaults.
-inline const Setting<json> busy_processes{"settings.busy_processes", json::array(), any(), AddedByOwner};
-inline const Setting<json> busy_io_apps{"settings.busy_io_apps", json::array(), any(), AddedByOwner};
-inline const Setting<double> busy_io_threshold_mbs{"settings.busy_io_threshold_mbs",
-    1.5, number({.lo = 0.1, .hi = 1e6}), AddedByOwner};
 inline const Setting<double> intentional_hold_minutes{"settings.intentional_hold_minutes",
     15, number({.lo = 1, .hi = 240, .zero_is_unreadable = true}), AddedByOwner};
 // App and site notifications the person armed, in the order armed; how a new

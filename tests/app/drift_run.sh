@@ -18,7 +18,9 @@ json.dump({"verdicts": [{"title_contains": "Cat videos", "state": "distracted", 
                          "reason": "cat videos are not the report"}],
            "messages": {"warn": sys.argv[2]}}, open(sys.argv[1], "w"))
 PY
-first_config "$program" check_interval_seconds=1
+# Builds running beside the tests (the compiler checks among them) would
+# read as busy waiting and hold the nudge.
+first_config "$program" check_interval_seconds=1 busy_wait_suppression=false
 mkdir -p "$root/data"
 python3 - "$root/data/missions.json" <<'PY'
 import datetime, json, sys

@@ -68,18 +68,25 @@ TEST(LaunchSplash, TheEntranceBlocksForItsLengthAndRestsTheMarkThenTheBootCloses
 }
 
 TEST(LaunchSplash, AClickDuringTheEntranceHidesItAndHandsTheStartBackAtOnce) {
-    QTimer::singleShot(120, [] {
-        if (ZuveveSplash* s = shown_splash()) QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(40, 200));
-    });
     QElapsedTimer t;
+    qint64 clicked_at = -1;
+    QTimer::singleShot(120, [&] {
+        if (ZuveveSplash* s = shown_splash()) {
+            clicked_at = t.elapsed();
+            QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(40, 200));
+        }
+    });
     t.start();
     auto s = ZuveveSplash::create_and_show(qApp, no_screen);
-    const qint64 took = t.elapsed();
+    const qint64 returned_at = t.elapsed();
     ASSERT_TRUE(s);
+    ASSERT_GE(clicked_at, 0);
     EXPECT_TRUE(s->dismissed());
     EXPECT_FALSE(s->isVisible());
-    // The whole entrance would have taken 590 ms at the least.
-    EXPECT_LT(took, splash::ENTRANCE_MS + 40);
+    // Handed back within a few pump steps of the click, long before the
+    // rest of the entrance would have run (measured from the click, so a
+    // slow creation on a loaded machine does not count).
+    EXPECT_LT(returned_at - clicked_at, splash::ENTRANCE_MS - 120);
     // The boot closing it afterwards changes nothing.
     s->close_splash();
     EXPECT_FALSE(s->isVisible());

@@ -9,7 +9,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
-#include "core/settings.h"
+#include "core/drift_hold_settings.h"
 #include "core/text.h"
 #include "data/goal_reads.h"
 #include "monitor/ai_seam.h"
