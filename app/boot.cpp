@@ -453,7 +453,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     options.goal_store = goals.get();
     options.browser_nudge_store = browser_nudges.get();
     auto monitor = std::make_unique<MonitorThread>(*config, options);
-    const monitor_steps::ProgramSteps program = monitor_steps::install_program_steps(*monitor);
+    const monitor_steps::ProgramSteps program = monitor_steps::install_program_steps(*monitor, goals.get());
     monitor->suppress();
 
     // 24. Wired to the window and to the intervention handlers, then started.
