@@ -49,10 +49,28 @@ struct LogLines {
     int id = 0;
 };
 
+// The fake platform for the rig's life, unless the test installed one of
+// its own before the rig (then that one stays in use).
+struct FakePlatformUnlessSet {
+    os::fake::FakePlatform fake;
+    os::Platform* previous = nullptr;
+    bool installed = false;
+    FakePlatformUnlessSet() {
+        previous = os::set_platform(&fake.platform);
+        installed = previous == nullptr;
+        if (!installed) os::set_platform(previous);
+    }
+    ~FakePlatformUnlessSet() {
+        if (installed) os::set_platform(previous);
+    }
+    FakePlatformUnlessSet(const FakePlatformUnlessSet&) = delete;
+    FakePlatformUnlessSet& operator=(const FakePlatformUnlessSet&) = delete;
+};
+
 struct MonitorRig {
     // The drift holds read the process table: never the machine's own,
     // where a build running beside the tests would read as busy waiting.
-    os::fake::ScopedFakePlatform os_fake;
+    FakePlatformUnlessSet os_fake;
     ManualClock clock;
     ScopedClock scoped{clock};
     TempDir dir;

@@ -713,7 +713,7 @@ TEST_F(Drift, GoalWorkBusyWaitingAndIntent) {
 
 // The program's own holds: the goal words, the process table and the
 // productive lists reach the judgement.
-TEST_F(Drift, TheProgramsHoldsReachTheJudgement) {
+TEST(DriftProgramHolds, GoalWorkAndABuildHoldTheNudge) {
     {
         Rig t;
         t.goals.goals = {json{{"id", "g"}, {"title", "Send the invoices"}, {"status", "active"}}};
