@@ -38,6 +38,7 @@
 #include "ai/situation.h"
 #include "ai/usage_ledger.h"
 #include "core/app_names.h"
+#include "core/autostart.h"
 #include "core/caught.h"
 #include "core/change_applier.h"
 #include "core/config_manager.h"
@@ -56,7 +57,10 @@
 #include "data/goal_store.h"
 #include "data/learning_store.h"
 #include "data/mission_store.h"
+#include "data/preset_stores.h"
+#include "data/rhythm.h"
 #include "data/roadmap_rules.h"
+#include "data/wins_store.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/companion/monitor_adapter.h"
 #include "gui/daily_mission/mission_workers.h"
@@ -73,6 +77,7 @@
 #include "gui/splash/zuveve_splash.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/startup_appearance.h"
+#include "gui/startup_appearance/start_toasts.h"
 #include "gui/shell/single_instance.h"
 #include "gui/shell/ui_scale.h"
 #include "gui/surfaces/capsule.h"
@@ -92,6 +97,30 @@
 namespace {
 
 using namespace orvane;
+
+// The change dispatcher's view of the wins and rhythm stores.
+class WinsSeamOnStore final : public gui::companion::WinsSeam {
+public:
+    explicit WinsSeamOnStore(WinsStore* store) : store_(store) {}
+    bool add(const std::string& text, const std::string& source) override {
+        return store_->add(text, source).has_value();
+    }
+
+private:
+    WinsStore* store_;
+};
+
+class RhythmSeamOnStore final : public gui::companion::RhythmSeam {
+public:
+    explicit RhythmSeamOnStore(std::shared_ptr<const RhythmStore> store) : store_(std::move(store)) {}
+    json latest() override {
+        const auto report = store_->latest();
+        return report ? report->to_json() : json(nullptr);
+    }
+
+private:
+    std::shared_ptr<const RhythmStore> store_;
+};
 
 bool has_flag(int argc, char** argv, const char* flag) {
     for (int i = 1; i < argc; ++i)
@@ -278,8 +307,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto config = std::make_unique<ConfigManager>();
     try {
         const bool on = settings::start_on_windows_login.get(*config);
-        const std::string mode = settings::startup_appearance.get(*config);
-        const std::string result = shell_services().reconcile_logon(on, mode);
+        const std::string mode = launch::normalize_mode(json(settings::startup_appearance.get(*config)));
+        const std::string result = autostart::reconcile(on, mode);
         log::infof("autostart sync: on=%s mode=%s -> %s", on, mode, result);
     } catch (const std::exception& e) {
         log::warningf("autostart sync failed: %s", e.what());
@@ -299,7 +328,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     bool disk_low = false;
     try {
         if (selftest) run_marker().disable();
-        const PreviousRun previous = run_marker().begin_run(ORVANE_VERSION, data_dir + "/.running");
+        const PreviousRun previous = run_marker().begin_run(ORVANE_VERSION, {}, data_dir + "/.running");
         previous_unclean = previous.unclean();
         QObject::connect(&application, &QCoreApplication::aboutToQuit,
                          [] { run_marker().record_exit(exit_reason::UNSPECIFIED); });
@@ -309,13 +338,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         } catch (const std::exception& e) {
             log::infof("session-end hook skipped: %s", e.what());
         }
-        const int low_mb = settings::low_disk_warn_mb.get(*config);
-        if (low_mb > 0) {
-            const auto free_bytes = os::platform().system ? os::platform().system->free_disk_bytes(data_dir)
-                                                          : std::nullopt;
-            disk_low = free_bytes && *free_bytes / 1048576 <= static_cast<std::uint64_t>(low_mb);
-            if (disk_low) log::warning("Reliability: low disk space on data drive");
-        }
+        disk_low = is_disk_low(data_dir, settings::low_disk_warn_mb.get(*config));
+        if (disk_low) log::warning("Reliability: low disk space on data drive");
     } catch (const std::exception& e) {
         log::infof("Reliability init skipped: %s", e.what());
         previous_unclean = false;
@@ -350,15 +374,23 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The goals: the engine's prompts, the day's roadmap rule and the
     //     monitor read them; the engine shares the store.
     auto goals = std::make_shared<GoalStore>(data_dir + "/" + std::string(GOALS_FILE));
+    auto brain_dump = std::make_unique<BrainDumpStore>(data_dir + "/" + std::string(BRAIN_DUMP_FILE));
+    //     The latest rhythm report; the engine reads it through its rhythm
+    //     reader, so the store lives as long as the last engine does.
+    auto rhythm = std::make_shared<RhythmStore>(data_dir + "/" + std::string(RHYTHM_FILE));
+    auto templates = std::make_unique<MissionTemplateStore>(data_dir + "/" + std::string(MISSION_TEMPLATES_FILE));
+    auto focus_profiles = std::make_unique<FocusProfileStore>(data_dir + "/" + std::string(FOCUS_PROFILES_FILE));
+    auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
+    auto wins = std::make_unique<WinsStore>(data_dir + "/" + std::string(WINS_FILE));
     set_ai_engine_factory(boot_options.engine_factory
                               ? boot_options.engine_factory
-                              : AIEngineFactory([goals](ConfigManager& c) -> std::shared_ptr<AIEngine> {
+                              : AIEngineFactory([goals, reader = rhythm_reader(rhythm)](ConfigManager& c)
+                                                    -> std::shared_ptr<AIEngine> {
                                     ai::EngineOptions engine_options;
                                     engine_options.goals = goals;
+                                    engine_options.rhythm = reader;
                                     return std::make_shared<ai::AIEngine>(c, std::move(engine_options));
                                 }));
-    auto brain_dump = std::make_unique<BrainDumpStore>(data_dir + "/" + std::string(BRAIN_DUMP_FILE));
-    auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
     //     The dictation stores, one each for the whole process: the
     //     dictionary folds the old vocabulary setting in on its first start.
     auto dictionary = std::make_unique<DictationDictionary>(data_dir + "/" + std::string(DICTATION_DICTIONARY_FILE),
@@ -392,6 +424,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     stores.goal_store = goals.get();
     stores.brain_dump_store = brain_dump.get();
     stores.learning_store = learning.get();
+    stores.rhythm_store = rhythm.get();
+    stores.template_store = templates.get();
+    stores.focus_profile_store = focus_profiles.get();
+    stores.wins_store = wins.get();
     stores.profile_store = profiles.get();
     stores.ai_actions_log = action_log.get();
     gui::dashboard::PageBuilders pages;
@@ -409,6 +445,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The window's dispatcher applies every change list of the program
     //     (agents reach it through the change applier on the GUI thread).
     set_change_applier(&window->dispatcher());
+    //     The companion's wins and rhythm changes reach the real stores.
+    window->dispatcher().set_wins(std::make_shared<WinsSeamOnStore>(wins.get()));
+    window->dispatcher().set_rhythm(std::make_shared<RhythmSeamOnStore>(rhythm));
 
     //     The one floating companion window, over the shared conversation.
     std::unique_ptr<gui::chat::ChatWidget> chat = app::make_chat_widget(*config, conversation.get(), profiles.get(),
@@ -612,14 +651,17 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // 28. A self-test stops here.
     if (selftest) {
         // The assembled program must run the real engine, not the stand-in,
-        // and the engine must read the real goal store.
+        // and the engine must read the real goal store and, when a rhythm
+        // report is on file, see it through the real rhythm store.
         const auto* engine = dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get());
         end_selftest(!engine                                            ? "SELFTEST: no AI engine"
                      : !dynamic_cast<const GoalStore*>(&engine->goals()) ? "SELFTEST: no goal store"
+                     : engine->rhythm().latest().has_value() != rhythm->has_report() ? "SELFTEST: rhythm store not wired"
                                                                           : "SELFTEST OK");
     }
-    (void)previous_unclean;
-    (void)disk_low;
+    //     What the start says about the run before and the disk.
+    gui::startup_appearance::arm_start_toasts(
+        {.window = window.get(), .previous_unclean = previous_unclean, .disk_low = disk_low, .data_dir = data_dir});
 
     // 29. The day starts: the window comes forward (not for a start to the
     //     tray), and the monitor is let go once the event loop runs.
@@ -732,6 +774,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     brain_dump.reset();
     learning->flush();
     learning.reset();
+    wins->flush();
+    wins.reset();
+    focus_profiles->flush();
+    focus_profiles.reset();
+    templates->flush();
+    templates.reset();
     DictationDictionary::set_active(nullptr);
     dictionary->flush();
     dictionary.reset();

@@ -18,7 +18,6 @@ void fill_stand_ins(ShellServices& s) {
             std::fflush(stderr);
             return 1;
         };
-    if (!s.reconcile_logon) s.reconcile_logon = [](bool, const std::string&) { return std::string("absent"); };
     if (!s.apply_pending_restore)
         s.apply_pending_restore = [](const std::string&, const std::string&) { return std::optional<RestoreResult>(); };
     if (!s.track) s.track = [](const std::string&, ConfigManager*) {};

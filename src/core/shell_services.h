@@ -1,8 +1,8 @@
 // What the program's start-up asks of areas that are not built yet, as slots
 // the owning area fills in and app/ installs.  Each slot starts with a
 // stand-in that answers what the start-up gets when that area cannot be
-// asked: the bridge cannot run, there is no log-on entry to match, no
-// restore is staged, usage events go nowhere, no global hotkey binds.
+// asked: the bridge cannot run, no restore is staged, usage events go
+// nowhere, no global hotkey binds.
 //
 // Slots are filled before the start-up reads them and never changed after.
 #pragma once
@@ -57,9 +57,6 @@ struct ShellServices {
     // The desktop bridge program: every argument after the program name;
     // answers the process exit code.
     std::function<int(const std::vector<std::string>& args)> bridge_main;
-    // Makes the log-on entry match the choices; one word for the log
-    // (removed, absent, unchanged, updated or failed).
-    std::function<std::string(bool start_at_logon, const std::string& mode)> reconcile_logon;
     // Puts a staged restore in place before any store loads.
     std::function<std::optional<RestoreResult>(const std::string& data_root, const std::string& data_dir)>
         apply_pending_restore;

@@ -1095,6 +1095,15 @@ DailyStats MissionStore::today_stats() {
     return today_stats_locked();
 }
 
+DayReading MissionStore::read_day(const std::string& date) const {
+    DayReading out;
+    std::lock_guard lk(mu_);
+    if (const DailyMission* d = days_.find(date)) out.day = *d;
+    if (const auto* e = events_.find(date)) out.events = *e;
+    if (const DailyStats* st = stats_.find(date)) out.stats = *st;
+    return out;
+}
+
 DailyStats MissionStore::get_stats(const std::string& date) const {
     std::lock_guard lk(mu_);
     if (const DailyStats* s = stats_.find(date)) return *s;

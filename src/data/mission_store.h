@@ -163,6 +163,15 @@ struct HistoryEntry {
     DailyStats stats;
 };
 
+// One date as the store holds it, copied out under one lock: the day
+// record, the activity lines and the counters, each absent when the store
+// has none for the date.
+struct DayReading {
+    std::optional<DailyMission> day;
+    std::vector<ActivityEvent> events;
+    std::optional<DailyStats> stats;
+};
+
 struct DigestRow {
     std::string app;
     long long off_task = 0;
@@ -238,6 +247,9 @@ public:
     std::vector<ActivityEvent> today_events(int limit = 50) const;
     std::vector<DigestRow> today_distraction_digest(int top_n = 5) const;
     std::vector<RecurringRow> recurring_distractions(int days = 7, int min_days = 3, int per_day_threshold = 2) const;
+
+    // The date's day, activity lines and counters in one copy.
+    DayReading read_day(const std::string& date) const;
 
     // --- Whole-store access ----------------------------------------------
     // Copies of the stats and event maps in map order (the data export).

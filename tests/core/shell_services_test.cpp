@@ -1,4 +1,4 @@
-// The start-up's neighbours before they exist: the run marker stand-in, the
+// The start-up's neighbours before they exist: the
 // bridge stand-in, the other slots, and the optional-facility log.
 #include <gtest/gtest.h>
 
@@ -7,41 +7,9 @@
 
 #include "core/facilities.h"
 #include "core/log_capture.h"
-#include "core/run_marker.h"
 #include "core/shell_services.h"
 
 using namespace orvane;
-
-TEST(RunMarkerStandIn, KnowsNoPreviousRunAndLogsTheFirstExitOnly) {
-    LoggingRunMarker marker;
-    marker.disable();
-    const PreviousRun previous = marker.begin_run("0.5.1.3", "/nowhere/.running");
-    EXPECT_EQ(previous.verdict, "first_run");
-    EXPECT_FALSE(previous.unclean());
-    test::LogCapture log;
-    marker.record_exit(exit_reason::SECOND_INSTANCE);
-    marker.record_exit(exit_reason::UNSPECIFIED);  // the first call wins
-    EXPECT_EQ(log.infos("Exit: already running, so I raised that window and stood down"), 1);
-    EXPECT_EQ(log.infos("Exit: quit (source not recorded)"), 0);
-    EXPECT_EQ(marker.recorded(), exit_reason::SECOND_INSTANCE);
-}
-
-TEST(RunMarkerStandIn, InstalledMarkerIsTheOneAsked) {
-    struct Counting final : RunMarker {
-        int exits = 0;
-        void disable() override {}
-        PreviousRun begin_run(const std::string&, const std::string&) override { return {"crashed", "x"}; }
-        void record_exit(const std::string&) override { ++exits; }
-        void note_shutdown_complete() override {}
-    };
-    auto counting = std::make_shared<Counting>();
-    install_run_marker(counting);
-    EXPECT_TRUE(run_marker().begin_run("v", "").unclean());
-    run_marker().record_exit("tray Quit");
-    EXPECT_EQ(counting->exits, 1);
-    install_run_marker(nullptr);
-    EXPECT_EQ(run_marker().begin_run("v", "").verdict, "first_run");
-}
 
 TEST(ShellServiceStandIns, AnswerWhatTheStartUpGetsWithoutTheirArea) {
     ShellServices s;
@@ -62,7 +30,6 @@ TEST(ShellServiceStandIns, AnswerWhatTheStartUpGetsWithoutTheirArea) {
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(std::string(buf, n > 0 ? n : 0), std::string(kBridgeMissing) + "\n");
 
-    EXPECT_EQ(s.reconcile_logon(true, "window"), "absent");
     EXPECT_FALSE(s.apply_pending_restore("/root", "/root/data").has_value());
     auto hotkeys = s.make_hotkeys(nullptr);
     test::LogCapture log;

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <thread>
 
+#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/log_capture.h"
+#include "core/run_marker.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
@@ -128,6 +130,26 @@ TEST(DashboardFrame, CloseOnlyHidesAndShowRefreshesAtOnce) {
     w->show();
     EXPECT_EQ(f.refreshes, before + 1);
     EXPECT_TRUE(w->refresh_timer()->isActive());
+}
+
+TEST(DashboardFrame, TheMinuteCadenceKeepsTheRunMarkersHeartbeat) {
+    Frame f;
+    ManualClock clock(1'800'000'000.0);
+    ScopedClock use(clock);
+    test::TempDir logs;
+    run_marker().begin_run("v", logs.path());
+    auto w = f.make();
+    QTimer* cadence = w->sync_cadence_timer();
+    EXPECT_EQ(cadence->interval(), 60000);
+    EXPECT_TRUE(cadence->isActive());
+    w->show();
+    w->close();
+    EXPECT_TRUE(cadence->isActive());  // hidden, the heartbeat goes on
+    clock.advance(60);
+    emit cadence->timeout();
+    const json marker = json::parse(test::read_bytes(logs.file("run.marker")).toStdString());
+    EXPECT_DOUBLE_EQ(marker["last_seen"].get<double>(), 1'800'000'060.0);
+    run_marker().record_exit(exit_reason::UNSPECIFIED);
 }
 
 TEST(DashboardFrame, TrayNoticeComesOnce) {

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "core/autostart.h"
 #include "core/config_manager.h"
 #include "core/log_capture.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
 #include "gui/startup_appearance/startup_appearance.h"
 #include "gui/surfaces/capsule.h"
+#include "oslayer/fake/fake_logon.h"
 
 namespace orvane::gui::startup_appearance {
 namespace {
@@ -59,6 +61,30 @@ TEST(StartupAppearance, SavedModeAndTheLogOnEntry) {
               "window");
     EXPECT_EQ(log.warnings("startup mode: could not update the Run entry"), 1);
     EXPECT_EQ(settings::startup_appearance.get(config), "window");
+}
+
+TEST(StartupAppearance, TheSettingsSwitchAndTheModeReachTheRealEntry) {
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"));
+    os::fake::ScopedFakeLogonEntry fake;
+    settings::startup_appearance.set(config, "tray");
+    EXPECT_TRUE(save_start_at_logon(config, true));
+    EXPECT_TRUE(settings::start_on_windows_login.get(config));
+    EXPECT_EQ(fake.entry.peek("Orvane"), autostart::default_command("tray"));
+    EXPECT_EQ(save_mode(config, "hello"), "hello");
+    EXPECT_EQ(fake.entry.peek("Orvane"), autostart::default_command("hello"));
+
+    test::LogCapture log;
+    fake.entry.fail_writes = true;
+    EXPECT_FALSE(save_start_at_logon(config, false));
+    EXPECT_FALSE(settings::start_on_windows_login.get(config));  // the choice is kept all the same
+    EXPECT_EQ(log.warnings("autostart toggle failed: "), 1);
+    settings::start_on_windows_login.set(config, true);
+    EXPECT_EQ(save_mode(config, "window"), "window");
+    EXPECT_EQ(log.warnings("startup mode: could not update the Run entry: "), 1);
+    fake.entry.fail_writes = false;
+    EXPECT_TRUE(save_start_at_logon(config, false));
+    EXPECT_EQ(fake.entry.peek("Orvane"), std::nullopt);
 }
 
 class DayBegins : public ::testing::Test {

@@ -143,6 +143,11 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
         hooks_.poll_setting_conflicts(*this);
     });
     refresh_timer_->start();
+    // Runs while the window is hidden too: the heartbeat shows a live run.
+    sync_timer_ = new QTimer(this);
+    sync_timer_->setInterval(kSyncCadenceMs);
+    connect(sync_timer_, &QTimer::timeout, this, [] { run_marker().touch(); });
+    sync_timer_->start();
     hooks_.refresh_setting_conflicts(*this);
     hooks_.setup_sync_timer(*this);
     hooks_.setup_brain_dump_topic_timer(*this);

@@ -109,6 +109,9 @@ inline constexpr int kDefaultHeight = 660;
 inline constexpr int kMinimumWidth = 800;
 inline constexpr int kMinimumHeight = 580;
 inline constexpr int kRefreshMs = 3000;
+// The sync cadence: once a minute, whether or not sync is on; it also keeps
+// the run marker's heartbeat going.
+inline constexpr int kSyncCadenceMs = 60000;
 inline constexpr int kFadeInMs = 180;
 inline constexpr int kTrayNoticeMs = 6000;
 inline constexpr char kTrayNoticeTitle[] = "Orvane is still running";
@@ -193,6 +196,7 @@ public:
     QWidget* app_header() const { return header_; }
     QVBoxLayout* central_root() const { return central_root_; }
     QTimer* refresh_timer() const { return refresh_timer_; }
+    QTimer* sync_cadence_timer() const { return sync_timer_; }
     const QStringList& tab_help_order() const { return tab_help_order_; }
     const QStringList& tab_help_seen() const { return tab_help_seen_; }
 
@@ -254,6 +258,7 @@ private:
     sidebar::SidebarShell* tabs_ = nullptr;
     UndoManager* undo_ = nullptr;
     QTimer* refresh_timer_ = nullptr;
+    QTimer* sync_timer_ = nullptr;
     QPointer<QPropertyAnimation> fade_;
     QStringList tab_help_order_;
     QStringList tab_help_seen_;

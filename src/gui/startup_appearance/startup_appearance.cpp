@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <typeinfo>
 
+#include "core/autostart.h"
 #include "core/config_manager.h"
 #include "core/launch_mode.h"
 #include "core/log.h"
@@ -90,14 +91,28 @@ std::string save_mode(ConfigManager& config, const json& mode_in, const SetEntry
     } catch (...) {
         logon = true;
     }
-    if (logon && set_entry_mode) {
+    if (logon) {
         try {
-            set_entry_mode(mode);
+            const bool written = set_entry_mode ? set_entry_mode(mode) : autostart::set_mode(mode);
+            if (!written) log::warningf("startup mode: could not update the Run entry: %s", "the entry was not written");
         } catch (const std::exception& e) {
             log::warningf("startup mode: could not update the Run entry: %s", kind_of(e));
         }
     }
     return mode;
+}
+
+bool save_start_at_logon(ConfigManager& config, bool on, const SetEnabled& set_enabled) {
+    settings::start_on_windows_login.set(config, on);
+    try {
+        const std::string mode = saved_mode(&config);
+        const bool done = set_enabled ? set_enabled(on, mode) : autostart::set_enabled(on, std::nullopt, mode);
+        if (!done) log::warningf("autostart toggle failed: %s", "the entry was not written");
+        return done;
+    } catch (const std::exception& e) {
+        log::warningf("autostart toggle failed: %s", kind_of(e));
+        return false;
+    }
 }
 
 bool should_show_splash(const std::vector<std::string>& args, const json& settings) {

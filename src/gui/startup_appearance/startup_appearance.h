@@ -48,8 +48,16 @@ std::string saved_mode(const ConfigManager* config);
 // How the log-on entry is told a new mode (answers success; may throw).
 using SetEntryMode = std::function<bool(const std::string& mode)>;
 // Stores the normalised mode and, while start at log-on is on, writes it
-// onto the log-on entry; answers the normalised mode.
-std::string save_mode(ConfigManager& config, const json& mode, const SetEntryMode& set_entry_mode);
+// onto the log-on entry (empty `set_entry_mode`: the real entry); answers
+// the normalised mode.
+std::string save_mode(ConfigManager& config, const json& mode, const SetEntryMode& set_entry_mode = {});
+// How the log-on entry is switched on or off for a mode (answers success;
+// may throw).
+using SetEnabled = std::function<bool(bool on, const std::string& mode)>;
+// The Settings switch: stores the choice and creates or removes the log-on
+// entry with the saved mode (empty `set_enabled`: the real entry); answers
+// whether the entry followed.
+bool save_start_at_logon(ConfigManager& config, bool on, const SetEnabled& set_enabled = {});
 
 // `settings`: the raw settings object of config.json read before the
 // configuration exists (empty when absent).
