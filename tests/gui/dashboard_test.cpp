@@ -146,7 +146,7 @@ TEST(DashboardFrame, TheMinuteCadenceKeepsTheRunMarkersHeartbeat) {
     w->close();
     EXPECT_TRUE(cadence->isActive());  // hidden, the heartbeat goes on
     clock.advance(60);
-    emit cadence->timeout();
+    QMetaObject::invokeMethod(cadence, "timeout", Qt::DirectConnection);
     const json marker = json::parse(test::read_bytes(logs.file("run.marker")).toStdString());
     EXPECT_DOUBLE_EQ(marker["last_seen"].get<double>(), 1'800'000'060.0);
     run_marker().record_exit(exit_reason::UNSPECIFIED);

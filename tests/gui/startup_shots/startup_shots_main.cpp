@@ -1,8 +1,10 @@
 // Screenshots of what a start can show besides the main window: the hello
-// capsule of a start in hello mode and a once-a-day reminder capsule, on a
+// capsule of a start in hello mode, a once-a-day reminder capsule and the
+// start's toasts about the run before and the disk, on a
 // private X display with openbox, written to <build>/screenshots/.  Exits 77
 // (skipped) where Xvfb or openbox is missing.
 #include <QApplication>
+#include <QMainWindow>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +15,10 @@
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/startup_appearance/daily_asks.h"
+#include "gui/startup_appearance/start_toasts.h"
 #include "gui/startup_appearance/startup_appearance.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/surfaces/toast.h"
 #include "gui/theme/typography.h"
 
 using namespace orvane;
@@ -83,6 +87,24 @@ int main(int argc, char** argv) {
     startup::DailyAsks daily(std::move(asks));
     daily.daily_reminder("finish_setup", true);
     save_capsule(reminder, "daily-reminder-capsule");
+
+    // The start's toasts in the main window: the welcome back after an
+    // unclean run, then the low-disk warning (their timers fire at once).
+    QMainWindow main_window;
+    main_window.setWindowTitle(QStringLiteral("Orvane"));
+    main_window.resize(900, 660);
+    main_window.show();
+    main_window.activateWindow();
+    settle(600);
+    const auto at_once = [](int, std::function<void()> fn) { fn(); };
+    startup::arm_start_toasts({.window = &main_window, .previous_unclean = true, .single_shot = at_once});
+    settle(900);
+    save_window(&main_window, "start-recovery-toast");
+    if (auto* t = gui::surfaces::current_toast(&main_window)) t->dismiss();
+    settle(900);
+    startup::arm_start_toasts({.window = &main_window, .disk_low = true, .data_dir = home.path().toStdString(), .single_shot = at_once});
+    settle(900);
+    save_window(&main_window, "start-low-disk-toast");
 
     std::printf("startup screenshots in %s (%d failures)\n", qPrintable(out_dir()), failures());
     return failures() == 0 ? 0 : 1;
