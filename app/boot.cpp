@@ -76,8 +76,8 @@
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/splash/zuveve_splash.h"
 #include "gui/startup_appearance/daily_asks.h"
-#include "gui/startup_appearance/startup_appearance.h"
 #include "gui/startup_appearance/start_toasts.h"
+#include "gui/startup_appearance/startup_appearance.h"
 #include "gui/shell/single_instance.h"
 #include "gui/shell/ui_scale.h"
 #include "gui/surfaces/capsule.h"
@@ -331,7 +331,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         const PreviousRun previous = run_marker().begin_run(ORVANE_VERSION, {}, data_dir + "/.running");
         previous_unclean = previous.unclean();
         QObject::connect(&application, &QCoreApplication::aboutToQuit,
-                         [] { run_marker().record_exit(exit_reason::UNSPECIFIED); });
+                         [] { run_marker().record_exit(exit_reason::SOURCE_NOT_RECORDED); });
         try {
             QObject::connect(&application, &QGuiApplication::commitDataRequest,
                              [](QSessionManager&) { run_marker().record_exit(exit_reason::OS_SESSION_END); });

@@ -126,7 +126,7 @@ std::int64_t own_pid() { return static_cast<std::int64_t>(QCoreApplication::appl
 
 std::string summarize(const PreviousRun& r) {
     const std::string when = when_text(r.last_seen);
-    const std::string reason = r.reason.empty() ? std::string(exit_reason::UNSPECIFIED) : r.reason;
+    const std::string reason = r.reason.empty() ? std::string(exit_reason::SOURCE_NOT_RECORDED) : r.reason;
     const std::string tail = tail_text(r);
     if (r.verdict == "clean") {
         if (r.completed) return "exited cleanly at " + when + ", reason: " + reason + tail;
@@ -168,7 +168,7 @@ PreviousRun describe_previous_run(const std::string& folder, const std::string& 
             PreviousRun r;
             r.verdict = "clean";
             r.reason = text_of(*last, "reason");
-            if (r.reason.empty()) r.reason = exit_reason::UNSPECIFIED;
+            if (r.reason.empty()) r.reason = exit_reason::SOURCE_NOT_RECORDED;
             r.pid = whole_of(*last, "pid");
             r.version = text_of(*last, "version");
             r.last_seen = number_of(*last, "at");
@@ -290,7 +290,7 @@ void RunMarker::record_exit(const std::string& reason_in) {
     std::lock_guard lk(mu_);
     try {
         std::string reason = trim(reason_in);
-        if (reason.empty()) reason = exit_reason::UNSPECIFIED;
+        if (reason.empty()) reason = exit_reason::SOURCE_NOT_RECORDED;
         if (exit_recorded_) return;
         exit_recorded_ = true;
         const double now = orvane::now();

@@ -34,7 +34,7 @@ inline constexpr char WIPE_DATA[] = "wipe all data";
 inline constexpr char RESTORE[] = "restart to put a backup back";
 inline constexpr char OS_SESSION_END[] = "OS session ending (log off, restart or shutdown)";
 inline constexpr char SECOND_INSTANCE[] = "already running, so I raised that window and stood down";
-inline constexpr char UNSPECIFIED[] = "quit (source not recorded)";
+inline constexpr char SOURCE_NOT_RECORDED[] = "quit (source not recorded)";
 }  // namespace exit_reason
 
 inline constexpr double TOUCH_MIN_SECONDS = 20.0;

@@ -46,7 +46,7 @@ TEST(RunMarkerVerdict, TableOfWhatTheFolderHolds) {
         {"clean", [&](auto& d) { last(d, R"({"reason":"tray Quit","at":1700000000.5,"pid":11,"version":"1.2","completed":true})"); },
          false, {"clean", "tray Quit", 11, "1.2", 1700000000.5, 0, true}},
         {"clean, never completed", [&](auto& d) { last(d, R"({"reason":"","at":1700000001,"pid":12,"version":"1.2"})"); },
-         false, {"clean", exit_reason::UNSPECIFIED, 12, "1.2", 1700000001, 0, false}},
+         false, {"clean", exit_reason::SOURCE_NOT_RECORDED, 12, "1.2", 1700000001, 0, false}},
         {"crashed", [&](auto& d) {
              marker(d, R"({"pid":13,"version":"1.3","started_at":1700000000,"last_seen":1700000060,"crash_bytes":10})");
              test::write_bytes(d.file("crash.log"), QByteArray(25, 'x'));
@@ -99,7 +99,7 @@ TEST(RunMarkerVerdict, ASelfTestIsSkippedAndLeavesTheLiveMarkerByteForByte) {
     EXPECT_EQ(got.verdict, "skipped");
     EXPECT_FALSE(got.unclean());
     EXPECT_EQ(log.infos("Previous run: not checked, this process is a selftest and leaves the real marker alone"), 1);
-    self.record_exit(exit_reason::UNSPECIFIED);
+    self.record_exit(exit_reason::SOURCE_NOT_RECORDED);
     self.note_shutdown_complete();
     EXPECT_FALSE(self.touch());
     EXPECT_EQ(test::read_bytes(d.file("run.marker")), live);
@@ -192,7 +192,7 @@ TEST(RunMarkerRun, TrayQuitThenAboutToQuitRecordsOneExit) {
     clock.advance(3725);
     test::LogCapture log;
     m.record_exit(std::string("  ") + exit_reason::TRAY_QUIT + "  ");
-    m.record_exit(exit_reason::UNSPECIFIED);  // the application's about-to-quit
+    m.record_exit(exit_reason::SOURCE_NOT_RECORDED);  // the application's about-to-quit
     EXPECT_EQ(log.infos("Exit: "), 1);
     EXPECT_EQ(log.infos("Exit: tray Quit (up 1h 2m)"), 1);
     EXPECT_FALSE(exists(d.file("run.marker")));

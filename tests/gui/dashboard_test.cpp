@@ -149,7 +149,7 @@ TEST(DashboardFrame, TheMinuteCadenceKeepsTheRunMarkersHeartbeat) {
     QMetaObject::invokeMethod(cadence, "timeout", Qt::DirectConnection);
     const json marker = json::parse(test::read_bytes(logs.file("run.marker")).toStdString());
     EXPECT_DOUBLE_EQ(marker["last_seen"].get<double>(), 1'800'000'060.0);
-    run_marker().record_exit(exit_reason::UNSPECIFIED);
+    run_marker().record_exit(exit_reason::SOURCE_NOT_RECORDED);
 }
 
 TEST(DashboardFrame, TrayNoticeComesOnce) {
