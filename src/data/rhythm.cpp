@@ -23,7 +23,11 @@ constexpr const char* kWeekdays[] = {"Monday", "Tuesday", "Wednesday", "Thursday
 enum class Kind { Focus, Drift, None };
 
 Kind kind_of(const std::string& classification) {
-    const std::string c = to_lower_ascii(classification);
+    // The stored words are lower case already; only others pay for a copy.
+    const bool lower = std::none_of(classification.begin(), classification.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+    std::string lowered;
+    if (!lower) lowered = to_lower_ascii(classification);
+    const std::string& c = lower ? classification : lowered;
     if (c == "on_task" || c == "probably_on_task") return Kind::Focus;
     if (c == "distracted" || c == "probably_distracted") return Kind::Drift;
     return Kind::None;
@@ -164,16 +168,26 @@ RhythmReport analyze_days(const std::vector<std::pair<std::string, DayReading>>&
     std::vector<std::pair<std::string, long long>> apps;  // in the order first met
     int days_with_signal = 0;
 
+    // The local hour and weekday of a quarter of an hour, remembered: every
+    // zone's offset is a whole number of quarters, so one conversion serves
+    // each quarter (the lines of a day come in time order).
+    long long last_quarter = -1;
+    int last_hour = -1, last_weekday = -1;
     for (const auto& [date, reading] : days) {
         bool signal = false;
         for (const ActivityEvent& e : reading.events) {
             const Kind kind = kind_of(e.classification);
             if (kind == Kind::None) continue;
             if (!(e.timestamp > 0) || !std::isfinite(e.timestamp) || e.timestamp > 1e13) continue;
-            const QDateTime local = local_from_epoch(e.timestamp);
-            if (!local.isValid()) continue;
-            const int hour = local.time().hour();
-            const int weekday = local.date().dayOfWeek() - 1;
+            const auto quarter = static_cast<long long>(e.timestamp / 900.0);
+            if (quarter != last_quarter) {
+                const QDateTime local = local_from_epoch(e.timestamp);
+                last_quarter = quarter;
+                last_hour = local.isValid() ? local.time().hour() : -1;
+                last_weekday = local.isValid() ? local.date().dayOfWeek() - 1 : -1;
+            }
+            const int hour = last_hour;
+            const int weekday = last_weekday;
             if (hour < 0 || hour > 23 || weekday < 0 || weekday > 6) continue;
             signal = true;
             if (kind == Kind::Focus) {
