@@ -534,6 +534,9 @@ void GoalStore::remove(std::string_view id) {
 void GoalStore::record_tombstone(std::string_view id, std::optional<double> deleted_at) {
     std::lock_guard lk(mu_);
     record_tombstone_locked(std::string(id), deleted_at ? *deleted_at : orvane::now());
+    // The tombstone is part of the file: without a save of its own it
+    // reached the disk only with the next change.
+    save_locked();
 }
 
 // --------------------------------------------------------------- sync
