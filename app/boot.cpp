@@ -64,12 +64,14 @@
 #include "gui/companion/dispatcher.h"
 #include "gui/companion/monitor_adapter.h"
 #include "gui/daily_mission/mission_workers.h"
+#include "gui/day_page/day_pages.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/block_countdown/block_countdown.h"
 #include "gui/interventions/interventions.h"
 #include "gui/learned_rules/learned_rules.h"
 #include "gui/overlay/nudge_chat.h"
 #include "gui/overlay/overlay_window.h"
+#include "gui/today/today_page.h"
 #include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
 #include "gui/shortcuts/hotkey_manager.h"
@@ -438,7 +440,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         actions.sync_roadmap_from_tasks = [day_store, goal_store](gui::today::TodayPage&) {
             if (const auto today = day_store->today_mission()) sync_goals_from_tasks(&*today, goal_store);
         };
-        return gui::today::make_today_tab(w, std::move(actions));
+        QWidget* tab = gui::today::make_today_tab(w, std::move(actions));
+        //     The day page and the morning: the Today menu's mission
+        //     entries, the day watch and the start's Start your day.
+        gui::day_page::install_day_pages(w, *static_cast<gui::today::TodayPage*>(tab));
+        return tab;
     };
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
     app::FirstPaintLog first_paint(window.get(), boot);
@@ -654,7 +660,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         // and the engine must read the real goal store and, when a rhythm
         // report is on file, see it through the real rhythm store.
         const auto* engine = dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get());
-        end_selftest(!engine                                            ? "SELFTEST: no AI engine"
+        end_selftest(!gui::day_page::day_pages_of(*window)               ? "SELFTEST: no day pages"
+                     : !engine                                          ? "SELFTEST: no AI engine"
                      : !dynamic_cast<const GoalStore*>(&engine->goals()) ? "SELFTEST: no goal store"
                      : engine->rhythm().latest().has_value() != rhythm->has_report() ? "SELFTEST: rhythm store not wired"
                                                                           : "SELFTEST OK");
@@ -668,12 +675,18 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     What the start looks like follows the launch: the window (without
     //     focus when the system started the program), a hello, or the tray.
     namespace startup = gui::startup_appearance;
-    startup::Surfaces surfaces;
+    //     The day pages say whether the day needs starting and open the
+    //     morning before the window comes up.
+    gui::day_page::DayPages* day_pages = gui::day_page::day_pages_of(*window);
+    startup::Surfaces surfaces = day_pages ? day_pages->startup_surfaces() : startup::Surfaces{};
     surfaces.window = window.get();
     surfaces.show_and_raise = [w = window.get()] { w->show_and_raise(); };
     startup::DayStart day;
     day.from_logon = from_logon;
-    day.on_open = [w = window.get()] { w->show_and_raise(); };
+    day.on_open = [w = window.get(), day_pages] {
+        if (day_pages) day_pages->plan_today();
+        else w->show_and_raise();
+    };
     if (logon_over_fullscreen)
         log::info("Logon start (window): something is fullscreen \u2014 coming up behind it.");
     try {
