@@ -23,7 +23,11 @@ run() {
     grep -E 'day page|day watch|Day begins|Boot' "$root/logs/app.log" 2>/dev/null | tail -20 || true
     exit 1
   fi
-  grep -q 'FIRST DAY OK' "$tmp/$name.out"
+  if ! grep -q 'FIRST DAY OK' "$tmp/$name.out"; then
+    echo "run $name did not finish its checks:"
+    cat "$tmp/$name.out"
+    exit 1
+  fi
 }
 
 run morning
