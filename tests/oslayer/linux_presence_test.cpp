@@ -1,11 +1,13 @@
 // The Linux side of the presence readings that needs no X server.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -26,6 +28,36 @@ TEST(LinuxProcessNames, ExecutableFirstThenArgvThenKernelName) {
               "long-application-name");
     // Kernel threads have neither.
     EXPECT_EQ(lb::process_name_from("", "", "kworker/0:1\n"), "kworker/0:1");
+}
+
+// A /proc entry as the list reads it: the short name may hold spaces and
+// parentheses, the parent follows the last ')', and without an executable
+// link the name comes from argv[0].
+TEST(LinuxProcessNames, EntryReadFromAProcTree) {
+    using std::string_literals::operator""s;
+    orvane::test::TempDir dir;
+    const auto write = [&](const std::string& rel, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(dir.file(rel)).parent_path());
+        std::ofstream(dir.file(rel), std::ios::binary) << text;
+    };
+    write("42/stat", "42 (web (content) x) S 7 42 42 0 -1 4194560 1 0 0 0\n");
+    write("42/cmdline", "/usr/lib/browser/web-content-process\0-childID\0"s);
+    write("43/stat", "43 (kworker/0:1) I 2 0 0 0\n");
+    std::filesystem::create_directories(dir.file("44"));  // gone half way: no stat
+
+    const int root = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(root, 0);
+    const auto web = lb::read_process_entry(root, "42");
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->name, "web-content-process");
+    EXPECT_EQ(web->parent_pid, 7);
+    const auto kernel = lb::read_process_entry(root, "43");
+    ASSERT_TRUE(kernel);
+    EXPECT_EQ(kernel->name, "kworker/0:1");
+    EXPECT_EQ(kernel->parent_pid, 2);
+    EXPECT_FALSE(lb::read_process_entry(root, "44"));
+    EXPECT_FALSE(lb::read_process_entry(root, "45"));
+    ::close(root);
 }
 
 TEST(LinuxProcessNames, OwnProcessAndList) {

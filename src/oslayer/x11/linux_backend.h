@@ -46,6 +46,14 @@ std::string process_name_from(const std::string& exe_link, const std::string& cm
 // The name of a running process; nullopt when it has gone.  The process
 // list and the foreground window both name processes this way.
 std::optional<std::string> process_name(std::int64_t pid, const std::string& proc_root = "/proc");
+// One process as the process list sees it, read below an open /proc
+// directory; nullopt when it has gone.
+struct ProcEntry {
+    std::string name;
+    std::int64_t parent_pid = 0;
+    unsigned uid = 0;
+};
+std::optional<ProcEntry> read_process_entry(int proc_fd, const char* pid_name);
 
 
 // Invalid UTF-8 (window titles and file names are only bytes on X11 and

@@ -102,16 +102,13 @@ std::vector<ProcessInfo> LinuxProcesses::list() {
     while (const dirent* e = ::readdir(d)) {
         std::int64_t pid = 0;
         if (!parse_pid(e->d_name, pid)) continue;
-        const std::string dir = std::string("/proc/") + e->d_name;
-        struct stat st {};
-        if (::stat(dir.c_str(), &st) != 0) continue;  // ended meanwhile
-        std::optional<std::string> name = process_name(pid);
-        if (!name) continue;  // ended meanwhile
+        std::optional<ProcEntry> entry = read_process_entry(::dirfd(d), e->d_name);
+        if (!entry) continue;  // ended meanwhile
         ProcessInfo info;
         info.pid = pid;
-        info.parent_pid = parent_of(pid);
-        info.name = std::move(*name);
-        info.same_user = st.st_uid == me;
+        info.parent_pid = entry->parent_pid;
+        info.name = std::move(entry->name);
+        info.same_user = entry->uid == me;
         out.push_back(std::move(info));
     }
     ::closedir(d);
