@@ -112,6 +112,25 @@ private:
     WinsStore* store_;
 };
 
+// The companion's new goals go into the goal store; a goal without a title
+// is not made, and a parent the store does not know leaves the goal at the
+// top of the roadmap rather than under nothing.
+class GoalsSeamOnStore final : public gui::companion::GoalsSeam {
+public:
+    explicit GoalsSeamOnStore(GoalStore* store) : store_(store) {}
+    std::optional<std::string> add(const std::string& title, const std::string& horizon,
+                                   const std::string& parent_id) override {
+        if (title.find_first_not_of(" \t\r\n") == std::string::npos) return std::nullopt;
+        NewGoal more;
+        if (!horizon.empty()) more.horizon = horizon;
+        if (!parent_id.empty() && store_->get(parent_id)) more.parent_id = parent_id;
+        return store_->add(title, more).id;
+    }
+
+private:
+    GoalStore* store_;
+};
+
 class RhythmSeamOnStore final : public gui::companion::RhythmSeam {
 public:
     explicit RhythmSeamOnStore(std::shared_ptr<const RhythmStore> store) : store_(std::move(store)) {}
@@ -454,6 +473,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The companion's wins and rhythm changes reach the real stores.
     window->dispatcher().set_wins(std::make_shared<WinsSeamOnStore>(wins.get()));
     window->dispatcher().set_rhythm(std::make_shared<RhythmSeamOnStore>(rhythm));
+    window->dispatcher().set_goals(std::make_shared<GoalsSeamOnStore>(goals.get()));
 
     //     The one floating companion window, over the shared conversation.
     std::unique_ptr<gui::chat::ChatWidget> chat = app::make_chat_widget(*config, conversation.get(), profiles.get(),
@@ -658,12 +678,15 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     if (selftest) {
         // The assembled program must run the real engine, not the stand-in,
         // and the engine must read the real goal store and, when a rhythm
-        // report is on file, see it through the real rhythm store.
+        // report is on file, see it through the real rhythm store; the
+        // companion's new goals must reach that store too.
         const auto* engine = dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get());
         end_selftest(!gui::day_page::day_pages_of(*window)               ? "SELFTEST: no day pages"
                      : !engine                                          ? "SELFTEST: no AI engine"
                      : !dynamic_cast<const GoalStore*>(&engine->goals()) ? "SELFTEST: no goal store"
                      : engine->rhythm().latest().has_value() != rhythm->has_report() ? "SELFTEST: rhythm store not wired"
+                     : !dynamic_cast<GoalsSeamOnStore*>(&window->dispatcher().goals())
+                         ? "SELFTEST: companion goals not wired"
                                                                           : "SELFTEST OK");
     }
     //     What the start says about the run before and the disk.
