@@ -152,6 +152,44 @@ TEST_F(ScreenX11, PrivateWindowIsBlackInTheScreenshot) {
     }
 }
 
+
+// X11 cannot keep a window out of other programs' captures, but a window
+// flagged as kept out is black in this program's own grab, and shows again
+// once the flag is cleared.
+TEST_F(ScreenX11, WindowKeptOutOfCapturesIsBlackInOurOwnGrab) {
+    if (const std::string why = start(); !why.empty()) GTEST_SKIP() << why;
+    const std::uint64_t kept = open_window("Companion", 300, 300, 400, 300, "2020d0");
+    ASSERT_NE(kept, 0u);
+    os::WindowStack* ws = os::native_platform().window_stack;
+    std::optional<os::ScreenRect> r;
+    for (int i = 0; i < 100; ++i) {
+        r = ws->rect(kept);
+        if (ws->foreground() == kept && r && r->right - r->left > 400) break;
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(r);
+    os::CaptureProtection* cp = os::native_platform().capture_protection;
+    os::ScreenGrabber* grabber = os::native_platform().screen_grabber;
+    EXPECT_FALSE(cp->is_supported());
+    const os::MonitorArea whole{0, 0, 2048, 1152};
+    const auto blue_at = [&](int x, int y) {
+        const auto img = grabber->grab(whole);
+        EXPECT_TRUE(img);
+        if (!img) return -1;
+        return int(img->bgra[(static_cast<std::size_t>(y) * 2048 + static_cast<std::size_t>(x)) * 4]);
+    };
+    const int cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
+    EXPECT_GT(blue_at(cx, cy), 150);
+
+    EXPECT_FALSE(cp->set_window_capture_protection(kept, true));  // unsupported, yet remembered
+    EXPECT_EQ(blue_at(cx, cy), 0);
+    EXPECT_EQ(blue_at(r->left + 2, r->top + 2), 0);  // the frame too
+    EXPECT_GT(blue_at(r->right + 5, cy), 150);        // the white root beside it
+
+    cp->set_window_capture_protection(kept, false);
+    EXPECT_GT(blue_at(cx, cy), 150);
+}
+
 #endif
 
 }  // namespace

@@ -34,11 +34,13 @@ public:
 };
 
 // X11 has no way to keep a window out of another client's capture: every
-// client can read the root window.  The switch is greyed out.
+// client can read the root window, so the switch answers unsupported (and
+// is greyed out).  The windows asked to be kept out are remembered all the
+// same, and this program's own screen grab paints them black.
 class X11CaptureProtection final : public CaptureProtection {
 public:
     bool is_supported() override { return false; }
-    bool set_window_capture_protection(std::uint64_t, bool) override { return false; }
+    bool set_window_capture_protection(std::uint64_t window, bool enabled) override;
 };
 
 // X11 window managers have no backdrop material, caption colour, corner or

@@ -1,6 +1,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 #include "oslayer/x11/screen_backend.h"
 #include "oslayer/x11/x11_connection.h"
@@ -34,7 +36,52 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
     return static_cast<std::uint8_t>((v * 255UL) / ((1UL << bits) - 1));
 }
 
+// The windows this program asked to keep out of captures.
+std::mutex excluded_mu;
+std::set<Window>& excluded() {
+    static std::set<Window> windows;
+    return windows;
+}
+
+// Paints black every flagged window that shows in the grabbed area.  A
+// handle that no longer names a window is forgotten, so the id is not
+// blacked out again once the server hands it to another program.
+void black_out_excluded(Connection& c, const MonitorArea& area, ScreenImage& img) {
+    std::lock_guard lock(excluded_mu);
+    for (auto it = excluded().begin(); it != excluded().end();) {
+        XWindowAttributes attr{};
+        if (!XGetWindowAttributes(c.dpy, *it, &attr)) {
+            it = excluded().erase(it);
+            continue;
+        }
+        const Window w = *it++;
+        if (attr.map_state != IsViewable) continue;
+        const std::optional<ScreenRect> r = c.frame_rect(w);
+        if (!r) continue;
+        const int x0 = std::max(r->left, area.left) - area.left;
+        const int y0 = std::max(r->top, area.top) - area.top;
+        const int x1 = std::min(r->right, area.left + area.width) - area.left;
+        const int y1 = std::min(r->bottom, area.top + area.height) - area.top;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                std::uint8_t* px = &img.bgra[(static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width) +
+                                              static_cast<std::size_t>(x)) * 4];
+                px[0] = px[1] = px[2] = 0;
+            }
+    }
+}
+
 }  // namespace
+
+bool X11CaptureProtection::set_window_capture_protection(std::uint64_t window, bool enabled) {
+    if (window == 0) return false;
+    std::lock_guard lock(excluded_mu);
+    if (enabled)
+        excluded().insert(static_cast<Window>(window));
+    else
+        excluded().erase(static_cast<Window>(window));
+    return false;  // other programs can still read it
+}
 
 std::vector<MonitorArea> X11ScreenGrabber::monitors() {
     return x11::shared_connection().with([](Connection& c) {
@@ -97,6 +144,7 @@ std::optional<ScreenImage> X11ScreenGrabber::grab(const MonitorArea& area) {
         }
     }
     XDestroyImage(xi);
+    black_out_excluded(*c, area, img);
     return img;
 }
 
