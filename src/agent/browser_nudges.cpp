@@ -13,6 +13,7 @@
 #include "core/prose.h"
 #include "core/secure_random.h"
 #include "core/settings.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
 #include "monitor/presence.h"
@@ -224,14 +225,7 @@ void BrowserNudgeStore::load() {
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
     const double t = orvane::now();
     try {
-        if (file.state == FileState::Unreadable) throw std::invalid_argument(file.problem);
-        json data = json::object();
-        if (!is_blank(file.text)) {
-            std::string why;
-            data = parse_checked(file.text, &why);
-            if (data.is_discarded()) throw std::invalid_argument(why);
-            if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
-        }
+        json data = store_document(file);
         if (auto it = data.find("nudges"); it != data.end() && it->is_array()) {
             for (const json& row : *it) {
                 if (!row.is_object()) continue;

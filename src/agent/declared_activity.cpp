@@ -12,6 +12,7 @@
 #include "core/numbers.h"
 #include "core/prose.h"
 #include "core/rounding.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
 
@@ -132,14 +133,7 @@ void DeclaredActivityStore::load() {
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
     try {
-        if (file.state == FileState::Unreadable) throw std::invalid_argument(file.problem);
-        json data = json::object();
-        if (!is_blank(file.text)) {
-            std::string why;
-            data = parse_checked(file.text, &why);
-            if (data.is_discarded()) throw std::invalid_argument(why);
-            if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
-        }
+        json data = store_document(file);
         const std::string day = today();
         if (auto it = data.find("buckets"); it != data.end() && it->is_array()) {
             for (const json& row : *it) {

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/json_parse.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
 
@@ -105,15 +106,7 @@ void ProfileStore::load() {
     UserProfile profile;
     std::vector<MemoryItem> memory;
     try {
-        if (file.state == FileState::Unreadable)
-            throw std::invalid_argument(file.problem.empty() ? "cannot be read as UTF-8 text" : file.problem);
-        json data = json::object();
-        if (!trim(file.text).empty()) {
-            std::string why;
-            data = parse_checked(file.text, &why);
-            if (data.is_discarded()) throw std::invalid_argument(why);
-            if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
-        }
+        json data = store_document(file);
         profile = UserProfile::from_json(data.value("profile", json()));
         const json list = data.value("memory", json());
         if (!list.is_null() && !list.is_array()) throw std::invalid_argument("memory is not a list");

@@ -14,6 +14,7 @@
 #include "core/json_writer.h"
 #include "core/log.h"
 #include "core/record.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
@@ -176,14 +177,7 @@ void BrainDumpStore::load_locked() {
     // layer moves the file aside before the first save writes over it.
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
     try {
-        if (file.state == FileState::Unreadable) throw std::invalid_argument(file.problem);
-        json data = json::object();
-        if (!is_blank(file.text)) {
-            std::string why;
-            data = parse_checked(file.text, &why);
-            if (data.is_discarded()) throw std::invalid_argument(why);
-            if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
-        }
+        json data = store_document(file);
         std::vector<BrainDumpItem> items;
         if (const auto it = data.find("items"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("items is not a list");

@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "core/prose.h"
 #include "core/settings.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
 
@@ -102,14 +103,7 @@ void DictationHistory::load_locked() {
     // store-file layer moves the file aside before the first save.
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
     try {
-        if (file.state == FileState::Unreadable) throw std::invalid_argument(file.problem);
-        json data = json::object();
-        if (!is_blank(file.text)) {
-            std::string why;
-            data = parse_checked(file.text, &why);
-            if (data.is_discarded()) throw std::invalid_argument(why);
-            if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
-        }
+        json data = store_document(file);
         std::vector<DictationEntry> entries;
         if (const auto it = data.find("entries"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("entries is not a list");

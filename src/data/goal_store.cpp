@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/prose.h"
 #include "core/record.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
@@ -242,16 +243,7 @@ void GoalStore::load_locked() {
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing) return;
     try {
-        if (file.state == FileState::Unreadable) throw std::invalid_argument(file.problem);
-        if (file.state != FileState::Plain && file.state != FileState::Decrypted)
-            throw std::invalid_argument("cannot be read as UTF-8 text");
-        json data = json::object();
-        if (!is_blank(file.text)) {
-            std::string why;
-            data = parse_checked(file.text, &why);
-            if (data.is_discarded()) throw std::invalid_argument(why);
-            if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
-        }
+        json data = store_document(file);
         // The tombstones first: they stay when a goal record is damaged.
         if (const auto it = data.find("tombstones"); it != data.end() && it->is_array()) {
             for (const json& v : *it) {

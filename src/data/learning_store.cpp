@@ -20,6 +20,7 @@
 #include "core/prose.h"
 #include "core/record.h"
 #include "core/rounding.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
@@ -220,16 +221,7 @@ void LearningStore::load_locked(Effects& fx) {
     if (file.state == FileState::Missing) return;
     bool tidied = false;
     try {
-        if (file.state == FileState::Unreadable) throw std::invalid_argument(file.problem);
-        if (file.state != FileState::Plain && file.state != FileState::Decrypted)
-            throw std::invalid_argument("cannot be read as UTF-8 text");
-        json data = json::object();
-        if (!is_blank(file.text)) {
-            std::string why;
-            data = parse_checked(file.text, &why);
-            if (data.is_discarded()) throw std::invalid_argument(why);
-            if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
-        }
+        json data = store_document(file);
         std::vector<LearningItem> items;
         if (const auto it = data.find("items"); it != data.end() && it->is_array()) {
             items.reserve(it->size());
