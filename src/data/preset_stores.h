@@ -16,6 +16,7 @@
 #include <QObject>
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,11 +133,16 @@ public:
 
     // Every preset, most recently used first.
     std::vector<R> all() const {
-        std::vector<R> out = items_;
+        std::vector<R> out;
+        {
+            std::lock_guard lk(mu_);
+            out = items_;
+        }
         sort_by_recency(out);
         return out;
     }
     std::optional<R> get(std::string_view id) const {
+        std::lock_guard lk(mu_);
         for (const R& r : items_)
             if (r.id == id) return r;
         return std::nullopt;
@@ -144,45 +150,65 @@ public:
     // Sets each named field the record has (the id excepted), stamps it and
     // saves; nothing for an unknown id.
     std::optional<R> update(std::string_view id, const json& changes) {
-        R* r = find(id);
-        if (!r) return std::nullopt;
         json fields = changes.is_object() ? changes : json::object();
         fields.erase("id");
-        FieldReader reader(fields);
-        r->fields(reader);
-        r->updated_at = orvane::now();
-        const R copy = *r;
+        std::optional<R> copy;
+        {
+            std::lock_guard lk(mu_);
+            R* r = find(id);
+            if (!r) return std::nullopt;
+            FieldReader reader(fields);
+            r->fields(reader);
+            r->updated_at = orvane::now();
+            copy = *r;
+        }
         writer_.changed(SaveUrgency::Soon);
-        if (hooks_.updated) hooks_.updated(copy.to_json());
+        if (hooks_.updated) hooks_.updated(copy->to_json());
         return copy;
     }
     void mark_used(std::string_view id) {
-        R* r = find(id);
-        if (!r) return;
-        const double now = orvane::now();
-        r->last_used_at = now;
-        r->use_count += 1;
-        r->updated_at = now;
+        {
+            std::lock_guard lk(mu_);
+            R* r = find(id);
+            if (!r) return;
+            const double now = orvane::now();
+            r->last_used_at = now;
+            r->use_count += 1;
+            r->updated_at = now;
+        }
         writer_.changed(SaveUrgency::Soon);
     }
     void remove(std::string_view id) {
-        const auto it = std::find_if(items_.begin(), items_.end(), [&](const R& r) { return r.id == id; });
-        if (it == items_.end()) return;
-        const std::string gone = it->id;
-        items_.erase(it);
-        add_tombstone(tombstones_, gone, PRESET_KEEP_TOMBSTONES);
+        std::string gone;
+        {
+            std::lock_guard lk(mu_);
+            const auto it = std::find_if(items_.begin(), items_.end(), [&](const R& r) { return r.id == id; });
+            if (it == items_.end()) return;
+            gone = it->id;
+            items_.erase(it);
+            add_tombstone(tombstones_, gone, PRESET_KEEP_TOMBSTONES);
+        }
         writer_.changed(SaveUrgency::Soon);
         if (hooks_.removed) hooks_.removed(gone);
     }
-    std::vector<Tombstone> tombstones() const { return tombstones_; }
+    std::vector<Tombstone> tombstones() const {
+        std::lock_guard lk(mu_);
+        return tombstones_;
+    }
     void record_tombstone(std::string_view id) {
-        add_tombstone(tombstones_, id, PRESET_KEEP_TOMBSTONES);
+        {
+            std::lock_guard lk(mu_);
+            add_tombstone(tombstones_, id, PRESET_KEEP_TOMBSTONES);
+        }
         writer_.changed(SaveUrgency::Soon);
     }
 
     void flush() { writer_.flush(); }
     StoreWriter& writer() { return writer_; }
+    // Read on the writer's thread while the GUI thread may change the
+    // presets: under the lock, like every reading.
     std::string document_text() const {
+        std::lock_guard lk(mu_);
         json list = json::array();
         for (const R& r : items_) list.push_back(r.to_json());
         json doc = json::object();
@@ -194,10 +220,13 @@ public:
 protected:
     // Appends a cleaned record, applies the cap, saves and tells.
     R insert(R record) {
-        items_.push_back(record);
-        if (items_.size() > Cap) {
-            sort_by_recency(items_);
-            items_.resize(Cap);
+        {
+            std::lock_guard lk(mu_);
+            items_.push_back(record);
+            if (items_.size() > Cap) {
+                sort_by_recency(items_);
+                items_.resize(Cap);
+            }
         }
         writer_.changed(SaveUrgency::Soon);
         if (hooks_.added) hooks_.added(record.to_json());
@@ -229,18 +258,18 @@ private:
                 if (!it->is_array()) throw std::invalid_argument(list_key_ + " is not a list");
                 for (const json& j : *it) items.push_back(from_mapping<R>(j));
             }
+            std::lock_guard lk(mu_);
             items_ = std::move(items);
             tombstones_ = tombstones_from(*data);
         } catch (const std::exception& e) {
             set_aside_damaged(writer_, unreadable_, e.what());
-            items_.clear();
-            tombstones_.clear();
         }
     }
 
     const std::string list_key_;
     const std::string unreadable_;
     const Hooks hooks_;
+    mutable std::mutex mu_;  // items_ and tombstones_
     std::vector<R> items_;  // store order (the file's)
     std::vector<Tombstone> tombstones_;
     // Last: destroyed first, so its final write still reads the state above.
