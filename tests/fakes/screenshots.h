@@ -13,6 +13,9 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "fakes/x11_session.h"
 
 namespace orvane::test::shots {
 
@@ -58,6 +61,26 @@ inline void save_area(const QRect& global, const QString& name) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     save_pixmap(screen ? screen->grabWindow(0, global.x(), global.y(), global.width(), global.height()) : QPixmap(),
                 name);
+}
+
+// Starts a private X display with a window manager, points Qt at it and
+// opens the screenshot folder.  False, after saying why, when there is no
+// display to be had: the program then ends with 77 (skipped).
+inline bool start_display(XSession& session, const std::string& screen, const char* what) {
+    const std::string why = session.start({.window_manager = true, .screen = screen});
+    if (!why.empty()) {
+        std::printf("%s screenshots skipped: %s\n", what, why.c_str());
+        return false;
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    open_folder();
+    return true;
+}
+
+// The end of a screenshot program: where the pictures went, and its exit code.
+inline int finish(const char* what) {
+    std::printf("%s screenshots in %s: %d failure(s)\n", what, qPrintable(out_dir()), failures());
+    return failures() == 0 ? 0 : 1;
 }
 
 // A top-level window with its frame, as the screen shows it.

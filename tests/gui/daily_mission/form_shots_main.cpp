@@ -28,6 +28,7 @@
 #include "core/settings.h"
 #include "fakes/private_home.h"
 #include "fakes/scripted_engine.h"
+#include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/daily_mission/mission_form.h"
 #include "gui/daily_mission/mission_workers.h"
@@ -40,14 +41,7 @@ namespace {
 using namespace orvane;
 namespace dm = orvane::gui::daily_mission;
 
-void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents();
-    }
-}
+using orvane::test::shots::settle;
 
 bool wait_for(const std::function<bool()>& pred, int ms = 5000) {
     QElapsedTimer t;
@@ -114,15 +108,7 @@ int main(int argc, char** argv) {
     orvane::test::PrivateHome home("form-shots");
     if (!home.valid()) return 2;
     orvane::test::XSession session;
-    const std::string why = session.start({.window_manager = true, .screen = "1600x2000x24"});
-    if (!why.empty()) {
-        std::printf("form screenshots skipped: %s\n", why.c_str());
-        return 77;
-    }
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
-    const QString out = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    if (!orvane::test::shots::start_display(session, "1600x2000x24", "form")) return 77;
 
     QApplication app(argc, argv);
     gui::theme::typography::load_app_fonts();
@@ -132,19 +118,13 @@ int main(int argc, char** argv) {
     gui::theme::stylesheets::compose_app_stylesheet(&config);
     auto engine = std::make_shared<orvane::test::ScriptedEngine>();
 
-    int failures = 0;
-    const auto save = [&](QWidget* w, const QRect& global, const QString& name) {
+    const auto save = [&](const QRect& global, const QString& name) {
         settle(400);
-        const QPixmap shot = w->screen()->grabWindow(0, global.x(), global.y(), global.width(), global.height());
-        const QString file = QStringLiteral("%1/%2.png").arg(out, name);
-        if (shot.isNull() || !shot.save(file)) {
-            std::printf("could not save %s\n", qPrintable(file));
-            ++failures;
-        }
+        orvane::test::shots::save_area(global, name);
     };
-    const auto whole = [&](QWidget* w, const QString& name) { save(w, w->frameGeometry(), name); };
+    const auto whole = [&](QWidget* w, const QString& name) { save(w->frameGeometry(), name); };
     const auto part = [&](QWidget* w, const QString& name, int pad = 12) {
-        save(w, QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).adjusted(-pad, -pad, pad, pad), name);
+        save(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).adjusted(-pad, -pad, pad, pad), name);
     };
     const std::string intent =
         "Finish the homepage copy and send it to Sam. Make 10 sales calls from the new list, and keep off YouTube "
@@ -189,7 +169,7 @@ int main(int argc, char** argv) {
         form.suggest_for_me();
         if (!wait_for([&] { return form.current_step() == 1 && !form.parse_running(); })) {
             std::printf("the parse did not come back\n");
-            ++failures;
+            ++orvane::test::shots::failures();
         }
         whole(&form, QStringLiteral("form-review-morning"));
     }
@@ -239,7 +219,7 @@ int main(int argc, char** argv) {
         page.form->offer_downscale();
         if (!wait_for([&] { return page.form->downscale_card()->isVisible(); })) {
             std::printf("no smaller version\n");
-            ++failures;
+            ++orvane::test::shots::failures();
         }
         page.scroll->ensureWidgetVisible(page.form->downscale_card(), 0, 200);
         settle(200);
@@ -262,7 +242,7 @@ int main(int argc, char** argv) {
         settle(200);
         QWidget* list = page.form->rules_list();
         const QPoint top = list->mapToGlobal(QPoint(0, -40));
-        save(list, QRect(top, QSize(list->width(), list->height() + 140)).adjusted(-12, 0, 12, 0),
+        save(QRect(top, QSize(list->width(), list->height() + 140)).adjusted(-12, 0, 12, 0),
              QStringLiteral("form-rules"));
     }
     {  // Fully local mode: Suggest tasks says why it cannot.
@@ -275,12 +255,12 @@ int main(int argc, char** argv) {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) {
                 std::printf("no alert\n");
-                ++failures;
+                ++orvane::test::shots::failures();
                 return;
             }
             const QRect around = box->frameGeometry().united(page.window.frameGeometry().intersected(
                 box->frameGeometry().adjusted(-160, -120, 160, 120)));
-            save(box, around, QStringLiteral("form-fully-local-alert"));
+            save(around, QStringLiteral("form-fully-local-alert"));
             box->accept();
         });
         page.form->suggest_subtasks();
@@ -288,6 +268,5 @@ int main(int argc, char** argv) {
     }
 
     dm::wait_for_live_workers();
-    std::printf("form screenshots: %d failure(s)\n", failures);
-    return failures == 0 ? 0 : 1;
+    return orvane::test::shots::finish("form");
 }

@@ -36,15 +36,7 @@ int main(int argc, char** argv) {
     if (!home.valid()) return 2;
 
     orvane::test::XSession session;
-    const std::string why = session.start({.window_manager = true, .screen = "1440x900x24"});
-    if (!why.empty()) {
-        std::printf("frame screenshots skipped: %s\n", why.c_str());
-        return 77;
-    }
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
-    const QString out = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    if (!orvane::test::shots::start_display(session, "1440x900x24", "frame")) return 77;
 
     QApplication app(argc, argv);
     orvane::gui::theme::typography::load_app_fonts();
@@ -52,20 +44,13 @@ int main(int argc, char** argv) {
     orvane::ConfigManager config(home.path().toStdString() + "/config.json", orvane::default_config());
     orvane::gui::theme::palettes::apply(&config);
 
-    int failures = 0;
     for (const QSize size : {QSize(900, 660), QSize(1280, 800)}) {
         orvane::gui::dashboard::Dashboard window(&config, false, {});
         window.resize(size);
         window.move(40, 30);
         window.show_and_raise();
         settle(900);
-        const QRect frame = window.frameGeometry();
-        const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-        const QString file = QStringLiteral("%1/frame-%2x%3.png").arg(out).arg(size.width()).arg(size.height());
-        if (shot.isNull() || !shot.save(file)) {
-            std::printf("could not save %s\n", qPrintable(file));
-            ++failures;
-        }
+        orvane::test::shots::save_window(&window, QStringLiteral("frame-%1x%2").arg(size.width()).arg(size.height()));
         window.hide();
     }
     {
@@ -78,20 +63,11 @@ int main(int argc, char** argv) {
         shell->set_tour_link(QString(), true);
         shell->setCurrentIndex(7);
         settle(400);
-        const auto save = [&](const char* name) {
-            const QRect frame = window.frameGeometry();
-            const QPixmap shot =
-                window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-            const QString file = QStringLiteral("%1/%2").arg(out, QString::fromLatin1(name));
-            if (shot.isNull() || !shot.save(file)) {
-                std::printf("could not save %s\n", qPrintable(file));
-                ++failures;
-            }
-        };
-        save("rail-open.png");
+        const auto save = [&](const char* name) { orvane::test::shots::save_window(&window, QString::fromLatin1(name)); };
+        save("rail-open");
         shell->set_nav_folded(true);
         settle(400);
-        save("rail-folded.png");
+        save("rail-folded");
         shell->set_nav_folded(false);
         settle(400);
         shell->set_nav_folded(true, true);
@@ -99,14 +75,13 @@ int main(int argc, char** argv) {
             anim->pause();
             shell->tabBar()->apply_openness(0.5);
             settle(400);
-            save("rail-slide-50.png");
+            save("rail-slide-50");
             anim->setCurrentTime(anim->duration());
         } else {
             std::printf("the fold did not slide\n");
-            ++failures;
+            ++orvane::test::shots::failures();
         }
         window.hide();
     }
-    std::printf("frame screenshots in %s\n", qPrintable(out));
-    return failures == 0 ? 0 : 1;
+    return orvane::test::shots::finish("frame");
 }

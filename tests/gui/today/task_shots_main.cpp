@@ -54,15 +54,7 @@ int main(int argc, char** argv) {
     orvane::test::PrivateHome home("task-rows");
     if (!home.valid()) return 2;
     orvane::test::XSession session;
-    const std::string why = session.start({.window_manager = true, .screen = "1440x1000x24"});
-    if (!why.empty()) {
-        std::printf("task screenshots skipped: %s\n", why.c_str());
-        return 77;
-    }
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
-    const QString out = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    if (!orvane::test::shots::start_display(session, "1440x1000x24", "task")) return 77;
 
     QApplication app(argc, argv);
     gui::theme::typography::load_app_fonts();
@@ -86,17 +78,9 @@ int main(int argc, char** argv) {
         store.set_mission(d);
     }
 
-    int failures = 0;
-    const auto save = [&](const QPixmap& shot, const QString& name) {
-        const QString file = QStringLiteral("%1/%2.png").arg(out, name);
-        if (shot.isNull() || !shot.save(file)) {
-            std::printf("could not save %s\n", qPrintable(file));
-            ++failures;
-        }
-    };
-    const auto screen_shot = [&](QWidget* w, const QRect& global, const QString& name) {
+    const auto screen_shot = [&](const QRect& global, const QString& name) {
         settle(400);
-        save(w->screen()->grabWindow(0, global.x(), global.y(), global.width(), global.height()), name);
+        orvane::test::shots::save_area(global, name);
     };
 
     gui::dashboard::WindowStores stores;
@@ -122,7 +106,7 @@ int main(int argc, char** argv) {
     page->today_scroll()->ensureWidgetVisible(box, 0, 0);
     settle(300);
     const QRect box_global(box->mapToGlobal(QPoint(0, 0)), box->size());
-    screen_shot(box, box_global, QStringLiteral("task-rows"));
+    screen_shot(box_global, QStringLiteral("task-rows"));
 
     // The menu of the row in hand, opened from its options button.
     auto* list = page->tasks_list_widget();
@@ -131,11 +115,11 @@ int main(int argc, char** argv) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) {
             std::printf("no task menu\n");
-            ++failures;
+            ++orvane::test::shots::failures();
             return;
         }
         const QRect r = box_global.united(QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()));
-        screen_shot(box, r.adjusted(-4, -4, 4, 4), QStringLiteral("task-menu"));
+        screen_shot(r.adjusted(-4, -4, 4, 4), QStringLiteral("task-menu"));
         menu->close();
     });
     td::TaskRowSpec row;
@@ -158,12 +142,12 @@ int main(int argc, char** argv) {
         const QPoint target = grip->mapFromGlobal(target_global);
         QMouseEvent move(QEvent::MouseMove, target, target_global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(grip, &move);
-        screen_shot(box, box_global, QStringLiteral("task-drag"));
+        screen_shot(box_global, QStringLiteral("task-drag"));
         list->take_drop_row();
         list->end_drag();
     } else {
         std::printf("no grip\n");
-        ++failures;
+        ++orvane::test::shots::failures();
     }
 
     // The Edit task dialog on a custom repeat.
@@ -171,11 +155,8 @@ int main(int argc, char** argv) {
     td::EditTaskDialog dialog(custom, &window);
     dialog.show();
     settle(500);
-    save(window.screen()->grabWindow(0, dialog.frameGeometry().x(), dialog.frameGeometry().y(),
-                                     dialog.frameGeometry().width(), dialog.frameGeometry().height()),
-         QStringLiteral("edit-task"));
+    orvane::test::shots::save_window(&dialog, QStringLiteral("edit-task"));
     dialog.close();
 
-    std::printf("task screenshots: %d failure(s)\n", failures);
-    return failures == 0 ? 0 : 1;
+    return orvane::test::shots::finish("task");
 }

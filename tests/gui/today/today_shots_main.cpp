@@ -64,15 +64,7 @@ int main(int argc, char** argv) {
     orvane::test::PrivateHome home("today");
     if (!home.valid()) return 2;
     orvane::test::XSession session;
-    const std::string why = session.start({.window_manager = true, .screen = "1440x1000x24"});
-    if (!why.empty()) {
-        std::printf("today screenshots skipped: %s\n", why.c_str());
-        return 77;
-    }
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
-    const QString out = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    if (!orvane::test::shots::start_display(session, "1440x1000x24", "today")) return 77;
 
     QApplication app(argc, argv);
     gui::theme::typography::load_app_fonts();
@@ -81,18 +73,9 @@ int main(int argc, char** argv) {
     gui::theme::palettes::apply(&config);
     MissionStore store(home.path().toStdString() + "/missions.json");
 
-    int failures = 0;
-    const auto save = [&](const QPixmap& shot, const QString& name) {
-        const QString file = QStringLiteral("%1/%2.png").arg(out, name);
-        if (shot.isNull() || !shot.save(file)) {
-            std::printf("could not save %s\n", qPrintable(file));
-            ++failures;
-        }
-    };
     const auto window_shot = [&](QWidget& window, const QString& name) {
         settle(500);
-        const QRect frame = window.frameGeometry();
-        save(window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()), name);
+        orvane::test::shots::save_window(&window, name);
     };
 
     // A finished day that a daily task is seeded into: wrapped up.
@@ -153,8 +136,8 @@ int main(int argc, char** argv) {
         hero->focus_ring()->finish();
         settle(200);
         // Through the window, so the card's translucent top sits on the page.
-        save(window.grab(QRect(hero->mapTo(&window, QPoint(0, 0)), hero->size()).adjusted(-12, -12, 12, 12)),
-             QStringLiteral("hero-ring-%1-%2").arg(f).arg(d));
+        orvane::test::shots::save_pixmap(window.grab(QRect(hero->mapTo(&window, QPoint(0, 0)), hero->size()).adjusted(-12, -12, 12, 12)),
+                                         QStringLiteral("hero-ring-%1-%2").arg(f).arg(d));
     }
     hero->end_ring_preview();
 
@@ -165,13 +148,10 @@ int main(int argc, char** argv) {
     settle(300);
     td::celebrate_mission_complete(&window, hero);
     settle(750);
-    const QRect frame = window.frameGeometry();
-    save(window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()),
-         QStringLiteral("hero-check"));
+    orvane::test::shots::save_window(&window, QStringLiteral("hero-check"));
     settle(1500);
 
     window.hide();
     store.flush();
-    std::printf("today screenshots in %s\n", qPrintable(out));
-    return failures == 0 ? 0 : 1;
+    return orvane::test::shots::finish("today");
 }
