@@ -348,7 +348,7 @@ inline const Setting<int> calm_down_default_minutes{"settings.calm_down_default_
     30, whole({.lo = 1, .hi = 1440})};
 inline const Setting<bool> calm_down_suggestion_enabled{"settings.calm_down_suggestion_enabled", true, truth()};
 inline const Setting<int> calm_down_suggestion_threshold_minutes{"settings.calm_down_suggestion_threshold_minutes",
-    25, whole({.lo = 1, .hi = 1440})};
+    25, whole({.lo = 1, .hi = 1440, .below_is_unreadable = true})};  // 0 would offer on every tick
 inline const Setting<int> calm_down_suggestion_cooldown_minutes{"settings.calm_down_suggestion_cooldown_minutes",
     180, whole({.lo = 0, .hi = 10080})};
 inline const Setting<bool> cowork_enabled{"settings.cowork_enabled", true, truth()};
@@ -372,12 +372,13 @@ inline const Setting<bool> self_care_enabled{"settings.self_care_enabled", true,
 inline const Setting<std::string> self_care_style{"settings.self_care_style", "overlay", text()};
 inline const Setting<bool> self_care_posture_enabled{"settings.self_care_posture_enabled", true, truth()};
 inline const Setting<int> self_care_posture_minutes{"settings.self_care_posture_minutes",
-    60, whole({.lo = 1, .hi = 1440})};
+    60, whole({.lo = 1, .hi = 1440, .below_is_unreadable = true})};  // 0 would remind on every tick
 inline const Setting<bool> self_care_eyerest_enabled{"settings.self_care_eyerest_enabled", false, truth()};
 inline const Setting<int> self_care_eyerest_minutes{"settings.self_care_eyerest_minutes",
-    20, whole({.lo = 1, .hi = 1440})};
+    20, whole({.lo = 1, .hi = 1440, .below_is_unreadable = true})};
 inline const Setting<bool> self_care_water_enabled{"settings.self_care_water_enabled", false, truth()};
-inline const Setting<int> self_care_water_minutes{"settings.self_care_water_minutes", 90, whole({.lo = 1, .hi = 1440})};
+inline const Setting<int> self_care_water_minutes{"settings.self_care_water_minutes",
+    90, whole({.lo = 1, .hi = 1440, .below_is_unreadable = true})};
 
 // settings: Appearance and start-up.
 inline const Setting<std::string> theme{"settings.theme", "dark", text()};

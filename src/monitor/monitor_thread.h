@@ -51,14 +51,6 @@ class MonitorThread : public QThread, public privacy::FrontWindowSource {
 public:
     static constexpr double STARTUP_GRACE_SEC = 90.0;
     static constexpr double STATS_SAVE_EVERY_SEC = 60.0;
-    static constexpr double FOCUS_CELEBRATE_MIN_SEC = 900.0;
-    static constexpr double FOCUS_CELEBRATE_THROTTLE_SEC = 1800.0;
-    static constexpr double IDLE_LONG_SEC = 900.0;
-    static constexpr double IDLE_RETURN_THROTTLE_SEC = 3600.0;
-    static constexpr double IDLE_RESUME_THRESHOLD_SEC = 60.0;
-    static constexpr double STUCK_VIEW_MIN_SEC = 1800.0;
-    static constexpr double STUCK_VIEW_THROTTLE_SEC = 5400.0;
-    static constexpr double STUCK_VIEW_IDLE_CAP_SEC = 300.0;
 
     struct Options {
         MissionStore* mission_store = nullptr;

@@ -131,6 +131,9 @@ public:
     // Seconds on the application (lower-cased) today from the usage
     // statistics; 0 when it has none.
     virtual double seconds_today(const std::string& app) const = 0;
+    // Until this epoch second the monitor is in its start-up grace (90 s
+    // after each unsuppress); 0 before the first.
+    virtual double startup_grace_until() const = 0;
 };
 
 }  // namespace orvane

@@ -79,6 +79,8 @@ struct MonitorRig {
     std::shared_ptr<RecordingEnforcer> enforcer = std::make_shared<RecordingEnforcer>();
     std::unique_ptr<MissionStore> missions;
     std::unique_ptr<MonitorThread> monitor;
+    // The browser nudge queue the monitor is built with (none by default).
+    BrowserNudgeStore* browser_nudges = nullptr;
     LogLines logged;
 
     MonitorRig() { clock.set_local(QDateTime(QDate(2026, 3, 2), QTime(10, 0))); }
@@ -99,6 +101,7 @@ struct MonitorRig {
         MonitorThread::Options o;
         o.mission_store = missions.get();
         o.profile_store = profiles;
+        o.browser_nudge_store = browser_nudges;
         o.presence = presence;
         o.enforcer = enforcer;
         o.ai = std::move(ai);

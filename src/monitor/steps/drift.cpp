@@ -135,6 +135,28 @@ std::vector<mission_nudge::TaskFacts> task_facts(const DailyMission& mission) {
     return out;
 }
 
+std::optional<Verdict> first_screen_verdict(AIEngine& ai, const json& context, const json& mission_json) {
+    std::vector<std::shared_ptr<Provider>> chain;
+    try {
+        chain = ai.chain_for("classify_activity");
+    } catch (...) {
+        log_caught("drift: first_screen_verdict");
+        return std::nullopt;
+    }
+    for (const auto& p : chain) {
+        if (!p) continue;
+        std::string name;
+        try {
+            name = p->name();
+            if (name == RULE_BASED_PROVIDER || !p->is_available()) continue;
+            if (auto answer = p->classify_activity(context, mission_json)) return answer;
+        } catch (...) {
+            log::warningf("provider %s.classify_activity error: %s", name, exception_text(std::current_exception()));
+        }
+    }
+    return std::nullopt;
+}
+
 // ------------------------------------------------------------ the judgement
 
 void for_each_hook(const DriftHooks& h, const std::function<void(std::string_view, bool)>& visit) {
@@ -217,7 +239,7 @@ void DriftJudge::judge(const json& context, const DailyMission& mission, double 
 
     browser_site_notice(context, mission, j);
     log_activity_event(j);
-    day_prompts(context, j);
+    day_prompts(context, mission, j);
     remember_classification(j.state);
 }
 
@@ -444,12 +466,12 @@ void DriftJudge::log_activity_event(const Judged& j) {
     store->log_event(ev);
 }
 
-void DriftJudge::day_prompts(const json& context, const Judged& j) {
+void DriftJudge::day_prompts(const json& context, const DailyMission& mission, const Judged& j) {
     guarded("celebrate_focus check failed: %s", [&] {
         if (hooks_.celebrate_focus) hooks_.celebrate_focus(context, j.state);
     });
     guarded("late_day_offer check failed: %s", [&] {
-        if (hooks_.late_day_offer) hooks_.late_day_offer(context, j.state);
+        if (hooks_.late_day_offer) hooks_.late_day_offer(context, mission);
     });
     guarded("idle_return check failed: %s", [&] {
         if (hooks_.idle_return) hooks_.idle_return(context, j.state);
@@ -461,27 +483,7 @@ void DriftJudge::day_prompts(const json& context, const Judged& j) {
 
 std::optional<Verdict> DriftJudge::screen_reading(const json& context, const json& mission_json,
                                                   const std::string& app, const std::string& title) {
-    std::vector<std::shared_ptr<Provider>> chain;
-    try {
-        chain = host_.ai().chain_for("classify_activity");
-    } catch (...) {
-        log_caught("drift: DriftJudge::screen_reading");
-        return std::nullopt;
-    }
-    std::optional<Verdict> answer;
-    for (const auto& p : chain) {
-        if (!p) continue;
-        std::string name;
-        try {
-            name = p->name();
-            if (name == RULE_BASED_PROVIDER || !p->is_available()) continue;
-            answer = p->classify_activity(context, mission_json);
-        } catch (...) {
-            log::warningf("provider %s.classify_activity error: %s", name, exception_text(std::current_exception()));
-            answer.reset();
-        }
-        if (answer) break;
-    }
+    std::optional<Verdict> answer = first_screen_verdict(host_.ai(), context, mission_json);
     if (!answer) return std::nullopt;
 
     const std::string made_on = to_lower_ascii(trim(answer->for_app));

@@ -79,6 +79,14 @@ std::vector<mission_nudge::TaskFacts> task_facts(const DailyMission& mission);
 
 // ------------------------------------------------------------ the judgement
 
+// The first screen reading of the engine's classify_activity chain: the
+// rule-based provider (the local rules are the monitor's own) and providers
+// that are not available are passed over; a provider that fails is logged
+// and counts as no answer.  Shared by every caller, so they share the
+// engine's cache and rate limit.
+std::optional<Verdict> first_screen_verdict(AIEngine& ai, const json& context, const json& mission_json);
+
+
 // What the judgement asks of the neighbouring checks.  An empty callable
 // is skipped (a test reads as "no", a decision as none); the program's
 // assembly fills those it has built.
@@ -102,7 +110,8 @@ struct DriftHooks {
                        const std::string& doing, std::optional<double> doing_age)>
         site_notice;
     std::function<void(const json& context, const std::string& state)> celebrate_focus;
-    std::function<void(const json& context, const std::string& state)> late_day_offer;
+    // The late-day offer reads today's mission rather than the state.
+    std::function<void(const json& context, const DailyMission& mission)> late_day_offer;
     std::function<void(const json& context, const std::string& state)> idle_return;
     std::function<void(const json& context, const std::string& state)> stuck_view;
 };
@@ -167,7 +176,7 @@ private:
     void start_immersion_hold(const std::string& app, double t);
     void browser_site_notice(const json& context, const DailyMission& mission, const Judged& j);
     void log_activity_event(const Judged& j);
-    void day_prompts(const json& context, const Judged& j);
+    void day_prompts(const json& context, const DailyMission& mission, const Judged& j);
     void remember_classification(const std::optional<std::string>& state);
 
     // The stages of raising a nudge, in the order raise() runs them.

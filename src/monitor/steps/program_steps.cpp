@@ -42,13 +42,8 @@ const std::set<std::string>& awaiting_slots() {
         // Away mode, the wind-down and the day's time blocks.
         "away_active", "wind_down_advance", "time_block_advance", "on_break", "wind_down_status",
         "time_block_status",
-        // Self-care toasts and triggered nudges.
-        "self_care", "triggered_nudges",
-        // Contextual check-ins: calm-down and the day prompts.
-        "drift.calm_down", "drift.celebrate_focus", "drift.late_day_offer", "drift.idle_return",
-        "drift.stuck_view",
-        // The browser extension's offer and site notices.
-        "drift.extension_offer", "drift.site_notice",
+        // Triggered nudges.
+        "triggered_nudges",
     };
     return awaiting;
 }
@@ -91,6 +86,40 @@ ProgramSteps install_program_steps(MonitorThread& monitor, const GoalReader* goa
             return blocks->block_mission_decision(drift::foreground_of(context), force_close_ok);
         };
 
+        p->self_care = std::make_shared<gentle::SelfCare>(host);
+        p->calm_down = std::make_shared<gentle::CalmDown>(host, [holds = p->holds.get()] {
+            return holds->is_busy_waiting();
+        });
+        p->checkins = std::make_shared<checkins::ContextualEmitter>(host);
+        p->day_prompts = std::make_shared<checkins::DayPrompts>(host, *p->checkins);
+        p->browser = std::make_shared<browser_prompts::BrowserPrompts>(
+            host, [drift = p->drift.get()] { return drift->last_nudge_at(); });
+        hooks.calm_down = [calm = p->calm_down.get()](const json& context, const std::string& state) {
+            calm->check(context, state);
+        };
+        hooks.extension_offer = [browser = p->browser.get()](const json& context, const std::string& state,
+                                                              const BrowserFocus& focus) {
+            browser->maybe_offer_the_extension(context, state, focus);
+        };
+        hooks.site_notice = [browser = p->browser.get()](const json& context, const DailyMission& mission, double t,
+                                                         bool nudged, const std::string& doing,
+                                                         std::optional<double> doing_age) {
+            browser->maybe_site_notice(context, mission, t, nudged, doing, doing_age);
+        };
+        hooks.celebrate_focus = [day = p->day_prompts.get()](const json& context, const std::string& state) {
+            day->celebrate_focus(context, state);
+        };
+        hooks.late_day_offer = [day = p->day_prompts.get()](const json& context, const DailyMission& mission) {
+            day->late_day_offer(context, mission);
+        };
+        hooks.idle_return = [day = p->day_prompts.get()](const json& context, const std::string& state) {
+            day->idle_return(context, state);
+        };
+        hooks.stuck_view = [day = p->day_prompts.get()](const json& context, const std::string& state) {
+            day->stuck_view(context, state);
+        };
+
+        steps.self_care = [p](const ForegroundContext& ctx, double interval) { p->self_care->check(ctx, interval); };
         steps.log_sensitive_event = [&host](const ForegroundContext&) { log_sensitive_event(host.stores()); };
         steps.blocked_app = [p](const ForegroundContext& ctx, const std::string& app, const std::string& pattern) {
             p->blocks->enforce_blocked_app(ctx, app, pattern);

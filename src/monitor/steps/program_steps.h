@@ -11,8 +11,11 @@
 #include "monitor/block_modes.h"
 #include "monitor/classifier.h"
 #include "monitor/steps/block_step.h"
+#include "monitor/steps/browser_prompts.h"
+#include "monitor/steps/checkins.h"
 #include "monitor/steps/drift.h"
 #include "monitor/steps/drift_holds.h"
+#include "monitor/steps/gentle_prompts.h"
 
 namespace orvane {
 
@@ -34,6 +37,15 @@ struct ProgramSteps {
     // The goal-work, busy-waiting and productive holds, the good-moment gate
     // and their readings.
     std::shared_ptr<drift_holds::DriftHolds> holds;
+    // Self-care reminders and the calm-down suggestion (the developer
+    // section's previews go through them).
+    std::shared_ptr<gentle::SelfCare> self_care;
+    std::shared_ptr<gentle::CalmDown> calm_down;
+    // The contextual check-ins and the day-shaped prompts that raise them.
+    std::shared_ptr<checkins::ContextualEmitter> checkins;
+    std::shared_ptr<checkins::DayPrompts> day_prompts;
+    // The browser site notice and the extension offer.
+    std::shared_ptr<browser_prompts::BrowserPrompts> browser;
     // The slots left empty once installed: tick steps by name, drift
     // judgement hooks as "drift.<name>".
     std::set<std::string> empty_slots;

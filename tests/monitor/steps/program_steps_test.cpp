@@ -48,7 +48,9 @@ TEST_F(ProgramSteps, EverySlotTheProgramNeedsIsFilled) {
         << "a slot the program needs is empty, or a filled slot is still listed as awaiting";
     for (const auto& name : {"reconcile_sites", "match_rules", "log_sensitive_event", "blocked_app", "limited_app",
                              "drift", "drift.classify", "drift.block_decision", "drift.goal_work",
-                             "drift.busy_waiting", "drift.productive"})
+                             "drift.busy_waiting", "drift.productive", "self_care", "drift.calm_down",
+                             "drift.extension_offer", "drift.site_notice", "drift.celebrate_focus",
+                             "drift.late_day_offer", "drift.idle_return", "drift.stuck_view"})
         EXPECT_EQ(program.empty_slots.count(name), 0u) << name;
 }
 
