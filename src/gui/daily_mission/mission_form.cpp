@@ -154,6 +154,28 @@ QString form_css() {
         .arg(teal, QLatin1String(tk::BRAND_AMBER), tk::BORDER_BRAND());
 }
 
+// An empty word-wrapped label added to `layout`, filled in later.
+QLabel* wrapped_label(QBoxLayout* layout, QWidget* parent, const char* name) {
+    QLabel* label = plain(QString(), parent, name);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    return label;
+}
+
+// A right-click menu of one entry on a list's rows: the clicked row becomes
+// the current one, and `remove` runs when the entry is chosen.
+void add_remove_menu(QListWidget* list, const QString& label, std::function<void()> remove) {
+    QObject::connect(list, &QListWidget::customContextMenuRequested, list,
+                     [list, label, remove = std::move(remove)](const QPoint& at) {
+                         QListWidgetItem* item = list->itemAt(at);
+                         if (!item || !item->data(kIndexRole).isValid()) return;
+                         list->setCurrentItem(item);
+                         QMenu menu(list);
+                         QAction* entry = menu.addAction(label);
+                         if (menu.exec(list->viewport()->mapToGlobal(at)) == entry) remove();
+                     });
+}
+
 }  // namespace
 
 MissionForm::MissionForm(MissionFormOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
@@ -287,9 +309,7 @@ QWidget* MissionForm::build_intent_page() {
     example_label_ = plain(QString::fromUtf8(kExample), page, "formExample");
     example_label_->setWordWrap(true);
     v->addWidget(example_label_);
-    count_label_ = plain(QString(), page, "formCount");
-    count_label_->setWordWrap(true);
-    v->addWidget(count_label_);
+    count_label_ = wrapped_label(v, page, "formCount");
 
     auto* energy_row = new controls::ResponsiveRow(12, page);
     energy_row->setObjectName(QStringLiteral("formEnergyRow"));
@@ -329,15 +349,9 @@ QWidget* MissionForm::build_plan_summary() {
     auto* v = new QVBoxLayout(plan_frame_);
     v->setContentsMargins(18, 16, 18, 16);
     v->setSpacing(8);
-    plan_goal_ = plain(QString(), plan_frame_, "formPlanGoal");
-    plan_goal_->setWordWrap(true);
-    v->addWidget(plan_goal_);
-    plan_why_ = plain(QString(), plan_frame_, "formPlanWhy");
-    plan_why_->setWordWrap(true);
-    v->addWidget(plan_why_);
-    plan_tasks_ = plain(QString(), plan_frame_, "formPlanTasks");
-    plan_tasks_->setWordWrap(true);
-    v->addWidget(plan_tasks_);
+    plan_goal_ = wrapped_label(v, plan_frame_, "formPlanGoal");
+    plan_why_ = wrapped_label(v, plan_frame_, "formPlanWhy");
+    plan_tasks_ = wrapped_label(v, plan_frame_, "formPlanTasks");
     plan_more_ = plain(QString(), plan_frame_, "formHint");
     v->addWidget(plan_more_);
     auto* buttons = new QHBoxLayout;
@@ -440,12 +454,8 @@ QWidget* MissionForm::build_review_page() {
     auto* dv = new QVBoxLayout(downscale_card_);
     dv->setContentsMargins(14, 12, 14, 12);
     dv->setSpacing(6);
-    downscale_goal_ = plain(QString(), downscale_card_, "formDownscaleGoal");
-    downscale_goal_->setWordWrap(true);
-    dv->addWidget(downscale_goal_);
-    downscale_reason_ = plain(QString(), downscale_card_, "formDownscaleReason");
-    downscale_reason_->setWordWrap(true);
-    dv->addWidget(downscale_reason_);
+    downscale_goal_ = wrapped_label(dv, downscale_card_, "formDownscaleGoal");
+    downscale_reason_ = wrapped_label(dv, downscale_card_, "formDownscaleReason");
     auto* dh = new QHBoxLayout;
     dh->addStretch(1);
     QPushButton* keep = button(QStringLiteral("Keep original"), downscale_card_, "formKeepOriginal", true);
@@ -487,14 +497,7 @@ QWidget* MissionForm::build_review_page() {
     task_list_->viewport()->installEventFilter(this);
     v->addWidget(task_list_);
     controls::keep_fitted(task_list_, {.floor = kTaskListFloor});
-    connect(task_list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QListWidgetItem* item = task_list_->itemAt(at);
-        if (!item || !item->data(kIndexRole).isValid()) return;
-        task_list_->setCurrentItem(item);
-        QMenu menu(task_list_);
-        QAction* remove = menu.addAction(QStringLiteral("Remove task"));
-        if (menu.exec(task_list_->viewport()->mapToGlobal(at)) == remove) remove_selected_task();
-    });
+    add_remove_menu(task_list_, QStringLiteral("Remove task"), [this] { remove_selected_task(); });
 
     auto* add_row = new QHBoxLayout;
     new_task_input_ = new QLineEdit(page);
@@ -522,14 +525,7 @@ QWidget* MissionForm::build_review_page() {
     rules_list_->installEventFilter(this);
     v->addWidget(rules_list_);
     controls::keep_fitted(rules_list_, {.floor = kRulesListFloor});
-    connect(rules_list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QListWidgetItem* item = rules_list_->itemAt(at);
-        if (!item || !item->data(kIndexRole).isValid()) return;
-        rules_list_->setCurrentItem(item);
-        QMenu menu(rules_list_);
-        QAction* remove = menu.addAction(QStringLiteral("Stop watching this"));
-        if (menu.exec(rules_list_->viewport()->mapToGlobal(at)) == remove) remove_selected_distraction();
-    });
+    add_remove_menu(rules_list_, QStringLiteral("Stop watching this"), [this] { remove_selected_distraction(); });
 
     auto* rule_row = new QHBoxLayout;
     new_distraction_input_ = new QLineEdit(page);
