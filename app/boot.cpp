@@ -429,6 +429,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     agent::install_browser_services();
     //     The applied-changes log every companion change is written to.
     auto action_log = std::make_unique<ai::AIActionLog>(data_dir + "/" + ai::ACTION_LOG_FILE);
+    //     How often the person took or passed on each kind of offer.
+    auto offer_feedback = std::make_unique<ai::ProposalFeedbackStore>(data_dir + "/" + ai::PROPOSAL_FEEDBACK_FILE);
 
     breathe();
     // 18. The live picture of the day over the stores.
@@ -477,7 +479,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
 
     //     The one floating companion window, over the shared conversation.
     std::unique_ptr<gui::chat::ChatWidget> chat = app::make_chat_widget(*config, conversation.get(), profiles.get(),
-                                                                   missions.get(), goals.get(), situation.get());
+                                                                   missions.get(), goals.get(), situation.get(),
+                                                                   offer_feedback.get());
 
     //     Captures left open and untouched for the chosen number of days
     //     move to the archive once per start.
@@ -801,6 +804,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     window.reset();
     action_log->flush();
     action_log.reset();
+    offer_feedback->flush();
+    offer_feedback.reset();
     situation.reset();
     missions->flush();
     missions.reset();

@@ -20,11 +20,10 @@ namespace orvane::app {
 
 std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, ai::ConversationStore* conversation,
                                                         ai::ProfileStore* profiles, MissionStore* missions,
-                                                        GoalStore* goals, ai::SituationService* situation) {
+                                                        GoalStore* goals, ai::SituationService* situation,
+                                                        ai::ProposalFeedbackStore* feedback) {
     try {
-        // No offer feedback store exists in this build yet: it goes in as
-        // nothing.
-        auto chat = std::make_unique<gui::chat::ChatWidget>(config, conversation, profiles, missions, nullptr, goals);
+        auto chat = std::make_unique<gui::chat::ChatWidget>(config, conversation, profiles, missions, feedback, goals);
         chat->situation = situation;
         if (settings::hide_from_screen_capture.get(config)) chat->set_capture_excluded(true);
         return chat;
@@ -60,12 +59,16 @@ void wire_chat_widget(gui::chat::ChatWidget& chat, const ChatWiring& in) {
     if (w) {
         // Direct: the apply has finished when the emit returns, so the
         // result checks right after it read this apply.
+        // What a failed list left unapplied, so a card's retry sends only that.
+        auto remaining = std::make_shared<json>(json::array());
         QObject::connect(
             &chat, &gui::chat::ChatWidget::config_changed, w,
-            [w](const json& changes, const QString& source) {
-                w->dispatcher().apply_ai_changes(changes, source.toStdString());
+            [w, remaining](const json& changes, const QString& source) {
+                const ApplyResult r = w->dispatcher().apply_ai_changes(changes, source.toStdString());
+                *remaining = r.ok ? json::array() : r.remaining;
             },
             Qt::DirectConnection);
+        chat.apply_remaining_check = [remaining] { return *remaining; };
         chat.apply_result_check = [w] { return w->dispatcher().last_ai_apply_ok(); };
         chat.apply_missed_check = [w] {
             QStringList out;

@@ -21,6 +21,7 @@ namespace orvane::ai {
 class AIEngine;
 class ConversationStore;
 class ProfileStore;
+class ProposalFeedbackStore;
 class SituationService;
 }  // namespace orvane::ai
 namespace orvane::gui::chat {
@@ -39,7 +40,8 @@ inline constexpr int kDefaultCheckinMinutes = 30;
 // runs on without it).
 std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, ai::ConversationStore* conversation,
                                                         ai::ProfileStore* profiles, MissionStore* missions,
-                                                        GoalStore* goals, ai::SituationService* situation);
+                                                        GoalStore* goals, ai::SituationService* situation,
+                                                        ai::ProposalFeedbackStore* feedback = nullptr);
 
 // The check-in timer: its interval from chat_widget.checkin_interval_minutes
 // (30 when missing or 0), running only while chat_widget.enabled is true.
@@ -68,8 +70,8 @@ struct ChatWiring {
     CheckinTimer* checkins = nullptr;
 };
 // Everything after the monitor: the main window's handle, the engine, the
-// dispatcher and its two result checks, presence and settings, and the
-// companion and Rera hotkeys.
+// dispatcher and its result checks (ok, missed, and what a failed list left
+// unapplied), presence and settings, and the companion and Rera hotkeys.
 void wire_chat_widget(gui::chat::ChatWidget& chat, const ChatWiring& in);
 
 // The start: shown when chat_widget.show_on_startup is true, the start is

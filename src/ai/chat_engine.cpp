@@ -14,6 +14,7 @@ public:
         return engine_->chat(history, context, inputs);
     }
     json analyze_screen(const json&) override { return json{{"check_in", false}, {"message", ""}}; }
+    bool can_serve() override { return engine_->can_serve(); }
 
 private:
     std::shared_ptr<AIEngine> engine_;

@@ -21,6 +21,9 @@ public:
     virtual ChatResult chat(const json& history, const json& context, const ChatInputs& inputs) = 0;
     // One proactive check-in decision: {check_in, message, changes?}.
     virtual json analyze_screen(const json& context) = 0;
+    // Whether a chat turn can reach a model now (no side effects); a surface
+    // answers with the unavailable sentence instead of starting a turn.
+    virtual bool can_serve() { return true; }
 };
 
 // The engine's own requests behind the interface (the engine is shared).

@@ -21,6 +21,7 @@ void fill_stand_ins(ShellServices& s) {
     if (!s.apply_pending_restore)
         s.apply_pending_restore = [](const std::string&, const std::string&) { return std::optional<RestoreResult>(); };
     if (!s.track) s.track = [](const std::string&, ConfigManager*) {};
+    if (!s.open_phone_app) s.open_phone_app = [](QWidget*) { log::info(kPhoneAppMissing); };
     if (!s.make_hotkeys)
         s.make_hotkeys = [](ConfigManager* config) -> std::unique_ptr<HotkeyService> {
             (void)config;

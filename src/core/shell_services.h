@@ -15,6 +15,8 @@
 
 #include "core/json.h"
 
+class QWidget;
+
 namespace orvane {
 
 class ConfigManager;
@@ -25,6 +27,8 @@ struct RestoreResult {
     int files = 0;
     std::string safety_dir;
 };
+
+inline constexpr char kPhoneAppMissing[] = "Phone app card: not part of this build";
 
 // Global hotkeys (the keyboard-hook area).  The stand-in binds nothing.
 class HotkeyService {
@@ -62,6 +66,10 @@ struct ShellServices {
         apply_pending_restore;
     // One anonymous usage event (sent only when the person opted in).
     std::function<void(const std::string& event, ConfigManager* config)> track;
+    // The phone app card (what the phone app is for, its address and code),
+    // shown modally over the parent; returns once it is closed.  The
+    // stand-in says in the log that the card is not part of this build.
+    std::function<void(QWidget* parent)> open_phone_app;
     // The hotkey manager the start-up creates.
     std::function<std::unique_ptr<HotkeyService>(ConfigManager* config)> make_hotkeys;
 };

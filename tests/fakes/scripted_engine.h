@@ -7,6 +7,7 @@
 // from worker threads.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -78,6 +79,10 @@ public:
     // The rule-built mission, recorded as "fallback" (never held).
     json fallback_mission(const std::string& text) override;
 
+    // Whether a chat turn may start (true by default).
+    void set_can_serve(bool on) { serves_ = on; }
+    bool can_serve() override { return serves_; }
+
     // The configuration it answers for (null by default).
     void set_config(ConfigManager* config) { config_ = config; }
     ConfigManager* config() const override { return config_; }
@@ -92,6 +97,7 @@ private:
     std::vector<Call> calls_;
     std::vector<std::pair<std::string, std::deque<Step>>> steps_;
     ConfigManager* config_ = nullptr;
+    std::atomic<bool> serves_{true};
 };
 
 }  // namespace orvane::test

@@ -1,6 +1,12 @@
 #include "gui/chat_widget/chat_widget.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTextCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,13 +23,23 @@
 #include <algorithm>
 #include <mutex>
 
+#include "ai/action_log.h"
+#include "ai/chat_engine.h"
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
 #include "ai/situation.h"
 #include "core/caught.h"
+#include "core/change_applier.h"
+#include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/settings.h"
+#include "core/shell_services.h"
+#include "core/text.h"
+#include "data/goal_store.h"
 #include "data/mission_store.h"
 #include "gui/chat_widget/building_blocks.h"
+#include "gui/chat_widget/chat_text.h"
+#include "gui/surfaces/error_messages.h"
 #include "gui/companion/chat_workers.h"
 #include "gui/surfaces/screens.h"
 #include "gui/theme/icons.h"
@@ -190,7 +206,7 @@ ChatWidget::ChatWidget(ConfigManager& config, ai::ConversationStore* conversatio
     if (conversation_) {
         render_history();
         connect(conversation_, &ai::ConversationStore::message_added, this, &ChatWidget::on_message_added);
-        connect(conversation_, &ai::ConversationStore::cleared, this, &ChatWidget::clear_rows);
+        connect(conversation_, &ai::ConversationStore::cleared, this, &ChatWidget::on_store_cleared);
     }
 }
 
@@ -282,14 +298,8 @@ void ChatWidget::setup_ui() {
     composer->addWidget(input_, 1, Qt::AlignBottom);
     composer->addWidget(send_, 0, Qt::AlignBottom);
     cl->addLayout(composer);
-    const auto send_now = [this] {
-        const QString text = input_->toPlainText().trimmed();
-        if (text.isEmpty() || busy()) return;
-        input_->clear();
-        send_text(text);
-    };
-    connect(input_, &GrowingInput::returnPressed, this, send_now);
-    connect(send_, &QPushButton::clicked, this, send_now);
+    connect(input_, &GrowingInput::returnPressed, this, &ChatWidget::send_from_input);
+    connect(send_, &QPushButton::clicked, this, &ChatWidget::send_from_input);
 }
 
 QString ChatWidget::build_stylesheet() const {
@@ -635,39 +645,475 @@ void ChatWidget::disable_companion() {
 
 // ------------------------------------------------------------------ rows
 
-QLabel* ChatWidget::add_row(const QString& text, bool is_user) {
-    auto* row = new QWidget(column_host_);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(row);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setProperty("row", is_user ? "user" : "assistant");
-    label->setText(text);
-    label->setMaximumWidth(260);
-    if (is_user) h->addStretch(1);
-    h->addWidget(label);
-    if (!is_user) h->addStretch(1);
-    column_->insertWidget(column_->count() - 1, row);
-    scroll_to_bottom_soon();
-    return label;
+namespace {
+
+constexpr char kRoleProp[] = "zuveve_role";
+constexpr char kTsProp[] = "zuveve_ts";
+constexpr char kBubbleProp[] = "zuveve_bubble";
+constexpr char kAmber[] = "#E8A13C";
+
+QString palette_name(const ConfigManager& c) {
+    try {
+        const json name = c.get({"settings", "theme"}, "dark");
+        return name.is_string() ? qs(name.get<std::string>()) : QStringLiteral("dark");
+    } catch (...) {
+        return QStringLiteral("dark");
+    }
 }
 
-QStringList ChatWidget::transcript() const {
-    QStringList out;
-    for (QLabel* l : column_host_->findChildren<QLabel*>()) {
-        const QString role = l->property("row").toString();
-        if (!role.isEmpty()) out << role + QStringLiteral(": ") + l->text();
+QLabel* small_line(const QString& text, const QString& color, QWidget* parent, bool bold = false) {
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setText(text);
+    set_stylesheet(l, QStringLiteral("QLabel { color: %1; font-size: 11px; %2 background: transparent; }")
+                          .arg(color, bold ? QStringLiteral("font-weight: 700;") : QString()));
+    return l;
+}
+
+json stats_of(MissionStore& m) {
+    const DailyStats s = m.today_stats();
+    json out{{"focused_minutes", s.focused_minutes},
+             {"distracted_minutes", s.distracted_minutes},
+             {"nudges_sent", s.nudges_sent},
+             {"tasks_completed", s.tasks_completed}};
+    try {
+        json top = json::array(), recurring = json::array();
+        for (const DigestRow& r : m.today_distraction_digest(5))
+            top.push_back({{"app", r.app}, {"off_task", r.off_task}, {"total", r.total}});
+        for (const RecurringRow& r : m.recurring_distractions(7, 3))
+            recurring.push_back({{"app", r.app}, {"days", r.days}, {"off_task", r.off_task}});
+        out["top_distractions"] = std::move(top);
+        out["recurring_distractions"] = std::move(recurring);
+    } catch (...) {
+        log_caught("chat window: distraction digest");
     }
     return out;
 }
 
+}  // namespace
+
+struct ChatWidget::TurnState {
+    QPointer<QWidget> loading;
+    QPointer<QFrame> bubble;
+    QPointer<QLabel> label;
+    bool streamed = false;
+};
+
+void ChatWidget::insert_row(QWidget* row) {
+    column_->insertWidget(column_->count() - 1, row);
+    fade_in_new_bubble(row);
+    QTimer::singleShot(60, this, [guard = QPointer<ChatWidget>(this)] {
+        if (guard && guard->scroll_)
+            guard->scroll_->verticalScrollBar()->setValue(guard->scroll_->verticalScrollBar()->maximum());
+    });
+}
+
+void ChatWidget::fade_in_new_bubble(QWidget* row) {
+    if (!row || theme::motion::reduce_motion_enabled()) return;
+    auto* effect = new QGraphicsOpacityEffect(row);
+    effect->setOpacity(0.0);
+    row->setGraphicsEffect(effect);
+    auto* a = new QPropertyAnimation(effect, "opacity", effect);
+    a->setDuration(120);
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    a->setEasingCurve(QEasingCurve::OutCubic);
+    QPointer<QWidget> guard(row);
+    QPointer<QGraphicsOpacityEffect> mine(effect);
+    connect(a, &QAbstractAnimation::finished, row, [guard, mine] {
+        // Only the effect this fade put there goes.
+        if (guard && mine && guard->graphicsEffect() == mine.data()) guard->setGraphicsEffect(nullptr);
+    });
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ChatWidget::remove_bubble(QWidget* w) {
+    if (!w) return;
+    QWidget* row = w;
+    while (row && row->parentWidget() != column_host_) row = row->parentWidget();
+    if (!row) return;
+    column_->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+}
+
+QWidget* ChatWidget::add_loading_bubble() {
+    const auto& p = theme::themes::get_palette(palette_name(config_));
+    auto* row = new QWidget(column_host_);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(row);
+    frame->setObjectName(QStringLiteral("loadingBubble"));
+    set_stylesheet(frame, QStringLiteral("QFrame#loadingBubble { background: %1; border: 1px solid %2; "
+                                         "border-radius: 12px; }")
+                              .arg(p["cw_bubble_ai_bg"], p["cw_bubble_ai_brd"]));
+    auto* fl = new QVBoxLayout(frame);
+    fl->setContentsMargins(14, 10, 14, 10);
+    auto* shimmer = new theme::motion::LoadingShimmer(140, 10, frame);
+    fl->addWidget(shimmer);
+    h->addWidget(frame);
+    h->addStretch(1);
+    insert_row(row);
+    return row;
+}
+
+QFrame* ChatWidget::add_bubble(const QString& text, bool is_user, const json& changes,
+                               std::optional<double> timestamp, bool force_confirm) {
+    const double ts = timestamp.value_or(orvane::now());
+    const auto& p = theme::themes::get_palette(palette_name(config_));
+    auto* row = new QWidget(column_host_);
+    row->setObjectName(QStringLiteral("messageRow"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* bubble = new QFrame(row);
+    bubble->setObjectName(QStringLiteral("bubble"));
+    bubble->setProperty(kRoleProp, is_user ? "user" : "assistant");
+    bubble->setProperty(kTsProp, ts);
+    bubble->setProperty(kBubbleProp, true);
+    auto* bl = new QVBoxLayout(bubble);
+    bl->setContentsMargins(14, 11, 14, 11);
+    bl->setSpacing(6);
+    QString text_color;
+    if (is_user) {
+        QColor accent(p["accent"]);
+        const QString top = accent.isValid() ? accent.lighter(112).name() : QString::fromLatin1(theme::DEFAULT_BRAND_TEAL_HOVER);
+        const QString bottom = accent.isValid() ? accent.darker(116).name() : QString::fromLatin1(theme::DEFAULT_BRAND_TEAL_PRESS);
+        text_color = QString::fromLatin1(theme::TEXT_ON_BRAND);
+        set_stylesheet(bubble, QStringLiteral("QFrame#bubble { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                              "stop:0 %1, stop:1 %2); border-radius: 18px; "
+                                              "border: 1px solid rgba(255, 255, 255, 22); } "
+                                              "QLabel { color: %3; background: transparent; }")
+                                   .arg(top, bottom, text_color));
+    } else {
+        text_color = p["cw_text"];
+        set_stylesheet(bubble, QStringLiteral("QFrame#bubble { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                              "stop:0 %1, stop:1 %2); border-radius: 18px; border: 1px solid %3; } "
+                                              "QLabel { color: %4; background: transparent; }")
+                                   .arg(QString::fromLatin1(theme::BG_CARD_HOVER), QString::fromLatin1(theme::BG_CARD),
+                                        QString::fromLatin1(theme::BORDER_SUBTLE), text_color));
+        auto* header = new QWidget(bubble);
+        auto* hl = new QHBoxLayout(header);
+        hl->setContentsMargins(0, 0, 0, 0);
+        hl->setSpacing(6);
+        auto* mark = new QLabel(header);
+        mark->setPixmap(theme::icons::pixmap_zuveve_mark_small(16, theme::BRAND_TEAL()));
+        auto* name = new QLabel(QString::fromLatin1(kTitle), header);
+        set_stylesheet(name, QStringLiteral("QLabel { color: %1; font-size: 11px; font-weight: 600; "
+                                            "letter-spacing: 0.4px; background: transparent; }")
+                                 .arg(p["cw_text_muted"]));
+        hl->addWidget(mark);
+        hl->addWidget(name);
+        hl->addStretch(1);
+        bl->addWidget(header);
+    }
+    if (!text.isEmpty()) {
+        auto* label = new QLabel(bubble);
+        label->setObjectName(QStringLiteral("messageText"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setText(text);
+        label->setProperty("row", is_user ? "user" : "assistant");
+        QFont f = label->font();
+        f.setPixelSize(13);
+        label->setFont(f);
+        bl->addWidget(label);
+    }
+    if (changes.is_array() && !changes.empty()) render_changes(bl, !text.isEmpty(), changes, force_confirm);
+    if (!is_user && !text.isEmpty()) bl->addWidget(build_message_action_row(bubble, ts));
+    const int visible = scroll_ ? scroll_->viewport()->width() : 0;
+    bubble->setMaximumWidth(visible > 0 ? std::max(220, visible * 82 / 100) : 380);
+    if (is_user) h->addStretch(1);
+    h->addWidget(bubble);
+    if (!is_user) h->addStretch(1);
+    insert_row(row);
+    return bubble;
+}
+
+QWidget* ChatWidget::build_message_action_row(QFrame* bubble, double ts) {
+    const auto& p = theme::themes::get_palette(palette_name(config_));
+    const QString muted = p["cw_text_muted"];
+    auto* row = new QWidget(bubble);
+    row->setObjectName(QStringLiteral("messageActions"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    const auto button = [&](const QIcon& icon, const char* tip, const char* name) {
+        auto* b = new QPushButton(row);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(icon);
+        b->setIconSize(QSize(14, 14));
+        b->setFixedSize(24, 24);
+        b->setToolTip(QString::fromLatin1(tip));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFocusPolicy(Qt::NoFocus);
+        set_stylesheet(b, QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 6px; "
+                                         "min-height: 0px; padding: 0px; } QPushButton:hover { background: rgba(255, "
+                                         "255, 255, 18); }"));
+        h->addWidget(b);
+        return b;
+    };
+    QPointer<QFrame> guard(bubble);
+    connect(button(theme::icons::icon_copy(muted, 14), "Copy message", "copyMessage"), &QPushButton::clicked, this,
+            [this, guard] {
+                if (guard) copy_message_text(extract_message_text(guard));
+            });
+    connect(button(theme::icons::icon_reply(muted, 14), "Quote in reply", "quoteMessage"), &QPushButton::clicked, this,
+            [this, guard] {
+                if (guard) quote_in_input(extract_message_text(guard));
+            });
+    connect(button(theme::icons::icon_regenerate(muted, 14), "Regenerate response", "regenerateMessage"),
+            &QPushButton::clicked, this, [this, guard] {
+                if (guard) regenerate_from_bubble(guard);
+            });
+    h->addStretch(1);
+    auto* time = new QLabel(format_timestamp(ts), row);
+    time->setObjectName(QStringLiteral("messageTime"));
+    time->setToolTip(format_timestamp(ts, true));
+    set_stylesheet(time, QStringLiteral("QLabel { color: %1; font-size: 10px; background: transparent; }").arg(muted));
+    h->addWidget(time);
+    return row;
+}
+
+QString ChatWidget::extract_message_text(const QWidget* bubble) {
+    if (!bubble || !bubble->layout()) return {};
+    QLayout* l = bubble->layout();
+    for (int i = 0; i < l->count(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(l->itemAt(i)->widget()); label && label->wordWrap())
+            return label->text();
+    return {};
+}
+
+QList<QFrame*> ChatWidget::bubbles() const {
+    QList<QFrame*> out;
+    for (int i = 0; i < column_->count(); ++i) {
+        QWidget* row = column_->itemAt(i)->widget();
+        if (!row) continue;
+        for (QFrame* f : row->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+            if (f->property(kBubbleProp).toBool()) out << f;
+    }
+    return out;
+}
+
+QWidget* ChatWidget::loading_row() const { return turn_ ? turn_->loading.data() : nullptr; }
+
+QStringList ChatWidget::transcript() const {
+    QStringList out;
+    for (QFrame* b : bubbles()) {
+        const QString text = extract_message_text(b);
+        if (!text.isEmpty()) out << b->property(kRoleProp).toString() + QStringLiteral(": ") + text;
+    }
+    return out;
+}
+
+void ChatWidget::show_inline_toast(const QString& text, int duration_ms) {
+    auto* label = new QLabel(column_host_);
+    label->setObjectName(QStringLiteral("inlineToast"));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setAlignment(Qt::AlignCenter);
+    set_stylesheet(label, QStringLiteral("QLabel#inlineToast { background: rgba(24, 200, 200, 38); border: 1px solid "
+                                         "rgba(24, 200, 200, 90); border-radius: 12px; font-size: 11px; "
+                                         "font-weight: 600; padding: 4px 10px; }"));
+    auto* row = new QWidget(column_host_);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addStretch(1);
+    label->setParent(row);
+    h->addWidget(label);
+    h->addStretch(1);
+    insert_row(row);
+    // A redraw may have taken the row already; it is not removed twice.
+    QTimer::singleShot(duration_ms, this, [this, guard = QPointer<QWidget>(row)] {
+        if (guard && guard->parentWidget() == column_host_ && column_->indexOf(guard.data()) >= 0)
+            remove_bubble(guard);
+    });
+}
+
+void ChatWidget::copy_message_text(const QString& text) {
+    if (text.isEmpty()) return;
+    try {
+        QClipboard* cb = QGuiApplication::clipboard();
+        if (!cb) return;
+        cb->setText(text);
+    } catch (...) {
+        return;
+    }
+    show_inline_toast(QString::fromUtf8(kCopied));
+}
+
+void ChatWidget::quote_in_input(const QString& text) {
+    if (text.trimmed().isEmpty()) return;
+    input_->setPlainText(quote_into(text, input_->toPlainText()));
+    input_->setFocus(Qt::OtherFocusReason);
+    QTextCursor c = input_->textCursor();
+    c.movePosition(QTextCursor::End);
+    input_->setTextCursor(c);
+}
+
+// ------------------------------------------------------------- the changes
+
+ChatWidget::ApplyOutcome ChatWidget::apply_changes(const json& changes, const QString& source) {
+    ApplyOutcome out;
+    try {
+        emit config_changed(json(changes), source);
+    } catch (...) {
+        log_caught("chat window: apply");
+        out.ok = false;
+    }
+    if (out.ok && apply_result_check) {
+        try {
+            out.ok = apply_result_check();
+        } catch (...) {
+            log_caught("chat window: apply result");
+        }
+    }
+    if (out.ok && apply_missed_check) {
+        try {
+            for (const QString& m : apply_missed_check())
+                if (!m.trimmed().isEmpty()) out.missed << m;
+        } catch (...) {
+            log_caught("chat window: missed changes");
+            out.missed.clear();
+        }
+    }
+    return out;
+}
+
+void ChatWidget::add_missed_lines(QVBoxLayout* into, const QStringList& missed) {
+    QWidget* parent = into->parentWidget();
+    for (const QString& m : missed) {
+        QLabel* l = small_line(QStringLiteral("  \u2022 ") + m, QString::fromLatin1(kAmber), parent);
+        l->setObjectName(QStringLiteral("missedLine"));
+        into->addWidget(l);
+    }
+}
+
+void ChatWidget::record_proposal_feedback(const json& changes, const char* outcome) {
+    if (!feedback_) return;
+    try {
+        feedback_->record_changes(changes, outcome);
+    } catch (...) {
+        log_caught("chat window: offer feedback");
+    }
+}
+
+void ChatWidget::render_changes(QVBoxLayout* into, bool has_text, const json& changes, bool force_confirm) {
+    const auto& p = theme::themes::get_palette(palette_name(config_));
+    QWidget* parent = into->parentWidget();
+    std::string mode = "confirm";
+    try {
+        mode = to_lower_ascii(trim(settings::ai_action_mode.get(config_)));
+    } catch (...) {
+        log_caught("chat window: action mode");
+    }
+    // A change that loosens a rule is never applied without the person's Apply.
+    const bool at_once = mode == "auto" && !force_confirm && !holds_loosening(changes);
+    if (has_text) {
+        auto* divider = new QFrame(parent);
+        divider->setObjectName(QStringLiteral("changesDivider"));
+        divider->setFixedHeight(1);
+        set_stylesheet(divider, QStringLiteral("QFrame#changesDivider { background: %1; border: none; }").arg(p["cw_divider"]));
+        into->addSpacing(2);
+        into->addWidget(divider);
+        into->addSpacing(2);
+    }
+    if (!at_once) {
+        render_change_proposal(into, changes);
+        return;
+    }
+    const ApplyOutcome r = apply_changes(changes, QString::fromLatin1(change_sources::CHAT_AUTO));
+    QLabel* chip = small_line(applied_chip_text(r.ok, r.missed, changes),
+                              r.ok && r.missed.isEmpty() ? p["success"] : QString::fromLatin1(kAmber), parent, true);
+    chip->setObjectName(QStringLiteral("appliedChip"));
+    into->addWidget(chip);
+    add_missed_lines(into, r.missed);
+    for (const json& c : changes) {
+        QLabel* l = small_line(QStringLiteral("  \u2022 ") + qs(fmt_change(c, &config_, missions_)), p["accent_text"], parent);
+        l->setObjectName(QStringLiteral("changeLine"));
+        into->addWidget(l);
+    }
+}
+
+void ChatWidget::render_change_proposal(QVBoxLayout* into, const json& changes) {
+    const auto& p = theme::themes::get_palette(palette_name(config_));
+    auto* card = new QFrame(into->parentWidget());
+    card->setObjectName(QStringLiteral("changeProposalCard"));
+    set_stylesheet(card, QStringLiteral(
+                             "QFrame#changeProposalCard { background: rgba(24, 200, 200, 0.06); border: 1px solid "
+                             "rgba(24, 200, 200, 0.28); border-radius: 8px; } "
+                             "QPushButton#applyButton { background: #18C8C8; color: #0F1115; font-weight: 700; "
+                             "border: none; border-radius: 6px; padding: 4px 12px; min-height: 0px; } "
+                             "QPushButton#applyButton:hover { background: #2ed8d8; } "
+                             "QPushButton#dismissButton { background: transparent; color: #9aa3b2; border: 1px solid "
+                             "rgba(154, 163, 178, 0.35); border-radius: 6px; padding: 4px 12px; min-height: 0px; } "
+                             "QPushButton#dismissButton:hover { color: #F5F7FA; }"));
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(11, 9, 11, 9);
+    cl->setSpacing(5);
+    QLabel* header = small_line(QString::fromLatin1(kApplyThis), p["accent_text"], card, true);
+    header->setObjectName(QStringLiteral("proposalHeader"));
+    cl->addWidget(header);
+    for (const json& c : changes) {
+        QLabel* l = small_line(QStringLiteral("  \u2022 ") + qs(fmt_change(c, &config_, missions_)), p["accent_text"], card);
+        l->setObjectName(QStringLiteral("changeLine"));
+        cl->addWidget(l);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    auto* apply = new QPushButton(QStringLiteral("Apply"), card);
+    apply->setObjectName(QStringLiteral("applyButton"));
+    apply->setCursor(Qt::PointingHandCursor);
+    auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), card);
+    dismiss->setObjectName(QStringLiteral("dismissButton"));
+    dismiss->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(apply);
+    buttons->addWidget(dismiss);
+    buttons->addStretch(1);
+    cl->addLayout(buttons);
+    into->addWidget(card);
+
+    // The list the next Apply sends: after a failure only what did not run.
+    auto pending = std::make_shared<json>(changes);
+    QPointer<QLabel> head(header);
+    QPointer<QPushButton> a(apply), d(dismiss);
+    connect(apply, &QPushButton::clicked, this, [this, pending, head, a, d, cl, all = changes] {
+        const ApplyOutcome r = apply_changes(*pending, QString::fromLatin1(change_sources::CHAT_CARD));
+        if (!r.ok) {
+            if (apply_remaining_check) {
+                try {
+                    const json rest = apply_remaining_check();
+                    if (rest.is_array() && !rest.empty()) *pending = rest;
+                } catch (...) {
+                    log_caught("chat window: changes left to apply");
+                }
+            }
+            if (head) head->setText(QString::fromLatin1(kRetryApply));
+            return;
+        }
+        record_proposal_feedback(all, "applied");
+        if (head) head->setText(applied_chip_text(true, r.missed, *pending));
+        if (head) add_missed_lines(cl, r.missed);
+        if (a) a->hide();
+        if (d) d->hide();
+    });
+    connect(dismiss, &QPushButton::clicked, this, [this, head, a, d, all = changes] {
+        record_proposal_feedback(all, "dismissed");
+        if (head) head->setText(QString::fromLatin1(kDismissed));
+        if (a) a->hide();
+        if (d) d->hide();
+    });
+}
+
+// ------------------------------------------------------------ the history
+
 void ChatWidget::render_history() {
     try {
         for (const json& m : conversation_->recent(kRenderedMessages)) {
-            const std::string role = get_str(m, "role");
-            add_row(qs(get_str(m, "content")), role == "user");
+            const json ts = m.value("ts", json());
+            add_bubble(qs(get_str(m, "content")), get_str(m, "role") == "user", json(),
+                       ts.is_number() ? std::optional<double>(ts.get<double>()) : std::nullopt);
         }
     } catch (...) {
         log_caught("chat window: render the conversation");
@@ -676,17 +1122,33 @@ void ChatWidget::render_history() {
 
 void ChatWidget::on_message_added(const json& message) {
     const std::string role = get_str(message, "role");
-    if (role == "assistant" && skip_next_assistant_) {
-        skip_next_assistant_ = false;
+    if (role == "assistant" && suppress_next_assistant_) {
+        suppress_next_assistant_ = false;
         return;
     }
-    add_row(qs(get_str(message, "content")), role == "user");
+    const json ts = message.value("ts", json());
+    add_bubble(qs(get_str(message, "content")), role == "user", json(),
+               ts.is_number() ? std::optional<double>(ts.get<double>()) : std::nullopt);
+}
+
+void ChatWidget::on_store_cleared() {
+    clear_rows();
+    if (conversation_) render_history();
 }
 
 void ChatWidget::clear_rows() {
+    // The running turn's rows go too; its later signals leave them alone.
+    if (turn_) {
+        turn_->loading = nullptr;
+        turn_->bubble = nullptr;
+        turn_->label = nullptr;
+    }
     while (column_->count() > 1) {
         QLayoutItem* item = column_->takeAt(0);
-        if (item->widget()) item->widget()->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
 }
@@ -700,78 +1162,256 @@ bool ChatWidget::busy() const {
 
 void ChatWidget::send_text(const QString& text) {
     const QString t = text.trimmed();
-    if (t.isEmpty() || busy() || !engine_) return;
-    companion::ChatTurn turn;
-    turn.engine = engine_;
-    try {
-        if (conversation_) {
-            conversation_->add("user", t.toStdString());  // its signal draws the row
-            for (const json& m : conversation_->for_api(kHistory))
-                turn.history.push_back(json{{"role", get_str(m, "role")}, {"content", get_str(m, "content")}});
-        } else {
-            add_row(t, true);
-            turn.history.push_back(json{{"role", "user"}, {"content", t.toStdString()}});
-        }
-        turn.context = context_;
-        turn.config = companion::ChatTurn::config_copy(&config_);
-        if (profile_) {
-            turn.profile = profile_->profile();
-            turn.memory = profile_->memory("active");
-        }
-        if (missions_)
-            if (auto day = missions_->today_mission()) turn.today_mission = day->to_json();
-        if (situation) turn.situation = situation->prompt_block();
-        const json mode = turn.config.value("settings", json::object()).value("ai_action_mode", json("confirm"));
-        turn.confirmation = mode == json("auto") ? ai::ChangeConfirmation::AppliedAtOnce
-                                                 : ai::ChangeConfirmation::Offer;
-    } catch (...) {
-        log_caught("chat window: gather the turn");
+    if (t.isEmpty() || busy()) return;
+    input_->setPlainText(t);
+    send_from_input();
+}
+
+void ChatWidget::store_assistant(const QString& text) {
+    if (!conversation_) {
+        add_bubble(text, false);
+        return;
     }
-    dots_ = new TypingDots(QStringLiteral("#888"), column_host_);
-    column_->insertWidget(column_->count() - 1, dots_);
-    auto* worker = new companion::ChatWorker(std::move(turn));
-    connect(worker, &companion::ChatWorker::partial_text, this, [this](const QString& partial) {
-        if (dots_) {
-            dots_->deleteLater();
-            dots_ = nullptr;
+    try {
+        conversation_->add("assistant", text.toStdString());
+    } catch (...) {
+        log_caught("chat window: store a reply");
+    }
+}
+
+json ChatWidget::turn_history() const {
+    json history = json::array();
+    if (!conversation_) return history;
+    for (const json& m : conversation_->for_api(kHistory))
+        history.push_back(json{{"role", get_str(m, "role")}, {"content", get_str(m, "content")}});
+    // The request ends at the person's message: a line another surface
+    // stored meanwhile never becomes the last one.
+    while (!history.empty() && get_str(history.back(), "role") != "user") history.erase(history.end() - 1);
+    return history;
+}
+
+void ChatWidget::send_from_input() {
+    const QString text = input_->toPlainText().trimmed();
+    if (text.isEmpty() || busy()) return;
+    input_->clear();
+    json history = json::array();
+    if (conversation_) {
+        try {
+            conversation_->add("user", text.toStdString());  // its signal draws the row
+        } catch (...) {
+            log_caught("chat window: store the message");
         }
-        if (!streaming_row_) streaming_row_ = add_row(partial, false);
-        else streaming_row_->setText(partial);
-        scroll_to_bottom_soon();
-    });
-    connect(worker, &companion::ChatWorker::result_ready, this, [this](const json& result) {
-        if (dots_) {
-            dots_->deleteLater();
-            dots_ = nullptr;
+        history = turn_history();
+    } else {
+        add_bubble(text, true);
+        history.push_back(json{{"role", "user"}, {"content", text.toStdString()}});
+    }
+    fire_chat_with_history(std::move(history), true);
+}
+
+void ChatWidget::fire_chat_with_history(json history, bool record_usage) {
+    bool serves = false;
+    try {
+        serves = engine_ && engine_->can_serve();
+    } catch (...) {
+        log_caught("chat window: can the engine serve");
+    }
+    if (!serves) {
+        store_assistant(ai_unavailable_message(&config_));
+        return;
+    }
+    if (record_usage) {
+        try {
+            if (shell_services().track) shell_services().track("companion_chat", &config_);
+        } catch (...) {
+            log_caught("chat window: usage event");
         }
-        // The cleaned reply replaces what streamed.
-        const QString reply = qs(get_str(result, "reply")).trimmed();
-        if (streaming_row_) {
-            streaming_row_->setText(reply);
-            skip_next_assistant_ = conversation_ != nullptr;
-        } else if (!conversation_) {
-            add_row(reply, false);
+    }
+    auto turn = std::make_shared<TurnState>();
+    turn->loading = add_loading_bubble();
+
+    companion::ChatTurn request;
+    request.engine = engine_;
+    request.history = history.is_array() && !history.empty() ? std::move(history) : json::array();
+    request.context = context_;
+    request.config = companion::ChatTurn::config_copy(&config_);
+    try {
+        if (profile_) {
+            request.profile = profile_->profile();
+            request.memory = profile_->memory("active");
         }
-        streaming_row_ = nullptr;
+    } catch (...) {
+        log_caught("chat window: read the profile");
+    }
+    try {
+        if (missions_) {
+            if (auto day = missions_->today_mission()) request.today_mission = day->to_json();
+            request.today_stats = stats_of(*missions_);
+            json events = json::array();
+            for (const ActivityEvent& e : missions_->today_events(10))
+                events.push_back({{"app_name", e.app_name},
+                                  {"window_title", e.window_title},
+                                  {"classification", e.classification},
+                                  {"notes", e.notes}});
+            request.recent_activity = std::move(events);
+        }
+    } catch (...) {
+        log_caught("chat window: read the day");
+    }
+    // The leanings of past offers and the roadmap ride on the day's figures.
+    const auto with = [&request](const char* key, const std::string& text) {
+        if (text.empty()) return;
+        if (!request.today_stats.is_object()) request.today_stats = json::object();
+        request.today_stats[key] = text;
+    };
+    try {
+        if (feedback_) with("proposal_prefs", feedback_->prefs_hint());
+    } catch (...) {
+        log_caught("chat window: offer leanings");
+    }
+    try {
+        if (goals_) with("roadmap", goals_->roadmap_digest());
+    } catch (...) {
+        log_caught("chat window: roadmap");
+    }
+    try {
+        if (situation) request.situation = situation->prompt_block();
+    } catch (...) {
+        log_caught("chat window: situation");
+    }
+    const json mode = request.config.value("settings", json::object()).value("ai_action_mode", json("confirm"));
+    request.confirmation = mode.is_string() && to_lower_ascii(mode.get<std::string>()) == "auto"
+                               ? ai::ChangeConfirmation::AppliedAtOnce
+                               : ai::ChangeConfirmation::Offer;
+
+    auto* worker = new companion::ChatWorker(std::move(request));
+    connect(worker, &companion::ChatWorker::partial_text, this,
+            [this, turn](const QString& text) { on_chat_partial(turn, text); });
+    connect(worker, &companion::ChatWorker::result_ready, this,
+            [this, turn](const json& result) { on_chat_result(turn, result); });
+    connect(worker, &companion::ChatWorker::error_occurred, this,
+            [this, turn](const QString& error) { on_chat_error(turn, error); });
+    worker_ = worker;
+    turn_ = turn;
+    companion::start_worker(worker);
+}
+
+void ChatWidget::on_chat_partial(const std::shared_ptr<TurnState>& turn, const QString& text) {
+    if (text.isEmpty()) return;
+    if (!turn->streamed) {
+        turn->streamed = true;
+        if (turn->loading) remove_bubble(turn->loading);
+        turn->loading = nullptr;
+        QFrame* b = add_bubble(text, false);
+        turn->bubble = b;
+        const auto labels = b->findChildren<QLabel*>(QStringLiteral("messageText"), Qt::FindDirectChildrenOnly);
+        turn->label = labels.isEmpty() ? nullptr : labels.first();
+        return;
+    }
+    // A redraw took the streamed row: the turn's text waits for its result.
+    if (!turn->label) return;
+    turn->label->setText(text);
+    scroll_to_bottom_soon();
+}
+
+void ChatWidget::on_chat_result(const std::shared_ptr<TurnState>& turn, const json& result) {
+    if (turn->loading) remove_bubble(turn->loading);
+    turn->loading = nullptr;
+    const QString reply = qs(get_str(result, "reply"));
+    const json raw = result.value("changes", json::array());
+    Synthesized s;
+    try {
+        s = synthesize_pause_actions(reply.toStdString(), raw);
+    } catch (...) {
+        log_caught("chat window: pause reading");
+        s.changes = raw.is_array() ? raw : json::array();
+    }
+    // Screen data steered this turn, or a pause or resume was read from the
+    // reply's words: the person applies it themselves.
+    const bool force = result.value("changes_need_confirmation", json(false)) == json(true) || s.added;
+    const bool on_screen = turn->streamed && turn->label;
+    if (turn->streamed) {
+        if (on_screen && !reply.isEmpty()) turn->label->setText(reply);
         if (conversation_) {
+            suppress_next_assistant_ = on_screen;
             try {
                 conversation_->add("assistant", reply.toStdString());
             } catch (...) {
                 log_caught("chat window: store the reply");
             }
-            skip_next_assistant_ = false;
+            suppress_next_assistant_ = false;
+        } else if (!on_screen) {
+            add_bubble(reply, false);
         }
-    });
-    connect(worker, &companion::ChatWorker::error_occurred, this, [this](const QString& error) {
-        if (dots_) {
-            dots_->deleteLater();
-            dots_ = nullptr;
+        if (!s.changes.empty()) add_bubble(QString(), false, s.changes, std::nullopt, force);
+    } else if (conversation_) {
+        store_assistant(reply);
+        if (!s.changes.empty()) add_bubble(QString(), false, s.changes, std::nullopt, force);
+    } else {
+        add_bubble(reply, false, s.changes, std::nullopt, force);
+    }
+    if (turn_ == turn) turn_.reset();
+}
+
+void ChatWidget::on_chat_error(const std::shared_ptr<TurnState>& turn, const QString& error) {
+    if (turn->loading) remove_bubble(turn->loading);
+    turn->loading = nullptr;
+    std::string backend;
+    try {
+        backend = settings::hosted_backend_url.get(config_);
+    } catch (...) {
+        log_caught("chat window: backend address");
+    }
+    store_assistant(humanize_error(error, backend));
+    if (turn_ == turn) turn_.reset();
+}
+
+void ChatWidget::regenerate_from_bubble(QWidget* bubble) {
+    if (busy()) return;
+    if (!conversation_) {
+        show_inline_toast(QString::fromLatin1(kRegenerateNeedsStore));
+        return;
+    }
+    const QString text = extract_message_text(bubble);
+    if (text.isEmpty()) return;
+    const std::vector<json> all = conversation_->all();
+    int at = -1;
+    for (int i = static_cast<int>(all.size()) - 1; i >= 0; --i)
+        if (get_str(all[i], "role") == "assistant" && qs(get_str(all[i], "content")) == text) {
+            at = i;
+            break;
         }
-        streaming_row_ = nullptr;
-        add_row(QStringLiteral("Something went wrong: ") + error, false);
-    });
-    worker_ = worker;
-    companion::start_worker(worker);
+    if (at < 0) {
+        show_inline_toast(QString::fromLatin1(kNotInHistory));
+        return;
+    }
+    const int after = static_cast<int>(all.size()) - 1 - at;
+    if (after > 0) {
+        const QString title = QString::fromLatin1(kRegenerateTitle);
+        const QString ask = QString::fromLatin1(kRegenerateAsk).arg(after);
+        bool yes = false;
+        try {
+            yes = ask_question ? ask_question(title, ask)
+                               : QMessageBox::question(this, title, ask, QMessageBox::Yes | QMessageBox::No,
+                                                       QMessageBox::No) == QMessageBox::Yes;
+        } catch (...) {
+            log_caught("chat window: regenerate question");
+        }
+        if (!yes) return;
+    }
+    int user_at = -1;
+    for (int i = at - 1; i >= 0; --i)
+        if (get_str(all[i], "role") == "user") {
+            user_at = i;
+            break;
+        }
+    if (user_at < 0) {
+        show_inline_toast(QString::fromLatin1(kNoUserBefore));
+        return;
+    }
+    conversation_->truncate_to(user_at + 1);  // its cleared signal redraws
+    if (trim(get_str(all[user_at], "content")).empty()) return;
+    fire_chat_with_history(turn_history(), false);
 }
 
 }  // namespace orvane::gui::chat

@@ -23,6 +23,7 @@
 #include "data/json_metatype.h"
 #include "gui/chat_widget/building_blocks.h"
 
+class QFrame;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -95,6 +96,12 @@ public:
     ai::SituationService* situation = nullptr;
     std::function<bool()> apply_result_check;
     std::function<QStringList()> apply_missed_check;
+    // The changes of the latest apply that never ran because one before
+    // them failed; a card's Apply after a failure sends only these.
+    std::function<json()> apply_remaining_check;
+    // The regenerate question: (title, text) -> Yes.  A modal box with No
+    // as the default unless a test installs its own.
+    std::function<bool(const QString& title, const QString& text)> ask_question;
 
     void set_ai(std::shared_ptr<ai::ChatEngine> engine);
     void update_context(const json& context);
@@ -112,10 +119,28 @@ public:
     // of screen captures (through the OS layer).
     void set_capture_excluded(bool excluded);
 
-    // One turn: the text stored and sent, the reply streamed into a row.
-    // Ignored while a turn runs or without an engine.
+    // One turn: the text put in the input and sent as if typed.  Ignored
+    // when empty or while a turn runs (the input keeps what it holds).
     void send_text(const QString& text);
+    // The input's Enter and the Send button.
+    void send_from_input();
     bool busy() const;
+
+    // One message row drawn without storing anything, with the changes that
+    // came with it below its text (on a card, or applied at once in auto
+    // mode unless `force_confirm`).  Answers the bubble frame.
+    QFrame* add_bubble(const QString& text, bool is_user, const json& changes = json(),
+                       std::optional<double> timestamp = std::nullopt, bool force_confirm = false);
+    void show_inline_toast(const QString& text, int duration_ms = 1400);
+    // The row actions of a companion bubble.
+    void copy_message_text(const QString& text);
+    void quote_in_input(const QString& text);
+    void regenerate_from_bubble(QWidget* bubble);
+    // The text of a bubble: its first word-wrapped label, read now.
+    static QString extract_message_text(const QWidget* bubble);
+    // The bubble frames in row order; the loading row while one is shown.
+    QList<QFrame*> bubbles() const;
+    QWidget* loading_row() const;
 
     // State, for the shell and tests.
     QString mode() const { return mode_; }
@@ -163,9 +188,30 @@ private:
     void toggle_minimize();
     void protect(QWidget* w, bool on);
 
-    QLabel* add_row(const QString& text, bool is_user);
+    struct TurnState;
+    struct ApplyOutcome {
+        bool ok = true;
+        QStringList missed;
+    };
+    void insert_row(QWidget* row);
+    void fade_in_new_bubble(QWidget* row);
+    void remove_bubble(QWidget* bubble_or_row);
+    QWidget* add_loading_bubble();
+    QWidget* build_message_action_row(QFrame* bubble, double ts);
+    void render_changes(QVBoxLayout* into, bool has_text, const json& changes, bool force_confirm);
+    void render_change_proposal(QVBoxLayout* into, const json& changes);
+    ApplyOutcome apply_changes(const json& changes, const QString& source);
+    void add_missed_lines(QVBoxLayout* into, const QStringList& missed);
+    void record_proposal_feedback(const json& changes, const char* outcome);
+    void store_assistant(const QString& text);
+    void fire_chat_with_history(json history, bool record_usage);
+    json turn_history() const;
+    void on_chat_partial(const std::shared_ptr<TurnState>& turn, const QString& text);
+    void on_chat_result(const std::shared_ptr<TurnState>& turn, const json& result);
+    void on_chat_error(const std::shared_ptr<TurnState>& turn, const QString& error);
     void render_history();
     void on_message_added(const json& message);
+    void on_store_cleared();
     void clear_rows();
 
     ConfigManager& config_;
@@ -198,12 +244,11 @@ private:
     QPointer<Bubble> bubble_;
     QPointer<QPropertyAnimation> slide_;
 
-    // The running turn: its worker, the row the reply streams into, and
-    // whether the store's signal for the stored reply is to be skipped.
+    // The running turn: its worker and its stream state, and whether the
+    // store's signal for a reply already on screen is to be skipped.
     QPointer<QObject> worker_;
-    QPointer<QLabel> streaming_row_;
-    TypingDots* dots_ = nullptr;
-    bool skip_next_assistant_ = false;
+    std::shared_ptr<TurnState> turn_;
+    bool suppress_next_assistant_ = false;
 };
 
 }  // namespace orvane::gui::chat
