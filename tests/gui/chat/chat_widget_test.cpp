@@ -279,9 +279,12 @@ TEST_F(WindowTest, OneStreamedTurnOverTheSharedConversation) {
     w.update_context(json{{"app", "Code"}});
     w.set_ai(engine);
     EXPECT_EQ(w.transcript(), QStringList{QStringLiteral("assistant: Morning!")});
+    engine->hold();
     w.send_text(QStringLiteral("  hi  "));
+    ASSERT_TRUE(engine->wait_for_calls(1));
     EXPECT_TRUE(w.busy());
     w.send_text(QStringLiteral("again"));  // one turn at a time
+    engine->release();
     QTRY_VERIFY(!w.busy());
     QTRY_COMPARE(w.transcript().size(), 3);
     EXPECT_EQ(w.transcript(), (QStringList{QStringLiteral("assistant: Morning!"), QStringLiteral("user: hi"),
