@@ -338,11 +338,7 @@ QString ChatWidget::build_stylesheet() const {
                         "%3 }")
              .arg(p["cw_input_bg"], p["cw_input_border"], composer_box_qss(COMPOSER_H, 1, true));
     s += QStringLiteral("#divider { background: %1; }").arg(p["cw_divider"]);
-    s += QStringLiteral("QLabel[row=\"assistant\"] { background: %1; border: 1px solid %2; border-radius: 12px; "
-                        "padding: 8px 10px; font-size: 13px; } "
-                        "QLabel[row=\"user\"] { background: %3; color: white; border-radius: 12px; "
-                        "padding: 8px 10px; font-size: 13px; }")
-             .arg(p["cw_bubble_ai_bg"], p["cw_bubble_ai_brd"], p["accent"]);
+    s += QStringLiteral("QLabel#messageText { font-size: 13px; background: transparent; border: none; }");
     // The card keeps one look whatever the theme.
     s += QStringLiteral(
         "QWidget#card { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2c3243, stop:0.08 #232838, "
@@ -814,7 +810,6 @@ QFrame* ChatWidget::add_bubble(const QString& text, bool is_user, const json& ch
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setText(text);
-        label->setProperty("row", is_user ? "user" : "assistant");
         QFont f = label->font();
         f.setPixelSize(13);
         label->setFont(f);
