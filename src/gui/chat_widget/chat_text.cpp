@@ -58,11 +58,6 @@ std::string schedule_days(const json& days) {
     return out;
 }
 
-struct Row {
-    const char* markers[8];
-    const char* sentence;
-};
-
 }  // namespace
 
 // ------------------------------------------------------------ conversation
@@ -79,28 +74,25 @@ std::vector<std::string> backend_fragments(const std::string& backend_url) {
 QString humanize_error(const QString& error, const std::string& backend_url) {
     const std::string low = error.trimmed().toLower().toStdString();
     if (low.empty()) return QString::fromUtf8(kErrEmpty);
-    const auto has = [&low](std::string_view m) { return !m.empty() && low.find(m) != std::string::npos; };
-    static const Row rows[] = {
-        {{"no api key"}, kErrNoKey},
-        {{"sign in to orvane"}, kErrSignIn},
-        {{"upstream_unreachable", "bad gateway", "service unavailable", "upstream_error", "502", "503", "504"},
-         kErrBackend},
-        {{"invalid_api_key", "invalid x-api-key", "authentication"}, kErrAuth},
-        {{"overloaded", "rate limit", "429"}, kErrOverloaded},
-        {{"name or service not known", "connection error", "getaddrinfo failed", "max retries"}, kErrOffline},
+    // The backend's own host in a failure names an outage of ours.
+    std::vector<std::string> backend{"upstream_unreachable", "bad gateway", "service unavailable", "upstream_error",
+                                     "502", "503", "504"};
+    for (const std::string& f : backend_fragments(backend_url)) backend.push_back(f);
+    const QString credits = QStringLiteral("Anthropic says your account is out of credits.  Top up at ") +
+                            QString::fromLatin1(kBillingConsole) + QStringLiteral(" and try again.");
+    const std::vector<std::pair<std::vector<std::string>, QString>> rows = {
+        {{"no api key"}, QString::fromUtf8(kErrNoKey)},
+        {{"sign in to orvane"}, QString::fromUtf8(kErrSignIn)},
+        {backend, QString::fromUtf8(kErrBackend)},
+        {{"invalid_api_key", "invalid x-api-key", "authentication"}, QString::fromUtf8(kErrAuth)},
+        {{"overloaded", "rate limit", "429"}, QString::fromUtf8(kErrOverloaded)},
+        {{"name or service not known", "connection error", "getaddrinfo failed", "max retries"},
+         QString::fromUtf8(kErrOffline)},
+        {{"credit balance", "billing"}, credits},
     };
-    for (const Row& r : rows) {
-        bool hit = false;
-        for (const char* m : r.markers)
-            if (m && has(m)) hit = true;
-        // The backend's own host names a failure of ours, not the model's.
-        if (r.sentence == kErrBackend)
-            for (const std::string& f : backend_fragments(backend_url)) hit = hit || has(f);
-        if (hit) return QString::fromUtf8(r.sentence);
-    }
-    if (has("credit balance") || has("billing"))
-        return QStringLiteral("Anthropic says your account is out of credits.  Top up at ") +
-               QString::fromLatin1(kBillingConsole) + QStringLiteral(" and try again.");
+    for (const auto& [markers, sentence] : rows)
+        for (const std::string& m : markers)
+            if (!m.empty() && low.find(m) != std::string::npos) return sentence;
     return QString::fromUtf8(kErrOther);
 }
 
@@ -146,86 +138,121 @@ std::string value_text(const json& v, bool quoted) {
     return "{" + out + "}";
 }
 
+namespace {
+
+struct Where {
+    const ConfigManager* config;
+    const MissionStore* missions;
+};
+using Line = std::string (*)(const json& c, const Where& at);
+
+// "Start co-working: Essay (30 min)": the first set field, then a suffix
+// around the first set one of the others.
+std::string with_suffix(const std::string& head, const std::string& tail_of, const char* open, const char* close) {
+    return tail_of.empty() ? head : head + open + tail_of + close;
+}
+
+std::string say_in(const json& c) {
+    std::string place = trim(first_of(c, {"browser", "target"}));
+    if (agent::wants_current(place)) place = "the browser I'm in";
+    return "Say in " + place + ": " + first_chars(trim(first_of(c, {"text", "message", "value"})), 60);
+}
+
+std::string schedule_line(const json& c) {
+    const json& s = field(c, "schedule");
+    const auto or_default = [&s](const char* key, const char* def) {
+        return is_set(field(s, key)) ? value_text(field(s, key)) : std::string(def);
+    };
+    return "Add schedule '" + or_default("name", "Unnamed") + "' (" + schedule_days(field(s, "days")) + ", " +
+           or_default("start_time", "?") + " to " + or_default("end_time", "?") + ")";
+}
+
+std::string reminder_line(const json& c) {
+    const std::string s = "Set reminder: " + first_of(c, {"content", "text", "value"});
+    // A present zero counts: "in 0 min".
+    if (c.is_object() && c.contains("in_minutes")) return s + " in " + value_text(field(c, "in_minutes")) + " min";
+    return is_set(field(c, "at")) ? s + " at " + value_text(field(c, "at")) : s;
+}
+
+std::string setting_line(const json& c, const Where&) {
+    const std::string key = value_text(field(c, "key"));
+    if (key == "default_show_as" || key == "default_nudge_style") {
+        json copy = c;
+        companion_rules::normalize_change(copy);
+        return triggered_nudges::default_label(field(copy, "value"));
+    }
+    return "Set " + spoken_key(c) + ": " + value_text(field(c, "value"));
+}
+
+// Every action with its own line; the first row naming the action gives it.
+// The rule actions come from their sentences before this table is read.
+const std::vector<std::pair<std::vector<std::string_view>, Line>>& LINES() {
+    static const std::vector<std::pair<std::vector<std::string_view>, Line>> rows = {
+        {{"let_go_tasks", "remove_tasks"}, [](const json& c, const Where& at) { return describe_clear(c, at.missions); }},
+        {{"set_setting"}, setting_line},
+        {{"set_chat_widget"},
+         [](const json& c, const Where&) { return "Chat widget " + spoken_key(c) + ": " + value_text(field(c, "value")); }},
+        {{"add_triggered_nudge"},
+         [](const json& c, const Where& at) {
+             return triggered_nudges::label(c, at.config ? triggered_nudges::show_as_for_change(c, *at.config)
+                                                         : std::string("notification"));
+         }},
+        {{"clear_triggered_nudges"},
+         [](const json&, const Where&) { return std::string("Clear my notifications and nudges on apps and sites"); }},
+        {{"send_browser_nudge"}, [](const json& c, const Where&) { return say_in(c); }},
+        {{"add_schedule"}, [](const json& c, const Where&) { return schedule_line(c); }},
+        {{"remove_schedule"}, [](const json& c, const Where&) { return "Remove schedule: " + value_text(field(c, "name")); }},
+        {{"set_rule_window", "clear_rule_window"},
+         [](const json& c, const Where&) { return companion_rules::window_label(c); }},
+        {{"add_task"},
+         [](const json& c, const Where&) {
+             return with_suffix("Add task: " + first_of(c, {"title"}), first_of(c, {"estimated_minutes"}), " (", " min)");
+         }},
+        {{"complete_task"}, [](const json& c, const Where&) { return "Mark complete: " + first_of(c, {"title"}); }},
+        {{"remove_task"}, [](const json& c, const Where&) { return "Remove task: " + first_of(c, {"title"}); }},
+        {{"set_reminder"}, [](const json& c, const Where&) { return reminder_line(c); }},
+        {{"log_win"}, [](const json& c, const Where&) { return "Log win: " + first_of(c, {"text", "value"}); }},
+        {{"apply_focus_profile"},
+         [](const json& c, const Where&) { return "Apply focus profile: " + first_of(c, {"name", "value"}); }},
+        {{"start_cowork"},
+         [](const json& c, const Where&) {
+             return with_suffix("Start co-working: " + first_of(c, {"intent", "value"}),
+                                first_of(c, {"minutes", "duration_minutes"}), " (", " min)");
+         }},
+        {{"add_goal"},
+         [](const json& c, const Where&) {
+             return with_suffix("Add a goal: " + first_of(c, {"title", "value"}), first_of(c, {"horizon"}), " (", ")");
+         }},
+        {{"update_main_goal"}, [](const json& c, const Where&) { return "Update mission to: " + value_text(field(c, "value")); }},
+        {{"add_learning_card"},
+         [](const json& c, const Where&) {
+             return with_suffix("Add card: " + first_chars(value_text(field(c, "front")), 40), first_of(c, {"deck"}),
+                                "  ->  ", "");
+         }},
+        {{"add_learning_deck"},
+         [](const json& c, const Where&) {
+             const json& cards = field(c, "cards");
+             return "Create deck \"" + value_text(field(c, "deck")) + "\" with " +
+                    std::to_string(cards.is_array() ? cards.size() : 0) + " card(s)";
+         }},
+        {{"delete_learning_deck"}, [](const json& c, const Where&) { return "Delete deck: " + first_of(c, {"deck", "value"}); }},
+        {{"block_category"}, [](const json& c, const Where&) { return "Block category: " + value_text(field(c, "value")); }},
+        {{"unblock_category"}, [](const json& c, const Where&) { return "Unblock category: " + value_text(field(c, "value")); }},
+    };
+    return rows;
+}
+
+}  // namespace
+
 std::string fmt_change(const json& change, const ConfigManager* config, const MissionStore* missions) {
     const std::string action = get_str(change, "action");
-    if (action == "let_go_tasks" || action == "remove_tasks") return describe_clear(change, missions);
-    if (change_words::RULE_ACTIONS().count(action)) {
+    if (action != "let_go_tasks" && action != "remove_tasks" && change_words::RULE_ACTIONS().count(action)) {
         const std::string s = change_words::rule_change(change, config);
         if (!s.empty()) return s;
     }
-    if (action == "set_setting") {
-        const std::string key = value_text(field(change, "key"));
-        if (key == "default_show_as" || key == "default_nudge_style") {
-            json copy = change;
-            companion_rules::normalize_change(copy);
-            return triggered_nudges::default_label(field(copy, "value"));
-        }
-        return "Set " + spoken_key(change) + ": " + value_text(field(change, "value"));
-    }
-    if (action == "set_chat_widget") return "Chat widget " + spoken_key(change) + ": " + value_text(field(change, "value"));
-    if (action == "add_triggered_nudge") {
-        const std::string show_as = config ? triggered_nudges::show_as_for_change(change, *config) : "notification";
-        return triggered_nudges::label(change, show_as);
-    }
-    if (action == "clear_triggered_nudges") return "Clear my notifications and nudges on apps and sites";
-    if (action == "send_browser_nudge") {
-        std::string place = trim(first_of(change, {"browser", "target"}));
-        if (agent::wants_current(place)) place = "the browser I'm in";
-        const std::string body = first_chars(trim(first_of(change, {"text", "message", "value"})), 60);
-        return "Say in " + place + ": " + body;
-    }
-    if (action == "add_schedule") {
-        const json& s = field(change, "schedule");
-        const std::string name = is_set(field(s, "name")) ? value_text(field(s, "name")) : "Unnamed";
-        const std::string start = is_set(field(s, "start_time")) ? value_text(field(s, "start_time")) : "?";
-        const std::string end = is_set(field(s, "end_time")) ? value_text(field(s, "end_time")) : "?";
-        return "Add schedule '" + name + "' (" + schedule_days(field(s, "days")) + ", " + start + " to " + end + ")";
-    }
-    if (action == "remove_schedule") return "Remove schedule: " + value_text(field(change, "name"));
-    if (action == "set_rule_window" || action == "clear_rule_window") return companion_rules::window_label(change);
-    if (action == "add_task") {
-        std::string s = "Add task: " + first_of(change, {"title"});
-        if (is_set(field(change, "estimated_minutes")))
-            s += " (" + value_text(field(change, "estimated_minutes")) + " min)";
-        return s;
-    }
-    if (action == "complete_task") return "Mark complete: " + first_of(change, {"title"});
-    if (action == "remove_task") return "Remove task: " + first_of(change, {"title"});
-    if (action == "set_reminder") {
-        std::string s = "Set reminder: " + first_of(change, {"content", "text", "value"});
-        // A present zero counts: "in 0 min".
-        if (change.is_object() && change.contains("in_minutes")) s += " in " + value_text(field(change, "in_minutes")) + " min";
-        else if (is_set(field(change, "at"))) s += " at " + value_text(field(change, "at"));
-        return s;
-    }
-    if (action == "log_win") return "Log win: " + first_of(change, {"text", "value"});
-    if (action == "apply_focus_profile") return "Apply focus profile: " + first_of(change, {"name", "value"});
-    if (action == "start_cowork") {
-        std::string s = "Start co-working: " + first_of(change, {"intent", "value"});
-        const std::string m = first_of(change, {"minutes", "duration_minutes"});
-        if (!m.empty()) s += " (" + m + " min)";
-        return s;
-    }
-    if (action == "add_goal") {
-        std::string s = "Add a goal: " + first_of(change, {"title", "value"});
-        if (is_set(field(change, "horizon"))) s += " (" + value_text(field(change, "horizon")) + ")";
-        return s;
-    }
-    if (action == "update_main_goal") return "Update mission to: " + value_text(field(change, "value"));
-    if (action == "add_learning_card") {
-        std::string s = "Add card: " + first_chars(value_text(field(change, "front")), 40);
-        if (is_set(field(change, "deck"))) s += "  ->  " + value_text(field(change, "deck"));
-        return s;
-    }
-    if (action == "add_learning_deck") {
-        const json& cards = field(change, "cards");
-        return "Create deck \"" + value_text(field(change, "deck")) + "\" with " +
-               std::to_string(cards.is_array() ? cards.size() : 0) + " card(s)";
-    }
-    if (action == "delete_learning_deck") return "Delete deck: " + first_of(change, {"deck", "value"});
-    if (action == "block_category" || action == "unblock_category")
-        return std::string(action == "block_category" ? "Block" : "Unblock") + " category: " +
-               value_text(field(change, "value"));
+    for (const auto& [actions, line] : LINES())
+        if (std::find(actions.begin(), actions.end(), action) != actions.end()) return line(change, {config, missions});
+    // Every other action (pause and resume among them): the record as it stands.
     return value_text(change.is_object() ? change : json::object(), true);
 }
 
