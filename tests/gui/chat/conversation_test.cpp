@@ -234,7 +234,8 @@ TEST_F(ConversationTest, WithoutAModelTheMessageIsAnsweredByTheUnavailableSenten
     EXPECT_FALSE(w.busy());
     EXPECT_TRUE(engine->calls().empty());
     EXPECT_TRUE(tracked.empty());
-    EXPECT_EQ(stored(), (std::vector<std::string>{"user: hello?", std::string("assistant: ") + kUnavailableHosted}));
+    const std::vector<std::string> want{"user: hello?", "assistant: " + std::string(kUnavailableHosted)};
+    EXPECT_EQ(stored(), want);
     // With no engine at all, and the person's own key: the key sentence.
     config.set({"auth_mode"}, "byok");
     w.set_ai(nullptr);
