@@ -59,6 +59,7 @@
 #include "data/mission_store.h"
 #include "data/preset_stores.h"
 #include "data/rhythm.h"
+#include "data/task_log.h"
 #include "data/roadmap_rules.h"
 #include "data/wins_store.h"
 #include "gui/companion/dispatcher.h"
@@ -392,6 +393,15 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         (std::filesystem::path(config->path()).parent_path() / ai::CONVERSATION_FILE).string());
     auto profiles = std::make_unique<ai::ProfileStore>(data_dir + "/" + ai::PROFILE_FILE);
     auto missions = std::make_unique<MissionStore>(data_dir + "/missions.json");
+    //     The task log right after it: the store hands it the day map at
+    //     every save.  Without it the program runs on, with no log.
+    std::unique_ptr<TaskLog> task_log;
+    try {
+        task_log = std::make_unique<TaskLog>(data_dir + "/" + std::string(TASK_LOG_FILE));
+        missions->attach_task_log(task_log.get());
+    } catch (const std::exception& e) {
+        log::warningf("Task log not available: %s", e.what());
+    }
     //     The goals: the engine's prompts, the day's roadmap rule and the
     //     monitor read them; the engine shares the store.
     auto goals = std::make_shared<GoalStore>(data_dir + "/" + std::string(GOALS_FILE));
@@ -808,7 +818,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     offer_feedback.reset();
     situation.reset();
     missions->flush();
+    missions->attach_task_log(nullptr);
     missions.reset();
+    task_log.reset();
     goals->flush();
     goals.reset();
     brain_dump->flush();

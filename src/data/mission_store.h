@@ -43,6 +43,7 @@ inline constexpr std::string_view GOAL_NOTE_MISSION = "Mission set: {goal}";
 inline constexpr std::string_view GOAL_NOTE_LIST = "Working from today's list";
 inline constexpr std::string_view GOAL_LINE_TITLE = "goal_created";
 inline constexpr std::string_view FIELD_TIMES = "field_times";
+inline constexpr std::string_view FT_AT = "_at";
 inline constexpr std::string_view MISSIONS_UNREADABLE =
     "Mission data unreadable (%s); backing up to .bad and starting empty";
 
@@ -50,6 +51,16 @@ inline constexpr std::string_view MISSIONS_UNREADABLE =
 inline constexpr std::array<std::string_view, 10> MERGE_FIELDS = {
     "main_goal",         "why", "energy_level", "strictness", "suggested_focus_minutes", "coaching_preferences",
     "distraction_rules", "user_today_allowlist", "status", "no_goal_day"};
+
+// The fields of a day that travel, in this order.
+inline constexpr std::array<std::string_view, 14> MISSION_SYNC_FIELDS = {
+    "id",       "date",       "main_goal",               "why",                  "energy_level",
+    "created_at", "updated_at", "status",                "strictness",           "suggested_focus_minutes",
+    "coaching_preferences",   "distraction_rules", "user_today_allowlist", "no_goal_day"};
+// The day's own words: the only fields whose loss makes a conflict copy.
+inline constexpr std::array<std::string_view, 2> MISSION_TEXT_FIELDS = {"main_goal", "why"};
+// A task's own words.
+inline constexpr std::array<std::string_view, 2> TASK_TEXT_FIELDS = {"title", "description"};
 
 // A map that keeps insertion order; a key written again keeps its place.
 template <class V>
@@ -184,6 +195,28 @@ struct RecurringRow {
     long long off_task = 0;
 };
 
+class MissionStore;
+
+// The task side of the store under the names the sync adapters use for
+// every kind.  Holds nothing but the store; made fresh for each sync cycle.
+class TaskView {
+public:
+    explicit TaskView(MissionStore& store) : store_(&store) {}
+    std::vector<Task> all() const;
+    std::vector<Tombstone> tombstones() const;
+    json sync_payload(const Task& task) const;
+    bool sync_upsert(const json& payload);
+    bool sync_delete(const std::string& task_id, double deleted_at = 0.0);
+    std::optional<std::string> sync_conflict_copy(const json& payload);
+    void add_sync_listener(std::weak_ptr<const void> owner, std::function<void()> fn);
+    void save();
+    const std::string& path() const;
+    MissionStore& store() const { return *store_; }
+
+private:
+    MissionStore* store_;
+};
+
 class MissionStore : public QObject, public SyncListenerMixin {
     Q_OBJECT
 public:
@@ -269,6 +302,32 @@ public:
     void record_task_tombstone(const std::string& task_id, double deleted_at = 0.0);
     FieldTimes field_times(const std::string& date) const;
 
+    // --- Sync: days (the kind "mission") ------------------------------------
+    // Incoming records are saved with the applying flag set, so their stamps
+    // are kept as they came; a date that is not a real YYYY-MM-DD calendar
+    // date, or lies more than 60 days back, is refused with false.
+    // Every held day record (placeholders included), copied under the lock.
+    std::vector<DailyMission> sync_missions() const;
+    // The day as it travels: its own fields (never its tasks, its source
+    // text or the sentences behind its allow entries) and its field times.
+    json mission_sync_payload(const DailyMission& day) const;
+    // Merges an incoming day field by field; true when anything changed here.
+    bool sync_upsert(const json& payload, bool conflict_copy = false);
+    // Applies another device's delete of a day's own record.
+    bool sync_delete(const std::string& date, double deleted_at = 0.0);
+
+    // --- Sync: tasks (the kind "task", through TaskView) --------------------
+    // Every task of every day, each with mission_date set to its day.
+    std::vector<Task> all_tasks();
+    json task_sync_payload(const Task& task) const;
+    bool sync_upsert_task(const json& payload);
+    bool sync_delete_task(const std::string& task_id, double deleted_at = 0.0);
+    // A labelled copy of the local task placed right after it, made before
+    // incoming words overwrite it; the copy's id, or nothing when the words
+    // are the same or the task is not held.
+    std::optional<std::string> sync_task_conflict_copy(const json& payload);
+    TaskView task_view() { return TaskView(*this); }
+
     // The file's content as the next save would write it, and the same
     // content as a JSON tree.
     std::string document_text() const;
@@ -326,6 +385,13 @@ private:
     // after every change that may touch a day.
     void publish_today_locked() const;
     static StoreWriter::Options writer_options();
+    // Saves an incoming record: the applying flag is set around the save
+    // and cleared even when it fails.
+    void save_applying_locked(Effects& fx);
+    // Tasks of today's closed day older than the close become "skipped".
+    void let_go_what_the_wrap_up_left(const std::string& date);
+    FieldTime times_here_entry(const std::string& date, const DailyMission* local, std::string_view field,
+                               std::optional<double> deleted) const;
 
     std::string path_;
     mutable std::recursive_mutex mu_;

@@ -1,0 +1,115 @@
+// TaskLog: one entry for every task ever written on any day, and what
+// became of it (done, not done, removed, brought forward, let go), kept on
+// task_log.json until the person clears it.  The mission store keeps only
+// 60 days, so the log is its own store.
+//
+// It learns everything from the mission store: the whole day map when it
+// is attached (catch_up), after every save (observe) and when a whole day
+// is dropped (note_day_removed).  Those calls come with the store's lock
+// held; the log then takes its own lock (always in that order) and never
+// calls back into the store.  Its file is written by its own background
+// writer, never under the store's lock, encrypted at rest like missions.json.
+// No task title ever goes to the application log.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/json.h"
+#include "core/store_writer.h"
+#include "data/mission_store.h"
+
+namespace orvane {
+
+inline constexpr std::string_view TASK_LOG_FILE = "task_log.json";
+inline constexpr std::string_view STATE_OPEN = "open";
+inline constexpr std::string_view STATE_DONE = "done";
+inline constexpr std::string_view STATE_SKIPPED = "skipped";
+inline constexpr std::string_view STATE_REMOVED = "removed";
+inline constexpr std::string_view TASK_LOG_UNREADABLE = "Task log unreadable (%s); setting it aside";
+
+// "completed"/"done" -> done, "skipped" -> skipped, anything else -> open.
+std::string state_for_status(std::string_view status);
+// The row label of an entry on `today` (empty: the local date).
+std::string outcome_label(const json& entry, const std::string& today = {});
+// "brought forward", "let go" or empty text.
+std::string outcome_note(const json& entry);
+// White space runs made one blank, trimmed, lower-cased.
+std::string title_key(std::string_view title);
+
+class TaskLog : public TaskLogObserver {
+public:
+    explicit TaskLog(std::string path);
+    ~TaskLog() override;
+    TaskLog(const TaskLog&) = delete;
+    TaskLog& operator=(const TaskLog&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    std::vector<json> entries() const;
+    std::optional<json> get(const std::string& id) const;
+    std::size_t size() const;
+    // Day groups, newest date first (undated last): {date, entries, done,
+    // counted, removed, hidden}.
+    std::vector<json> days(bool include_removed = false) const;
+    std::vector<json> unfinished_earlier(const std::string& today) const;
+    json unfinished_earlier() override;
+    std::vector<json> waiting_older_than(int days = 7, const std::string& today = {}) const;
+    // {tasks, done, days, removed}.
+    json totals() const;
+    // {tasks, days}: what a clear would take.
+    json before(const std::string& today = {}) const;
+    double cleared_at() const;
+
+    bool mark_brought_forward(const std::string& earlier_id, const std::string& copy_id);
+    bool let_go(const std::string& id);
+    std::vector<std::string> let_go_many(const std::vector<std::string>& ids, const std::string& how = {});
+    std::vector<std::string> undo_let_go(const std::vector<std::string>& ids);
+    std::optional<json> clear_before(const std::string& today = {});
+    int undo_clear(const json& record);
+
+    int catch_up(const DayMap& days) override;
+    void observe(const DayMap& days, int keep_days) override;
+    // observe, answering whether the log changed.
+    bool look(const DayMap& days, int keep_days = KEEP_DAYS);
+    void note_day_removed(const std::string& date, const std::vector<std::string>& task_ids) override;
+
+    // Waits until every change so far is written.
+    void flush();
+    StoreWriter& writer() { return writer_; }
+
+private:
+    struct Seen {
+        std::string date, title, state;
+        bool recurring = false;
+        bool operator==(const Seen&) const = default;
+    };
+    using Snapshot = std::unordered_map<std::string, Seen>;
+
+    static Snapshot snapshot_of(const DayMap& days);
+    void load();
+    std::string file_text() const;
+    json* find(const std::string& id);
+    const json* find(const std::string& id) const;
+    void append(json entry);
+    void reindex();
+    void changed();
+
+    std::string path_;
+    mutable std::recursive_mutex mu_;
+    std::vector<json> entries_;
+    std::unordered_map<std::string, std::size_t> index_;
+    std::optional<Snapshot> last_;
+    double backfilled_at_ = 0.0;
+    std::unordered_set<std::string> ignored_;
+    double cleared_at_ = 0.0;
+    // Last: destroyed first, so its final write still reads the state above.
+    StoreWriter writer_;
+};
+
+}  // namespace orvane
