@@ -690,11 +690,13 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // 28. A self-test stops here.
     if (selftest) {
         // The assembled program must run the real engine, not the stand-in,
-        // and the engine must read the real goal store and, when a rhythm
-        // report is on file, see it through the real rhythm store; the
-        // companion's new goals must reach that store too.
+        // the mission store must feed the real task log, and the engine
+        // must read the real goal store and, when a rhythm report is on
+        // file, see it through the real rhythm store; the companion's new
+        // goals must reach that store too.
         const auto* engine = dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get());
         end_selftest(!gui::day_page::day_pages_of(*window)               ? "SELFTEST: no day pages"
+                     : !dynamic_cast<TaskLog*>(missions->task_log())    ? "SELFTEST: no task log"
                      : !engine                                          ? "SELFTEST: no AI engine"
                      : !dynamic_cast<const GoalStore*>(&engine->goals()) ? "SELFTEST: no goal store"
                      : engine->rhythm().latest().has_value() != rhythm->has_report() ? "SELFTEST: rhythm store not wired"

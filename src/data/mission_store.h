@@ -390,6 +390,7 @@ private:
     void save_applying_locked(Effects& fx);
     // Tasks of today's closed day older than the close become "skipped".
     void let_go_what_the_wrap_up_left(const std::string& date);
+    std::optional<std::string> make_task_conflict_copy(const std::string& id, const json& payload);
     FieldTime times_here_entry(const std::string& date, const DailyMission* local, std::string_view field,
                                std::optional<double> deleted) const;
 

@@ -5,7 +5,9 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <map>
+#include <new>
 
 #include "core/caught.h"
 #include "core/clock.h"
@@ -156,6 +158,12 @@ json their_rules_keeping_our_words(const json& mine, const json& theirs) {
             out.push_back(std::move(c));
         }
     return out;
+}
+
+const char* exception_kind(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
+    if (dynamic_cast<const nlohmann::json::exception*>(&e)) return "bad record";
+    return "error";
 }
 
 bool blank_text(const json& v) { return !v.is_string() || trim(v.get<std::string>()).empty(); }
@@ -582,6 +590,19 @@ bool MissionStore::sync_delete_task(const std::string& id_in, double deleted_at)
 std::optional<std::string> MissionStore::sync_task_conflict_copy(const json& payload) {
     const std::string id = trim(get_str(payload, "id"));
     if (id.empty()) return std::nullopt;
+    // A copy that cannot be made must never keep the record itself from
+    // being applied: the failure is logged and the caller goes on.
+    try {
+        return make_task_conflict_copy(id, payload);
+    } catch (const std::exception& e) {
+        log::warningf("Sync: a conflict copy of a task failed (%s, %s)", exception_kind(e), id.substr(0, 8));
+    } catch (...) {
+        log::warningf("Sync: a conflict copy of a task failed (%s, %s)", "unknown", id.substr(0, 8));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> MissionStore::make_task_conflict_copy(const std::string& id, const json& payload) {
     Effects fx;
     std::string copy_id;
     {

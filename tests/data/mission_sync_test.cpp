@@ -200,6 +200,12 @@ struct Sim {
         day.date = today();
         day.main_goal = goal;
         day.why = why;
+        day.source_text = "typed this morning";
+        // Observed data beside the day, which must never travel.
+        d.store->add_minutes("focused", 5, "code.exe");
+        ActivityEvent e;
+        e.app_name = "code.exe";
+        d.store->log_event(e);
         return d.store->set_mission(day);
     }
     Task add_task(Device& d, const std::string& title, const std::string& date = {}) {
