@@ -7,8 +7,8 @@
 #include <set>
 
 #include "core/clock.h"
-#include "core/json_parse.h"
 #include "core/log.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/small_store.h"
@@ -99,18 +99,11 @@ void TaskLog::load() {
             writer_.set_aside_unreadable("Task log: task_log.json could not be set aside; it is left as it is");
         return;
     }
-    std::string why;
     json data;
-    if (file.state == FileState::Unreadable) {
-        why = file.problem;
-    } else if (is_blank(file.text)) {
-        return;
-    } else {
-        data = parse_checked(file.text, &why);
-        if (!data.is_discarded() && !data.is_object()) why = "top level is not a mapping";
-    }
-    if (!why.empty()) {
-        set_aside_damaged(writer_, TASK_LOG_UNREADABLE, why);
+    try {
+        data = store_document(file);
+    } catch (const std::exception& e) {
+        set_aside_damaged(writer_, TASK_LOG_UNREADABLE, e.what());
         return;
     }
     backfilled_at_ = get_num(data, "backfilled_at", 0.0);
