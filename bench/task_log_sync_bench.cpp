@@ -35,7 +35,8 @@ json twenty_task_document() {
 
 DayMap twenty_task_days() {
     DayMap days;
-    for (const auto& [date, day] : twenty_task_document()["missions"].items())
+    const json doc = twenty_task_document();
+    for (const auto& [date, day] : doc["missions"].items())
         days.put(date, DailyMission::from_json(day));
     return days;
 }
