@@ -285,6 +285,9 @@ TEST_F(WindowTest, OneStreamedTurnOverTheSharedConversation) {
     EXPECT_TRUE(w.busy());
     w.send_text(QStringLiteral("again"));  // one turn at a time
     engine->release();
+    // The worker's thread ends before its queued answer reaches the window:
+    // wait for the stored reply, not only for the thread.
+    QTRY_COMPARE(conversation.all().size(), 3u);
     QTRY_VERIFY(!w.busy());
     QTRY_COMPARE(w.transcript().size(), 3);
     EXPECT_EQ(w.transcript(), (QStringList{QStringLiteral("assistant: Morning!"), QStringLiteral("user: hi"),
