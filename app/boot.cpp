@@ -61,6 +61,7 @@
 #include "data/rhythm.h"
 #include "data/task_log.h"
 #include "data/roadmap_rules.h"
+#include "data/triggered_nudges.h"
 #include "data/wins_store.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/companion/monitor_adapter.h"
@@ -326,6 +327,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     };
 
     // 10. The one configuration, and the log-on entry matched to it.
+    triggered_nudges::install_migration();
     auto config = std::make_unique<ConfigManager>();
     try {
         const bool on = settings::start_on_windows_login.get(*config);
@@ -537,7 +539,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // 24. Wired to the window and to the intervention handlers, then started.
     window->set_monitor(monitor.get());
     window->dispatcher().set_monitor(
-        std::make_shared<gui::companion::MonitorAdapter>(*config, monitor->enforcer_ptr(), program.block_ctl));
+        std::make_shared<gui::companion::MonitorAdapter>(*config, monitor->enforcer_ptr(), program.block_ctl,
+                                                         monitor.get()));
     const auto refresh_today = [w = window.get()] {
         if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
     };
@@ -633,6 +636,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         in.config = config.get();
         in.missions = missions.get();
         in.context_thread = [m = monitor.get()] { return m->context_thread(); };
+        in.monitor.wind_down = [m = monitor.get()] { return m->wind_down_status(); };
+        in.monitor.time_block = [m = monitor.get()] { return m->time_blocks_status(); };
         in.declared_activity = declared_activity.get();
         in.browser_nudges = browser_nudges.get();
         in.brain_dump = agent_brain_dump.get();

@@ -19,11 +19,11 @@
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "data/triggered_nudges.h"
 #include "monitor/block_categories.h"
 #include "monitor/block_modes.h"
 #include "monitor/block_windows.h"
 #include "monitor/site_parts.h"
-#include "monitor/triggered_nudges.h"
 
 namespace orvane::companion_rules {
 

@@ -31,6 +31,7 @@
 #include "data/mission_store.h"  // also declares orvane::json to Qt
 #include "monitor/ai_seam.h"
 #include "monitor/browser_seam.h"
+#include "monitor/day_shape.h"
 #include "monitor/enforcer.h"
 #include "monitor/hosts_reconcile.h"
 #include "monitor/journal.h"
@@ -96,6 +97,22 @@ public:
     bool intent_active(const std::string& app) const;
     double intent_limit_bonus(const std::string& app) const;
 
+    // ------------------------------------ away time, wind-down, time blocks
+    // GUI thread (any thread is safe); see monitor/day_shape.h.
+    double start_away(std::optional<double> minutes = std::nullopt, std::optional<double> until_ts = std::nullopt) {
+        return day_->start_away(minutes, until_ts);
+    }
+    void end_away(const std::string& reason = "movement") { day_->end_away(reason); }
+    int start_wind_down(const json& minutes) { return day_->start_wind_down(minutes); }
+    bool snooze_wind_down(const json& minutes = 15) { return day_->snooze_wind_down(minutes); }
+    void cancel_wind_down(const std::string& reason = "user cancelled") { day_->cancel_wind_down(reason); }
+    json wind_down_status() const { return day_->wind_down_status(); }
+    int start_time_blocks(const json& blocks, bool announce = true) { return day_->start_time_blocks(blocks, announce); }
+    bool skip_time_block() { return day_->skip_time_block(); }
+    void cancel_time_blocks(const std::string& reason = "user cancelled") { day_->cancel_time_blocks(reason); }
+    json time_blocks_status() const { return day_->time_blocks_status(); }
+    static bool block_is_break(std::string_view label) { return DayShape::block_is_break(label); }
+
     // ------------------------------------------------ journal and situation
     void journal(const std::string& note);
     // Any thread.
@@ -135,6 +152,9 @@ public:
     std::shared_ptr<Enforcer> enforcer_ptr() const { return enforcer_; }
     // The program's one engine (the shell hands it to the companion chat).
     std::shared_ptr<AIEngine> ai_ptr() const { return ai_; }
+    // Where the foreground and idle time are read (checks on threads of
+    // their own hold it, never the monitor).
+    std::shared_ptr<PresenceReader> presence_ptr() const { return presence_; }
 
     // Lets the code above the monitor fill the tick's steps: `install` gets
     // the monitor's narrow interface and the slots as they are (the
@@ -197,6 +217,7 @@ private:
     HostsReconciler reconciler_;
     TickSteps steps_;
     std::unique_ptr<Host> host_;
+    std::unique_ptr<DayShape> day_;
 
     mutable std::mutex mu_;  // the monitor lock
     MonitorAppState state_;

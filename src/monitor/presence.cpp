@@ -53,6 +53,10 @@ public:
         os::Presence* p = os::platform().presence;
         return p && p->microphone_in_use();
     }
+    bool window_alive(std::uint64_t window) override {
+        os::Presence* p = os::platform().presence;
+        return !p || p->window_alive(window);
+    }
 };
 
 std::recursive_mutex g_call_mu;

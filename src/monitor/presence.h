@@ -44,6 +44,8 @@ public:
     virtual bool window_fullscreen(std::uint64_t) { return false; }
     virtual double idle_seconds() = 0;
     virtual bool microphone_in_use() = 0;
+    // Whether the window still exists; true for 0 and when it cannot be told.
+    virtual bool window_alive(std::uint64_t) { return true; }
 };
 
 // The reader over the OS layer of this build.

@@ -17,6 +17,7 @@ void for_each_tick_slot(const TickSteps& s, const std::function<void(std::string
     visit("wind_down_status", static_cast<bool>(s.wind_down_status));
     visit("time_block_status", static_cast<bool>(s.time_block_status));
     visit("drift", static_cast<bool>(s.drift));
+    visit("wind_up", static_cast<bool>(s.wind_up));
 }
 
 }  // namespace orvane

@@ -66,6 +66,9 @@ struct TickSteps {
     std::function<json()> time_block_status;
     // Drift judgement with the record (as a mapping), today's mission and the interval.
     std::function<void(const json& context, const DailyMission&, double)> drift;
+    // The monitor stops (after its loop ended): waits, within a bound, for
+    // the work the steps started on threads of their own.
+    std::function<void()> wind_up;
 };
 
 // Calls `visit(name, filled)` for every slot of `steps`, in declaration

@@ -46,6 +46,7 @@ public:
         }
     }
     bool in_call() const override { return call_state::is_in_call(); }
+    json time_blocks_status() const override { return m_.time_blocks_status(); }
 
 private:
     MonitorThread& m_;

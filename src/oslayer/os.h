@@ -264,6 +264,10 @@ public:
     // Whether another program records from a microphone now (a call).  Never
     // reads audio.  False on failure or without a sound service.
     virtual bool microphone_in_use() = 0;
+    // Whether the window still exists.  True for 0 and whenever the test
+    // cannot be made: a caller that re-locks on a closed window must not do
+    // so on a doubt.
+    virtual bool window_alive(std::uint64_t window) = 0;
 };
 
 // ------------------------------------------- window stack and screen grab

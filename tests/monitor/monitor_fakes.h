@@ -2,7 +2,9 @@
 // the tick benchmark.
 #pragma once
 
+#include <algorithm>
 #include <mutex>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,12 +16,13 @@ namespace orvane::test {
 
 class FakePresenceReader final : public PresenceReader {
 public:
-    void show(const std::string& app, const std::string& title = {}, bool fullscreen = false) {
+    void show(const std::string& app, const std::string& title = {}, bool fullscreen = false,
+              std::uint64_t hwnd = 77) {
         std::lock_guard lock(mu_);
         ForegroundContext c;
         c.app = app;
         c.pid = 1000 + static_cast<std::int64_t>(app.size());
-        c.hwnd = 77;
+        c.hwnd = hwnd;
         c.window_title = title;
         c.is_fullscreen = fullscreen;
         front_ = c;
@@ -59,6 +62,20 @@ public:
         ++mic_reads_;
         return mic_;
     }
+    // A window that closed; a window-alive test that fails.
+    void close_window(std::uint64_t hwnd) {
+        std::lock_guard lock(mu_);
+        closed_.push_back(hwnd);
+    }
+    void set_alive_test_fails(bool fails) {
+        std::lock_guard lock(mu_);
+        alive_fails_ = fails;
+    }
+    bool window_alive(std::uint64_t hwnd) override {
+        std::lock_guard lock(mu_);
+        if (alive_fails_) throw std::runtime_error("no window system");
+        return std::find(closed_.begin(), closed_.end(), hwnd) == closed_.end();
+    }
 
 private:
     mutable std::mutex mu_;
@@ -67,6 +84,8 @@ private:
     bool mic_ = false;
     int foreground_reads_ = 0;
     int mic_reads_ = 0;
+    std::vector<std::uint64_t> closed_;
+    bool alive_fails_ = false;
 };
 
 // An enforcer that changes nothing and remembers what it was asked.

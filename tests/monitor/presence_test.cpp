@@ -125,4 +125,13 @@ TEST(OsPresence, ReadsTheForegroundThroughThePlatform) {
     fp.fake.processes.add(w.pid, "orvane");
     fp.fake.presence.set_foreground(w);
     EXPECT_FALSE(reader->active_context());
+
+    // The window-alive test: a closed window is gone; 0 and every doubt
+    // count as still there.
+    EXPECT_TRUE(reader->window_alive(9));
+    fp.fake.presence.close_window(9);
+    EXPECT_FALSE(reader->window_alive(9));
+    EXPECT_TRUE(reader->window_alive(0));
+    fp.fake.presence.set_failing(true);
+    EXPECT_TRUE(reader->window_alive(9));
 }

@@ -72,6 +72,8 @@ TEST_F(WindowMonitorTest, TheRunningMonitorsAnswersAreItsOwn) {
     fp.fake.presence.set_idle_ms(90'000'000);  // beyond a day: a broken reading
     EXPECT_DOUBLE_EQ(seen->idle_seconds(), 0.0);
     EXPECT_EQ(seen->time_blocks_status(), (json{{"active", false}}));
+    monitor->start_time_blocks(json::array({{{"label", "Write"}, {"minutes", 25}}}), false);
+    EXPECT_EQ(seen->time_blocks_status()["label"], "Write");
 }
 
 TEST_F(WindowMonitorTest, CopiesAreSafeToReadWhileTheMonitorTicks) {

@@ -206,3 +206,26 @@ TEST(X11Presence, WithoutADisplayEveryReadingIsEmpty) {
 }
 
 }  // namespace
+
+// A window is alive while its client has it open and gone once the client
+// ends; handle 0 counts as alive, as every doubt does.
+TEST_F(X11Desktop, WindowAliveUntilItsClientCloses) {
+    Window w = open_window("Pinned");
+    ASSERT_FALSE(w.id.empty());
+    const auto id = static_cast<std::uint64_t>(std::stoull(w.id));
+    EXPECT_TRUE(presence_->window_alive(id));
+    EXPECT_TRUE(presence_->window_alive(0));
+    w.client->stop();
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = !presence_->window_alive(id);
+        if (!gone) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(gone);
+    // The gone window's error stayed in the trap: the connection reads on.
+    Window next = open_window("Next");
+    ASSERT_FALSE(next.id.empty());
+    EXPECT_TRUE(presence_->window_alive(std::stoull(next.id)));
+    ASSERT_TRUE(activate(next));
+    EXPECT_TRUE(foreground_is(next));
+}

@@ -13,8 +13,8 @@
 #include "core/config_manager.h"
 #include "core/text.h"
 #include "data/task_match.h"
+#include "data/triggered_nudges.h"
 #include "gui/companion/change_text.h"
-#include "monitor/triggered_nudges.h"
 
 namespace orvane::gui::chat {
 

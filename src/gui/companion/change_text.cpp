@@ -16,9 +16,9 @@
 #include "data/mission_store.h"
 #include "data/task_in_hand.h"
 #include "data/task_match.h"
+#include "data/triggered_nudges.h"
 #include "gui/companion/seams.h"
 #include "monitor/block_modes.h"
-#include "monitor/triggered_nudges.h"
 
 namespace orvane::gui::companion {
 

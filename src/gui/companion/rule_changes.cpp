@@ -19,6 +19,7 @@
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "data/triggered_nudges.h"
 #include "gui/companion/change_text.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/theme/look_apply.h"
@@ -28,7 +29,6 @@
 #include "monitor/hosts_file.h"
 #include "monitor/quieting.h"
 #include "monitor/site_parts.h"
-#include "monitor/triggered_nudges.h"
 
 namespace orvane::gui::companion {
 

@@ -15,12 +15,12 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "data/mission_store.h"
+#include "data/triggered_nudges.h"
 #include "gui/learned_rules/learned_rules.h"
 #include "monitor/enforce_reprieve.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/presence.h"
 #include "monitor/quieting.h"
-#include "monitor/triggered_nudges.h"
 #include "oslayer/os.h"
 
 namespace orvane::gui::interventions {
@@ -106,6 +106,7 @@ MonitorOps monitor_ops(MonitorThread* m, std::function<void(double)> set_last_en
             return enforcer ? enforcer->kill_app(pattern) : KillResult{};
         };
         ops.foreground_fullscreen = [] { return MonitorThread::is_foreground_fullscreen(); };
+        ops.snooze_wind_down = [m](int minutes) { m->snooze_wind_down(minutes); };
     }
     ops.still_running = [](const std::string& name) { return process_running(name); };
     ops.in_call = [] { return call_state::is_in_call(); };

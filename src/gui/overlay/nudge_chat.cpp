@@ -23,13 +23,13 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "data/mission_store.h"
+#include "data/triggered_nudges.h"
 #include "gui/companion/chat_workers.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "monitor/nudge_reasoning.h"
-#include "monitor/triggered_nudges.h"
 
 namespace orvane::gui::overlay {
 

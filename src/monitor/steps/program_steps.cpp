@@ -1,5 +1,6 @@
 #include "monitor/steps/program_steps.h"
 
+#include "core/log.h"
 #include "data/mission_store.h"
 #include "monitor/mission_nudge.h"
 #include "monitor/monitor_thread.h"
@@ -38,13 +39,7 @@ std::set<std::string> empty_slots(const TickSteps& steps, const drift::DriftHook
 }  // namespace
 
 const std::set<std::string>& awaiting_slots() {
-    static const std::set<std::string> awaiting = {
-        // Away mode, the wind-down and the day's time blocks.
-        "away_active", "wind_down_advance", "time_block_advance", "on_break", "wind_down_status",
-        "time_block_status",
-        // Triggered nudges.
-        "triggered_nudges",
-    };
+    static const std::set<std::string> awaiting = {};
     return awaiting;
 }
 
@@ -129,6 +124,14 @@ ProgramSteps install_program_steps(MonitorThread& monitor, const GoalReader* goa
         };
         steps.drift = [p](const json& context, const DailyMission& mission, double interval) {
             p->drift->judge(context, mission, interval);
+        };
+        p->triggered =
+            std::make_shared<triggered::TriggeredNudges>(host, monitor.ai_ptr(), monitor.presence_ptr());
+        steps.triggered_nudges = [p](const ForegroundContext& ctx, double interval) {
+            p->triggered->check(ctx, interval);
+        };
+        steps.wind_up = [p] {
+            if (!p->triggered->wait_for_checks()) log::info("pin trigger: a lock-on check still runs at stop");
         };
         p->empty_slots = empty_slots(steps, hooks);
     });

@@ -16,6 +16,7 @@
 #include "monitor/steps/drift.h"
 #include "monitor/steps/drift_holds.h"
 #include "monitor/steps/gentle_prompts.h"
+#include "monitor/steps/triggered.h"
 
 namespace orvane {
 
@@ -46,6 +47,8 @@ struct ProgramSteps {
     std::shared_ptr<checkins::DayPrompts> day_prompts;
     // The browser site notice and the extension offer.
     std::shared_ptr<browser_prompts::BrowserPrompts> browser;
+    // The notifications the person armed on apps, windows and sites.
+    std::shared_ptr<triggered::TriggeredNudges> triggered;
     // The slots left empty once installed: tick steps by name, drift
     // judgement hooks as "drift.<name>".
     std::set<std::string> empty_slots;

@@ -203,6 +203,8 @@ public:
     void set_microphone(bool in_use) { script_microphone({in_use}); }
     // Every reading fails (no display, no sound service).
     void set_failing(bool failing);
+    // The window closes: window_alive answers false for it from now on.
+    void close_window(std::uint64_t id);
 
     int foreground_reads() const;
     int microphone_reads() const;
@@ -215,6 +217,7 @@ public:
     bool foreground_covers_monitor() override;
     double idle_seconds() override;
     bool microphone_in_use() override;
+    bool window_alive(std::uint64_t window) override;
 
 private:
     std::optional<FakeWindow> current_window() const;
@@ -224,6 +227,7 @@ private:
     mutable std::mutex mu_;
     TickScript<std::optional<FakeWindow>> foreground_;
     std::vector<FakeWindow> seen_;  // every window that was in front, for window_fullscreen(id)
+    std::vector<std::uint64_t> closed_;
     TickScript<std::uint64_t> idle_ms_;
     TickScript<bool> microphone_;
     bool failing_ = false;

@@ -113,6 +113,17 @@ double FakePresence::idle_seconds() {
     return idle_seconds_from_ms(idle_ms_.take());
 }
 
+void FakePresence::close_window(std::uint64_t id) {
+    std::lock_guard lock(mu_);
+    closed_.push_back(id);
+}
+
+bool FakePresence::window_alive(std::uint64_t window) {
+    std::lock_guard lock(mu_);
+    if (failing_ || window == 0) return true;
+    return std::find(closed_.begin(), closed_.end(), window) == closed_.end();
+}
+
 bool FakePresence::microphone_in_use() {
     std::lock_guard lock(mu_);
     ++microphone_reads_;

@@ -82,6 +82,7 @@ public:
     bool foreground_covers_monitor() override;
     double idle_seconds() override;
     bool microphone_in_use() override;
+    bool window_alive(std::uint64_t window) override;
 };
 
 // UTF-8 <-> UTF-16 conversions shared by the backend.

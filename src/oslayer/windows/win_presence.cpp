@@ -163,6 +163,11 @@ bool WinPresence::foreground_covers_monitor() {
     return mon && covers_monitor_exactly(to_rect(r), *mon);
 }
 
+bool WinPresence::window_alive(std::uint64_t window) {
+    if (!window) return true;
+    return IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window))) != FALSE;
+}
+
 double WinPresence::idle_seconds() {
     LASTINPUTINFO li{};
     li.cbSize = sizeof li;

@@ -147,6 +147,7 @@ public:
     bool foreground_covers_monitor() override;
     double idle_seconds() override;
     bool microphone_in_use() override;
+    bool window_alive(std::uint64_t window) override;
 
     // How many requests the display connection has sent, and how often it
     // asked for the monitor list (tests and benchmarks count round trips).

@@ -133,6 +133,22 @@ int X11Presence::monitor_list_reads() {
     return x_->with([](Connection& c) { return c.monitor_list_reads(); });
 }
 
+bool X11Presence::window_alive(std::uint64_t window) {
+    if (!window) return true;
+    return x_->with(
+        [&](Connection& c) {
+            // A window that is gone answers BadWindow; the trap keeps that
+            // error from reaching the connection's handler.  Any other
+            // failure leaves the window counted as still there.
+            x11::ErrorCatch caught(c.dpy);
+            XWindowAttributes a{};
+            const Status ok = XGetWindowAttributes(c.dpy, static_cast<Window>(window), &a);
+            XSync(c.dpy, False);
+            return ok != 0 || caught.first_code() != BadWindow;
+        },
+        true);
+}
+
 double X11Presence::idle_seconds() {
     return x_->with([](Connection& c) {
         if (!c.has_screensaver) return 0.0;

@@ -1,9 +1,10 @@
-#include "monitor/triggered_nudges.h"
+#include "data/triggered_nudges.h"
 
 #include <QString>
 #include <cmath>
 
 #include "core/clock.h"
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/secure_random.h"
 #include "core/settings.h"
@@ -55,11 +56,36 @@ long long minutes_of(const json& v) {
 
 std::vector<json> load(const ConfigManager& config) {
     std::vector<json> out;
-    const json v = settings::triggered_nudges.get(config);
-    if (!v.is_array()) return out;
-    for (const json& e : v)
-        if (e.is_object()) out.push_back(e);
+    try {
+        const json v = settings::triggered_nudges.get(config);
+        if (!v.is_array()) return out;
+        for (const json& e : v)
+            if (e.is_object()) out.push_back(e);
+    } catch (...) {
+        log_caught("triggered_nudges: load");
+        out.clear();
+    }
     return out;
+}
+
+bool matches(const json& entry, std::string_view app, std::string_view title) {
+    if (!entry.is_object()) return false;
+    const std::string m = lower(trim(text_or_empty(entry.value("match", json()))));
+    if (m.empty()) return false;
+    const std::string kind = text_or_empty(entry.value("match_type", json()));
+    const std::string a = lower(app), t = lower(title);
+    std::size_t from = 0;
+    while (from <= m.size()) {
+        const std::size_t bar = m.find('|', from);
+        const std::string w = trim(m.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+        if (!w.empty()) {
+            const bool in_app = a.find(w) != std::string::npos, in_title = t.find(w) != std::string::npos;
+            if (kind == "app" ? in_app : kind == "title" ? in_title : (in_app || in_title)) return true;
+        }
+        if (bar == std::string::npos) break;
+        from = bar + 1;
+    }
+    return false;
 }
 
 std::optional<std::string> show_as_value(const json& value) {
@@ -81,6 +107,8 @@ std::string show_as_from_legacy_style(const json& value) {
     return NOTIFICATION;
 }
 
+std::string legacy_style_for(std::string_view show_as) { return show_as == NUDGE ? "warn" : "nudge"; }
+
 std::string show_as_of(const json& entry) {
     if (!entry.is_object()) return NOTIFICATION;
     if (auto v = show_as_value(entry.value("show_as", json()))) return *v;
@@ -88,9 +116,13 @@ std::string show_as_of(const json& entry) {
 }
 
 std::optional<std::string> explicit_default(const ConfigManager& config) {
-    if (auto v = show_as_value(json(settings::default_show_as.get(config)))) return v;
-    const std::string legacy = trim(settings::default_nudge_style.get(config));
-    if (!legacy.empty()) return show_as_from_legacy_style(json(legacy));
+    try {
+        if (auto v = show_as_value(json(settings::default_show_as.get(config)))) return v;
+        const std::string legacy = trim(settings::default_nudge_style.get(config));
+        if (!legacy.empty()) return show_as_from_legacy_style(json(legacy));
+    } catch (...) {
+        log_caught("triggered_nudges: explicit_default");
+    }
     return std::nullopt;
 }
 
@@ -104,6 +136,31 @@ std::string show_as_for_change(const json& change, const ConfigManager& config) 
     }
     return default_show_as(config);
 }
+
+bool migrate_config_data(json& data) {
+    if (!data.is_object()) return false;
+    auto it = data.find("settings");
+    if (it == data.end() || !it->is_object()) return false;
+    json& s = *it;
+    bool changed = false;
+    if (auto list = s.find("triggered_nudges"); list != s.end() && list->is_array()) {
+        for (json& e : *list) {
+            if (!e.is_object() || show_as_value(e.value("show_as", json()))) continue;
+            e["show_as"] = show_as_from_legacy_style(e.value("style", json()));
+            changed = true;
+        }
+    }
+    if (!show_as_value(s.value("default_show_as", json()))) {
+        const json legacy = s.value("default_nudge_style", json());
+        if (!legacy.is_null() && !(legacy.is_string() && trim(legacy.get<std::string>()).empty())) {
+            s["default_show_as"] = show_as_from_legacy_style(legacy);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void install_migration() { set_config_data_migration([](json& tree) { return migrate_config_data(tree); }); }
 
 std::string describe_match(const json& match) {
     std::vector<std::string> words;
@@ -168,29 +225,68 @@ long long held(const json& v, long long hi) {
 }  // namespace
 
 json add(ConfigManager& config, const NewTrigger& t) {
-    const long long every = held(t.every, 480);
-    const bool pin = lower(trim(t.mode)) == "pin";
+    const long long every = held(t.every, MAX_EVERY_MINUTES);
+    std::string mode = lower(trim(t.mode)), when = lower(trim(t.when)), kind = lower(trim(t.match_type));
+    if (mode.empty()) mode = "keyword";
+    if (when.empty() || mode == "pin") when = mode == "pin" ? "leave" : "enter";
+    if (kind.empty()) kind = "any";
+    json asked = json::object();
+    if (!t.show_as.empty()) asked["show_as"] = t.show_as;
+    if (!t.style.empty()) asked["style"] = t.style;
+    const std::string show_as = show_as_for_change(asked, config);
     json rec = json::object();
     rec["id"] = secure_random_hex(8);
-    rec["match"] = t.match.is_string() ? t.match : json(text_or_empty(t.match));
-    rec["match_type"] = t.match_type.empty() ? std::string("any") : t.match_type;
-    rec["message"] = t.message;
+    rec["match"] = trim(text_or_empty(t.match));
+    rec["match_type"] = kind;
+    rec["message"] = trim(t.message);
     rec["once"] = every > 0 ? false : t.once;
-    rec["show_as"] = t.show_as == NUDGE ? NUDGE : NOTIFICATION;
-    rec["style"] = t.show_as == NUDGE ? "overlay" : "notification";
-    rec["when"] = pin ? std::string("leave") : (lower(trim(t.when)) == "leave" ? std::string("leave") : std::string("enter"));
-    rec["lock"] = held(t.lock, 300);
-    rec["mode"] = pin ? "pin" : "keyword";
-    rec["description"] = t.description;
+    rec["show_as"] = show_as;
+    rec["style"] = legacy_style_for(show_as);
+    rec["when"] = when;
+    rec["lock"] = held(t.lock, MAX_LOCK_SECONDS);
+    rec["mode"] = mode;
+    rec["description"] = trim(t.description);
     rec["every"] = every;
-    rec["created"] = static_cast<long long>(now());
-    config.update([&](json& tree) {
-        json list = settings::triggered_nudges.read(tree);
-        if (!list.is_array()) list = json::array();
-        list.push_back(rec);
-        settings::triggered_nudges.put(tree, list);
-    });
+    rec["created"] = now();
+    try {
+        config.update([&](json& tree) {
+            json list = settings::triggered_nudges.read(tree);
+            if (!list.is_array()) list = json::array();
+            list.push_back(rec);
+            settings::triggered_nudges.put(tree, list);
+        });
+    } catch (...) {
+        log_caught("triggered_nudges: add");  // the entry is still answered
+    }
     return rec;
+}
+
+bool remove(ConfigManager& config, const std::string& id) {
+    bool removed = false;
+    try {
+        config.update_if([&](json& tree) {
+            json list = settings::triggered_nudges.read(tree);
+            if (!list.is_array()) return false;
+            const auto before = list.size();
+            json kept = json::array();
+            for (json& e : list)
+                if (!(e.is_object() && e.value("id", json()) == json(id))) kept.push_back(std::move(e));
+            removed = kept.size() != before;
+            if (removed) settings::triggered_nudges.put(tree, kept);
+            return removed;
+        });
+    } catch (...) {
+        log_caught("triggered_nudges: remove");
+    }
+    return removed;
+}
+
+long long every_of(const json& entry) {
+    return entry.is_object() ? held(entry.value("every", json()), MAX_EVERY_MINUTES) : 0;
+}
+
+long long lock_of(const json& entry) {
+    return entry.is_object() ? held(entry.value("lock", json()), MAX_LOCK_SECONDS) : 0;
 }
 
 int clear(ConfigManager& config) {
