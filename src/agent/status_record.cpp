@@ -7,6 +7,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "data/mission_store.h"
+#include "monitor/site_parts.h"
 
 namespace orvane::agent {
 
@@ -58,6 +59,7 @@ Providers plain_providers(const PlainProviderInputs& in) {
         MonitorStatus monitor = in.monitor;
         p.get_status = [config, missions, monitor] { return build_status_record(*config, missions, monitor); };
         p.registry = [config] { return get_registry(*config); };
+        p.block_rules = [config] { return site_parts::rules_for_extension(*config); };
     }
     if (in.context_thread) p.get_thread = in.context_thread;
     if (in.declared_activity) p.declared_activity_store = [s = in.declared_activity] { return s; };

@@ -19,6 +19,7 @@
 #include "agent/gui_hop.h"
 #include "agent/local_client.h"
 #include "core/json.h"
+#include "monitor/site_parts.h"
 
 namespace orvane {
 class NotesLibrary;
@@ -60,7 +61,7 @@ inline constexpr const char* NO_PLANNING = "Planning is not available in this Or
 inline constexpr const char* SOURCE_TAKEN =
     "That source belongs to a browser connected to Orvane, so this connection cannot report or collect under it.";
 inline constexpr const char* NO_RECENT_ACTIVITY = "(no recent activity recorded)";
-inline constexpr int BLOCK_RULES_REFRESH_AFTER = 120;
+inline constexpr int BLOCK_RULES_REFRESH_AFTER = site_parts::REFRESH_AFTER_SECONDS;
 
 // The program's side of the tools.  A missing entry is not available.
 struct Providers {

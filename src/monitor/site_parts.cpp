@@ -5,7 +5,15 @@
 #include <string_view>
 
 #include "core/caught.h"
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "monitor/ai_seam.h"
+#include "monitor/block_modes.h"
+#include "monitor/block_windows.h"
 #include "monitor/browser_seam.h"
+#include "monitor/rule_conflicts.h"
 
 namespace orvane::site_parts {
 
@@ -56,6 +64,70 @@ bool matchable(const std::string& host, const std::string& path) {
     return run > 0;
 }
 
+std::pair<std::string, std::string> split(const std::string& raw) { return site_and_path(raw); }
+
+bool is_part(const std::string& raw) {
+    const auto [host, path] = split(raw);
+    return !host.empty() && !path.empty();
+}
+
+std::string normalise(const std::string& raw) {
+    const auto [host, path] = split(raw);
+    return host.empty() || path.empty() ? std::string() : host + path;
+}
+
+namespace {
+
+std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
+
+// The entry's block hours: the first non-empty window under the entry as
+// written, then trimmed and lower-cased, then in its one written form.
+json window_of(const json& windows, const std::string& entry) {
+    if (!windows.is_object()) return nullptr;
+    for (const std::string& key : {entry, lower(trim(entry)), normalise(entry)}) {
+        if (key.empty()) continue;
+        auto it = windows.find(key);
+        if (it != windows.end() && truthy(*it)) return *it;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+json rules_for_extension(const ConfigManager& config, std::optional<QDateTime> now) {
+    json out = json::array();
+    try {
+        if (!block_modes::cuts_sites_off(config)) return out;
+    } catch (const std::exception&) {
+        // A behaviour that cannot be read does not switch the rules off.
+        log_caught("site parts: reading the block behaviour");
+    }
+    const QDateTime at = now ? *now : local_now();
+    const json blocked = settings::websites_blocked.get(config);
+    if (!blocked.is_array()) return out;
+    const json windows = settings::websites_block_windows.get(config);
+    for (const json& item : blocked) {
+        if (!item.is_string()) continue;
+        const std::string entry = item.get<std::string>();
+        const auto [host, path] = split(entry);
+        if (!matchable(host, path)) continue;
+        const json rule{{"host", host}, {"path", path}};
+        if (std::find(out.begin(), out.end(), rule) != out.end()) continue;
+        const json win = window_of(windows, entry);
+        if (!win.is_null() && !block_windows::window_is_open(win, at)) continue;
+        bool spared = false;
+        try {
+            spared = rule_conflicts::never_blocked(config, host, false);
+        } catch (const std::exception&) {
+            log_caught("site parts: the never-block list");
+        }
+        if (spared) continue;
+        out.push_back(rule);
+        if (out.size() >= MAX_PARTS) break;
+    }
+    return out;
+}
+
 std::pair<std::vector<std::string>, std::vector<std::string>> where_it_works(ConfigManager& config) {
     std::vector<std::string> able, behind;
     std::vector<LocalClient> clients;
@@ -94,6 +166,12 @@ std::pair<bool, std::string> availability(ConfigManager& config) {
     }
     if (!behind.empty()) return {false, join_names(behind) + " has an older copy of it that cannot do this yet"};
     return {false, "none of your browsers has it connected"};
+}
+
+std::string row_note(ConfigManager& config, const std::string& entry) {
+    if (!is_part(entry)) return {};
+    const auto [ok, said] = availability(config);
+    return ok ? "just this part, " + said : "does nothing yet: it needs Orvane's browser extension, and " + said;
 }
 
 std::string refusal(ConfigManager& config, const std::string& host) {
