@@ -47,6 +47,7 @@
 #include "core/launch_mode.h"
 #include "core/log.h"
 #include "core/run_marker.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/shutdown_bound.h"
@@ -63,6 +64,10 @@
 #include "data/roadmap_rules.h"
 #include "data/triggered_nudges.h"
 #include "data/wins_store.h"
+#include "dictation/backend_access.h"
+#include "dictation/local_model.h"
+#include "dictation/speech_engine.h"
+#include "dictation/speech_plugin.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/companion/monitor_adapter.h"
 #include "gui/daily_mission/mission_workers.h"
@@ -432,6 +437,18 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto dictation_history =
         std::make_unique<DictationHistory>(data_dir + "/" + std::string(DICTATION_HISTORY_FILE), config.get());
     DictationHistory::set_active(dictation_history.get());
+    //     What dictation needs of the account (the signed-in access token,
+    //     read at each use) and the local speech engine of the plug-in
+    //     beside the program; the model loads now only when the person
+    //     chose local transcription.
+    dictation::set_token_source([c = config.get()] {
+        const auto session = load_session(*c);
+        return session ? session->second : std::string();
+    });
+    if (dictation::install_local_speech_engine(QCoreApplication::applicationDirPath().toStdString()) && !selftest &&
+        to_lower_ascii(trim(settings::voice_backend.get(*config))) == "local")
+        std::thread([name = dictation::resolve_whisper_model_name(config.get())] { dictation::prewarm_model(name); })
+            .detach();
     // What the browser extension reports and the queue of what it shows; the
     // agent area's registry answers the monitor's browser questions.
     auto declared_activity =
@@ -707,6 +724,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                      : engine->rhythm().latest().has_value() != rhythm->has_report() ? "SELFTEST: rhythm store not wired"
                      : !dynamic_cast<GoalsSeamOnStore*>(&window->dispatcher().goals())
                          ? "SELFTEST: companion goals not wired"
+                     : dictation::access_token() != (load_session(*config) ? load_session(*config)->second : "")
+                         ? "SELFTEST: dictation token not wired"
                                                                           : "SELFTEST OK");
     }
     //     What the start says about the run before and the disk.
@@ -840,6 +859,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     focus_profiles.reset();
     templates->flush();
     templates.reset();
+    dictation::set_token_source(nullptr);
     DictationDictionary::set_active(nullptr);
     dictionary->flush();
     dictionary.reset();

@@ -2,12 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "oslayer/sockets.h"
 
 namespace orvane::http {
 
@@ -143,35 +146,28 @@ Response HttpClient::send(const Request& request) const {
     return r;
 }
 
-Response HttpClient::send_once(const Request& request) const {
-    Response r;
-    if (!init_once()) {
-        r.failure = Failure::Setup;
-        r.error = "the transfer layer could not be set up";
-        return r;
-    }
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) {
-        r.failure = Failure::Setup;
-        r.error = "the transfer layer could not start a request";
-        return r;
-    }
+namespace {
+
+// Runs one request on `c` (a fresh handle, or a kept one whose open
+// connection curl reuses) and fills `r`.  Every pointer option is cleared
+// again before it returns, so a kept handle holds nothing of this request.
+void perform(CURL* c, const Options& options, const Request& request, int total_timeout_ms, Response& r) {
     curl_slist* list = nullptr;
     for (const auto& [name, value] : request.headers) list = curl_slist_append(list, (name + ": " + value).c_str());
     // curl would otherwise send "Expect: 100-continue" for larger bodies and wait for it.
     list = curl_slist_append(list, "Expect:");
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(list, curl_slist_free_all);
 
-    Transfer t{curl.get(), &request, &r};
+    Transfer t{c, &request, &r};
     char errbuf[CURL_ERROR_SIZE] = {0};
-    CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options_.follow_redirects ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options.follow_redirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout_ms));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout_ms));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(options.connect_timeout_ms, total_timeout_ms)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout_ms));
+    if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
@@ -179,6 +175,7 @@ Response HttpClient::send_once(const Request& request) const {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     if (request.method == "POST") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -188,23 +185,180 @@ Response HttpClient::send_once(const Request& request) const {
             curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
             curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         }
+    } else {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     }
 
     const CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t connect_us = 0;
     curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connect_us);
     if (rc == CURLE_OK) {
         r.status = static_cast<int>(status);
-        return r;
+        return;
     }
     r.failure = t.stopped_by_sink ? Failure::Aborted : failure_of(rc, connect_us > 0 || status > 0);
     r.error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
     r.timed_out = rc == CURLE_OPERATION_TIMEDOUT;
+    r.malformed = rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_BAD_CONTENT_ENCODING || rc == CURLE_HTTP2 ||
+                  rc == CURLE_UNSUPPORTED_PROTOCOL;
     // A status that arrived before the body broke off is kept for the record;
     // the request still failed.
     r.status = static_cast<int>(status);
+}
+
+Response setup_failure(const char* why) {
+    Response r;
+    r.failure = Failure::Setup;
+    r.error = why;
+    return r;
+}
+
+}  // namespace
+
+Response HttpClient::send_once(const Request& request) const {
+    if (!init_once()) return setup_failure("the transfer layer could not be set up");
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return setup_failure("the transfer layer could not start a request");
+    Response r;
+    perform(curl.get(), options_, request, options_.total_timeout_ms, r);
+    return r;
+}
+
+// ------------------------------------------------------------ kept connection
+//
+// curl keeps a handle's connection open between requests on that handle,
+// but a connection it made for "connect only" is never used for a request.
+// So `open` lets a separate handle make the TCP connection, takes the socket
+// over (that handle must then not close it), and hands it to the kept
+// handle's next request as an already connected socket.
+
+struct KeptConnection::Impl {
+    Options options;
+    std::unique_ptr<CURL, void (*)(CURL*)> handle{nullptr, curl_easy_cleanup};
+    curl_socket_t waiting = CURL_SOCKET_BAD;  // connected by `open`, not yet used
+
+    ~Impl() { drop_waiting(); }
+    void drop_waiting() {
+        if (waiting != CURL_SOCKET_BAD) os::close_socket(static_cast<std::intptr_t>(waiting));
+        waiting = CURL_SOCKET_BAD;
+    }
+};
+
+namespace {
+
+// The connecting handle's sockets: closed as usual, except the one taken over.
+struct Handover {
+    bool keep = false;
+};
+
+int close_unless_kept(void* user, curl_socket_t item) {
+    if (static_cast<Handover*>(user)->keep) return 0;
+    return os::close_socket(static_cast<std::intptr_t>(item));
+}
+
+// The kept handle's next socket: the waiting one, once; any further socket
+// of that request is refused (the request then fails, and its caller
+// decides whether to try again on a fresh connection).
+curl_socket_t adopt_socket(void* user, curlsocktype purpose, struct curl_sockaddr*) {
+    auto* waiting = static_cast<curl_socket_t*>(user);
+    if (purpose != CURLSOCKTYPE_IPCXN || *waiting == CURL_SOCKET_BAD) return CURL_SOCKET_BAD;
+    const curl_socket_t s = *waiting;
+    *waiting = CURL_SOCKET_BAD;
+    return s;
+}
+
+int already_connected(void*, curl_socket_t, curlsocktype) { return CURL_SOCKOPT_ALREADY_CONNECTED; }
+
+// "http://host:port" of an address, for a connection of TCP alone.
+std::string tcp_address(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string out;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME) == CURLUE_OK) {
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            out = std::string("http://") + host + ":" + port + "/";
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+}  // namespace
+
+KeptConnection::KeptConnection(Options options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+}
+
+KeptConnection::~KeptConnection() = default;
+
+bool KeptConnection::open(const std::string& url, int timeout_ms, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    if (!init_once()) return fail("the transfer layer could not be set up");
+    const std::string address = tcp_address(url);
+    if (address.empty()) return fail("the address could not be read");
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return fail("the transfer layer could not start a connection");
+    Handover handover;
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_ms));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms));
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, close_unless_kept);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &handover);
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) return fail(errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc)));
+    curl_socket_t s = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK || s == CURL_SOCKET_BAD)
+        return fail("the connection could not be taken over");
+    handover.keep = true;
+    curl.reset();
+    // A new connection replaces whatever the kept handle still holds.
+    impl_->handle.reset();
+    impl_->drop_waiting();
+    impl_->waiting = s;
+    return true;
+}
+
+Response KeptConnection::send(const Request& request, int timeout_ms) {
+    if (!init_once()) return setup_failure("the transfer layer could not be set up");
+    if (!impl_->handle) impl_->handle.reset(curl_easy_init());
+    CURL* c = impl_->handle.get();
+    if (!c) return setup_failure("the transfer layer could not start a request");
+    const bool adopting = impl_->waiting != CURL_SOCKET_BAD;
+    if (adopting) {
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, adopt_socket);
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &impl_->waiting);
+        curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, already_connected);
+    }
+    Response r;
+    perform(c, impl_->options, request, timeout_ms, r);
+    if (adopting) {
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, nullptr);
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, nullptr);
+        curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, nullptr);
+        // Not taken (the request failed before it needed a connection).
+        impl_->drop_waiting();
+    }
+    // A failed exchange leaves nothing worth keeping.
+    if (r.failure != Failure::None) impl_->handle.reset();
     return r;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,9 @@ struct Options {
     double retry_delay_s = 1.0;     // wait before a retry without a usable retry-after
     double max_retry_after_s = 10.0;  // a longer retry-after is not waited for
     bool follow_redirects = false;
+    // A file of certificate authorities trusted in place of the system's
+    // store (empty: the system's).  Host names are checked either way.
+    std::string ca_file;
 };
 
 struct Request {
@@ -52,6 +56,7 @@ struct Response {
     Failure failure = Failure::None;
     std::string error;  // the transfer layer's description of a failure
     bool timed_out = false;  // the failure was a timeout (connect or whole request)
+    bool malformed = false;  // a Transfer failure because the answer broke the protocol
     int attempts = 0;   // how many times the request was sent
     bool streamed = false;  // some of the body reached on_body
 
@@ -81,6 +86,33 @@ public:
 private:
     Response send_once(const Request& request) const;
     Options options_;
+};
+
+// One connection to one server, kept open between requests, for a client
+// that talks to the same server again and again and wants no new handshake
+// each time.  `open` connects ahead of the first request without sending
+// anything; the next `send` goes over that connection.  Not retried: a
+// failure is the caller's to judge.  One thread at a time.
+class KeptConnection {
+public:
+    explicit KeptConnection(Options options = {});
+    ~KeptConnection();
+    KeptConnection(const KeptConnection&) = delete;
+    KeptConnection& operator=(const KeptConnection&) = delete;
+
+    // Connects to the host and port of `url` now (TCP only: an https
+    // server's TLS handshake follows with the first request).  False, with
+    // the reason in `error`, when no connection came within `timeout_ms`.
+    bool open(const std::string& url, int timeout_ms, std::string* error = nullptr);
+    // Sends one request, over the open connection when there is one, else
+    // over a new one; `timeout_ms` bounds the whole exchange.  The
+    // connection stays open for the next request unless the answer said it
+    // closes or the exchange failed.  Never throws.
+    Response send(const Request& request, int timeout_ms);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // The events of a server-sent-events stream, as they complete.  Lines may

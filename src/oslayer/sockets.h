@@ -10,4 +10,8 @@ namespace orvane::os {
 // never shared with another socket while this one holds it.
 void exclusive_listen_options(std::intptr_t socket);
 
+// Closes a socket the program holds on its own (one a transfer library
+// connected and handed over).  Answers 0, or -1 when the system refused.
+int close_socket(std::intptr_t socket);
+
 }  // namespace orvane::os

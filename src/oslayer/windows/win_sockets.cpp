@@ -11,4 +11,6 @@ void exclusive_listen_options(std::intptr_t socket) {
                  sizeof yes);
 }
 
+int close_socket(std::intptr_t socket) { return ::closesocket(static_cast<SOCKET>(socket)) == 0 ? 0 : -1; }
+
 }  // namespace orvane::os

@@ -1,4 +1,5 @@
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "oslayer/sockets.h"
 
@@ -10,5 +11,7 @@ void exclusive_listen_options(std::intptr_t socket) {
     const int yes = 1;
     ::setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
+
+int close_socket(std::intptr_t socket) { return ::close(static_cast<int>(socket)) == 0 ? 0 : -1; }
 
 }  // namespace orvane::os

@@ -1,0 +1,50 @@
+#include "dictation/backend_access.h"
+
+#include <mutex>
+#include <utility>
+
+#include "ai/ai_settings.h"
+#include "core/config_manager.h"
+
+namespace orvane::dictation {
+
+namespace {
+
+std::mutex g_mu;
+TokenSource& source() {
+    static TokenSource s;
+    return s;
+}
+
+}  // namespace
+
+void set_token_source(TokenSource s) {
+    std::lock_guard lock(g_mu);
+    source() = std::move(s);
+}
+
+std::string access_token() {
+    TokenSource s;
+    {
+        std::lock_guard lock(g_mu);
+        s = source();
+    }
+    if (!s) return {};
+    try {
+        return s();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string cloud_backend_url(const ConfigManager* config) {
+    if (!config) return {};
+    try {
+        const std::string own = ai::settings::backend_url(*config);
+        return own.empty() ? std::string(ai::settings::default_hosted_backend_url()) : own;
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace orvane::dictation

@@ -1,0 +1,30 @@
+// What dictation needs of the account: the access token of the signed-in
+// account and the backend's address.  The account area owns how the token
+// is obtained; start-up installs a source that reads it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace orvane {
+class ConfigManager;
+}
+
+namespace orvane::dictation {
+
+// Answers the signed-in account's access token, empty when nobody is
+// signed in.  Called on the speech worker's threads.
+using TokenSource = std::function<std::string()>;
+
+// Installs the source (an empty one: nobody is ever signed in).
+void set_token_source(TokenSource source);
+// The token now; empty when there is no source, no account or the source
+// failed.  Never logged: callers log only whether one is set.
+std::string access_token();
+
+// The backend's base address: `zuveve_backend_url` trimmed, without a
+// trailing "/", else the AI engine's built-in hosted address; empty with no
+// configuration.
+std::string cloud_backend_url(const ConfigManager* config);
+
+}  // namespace orvane::dictation

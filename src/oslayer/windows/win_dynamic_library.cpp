@@ -1,0 +1,57 @@
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "oslayer/dynamic_library.h"
+
+namespace orvane::os {
+
+namespace {
+
+std::wstring wide(const std::string& s) {
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+class WinLibrary final : public DynamicLibrary {
+public:
+    explicit WinLibrary(HMODULE module) : module_(module) {}
+    ~WinLibrary() override { FreeLibrary(module_); }
+    void* symbol(const std::string& name) override {
+        return reinterpret_cast<void*>(GetProcAddress(module_, name.c_str()));
+    }
+
+private:
+    HMODULE module_;
+};
+
+class WinLibraries final : public DynamicLibraries {
+public:
+    std::unique_ptr<DynamicLibrary> open(const std::string& path, std::string* error) override {
+        const std::wstring w = wide(path);
+        // The library's own folder and the system folders resolve what it
+        // needs; the current folder and PATH are never searched.
+        HMODULE m = w.empty() ? nullptr
+                              : LoadLibraryExW(w.c_str(), nullptr,
+                                               LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+        if (!m) {
+            if (error) *error = "the library could not be loaded (error " + std::to_string(GetLastError()) + ")";
+            return nullptr;
+        }
+        return std::make_unique<WinLibrary>(m);
+    }
+    std::string file_name(const std::string& base) override { return base + ".dll"; }
+};
+
+}  // namespace
+
+DynamicLibraries& native_dynamic_libraries() {
+    static WinLibraries libraries;
+    return libraries;
+}
+
+}  // namespace orvane::os

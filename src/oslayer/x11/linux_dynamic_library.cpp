@@ -1,0 +1,50 @@
+#include <dlfcn.h>
+
+#include <memory>
+#include <string>
+
+#include "oslayer/dynamic_library.h"
+
+namespace orvane::os {
+
+namespace {
+
+class LinuxLibrary final : public DynamicLibrary {
+public:
+    explicit LinuxLibrary(void* handle) : handle_(handle) {}
+    ~LinuxLibrary() override { ::dlclose(handle_); }
+    void* symbol(const std::string& name) override { return ::dlsym(handle_, name.c_str()); }
+
+private:
+    void* handle_;
+};
+
+class LinuxLibraries final : public DynamicLibraries {
+public:
+    std::unique_ptr<DynamicLibrary> open(const std::string& path, std::string* error) override {
+        // A bare name would make dlopen search the system's folders.
+        if (path.find('/') == std::string::npos) {
+            if (error) *error = "not a full path";
+            return nullptr;
+        }
+        void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!h) {
+            if (error) {
+                const char* why = ::dlerror();
+                *error = why ? why : "the library could not be loaded";
+            }
+            return nullptr;
+        }
+        return std::make_unique<LinuxLibrary>(h);
+    }
+    std::string file_name(const std::string& base) override { return "lib" + base + ".so"; }
+};
+
+}  // namespace
+
+DynamicLibraries& native_dynamic_libraries() {
+    static LinuxLibraries libraries;
+    return libraries;
+}
+
+}  // namespace orvane::os
