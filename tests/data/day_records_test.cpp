@@ -189,15 +189,20 @@ TEST(CleanBlocks, KeepsOnlyUsableBlocks) {
         json{{"label", "zero"}, {"minutes", 0}},
         json{{"label", "   "}, {"minutes", 30}},
         json{{"label", "text minutes"}, {"minutes", "30"}},
+        json{{"label", "word minutes"}, {"minutes", "half an hour"}},
+        json{{"label", "no minutes"}},
         json("not a record"),
         json{{"label", std::string(100, 'x')}, {"minutes", 5}},
     });
     const json out = clean_blocks(in);
-    ASSERT_EQ(out.size(), 4u);
-    EXPECT_EQ(out[0], (json{{"label", "Deep work"}, {"minutes", 90}}));
-    EXPECT_EQ(out[1]["minutes"], 480);
-    EXPECT_EQ(out[2], (json{{"label", "From title"}, {"minutes", 1}}));
-    EXPECT_EQ(out[3]["label"].get<std::string>().size(), 80u);
+    ASSERT_EQ(out.size(), 5u);
+    // Minutes are held as a real number; a text that reads as one counts.
+    EXPECT_EQ(out[0], (json{{"label", "Deep work"}, {"minutes", 90.0}}));
+    EXPECT_TRUE(out[0]["minutes"].is_number_float());
+    EXPECT_EQ(out[1]["minutes"], 480.0);
+    EXPECT_EQ(out[2], (json{{"label", "From title"}, {"minutes", 1.0}}));
+    EXPECT_EQ(out[3], (json{{"label", "text minutes"}, {"minutes", 30.0}}));
+    EXPECT_EQ(out[4]["label"].get<std::string>().size(), 80u);
     EXPECT_TRUE(clean_blocks(json::object()).empty());
 }
 
