@@ -1,6 +1,7 @@
 // The program's start-up order, its event loop and its shutdown.
 #include "boot.h"
 #include "chat_wiring.h"
+#include "day_wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,13 +53,16 @@
 #include "core/shell_services.h"
 #include "core/shutdown_bound.h"
 #include "core/store_files.h"
+#include "core/text.h"
 #include "data/brain_dump_store.h"
+#include "data/cowork.h"
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
 #include "data/goal_store.h"
 #include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "data/preset_stores.h"
+#include "data/reminders.h"
 #include "data/rhythm.h"
 #include "data/task_log.h"
 #include "data/roadmap_rules.h"
@@ -69,6 +73,7 @@
 #include "dictation/speech_engine.h"
 #include "dictation/speech_plugin.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/today/planned_blocks.h"
 #include "gui/companion/monitor_adapter.h"
 #include "gui/daily_mission/mission_workers.h"
 #include "gui/day_page/day_pages.h"
@@ -132,6 +137,12 @@ public:
         if (!horizon.empty()) more.horizon = horizon;
         if (!parent_id.empty() && store_->get(parent_id)) more.parent_id = parent_id;
         return store_->add(title, more).id;
+    }
+    std::optional<std::string> titled(const std::string& title) override {
+        for (const json& g : store_->all())
+            if (QString::fromStdString(trim(get_str(g, "title"))).toLower().toStdString() == title)
+                return get_str(g, "id");
+        return std::nullopt;
     }
 
 private:
@@ -416,6 +427,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The latest rhythm report; the engine reads it through its rhythm
     //     reader, so the store lives as long as the last engine does.
     auto rhythm = std::make_shared<RhythmStore>(data_dir + "/" + std::string(RHYTHM_FILE));
+    //     The co-work sessions, then the reminders (the sync worker writes
+    //     into the reminder store; the window and the situation read both).
+    auto cowork = std::make_unique<CoworkStore>(data_dir + "/" + std::string(COWORK_FILE));
+    auto reminders = std::make_unique<ReminderStore>(data_dir + "/" + std::string(REMINDERS_FILE));
     auto templates = std::make_unique<MissionTemplateStore>(data_dir + "/" + std::string(MISSION_TEMPLATES_FILE));
     auto focus_profiles = std::make_unique<FocusProfileStore>(data_dir + "/" + std::string(FOCUS_PROFILES_FILE));
     auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
@@ -465,6 +480,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // 18. The live picture of the day over the stores.
     auto situation = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = missions.get(),
                                                                                 .goals = goals.get(),
+                                                                                .reminders = reminders.get(),
                                                                                 .brain_dump = brain_dump.get(),
                                                                                 .learning = learning.get(),
                                                                                 .profiles = profiles.get(),
@@ -477,6 +493,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     stores.brain_dump_store = brain_dump.get();
     stores.learning_store = learning.get();
     stores.rhythm_store = rhythm.get();
+    stores.cowork_store = cowork.get();
+    stores.reminder_store = reminders.get();
     stores.template_store = templates.get();
     stores.focus_profile_store = focus_profiles.get();
     stores.wins_store = wins.get();
@@ -505,6 +523,21 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     window->dispatcher().set_wins(std::make_shared<WinsSeamOnStore>(wins.get()));
     window->dispatcher().set_rhythm(std::make_shared<RhythmSeamOnStore>(rhythm));
     window->dispatcher().set_goals(std::make_shared<GoalsSeamOnStore>(goals.get()));
+    //     The day's changes reach the day stores and the Today page; the
+    //     planned blocks start at their set time on the window's refresh.
+    const auto planned_blocks = app::wire_day(*window, app::DayStores{.config = config.get(),
+                                                                      .missions = missions.get(),
+                                                                      .task_log = task_log.get(),
+                                                                      .reminders = reminders.get(),
+                                                                      .cowork = cowork.get(),
+                                                                      .learning = learning.get(),
+                                                                      .focus_profiles = focus_profiles.get()});
+    //     Due reminders: 8 s after the start, then every minute, handed to
+    //     the window's firing side.
+    app::ReminderDueCheck reminder_check(*reminders, [w = window.get()](const std::vector<Reminder>& due) {
+        app::fire_due_reminders(*w, due);
+    });
+    reminder_check.start();
 
     //     The one floating companion window, over the shared conversation.
     std::unique_ptr<gui::chat::ChatWidget> chat = app::make_chat_widget(*config, conversation.get(), profiles.get(),
@@ -726,6 +759,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                          ? "SELFTEST: companion goals not wired"
                      : dictation::access_token() != (load_session(*config) ? load_session(*config)->second : "")
                          ? "SELFTEST: dictation token not wired"
+                     : window->stores().reminder_store != reminders.get() || window->dispatcher().reminders() != reminders.get()
+                         ? "SELFTEST: reminder store not wired"
+                     : window->stores().cowork_store != cowork.get() || window->dispatcher().cowork() != cowork.get()
+                         ? "SELFTEST: co-work store not wired"
                                                                           : "SELFTEST OK");
     }
     //     What the start says about the run before and the disk.
@@ -855,6 +892,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     learning.reset();
     wins->flush();
     wins.reset();
+    reminder_check.first_timer().stop();
+    reminder_check.minute_timer().stop();
+    reminders->flush();
+    reminders.reset();
+    cowork->flush();
+    cowork.reset();
     focus_profiles->flush();
     focus_profiles.reset();
     templates->flush();

@@ -78,10 +78,10 @@ std::map<std::string, json> planned_map(const ConfigManager& config) {
     return out;
 }
 
-// The one write path: empty days and days before today minus KEEP_DAYS go.
+// The one write path: empty days and days before today minus PLANNED_KEEP_DAYS go.
 void write_planned(ConfigManager& config, const std::map<std::string, json>& days, const std::string& today,
                    bool trim_old = true) {
-    const QDate keep_from = date_of(today).addDays(-KEEP_DAYS);
+    const QDate keep_from = date_of(today).addDays(-PLANNED_KEEP_DAYS);
     json out = json::object();
     for (const auto& [day, blocks] : days) {
         if (!blocks.is_array() || blocks.empty()) continue;

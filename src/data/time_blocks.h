@@ -40,7 +40,7 @@ inline constexpr const char* DATE_KEY = "tb_date";
 inline constexpr int MAX_MINUTES = 480;
 inline constexpr std::size_t MAX_BLOCK_LABEL = 80;
 // Planned days older than this many days before today go at the next write.
-inline constexpr int KEEP_DAYS = 14;
+inline constexpr int PLANNED_KEEP_DAYS = 14;
 // How late a set start time may still start the blocks by itself.
 inline constexpr int GRACE_MINUTES = 10;
 

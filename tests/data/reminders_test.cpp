@@ -57,7 +57,8 @@ protected:
     test::TempDir dir_;
     std::string path_ = dir_.file("data/reminders.json");
     std::unique_ptr<ReminderStore> store_;
-    int added_ = 0, updated_ = 0, removed_ = 0;
+    // Signals come on the thread that made the change (the sync test has two).
+    std::atomic<int> added_{0}, updated_{0}, removed_{0};
 };
 
 TEST_F(Reminders, RepeatsRollToTheNextMatchingDayAtTheSameWallClockTime) {
@@ -260,7 +261,7 @@ TEST_F(Reminders, SyncOperations) {
     newer["content"] = "pick up the keys";
     EXPECT_TRUE(store().sync_upsert(newer));
     EXPECT_EQ(store().get(local.id)->content, "pick up the keys");
-    EXPECT_EQ(updated_, 1);
+    EXPECT_EQ(updated_.load(), 1);
 
     // A record whose id has a tombstone drops it and is added.
     store().record_tombstone("from-phone", 100.0);

@@ -49,8 +49,11 @@ ChangeDispatcher::ChangeDispatcher(ConfigManager* config, QWidget* window)
       task_log_(std::make_shared<TaskLogSeam>()),
       profiles_(std::make_shared<FocusProfilesSeam>()),
       wins_(std::make_shared<WinsSeam>()),
-      rhythm_(std::make_shared<RhythmSeam>()) {
+      rhythm_(std::make_shared<RhythmSeam>()),
+      browser_(std::make_shared<BrowserMessages>()),
+      browser_asker_(modal_browser_asker(window)) {
     add_rule_handlers(*this);
+    add_day_handlers(*this);
 }
 
 ChangeDispatcher::~ChangeDispatcher() = default;
@@ -60,7 +63,11 @@ void ChangeDispatcher::set_monitor(std::shared_ptr<CompanionMonitor> m) {
 }
 void ChangeDispatcher::set_goals(std::shared_ptr<GoalsSeam> s) { goals_ = s ? std::move(s) : std::make_shared<GoalsSeam>(); }
 void ChangeDispatcher::set_task_log(std::shared_ptr<TaskLogSeam> s) {
+    task_log_set_ = s != nullptr;
     task_log_ = s ? std::move(s) : std::make_shared<TaskLogSeam>();
+}
+void ChangeDispatcher::set_browser(std::shared_ptr<BrowserMessages> b) {
+    browser_ = b ? std::move(b) : std::make_shared<BrowserMessages>();
 }
 void ChangeDispatcher::set_focus_profiles(std::shared_ptr<FocusProfilesSeam> s) {
     profiles_ = s ? std::move(s) : std::make_shared<FocusProfilesSeam>();

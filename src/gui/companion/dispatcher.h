@@ -24,6 +24,7 @@
 
 #include "core/change_applier.h"
 #include "core/json.h"
+#include "gui/companion/day_seams.h"
 #include "gui/companion/questions.h"
 #include "gui/companion/seams.h"
 
@@ -31,7 +32,10 @@ class QWidget;
 
 namespace orvane {
 class ConfigManager;
+class CoworkStore;
+class LearningStore;
 class MissionStore;
+class ReminderStore;
 namespace ai {
 class AIActionLog;
 }
@@ -89,6 +93,12 @@ public:
     void set_focus_profiles(std::shared_ptr<FocusProfilesSeam> s);
     void set_wins(std::shared_ptr<WinsSeam> s);
     void set_rhythm(std::shared_ptr<RhythmSeam> s);
+    void set_reminders(ReminderStore* s) { reminders_ = s; }
+    void set_cowork(CoworkStore* s) { cowork_ = s; }
+    void set_learning(LearningStore* s) { learning_ = s; }
+    void set_day_parts(DayParts parts) { day_parts_ = std::move(parts); }
+    void set_browser(std::shared_ptr<BrowserMessages> b);
+    void set_browser_asker(BrowserAsker asker) { browser_asker_ = std::move(asker); }
 
     ConfigManager* config() const { return config_; }
     MissionStore* mission_store() const { return missions_; }
@@ -100,6 +110,19 @@ public:
     WinsSeam& wins() { return *wins_; }
     RhythmSeam& rhythm() { return *rhythm_; }
     CompanionMonitor& monitor() { return *monitor_; }
+    bool has_task_log() const { return task_log_set_; }
+    ReminderStore* reminders() const { return reminders_; }
+    CoworkStore* cowork() const { return cowork_; }
+    LearningStore* learning() const { return learning_; }
+    const DayParts& day_parts() const { return day_parts_; }
+    BrowserMessages& browser() { return *browser_; }
+    const BrowserAsker& browser_asker() const { return browser_asker_; }
+
+    // Puts removed tasks back on today's list at their places (in order of
+    // their place, each held to the list's length), with their own ids; a
+    // task already on the list is skipped.  Opens today's record when there
+    // is none.  Answers how many went back.  Store failures go to the caller.
+    int restore_tasks_at(const json& snapshot);
 
     // The handler of an action (areas that own an action add theirs).  An
     // action of the vocabulary without a handler is refused as not yet
@@ -134,6 +157,13 @@ private:
     std::shared_ptr<FocusProfilesSeam> profiles_;
     std::shared_ptr<WinsSeam> wins_;
     std::shared_ptr<RhythmSeam> rhythm_;
+    bool task_log_set_ = false;
+    ReminderStore* reminders_ = nullptr;
+    CoworkStore* cowork_ = nullptr;
+    LearningStore* learning_ = nullptr;
+    DayParts day_parts_;
+    std::shared_ptr<BrowserMessages> browser_;
+    BrowserAsker browser_asker_;
     std::map<std::string, Handler, std::less<>> handlers_;
     bool busy_ = false;
     std::vector<Waiting> queue_;
@@ -146,5 +176,10 @@ private:
 // screen, app limits, holds, schedules, hours on rules, app and site
 // notifications, settings, accent, theme, companion window, quieting).
 void add_rule_handlers(ChangeDispatcher& dispatcher);
+// The handlers of the task, day and feature changes (tasks, clearing by a
+// phrase and its undo, pauses, reminders, wins, focus profiles,
+// co-working, away time, wind-down, time blocks, goals, flashcards,
+// browser messages).
+void add_day_handlers(ChangeDispatcher& dispatcher);
 
 }  // namespace orvane::gui::companion

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -10,6 +11,7 @@
 #include "ai/safe_settings.h"
 #include "core/caught.h"
 #include "core/text.h"
+#include "gui/companion/day_seams.h"
 #include "gui/companion/change_text.h"
 
 namespace orvane::gui::companion {
@@ -71,6 +73,71 @@ Question loosening_question(const json& change, const ConfigManager* config) {
             what += ": " + spoken(change["key"].get<std::string>()).toStdString();
     }
     return {QString::fromUtf8(kLoosenTitle), QString::fromUtf8(kLoosenText).arg(QString::fromStdString(what))};
+}
+
+QMessageBox* browser_box(QWidget* parent, const BrowserBox& b, bool connect) {
+    auto* box = new QMessageBox(connect ? QMessageBox::Information : QMessageBox::Question, b.title, b.text,
+                                QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);  // the browser names come from outside
+    box->setInformativeText(b.informative);
+    for (const QString& label : b.buttons) {
+        const bool last = &label == &b.buttons.back();
+        box->addButton(label, connect && last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (!connect) box->addButton(QStringLiteral("Not now"), QMessageBox::RejectRole);
+    // The last button (Not now, Close) is the default and the escape.
+    const QList<QAbstractButton*> buttons = box->buttons();
+    for (QAbstractButton* btn : buttons)
+        if (box->buttonRole(btn) == QMessageBox::RejectRole) {
+            box->setDefaultButton(static_cast<QPushButton*>(btn));
+            box->setEscapeButton(btn);
+        }
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
+BrowserAsker modal_browser_asker(QWidget* parent) {
+    QPointer<QWidget> owner(parent);
+    const auto offscreen = [] { return QGuiApplication::platformName() == QLatin1String("offscreen"); };
+    BrowserAsker a;
+    a.which_browser = [owner, offscreen](const BrowserBox& b) -> std::optional<std::size_t> {
+        try {
+            if (offscreen() || b.buttons.empty()) return std::nullopt;
+            QPointer<QMessageBox> box = browser_box(owner.data(), b, false);
+            box->exec();
+            std::optional<std::size_t> out;
+            if (box) {
+                QAbstractButton* clicked = box->clickedButton();
+                if (clicked && box->buttonRole(clicked) == QMessageBox::AcceptRole) {
+                    const auto i = std::find(b.buttons.begin(), b.buttons.end(), clicked->text());
+                    if (i != b.buttons.end()) out = static_cast<std::size_t>(i - b.buttons.begin());
+                }
+                box->deleteLater();
+            }
+            return out;
+        } catch (...) {
+            log_caught("browser question");
+            return std::nullopt;
+        }
+    };
+    a.offer_connect = [owner, offscreen](const BrowserBox& b) {
+        try {
+            if (offscreen() || b.buttons.empty()) return false;
+            QPointer<QMessageBox> box = browser_box(owner.data(), b, true);
+            box->exec();
+            bool wants_code = false;
+            if (box) {
+                QAbstractButton* clicked = box->clickedButton();
+                wants_code = clicked && box->buttonRole(clicked) == QMessageBox::AcceptRole;
+                box->deleteLater();
+            }
+            return wants_code;
+        } catch (...) {
+            log_caught("browser connect offer");
+            return false;
+        }
+    };
+    return a;
 }
 
 }  // namespace orvane::gui::companion

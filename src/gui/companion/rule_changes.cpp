@@ -21,6 +21,7 @@
 #include "core/text.h"
 #include "data/triggered_nudges.h"
 #include "gui/companion/change_text.h"
+#include "gui/companion/change_fields.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/theme/look_apply.h"
 #include "gui/theme/palettes.h"
@@ -44,31 +45,12 @@ inline constexpr char kUnknownQuietKind[] = "That isn't a kind of pop-up Orvane 
 
 namespace {
 
+using fields::field;
+using fields::first_text;
+using fields::lower;
+using fields::text_of;
+
 namespace cr = companion_rules;
-
-std::string lower(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
-}
-
-const json& field(const json& change, const char* key) {
-    static const json none;
-    const auto it = change.find(key);
-    return it == change.end() ? none : *it;
-}
-
-std::string text_of(const json& v) {
-    if (v.is_string()) return v.get<std::string>();
-    if (v.is_number() || v.is_boolean()) return v.dump();
-    return {};
-}
-
-std::string first_text(const json& change, std::initializer_list<const char*> keys) {
-    for (const char* k : keys) {
-        const std::string t = trim(text_of(field(change, k)));
-        if (!t.empty()) return t;
-    }
-    return {};
-}
 
 void refuse(json& change, const char* why) {
     change[change_keys::DONE] = false;

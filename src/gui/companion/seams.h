@@ -46,6 +46,9 @@ public:
     virtual int start_time_blocks(const json& blocks) { return (void)blocks, 0; }
     virtual bool skip_time_block() { return false; }
     virtual void cancel_time_blocks(const std::string& reason) { (void)reason; }
+    // Whether this monitor runs away time, wind-down and time blocks (the
+    // calls above); without them the day's changes say they are not there.
+    virtual bool runs_day_modes() const { return false; }
 };
 
 // The day's stores that other areas own.  Each default knows nothing and
@@ -58,6 +61,8 @@ public:
                                            const std::string& parent_id) {
         return (void)title, (void)horizon, (void)parent_id, std::nullopt;
     }
+    // The id of the first goal whose trimmed, lower-cased title is `title`.
+    virtual std::optional<std::string> titled(const std::string& title) { return (void)title, std::nullopt; }
 };
 class TaskLogSeam {
 public:

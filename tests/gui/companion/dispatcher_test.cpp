@@ -444,6 +444,7 @@ TEST_F(Dispatcher, QuietingAKindForAWhile) {
 }
 
 TEST_F(Dispatcher, ActionsWithoutTheirHandlerYetNeverReadAsDone) {
+    d.set_handler("add_task", nullptr);  // as before the day's handlers existed
     const ApplyResult r = apply(json::array({{{"action", "add_task"}, {"title", "Write the report"}}}));
     EXPECT_EQ(r.missed, std::vector<std::string>{"That change didn't go through. Orvane can't make that change yet."});
     EXPECT_TRUE(success.empty());

@@ -7,10 +7,12 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "gui/companion/day_seams.h"
 #include "gui/companion/questions.h"
 #include "gui/theme/typography.h"
 
@@ -54,5 +56,25 @@ int main(int argc, char** argv) {
     shot(&window,
          companion::loosening_question(json{{"action", "remove_blocked_website"}, {"value", "news.example"}}, nullptr),
          "question-loosen");
+    // The two browser boxes of a message for a browser.
+    for (const auto& [box, connect, name] :
+         {std::tuple{companion::BrowserBox{QStringLiteral("Which browser?"),
+                                           QStringLiteral("More than one of your browsers answers to chrome."),
+                                           QStringLiteral("Which one should get it?"),
+                                           {QStringLiteral("Send to Chrome"), QStringLiteral("Send to Chrome Beta")}},
+                     false, "question-which-browser"},
+          std::tuple{companion::BrowserBox{QStringLiteral("No browser to send that to"),
+                                           QStringLiteral("No browser is connected yet, so there is nowhere to put that."),
+                                           QStringLiteral("Open the browser you want, add the Orvane extension to it, "
+                                                          "and press Connect this browser inside the extension."),
+                                           {QStringLiteral("Show me a code instead"), QStringLiteral("Close")}},
+                     true, "question-connect-browser"}}) {
+        QMessageBox* b = companion::browser_box(&window, box, connect);
+        b->setWindowModality(Qt::NonModal);
+        b->show();
+        shots::settle(700);
+        shots::save_window(b, QLatin1String(name));
+        delete b;
+    }
     return shots::failures() ? 1 : 0;
 }

@@ -1,0 +1,170 @@
+#include "day_wiring.h"
+
+#include <QString>
+
+#include "core/caught.h"
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "data/cowork.h"
+#include "data/day_records.h"
+#include "data/reminders.h"
+#include "data/time_blocks.h"
+#include "gui/companion/dispatcher.h"
+#include "gui/companion/store_seams.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/surfaces/capsule.h"
+#include "gui/surfaces/toast.h"
+#include "gui/today/planned_blocks.h"
+#include "monitor/window_monitor.h"
+
+namespace orvane::app {
+
+namespace {
+
+// The question's clause for why the blocks waited.
+QString held_clause(const std::string& reason) {
+    if (reason == "paused") return QStringLiteral("watching was paused");
+    if (reason == "away") return QStringLiteral("you were away");
+    if (reason == "done_for_day") return QStringLiteral("you had said you were done for the day");
+    if (reason == "quiet") return QStringLiteral("everything was on quiet");
+    if (reason == "cowork") return QStringLiteral("you were co-working");
+    if (reason == "focus") return QStringLiteral("a focus timer was running");
+    if (reason == "break") return QStringLiteral("you were on a break");
+    if (reason == "running") return QStringLiteral("other blocks were running");
+    if (reason == "failed") return QStringLiteral("they could not be started then");
+    return QStringLiteral("I was not running then");
+}
+
+}  // namespace
+
+ReminderDueCheck::ReminderDueCheck(ReminderStore& store, std::function<void(const std::vector<Reminder>&)> fire,
+                                   QObject* parent)
+    : QObject(parent), store_(store), fire_(std::move(fire)) {
+    first_.setSingleShot(true);
+    first_.setInterval(kFirstReminderCheckMs);
+    every_.setInterval(kReminderCheckMs);
+    connect(&first_, &QTimer::timeout, this, [this] { check(); });
+    connect(&every_, &QTimer::timeout, this, [this] { check(); });
+}
+
+void ReminderDueCheck::start() {
+    first_.start();
+    every_.start();
+}
+
+std::size_t ReminderDueCheck::check() {
+    try {
+        const std::vector<Reminder> due = store_.due();
+        if (due.empty() || !fire_) return 0;
+        fire_(due);
+        return due.size();
+    } catch (...) {
+        log_caught("reminder due check");
+        return 0;
+    }
+}
+
+void fire_due_reminders(gui::dashboard::Dashboard&, const std::vector<Reminder>& due) {
+    (void)due;  // left waiting until the firing side is built
+}
+
+std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& window, const DayStores& stores) {
+    using namespace gui::companion;
+    ChangeDispatcher& d = window.dispatcher();
+    d.set_reminders(stores.reminders);
+    d.set_cowork(stores.cowork);
+    d.set_learning(stores.learning);
+    if (stores.task_log) d.set_task_log(std::make_shared<TaskLogOnStore>(*stores.task_log));
+    // Applying a profile is the Today page's own step, not built yet: the
+    // profiles are found, and the change says it cannot apply one.
+    if (stores.focus_profiles)
+        d.set_focus_profiles(std::make_shared<FocusProfilesOnStore>(*stores.focus_profiles, nullptr));
+
+    gui::dashboard::Dashboard* w = &window;
+    DayParts parts;
+    parts.refresh_today = [w] {
+        if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
+    };
+    // The "From earlier days" panel is part of the Today repaint.
+    parts.refresh_unfinished_panel = parts.refresh_today;
+    parts.push_undo = [w](const QString& label, std::function<void()> undo, const QString& toast) {
+        w->push_undo(label, std::move(undo), {}, toast);
+        gui::surfaces::ToastOptions with_undo;
+        with_undo.action_label = QStringLiteral("Undo");
+        with_undo.action_callback = [w] { w->dashboard_undo(); };
+        gui::surfaces::show_toast(w, toast, QStringLiteral("info"), with_undo);
+    };
+    if (stores.task_log) {
+        TaskLog* log = stores.task_log;
+        parts.offer_undo_let_go = [w, log, refresh = parts.refresh_today](const std::vector<std::string>& ids,
+                                                                          const QString& message) {
+            auto put_back = [log, ids, refresh] {
+                log->undo_let_go(ids);
+                if (refresh) refresh();
+            };
+            w->push_undo(message.toLower(), put_back, {}, message);
+            gui::surfaces::ToastOptions with_undo;
+            with_undo.action_label = QStringLiteral("Undo");
+            with_undo.action_callback = [w] { w->dashboard_undo(); };
+            gui::surfaces::show_toast(w, message, QStringLiteral("info"), with_undo);
+        };
+    }
+    // The co-working flow in the companion window is not built yet: a
+    // session starts in the store and the window stays as it is.
+    parts.enter_cowork_mode = [](const json& session, const QString&) {
+        log::infof("Co-work session %s started; the co-working window is not part of this build",
+                   get_str(session, "id"));
+    };
+    d.set_day_parts(parts);
+
+    // The planned-blocks start check, on the window's refresh.
+    gui::today::PlannedBlocks::Parts blocks;
+    blocks.config = stores.config;
+    blocks.has_monitor = [w] { return w->monitor() && w->dispatcher().monitor().runs_day_modes(); };
+    blocks.arm = [w](const json& plan, bool) { return w->dispatcher().monitor().start_time_blocks(plan); };
+    blocks.hold = [w, config = stores.config, cowork = stores.cowork] {
+        gui::today::BlocksHold h;
+        h.watching = w->monitor() && w->dispatcher().monitor().runs_day_modes();
+        const auto wm = monitor::window_monitor_of(w->monitor());
+        h.paused = wm->paused() || settings::pause_until.get(*config) > orvane::now();
+        h.away = settings::away_active.get(*config);
+        h.done_for_day = settings::done_for_day.get(*config) == today_str();
+        h.quiet = settings::dnd_all.get(*config);
+        h.cowork = cowork && cowork->active().has_value();
+        return h;
+    };
+    // The Today card's blocks and the Calendar are not built yet.
+    blocks.notice = [](const std::string& text) { gui::surfaces::show_capsule(QString::fromStdString(text), {}); };
+    auto planned = std::make_shared<gui::today::PlannedBlocks>(blocks);
+    std::weak_ptr<gui::today::PlannedBlocks> weak = planned;
+    blocks.ask = [weak](const std::string& day, const std::string& at, const std::string& reason, const json& list) {
+        gui::surfaces::CapsuleOptions o;
+        o.duration_ms = 45000;
+        o.action_label = QStringLiteral("Start now");
+        o.on_action = [weak, day] {
+            if (auto p = weak.lock()) p->start(day, true);
+        };
+        o.secondary_label = QStringLiteral("Not now");
+        const QString text = QStringLiteral("Your planned blocks were set to start at %1, and %2. Start them now? First up is %3.")
+                                 .arg(QString::fromStdString(clock_text(at)), held_clause(reason),
+                                      QString::fromStdString(gui::today::first_block_text(list)));
+        gui::surfaces::show_capsule(text, o);
+    };
+    *planned = gui::today::PlannedBlocks(blocks);
+    auto previous = window.hooks().refresh_overview;
+    window.hooks().refresh_overview = [previous, weak](gui::dashboard::Dashboard& dash) {
+        if (previous) previous(dash);
+        if (auto p = weak.lock()) {
+            try {
+                p->check(orvane::now());
+            } catch (...) {
+                log_caught("planned blocks start check");
+            }
+        }
+    };
+    return planned;
+}
+
+}  // namespace orvane::app
