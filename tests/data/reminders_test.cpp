@@ -296,9 +296,7 @@ TEST_F(Reminders, SyncOperations) {
 }
 
 TEST_F(Reminders, TheFileKeepsItsExactFormAndOddValues) {
-    const char* src = std::getenv("ORVANE_SOURCE_DIR");
-    ASSERT_TRUE(src);
-    const QByteArray fixture = test::read_bytes(std::string(src) + "/tests/data/golden/reminders.json");
+    const QByteArray fixture = test::read_bytes(ORVANE_DATA_GOLDEN_DIR "/reminders.json");
     ASSERT_FALSE(fixture.isEmpty());
     QDir().mkpath(QString::fromStdString(dir_.file("data")));
     test::write_bytes(path_, fixture);
