@@ -40,6 +40,8 @@ public:
     int start_time_blocks(const json& blocks) override;
     bool skip_time_block() override;
     void cancel_time_blocks(const std::string& reason) override;
+    // Away time, wind-down and time blocks run on the monitor given.
+    bool runs_day_modes() const override { return monitor_ != nullptr; }
 
 private:
     ConfigManager& config_;
