@@ -55,6 +55,7 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/brain_dump_store.h"
+#include "data/clock_engine.h"
 #include "data/cowork.h"
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
@@ -435,6 +436,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto focus_profiles = std::make_unique<FocusProfileStore>(data_dir + "/" + std::string(FOCUS_PROFILES_FILE));
     auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
     auto wins = std::make_unique<WinsStore>(data_dir + "/" + std::string(WINS_FILE));
+    //     The alarm clock: made here, on the GUI thread, so alarms ring
+    //     from the start whether or not a Clock tab ever builds.
+    auto clock_engine = std::make_unique<ClockEngine>(config.get());
     set_ai_engine_factory(boot_options.engine_factory
                               ? boot_options.engine_factory
                               : AIEngineFactory([goals, reader = rhythm_reader(rhythm)](ConfigManager& c)
@@ -520,6 +524,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     (agents reach it through the change applier on the GUI thread).
     set_change_applier(&window->dispatcher());
     //     The companion's wins and rhythm changes reach the real stores.
+    window->set_clock_engine(clock_engine.get());
     window->dispatcher().set_wins(std::make_shared<WinsSeamOnStore>(wins.get()));
     window->dispatcher().set_rhythm(std::make_shared<RhythmSeamOnStore>(rhythm));
     window->dispatcher().set_goals(std::make_shared<GoalsSeamOnStore>(goals.get()));
@@ -751,6 +756,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         // goals must reach that store too.
         const auto* engine = dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get());
         end_selftest(!gui::day_page::day_pages_of(*window)               ? "SELFTEST: no day pages"
+                     : window->clock_engine() != clock_engine.get()     ? "SELFTEST: no alarm clock"
                      : !dynamic_cast<TaskLog*>(missions->task_log())    ? "SELFTEST: no task log"
                      : !engine                                          ? "SELFTEST: no AI engine"
                      : !dynamic_cast<const GoalStore*>(&engine->goals()) ? "SELFTEST: no goal store"

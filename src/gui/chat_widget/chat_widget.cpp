@@ -1150,10 +1150,10 @@ void ChatWidget::clear_rows() {
 
 // ------------------------------------------------------------------ a turn
 
-bool ChatWidget::busy() const {
-    auto* w = qobject_cast<QThread*>(worker_.data());
-    return w && w->isRunning();
-}
+// A turn stays open until its thread's end reaches this window.  The
+// thread stops running before its queued answer is drawn and stored, so a
+// send in that moment would build its history without the reply.
+bool ChatWidget::busy() const { return turn_open_; }
 
 void ChatWidget::send_text(const QString& text) {
     const QString t = text.trimmed();
@@ -1286,8 +1286,11 @@ void ChatWidget::fire_chat_with_history(json history, bool record_usage) {
             [this, turn](const json& result) { on_chat_result(turn, result); });
     connect(worker, &companion::ChatWorker::error_occurred, this,
             [this, turn](const QString& error) { on_chat_error(turn, error); });
+    // Queued after the answer (both come from the worker's thread, in order).
+    connect(worker, &QThread::finished, this, [this] { turn_open_ = false; });
     worker_ = worker;
     turn_ = turn;
+    turn_open_ = true;
     companion::start_worker(worker);
 }
 

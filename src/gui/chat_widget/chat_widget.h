@@ -248,6 +248,7 @@ private:
     // store's signal for a reply already on screen is to be skipped.
     QPointer<QObject> worker_;
     std::shared_ptr<TurnState> turn_;
+    bool turn_open_ = false;
     bool suppress_next_assistant_ = false;
 };
 

@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace orvane {
 class AIEngine;
 class ChangeApplier;
+class ClockEngine;
 class ConfigManager;
 class HotkeyService;
 class MissionStore;
@@ -158,6 +159,10 @@ public:
     // entries and today's dialog.  Each does nothing before that.
     void set_learned_rules(learned_rules::LearnedRules* learned) { learned_ = learned; }
     learned_rules::LearnedRules* learned_rules() const { return learned_; }
+    // The program's one alarm clock (made at start-up, whether or not a
+    // Clock tab exists); null only in tests that build a bare window.
+    void set_clock_engine(ClockEngine* engine) { clock_engine_ = engine; }
+    ClockEngine* clock_engine() const { return clock_engine_; }
     // The floating companion window, set by the application at start.
     void set_chat_widget(QWidget* chat) { chat_widget_ = chat; }
     QWidget* chat_widget() const { return chat_widget_; }
@@ -250,6 +255,7 @@ private:
     ChangeApplier* applier_ = nullptr;
     std::unique_ptr<companion::ChangeDispatcher> dispatcher_;
     learned_rules::LearnedRules* learned_ = nullptr;
+    ClockEngine* clock_engine_ = nullptr;
     QPointer<QWidget> chat_widget_;
     TrayMessage tray_;
     std::shared_ptr<AIEngine> ai_;

@@ -5,6 +5,9 @@
 // clear from another surface while a reply streams.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
@@ -74,6 +77,27 @@ TEST_F(ConversationTest, ASecondSendDuringATurnKeepsTheTypedText) {
     EXPECT_EQ(engine->calls().size(), 1u);
     EXPECT_EQ(w.loading_row(), nullptr);
     EXPECT_EQ(tracked, std::vector<std::string>{"companion_chat"});
+}
+
+TEST_F(ConversationTest, ATurnStaysOpenUntilItsAnswerReachesTheWindow) {
+    ChatWidget w(config, &store);
+    w.set_ai(engine);
+    w.send_text(QStringLiteral("first"));
+    ASSERT_TRUE(engine->wait_for_calls(1));
+    // No events run here: the worker's thread ends, its answer waits in the
+    // queue.  A send now would ask without the reply in its history.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(w.busy());
+    w.send_text(QStringLiteral("second"));
+    QTRY_VERIFY(!w.busy());
+    QTRY_COMPARE(w.transcript(), lines({"user: first", "assistant: ok"}));
+    EXPECT_EQ(engine->calls().size(), 1u);
+    w.send_text(QStringLiteral("second"));
+    QTRY_VERIFY(engine->calls().size() == 2u);
+    EXPECT_EQ(engine->calls()[1].history,
+              json::array({{{"role", "user"}, {"content", "first"}},
+                           {{"role", "assistant"}, {"content", "ok"}},
+                           {{"role", "user"}, {"content", "second"}}}));
 }
 
 TEST_F(ConversationTest, AStreamedReplyGrowsInOneRowEndsWithTheResultAndIsStoredOnce) {

@@ -1,0 +1,322 @@
+#include "data/clock_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/caught.h"
+#include "core/clock.h"
+#include "core/clock_settings.h"
+#include "core/config_manager.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "data/day_records.h"
+
+namespace orvane {
+namespace {
+
+constexpr int kTickMs = 250;
+
+long long floor_mod(long long v, long long m) { return ((v % m) + m) % m; }
+
+// A value stored as a whole number (an integral number; never text).
+std::optional<long long> stored_whole(const json& v) {
+    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<long long>(d);
+    }
+    return std::nullopt;
+}
+
+std::string text_of(const json& rec, const char* key) {
+    const auto it = rec.find(key);
+    return it != rec.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool truthy_key(const json& rec, const char* key) {
+    const auto it = rec.find(key);
+    if (it == rec.end()) return false;
+    if (it->is_boolean()) return it->get<bool>();
+    if (it->is_number()) return it->get<double>() != 0.0;
+    if (it->is_string()) return !it->get<std::string>().empty();
+    return !it->is_null();
+}
+
+std::string day_text(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
+std::string minute_text(const QTime& t) {
+    return QString::asprintf("%02d:%02d", t.hour(), t.minute()).toStdString();
+}
+
+// "HH:MM" as a minute of the day.
+std::optional<int> read_hhmm(std::string_view s) {
+    if (s.size() != 5 || s[2] != ':') return std::nullopt;
+    for (std::size_t i : {0u, 1u, 3u, 4u})
+        if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    const int h = (s[0] - '0') * 10 + (s[1] - '0');
+    const int m = (s[3] - '0') * 10 + (s[4] - '0');
+    if (h > 23 || m > 59) return std::nullopt;
+    return h * 60 + m;
+}
+
+std::string clean_label(const std::string& label) {
+    std::string l = trim(label);
+    return l.empty() ? std::string("Alarm") : l;
+}
+
+std::string clean_tone(const std::string& tone) {
+    std::string t = to_lower_ascii(trim(tone));
+    return t.empty() ? std::string(DEFAULT_ALARM_TONE) : t;
+}
+
+bool known_tone(const std::string& key) {
+    return std::any_of(ALARM_TONES.begin(), ALARM_TONES.end(), [&](const AlarmTone& t) { return key == t.key; });
+}
+
+void drop_snooze(json& rec) {
+    rec.erase("snoozed_to");
+    rec.erase("snoozed_on");
+}
+
+}  // namespace
+
+std::string tone_label(std::string_view key) {
+    const std::string k = to_lower_ascii(trim(key));
+    for (const AlarmTone& t : ALARM_TONES)
+        if (k == t.key) return t.label;
+    return "Bell";
+}
+
+std::string tone_sound(std::string_view key) {
+    const std::string k = to_lower_ascii(trim(key));
+    if (k == "silent") return {};
+    return "alarm_" + (known_tone(k) ? k : std::string(DEFAULT_ALARM_TONE));
+}
+
+AlarmDue alarm_due(const json& alarm, const QDateTime& now) {
+    if (!alarm.is_object()) return {};
+    const auto en = alarm.find("enabled");
+    if (en == alarm.end() || !en->is_boolean() || !en->get<bool>()) return {};
+    const std::string today = day_text(now.date());
+    const std::string minute = minute_text(now.time());
+    if (text_of(alarm, "last_fired") == today + " " + minute) return {};
+    if (text_of(alarm, "snoozed_to") == minute && text_of(alarm, "snoozed_on") == today) return {true, true};
+    const std::string on = text_of(alarm, "on");
+    if (!truthy_key(alarm, "repeat") && !on.empty() && on != today) return {};
+    const auto hh = stored_whole(alarm.value("hh", json()));
+    const auto mm = stored_whole(alarm.value("mm", json()));
+    if (!hh || !mm) return {};
+    return {*hh == now.time().hour() && *mm == now.time().minute(), false};
+}
+
+std::optional<AlarmOnDay> alarm_on_day(const json& alarm, std::string_view day, const QDateTime& now) {
+    if (!alarm.is_object()) return std::nullopt;
+    const auto hh = stored_whole(alarm.value("hh", json()));
+    const auto mm = stored_whole(alarm.value("mm", json()));
+    if (!hh || !mm) return std::nullopt;
+    const int minute = static_cast<int>(*hh * 60 + *mm);
+    const std::string today = day_text(now.date());
+    const int now_minute = now.time().hour() * 60 + now.time().minute();
+
+    const std::string fired = text_of(alarm, "last_fired");
+    if (fired.size() >= 10 && std::string_view(fired).substr(0, 10) == day) {
+        const auto at = fired.size() >= 16 ? read_hhmm(std::string_view(fired).substr(11, 5)) : std::nullopt;
+        return AlarmOnDay{at ? *at : minute, RANG};
+    }
+    const bool repeat = truthy_key(alarm, "repeat");
+    const std::string on = text_of(alarm, "on");
+    if (day < today) {
+        if (!repeat && on == day) return AlarmOnDay{minute, MISSED};
+        return std::nullopt;
+    }
+    const auto en = alarm.find("enabled");
+    const bool enabled = en != alarm.end() && en->is_boolean() && en->get<bool>();
+    if (enabled && text_of(alarm, "snoozed_on") == day) {
+        if (const auto to = read_hhmm(text_of(alarm, "snoozed_to"))) return AlarmOnDay{*to, SNOOZED};
+    }
+    if (!enabled) return std::nullopt;
+    if (repeat) {
+        if (day == today && minute < now_minute) return AlarmOnDay{minute, PASSED};
+        return AlarmOnDay{minute, RINGS};
+    }
+    if (!on.empty()) {
+        if (day != on) return std::nullopt;
+        if (on == today && minute < now_minute) return AlarmOnDay{minute, MISSED};
+        return AlarmOnDay{minute, RINGS};
+    }
+    const std::string ring_day = minute >= now_minute ? today : day_text(now.date().addDays(1));
+    if (day == ring_day) return AlarmOnDay{minute, RINGS};
+    return std::nullopt;
+}
+
+ClockEngine::ClockEngine(ConfigManager* config, QObject* parent) : QObject(parent), config_(config) {
+    try {
+        const json stored = config_ ? config_->get({"clock", "alarms"}, json::array()) : json::array();
+        if (stored.is_array()) {
+            for (const json& a : stored) {
+                if (!a.is_object()) continue;
+                json rec = a;
+                if (!rec.contains("tone")) rec["tone"] = DEFAULT_ALARM_TONE;
+                if (!rec.contains("snooze_minutes")) rec["snooze_minutes"] = 0;
+                alarms_.push_back(std::move(rec));
+            }
+        }
+    } catch (...) {
+        log_caught("clock engine: read the alarms");
+        alarms_ = json::array();
+    }
+    timer_.setInterval(kTickMs);
+    connect(&timer_, &QTimer::timeout, this, &ClockEngine::tick);
+    timer_.start();
+}
+
+ClockEngine::~ClockEngine() { timer_.stop(); }
+
+json* ClockEngine::find(const std::string& id) {
+    for (json& a : alarms_)
+        if (text_of(a, "id") == id) return &a;
+    return nullptr;
+}
+
+void ClockEngine::save() {
+    if (!config_) return;
+    try {
+        config_->set({"clock", "alarms"}, alarms_);
+        config_->save();
+    } catch (...) {
+        // The list stays in memory for this run; the next change tries again.
+        log_caught("clock engine: save the alarms");
+    }
+}
+
+json ClockEngine::add_alarm(const std::string& label, long long hh, long long mm, bool repeat,
+                            const std::string& tone, long long snooze_minutes, const std::string& on) {
+    json rec = json::object();
+    rec["id"] = new_uuid4().substr(0, 8);
+    rec["label"] = clean_label(label);
+    rec["hh"] = floor_mod(hh, 24);
+    rec["mm"] = floor_mod(mm, 60);
+    rec["repeat"] = repeat;
+    rec["enabled"] = true;
+    rec["last_fired"] = "";
+    rec["tone"] = clean_tone(tone);
+    rec["snooze_minutes"] = std::max(0LL, snooze_minutes);
+    const std::string date = QString::fromStdString(on).left(10).toStdString();
+    if (!date.empty() && !repeat) rec["on"] = date;
+    alarms_.push_back(rec);
+    save();
+    emit changed();
+    return rec;
+}
+
+std::optional<json> ClockEngine::update_alarm(const std::string& id, const std::optional<std::string>& label,
+                                              std::optional<long long> hh, std::optional<long long> mm) {
+    json* rec = find(id);
+    if (!rec) return std::nullopt;
+    if (label) (*rec)["label"] = clean_label(*label);
+    if (hh) (*rec)["hh"] = floor_mod(*hh, 24);
+    if (mm) (*rec)["mm"] = floor_mod(*mm, 60);
+    (*rec)["enabled"] = true;
+    drop_snooze(*rec);
+    const json out = *rec;
+    save();
+    emit changed();
+    return out;
+}
+
+bool ClockEngine::restore_alarm(const json& record) {
+    if (!record.is_object()) return false;
+    const std::string id = text_of(record, "id");
+    if (id.empty() || find(id)) return false;
+    alarms_.push_back(record);
+    save();
+    emit changed();
+    return true;
+}
+
+void ClockEngine::toggle_alarm(const std::string& id) {
+    json* rec = find(id);
+    if (!rec) return;
+    (*rec)["enabled"] = !truthy_key(*rec, "enabled");
+    save();
+    emit changed();
+}
+
+void ClockEngine::set_alarm_tone(const std::string& id, const std::string& tone) {
+    json* rec = find(id);
+    if (!rec) return;
+    (*rec)["tone"] = clean_tone(tone);
+    save();
+    emit changed();
+}
+
+void ClockEngine::remove_alarm(const std::string& id) {
+    json kept = json::array();
+    for (json& a : alarms_)
+        if (text_of(a, "id") != id) kept.push_back(std::move(a));
+    alarms_ = std::move(kept);
+    save();
+    emit changed();
+}
+
+int ClockEngine::snooze_minutes(const json& record) const {
+    if (record.is_object()) {
+        if (const auto own = stored_whole(record.value("snooze_minutes", json())); own && *own > 0)
+            return static_cast<int>(std::min<long long>(*own, 1440));
+    }
+    if (config_) {
+        try {
+            return settings::alarm_snooze_minutes.get(*config_);
+        } catch (...) {
+            log_caught("clock engine: read the snooze length");
+        }
+    }
+    return DEFAULT_SNOOZE_MINUTES;
+}
+
+std::optional<json> ClockEngine::snooze_alarm(const std::string& id, long long minutes) {
+    json* rec = find(id);
+    if (!rec) return std::nullopt;
+    const long long length = std::max(1LL, minutes != 0 ? minutes : snooze_minutes(*rec));
+    const QDateTime target = local_now().addSecs(length * 60);
+    (*rec)["snoozed_to"] = minute_text(target.time());
+    (*rec)["snoozed_on"] = day_text(target.date());
+    (*rec)["enabled"] = true;
+    const json out = *rec;
+    save();
+    emit changed();
+    return out;
+}
+
+void ClockEngine::dismiss_alarm(const std::string& id) {
+    json* rec = find(id);
+    if (!rec) return;
+    drop_snooze(*rec);
+    save();
+    emit changed();
+}
+
+void ClockEngine::shutdown() { timer_.stop(); }
+
+void ClockEngine::tick() {
+    const QDateTime now = local_now();
+    const std::string stamp = day_text(now.date()) + " " + minute_text(now.time());
+    bool rang = false;
+    // Index walk: a receiver of the signal may change the list.
+    for (std::size_t i = 0; i < alarms_.size(); ++i) {
+        json& rec = alarms_[i];
+        const AlarmDue due = alarm_due(rec, now);
+        if (!due.due) continue;
+        rec["last_fired"] = stamp;
+        if (due.by_snooze) drop_snooze(rec);
+        if (!truthy_key(rec, "repeat")) rec["enabled"] = false;
+        const json copy = rec;
+        // Saved before the signal: a restart in this minute must not ring again.
+        save();
+        rang = true;
+        log::infof("alarm rang: %s", text_of(copy, "id"));
+        emit alarm_fired(copy);
+    }
+    if (rang) emit changed();
+}
+
+}  // namespace orvane
