@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "data/clock_engine.h"
 #include "gui/surfaces/screens.h"
+#include "gui/theme/palettes.h"
 #include "oslayer/window_activation.h"
 
 namespace orvane::gui::alarm_card {
@@ -106,7 +107,7 @@ AlarmCard::AlarmCard(const json& alarm, int snooze_minutes, ConfigManager* confi
     setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleName(QStringLiteral("An alarm is going off"));
     setFixedWidth(400);
-    setStyleSheet(card_style());
+    theme::palettes::set_stylesheet(this, card_style());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
