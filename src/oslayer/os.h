@@ -278,6 +278,8 @@ public:
 // keeping the program's own windows out of other programs' captures.  Every
 // reading answers nullopt (or an empty list) when it cannot be made; nothing
 // is raised.  Handles are the window system's own (HWND, X window id).
+// Raising one of the program's own windows with the keyboard is in
+// window_activation.h.
 
 
 // Whether a window hides what is behind it.  Every doubt is SeeThrough.

@@ -1,5 +1,6 @@
 // A scriptable in-memory OS layer for tests.  Every answer, refusal and
-// failure the program must cope with can be set up here.
+// failure the program must cope with can be set up here.  Window
+// activations are recorded by fake_activation.h.
 #pragma once
 
 #include <algorithm>
