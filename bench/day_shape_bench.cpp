@@ -1,7 +1,7 @@
 // How often config.json is written while a wind-down budget and a plan of
 // time blocks both run at a 1-second interval.  One iteration is one minute
 // of ticks on a manual clock; the counter config_writes_per_min is the
-// number of times the file was replaced (each write is a new file put in
+// number of times the file was replaced (each write puts a new file in
 // place, so a changed inode is one write).
 #include <benchmark/benchmark.h>
 
@@ -40,13 +40,19 @@ void BM_DayShapeConfigWrites(benchmark::State& state) {
     long long writes = 0, minutes = 0;
     for (auto _ : state) {
         ino_t last = inode_of(path);
-        for (int i = 0; i < 60; ++i) {
-            clock.advance(1);
-            day.wind_down_tick(1);
-            day.time_blocks_tick(1);
+        // Each step writes the file at most once; two writes in a row may
+        // reuse the first inode, so the file is looked at after each.
+        const auto count = [&] {
             const ino_t now_ino = inode_of(path);
             if (now_ino != last) ++writes;
             last = now_ino;
+        };
+        for (int i = 0; i < 60; ++i) {
+            clock.advance(1);
+            day.wind_down_tick(1);
+            count();
+            day.time_blocks_tick(1);
+            count();
         }
         ++minutes;
     }
