@@ -1,6 +1,7 @@
 // The program's start-up order, its event loop and its shutdown.
 #include "boot.h"
 #include "chat_wiring.h"
+#include "browser_wiring.h"
 #include "day_wiring.h"
 
 #include <QApplication>
@@ -537,6 +538,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                                                                       .cowork = cowork.get(),
                                                                       .learning = learning.get(),
                                                                       .focus_profiles = focus_profiles.get()});
+    //     The companion's browser messages go into the queue the extension
+    //     polls, for the browser the registry and the routing name.
+    window->dispatcher().set_browser(std::make_shared<app::BrowserMessagesOnQueue>(*config, browser_nudges.get()));
     //     Due reminders: 8 s after the start, then every minute, handed to
     //     the window's firing side.
     app::ReminderDueCheck reminder_check(*reminders, [w = window.get()](const std::vector<Reminder>& due) {
@@ -769,6 +773,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                          ? "SELFTEST: reminder store not wired"
                      : window->stores().cowork_store != cowork.get() || window->dispatcher().cowork() != cowork.get()
                          ? "SELFTEST: co-work store not wired"
+                     : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window->dispatcher().browser())
+                         ? "SELFTEST: browser messages not wired"
                                                                           : "SELFTEST OK");
     }
     //     What the start says about the run before and the disk.

@@ -1,0 +1,103 @@
+// The companion's browser messages as the start-up wires them: the real
+// client registry, the real nudge queue, one message per browser per 30 s.
+#include <gtest/gtest.h>
+
+#include "agent/browser_message.h"
+#include "agent/browser_nudges.h"
+#include "agent/client_registry.h"
+#include "agent/client_tokens.h"
+#include "browser_wiring.h"
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "fakes/test_util.h"
+#include "oslayer/fake/fake_os.h"
+
+namespace orvane::app {
+namespace {
+
+using gui::companion::BrowserPlan;
+
+struct BrowserWiring : ::testing::Test {
+    os::fake::ScopedFakePlatform os;
+    ManualClock clock{1'765'000'000.0};
+    ScopedClock use{clock};
+    test::TempDir dir;
+    ConfigManager config{std::string(), json::object()};
+    agent::BrowserNudgeStore queue{dir.file("browser_nudges.json"), &config};
+    BrowserMessagesOnQueue messages{config, &queue};
+
+    BrowserWiring() {
+        agent::forget_token_memory();
+        agent::reset();
+    }
+    ~BrowserWiring() override {
+        agent::forget_token_memory();
+        agent::reset();
+    }
+
+    // A browser whose extension has claimed its client.
+    void connect(const std::string& browser) {
+        agent::LocalClientRegistry reg(config);
+        agent::LocalClient c = reg.register_client("Orvane for " + browser, "extension").first;
+        c.extra["install_id"] = "install-" + browser;
+        c.extra["browser"] = browser;
+        ASSERT_TRUE(reg.replace(c));
+    }
+};
+
+TEST_F(BrowserWiring, NothingConnectedIsSaidSoAndNothingIsQueued) {
+    const BrowserPlan p = messages.plan("Back to the report.", "Firefox");
+    EXPECT_EQ(p.status, agent::plan_status::NOTHING_CONNECTED);
+    EXPECT_EQ(messages.refusal_sentence(p, std::nullopt),
+              "No browser is connected yet, so there is nowhere to put that.");
+    EXPECT_EQ(queue.pending_count(), 0u);
+}
+
+TEST_F(BrowserWiring, AMessageForANamedBrowserIsQueuedOnceInThirtySeconds) {
+    connect("Firefox");
+    connect("Chrome");
+    const BrowserPlan p = messages.plan("Back to the report.", "firefox");
+    ASSERT_EQ(p.status, agent::plan_status::READY);
+    EXPECT_EQ(p.browser, "Firefox");
+    const auto sent = messages.send(p);
+    ASSERT_TRUE(sent.ok) << sent.status;
+    EXPECT_EQ(queue.pending_count(sent.source), 1u);
+    EXPECT_EQ(queue.pending_count(), 1u);
+    EXPECT_NE(messages.sent_sentence(sent).find("on its way to Firefox"), std::string::npos)
+        << messages.sent_sentence(sent);
+
+    clock.advance(10);
+    const BrowserPlan again = messages.plan("And again.", "Firefox");
+    const auto refused = messages.send(again);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(messages.refusal_sentence(again, refused),
+              "I sent Firefox one a few seconds ago. Give that one a moment to land before I send another.");
+    EXPECT_EQ(queue.pending_count(), 1u);
+
+    // Another browser is not held back by the first one's gap.
+    EXPECT_TRUE(messages.send(messages.plan("Over here too.", "Chrome")).ok);
+    EXPECT_EQ(queue.pending_count(), 2u);
+}
+
+TEST_F(BrowserWiring, WithNoBrowserInFrontThePersonChoosesAndTheChoiceIsSent) {
+    connect("Firefox");
+    connect("Chrome");
+    BrowserPlan p = messages.plan("Back to the report.", "me");
+    ASSERT_EQ(p.status, agent::plan_status::ASK);
+    EXPECT_EQ(messages.ask_sentence(p), agent::ASK_ONE);
+    ASSERT_EQ(p.choices.size(), 2u);
+    const std::string second = p.choices[1];
+    p = messages.choose(p, 1);
+    EXPECT_EQ(p.status, agent::plan_status::READY);
+    EXPECT_EQ(p.browser, second);
+    EXPECT_TRUE(messages.send(p).ok);
+    EXPECT_EQ(queue.pending_count(), 1u);
+
+    const BrowserPlan unknown = messages.plan("x", "Opera");
+    EXPECT_EQ(unknown.status, agent::plan_status::NOT_CONNECTED);
+    EXPECT_NE(messages.refusal_sentence(unknown, std::nullopt).find("Orvane does not have Opera connected"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvane::app
