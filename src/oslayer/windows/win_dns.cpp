@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "oslayer/os.h"
+#include "oslayer/windows/win_backend.h"
 #include "oslayer/windows/win_dns.h"
+#include "oslayer/windows/win_util.h"
 
 namespace orvane::os::win_backend {
 
@@ -23,32 +25,6 @@ constexpr DWORD kPowerShellTimeoutMs = 30000;
 constexpr DWORD kFlushTimeoutMs = 15000;
 // Administrators and the system, nobody else; not inherited from above.
 constexpr const wchar_t* kAdminsOnly = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
-
-struct Handle {
-    HANDLE h = nullptr;
-    explicit Handle(HANDLE v = nullptr) : h(v == INVALID_HANDLE_VALUE ? nullptr : v) {}
-    ~Handle() {
-        if (h) CloseHandle(h);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    explicit operator bool() const { return h != nullptr; }
-};
-
-std::wstring system_folder() {
-    wchar_t buf[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(buf, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return L"C:\\Windows\\System32";
-    return std::wstring(buf, n);
-}
-
-std::wstring wide(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-    return out;
-}
 
 // One argument as the C runtime splits a command line back into arguments.
 std::wstring quoted(const std::wstring& arg) {
@@ -156,7 +132,7 @@ Run run(const std::wstring& program, const std::vector<std::wstring>& args, DWOR
 
 Run powershell(const std::string& script) {
     return run(system_folder() + L"\\WindowsPowerShell\\v1.0\\powershell.exe",
-               {L"-NoProfile", L"-NonInteractive", L"-ExecutionPolicy", L"Bypass", L"-Command", wide(script)},
+               {L"-NoProfile", L"-NonInteractive", L"-ExecutionPolicy", L"Bypass", L"-Command", widen(script)},
                kPowerShellTimeoutMs);
 }
 

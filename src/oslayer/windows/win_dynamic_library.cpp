@@ -4,18 +4,11 @@
 #include <string>
 
 #include "oslayer/dynamic_library.h"
+#include "oslayer/windows/win_backend.h"
 
 namespace orvane::os {
 
 namespace {
-
-std::wstring wide(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
 
 class WinLibrary final : public DynamicLibrary {
 public:
@@ -32,7 +25,7 @@ private:
 class WinLibraries final : public DynamicLibraries {
 public:
     std::unique_ptr<DynamicLibrary> open(const std::string& path, std::string* error) override {
-        const std::wstring w = wide(path);
+        const std::wstring w = win_backend::widen(path);
         // The library's own folder and the system folders resolve what it
         // needs; the current folder and PATH are never searched.
         HMODULE m = w.empty() ? nullptr

@@ -14,21 +14,9 @@
 #include <vector>
 
 #include "oslayer/windows/win_backend.h"
+#include "oslayer/windows/win_util.h"
 
 namespace orvane::os::win_backend {
-
-namespace {
-
-struct Handle {
-    HANDLE h = nullptr;
-    explicit Handle(HANDLE v) : h(v == INVALID_HANDLE_VALUE ? nullptr : v) {}
-    ~Handle() {
-        if (h) CloseHandle(h);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    explicit operator bool() const { return h != nullptr; }
-};
 
 std::wstring system_folder() {
     wchar_t buf[MAX_PATH];
@@ -36,6 +24,8 @@ std::wstring system_folder() {
     if (n == 0 || n >= MAX_PATH) return L"C:\\Windows\\System32";
     return std::wstring(buf, n);
 }
+
+namespace {
 
 std::wstring full_path(const std::wstring& path) {
     wchar_t buf[MAX_PATH * 2];
