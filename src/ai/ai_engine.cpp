@@ -321,8 +321,6 @@ const RhythmReader& AIEngine::rhythm() const {
     return options_.rhythm ? *options_.rhythm : none;
 }
 
-std::optional<bool> AIEngine::screen_matches(const std::string&, const std::optional<json>&) { return std::nullopt; }
-
 std::vector<std::shared_ptr<Provider>> AIEngine::chain_for(const std::string& operation) {
     const auto chain = providers().chain_for(operation);
     return {chain.begin(), chain.end()};

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,14 @@ inline constexpr const char* MODEL_CHAT = "claude-sonnet-5-5";
 inline constexpr int AI_TIMEOUT_MS = 60'000;         // the whole request
 inline constexpr int AI_CONNECT_TIMEOUT_MS = 8'000;  // to connect
 inline constexpr double MIN_ANALYZE_INTERVAL_SEC = 60;
+// The vision classification's throttle and cache.
+inline constexpr double VISION_REQUEST_GAP_SEC = 45;
+inline constexpr double VISION_CACHE_TTL_SEC = 240;
+inline constexpr std::size_t VISION_CACHE_SIZE = 64;
+inline constexpr int VISION_MAX_TOKENS = 350;
+inline constexpr int ANALYZE_MAX_TOKENS = 300;
+inline constexpr int SCREEN_MATCH_MAX_TOKENS = 5;
+inline constexpr int SCREENSHOT_QUESTION_MAX_TOKENS = 900;
 
 inline constexpr const char* NO_AUTH_HOSTED = "Sign in to Orvane to activate the AI (the Account tab).";
 inline constexpr const char* NO_AUTH_KEY = "No API key configured. Add your key in Settings.";
@@ -56,6 +65,40 @@ inline constexpr const char* SELF_KNOWLEDGE_FILE = "zuveve_self_knowledge.md";
 inline constexpr const char* SELF_KNOWLEDGE_PLACEHOLDER =
     "(Self-knowledge document not bundled - answer questions about your own features carefully, and tell the "
     "user you may be out of date if you're unsure.)";
+
+// One-shot text services.
+inline constexpr int POLISH_MAX_TOKENS = 500;
+inline constexpr int GENERATE_TEXT_MAX_TOKENS = 3000;
+inline constexpr int TRANSFORM_TEXT_MAX_TOKENS = 1500;
+inline constexpr int DECK_MAX_TOKENS = 4000;
+inline constexpr int DECK_MIN_CARDS = 3;
+inline constexpr int DECK_MAX_CARDS = 40;
+inline constexpr int DECK_NAME_CHARS = 80;
+
+// A flashcard deck; an empty name and no cards when none could be made.
+struct Deck {
+    std::string deck_name;
+    std::vector<std::pair<std::string, std::string>> cards;  // front, back
+};
+
+// What a question about a captured region comes back with.
+struct ScreenshotAnswer {
+    std::string text;             // "" when nothing came back
+    bool screenshots_off = false;  // nothing was sent: screenshots to the cloud are off
+};
+
+// The vision classification's memory: one engine's cache, its counters and
+// the two time stamps of the screen requests.  Under the engine lock.
+struct ScreenMemory {
+    struct Entry {
+        double at = 0.0;
+        json verdict;
+    };
+    std::map<std::string, Entry> cache;
+    long long hits = 0, misses = 0;
+    std::optional<double> last_vision_request;
+    std::optional<double> last_analyze;
+};
 
 // A request that has no way in (no client).
 class NoAuthError : public std::runtime_error {
@@ -150,7 +193,43 @@ public:
     // The nudge prompt; `image` says what rides along with it.
     std::string build_prompt(const json& context, const std::string& event_type,
                              const json& situation = json::object(), NudgeImage image = {}) const;
+    // Screen analysis (screen_analysis.cpp).  Background work except the
+    // screenshot question; each answers quietly on any refusal or failure.
+    //
+    // Whether the window in front is the described thing: the first word of
+    // the model's answer, "yes" or "no"/"nope"; nothing for anything else.
     std::optional<bool> screen_matches(const std::string& description, const std::optional<json>& context) override;
+    // The model's verdict on the judged window (cached per window and
+    // four-hour part of the day, at most one request per 45 s), or nothing.
+    std::optional<json> vision_classify(const json& context, const json& mission);
+    // The cache key of a tick context: process, normalised title, hour bucket.
+    static std::string vision_cache_key(const json& context);
+    // {hits, misses, hit_rate}.
+    json vision_cache_stats() const;
+    // The keys the cache holds now, expired ones included.
+    std::vector<std::string> vision_cache_keys() const;
+    // The companion's timed check-in: {check_in, message[, changes]}.
+    json analyze_screen(const json& context);
+    // The grounding lines of the check-in prompt, or "".
+    static std::string build_analyze_grounding(const json& context);
+    // The person's question about a region they captured, on the large model.
+    ScreenshotAnswer ask_about_screenshot(const std::string& image_b64, const std::string& question);
+
+    // One-shot text services (text_services.cpp), started by the person, on
+    // their worker threads.  None throws and none asks the all-quiet gate.
+    //
+    // The transcript cleaned or rewritten in the style; the transcript
+    // (trimmed) unchanged whenever anything stands in the way, fully local
+    // mode included.
+    std::string polish_transcript(const std::string& text, const std::string& style = "cleanup",
+                                  const std::string& custom = {});
+    // Text to paste into a field; "" on failure.
+    std::string generate_text(const std::string& request, const std::string& context = {});
+    // The text rewritten by the instruction ("improve the writing" when
+    // empty); "" on failure.
+    std::string transform_text(const std::string& text, const std::string& instruction = {});
+    // A deck of `count` cards (clamped to 3..40) for the request.
+    Deck generate_deck(const std::string& request, int count = 15);
     // The router's chain for the operation.
     std::vector<std::shared_ptr<Provider>> chain_for(const std::string& operation) override;
 
@@ -225,6 +304,7 @@ private:
     std::optional<double> last_refusal_log_;
     bool last_turn_used_vision_ = false;
     CaptureMemory captures_;
+    ScreenMemory screen_;
 
     std::once_flag providers_once_;
     std::unique_ptr<ProviderRouter> providers_;

@@ -59,4 +59,41 @@ std::size_t char_count(std::string_view text) {
     return count;
 }
 
+std::string py_quoted(std::string_view text) {
+    const bool has_single = text.find('\'') != std::string_view::npos;
+    const bool has_double = text.find('"') != std::string_view::npos;
+    const char32_t quote = has_single && !has_double ? U'"' : U'\'';
+    QString out(QChar(static_cast<char16_t>(quote)));
+    const auto code_points = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4();
+    for (char32_t c : code_points) {
+        if (c == U'\\' || c == quote) {
+            out += u'\\';
+            out += QChar(static_cast<char16_t>(c));
+        } else if (c == U'\t') {
+            out += QLatin1String("\\t");
+        } else if (c == U'\n') {
+            out += QLatin1String("\\n");
+        } else if (c == U'\r') {
+            out += QLatin1String("\\r");
+        } else {
+            const auto cat = QChar::category(c);
+            const bool prints = c == U' ' || !(cat == QChar::Other_Control || cat == QChar::Other_Format ||
+                                               cat == QChar::Other_Surrogate || cat == QChar::Other_PrivateUse ||
+                                               cat == QChar::Other_NotAssigned || cat == QChar::Separator_Line ||
+                                               cat == QChar::Separator_Paragraph || cat == QChar::Separator_Space);
+            if (prints) {
+                out += QString::fromUcs4(&c, 1);
+            } else if (c < 0x100) {
+                out += QStringLiteral("\\x%1").arg(static_cast<uint>(c), 2, 16, QLatin1Char('0'));
+            } else if (c < 0x10000) {
+                out += QStringLiteral("\\u%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'));
+            } else {
+                out += QStringLiteral("\\U%1").arg(static_cast<uint>(c), 8, 16, QLatin1Char('0'));
+            }
+        }
+    }
+    out += QChar(static_cast<char16_t>(quote));
+    return out.toStdString();
+}
+
 }  // namespace orvane

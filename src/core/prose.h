@@ -21,4 +21,11 @@ std::string cut_chars(std::string_view text, std::size_t n);
 // The number of characters (code points) of UTF-8 text.
 std::size_t char_count(std::string_view text);
 
+// The text as a quoted literal the way Python writes a string: in single
+// quotes, or in double quotes when it holds a single quote and no double
+// quote; backslashes, that quote, tabs, line breaks and other characters that
+// do not print written as backslash escapes.  How a person's own words are
+// put into a prompt, so they cannot end the quotation.
+std::string py_quoted(std::string_view text);
+
 }  // namespace orvane

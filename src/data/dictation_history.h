@@ -29,6 +29,13 @@ inline constexpr int HISTORY_KEEP_ENTRIES = 500;
 inline constexpr int HISTORY_MAX_LEN = 20000;  // characters
 inline constexpr double HISTORY_DEDUP_SECONDS = 3.0;
 
+// What became of a dictation's words, as the floating card's messages are
+// told: kept in the history, history switched off, or the field looked
+// private so nothing was kept.  Any other value means not kept.
+inline constexpr std::string_view HISTORY_KEPT = "kept";
+inline constexpr std::string_view HISTORY_OFF = "off";
+inline constexpr std::string_view HISTORY_PRIVATE = "private";
+
 struct DictationEntry {
     std::string id;
     std::string text;

@@ -120,4 +120,35 @@ TEST(DriftThroughTheEngine, WithoutAKeyTheFixedSentence) {
     EXPECT_EQ(rig.fp.fake.screen_grabber.grabs(), 0);
 }
 
+// An unclear tick asks the router's chain for a screen reading: the cloud
+// provider hands it to the engine, whose verdict from the fake decides the
+// tick.  The same window within the cache's life asks nothing more.
+TEST(DriftThroughTheEngine, AnUnclearTickIsReadFromTheScreen) {
+    DriftRig rig("sk-personal-key");
+    test::FakeMessagesServer::Reply r;
+    r.body = test::FakeMessagesServer::message(
+        R"({"state": "distracted", "confidence": 0.9, "reason": "Cat videos", "doing": "Watching cat videos"})");
+    rig.fake.push(r);
+    rig.next = ClassificationResult::make(states::UNCLEAR, 0.4, "a browser", /*needs_ai_followup=*/true);
+    rig.presence->show("chrome.exe", "Cat videos");
+    rig.clock.advance(10);
+    rig.monitor->tick();
+    ASSERT_GE(rig.fake.count(), 1u);
+    const json first = rig.fake.requests()[0].json_body();
+    EXPECT_EQ(first["max_tokens"], 350);
+    EXPECT_NE(first["messages"][0]["content"][1]["text"].get<std::string>().find("The user's mission today: Ship the report"),
+              std::string::npos);
+    EXPECT_GT(rig.missions->today_stats().distracted_minutes, 0.0);
+    auto vision_requests = [&] {
+        int n = 0;
+        for (const auto& got : rig.fake.requests()) n += got.json_body()["max_tokens"] == 350;
+        return n;
+    };
+    EXPECT_EQ(vision_requests(), 1);
+    rig.clock.advance(100);
+    rig.monitor->tick();
+    EXPECT_EQ(vision_requests(), 1);
+    EXPECT_EQ(rig.engine->vision_cache_stats()["hits"], 1);
+}
+
 }  // namespace

@@ -63,16 +63,6 @@ std::string trim_bars(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-std::string py_repr(const std::string& s) {
-    const char q = (s.find('\'') != std::string::npos && s.find('"') == std::string::npos) ? '"' : '\'';
-    std::string out(1, q);
-    for (char c : s) {
-        if (c == '\\' || c == q) out += '\\';
-        out += c;
-    }
-    return out + q;
-}
-
 bool lean_known(const std::string& lean) {
     const std::string l = to_lower_ascii(trim(lean));
     return !l.empty() && l != "unknown";
@@ -660,7 +650,7 @@ void DriftJudge::ask_engine_for_words(const json& context, const DailyMission& m
             r.message = said;
         } else if (r.severity == "warn") {
             r.benefit_of_doubt = true;
-            log::infof("drift nudge skipped: AI judged %s as part of the recent work thread", py_repr(j.app_raw));
+            log::infof("drift nudge skipped: AI judged %s as part of the recent work thread", py_quoted(j.app_raw));
             host_.journal("Orvane gave benefit of the doubt (recent thread explains " + j.app_raw + ")");
             std::lock_guard lock(mu_);
             last_nudge_at_ = r.t;

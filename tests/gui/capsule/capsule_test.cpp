@@ -16,6 +16,9 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/surfaces/circle_button.h"
+#include "gui/surfaces/float_bottom.h"
+#include "oslayer/fake/fake_os.h"
 #include "gui/surfaces/screens.h"
 #include "gui/theme/motion.h"
 #include "fakes/test_util.h"
@@ -288,4 +291,61 @@ TEST_F(CapsuleTest, CapsulesNeverTakeFocus) {
     EXPECT_EQ(c->text_label()->textFormat(), Qt::PlainText);
     EXPECT_EQ(c->close_button()->toolTip(), "Dismiss");
     EXPECT_EQ(c->close_button()->accessibleName(), "Dismiss notification");
+}
+
+// The dictation module's small window goes to the screen under the mouse,
+// centred, 22 px above the bottom of its available area, without chrome.
+TEST_F(CapsuleTest, FloatBottomOnTheScreenUnderTheMouse) {
+    os::fake::ScopedFakePlatform fp;
+    for (const char* name : {"middle", "right"}) {
+        QScreen* s = screen_named(name);
+        ASSERT_TRUE(s);
+        QCursor::setPos(s->geometry().center());
+        auto w = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        auto* content = new QLabel(QStringLiteral("Copied to the clipboard"), w.get());
+        content->setFixedSize(300, 44);
+        fp.fake.window_material.calls.clear();
+        float_bottom(w.get());
+        EXPECT_TRUE(w->isVisible()) << name;
+        const QRect area = s->availableGeometry();
+        const QRect g = w->frameGeometry();
+        EXPECT_EQ(g.center().x(), area.center().x()) << name;
+        EXPECT_EQ(g.top() + g.height(), area.top() + area.height() - FLOAT_BOTTOM_GAP_PX) << name;
+        const auto& calls = fp.fake.window_material.calls;
+        const auto has = [&](int attribute, std::uint32_t value) {
+            return std::any_of(calls.begin(), calls.end(),
+                               [&](const auto& c) { return c.attribute == attribute && c.value == value; });
+        };
+        EXPECT_TRUE(has(os::kAttrBorderColor, os::kColorNone)) << name;
+        EXPECT_TRUE(has(os::kAttrCornerPreference, 1u)) << name;
+    }
+    // Nothing to place it by (no window material either): still shown.
+    fp.fake.window_material.windows = false;
+    auto w = std::make_unique<QWidget>();
+    float_bottom(w.get());
+    EXPECT_TRUE(w->isVisible());
+    float_bottom(nullptr);
+}
+
+TEST(CircleButton, NoFocusOneClickPerLeftPressAndItsPen) {
+    CircleButton b(QStringLiteral("check"), Qt::black, Qt::white, Qt::darkGray, Qt::yellow);
+    EXPECT_EQ(b.size(), QSize(24, 24));
+    EXPECT_EQ(b.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(b.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_DOUBLE_EQ(b.pen_width(), 0.085 * 24);
+    CircleButton small(QStringLiteral("x"), Qt::black, Qt::white, Qt::darkGray, Qt::yellow, 16);
+    EXPECT_DOUBLE_EQ(small.pen_width(), 1.8);
+    int clicks = 0;
+    QObject::connect(&b, &CircleButton::clicked, [&] { ++clicks; });
+    b.show();
+    QTest::mouseClick(&b, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    QTest::mousePress(&b, Qt::RightButton);
+    QTest::mouseRelease(&b, Qt::RightButton);
+    EXPECT_EQ(clicks, 1);
+    QTest::mousePress(&b, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+    QTest::mouseRelease(&b, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(b.hasFocus());
 }

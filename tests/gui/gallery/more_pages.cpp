@@ -12,6 +12,7 @@
 #include "core/config_manager.h"
 #include "gallery.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/surfaces/circle_button.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
@@ -163,11 +164,27 @@ void capsule_page(Shots& shots) {
 
 }  // namespace
 
+// The dictation module's round buttons: the three kinds at two sizes, on
+// the dark card they sit on.
+void circle_buttons(Shots& shots) {
+    auto page = std::make_unique<QWidget>();
+    page->setStyleSheet(QStringLiteral("background: #151A22;"));
+    auto* row = new QHBoxLayout(page.get());
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(16);
+    for (int size : {24, 40})
+        for (const char* kind : {"x", "check", "chevron"})
+            row->addWidget(new surfaces::CircleButton(QString::fromLatin1(kind), QColor("#2A3340"), QColor("#F5F7FA"),
+                                                      QColor("#18C8C8"), QColor("#0B1016"), size));
+    shots.window(page.get(), QStringLiteral("circle_buttons"));
+}
+
 void more_pages(ConfigManager& config, Shots& shots) {
     icon_sheet(shots);
     mark_page(config, shots);
     toast_page(shots);
     capsule_page(shots);
+    circle_buttons(shots);
 }
 
 }  // namespace orvane::gallery

@@ -1,0 +1,32 @@
+#include "gui/surfaces/float_bottom.h"
+
+#include <QWidget>
+#include <exception>
+
+#include "core/log.h"
+#include "gui/surfaces/screens.h"
+#include "gui/theme/backdrop.h"
+
+namespace orvane::gui::surfaces {
+
+void float_bottom(QWidget* window) {
+    if (!window) return;
+    try {
+        window->adjustSize();
+        const QRect area = screen_geometry();
+        if (area.isValid()) {
+            const int x = area.left() + (area.width() - window->width()) / 2;
+            const int y = area.top() + area.height() - window->height() - FLOAT_BOTTOM_GAP_PX;
+            window->move(x, y);
+        }
+    } catch (const std::exception& e) {
+        log::infof("float_bottom: placing failed: %s", e.what());
+    }
+    window->show();
+    window->raise();
+    namespace backdrop = orvane::gui::theme::backdrop;
+    backdrop::remove_window_border(window);
+    backdrop::disable_window_rounded_corners(window);
+}
+
+}  // namespace orvane::gui::surfaces
