@@ -479,9 +479,10 @@ TEST_F(EngineTest, TheMonitorGetsThisEngineThroughItsSeam) {
     EXPECT_EQ(seam->get_message(ctx, "encourage", json::object()), "Keep up the great work!");
     const json history = config->get({"state", "firmness_history"});
     EXPECT_EQ(history.value("2026-12-14", 0), 1);
+    // No screen to capture here: the match cannot tell.
     EXPECT_EQ(seam->screen_matches("a spreadsheet", ctx), std::nullopt);
     // The seam's chain is the engine's router's: the rules first, then the
-    // cloud, whose place is held until its requests exist.
+    // cloud provider.
     std::vector<std::string> names;
     for (const auto& p : seam->chain_for("classify_activity")) names.push_back(p->name());
     EXPECT_EQ(names, (std::vector<std::string>{"rule_based", "claude"}));
