@@ -23,6 +23,7 @@
 #include "core/json.h"
 #include "core/store_writer.h"
 #include "data/mission_store.h"
+#include "data/task_log_reads.h"
 
 namespace orvane {
 
@@ -42,7 +43,7 @@ std::string outcome_note(const json& entry);
 // White space runs made one blank, trimmed, lower-cased.
 std::string title_key(std::string_view title);
 
-class TaskLog : public TaskLogObserver {
+class TaskLog : public TaskLogObserver, public TaskLogReader {
 public:
     explicit TaskLog(std::string path);
     ~TaskLog() override;
@@ -51,7 +52,7 @@ public:
 
     const std::string& path() const { return path_; }
 
-    std::vector<json> entries() const;
+    std::vector<json> entries() const override;
     std::optional<json> get(const std::string& id) const;
     std::size_t size() const;
     // Day groups, newest date first (undated last): {date, entries, done,

@@ -1,16 +1,22 @@
-// Days planned ahead (is_planned_ahead, plan_waiting, restore_plan) and a
-// confirmed form becoming the day's record: the merge table, the started
-// date, the usage event, and yesterday's mission resumed.
+// Days planned ahead (is_planned_ahead, plan_waiting, restore_plan), the
+// writes for a day ahead (mission line, tasks, clearing, a goal's step, a
+// goal's horizon, reminders and alarms made for a day) on Berlin's clock
+// around its daylight-saving change, and a confirmed form becoming the
+// day's record: the merge table, the started date, the usage event, and
+// yesterday's mission resumed.
 #include <QDate>
 #include <algorithm>
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/prose.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "data/apply_mission.h"
+#include "data/clock_engine.h"
 #include "data/day_plans.h"
 #include "data/store_fixture.h"
+#include "planning_time.h"
 
 namespace orvane {
 namespace {
@@ -314,6 +320,332 @@ TEST_F(ApplyMission, RestorePlanWritesTheSnapshotBackWithItsIds) {
     // The file says the same after a restart.
     restart();
     EXPECT_EQ(store().today_mission()->id, plan.id);
+}
+
+// A Friday morning in Berlin, two days before the clocks go forward
+// (Sunday 29 March 2026, 02:00 -> 03:00).
+class PlansAhead : public ::testing::Test {
+protected:
+    PlansAhead() : scoped_(clk_) { clk_.set(test::local_epoch(2026, 3, 27, 10, 0, 30)); }
+
+    std::size_t writes() {
+        missions.flush();
+        return missions.writer().writes();
+    }
+    std::vector<std::string> task_ids(const std::string& day) {
+        std::vector<std::string> out;
+        if (const auto d = missions.mission_for(day))
+            for (const Task& t : d->tasks) out.push_back(t.id);
+        return out;
+    }
+
+    test::BerlinTime berlin_;
+    ManualClock clk_;
+    ScopedClock scoped_;
+    test::TempDir dir_;
+    MissionStore missions{dir_.file("data/missions.json")};
+    GoalStore goals{dir_.file("data/goals.json")};
+    ReminderStore reminders{dir_.file("data/reminders.json")};
+    ConfigManager config{dir_.file("config.json"), json::object()};
+    ClockEngine engine{&config};
+    const std::string today = "2026-03-27", yesterday = "2026-03-26", tomorrow_ = "2026-03-28",
+                      monday = "2026-03-30";
+};
+
+TEST_F(PlansAhead, Days) {
+    EXPECT_EQ(iso(QDate(2026, 3, 29)), "2026-03-29");
+    EXPECT_EQ(iso(QDateTime(QDate(2026, 3, 29), QTime(23, 59))), "2026-03-29");
+    EXPECT_EQ(iso("  2026-03-29T10:00:00 "), "2026-03-29");
+    EXPECT_EQ(iso(""), "");
+    EXPECT_EQ(tomorrow(), tomorrow_);
+    EXPECT_EQ(tomorrow("2026-03-28"), "2026-03-29");
+    EXPECT_TRUE(can_plan(tomorrow_));
+    EXPECT_FALSE(can_plan(today));
+    EXPECT_FALSE(can_plan(yesterday));
+    EXPECT_FALSE(can_plan("someday"));
+    EXPECT_TRUE(can_plan(today, yesterday));
+}
+
+TEST_F(PlansAhead, MissionLine) {
+    const std::string long_line = "Ship   the\tlauncher " + std::string(600, 'x');
+    struct Case {
+        const char* what;
+        std::string day, text;
+        bool with_task;
+        bool kept;            // an answer and a record
+        std::string mission;  // the stored line
+    } cases[] = {
+        {"today belongs to the Today page", today, "Ship", false, false, ""},
+        {"a past day is over", yesterday, "Ship", false, false, ""},
+        {"600 characters are cut to 500, blanks collapsed", tomorrow_, long_line, false, true,
+         cut_chars("Ship the launcher " + std::string(600, 'x'), 500)},
+        {"an empty line on a day with tasks keeps the tasks", monday, "   ", true, true, ""},
+        {"an empty line on a day without tasks leaves no record", "2026-03-31", "", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.with_task) {
+            ASSERT_TRUE(add_plan_task(missions, c.day, "Prepare"));
+            ASSERT_TRUE(set_plan_mission(missions, c.day, "Line first"));
+        } else if (c.kept == false && c.day > today) {
+            ASSERT_TRUE(set_plan_mission(missions, c.day, "Line first"));  // the record the empty line removes
+        }
+        const auto saved = set_plan_mission(missions, c.day, c.text);
+        EXPECT_EQ(saved.has_value(), c.kept);
+        const auto stored = missions.mission_for(c.day);
+        EXPECT_EQ(stored.has_value(), c.kept);
+        if (!c.kept) continue;
+        EXPECT_EQ(stored->main_goal, c.mission);
+        EXPECT_EQ(char_count(stored->main_goal), std::min<std::size_t>(char_count(c.mission), 500));
+        EXPECT_EQ(stored->no_goal_day, c.mission.empty());
+        EXPECT_EQ(stored->tasks.size(), c.with_task ? 1u : 0u);
+        EXPECT_TRUE(is_planned_ahead(*stored));
+    }
+}
+
+TEST_F(PlansAhead, Tasks) {
+    EXPECT_TRUE(add_plan_task(missions, today, "Today is allowed"));
+    EXPECT_FALSE(add_plan_task(missions, yesterday, "Too late"));
+    EXPECT_FALSE(add_plan_task(missions, tomorrow_, "   "));
+
+    const auto first = add_plan_task(missions, tomorrow_, "  Write   the intro ");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->title, "Write the intro");
+    EXPECT_EQ(first->status, "pending");
+    EXPECT_EQ(first->mission_date, tomorrow_);
+    const auto day = missions.mission_for(tomorrow_);
+    ASSERT_TRUE(day);
+    EXPECT_TRUE(day->no_goal_day);
+    EXPECT_EQ(day->status, "active");
+
+    struct Case {
+        const char* what;
+        std::string title, goal_id;
+        bool added;
+    } cases[] = {
+        {"the same words again, case and blanks aside", " write THE intro", "", false},
+        {"the same words for a goal not yet on the day", "Write the intro", "g1", true},
+        {"the same goal again, whatever the words", "Something else", "g1", false},
+        {"other words", "Edit", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(add_plan_task(missions, tomorrow_, c.title, c.goal_id).has_value(), c.added);
+    }
+    EXPECT_EQ(missions.mission_for(tomorrow_)->tasks.size(), 3u);
+    const auto long_one = add_plan_task(missions, tomorrow_, std::string(301, 'a'));
+    ASSERT_TRUE(long_one);
+    EXPECT_EQ(long_one->title, std::string(300, 'a'));
+
+    // Renaming: to its own title writes nothing; to another task's words
+    // (here the linked task that shares them) fails.
+    const std::string edit_id = missions.mission_for(tomorrow_)->tasks[2].id;
+    const std::size_t before = writes();
+    EXPECT_TRUE(rename_plan_task(missions, tomorrow_, edit_id, "Edit"));
+    EXPECT_EQ(writes(), before);
+    EXPECT_FALSE(rename_plan_task(missions, tomorrow_, first->id, "Write the intro"));
+    EXPECT_FALSE(rename_plan_task(missions, tomorrow_, first->id, "edit"));
+    EXPECT_FALSE(rename_plan_task(missions, tomorrow_, "no-such-id", "New"));
+    EXPECT_FALSE(rename_plan_task(missions, tomorrow_, first->id, "  "));
+    EXPECT_TRUE(rename_plan_task(missions, tomorrow_, first->id, "Write the outro"));
+    EXPECT_EQ(missions.mission_for(tomorrow_)->tasks.front().title, "Write the outro");
+    EXPECT_FALSE(rename_plan_task(missions, today, "x", "Today is not planned here"));
+}
+
+TEST_F(PlansAhead, RemovingTheLastTask) {
+    for (const bool with_line : {false, true}) {
+        SCOPED_TRACE(with_line ? "with a mission line" : "without a mission line");
+        const auto t = add_plan_task(missions, monday, "Only task");
+        ASSERT_TRUE(t);
+        if (with_line) {
+            ASSERT_TRUE(set_plan_mission(missions, monday, "Launch"));
+        }
+        EXPECT_FALSE(remove_plan_task(missions, monday, "unknown"));
+        EXPECT_TRUE(remove_plan_task(missions, monday, t->id));
+        const auto day = missions.mission_for(monday);
+        EXPECT_EQ(day.has_value(), with_line);
+        if (day) {
+            EXPECT_TRUE(day->tasks.empty());
+        }
+        missions.remove_day(monday);
+    }
+}
+
+TEST_F(PlansAhead, ClearAndRestoreKeepTheIds) {
+    ASSERT_TRUE(set_plan_mission(missions, monday, "Launch"));
+    ASSERT_TRUE(add_plan_task(missions, monday, "One"));
+    ASSERT_TRUE(add_plan_task(missions, monday, "Two"));
+    const DailyMission before = *missions.mission_for(monday);
+    EXPECT_FALSE(clear_plan(missions, today));
+    EXPECT_FALSE(clear_plan(missions, "2026-04-02"));  // nothing planned there
+    const auto snapshot = clear_plan(missions, monday);
+    ASSERT_TRUE(snapshot);
+    EXPECT_FALSE(missions.mission_for(monday));
+    const auto back = restore_plan(missions, *snapshot);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id, before.id);
+    EXPECT_EQ(task_ids(monday), (std::vector<std::string>{before.tasks[0].id, before.tasks[1].id}));
+    EXPECT_EQ(missions.mission_for(monday)->main_goal, "Launch");
+}
+
+TEST_F(PlansAhead, StepsOnADay) {
+    const Goal goal = goals.add("Run a marathon");
+    const auto [step, task] = put_step_on_day(&goals, missions, goal.id, "  Run   10 km ", monday);
+    ASSERT_TRUE(step && task);
+    EXPECT_EQ(step->title, "Run 10 km");
+    EXPECT_EQ(step->horizon, "day");
+    EXPECT_EQ(step->parent_id, goal.id);
+    EXPECT_EQ(step->target_date, monday);
+    EXPECT_EQ(task->goal_id, step->id);
+    EXPECT_EQ(task->mission_date, monday);
+
+    struct Case {
+        const char* what;
+        GoalStore* store;
+        std::string goal_id, step, day;
+    } refused[] = {
+        {"the same step again", &goals, goal.id, "run 10 KM", monday},
+        {"a past day", &goals, goal.id, "Stretch", yesterday},
+        {"an unknown goal", &goals, "nope", "Stretch", monday},
+        {"no goal store", nullptr, goal.id, "Stretch", monday},
+        {"no words", &goals, goal.id, "   ", monday},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const auto [g, t] = put_step_on_day(c.store, missions, c.goal_id, c.step, c.day);
+        EXPECT_FALSE(g);
+        EXPECT_FALSE(t);
+    }
+    EXPECT_EQ(goals.children_of(goal.id).size(), 1u);
+    EXPECT_EQ(missions.mission_for(monday)->tasks.size(), 1u);
+}
+
+TEST_F(PlansAhead, HorizonForADate) {
+    const QDate from(2026, 3, 27);
+    const auto ahead = [&](int days) { return iso(from.addDays(days)); };
+    struct Case {
+        std::string target;
+        const char* horizon;
+    } cases[] = {
+        {"", "month"},         {"not a date", "month"}, {ahead(-3), "day"},      {ahead(0), "day"},
+        {ahead(1), "day"},     {ahead(7), "week"},      {ahead(8), "month"},     {ahead(31), "month"},
+        {ahead(32), "quarter"}, {ahead(92), "quarter"}, {ahead(93), "half_year"}, {ahead(183), "half_year"},
+        {ahead(184), "year"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(horizon_for(c.target), c.horizon) << c.target;
+}
+
+TEST_F(PlansAhead, RemindersOnADay) {
+    // A Weekdays reminder made for Saturday first goes off on Monday, at
+    // the same wall-clock time although the clocks changed in between.
+    const auto weekdays = add_reminder_on(&reminders, tomorrow_, "Stand-up", 9, 0, "days:mon,tue,wed,thu,fri");
+    ASSERT_TRUE(weekdays);
+    EXPECT_EQ(test::local_text(weekdays->fire_at), "2026-03-30 09:00:00");
+    EXPECT_EQ(weekdays->source, "manual");
+
+    struct Case {
+        const char* what;
+        ReminderStore* store;
+        std::string day, text;
+        long long hh, mm;
+        std::string repeat;
+        bool made;
+    } cases[] = {
+        {"the current minute counts as gone", &reminders, today, "Now", 10, 0, "", false},
+        {"the next minute", &reminders, today, "Soon", 10, 1, "", true},
+        {"weekly is no repeat the calendar offers", &reminders, monday, "Weekly", 9, 0, "weekly", false},
+        {"a repeat in capitals", &reminders, monday, "Daily", 9, 0, " Daily ", true},
+        {"no words", &reminders, monday, "  ", 9, 0, "", false},
+        {"no store", nullptr, monday, "Lost", 9, 0, "", false},
+        {"a day that does not read", &reminders, "soon", "Lost", 9, 0, "", false},
+        {"a time the clocks skip", &reminders, "2026-03-29", "Gap", 2, 30, "", false},
+        {"hours and minutes wrap", &reminders, monday, "Wrapped", 25, 61, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(add_reminder_on(c.store, c.day, c.text, c.hh, c.mm, c.repeat).has_value(), c.made);
+    }
+    EXPECT_EQ(find_reminder(&reminders, weekdays->id)->content, "Stand-up");
+    for (const Reminder& r : reminders.all()) {
+        if (r.content == "Wrapped") {
+            EXPECT_EQ(test::local_text(r.fire_at), "2026-03-30 01:01:00");
+        }
+    }
+}
+
+TEST_F(PlansAhead, MovingAndDeletingReminders) {
+    const auto daily = add_reminder_on(&reminders, monday, "Water", 9, 0, "daily");
+    ASSERT_TRUE(daily);
+    // A daily reminder keeps its days and moves from its next going-off on;
+    // the day given is ignored.
+    const auto moved = move_reminder(&reminders, daily->id, "2026-04-20", 7, 30);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->repeat, "daily");
+    EXPECT_EQ(test::local_text(moved->fire_at), "2026-03-30 07:30:00");
+
+    // A daily reminder whose time comes before now starts tomorrow.
+    const auto soon = add_reminder_on(&reminders, today, "Stretch", 11, 0, "daily");
+    ASSERT_TRUE(soon);
+    const auto earlier = move_reminder(&reminders, soon->id, today, 8, 0, std::string("  Stretch   well "));
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(test::local_text(earlier->fire_at), "2026-03-28 08:00:00");
+    EXPECT_EQ(earlier->content, "Stretch well");
+
+    const auto once = add_reminder_on(&reminders, monday, "Call", 15, 0);
+    ASSERT_TRUE(once);
+    EXPECT_FALSE(move_reminder(&reminders, once->id, today, 9, 0));  // gone by
+    EXPECT_FALSE(move_reminder(&reminders, once->id, monday, 9, 0, std::string(" ")));
+    const auto later = move_reminder(&reminders, once->id, "2026-04-01", 16, 15);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(test::local_text(later->fire_at), "2026-04-01 16:15:00");
+
+    reminders.mark_fired(once->id);
+    EXPECT_FALSE(move_reminder(&reminders, once->id, "2026-04-02", 9, 0));
+
+    const auto copy = delete_reminder(&reminders, once->id);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->status, REMINDER_FIRED);
+    EXPECT_FALSE(find_reminder(&reminders, once->id));
+    EXPECT_FALSE(delete_reminder(&reminders, once->id));
+    EXPECT_EQ(reminders.restore(std::vector<Reminder>{*copy}), 1u);
+    EXPECT_EQ(find_reminder(&reminders, once->id)->content, "Call");
+}
+
+TEST_F(PlansAhead, AlarmsOnADay) {
+    // The current minute is still accepted for an alarm, the one before not.
+    const auto now_alarm = add_alarm_on(&engine, today, "Now", 10, 0);
+    ASSERT_TRUE(now_alarm);
+    EXPECT_EQ((*now_alarm)["on"], today);
+    EXPECT_EQ((*now_alarm)["repeat"], false);
+    EXPECT_FALSE(add_alarm_on(&engine, today, "Gone", 9, 59));
+    EXPECT_FALSE(add_alarm_on(nullptr, monday, "No engine", 9, 0));
+    EXPECT_FALSE(add_alarm_on(&engine, "never", "No day", 9, 0));
+
+    // A daily alarm may move to a time already gone today; a dated one not
+    // to a time gone on its date.
+    const json daily = engine.add_alarm("Wake", 7, 0, true);
+    const auto moved = move_alarm(&engine, daily["id"].get<std::string>(), 6, 0);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ((*moved)["hh"], 6);
+    EXPECT_FALSE(move_alarm(&engine, (*now_alarm)["id"].get<std::string>(), 9, 0));
+    EXPECT_FALSE(move_alarm(&engine, "missing", 9, 0));
+
+    // Moving an alarm that rang switches it on again and keeps its date.
+    const auto dated = add_alarm_on(&engine, monday, "Dentist", 8, 0);
+    ASSERT_TRUE(dated);
+    const std::string dated_id = (*dated)["id"].get<std::string>();
+    engine.toggle_alarm(dated_id);
+    const auto again = move_alarm(&engine, dated_id, 8, 30, std::string("Dentist, early"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)["enabled"], true);
+    EXPECT_EQ((*again)["on"], monday);
+    EXPECT_EQ((*again)["label"], "Dentist, early");
+
+    const auto removed = remove_alarm(&engine, dated_id);
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(remove_alarm(&engine, dated_id));
+    EXPECT_TRUE(engine.restore_alarm(*removed));
+    EXPECT_EQ(engine.alarms().size(), 3u);
 }
 
 }  // namespace
