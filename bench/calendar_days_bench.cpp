@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,12 +28,19 @@
 namespace orvane {
 namespace {
 
+// Reads as the task log does: the entries shown in place, under one lock.
 class CountingLog : public TaskLogReader {
 public:
     std::vector<json> entries() const override {
         ++reads;
         return rows;
     }
+    void visit_entries(const std::function<void(const json&)>& fn) const override {
+        std::lock_guard lk(mu);
+        ++reads;
+        for (const json& e : rows) fn(e);
+    }
+    mutable std::mutex mu;
     std::vector<json> rows;
     mutable long long reads = 0;
 };

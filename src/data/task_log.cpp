@@ -180,6 +180,11 @@ std::vector<json> TaskLog::entries() const {
     return entries_;
 }
 
+void TaskLog::visit_entries(const std::function<void(const json&)>& fn) const {
+    std::lock_guard lk(mu_);
+    for (const json& e : entries_) fn(e);
+}
+
 std::optional<json> TaskLog::get(const std::string& id) const {
     std::lock_guard lk(mu_);
     const json* e = find(id);

@@ -53,6 +53,8 @@ public:
     const std::string& path() const { return path_; }
 
     std::vector<json> entries() const override;
+    // Under the log's lock: `fn` must not call the log or the mission store.
+    void visit_entries(const std::function<void(const json&)>& fn) const override;
     std::optional<json> get(const std::string& id) const;
     std::size_t size() const;
     // Day groups, newest date first (undated last): {date, entries, done,

@@ -123,34 +123,10 @@ const json& value_or(const json& rec, const char* key, const json& def) {
 
 // --- Schedules
 
-struct ScheduleHit {
-    std::size_t index;
-    const json* schedule;
-    std::string name;  // the chip's name part
-};
-
 std::string schedule_name(const json& s) {
     std::string name = collapse_white(text_of(value_or(s, "name", null_json())));
     if (name.empty()) name = "Schedule";
     return cut_chars(name, CHIP_NAME_CHARS);
-}
-
-// The schedules in force on the weekday, in the configuration's order.
-std::vector<ScheduleHit> schedules_on(const json& config, int weekday) {
-    std::vector<ScheduleHit> out;
-    const json& list = at_path(config, {"schedules"});
-    if (!list.is_array() || weekday < 0) return out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const json& s = list[i];
-        if (!s.is_object() || explicitly_off(s)) continue;
-        const json& days = value_or(s, "days", null_json());
-        if (!days.is_array()) continue;
-        const bool on = std::any_of(days.begin(), days.end(), [&](const json& d) {
-            return d.is_string() && to_lower_ascii(trim(d.get<std::string>())) == DAY_NAMES[weekday];
-        });
-        if (on) out.push_back({i, &s, schedule_name(s)});
-    }
-    return out;
 }
 
 const json& start_time_of(const json& s) {
@@ -163,18 +139,48 @@ const json& end_time_of(const json& s) {
     return value_or(s, "end_time", def);
 }
 
-DayItem schedule_item(std::size_t index, const json& s, const std::string& name) {
+// A schedule read once: the weekdays it is in force on, its chip and its
+// item.  A schedule is in force on the weekdays its `days` list names in
+// full (trimmed, any case); an empty list names none.
+struct ScheduleRule {
+    std::set<int> weekdays;
+    DayChip chip;
     DayItem item;
-    item.kind = KIND_SCHEDULE;
-    const json& id = value_or(s, "id", null_json());
-    item.id = id.is_string() && !id.get<std::string>().empty() ? id.get<std::string>()
-              : id.is_number()                               ? id.dump()
-                                                             : "schedule-" + std::to_string(index);
-    item.text = name;
-    item.start = clock_minute(start_time_of(s));
-    item.end = clock_minute(end_time_of(s));
-    item.repeat = days_text(value_or(s, "days", null_json()));
-    return item;
+    bool weekly = false;  // its raw days give words: it belongs in the week's list
+};
+
+std::vector<ScheduleRule> schedule_rules(const json& config) {
+    std::vector<ScheduleRule> out;
+    const json& list = at_path(config, {"schedules"});
+    if (!list.is_array()) return out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& s = list[i];
+        if (!s.is_object() || explicitly_off(s)) continue;
+        ScheduleRule rule;
+        const json& days = value_or(s, "days", null_json());
+        if (days.is_array())
+            for (const json& d : days) {
+                if (!d.is_string()) continue;
+                const std::string name = to_lower_ascii(trim(d.get<std::string>()));
+                for (int w = 0; w < 7; ++w)
+                    if (name == DAY_NAMES[static_cast<std::size_t>(w)]) rule.weekdays.insert(w);
+            }
+        const std::string name = schedule_name(s);
+        rule.chip = {trim(name + " " + span(start_time_of(s), end_time_of(s))), KIND_SCHEDULE, false};
+        DayItem& item = rule.item;
+        item.kind = KIND_SCHEDULE;
+        const json& id = value_or(s, "id", null_json());
+        item.id = id.is_string() && !id.get<std::string>().empty() ? id.get<std::string>()
+                  : id.is_number()                               ? id.dump()
+                                                                 : "schedule-" + std::to_string(i);
+        item.text = name;
+        item.start = clock_minute(start_time_of(s));
+        item.end = clock_minute(end_time_of(s));
+        item.repeat = days_text(days);
+        rule.weekly = !item.repeat.empty();
+        out.push_back(std::move(rule));
+    }
+    return out;
 }
 
 // --- Rule windows
@@ -190,37 +196,55 @@ std::string rule_display_name(std::string_view section, const std::string& name)
     return name;
 }
 
-// The valid weekday numbers of a window's `days`.
-std::set<int> window_days(const json& window) {
-    std::set<int> out;
-    const json& days = value_or(window, "days", null_json());
-    if (!days.is_array()) return out;
-    for (const json& d : days) {
-        if (!d.is_string()) continue;
-        const std::string name = to_lower_ascii(trim(d.get<std::string>()));
-        for (int i = 0; i < 7; ++i)
-            if (name == DAY_NAMES[static_cast<std::size_t>(i)]) out.insert(i);
+// A window read once: whether it is on, the date it is pinned to and the
+// weekdays it names.
+struct WindowDays {
+    bool enabled = false;
+    std::string pinned;  // the `on` date as written, trimmed; empty: none
+    bool pinned_valid = false;
+    std::set<int> weekdays;  // the valid names of `days`
+
+    bool runs_on(const std::string& day, int weekday) const {
+        if (!enabled) return false;
+        if (!pinned.empty()) return pinned_valid && pinned == day;
+        return weekdays.empty() || weekdays.count(weekday) > 0;
     }
-    return out;
-}
-
-// The `on` date of a window as written (trimmed), empty when it has none.
-std::string pinned_date(const json& window) {
-    const json& on = value_or(window, "on", null_json());
-    if (on.is_null()) return {};
-    // A value of another kind is a pin that names no date.
-    return on.is_string() ? trim(on.get<std::string>()) : std::string("?");
-}
-
-struct WindowHit {
-    const RuleRow* row;
-    std::string name;  // as the list holds it, trimmed
-    json window;
 };
 
-// Every listed rule with a window that is a mapping, over the rule table.
-template <class F>
-void each_rule_window(const json& config, F&& fn) {
+WindowDays window_days(const json& window) {
+    WindowDays w;
+    if (!window.is_object()) return w;
+    w.enabled = explicitly_on(window);
+    const json& on = value_or(window, "on", null_json());
+    if (!on.is_null()) {
+        // A value of another kind is a pin that names no date.
+        w.pinned = on.is_string() ? trim(on.get<std::string>()) : std::string("?");
+        w.pinned_valid = !w.pinned.empty() && date_of(w.pinned).isValid();
+    }
+    const json& days = value_or(window, "days", null_json());
+    if (days.is_array())
+        for (const json& d : days) {
+            if (!d.is_string()) continue;
+            const std::string name = to_lower_ascii(trim(d.get<std::string>()));
+            for (int i = 0; i < 7; ++i)
+                if (name == DAY_NAMES[static_cast<std::size_t>(i)]) w.weekdays.insert(i);
+        }
+    return w;
+}
+
+// A listed rule with a window that is a mapping, read once: when it runs,
+// its chip and its item.
+struct WindowRule {
+    WindowDays days;
+    DayChip chip;
+    DayItem item;
+};
+
+// Over the rule table, in its order; a row whose window map is not a
+// mapping is skipped whole, and a rule without a window applies around the
+// clock and has none.
+std::vector<WindowRule> window_rules(const json& config) {
+    std::vector<WindowRule> out;
     for (const RuleRow& row : RULE_ROWS) {
         const json& windows = at_path(config, {row.section, row.windows_key});
         if (!windows.is_object()) continue;
@@ -230,26 +254,54 @@ void each_rule_window(const json& config, F&& fn) {
             if (!n.is_string()) continue;
             const std::string name = trim(n.get<std::string>());
             if (name.empty()) continue;
-            json window = rules::window_for(windows, name);
+            // Found as the monitor finds it, so a chip shows exactly the
+            // hours that are enforced.
+            const json window = rules::window_for(windows, name);
             if (!window.is_object()) continue;
-            fn(WindowHit{&row, name, std::move(window)});
+            WindowRule rule;
+            rule.days = window_days(window);
+            const std::string what = rule_display_name(row.section, name) + " " + row.verb;
+            const json& from = value_or(window, "start", null_json());
+            const json& to = value_or(window, "end", null_json());
+            rule.chip = {trim(what + " " + span(from, to)), KIND_RULE, !rule.days.pinned.empty()};
+            DayItem& item = rule.item;
+            item.kind = KIND_RULE;
+            item.id = std::string(row.section) + ":" + name;
+            item.text = what;
+            item.start = clock_minute(from);
+            item.end = clock_minute(to);
+            if (rule.days.pinned.empty()) {
+                const std::string words = days_text(rule.days.weekdays);
+                item.repeat = words.empty() ? "every day" : words;
+            }
+            out.push_back(std::move(rule));
         }
     }
+    return out;
 }
 
-DayItem rule_item(const WindowHit& hit) {
-    DayItem item;
-    item.kind = KIND_RULE;
-    item.id = std::string(hit.row->section) + ":" + hit.name;
-    item.text = rule_display_name(hit.row->section, hit.name) + " " + hit.row->verb;
-    item.start = clock_minute(value_or(hit.window, "start", null_json()));
-    item.end = clock_minute(value_or(hit.window, "end", null_json()));
-    if (pinned_date(hit.window).empty()) {
-        const std::string words = days_text(window_days(hit.window));
-        item.repeat = words.empty() ? "every day" : words;
+// What the configuration puts on days, read once per call.
+struct RuleSet {
+    std::vector<ScheduleRule> schedules;
+    std::vector<WindowRule> windows;
+
+    explicit RuleSet(const json& config) : schedules(schedule_rules(config)), windows(window_rules(config)) {}
+
+    void chips(std::vector<DayChip>& out, const std::string& day, int weekday) const {
+        for (const ScheduleRule& s : schedules)
+            if (s.weekdays.count(weekday)) out.push_back(s.chip);
+        for (const WindowRule& w : windows)
+            if (w.days.runs_on(day, weekday)) out.push_back(w.chip);
     }
-    return item;
-}
+    void schedule_items(std::vector<DayItem>& out, int weekday) const {
+        for (const ScheduleRule& s : schedules)
+            if (s.weekdays.count(weekday)) out.push_back(s.item);
+    }
+    void rule_items(std::vector<DayItem>& out, const std::string& day, int weekday) const {
+        for (const WindowRule& w : windows)
+            if (w.days.runs_on(day, weekday)) out.push_back(w.item);
+    }
+};
 
 // --- Reminders
 
@@ -275,6 +327,7 @@ struct ReminderView {
     std::string fixed_state;
     std::optional<LocalMoment> first;  // waiting: its next going-off
     std::set<int> days;                // waiting: its repeat days
+    int repeat_minute = -1;            // waiting: the time of day it repeats at
     std::string snooze_day;            // snoozed: the day of snoozed_until
 };
 
@@ -301,6 +354,10 @@ std::vector<ReminderView> view_reminders(const std::vector<Reminder>& all, const
             if (!v.first) continue;
             v.days = parse_repeat_days(r.repeat);
             v.repeat_words = days_text(v.days);
+            if (!v.days.empty()) {
+                const auto base = r.fire_at > 0 ? local_moment(r.fire_at) : v.first;
+                v.repeat_minute = base ? base->minute : v.first->minute;
+            }
             if (r.status == REMINDER_SNOOZED)
                 if (const auto s = local_moment(r.snoozed_until)) v.snooze_day = s->day;
         }
@@ -324,11 +381,20 @@ void reminder_items_into(std::vector<DayItem>& out, const std::vector<ReminderVi
             out.push_back(std::move(item));
             continue;
         }
-        // Cheap tests first; the scheduler's own rule has the last word.
         if (day != v.first->day) {
             if (day < v.first->day || v.days.empty() || !v.days.count(weekday)) continue;
             // A repeating reminder leaves no trace on days gone by.
             if (day < today) continue;
+            if (day > today) {
+                // After its first going-off it goes off on each of its
+                // weekdays at its time of day (goes_off_on); a later day's
+                // moment is still to come, so its local minute is all that
+                // is needed, without a trip through the time zone.
+                item.start = v.repeat_minute;
+                item.repeat = v.repeat_words;
+                out.push_back(std::move(item));
+                continue;
+            }
         }
         const auto moment = goes_off_on(*v.r, day);
         if (!moment) continue;
@@ -447,6 +513,9 @@ const char* task_state(const std::string& status, const std::string& day, const 
     return TASK_NOT_DONE;
 }
 
+// The log's rows of the given days only (all days without a set).
+std::optional<LogIndex> log_index_of(const TaskLogReader* task_log, const std::set<std::string>* only);
+
 // --- One call's reading of every source
 
 struct Reading {
@@ -454,14 +523,14 @@ struct Reading {
     QDateTime now;  // on today's date
     double now_epoch = 0.0;
     const DaySources* src = nullptr;
-    json config;
+    std::optional<RuleSet> rules;
     std::vector<Reminder> reminders;
     std::vector<ReminderView> reminder_views;
     GoalIndex goals;
     std::optional<LogIndex> log;
 };
 
-void read_sources(Reading& r, const DaySources& src) {
+void read_sources(Reading& r, const DaySources& src, const std::vector<std::string>& days) {
     r.src = &src;
     r.today = today_or(src.today);
     QDateTime now = src.now ? *src.now : local_now();
@@ -470,32 +539,36 @@ void read_sources(Reading& r, const DaySources& src) {
     if (today.isValid() && now.date() != today) now = QDateTime(today, now.time(), Qt::LocalTime);
     r.now = now;
     r.now_epoch = epoch_of(now);
+    json config;
     if (src.config) {
         try {
-            r.config = rule_config(*src.config);
+            config = rule_config(*src.config);
         } catch (const std::exception&) {
             log_caught("day summaries: configuration read");
         }
     }
+    r.rules.emplace(config);
     r.reminders = read_reminders(src.reminder_store);
     r.reminder_views = view_reminders(r.reminders, iso(now.date()));
     r.goals = index_goals(src.goal_store);
-    r.log = log_index(src.task_log);
+    // Only days gone by show the log's rows: index those alone.
+    std::set<std::string> past;
+    for (const std::string& d : days)
+        if (d < r.today) past.insert(d);
+    if (!past.empty()) r.log = log_index_of(src.task_log, &past);
 }
 
-std::vector<DayItem> timed_of(const Reading& r, const std::string& day) {
+std::vector<DayItem> timed_of(const Reading& r, const std::string& day, int weekday) {
     std::vector<DayItem> out;
     const std::string today = iso(r.now.date());
-    reminder_items_into(out, r.reminder_views, day, weekday_of(day), today, r.now_epoch);
+    reminder_items_into(out, r.reminder_views, day, weekday, today, r.now_epoch);
     if (r.src->alarms) {
         std::vector<DayItem> alarms = alarm_items(*r.src->alarms, day, r.now);
         out.insert(out.end(), std::make_move_iterator(alarms.begin()), std::make_move_iterator(alarms.end()));
     }
     if (day >= today) {
-        for (auto* part : {&schedule_items, &rule_items}) {
-            std::vector<DayItem> more = part(r.config, day);
-            out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-        }
+        r.rules->schedule_items(out, weekday);
+        r.rules->rule_items(out, day, weekday);
     }
     return sort_timed(std::move(out));
 }
@@ -563,12 +636,11 @@ DaySummary summarize(const Reading& r, const std::string& day) {
     }
 
     s.goals = goals_due(r.goals, day, goal_ids);
-    s.chips = schedule_chips(r.config, day);
-    std::vector<DayChip> rules = rule_chips(r.config, day);
-    s.chips.insert(s.chips.end(), rules.begin(), rules.end());
+    const int weekday = weekday_of(day);
+    r.rules->chips(s.chips, day, weekday);
     s.rhythm = rhythm_lines(src.rhythm_report, day, r.today);
     if (!s.is_past) s.best_day = best_day_line(src.rhythm_report, day);
-    s.timed = timed_of(r, day);
+    s.timed = timed_of(r, day, weekday);
     auto [blocks, state] = blocks_on(src.config, day, r.today);
     s.blocks = std::move(blocks);
     s.blocks_state = std::move(state);
@@ -615,11 +687,14 @@ DaySummary summarize_day(std::string_view day, const DaySources& sources) {
 }
 
 std::vector<DaySummary> summarize_days(const std::vector<std::string>& days, const DaySources& sources) {
+    std::vector<std::string> wanted;
+    wanted.reserve(days.size());
+    for (const std::string& d : days) wanted.push_back(iso(d));
     Reading r;
-    read_sources(r, sources);
+    read_sources(r, sources, wanted);
     std::vector<DaySummary> out;
-    out.reserve(days.size());
-    for (const std::string& d : days) out.push_back(summarize(r, iso(d)));
+    out.reserve(wanted.size());
+    for (const std::string& d : wanted) out.push_back(summarize(r, d));
     return out;
 }
 
@@ -633,17 +708,11 @@ json rule_config(const ConfigManager& config) {
 
 std::vector<DayItem> weekly_items(const json& config, const ReminderStore* reminder_store, const json& alarms) {
     std::vector<DayItem> out;
-    const json& list = at_path(config, {"schedules"});
-    if (list.is_array())
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const json& s = list[i];
-            if (!s.is_object() || explicitly_off(s)) continue;
-            if (days_text(value_or(s, "days", null_json())).empty()) continue;
-            out.push_back(schedule_item(i, s, schedule_name(s)));
-        }
-    each_rule_window(config, [&](const WindowHit& hit) {
-        if (explicitly_on(hit.window) && pinned_date(hit.window).empty()) out.push_back(rule_item(hit));
-    });
+    const RuleSet rules(config);
+    for (const ScheduleRule& s : rules.schedules)
+        if (s.weekly) out.push_back(s.item);
+    for (const WindowRule& w : rules.windows)
+        if (w.days.enabled && w.days.pinned.empty()) out.push_back(w.item);
     if (alarms.is_array())
         for (const json& a : alarms) {
             if (!a.is_object() || !explicitly_on(a) || !flag_set(a, "repeat")) continue;
@@ -682,9 +751,10 @@ std::vector<DayItem> timed_items(std::string_view day, const ReminderStore* remi
     src.reminder_store = reminder_store;
     src.alarms = &alarms;
     Reading r;
-    read_sources(r, src);
-    r.config = config;
-    return timed_of(r, iso(day));
+    read_sources(r, src, {});
+    r.rules.emplace(config);
+    const std::string d = iso(day);
+    return timed_of(r, d, weekday_of(d));
 }
 
 std::vector<DayItem> reminder_items(const ReminderStore* store, std::string_view day, const QDateTime& now) {
@@ -718,48 +788,37 @@ std::vector<DayItem> alarm_items(const json& alarms, std::string_view day, const
 
 std::vector<DayItem> schedule_items(const json& config, std::string_view day) {
     std::vector<DayItem> out;
-    for (const ScheduleHit& hit : schedules_on(config, weekday_of(iso(day))))
-        out.push_back(schedule_item(hit.index, *hit.schedule, hit.name));
+    RuleSet(config).schedule_items(out, weekday_of(iso(day)));
     return out;
 }
 
 std::vector<DayItem> rule_items(const json& config, std::string_view day) {
     std::vector<DayItem> out;
     const std::string d = iso(day);
-    each_rule_window(config, [&](const WindowHit& hit) {
-        if (window_runs_on(hit.window, d)) out.push_back(rule_item(hit));
-    });
+    RuleSet(config).rule_items(out, d, weekday_of(d));
     return out;
 }
 
 std::vector<DayChip> schedule_chips(const json& config, std::string_view day) {
     std::vector<DayChip> out;
-    for (const ScheduleHit& hit : schedules_on(config, weekday_of(iso(day)))) {
-        const std::string text = hit.name + " " + span(start_time_of(*hit.schedule), end_time_of(*hit.schedule));
-        out.push_back({trim(text), KIND_SCHEDULE, false});
-    }
+    const int weekday = weekday_of(iso(day));
+    for (const ScheduleRule& s : schedule_rules(config))
+        if (s.weekdays.count(weekday)) out.push_back(s.chip);
     return out;
 }
 
 std::vector<DayChip> rule_chips(const json& config, std::string_view day) {
     std::vector<DayChip> out;
     const std::string d = iso(day);
-    each_rule_window(config, [&](const WindowHit& hit) {
-        if (!window_runs_on(hit.window, d)) return;
-        const std::string text = rule_display_name(hit.row->section, hit.name) + " " + hit.row->verb + " " +
-                                 span(value_or(hit.window, "start", null_json()), value_or(hit.window, "end", null_json()));
-        out.push_back({trim(text), KIND_RULE, !pinned_date(hit.window).empty()});
-    });
+    const int weekday = weekday_of(d);
+    for (const WindowRule& w : window_rules(config))
+        if (w.days.runs_on(d, weekday)) out.push_back(w.chip);
     return out;
 }
 
 bool window_runs_on(const json& window, std::string_view day) {
-    if (!window.is_object() || !explicitly_on(window)) return false;
     const std::string d = iso(day);
-    const std::string on = pinned_date(window);
-    if (!on.empty()) return date_of(on).isValid() && on == d;
-    const std::set<int> days = window_days(window);
-    return days.empty() || days.count(weekday_of(d)) > 0;
+    return window_days(window).runs_on(d, weekday_of(d));
 }
 
 std::vector<DayItem> sort_timed(std::vector<DayItem> items) {
@@ -874,26 +933,34 @@ std::vector<std::string> rhythm_lines(const RhythmReport* report, std::string_vi
 
 // ------------------------------------------------------------------ task log
 
-std::optional<LogIndex> log_index(const TaskLogReader* task_log) {
+std::optional<LogIndex> log_index(const TaskLogReader* task_log) { return log_index_of(task_log, nullptr); }
+
+namespace {
+
+std::optional<LogIndex> log_index_of(const TaskLogReader* task_log, const std::set<std::string>* only) {
     if (!task_log) return std::nullopt;
-    std::vector<json> entries;
+    LogIndex index;
     try {
-        entries = task_log->entries();
+        task_log->visit_entries([&](const json& e) {
+            if (!e.is_object()) return;
+            const json& date = value_or(e, "date", null_json());
+            const json& state = value_or(e, "state", null_json());
+            static const std::string none;
+            const std::string& day = date.is_string() ? date.get_ref<const std::string&>() : none;
+            if (only && !only->count(day)) return;
+            const bool done = state.is_string() && state.get_ref<const std::string&>() == "done";
+            if (state.is_string() && state.get_ref<const std::string&>() == "removed") return;
+            index[day].push_back({text_of(value_or(e, "id", null_json())), text_of(value_or(e, "title", null_json())),
+                                  done ? "completed" : "skipped", std::string()});
+        });
     } catch (const std::exception&) {
         log_caught("day summaries: task log read");
         return std::nullopt;
     }
-    LogIndex index;
-    for (const json& e : entries) {
-        if (!e.is_object()) continue;
-        const std::string state = text_of(value_or(e, "state", null_json()));
-        if (state == "removed") continue;
-        index[text_of(value_or(e, "date", null_json()))].push_back(
-            {text_of(value_or(e, "id", null_json())), text_of(value_or(e, "title", null_json())),
-             state == "done" ? "completed" : "skipped", std::string()});
-    }
     return index;
 }
+
+}  // namespace
 
 // ------------------------------------------------------------------ words
 

@@ -280,6 +280,10 @@ TEST_F(TaskLogTest, ClearBeforeAndUndoAcrossARestart) {
     EXPECT_EQ(again.undo_clear(*record), 1);
     EXPECT_TRUE(again.get(past.id));
     EXPECT_EQ(again.entries().front()["id"], past.id) << "back ahead of the later entries";
+    // The readers' walk sees the same entries in the same order.
+    std::vector<json> walked;
+    static_cast<const TaskLogReader&>(again).visit_entries([&](const json& e) { walked.push_back(e); });
+    EXPECT_EQ(walked, again.entries());
     EXPECT_EQ(again.cleared_at(), 0.0);
     EXPECT_FALSE(log_file().contains("cleared_ids"));
     EXPECT_FALSE(again.clear_before("2025-01-01")) << "nothing before that date";
