@@ -340,7 +340,7 @@ std::optional<Reminder> move_reminder(ReminderStore* store, std::string_view rem
                                       long long hh, long long mm, const std::optional<std::string>& text,
                                       double now) {
     const auto found = find_reminder(store, reminder_id);
-    if (!found || !found->waiting() || !found->times_readable()) return std::nullopt;
+    if (!found || !found->waiting()) return std::nullopt;
     const double t_now = now_or(now);
     std::optional<double> moment;
     const std::set<int> days = parse_repeat_days(found->repeat);
