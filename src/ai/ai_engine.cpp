@@ -331,7 +331,8 @@ ProviderRouter& AIEngine::providers() {
     // provider works through this engine.
     std::call_once(providers_once_, [this] {
         providers_ = std::make_unique<ProviderRouter>(
-            config_, std::make_shared<RuleBasedProvider>(config_), std::make_shared<ClaudeProvider>(*this),
+            config_, std::make_shared<RuleBasedProvider>(config_),
+            options_.cloud_provider ? options_.cloud_provider(*this) : std::make_shared<ClaudeProvider>(*this),
             std::make_shared<OllamaProvider>(config_), std::make_shared<LlamaCppProvider>(config_));
     });
     return *providers_;

@@ -34,9 +34,19 @@
 
 namespace orvane {
 class ConfigManager;
+class MissionStore;
+class RhythmStore;
+class BrainDumpReader;
+struct CoworkSession;
+struct RhythmReport;
 }
 
 namespace orvane::ai {
+
+class AIEngine;
+class ConversationStore;
+class ProfileStore;
+class SituationService;
 
 // The small model, for nudge sentences, screen analysis, screen matching and
 // vision classification ...
@@ -114,6 +124,26 @@ public:
     std::string buffer;
 };
 
+// The stores the end-of-day moments read; any may be absent (its part of
+// the context stays empty).  Not owned; each is read through its locked
+// copies, so any thread may hold these.
+struct DayStores {
+    const ::orvane::ProfileStore* profiles = nullptr;
+    const MissionStore* missions = nullptr;
+    // The latest rhythm report; none: the engine's own reader.
+    const RhythmReader* rhythm = nullptr;
+    const BrainDumpReader* brain_dump = nullptr;
+    const ConversationStore* conversation = nullptr;
+    const SituationService* situation = nullptr;
+};
+
+// The rhythm analysis a refresh runs (window in days); by default the
+// analysis over the mission store.
+using RhythmAnalysis = std::function<RhythmReport(const MissionStore&, int)>;
+
+// What a goal-shaping conversation holds: records {role, content}.
+using GoalConversation = std::vector<json>;
+
 struct EngineOptions {
     // Where the personal key goes: the model service itself.  Tests point it
     // at their fake.
@@ -126,6 +156,9 @@ struct EngineOptions {
     // The goal and rhythm stores' reads; none: nothing is known of either.
     std::shared_ptr<const GoalReader> goals;
     std::shared_ptr<const RhythmReader> rhythm;
+    // The provider in the router's cloud place; none: the cloud provider
+    // over this engine.  Tests put a scripted provider there.
+    std::function<std::shared_ptr<BaseProvider>(AIEngine&)> cloud_provider;
 
     static http::Options default_http() {
         http::Options o;
@@ -258,6 +291,96 @@ public:
     // A smaller day {revised_goal, reasoning, revised_tasks}, or nothing.
     std::optional<json> suggest_mission_downscale(const std::string& goal, const json& energy_level,
                                                   const json& tasks);
+
+    // The companion's own moments (reflections.cpp): the end of the day,
+    // the week, the calm-down line and the weekly rhythm.  Each blocks for
+    // its router calls, touches no widget and never throws.
+    //
+    // The end-of-day message: the weekly retrospective when one is due,
+    // else the compassion message on an unfinished day, else the model's
+    // reflection, else the rule-built text; nothing when the day has no
+    // goal, no activity and no stats.
+    std::optional<std::string> generate_daily_reflection_message(const DayStores& stores);
+    // The retrospective now, without the weekday or interval check.
+    std::optional<std::string> generate_weekly_retrospective_now(const DayStores& stores);
+    // The compassion message whatever the day's status.
+    std::optional<std::string> generate_compassion_message_now(const ::orvane::ProfileStore* profiles,
+                                                               const MissionStore* missions);
+    // Runs the analysis over the window (the setting when not given, held
+    // to 3..60 days), asks for insights when there is enough data and
+    // replaces the stored report.  {has_enough_data, insights_count,
+    // window_days, peak_focus_hours, missions_set, missions_completed}, or
+    // nothing when the feature is off or the analysis or the store failed.
+    std::optional<json> refresh_rhythm_now(const MissionStore& missions, RhythmStore& store,
+                                           const ::orvane::ProfileStore* profiles = nullptr,
+                                           std::optional<int> window_days = std::nullopt,
+                                           const RhythmAnalysis& analysis = {});
+    // The calm-down line; never empty.
+    std::string grounding_message(int duration_minutes, const std::string& overwhelm_text,
+                                  const MissionStore* missions, const ::orvane::ProfileStore* profiles);
+    // The parts: the day and week context records, the weekly branch and
+    // the text without a model.
+    json build_day_context(const ::orvane::ProfileStore* profiles, const MissionStore* missions) const;
+    json build_weekly_context(const DayStores& stores) const;
+    std::optional<std::string> maybe_run_weekly_retrospective(const DayStores& stores);
+    static std::string rule_based_reflection(const json& day_context);
+
+    // Co-working lines, reminders, memory tidy, tuning and the cache check
+    // (companion_services.cpp).  Each blocks and never throws.
+    //
+    // The co-working session's opening, halfway and closing lines (a fixed
+    // line when no model answers) and its optional suggestion.
+    std::string cowork_intro(const CoworkSession& session, const ::orvane::ProfileStore* profiles,
+                             const MissionStore* missions);
+    std::string cowork_checkin(const CoworkSession& session);
+    std::optional<std::string> cowork_suggestion(const CoworkSession* session, const MissionStore* missions,
+                                                 const ::orvane::ProfileStore* profiles,
+                                                 const std::string& current_app, bool force = false);
+    std::string cowork_outro(const CoworkSession& session, bool completed);
+    // The line at (seed mod pool size) with the intent ("this thing" when
+    // empty) filled in; the trimmed intent for an empty pool.
+    static std::string pick_fallback(const std::vector<std::string>& pool, double seed, const std::string& intent);
+    // A reminder answer with its firing time, a refusal record
+    // (is_reminder false, error_reason "past_time" or "too_far_future"), or
+    // nothing.  Schedules nothing.
+    std::optional<json> detect_reminder_in_text(const std::string& text);
+    // The weekly tidy of the active memories through the profile store:
+    // {merged, retired, refreshed, approved, errors}, or nothing.
+    std::optional<json> consolidate_memories_now(ProfileStore& profiles, const MissionStore* missions = nullptr);
+    // The weekly tuning pass: {summary, proposals} as the model gave them,
+    // or nothing.  In "auto" mode `apply` gets the proposals that may be
+    // applied without the person (adaptive_tuning.h).
+    std::optional<json> run_adaptive_tuning_now(const ::orvane::ProfileStore* profiles, const MissionStore* missions,
+                                                const std::function<void(const json&)>& apply = {});
+    // The tunable settings as the tuning prompt shows them.
+    json gather_adaptive_settings() const;
+    // Two identical cached calls: {ok, summary, first, second, error}.
+    json verify_prompt_cache();
+
+    // Goal prompts (goal_prompts.cpp), on the cloud client directly; each
+    // gives its empty result on any refusal or failure.
+    //
+    // A goal tree {title, horizon, target_date?, children} from the setup
+    // answers (the draft fields) and today's ISO date, or an empty record.
+    json draft_goals_from_onboarding(const json& answers, const std::string& today);
+    // The About me page from every page field, or "".
+    std::string draft_my_goals_page(const json& answers);
+    // `count` (held to 2..8) step titles for a goal.
+    std::vector<std::string> break_down_goal(const std::string& title, const std::string& horizon,
+                                             const std::string& child_horizon, int count = 4,
+                                             const std::string& guidance = {});
+    // The coach's reply in a goal-shaping conversation; `mission` is today's
+    // record form (null: none), `situation` the live-awareness block.
+    std::string goal_coach_reply(const GoalConversation& conversation, const json& profile = nullptr,
+                                 const json& mission = nullptr, const std::vector<std::string>& memories = {},
+                                 const std::string& situation = {});
+    // A goal tree from a goal-shaping conversation, or an empty record.
+    json goal_plan_from_chat(const GoalConversation& conversation);
+    // The parts: the answer lines, the date sentence, the coaching context.
+    static std::vector<std::string> setup_answer_lines(const json& answers, const std::vector<std::string>& keys);
+    static std::string goal_draft_today(const std::string& date);
+    static std::string goal_coach_context(const json& profile, const json& mission,
+                                          const std::vector<std::string>& memories);
 
     // Screenshots (screenshots.cpp).  A picture of the monitor of `hwnd`
     // (0: the window in front) with its own facts; no picture when the skip
