@@ -55,6 +55,12 @@ bool setting_ok(const json& change, const ConfigManager& config) {
 
 }  // namespace
 
+std::string action_name(const json& proposal) {
+    const json action = proposal.is_object() ? proposal.value("action", json()) : json();
+    if (!action.is_string() || !forms().count(action.get<std::string>())) return "other";
+    return action.get<std::string>();
+}
+
 json as_change(const json& proposal) {
     json change = proposal.is_object() ? proposal : json::object();
     change.erase("rationale");

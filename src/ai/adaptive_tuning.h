@@ -6,6 +6,8 @@
 // waits for the review.
 #pragma once
 
+#include <string>
+
 #include "core/json.h"
 
 namespace orvane {
@@ -18,6 +20,10 @@ namespace orvane::ai::adaptive {
 // of the eleven forms with acceptable values and passes the gate.  Its
 // confidence plays no part here.
 bool auto_applicable(const json& proposal, const ConfigManager& config);
+
+// The proposal's action when it is one of the eleven forms' actions, else
+// "other": what a log line may name.
+std::string action_name(const json& proposal);
 
 // The change as the applier gets it: the proposal without `rationale` and
 // `confidence`.

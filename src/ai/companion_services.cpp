@@ -352,7 +352,7 @@ std::optional<json> AIEngine::run_adaptive_tuning_now(const ::orvane::ProfileSto
     log::infof("Adaptive tuning: %d proposals (mode=%s, summary %d chars)", static_cast<int>(proposals.size()), mode,
                static_cast<int>(char_count(summary)));
     for (const auto& p : proposals)
-        log::infof("  proposal: action=%s confidence=%s", get_str(p, "action"), get_str(p, "confidence"));
+        log::infof("  proposal: action=%s confidence=%s", adaptive::action_name(p), get_str(p, "confidence"));
 
     // What goes through without the person; everything else waits for the
     // review, and what went through is not offered there again.

@@ -290,6 +290,7 @@ TEST_F(AdaptiveTest, AutoAppliesOnlySafeHighConfidenceFormsAndLeavesTheRestForRe
               (json{medium, clamped, other_key, odd_level, unknown, extra, half}));
     EXPECT_EQ(log.infos("Adaptive auto-applied 3 high-confidence proposals."), 1);
     EXPECT_TRUE(log.mentions("action=add_blocked_app confidence=high"));
+    EXPECT_TRUE(log.mentions("action=other confidence=high"));  // the model's own action word stays out
     // The log holds names, levels and counts, never the changes or the reasons.
     EXPECT_FALSE(log.mentions("steam.exe"));
     EXPECT_FALSE(log.mentions("lunch"));
