@@ -44,6 +44,7 @@ struct Transfer {
     const Request* request = nullptr;
     Response* response = nullptr;
     bool stopped_by_sink = false;
+    bool started = false;
 };
 
 size_t on_header(char* data, size_t size, size_t n, void* user) {
@@ -52,6 +53,8 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
     // A new status line starts a new set of headers (a 100 Continue, or a
     // redirect when redirects are followed).
     if (line.rfind("HTTP/", 0) == 0) {
+        auto& earlier = t->response->earlier_headers;
+        earlier.insert(earlier.end(), t->response->headers.begin(), t->response->headers.end());
         t->response->headers.clear();
         return size * n;
     }
@@ -70,6 +73,11 @@ size_t on_write(char* data, size_t size, size_t n, void* user) {
     long status = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
     if (t->request->on_body && status >= 200 && status < 300) {
+        if (!t->started) {
+            t->started = true;
+            t->response->status = static_cast<int>(status);
+            if (t->request->on_start) t->request->on_start(*t->response);
+        }
         t->response->streamed = true;
         if (!t->request->on_body(std::string_view(data, len))) {
             t->stopped_by_sink = true;
@@ -79,6 +87,15 @@ size_t on_write(char* data, size_t size, size_t n, void* user) {
     }
     t->response->body.append(data, len);
     return len;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->request->keep_going && !t->request->keep_going()) {
+        t->stopped_by_sink = true;
+        return 1;
+    }
+    return 0;
 }
 
 Failure failure_of(CURLcode rc, bool connected) {
@@ -162,11 +179,19 @@ void perform(CURL* c, const Options& options, const Request& request, int total_
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, options.plain_http_redirects ? "http,https" : "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options.follow_redirects ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(options.max_redirects));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(options.connect_timeout_ms, total_timeout_ms)));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout_ms));
+    const int connect_ms =
+        total_timeout_ms > 0 ? std::min(options.connect_timeout_ms, total_timeout_ms) : options.connect_timeout_ms;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(total_timeout_ms, 0)));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.stall_timeout_s > 0 ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(options.stall_timeout_s, 0)));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, request.keep_going ? 0L : 1L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, request.keep_going ? on_progress : nullptr);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, request.keep_going ? &t : nullptr);
     if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
@@ -195,6 +220,7 @@ void perform(CURL* c, const Options& options, const Request& request, int total_
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, nullptr);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t connect_us = 0;

@@ -27,15 +27,23 @@ enum class Failure {
 
 struct Options {
     int connect_timeout_ms = 8000;  // to establish the connection
-    int total_timeout_ms = 60000;   // for the whole request, connect included
+    int total_timeout_ms = 60000;   // for the whole request, connect included (0: no limit)
+    // A transfer that moves no byte for this many seconds fails (0: off).
+    int stall_timeout_s = 0;
     int max_retries = 1;            // automatic retries after a retryable failure
     double retry_delay_s = 1.0;     // wait before a retry without a usable retry-after
     double max_retry_after_s = 10.0;  // a longer retry-after is not waited for
     bool follow_redirects = false;
+    int max_redirects = -1;  // with follow_redirects (-1: the transfer layer's own limit)
+    // Redirects go to https only, unless this allows plain http too (tests
+    // on the loopback host).
+    bool plain_http_redirects = false;
     // A file of certificate authorities trusted in place of the system's
     // store (empty: the system's).  Host names are checked either way.
     std::string ca_file;
 };
+
+struct Response;
 
 struct Request {
     std::string method = "POST";
@@ -46,12 +54,20 @@ struct Request {
     // Streaming: the body of a 2xx answer is handed here as it arrives
     // instead of being kept in Response::body.  Answer false to stop.
     std::function<bool(std::string_view chunk)> on_body;
+    // Streaming: called once with the final answer's status and headers,
+    // before its first body byte reaches on_body.
+    std::function<void(const Response& head)> on_start;
+    // Asked between the transfer layer's steps (also while no byte
+    // arrives); answer false to abort the request (Failure::Aborted).
+    std::function<bool()> keep_going;
 };
 
 struct Response {
     int status = 0;  // the HTTP status; 0 when no answer came
     // Response headers, names lower-cased, in arrival order (last answer only).
     std::vector<std::pair<std::string, std::string>> headers;
+    // The headers of the answers before the last (redirects), in order.
+    std::vector<std::pair<std::string, std::string>> earlier_headers;
     std::string body;  // the whole body, unless it was streamed to on_body
     Failure failure = Failure::None;
     std::string error;  // the transfer layer's description of a failure
