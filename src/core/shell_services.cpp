@@ -27,6 +27,14 @@ void fill_stand_ins(ShellServices& s) {
             (void)config;
             return std::make_unique<NoHotkeys>();
         };
+    DictationCallbacks& d = s.dictation;
+    if (!d.is_active) d.is_active = [] { return false; };
+    if (!d.start) d.start = [] {};
+    if (!d.stop) d.stop = [] {};
+    if (!d.cancel) d.cancel = [] {};
+    if (!d.toggle) d.toggle = [] {};
+    if (!s.expand_snippet)
+        s.expand_snippet = [](const std::string&) { log::info("Snippet shortcut typed: no snippets in this build"); };
 }
 
 std::optional<std::vector<std::string>> bridge_arguments(int argc, const char* const* argv) {

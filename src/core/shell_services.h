@@ -30,6 +30,17 @@ struct RestoreResult {
 
 inline constexpr char kPhoneAppMissing[] = "Phone app card: not part of this build";
 
+// What a chord's whole life is told to (the dictation's tap-or-hold key),
+// on the GUI thread.  `held_s` is measured where the keys are watched, so a
+// busy GUI thread cannot lengthen a tap.
+class HotkeyGesture {
+public:
+    virtual ~HotkeyGesture() = default;
+    virtual void pressed() = 0;
+    virtual void released(double held_s) = 0;
+    virtual void aborted() = 0;
+};
+
 // Global hotkeys (the keyboard-hook area).  The stand-in binds nothing.
 class HotkeyService {
 public:
@@ -38,6 +49,13 @@ public:
     // `action`; whether the system accepted it.
     virtual bool register_hotkey(const std::string& config_key, const std::string& default_chord,
                                  std::function<void()> action) = 0;
+    // As register_hotkey, with the chord's press, release and abort going to
+    // `gesture` (which outlives the registration) instead of `action`; the
+    // action then runs only where the system cannot report them.
+    virtual bool register_gesture(const std::string& config_key, const std::string& default_chord,
+                                  std::function<void()> action, HotkeyGesture*) {
+        return register_hotkey(config_key, default_chord, std::move(action));
+    }
     // The chord in use for the key.
     virtual std::string current(const std::string& config_key, const std::string& default_chord) = 0;
     virtual bool is_registered(const std::string& config_key) = 0;
@@ -57,6 +75,16 @@ public:
     void stop_all() override {}
 };
 
+// The dictation's callbacks for its tap-or-hold key, each on the GUI thread.
+// The stand-ins do nothing (no dictation is running, none starts).
+struct DictationCallbacks {
+    std::function<bool()> is_active;  // a dictation runs right now
+    std::function<void()> start;      // remember the window in front, start recording
+    std::function<void()> stop;       // stop recording and write the words up
+    std::function<void()> cancel;     // abandon: nothing typed, nothing kept
+    std::function<void()> toggle;     // start, or confirm the running one (a plain hotkey)
+};
+
 struct ShellServices {
     // The desktop bridge program: every argument after the program name;
     // answers the process exit code.
@@ -72,6 +100,14 @@ struct ShellServices {
     std::function<void(QWidget* parent)> open_phone_app;
     // The hotkey manager the start-up creates.
     std::function<std::unique_ptr<HotkeyService>(ConfigManager* config)> make_hotkeys;
+    DictationCallbacks dictation;
+    // The snippet store's shortcut texts, asked on the snippet watch's thread
+    // for every printable key (cheap and safe there).  No stand-in: without
+    // a store there is nothing to watch for, and the watch never starts.
+    std::function<std::vector<std::string>()> snippet_shortcuts;
+    // What a typed shortcut turns into (the anywhere tools' handler), called
+    // on the snippet watch's thread.  The stand-in only says so in the log.
+    std::function<void(const std::string& shortcut)> expand_snippet;
 };
 
 // The bridge stand-in's line on standard error.

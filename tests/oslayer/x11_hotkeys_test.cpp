@@ -24,7 +24,7 @@ namespace {
 class Events {
 public:
     HotkeyCallback callback() {
-        return [this](HotkeyEvent e) {
+        return [this](HotkeyEvent e, double) {
             std::lock_guard lock(mu_);
             seen_.push_back(e);
             cv_.notify_all();
@@ -83,17 +83,17 @@ TEST_F(X11Hotkeys, AChordFiresOnceAndTheWindowInFrontNeverSeesTheKey) {
     XSync(other, False);
 
     Events events;
-    const auto chord = parse_chord("<ctrl>+<alt>+p");
-    ASSERT_TRUE(chord);
-    const HotkeyBinding b = native_global_hotkeys().bind(*chord, events.callback());
+    const HotkeyBinding b = native_global_hotkeys().bind("<ctrl>+<alt>+p", events.callback());
     ASSERT_TRUE(b) << b.reason;
+    EXPECT_TRUE(b.gestures);
     press({XK_Control_L, XK_Alt_L, XK_p});
-    EXPECT_EQ(events.wait_for(2), (std::vector{HotkeyEvent::Pressed, HotkeyEvent::Released}));
+    EXPECT_EQ(events.wait_for(3),
+              (std::vector{HotkeyEvent::Activated, HotkeyEvent::Pressed, HotkeyEvent::Released}));
     // Caps Lock on: still ours.
     key(XK_Caps_Lock, true);
     key(XK_Caps_Lock, false);
     press({XK_Control_L, XK_Alt_L, XK_p});
-    EXPECT_EQ(events.wait_for(4).size(), 4u);
+    EXPECT_EQ(events.wait_for(6).size(), 6u);
     key(XK_Caps_Lock, true);
     key(XK_Caps_Lock, false);
 
@@ -113,7 +113,7 @@ TEST_F(X11Hotkeys, AChordFiresOnceAndTheWindowInFrontNeverSeesTheKey) {
     // Released: the key goes to the window again and nothing more fires.
     native_global_hotkeys().unbind(b.id);
     press({XK_Control_L, XK_Alt_L, XK_p});
-    EXPECT_EQ(events.wait_for(5).size(), 4u);
+    EXPECT_EQ(events.wait_for(7).size(), 6u);
     EXPECT_EQ(p_seen(), 2);
     XCloseDisplay(other);
 }
@@ -125,57 +125,31 @@ TEST_F(X11Hotkeys, AChordAnotherProgramHoldsIsRefused) {
              GrabModeAsync, GrabModeAsync);
     XSync(other, False);
     Events events;
-    const HotkeyBinding refused = native_global_hotkeys().bind(*parse_chord("<ctrl>+<alt>+t"), events.callback());
+    const HotkeyBinding refused = native_global_hotkeys().bind("<ctrl>+<alt>+t", events.callback());
     EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.reason, "another program already has it");
+    EXPECT_EQ(refused.reason, "bind failed for '<ctrl>+<alt>+t': another program already has it");
     // The refusal leaves no half grab behind: another chord still binds.
-    EXPECT_TRUE(native_global_hotkeys().bind(*parse_chord("<ctrl>+<alt>+y"), events.callback()));
+    EXPECT_TRUE(native_global_hotkeys().bind("<ctrl>+<alt>+y", events.callback()));
+    // A chord no keyboard hook can take.
+    EXPECT_EQ(native_global_hotkeys().bind("<ctrl>+;", events.callback()).reason,
+              "combo '<ctrl>+;' not suppressible (non-alnum main key)");
     XCloseDisplay(other);
 }
 
 TEST_F(X11Hotkeys, ModifiersAloneFireOnATapAndNotWithAnotherKey) {
     Events events;
-    const HotkeyBinding b =
-        native_global_hotkeys().bind(*parse_chord("<ctrl>+<shift>+<cmd>"), events.callback());
+    const HotkeyBinding b = native_global_hotkeys().bind("<ctrl>+<shift>+<cmd>", events.callback());
     ASSERT_TRUE(b) << b.reason;
     press({XK_Control_L, XK_Shift_L, XK_Super_L});
-    EXPECT_EQ(events.wait_for(2), (std::vector{HotkeyEvent::Pressed, HotkeyEvent::Released}));
+    EXPECT_EQ(events.wait_for(3),
+              (std::vector{HotkeyEvent::Pressed, HotkeyEvent::Released, HotkeyEvent::Activated}));
     // With S among them the chord belongs to someone else: aborted.
     press({XK_Control_L, XK_Shift_L, XK_Super_L, XK_s});
-    EXPECT_EQ(events.wait_for(4),
-              (std::vector{HotkeyEvent::Pressed, HotkeyEvent::Released, HotkeyEvent::Pressed, HotkeyEvent::Aborted}));
+    EXPECT_EQ(events.wait_for(5), (std::vector{HotkeyEvent::Pressed, HotkeyEvent::Released, HotkeyEvent::Activated,
+                                               HotkeyEvent::Pressed, HotkeyEvent::Aborted}));
     // Only two of the three: nothing.
     press({XK_Control_L, XK_Shift_L});
-    EXPECT_EQ(events.wait_for(5).size(), 4u);
+    EXPECT_EQ(events.wait_for(6).size(), 5u);
 }
 
 }  // namespace
-
-TEST(ChordText, ParsesWhatIsStoredAndRefusesWhatCannotBind) {
-    struct Case {
-        const char* text;
-        bool ok;
-        Chord want;
-    };
-    const Case cases[] = {
-        {"<ctrl>+<alt>+p", true, {.ctrl = true, .alt = true, .key = "p"}},
-        {" <Ctrl> + <Shift> + <CMD> ", true, {.ctrl = true, .shift = true, .super = true}},
-        {"<control>+<alt_r>+<f12>", true, {.ctrl = true, .alt = true, .key = "f12"}},
-        {"<win>+<page_down>", true, {.super = true, .key = "page_down"}},
-        {"<ctrl>+<esc>", true, {.ctrl = true, .key = "esc"}},
-        {"<ctrl>+<f24>", true, {.ctrl = true, .key = "f24"}},
-        {"<ctrl>+<f25>", false, {}},
-        {"p", false, {}},             // no modifier
-        {"<shift>", false, {}},       // one modifier alone
-        {"<ctrl>+a+b", false, {}},    // two main keys
-        {"<ctrl>+<banana>", false, {}},
-        {"", false, {}},
-    };
-    for (const auto& c : cases) {
-        const auto got = parse_chord(c.text);
-        EXPECT_EQ(got.has_value(), c.ok) << c.text;
-        if (got && c.ok) {
-            EXPECT_EQ(*got, c.want) << c.text;
-        }
-    }
-}

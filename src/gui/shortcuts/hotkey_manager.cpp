@@ -17,6 +17,21 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+// What the GUI thread does with one event of a binding.
+void deliver(os::HotkeyEvent e, double held, const std::function<void()>& action, HotkeyGesture* gesture,
+             bool gestures) {
+    if (gesture && gestures) {
+        switch (e) {
+            case os::HotkeyEvent::Pressed: gesture->pressed(); break;
+            case os::HotkeyEvent::Released: gesture->released(held); break;
+            case os::HotkeyEvent::Aborted: gesture->aborted(); break;
+            case os::HotkeyEvent::Activated: break;  // a tap is the gesture's, never also an action
+        }
+        return;
+    }
+    if (e == os::HotkeyEvent::Activated && action) action();
+}
+
 }  // namespace
 
 HotkeyManager::HotkeyManager(ConfigManager* config, os::GlobalHotkeys* hotkeys, QObject* parent)
@@ -36,54 +51,71 @@ std::string HotkeyManager::current(const std::string& config_key, const std::str
             log_caught("hotkeys: read a chord");
         }
     }
-    return default_chord;
+    return trimmed(default_chord);
 }
 
-os::HotkeyBinding HotkeyManager::bind(const std::string& chord, const std::function<void()>& action) {
-    const auto parsed = os::parse_chord(chord);
-    if (!parsed) return os::HotkeyBinding{0, "not a chord this program can bind"};
-    // A chord with a main key acts when pressed; modifiers alone act when let
-    // go, so a longer press that turns into another shortcut does nothing.
-    const bool on_release = parsed->key.empty();
-    QPointer<HotkeyManager> self(this);
-    return hotkeys_->bind(*parsed, [self, action, on_release](os::HotkeyEvent e) {
-        const bool fire = on_release ? e == os::HotkeyEvent::Released : e == os::HotkeyEvent::Pressed;
-        if (!fire || !action) return;
-        // The hotkeys' own thread: the action runs on the GUI thread, and
-        // not at all once the manager is gone.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, action] {
-                if (!self) return;
-                try {
-                    action();
-                } catch (...) {
-                    log_caught("hotkeys: an action");
-                }
-            },
-            Qt::QueuedConnection);
-    });
+os::HotkeyBinding HotkeyManager::bind(const std::string& config_key, const std::string& chord, const Registration& r) {
+    os::HotkeyBinding b;
+    try {
+        // Whether the binding reports gestures is known once bind answers;
+        // every event reaches the GUI thread after that.
+        auto gestures = std::make_shared<std::atomic<bool>>(false);
+        QPointer<HotkeyManager> self(this);
+        b = hotkeys_->bind(chord, [self, action = r.action, gesture = r.gesture, gestures](os::HotkeyEvent e,
+                                                                                           double held) {
+            // The hotkeys' own thread: the work runs on the GUI thread, and
+            // not at all once the manager is gone.
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, action, gesture, gestures, e, held] {
+                    if (!self) return;
+                    try {
+                        deliver(e, held, action, gesture, gestures->load());
+                    } catch (...) {
+                        log_caught("hotkeys: an action");
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        gestures->store(b.gestures);
+    } catch (const std::exception& e) {
+        log::warningf("Hotkey %s ('%s') failed to bind: %s", config_key, chord, std::string(e.what()));
+        last_refusal_ = e.what();
+        return os::HotkeyBinding{};
+    }
+    if (!b) {
+        last_refusal_ = b.reason.empty() ? "unknown reason" : b.reason;
+        log::warningf("Hotkey %s ('%s') did NOT bind: %s", config_key, chord, last_refusal_);
+    }
+    return b;
 }
 
 bool HotkeyManager::register_hotkey(const std::string& config_key, const std::string& default_chord,
                                     std::function<void()> action) {
+    return register_gesture(config_key, default_chord, std::move(action), nullptr);
+}
+
+bool HotkeyManager::register_gesture(const std::string& config_key, const std::string& default_chord,
+                                     std::function<void()> action, HotkeyGesture* gesture) {
     const std::string chord = current(config_key, default_chord);
     if (auto old = registered_.find(config_key); old != registered_.end() && old->second.binding)
         hotkeys_->unbind(old->second.binding);
-    const os::HotkeyBinding b = bind(chord, action);
-    registered_[config_key] = Registration{default_chord, chord, std::move(action), b.id};
-    if (!b) {
-        last_refusal_ = b.reason;
-        log::warningf("Hotkey %s ('%s') did NOT bind: %s", config_key, chord, b.reason);
-        return false;
-    }
-    return true;
+    Registration r{trimmed(default_chord), chord, std::move(action), gesture, 0};
+    r.binding = bind(config_key, chord, r).id;
+    const bool ok = r.binding != 0;
+    registered_[config_key] = std::move(r);
+    return ok;
 }
 
 bool HotkeyManager::is_registered(const std::string& config_key) { return registered_.count(config_key) > 0; }
 
 void HotkeyManager::save(const std::string& config_key, const std::string& chord) {
-    if (config_) config_->set({"settings", config_key}, chord);
+    if (!config_) return;
+    try {
+        config_->set({"settings", config_key}, chord);
+    } catch (...) {
+        log_caught("hotkeys: save a chord");
+    }
 }
 
 bool HotkeyManager::rebind(const std::string& config_key, const std::string& chord_in) {
@@ -91,13 +123,7 @@ bool HotkeyManager::rebind(const std::string& config_key, const std::string& cho
     std::string chord = trimmed(chord_in);
     if (it == registered_.end()) {
         // The feature is off: the chord waits in the settings for its start.
-        if (!chord.empty()) {
-            try {
-                save(config_key, chord);
-            } catch (...) {
-                log_caught("hotkeys: save a chord");
-            }
-        }
+        if (!chord.empty()) save(config_key, chord);
         return false;
     }
     Registration& r = it->second;
@@ -108,12 +134,8 @@ bool HotkeyManager::rebind(const std::string& config_key, const std::string& cho
         return true;
     }
     // The new chord first: on a refusal the old binding and setting stay.
-    const os::HotkeyBinding b = bind(chord, r.action);
-    if (!b) {
-        last_refusal_ = b.reason;
-        log::warningf("Hotkey %s ('%s') did NOT bind: %s", config_key, chord, b.reason);
-        return false;
-    }
+    const os::HotkeyBinding b = bind(config_key, chord, r);
+    if (!b) return false;
     if (r.binding) hotkeys_->unbind(r.binding);
     r.binding = b.id;
     r.chord = chord;
@@ -121,10 +143,21 @@ bool HotkeyManager::rebind(const std::string& config_key, const std::string& cho
     return true;
 }
 
+bool HotkeyManager::reset(const std::string& config_key, const std::string& default_chord) {
+    std::string chord = trimmed(default_chord);
+    if (chord.empty())
+        if (auto it = registered_.find(config_key); it != registered_.end()) chord = it->second.default_chord;
+    if (chord.empty()) return false;
+    return rebind(config_key, chord);
+}
+
 void HotkeyManager::stop_all() {
     for (auto& [key, r] : registered_)
         if (r.binding) {
-            hotkeys_->unbind(r.binding);
+            try {
+                hotkeys_->unbind(r.binding);
+            } catch (...) {
+            }
             r.binding = 0;
         }
 }

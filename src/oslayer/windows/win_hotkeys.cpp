@@ -1,21 +1,26 @@
-// Global hotkeys on Windows.  A chord with a main key is RegisterHotKey on a
-// thread of our own with a message loop (the system refuses a chord another
-// program registered); a chord of modifiers alone is watched by a
-// low-level keyboard hook on the same thread.  bind and unbind hand their
-// work to that thread as a thread message and wait for the answer.
+// Global hotkeys on Windows.  One low-level keyboard hook on a thread of our
+// own with a message loop is the shared hook of every hotkey: each key event
+// of the machine goes through the shared filter, an event carrying
+// INJECTION_TAG in its extra info leaves at the first check, and a main-key
+// chord's press is swallowed when its state machine says so.  When the hook
+// cannot be set, a chord with a main key falls back to RegisterHotKey (the
+// passive path: Activated only, no gestures, the key not swallowed by us);
+// modifiers alone need the hook.  bind and unbind hand their work to the
+// hook's thread as a thread message and wait for the answer.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <future>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "oslayer/hotkeys.h"
+#include "oslayer/key_injection.h"
 
 namespace orvane::os {
 
@@ -23,41 +28,16 @@ namespace {
 
 constexpr UINT WM_HOTKEY_WORK = WM_APP + 1;
 
-UINT vk_of(const std::string& key) {
-    if (key.size() == 1) {
-        const char c = key[0];
-        if (c >= 'a' && c <= 'z') return static_cast<UINT>('A' + (c - 'a'));
-        if (c >= '0' && c <= '9') return static_cast<UINT>(c);
-        return 0;
-    }
-    static const std::map<std::string, UINT> named = {
-        {"space", VK_SPACE}, {"tab", VK_TAB},       {"enter", VK_RETURN},  {"backspace", VK_BACK},
-        {"delete", VK_DELETE}, {"home", VK_HOME},   {"end", VK_END},       {"page_up", VK_PRIOR},
-        {"page_down", VK_NEXT}, {"up", VK_UP},      {"down", VK_DOWN},     {"left", VK_LEFT},
-        {"right", VK_RIGHT},  {"esc", VK_ESCAPE},   {"insert", VK_INSERT}};
-    if (auto it = named.find(key); it != named.end()) return it->second;
-    if (key.size() >= 2 && key[0] == 'f') return static_cast<UINT>(VK_F1 + std::atoi(key.c_str() + 1) - 1);
-    return 0;
-}
-
-unsigned modifier_bit(DWORD vk) {
-    switch (vk) {
-        case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return 1;
-        case VK_MENU: case VK_LMENU: case VK_RMENU: return 2;
-        case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: return 4;
-        case VK_LWIN: case VK_RWIN: return 8;
-        default: return 0;
-    }
-}
-
 class WinHotkeys;
-WinHotkeys* g_hook_owner = nullptr;
+std::atomic<WinHotkeys*> g_hook_owner{nullptr};
 
 class WinHotkeys final : public GlobalHotkeys {
 public:
-    HotkeyBinding bind(const Chord& chord, HotkeyCallback callback) override {
-        HotkeyBinding answer{0, "the hotkey thread could not start"};
-        run([&] { answer = do_bind(chord, std::move(callback)); });
+    HotkeyBinding bind(const std::string& combo, HotkeyCallback callback) override {
+        const auto chord = parse_chord(combo);
+        if (!chord) return HotkeyBinding{0, unusable_reason(combo), false};
+        HotkeyBinding answer{0, "the keyboard hook facility cannot be used: its thread did not start", false};
+        run([&] { answer = do_bind(*chord, combo, std::move(callback)); });
         return answer;
     }
     void unbind(int id) override {
@@ -78,19 +58,23 @@ public:
     LRESULT on_hook(int code, WPARAM wparam, LPARAM lparam) {
         if (code == HC_ACTION) {
             const auto* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
-            const bool press = wparam == WM_KEYDOWN || wparam == WM_SYSKEYDOWN;
-            raw_key(k->vkCode, press);
+            KeyInput e;
+            e.vk = k->vkCode;
+            e.down = wparam == WM_KEYDOWN || wparam == WM_SYSKEYDOWN;
+            e.up = wparam == WM_KEYUP || wparam == WM_SYSKEYUP;
+            e.tagged = k->dwExtraInfo == INJECTION_TAG;
+            const SharedHook::Result r = hook_.filter(e, hotkey_clock());
+            if (r.neutralise_start) {
+                // Another key while Win is down: letting go of Win opens no Start menu.
+                keybd_event(vk::NEUTRAL, 0, 0, INJECTION_TAG);
+                keybd_event(vk::NEUTRAL, 0, KEYEVENTF_KEYUP, INJECTION_TAG);
+            }
+            if (r.swallow) return 1;
         }
         return CallNextHookEx(nullptr, code, wparam, lparam);
     }
 
 private:
-    struct Entry {
-        Chord chord;
-        bool watch = false;
-        HotkeyCallback callback;
-    };
-
     void run(const std::function<void()>& work) {
         if (std::this_thread::get_id() == thread_id_.load()) {
             work();
@@ -129,82 +113,88 @@ private:
             if (msg.message == WM_HOTKEY_WORK) {
                 (*reinterpret_cast<std::function<void()>*>(msg.lParam))();
             } else if (msg.message == WM_HOTKEY) {
-                auto it = entries_.find(static_cast<int>(msg.wParam));
-                if (it != entries_.end()) {
-                    const HotkeyCallback cb = it->second.callback;  // the action may unbind itself
-                    fire(cb, HotkeyEvent::Pressed);
-                    fire(cb, HotkeyEvent::Released);
+                auto it = passive_.find(static_cast<int>(msg.wParam));
+                if (it != passive_.end()) {
+                    const HotkeyCallback cb = it->second;  // the action may unbind itself
+                    call_hotkey(cb, HotkeyEvent::Activated);
                 }
             }
         }
-        for (auto& [id, e] : entries_)
-            if (!e.watch) UnregisterHotKey(nullptr, id);
-        entries_.clear();
-        modifiers_.clear();
-        if (hook_) UnhookWindowsHookEx(hook_);
-        hook_ = nullptr;
-        g_hook_owner = nullptr;
+        for (auto& [id, cb] : passive_) UnregisterHotKey(nullptr, id);
+        passive_.clear();
+        hook_.clear();
+        stop_hook();
         thread_id_ = std::thread::id{};
         MSG left;
         while (PeekMessageW(&left, nullptr, WM_HOTKEY_WORK, WM_HOTKEY_WORK, PM_REMOVE))
             (*reinterpret_cast<std::function<void()>*>(left.lParam))();
     }
 
-    HotkeyBinding do_bind(const Chord& chord, HotkeyCallback callback) {
-        const int id = next_id_++;
-        if (chord.key.empty()) {
-            if (!hook_) {
-                g_hook_owner = this;
-                hook_ = SetWindowsHookExW(
-                    WH_KEYBOARD_LL,
-                    [](int code, WPARAM w, LPARAM l) -> LRESULT {
-                        return g_hook_owner ? g_hook_owner->on_hook(code, w, l) : CallNextHookEx(nullptr, code, w, l);
-                    },
-                    GetModuleHandleW(nullptr), 0);
-                if (!hook_) return HotkeyBinding{0, "the keyboard hook could not be set"};
-            }
-            entries_[id] = Entry{chord, true, std::move(callback)};
-            modifiers_.watch(id, modifier_bits(chord));
-            return HotkeyBinding{id, {}};
+    // The hook runs while it has members.
+    bool start_hook(std::string& error) {
+        if (hook_handle_) return true;
+        g_hook_owner = this;
+        hook_handle_ = SetWindowsHookExW(
+            WH_KEYBOARD_LL,
+            [](int code, WPARAM w, LPARAM l) -> LRESULT {
+                WinHotkeys* owner = g_hook_owner.load();
+                return owner ? owner->on_hook(code, w, l) : CallNextHookEx(nullptr, code, w, l);
+            },
+            GetModuleHandleW(nullptr), 0);
+        if (!hook_handle_) {
+            error = "SetWindowsHookEx failed with error " + std::to_string(GetLastError());
+            return false;
         }
-        const UINT vk = vk_of(chord.key);
-        if (!vk) return HotkeyBinding{0, "this keyboard has no such key"};
+        return true;
+    }
+
+    void stop_hook() {
+        if (!hook_handle_) return;
+        UnhookWindowsHookEx(hook_handle_);
+        hook_handle_ = nullptr;
+        g_hook_owner = nullptr;
+    }
+
+    HotkeyBinding do_bind(const Chord& chord, const std::string& combo, HotkeyCallback callback) {
+        const int id = next_id_++;
+        std::string error;
+        if (start_hook(error)) {
+            hook_.add(id, chord, std::move(callback));
+            return HotkeyBinding{id, {}, true};
+        }
+        // The passive path.
+        if (chord.modifier_only()) return HotkeyBinding{0, modifiers_only_passive_reason(combo), false};
         const UINT mods = (chord.ctrl ? MOD_CONTROL : 0u) | (chord.alt ? MOD_ALT : 0u) |
                           (chord.shift ? MOD_SHIFT : 0u) | (chord.super ? MOD_WIN : 0u) | MOD_NOREPEAT;
-        if (!RegisterHotKey(nullptr, id, mods, vk))
-            return HotkeyBinding{0, GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED
-                                        ? "another program already has it"
-                                        : "Windows refused the hotkey"};
-        entries_[id] = Entry{chord, false, std::move(callback)};
-        return HotkeyBinding{id, {}};
+        if (!RegisterHotKey(nullptr, id, mods, chord.vk))
+            return HotkeyBinding{0,
+                                 "bind failed for '" + combo + "': " +
+                                     (GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED
+                                          ? std::string("another program already has it")
+                                          : "RegisterHotKey failed with error " + std::to_string(GetLastError())),
+                                 false};
+        passive_[id] = std::move(callback);
+        return HotkeyBinding{id, {}, false};
     }
 
     void do_unbind(int id) {
-        auto it = entries_.find(id);
-        if (it == entries_.end()) return;
-        if (!it->second.watch) UnregisterHotKey(nullptr, id);
-        entries_.erase(it);
-        modifiers_.forget(id);
-    }
-
-    void raw_key(DWORD vk, bool press) {
-        for (const auto& f : modifiers_.key(static_cast<unsigned>(vk), modifier_bit(vk), press)) {
-            // Looked up each time: a callback may unbind a watch.
-            if (auto it = entries_.find(f.id); it != entries_.end()) fire(it->second.callback, f.event);
+        if (auto it = passive_.find(id); it != passive_.end()) {
+            UnregisterHotKey(nullptr, id);
+            passive_.erase(it);
         }
+        hook_.remove(id);
+        if (hook_.empty()) stop_hook();  // the last member leaves: the hook goes
     }
-
-    static void fire(const HotkeyCallback& cb, HotkeyEvent e) { call_hotkey(cb, e); }
 
     std::mutex mu_;
     std::thread thread_;
     DWORD thread_native_ = 0;
     std::atomic<std::thread::id> thread_id_{};
-    // The hotkeys' thread only.
-    HHOOK hook_ = nullptr;
+    // The hook's thread only.
+    HHOOK hook_handle_ = nullptr;
     int next_id_ = 1;
-    std::map<int, Entry> entries_;
-    ModifierWatcher modifiers_;
+    SharedHook hook_;
+    std::map<int, HotkeyCallback> passive_;
 };
 
 }  // namespace

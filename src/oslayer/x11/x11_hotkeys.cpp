@@ -1,12 +1,16 @@
-// Global hotkeys on X11.  A chord with a main key is a passive grab on the
-// root window (XGrabKey), once for every combination of the lock modifiers
-// (Caps Lock, Num Lock) so it also fires with them on; the server refuses
-// a grab another client holds (BadAccess), which is our "refused".  A chord
-// of modifiers alone cannot be grabbed without taking those keys from
-// every program, so it is watched through XInput2's raw key events.
+// Global hotkeys on X11.  One thread with its own connection is the shared
+// hook of every hotkey: it watches XInput2's raw key events on the root
+// window (every key of the machine, without taking any) and feeds each one
+// through the shared filter, where every chord's state machine decides.
+// A chord with a main key is also a passive grab on the root window
+// (XGrabKey), once for every combination of the lock modifiers, so its
+// press never reaches the window in front; the server refuses a grab
+// another client holds (BadAccess).  Raw events the injector noted in the
+// journal are the program's own and leave the filter at its first check.
 //
-// Everything X runs on one thread with its own connection; bind and unbind
-// hand their work to it and wait for the answer.
+// Without XInput2 only the grabs remain: a chord with a main key then fires
+// Activated on its press and reports no gestures; modifiers alone cannot
+// be bound.  bind and unbind hand their work to the thread and wait.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -15,53 +19,45 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <future>
 #include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "oslayer/hotkeys.h"
+#include "oslayer/x11/injection_journal.h"
 #include "oslayer/x11/x11_connection.h"
+#include "oslayer/x11/x11_keys.h"
 
 namespace orvane::os {
 
+namespace x11 = linux_backend::x11;
+
 namespace {
 
-KeySym keysym_of(const std::string& key) {
-    if (key.size() == 1) return XStringToKeysym(key.c_str());
-    static const std::map<std::string, KeySym> named = {
-        {"space", XK_space}, {"tab", XK_Tab},         {"enter", XK_Return},        {"backspace", XK_BackSpace},
-        {"delete", XK_Delete}, {"home", XK_Home},     {"end", XK_End},             {"page_up", XK_Prior},
-        {"page_down", XK_Next}, {"up", XK_Up},        {"down", XK_Down},           {"left", XK_Left},
-        {"right", XK_Right},  {"esc", XK_Escape},     {"insert", XK_Insert}};
-    if (auto it = named.find(key); it != named.end()) return it->second;
-    if (key.size() >= 2 && key[0] == 'f') return XK_F1 + static_cast<KeySym>(std::atoi(key.c_str() + 1) - 1);
-    return NoSymbol;
-}
-
-// Which modifier a key is: 1 ctrl, 2 alt, 4 shift, 8 super; 0 for any other key.
-unsigned modifier_bit(KeySym s) {
-    switch (s) {
-        case XK_Control_L: case XK_Control_R: return 1;
-        case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return 2;
-        case XK_Shift_L: case XK_Shift_R: return 4;
-        case XK_Super_L: case XK_Super_R: case XK_Hyper_L: case XK_Hyper_R: return 8;
-        default: return 0;
-    }
+KeySym keysym_of(const Chord& chord) {
+    if (const KeySym s = x11::keysym_of_vk(chord.vk); s != NoSymbol && chord.vk < 0x80) return s;
+    if (chord.key.size() == 1) return XStringToKeysym(chord.key.c_str());
+    // One letter beyond ASCII: its own symbol.
+    const char32_t cp = chord.vk;
+    if (cp >= 0xA0 && cp <= 0xFF) return static_cast<KeySym>(cp);
+    return cp > 0xFF ? static_cast<KeySym>(0x01000000 | cp) : NoSymbol;
 }
 
 class X11Hotkeys final : public GlobalHotkeys {
 public:
     ~X11Hotkeys() override { unbind_all(); }
 
-    HotkeyBinding bind(const Chord& chord, HotkeyCallback callback) override {
+    HotkeyBinding bind(const std::string& combo, HotkeyCallback callback) override {
+        const auto chord = parse_chord(combo);
+        if (!chord) return HotkeyBinding{0, unusable_reason(combo), false};
         HotkeyBinding answer;
-        if (!run([&] { answer = do_bind(chord, std::move(callback)); }))
-            answer = HotkeyBinding{0, "no X display"};
+        if (!run([&] { answer = do_bind(*chord, combo, std::move(callback)); }))
+            answer = HotkeyBinding{0, "the X keyboard facility cannot be used: no X display", false};
         return answer;
     }
 
@@ -90,10 +86,11 @@ public:
 
 private:
     struct Grab {
-        Chord chord;
         KeyCode code = 0;
         unsigned mods = 0;
-        bool down = false;
+    };
+    struct Passive {
+        Grab grab;
         HotkeyCallback callback;
     };
 
@@ -122,11 +119,11 @@ private:
     bool start_locked() {
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name) return false;
-        dpy_ = linux_backend::x11::open_own_display(name);
+        dpy_ = x11::open_own_display(name);
         if (!dpy_) return false;
         wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_fd_ < 0) {
-            linux_backend::x11::close_own_display(dpy_);
+            x11::close_own_display(dpy_);
             dpy_ = nullptr;
             return false;
         }
@@ -136,7 +133,7 @@ private:
         XkbSetDetectableAutoRepeat(dpy_, True, &supported);
         read_modifier_masks();
         int event = 0, error = 0;
-        int major = 2, minor = 0;
+        int major = 2, minor = 1;
         has_xi2_ = XQueryExtension(dpy_, "XInputExtension", &xi_opcode_, &event, &error) &&
                    XIQueryVersion(dpy_, &major, &minor) == Success;
         if (has_xi2_) {
@@ -145,6 +142,7 @@ private:
             XISetMask(bits, XI_RawKeyRelease);
             XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
             XISelectEvents(dpy_, root_, &mask, 1);
+            listener_ = x11::injection_journal().join();
         }
         XFlush(dpy_);
         thread_ = std::thread([this] { loop(); });
@@ -184,41 +182,62 @@ private:
                (c.super ? super_mask_ : 0u);
     }
 
-    HotkeyBinding do_bind(const Chord& chord, HotkeyCallback callback) {
-        const int id = next_id_++;
-        if (chord.key.empty()) {
-            if (!has_xi2_) return HotkeyBinding{0, "the X server has no XInput2 raw key events"};
-            watches_[id] = std::move(callback);
-            modifiers_.watch(id, modifier_bits(chord));
-            return HotkeyBinding{id, {}};
-        }
-        const KeySym sym = keysym_of(chord.key);
-        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy_, sym);
-        if (!code) return HotkeyBinding{0, "this keyboard has no such key"};
-        const unsigned mods = x_mods(chord);
-        const unsigned variants[] = {0u, LockMask, num_mask_, LockMask | num_mask_};
-        linux_backend::x11::ErrorCatch caught(dpy_);
-        for (unsigned v : variants) XGrabKey(dpy_, code, mods | v, root_, False, GrabModeAsync, GrabModeAsync);
+    std::array<unsigned, 4> variants() const { return {0u, LockMask, num_mask_, LockMask | num_mask_}; }
+
+    // Grabs are counted: two hotkeys on one chord share its grab.
+    bool grab(const Grab& g) {
+        if (grab_count_[{g.code, g.mods}]++ > 0) return true;
+        x11::ErrorCatch caught(dpy_);
+        for (unsigned v : variants()) XGrabKey(dpy_, g.code, g.mods | v, root_, False, GrabModeAsync, GrabModeAsync);
         XSync(dpy_, False);
-        if (caught.count() > 0) {
-            for (unsigned v : variants) XUngrabKey(dpy_, code, mods | v, root_);
-            XSync(dpy_, False);
-            return HotkeyBinding{0, caught.first_code() == BadAccess ? "another program already has it"
-                                                                     : "the X server refused the grab"};
+        if (caught.count() == 0) return true;
+        for (unsigned v : variants()) XUngrabKey(dpy_, g.code, g.mods | v, root_);
+        XSync(dpy_, False);
+        grab_count_.erase({g.code, g.mods});
+        return false;
+    }
+
+    void ungrab(const Grab& g) {
+        auto it = grab_count_.find({g.code, g.mods});
+        if (it == grab_count_.end() || --it->second > 0) return;
+        grab_count_.erase(it);
+        for (unsigned v : variants()) XUngrabKey(dpy_, g.code, g.mods | v, root_);
+        XSync(dpy_, False);
+    }
+
+    HotkeyBinding do_bind(const Chord& chord, const std::string& combo, HotkeyCallback callback) {
+        const int id = next_id_++;
+        Grab g;
+        if (!chord.modifier_only()) {
+            const KeySym sym = keysym_of(chord);
+            g = Grab{sym == NoSymbol ? KeyCode(0) : XKeysymToKeycode(dpy_, sym), x_mods(chord)};
+            if (!g.code) return HotkeyBinding{0, "bind failed for '" + combo + "': this keyboard has no such key", false};
         }
-        grabs_[id] = Grab{chord, code, mods, false, std::move(callback)};
-        return HotkeyBinding{id, {}};
+        if (has_xi2_) {
+            // The shared hook: the grab only keeps the press from the window in front.
+            if (g.code && !grab(g))
+                return HotkeyBinding{0, "bind failed for '" + combo + "': another program already has it", false};
+            hook_.add(id, chord, std::move(callback));
+            if (g.code) hook_grabs_[id] = g;
+            return HotkeyBinding{id, {}, true};
+        }
+        // The passive path: the grab alone, pressed is all it can tell.
+        if (chord.modifier_only()) return HotkeyBinding{0, modifiers_only_passive_reason(combo), false};
+        if (!grab(g)) return HotkeyBinding{0, "bind failed for '" + combo + "': another program already has it", false};
+        passive_[id] = Passive{g, std::move(callback)};
+        return HotkeyBinding{id, {}, false};
     }
 
     void do_unbind(int id) {
-        if (auto it = grabs_.find(id); it != grabs_.end()) {
-            const unsigned variants[] = {0u, LockMask, num_mask_, LockMask | num_mask_};
-            for (unsigned v : variants) XUngrabKey(dpy_, it->second.code, it->second.mods | v, root_);
-            XSync(dpy_, False);
-            grabs_.erase(it);
+        if (auto it = hook_grabs_.find(id); it != hook_grabs_.end()) {
+            ungrab(it->second);
+            hook_grabs_.erase(it);
         }
-        watches_.erase(id);
-        modifiers_.forget(id);
+        if (auto it = passive_.find(id); it != passive_.end()) {
+            ungrab(it->second.grab);
+            passive_.erase(it);
+        }
+        hook_.remove(id);
     }
 
     void loop() {
@@ -247,13 +266,14 @@ private:
             }
             if (fds[0].revents & (POLLHUP | POLLERR)) break;
         }
-        for (auto& [id, g] : grabs_) {
-            const unsigned variants[] = {0u, LockMask, num_mask_, LockMask | num_mask_};
-            for (unsigned v : variants) XUngrabKey(dpy_, g.code, g.mods | v, root_);
-        }
-        grabs_.clear();
-        watches_.clear();
-        modifiers_.clear();
+        for (const auto& [key, count] : grab_count_)
+            for (unsigned v : variants()) XUngrabKey(dpy_, key.first, key.second | v, root_);
+        grab_count_.clear();
+        hook_grabs_.clear();
+        passive_.clear();
+        hook_.clear();
+        if (listener_ >= 0) x11::injection_journal().leave(listener_);
+        listener_ = -1;
         std::deque<std::function<void()>> left;
         {
             std::lock_guard lock(mu_);
@@ -262,32 +282,21 @@ private:
             wake_fd_ = -1;
         }
         for (auto& w : left) w();  // nobody waits for nothing
-        linux_backend::x11::close_own_display(dpy_);
+        x11::close_own_display(dpy_);
         dpy_ = nullptr;
         thread_id_ = std::thread::id{};
     }
 
     void handle(XEvent& ev) {
-        if (ev.type == KeyPress || ev.type == KeyRelease) {
+        if (ev.type == KeyPress) {
+            // A grab's own delivery: only the passive path acts on it.
             const unsigned relevant = ControlMask | alt_mask_ | ShiftMask | super_mask_;
-            for (auto& [id, g] : grabs_) {
-                if (ev.xkey.keycode != g.code || (ev.xkey.state & relevant) != g.mods) continue;
-                if (ev.type == KeyPress && !g.down) {
-                    g.down = true;
-                    fire(g.callback, HotkeyEvent::Pressed);
-                } else if (ev.type == KeyRelease && g.down) {
-                    g.down = false;
-                    fire(g.callback, HotkeyEvent::Released);
+            for (const auto& [id, p] : passive_)
+                if (ev.xkey.keycode == p.grab.code && (ev.xkey.state & relevant) == p.grab.mods) {
+                    const HotkeyCallback cb = p.callback;  // the action may unbind itself
+                    call_hotkey(cb, HotkeyEvent::Activated);
+                    break;
                 }
-            }
-            // A release reported with other modifiers (they came up first)
-            // still ends the press.
-            if (ev.type == KeyRelease)
-                for (auto& [id, g] : grabs_)
-                    if (g.down && ev.xkey.keycode == g.code) {
-                        g.down = false;
-                        fire(g.callback, HotkeyEvent::Released);
-                    }
             return;
         }
         if (ev.type != GenericEvent || !has_xi2_ || ev.xcookie.extension != xi_opcode_) return;
@@ -295,20 +304,20 @@ private:
         const int type = ev.xcookie.evtype;
         if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
             const auto* raw = static_cast<const XIRawEvent*>(ev.xcookie.data);
-            if (!(raw->flags & XIKeyRepeat)) raw_key(raw->detail, type == XI_RawKeyPress);
+            if (!(raw->flags & XIKeyRepeat)) raw_key(static_cast<unsigned>(raw->detail), type == XI_RawKeyPress);
         }
         XFreeEventData(dpy_, &ev.xcookie);
     }
 
-    void raw_key(int code, bool press) {
-        const unsigned bit = modifier_bit(XkbKeycodeToKeysym(dpy_, static_cast<KeyCode>(code), 0, 0));
-        for (const auto& f : modifiers_.key(static_cast<unsigned>(code), bit, press)) {
-            // Looked up each time: a callback may unbind a watch.
-            if (auto it = watches_.find(f.id); it != watches_.end()) fire(it->second, f.event);
-        }
+    void raw_key(unsigned code, bool press) {
+        KeyInput e;
+        e.down = press;
+        e.up = !press;
+        e.tagged = x11::injection_journal().take(listener_, code, press);
+        if (!e.tagged)
+            e.vk = x11::vk_of_keysym(XkbKeycodeToKeysym(dpy_, static_cast<KeyCode>(code), 0, 0));
+        hook_.filter(e, hotkey_clock());  // swallowing is the grabs' part; Start menus are none of X's
     }
-
-    static void fire(const HotkeyCallback& cb, HotkeyEvent e) { call_hotkey(cb, e); }
 
     std::mutex mu_;  // queue_, stopping_, thread_, wake_fd_
     std::deque<std::function<void()>> queue_;
@@ -323,10 +332,12 @@ private:
     unsigned alt_mask_ = Mod1Mask, super_mask_ = Mod4Mask, num_mask_ = Mod2Mask;
     bool has_xi2_ = false;
     int xi_opcode_ = 0;
+    int listener_ = -1;
     int next_id_ = 1;
-    std::map<int, Grab> grabs_;
-    std::map<int, HotkeyCallback> watches_;  // chords of modifiers alone
-    ModifierWatcher modifiers_;
+    SharedHook hook_;
+    std::map<int, Grab> hook_grabs_;
+    std::map<int, Passive> passive_;
+    std::map<std::pair<KeyCode, unsigned>, int> grab_count_;
 };
 
 }  // namespace

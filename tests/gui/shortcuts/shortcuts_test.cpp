@@ -182,9 +182,10 @@ TEST_F(ManagerTest, ActionsRunOnTheGuiThreadOnceEach) {
     ASSERT_TRUE(manager_.register_hotkey("quick_add_hotkey", "<ctrl>+<alt>+t", action_));
     ASSERT_TRUE(manager_.register_hotkey("dictation_hotkey", "<ctrl>+<shift>+<cmd>", action_));
     std::thread t([this] {
+        fake_.fire(*os::parse_chord("<ctrl>+<alt>+t"), os::HotkeyEvent::Activated);
         fake_.fire(*os::parse_chord("<ctrl>+<alt>+t"), os::HotkeyEvent::Pressed);
-        fake_.fire(*os::parse_chord("<ctrl>+<alt>+t"), os::HotkeyEvent::Released);
-        // Modifiers alone act when let go; an aborted press does nothing.
+        fake_.fire(*os::parse_chord("<ctrl>+<alt>+t"), os::HotkeyEvent::Released, 0.1);
+        // Modifiers alone act on a tap's release; an aborted press does nothing.
         fake_.fire(*os::parse_chord("<ctrl>+<shift>+<cmd>"), os::HotkeyEvent::Pressed);
         fake_.fire(*os::parse_chord("<ctrl>+<shift>+<cmd>"), os::HotkeyEvent::Aborted);
     });
