@@ -89,6 +89,8 @@
 #include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
 #include "gui/shortcuts/hotkey_manager.h"
+#include "gui/shortcuts/snippet_expander.h"
+#include "gui/shortcuts/tap_hold.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/splash/zuveve_splash.h"
 #include "gui/startup_appearance/daily_asks.h"
@@ -572,11 +574,38 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     shell_services().make_hotkeys = [](ConfigManager* c) -> std::unique_ptr<HotkeyService> {
         return std::make_unique<gui::shortcuts::HotkeyManager>(c);
     };
+    //     The dictation key (tap or hold) over the dictation's callbacks; it
+    //     outlives every binding of the manager made after it.
+    const DictationCallbacks& dictation = shell_services().dictation;
+    gui::shortcuts::TapOrHold dictation_key(
+        {.is_active = dictation.is_active, .start = dictation.start, .stop = dictation.stop, .cancel = dictation.cancel});
     auto hotkeys = shell_services().make_hotkeys(config.get());
     window->set_hotkey_manager(hotkeys.get());
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [&hotkeys] {
         if (hotkeys) hotkeys->stop_all();
     });
+    //     Where the keys cannot report the chord's life, the chord is the
+    //     dictation's plain toggle.
+    if (settings::dictation_anywhere_enabled.get(*config)) {
+        try {
+            if (!hotkeys->register_gesture("dictation_hotkey", DEFAULT_DICTATION_HOTKEY, dictation.toggle,
+                                           &dictation_key))
+                log::warning("Dictation hotkey could not be registered");
+        } catch (const std::exception& e) {
+            log::warningf("Dictation hotkey failed: %s", std::string(e.what()));
+        }
+    }
+    //     The snippet watch runs only over a real list of shortcuts.
+    std::unique_ptr<gui::shortcuts::SnippetExpander> snippet_watch;
+    if (settings::snippet_expansion_enabled.get(*config) && shell_services().snippet_shortcuts) {
+        snippet_watch = std::make_unique<gui::shortcuts::SnippetExpander>(shell_services().snippet_shortcuts,
+                                                                          shell_services().expand_snippet);
+        std::string why;
+        if (!snippet_watch->start(&why)) log::warningf("Snippet expansion could not start: %s", why);
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, [&snippet_watch] {
+            if (snippet_watch) snippet_watch->stop();
+        });
+    }
     // The day form's workers get a bounded wait; one still running is left
     // to the end of the process, never ended by force.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [] {
