@@ -132,17 +132,25 @@ private:
         Bool supported = False;
         XkbSetDetectableAutoRepeat(dpy_, True, &supported);
         read_modifier_masks();
+        // The raw events come on a second connection: the server gives a
+        // client none of them while that client's own grab is active, so the
+        // keys let go during a grabbed chord would be missed on the first.
         int event = 0, error = 0;
         int major = 2, minor = 1;
-        has_xi2_ = XQueryExtension(dpy_, "XInputExtension", &xi_opcode_, &event, &error) &&
-                   XIQueryVersion(dpy_, &major, &minor) == Success;
+        raw_dpy_ = x11::open_own_display(name);
+        has_xi2_ = raw_dpy_ && XQueryExtension(raw_dpy_, "XInputExtension", &xi_opcode_, &event, &error) &&
+                   XIQueryVersion(raw_dpy_, &major, &minor) == Success;
         if (has_xi2_) {
             unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
             XISetMask(bits, XI_RawKeyPress);
             XISetMask(bits, XI_RawKeyRelease);
             XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-            XISelectEvents(dpy_, root_, &mask, 1);
+            XISelectEvents(raw_dpy_, DefaultRootWindow(raw_dpy_), &mask, 1);
+            XFlush(raw_dpy_);
             listener_ = x11::injection_journal().join();
+        } else if (raw_dpy_) {
+            x11::close_own_display(raw_dpy_);
+            raw_dpy_ = nullptr;
         }
         XFlush(dpy_);
         thread_ = std::thread([this] { loop(); });
@@ -258,13 +266,18 @@ private:
                 XNextEvent(dpy_, &ev);
                 handle(ev);
             }
-            pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) continue;
+            while (raw_dpy_ && XPending(raw_dpy_) > 0) {
+                XEvent ev;
+                XNextEvent(raw_dpy_, &ev);
+                handle_raw(ev);
+            }
+            pollfd fds[3] = {{xfd, POLLIN, 0}, {wake_fd_, POLLIN, 0}, {raw_dpy_ ? ConnectionNumber(raw_dpy_) : -1, POLLIN, 0}};
+            if (::poll(fds, 3, -1) < 0) continue;
             if (fds[1].revents & POLLIN) {
                 std::uint64_t n = 0;
                 [[maybe_unused]] const auto r = ::read(wake_fd_, &n, sizeof n);
             }
-            if (fds[0].revents & (POLLHUP | POLLERR)) break;
+            if ((fds[0].revents | fds[2].revents) & (POLLHUP | POLLERR)) break;
         }
         for (const auto& [key, count] : grab_count_)
             for (unsigned v : variants()) XUngrabKey(dpy_, key.first, key.second | v, root_);
@@ -284,6 +297,8 @@ private:
         for (auto& w : left) w();  // nobody waits for nothing
         x11::close_own_display(dpy_);
         dpy_ = nullptr;
+        if (raw_dpy_) x11::close_own_display(raw_dpy_);
+        raw_dpy_ = nullptr;
         thread_id_ = std::thread::id{};
     }
 
@@ -297,16 +312,18 @@ private:
                     call_hotkey(cb, HotkeyEvent::Activated);
                     break;
                 }
-            return;
         }
-        if (ev.type != GenericEvent || !has_xi2_ || ev.xcookie.extension != xi_opcode_) return;
-        if (!XGetEventData(dpy_, &ev.xcookie)) return;
+    }
+
+    void handle_raw(XEvent& ev) {
+        if (ev.type != GenericEvent || ev.xcookie.extension != xi_opcode_) return;
+        if (!XGetEventData(raw_dpy_, &ev.xcookie)) return;
         const int type = ev.xcookie.evtype;
         if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
             const auto* raw = static_cast<const XIRawEvent*>(ev.xcookie.data);
             if (!(raw->flags & XIKeyRepeat)) raw_key(static_cast<unsigned>(raw->detail), type == XI_RawKeyPress);
         }
-        XFreeEventData(dpy_, &ev.xcookie);
+        XFreeEventData(raw_dpy_, &ev.xcookie);
     }
 
     void raw_key(unsigned code, bool press) {
@@ -328,6 +345,7 @@ private:
 
     // The hotkeys' thread only.
     Display* dpy_ = nullptr;
+    Display* raw_dpy_ = nullptr;  // the XInput2 raw key events
     Window root_ = 0;
     unsigned alt_mask_ = Mod1Mask, super_mask_ = Mod4Mask, num_mask_ = Mod2Mask;
     bool has_xi2_ = false;

@@ -133,6 +133,9 @@ TEST_F(KeyboardX11, AChordFiresOnceAndItsKeyNeverReachesTheField) {
     xdotool({"type", "z"});
     EXPECT_EQ(field_.wait_text("z"), "z");
     EXPECT_EQ(events.count(os::HotkeyEvent::Activated), 1u);
+    // And again: the chord's state came back to idle.
+    xdotool({"key", "ctrl+alt+a"});
+    EXPECT_TRUE(spin_until([&] { return events.count(os::HotkeyEvent::Activated) == 2; }, 3000ms));
 }
 
 TEST_F(KeyboardX11, AModifierTapFiresAndALongHoldOnlyReleases) {
