@@ -1,6 +1,8 @@
 // The program's start-up order, its event loop and its shutdown.
 #include "boot.h"
 #include "chat_wiring.h"
+#include "planning_wiring.h"
+#include "planning/planning_service.h"
 #include "browser_wiring.h"
 #include "day_wiring.h"
 
@@ -523,6 +525,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     };
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
     app::FirstPaintLog first_paint(window.get(), boot);
+    //     Right after the window: the plan proposal store, handed to the
+    //     window's planning side.
+    auto* planning_side = new app::PlanningController(*window, *config);
+    app::attach_plan_proposals(*planning_side, data_dir);
     //     The window's dispatcher applies every change list of the program
     //     (agents reach it through the change applier on the GUI thread).
     set_change_applier(&window->dispatcher());
@@ -732,7 +738,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         // Store and window work hops to the GUI thread; changes reach the
         // window's dispatcher there.
         in.run_on_gui = agent::hop_through([w = window.get()](std::function<void()> fn) { w->run_on_main(std::move(fn)); });
-        agent_server = agent::start_agent_access(*config, agent::plain_providers(in), selftest);
+        agent::Providers providers = agent::plain_providers(in);
+        // The one planning service, made here on the GUI thread before the
+        // server can call for it.
+        planning::PlanningAccess* planning_service = &planning_side->service();
+        providers.planning = [planning_service] { return planning_service; };
+        agent_server = agent::start_agent_access(*config, std::move(providers), selftest);
         if (agent_server)
             QObject::connect(&application, &QCoreApplication::aboutToQuit, [&agent_server] { agent_server->stop(); });
     }

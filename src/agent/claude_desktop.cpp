@@ -51,6 +51,8 @@ std::string read_all(const std::string& path) {
 
 }  // namespace
 
+bool is_desktop_client(const LocalClient& client) { return marked_for_claude(client); }
+
 std::optional<LocalClient> desktop_client(const LocalClientRegistry& registry) {
     for (const LocalClient& c : registry.list_clients())
         if (marked_for_claude(c)) return c;

@@ -55,6 +55,8 @@ public:
                              "was left as it is. Unlock the key store and try again.") {}
 };
 
+// Whether the client carries Claude Desktop's marker.
+bool is_desktop_client(const LocalClient& client);
 // Claude Desktop's client: the first, by creation, marked for Claude Desktop.
 std::optional<LocalClient> desktop_client(const LocalClientRegistry& registry);
 

@@ -1,5 +1,6 @@
 #include "agent/planning_clients.h"
 
+#include "agent/claude_desktop.h"
 #include "agent/client_registry.h"
 #include "core/text.h"
 
@@ -46,12 +47,19 @@ private:
 
 }  // namespace
 
+planning::PlanningClient planning_client(const LocalClient& client) {
+    planning::PlanningClient out;
+    out.id = client.id;
+    out.name = client.name;
+    out.can_plan = client.can_plan();
+    out.plans_without_asking = client.plans_without_asking();
+    out.claude_desktop = is_desktop_client(client);
+    return out;
+}
+
 planning::ConnectedApp connected_app(const LocalClient& client) {
     planning::ConnectedApp app;
-    app.client.id = client.id;
-    app.client.name = client.name;
-    app.client.can_plan = client.can_plan();
-    app.client.plans_without_asking = client.plans_without_asking();
+    app.client = planning_client(client);
     app.kind = client.clean_kind();
     return app;
 }

@@ -16,6 +16,8 @@ struct LocalClient;
 
 // The planning side's record of a registered client.
 planning::ConnectedApp connected_app(const LocalClient& client);
+// The client as the planning service sees a caller.
+planning::PlanningClient planning_client(const LocalClient& client);
 
 // Over the registry of that configuration; every call reads the stored
 // clients afresh.

@@ -3,7 +3,7 @@
 // it knows and ignores the rest.
 #include "agent/scopes.h"
 #include "agent/tools.h"
-#include "planning/planning_service.h"
+#include "planning/planning_access.h"
 
 namespace orvane::agent {
 

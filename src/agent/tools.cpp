@@ -11,6 +11,7 @@
 #include "agent/browser_nudges.h"
 #include "agent/client_registry.h"
 #include "agent/declared_activity.h"
+#include "agent/planning_clients.h"
 #include "agent/scopes.h"
 #include "core/caught.h"
 #include "core/clock.h"
@@ -20,7 +21,7 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/library_seam.h"
-#include "planning/planning_service.h"
+#include "planning/planning_access.h"
 
 namespace orvane::agent {
 
@@ -528,7 +529,7 @@ ToolResult block_rules(const Providers& p) {
 
 // ------------------------------------------------------------ planning
 
-planning::PlanningService* planner(const Providers& p) {
+planning::PlanningAccess* planner(const Providers& p) {
     if (!p.planning) return nullptr;
     try {
         return p.planning();
@@ -545,16 +546,21 @@ std::size_t list_size(const json& obj, const char* key) {
 }
 
 ToolResult get_planning_brief(const Providers& p) {
-    planning::PlanningService* service = planner(p);
+    planning::PlanningAccess* service = planner(p);
     if (!service) return error(NO_PLANNING);
-    const json brief = on_gui<json>(p, [service] { return service->planning_brief(); });
+    json brief;
+    try {
+        brief = on_gui<json>(p, [service] { return service->planning_brief(); });
+    } catch (const planning::PlanningError& e) {
+        return error(e.what());
+    }
     log::infof("MCP get_planning_brief: %d goal(s), %d missing", static_cast<long long>(list_size(brief, "goals")),
                static_cast<long long>(list_size(brief, "missing")));
     return ok(pretty_one(brief));
 }
 
 ToolResult get_days(const Providers& p, const json& args) {
-    planning::PlanningService* service = planner(p);
+    planning::PlanningAccess* service = planner(p);
     if (!service) return error(NO_PLANNING);
     const std::string start = text_arg(args, "start");
     const std::optional<std::string> end =
@@ -571,9 +577,9 @@ ToolResult get_days(const Providers& p, const json& args) {
 }
 
 ToolResult propose_plan(const Providers& p, const json& args, const LocalClient& client) {
-    planning::PlanningService* service = planner(p);
+    planning::PlanningAccess* service = planner(p);
     if (!service) return error(NO_PLANNING);
-    const planning::PlanningClient who{client.id, client.name, client.can_plan(), client.plans_without_asking()};
+    const planning::PlanningClient who = planning_client(client);
     const json changes = arg(args, "changes");
     const std::string note = text_arg(args, "note");
     json answer = on_gui<json>(p, [service, who, changes, note] { return service->propose(who, changes, note); });
@@ -582,12 +588,16 @@ ToolResult propose_plan(const Providers& p, const json& args, const LocalClient&
     return {pretty_one(answer), status == "refused" || status == "failed"};
 }
 
-ToolResult get_proposal(const Providers& p, const json& args) {
-    planning::PlanningService* service = planner(p);
+ToolResult get_proposal(const Providers& p, const json& args, const LocalClient& client) {
+    planning::PlanningAccess* service = planner(p);
     if (!service) return error(NO_PLANNING);
     const std::string id = trim(text_arg(args, "id"));
+    // Only the plan's own client hears about it: another app's plan reads
+    // as not found.
+    const planning::PlanningClient who = planning_client(client);
     std::optional<json> found;
-    if (!id.empty()) found = on_gui<std::optional<json>>(p, [service, id] { return service->describe(id); });
+    if (!id.empty())
+        found = on_gui<std::optional<json>>(p, [service, who, id] { return service->describe(who, id); });
     if (!found) return error("No plan with that id. A plan is kept for two days, and ids come from propose_plan.");
     return ok(pretty_one(*found));
 }
@@ -649,7 +659,7 @@ ToolResult call_tool(const Providers& p, const std::string& name, const json& ar
     if (name == "get_planning_brief") return get_planning_brief(p);
     if (name == "get_days") return get_days(p, args);
     if (name == "propose_plan") return propose_plan(p, args, client);
-    if (name == "get_proposal") return get_proposal(p, args);
+    if (name == "get_proposal") return get_proposal(p, args, client);
     if (name == "apply_action") return apply_action(p, args);
     return error("Unhandled tool " + name);
 }

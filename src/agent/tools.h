@@ -25,7 +25,7 @@ namespace orvane {
 class NotesLibrary;
 class BrainDumpLibrary;
 namespace planning {
-class PlanningService;
+class PlanningAccess;
 }
 }  // namespace orvane
 
@@ -75,7 +75,7 @@ struct Providers {
     std::function<BrowserNudgeStore*()> browser_nudge_store;
     // The parts of sites the extension keeps the person off now ({host, path}).
     std::function<json()> block_rules;
-    std::function<planning::PlanningService*()> planning;
+    std::function<planning::PlanningAccess*()> planning;
     RunOnGui run_on_gui;
     // The local client registry; may throw.
     std::function<std::shared_ptr<LocalClientRegistry>()> registry;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "planning/planning_service.h"
+#include "planning/planning_access.h"
 
 namespace orvane::planning {
 

@@ -63,7 +63,7 @@ struct Tools : RegistryRig {
             applied.push_back(changes);
             return apply_answer;
         };
-        p.planning = [this] { return static_cast<planning::PlanningService*>(&planning); };
+        p.planning = [this] { return static_cast<planning::PlanningAccess*>(&planning); };
         p.registry = [this] { return std::shared_ptr<agent::LocalClientRegistry>(reg.get(), [](auto*) {}); };
     }
     ~Tools() override {
@@ -402,7 +402,7 @@ TEST_F(Tools, PlanningAnswers) {
         EXPECT_TRUE(r.is_error) << tool;
         EXPECT_EQ(r.text, "Planning is not available in this Orvane session.") << tool;
     }
-    p.planning = []() -> planning::PlanningService* { throw std::runtime_error("zebra engine"); };
+    p.planning = []() -> planning::PlanningAccess* { throw std::runtime_error("zebra engine"); };
     EXPECT_EQ(call("get_planning_brief").text, agent::NO_PLANNING);
     EXPECT_EQ(logs.warnings("planning service unavailable: std::runtime_error"), 1);
 }

@@ -15,7 +15,7 @@
 
 #include "agent/gui_hop.h"
 #include "data/library_seam.h"
-#include "planning/planning_service.h"
+#include "planning/planning_access.h"
 
 namespace orvane::test {
 
@@ -65,7 +65,7 @@ public:
 
 // Answers what a test sets; days are read as the engine would, with its
 // two sentences for an end before the start and a span over the limit.
-class FakePlanning : public planning::PlanningService {
+class FakePlanning : public planning::PlanningAccess {
 public:
     json brief = json{{"goals", json::array({json{{"id", "g1"}}})}, {"missing", json::array({"hours", "days"})}};
     json proposal_answer = json{{"status", "waiting"}, {"id", "pp_1"}};
@@ -92,7 +92,11 @@ public:
         last_changes = changes;
         return proposal_answer;
     }
-    std::optional<json> describe(const std::string&) override { return described; }
+    std::optional<json> describe(const planning::PlanningClient& caller, const std::string&) override {
+        describers.push_back(caller);
+        return described;
+    }
+    std::vector<planning::PlanningClient> describers;
 };
 
 // A GUI thread of the test's own: calls queue there and run one after the

@@ -1,0 +1,116 @@
+// The whole program over the OS layer's fake, with two planning clients
+// registered before it starts: A (planning, asks first) and B (planning,
+// without asking).  It prints one JSON line {"port", "a", "b", "b_id"}
+// (tokens from the fake credential store), then serves agent access as it
+// ships.  Lines on standard input run on the GUI thread as the person's
+// own presses would:
+//   confirm <id>   the review card's Confirm
+//   undo <id>      Undo
+//   today          prints "today: " and the Today page's task titles as JSON
+// and each prints "done: " and the answer as JSON.  End of input quits.
+//
+// Without ORVANE_PLANNING_E2E_ROOT set it is the program as it ships (the
+// first-config self-test runs that way).
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMetaObject>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "agent/agent_access.h"
+#include "agent/client_registry.h"
+#include "boot.h"
+#include "core/config_manager.h"
+#include "core/json.h"
+#include "gui/controls/elided_label.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/task_list/task_list_widget.h"
+#include "gui/today/today_page.h"
+#include "oslayer/fake/fake_os.h"
+#include "planning_wiring.h"
+
+namespace {
+
+using namespace orvane;
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+gui::dashboard::Dashboard* main_window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<gui::dashboard::Dashboard*>(w)) return d;
+    return nullptr;
+}
+
+json today_titles(gui::dashboard::Dashboard& window) {
+    json titles = json::array();
+    auto* page = window.findChild<gui::today::TodayPage*>();
+    if (!page) return titles;
+    page->refresh_today();
+    QListWidget* list = page->tasks_list_widget();
+    for (int i = 0; list && i < list->count(); ++i) {
+        QWidget* row = list->itemWidget(list->item(i));
+        auto* title = row ? row->findChild<gui::controls::ElidedLabel*>(QStringLiteral("taskRowTitle")) : nullptr;
+        if (title) titles.push_back(title->full_text().toStdString());
+    }
+    return titles;
+}
+
+void run_command(const std::string& line) {
+    gui::dashboard::Dashboard* window = main_window();
+    app::PlanningController* planning = app::PlanningController::of(window);
+    if (!window || !planning) return say("error: no planning side yet");
+    const std::size_t space = line.find(' ');
+    const std::string verb = line.substr(0, space);
+    const std::string arg = space == std::string::npos ? std::string() : line.substr(space + 1);
+    if (verb == "confirm") return say("done: " + dump(planning->confirm(arg), -1, false));
+    if (verb == "undo") return say("done: " + dump(planning->undo(arg), -1, false));
+    if (verb == "today") return say("today: " + dump(today_titles(*window), -1, false));
+    say("error: unknown command");
+}
+
+void read_commands() {
+    std::thread([] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line.empty()) continue;
+            QMetaObject::invokeMethod(qApp, [line] { run_command(line); }, Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+// Registers A and B on the configuration the program is about to load.
+json register_clients(const std::string& root) {
+    ConfigManager config(root + "/config.json");
+    agent::LocalClientRegistry registry(config);
+    const auto a = registry.register_client("Planner A", "agent", {}, {"planning"});
+    const auto b = registry.register_client("Planner B", "agent", {}, {"planning"});
+    registry.set_plans_without_asking(b.first.id, true);
+    config.save();
+    return json{{"port", agent::configured_port(config)}, {"a", a.second}, {"b", b.second}, {"b_id", b.first.id}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* root = std::getenv("ORVANE_PLANNING_E2E_ROOT");
+    std::unique_ptr<os::fake::FakePlatform> fake;
+    if (root && *root) {
+        fake = std::make_unique<os::fake::FakePlatform>();
+        os::set_platform(&fake->platform);
+        say(dump(register_clients(root), -1, false));
+        qAddPreRoutine(read_commands);
+    }
+    const int rc = app::program_main(argc, argv, {});
+    if (fake) os::set_platform(nullptr);
+    return rc;
+}
