@@ -1,6 +1,6 @@
 // A connected app's largest plan on a full year (targets: check under 50 ms,
 // apply under 250 ms, undo under 250 ms): 120 changes over 31 days (a
-// mission and two tasks a day, 15 reminders, 6 alarms, 5 days of time
+// mission and two tasks a day, 16 reminders, 6 alarms, 5 days of time
 // blocks) on a mission store holding a day record for each of the 365 days
 // before today, with six tasks each.
 #include <benchmark/benchmark.h>
@@ -62,7 +62,7 @@ struct Year {
             plan.push_back({{"kind", "add_task"}, {"date", day}, {"title", "First thing on day " + std::to_string(d)}});
             plan.push_back({{"kind", "add_task"}, {"date", day}, {"title", "Second thing on day " + std::to_string(d)}});
         }
-        for (int r = 0; r < 15; ++r)
+        for (int r = 0; r < 16; ++r)
             plan.push_back({{"kind", "add_reminder"},
                             {"at", iso_day(today.addDays(1 + r)) + "T09:00"},
                             {"text", "Reminder " + std::to_string(r)}});

@@ -1,6 +1,7 @@
 // The planning side's view of the connected apps, over the local client
 // registry: the switches it turns, what it reads back at once, and the
 // refusals it keeps.
+#include "agent/claude_desktop.h"
 #include "agent/planning_clients.h"
 #include "registry_fixture.h"
 
@@ -35,6 +36,19 @@ TEST_F(PlanningClientsTest, TheSwitchesOfAConnectedApp) {
     EXPECT_THROW(apps->register_client("Pinned", "agent", "https://*.example", {}), std::invalid_argument);
     ASSERT_EQ(apps->list_clients().size(), 1u);
     EXPECT_EQ(apps->list_clients()[0].client.id, app.client.id);
+    EXPECT_FALSE(app.client.claude_desktop);
+}
+
+TEST_F(PlanningClientsTest, OnlyClaudeDesktopsOwnClientIsKnownAsClaude) {
+    LocalClientRegistry registry(*config);
+    const auto named = registry.register_client("Claude (my own script)", "agent", {}, {"planning"});
+    test::remember(named.second);
+    const DesktopConnection desktop = connect(registry);
+    test::remember(desktop.key);
+    auto apps = planning_clients(*config);
+    EXPECT_FALSE(apps->get(named.first.id)->client.claude_desktop) << "a name it chose is not enough";
+    EXPECT_TRUE(apps->get(desktop.client.id)->client.claude_desktop);
+    EXPECT_TRUE(planning_client(desktop.client).claude_desktop);
 }
 
 }  // namespace

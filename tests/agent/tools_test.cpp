@@ -393,7 +393,17 @@ TEST_F(Tools, PlanningAnswers) {
     planning.described = json{{"id", "pp_1"}, {"summary", "Montag ☀"}, {"days", json::array({1})}};
     EXPECT_EQ(call("get_proposal", json{{"id", "pp_1"}}).text,
               "{\n \"id\": \"pp_1\",\n \"summary\": \"Montag ☀\",\n \"days\": [\n  1\n ]\n}");
+    // The service is told who asks, so it answers only the plan's own client.
+    call("get_proposal", json{{"id", "pp_1"}}, &planner);
+    ASSERT_EQ(planning.describers.size(), 2u);
+    EXPECT_EQ(planning.describers[0].id, agent_client.id);
+    EXPECT_EQ(planning.describers[1].id, "cl_plan0001");
     EXPECT_EQ(answer("get_planning_brief")["missing"].size(), 2u);
+    planning.brief_error = "The planning brief isn't available in this Orvane session yet.";
+    const ToolResult no_brief = call("get_planning_brief");
+    EXPECT_TRUE(no_brief.is_error);
+    EXPECT_EQ(no_brief.text, *planning.brief_error) << "a planning error answers its own sentence";
+    planning.brief_error.reset();
     EXPECT_EQ(logs.infos("MCP get_planning_brief: 1 goal(s), 2 missing"), 1);
 
     p.planning = nullptr;

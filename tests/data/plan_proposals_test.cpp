@@ -121,7 +121,8 @@ TEST_F(PlanProposals, AnUnreadableFileIsSetAsideAndNeverOverwritten) {
     EXPECT_NE(read_all(path).find("\"version\": 1"), std::string::npos);
 
     // An entry without an id is dropped; a later duplicate wins.
-    write_all(path, R"({"version":1,"proposals":[{"note":"x"},{"id":"plan_a","note":"1"},{"id":"plan_a","note":"2"}]})");
+    write_all(path, R"({"version":1,"proposals":[{"note":"x","created_at":1790000000},)"
+                    R"({"id":"plan_a","note":"1","created_at":1790000000},{"id":"plan_a","note":"2","created_at":1790000000}]})");
     const auto all = open()->all();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0]["note"], "2");

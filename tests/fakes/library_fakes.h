@@ -73,7 +73,11 @@ public:
     std::vector<planning::PlanningClient> proposers;
     json last_changes;
 
-    json planning_brief() override { return brief; }
+    std::optional<std::string> brief_error;
+    json planning_brief() override {
+        if (brief_error) throw planning::PlanningError(*brief_error);
+        return brief;
+    }
     json read_days(const std::string& start, const std::optional<std::string>& end) override {
         const QDate a = QDate::fromString(QString::fromStdString(start), Qt::ISODate);
         const QDate b = end ? QDate::fromString(QString::fromStdString(*end), Qt::ISODate) : a;

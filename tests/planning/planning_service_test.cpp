@@ -165,9 +165,9 @@ TEST_F(Service, LaterAnswersToAWaitingPlan) {
     EXPECT_EQ(logs.infos("plan proposal " + fourth + " could not be written: 1 problem(s)"), 1);
 
     const std::string fifth = service.propose(a, tomorrow_task("Zebra five"), "")["id"];
-    EXPECT_EQ(service.decline(fifth), json{{"status", "declined"}});
-    EXPECT_EQ(service.decline(fifth), json{{"status", "declined"}});
-    EXPECT_EQ(service.decline("plan_none"), json{{"status", "missing"}});
+    EXPECT_EQ(service.decline(fifth), (json{{"status", "declined"}}));
+    EXPECT_EQ(service.decline(fifth), (json{{"status", "declined"}}));
+    EXPECT_EQ(service.decline("plan_none"), (json{{"status", "missing"}}));
     EXPECT_EQ(service.describe(a, fifth)->at("said"), "The person said not now. Nothing changed.");
 }
 

@@ -64,9 +64,11 @@ TEST(PlanningWords, NumbersDaysSpansAndQuotes) {
 
     // Quoted at 60: cut at a word, never on a comma or a lone letter.
     const std::string mission = "Finish the quarterly report, then walk the dog and a bit more of it, please";
-    EXPECT_EQ(quote(mission), "\u201cFinish the quarterly report, then walk the dog and a bit more\u2026\u201d");
+    EXPECT_EQ(quote(mission), "\u201cFinish the quarterly report, then walk the dog and a bit\u2026\u201d");
     EXPECT_EQ(quote("short words"), "\u201cshort words\u201d");
-    EXPECT_EQ(cut_at_word("what is round, and a", 19), "what is round");
+    EXPECT_EQ(cut_at_word("what is round, and a", 19), "what is round, and");
+    EXPECT_EQ(cut_at_word("plan the day, a walk later", 16), "plan the day");
+    EXPECT_EQ(cut_at_word("what is round", 10), "what is");
     EXPECT_EQ(cut_at_word("Supercalifragilisticexpialidocious", 10), "Supercalif");
     EXPECT_EQ(quote(std::string(70, 'x')), "\u201c" + std::string(59, 'x') + "\u2026\u201d");
 }
@@ -295,7 +297,8 @@ TEST_F(Planning, TheDryRunNamesEveryProblem) {
         {"twelve and two steps", twelve_and_steps, {}, {}, "Friday: twelve tasks, two steps toward your goals"},
         {"two missions", json::array({json{{"kind", "set_mission"}, {"date", day(1)}, {"mission", "Zebra old mission"}},
                                       json{{"kind", "set_mission"}, {"date", day(1)}, {"mission", "Zebra other"}}}),
-         {"Change 2: Tomorrow already has a mission earlier in this plan. One mission a day."}, {}, ""},
+         {"Change 2: Tomorrow already has a mission earlier in this plan. One mission a day."},
+         {"Tomorrow: the mission already says that."}, ""},
         {"remove twins by words", json::array({json{{"kind", "remove_task"}, {"date", day(1)}, {"title", "Zebra Twin"}}}),
          {"Change 1: That task could not be found on Tomorrow. Use a task_id from get_days."}, {}, ""},
         {"remove by words in another case", json::array({json{{"kind", "remove_task"}, {"date", day(1)}, {"title", "ZEBRA SINGLE"}}}),
@@ -335,7 +338,9 @@ TEST_F(Planning, TheDryRunNamesEveryProblem) {
             ASSERT_EQ(got.days.size(), 1u);
             EXPECT_EQ(got.days[0].summary, c.summary);
         }
-        if (!got.ok) EXPECT_TRUE(got.changes.empty());
+        if (!got.ok) {
+            EXPECT_TRUE(got.changes.empty());
+        }
     }
     // A new mission replacing an old one says so.
     const Check replace = check(stores(), json::array({json{{"kind", "set_mission"}, {"date", day(1)}, {"mission", "Zebra new"}}}));
@@ -350,7 +355,7 @@ TEST_F(Planning, AWeekdaysReminderOnASaturdayStandsUnderSaturday) {
     ASSERT_TRUE(c.ok);
     EXPECT_EQ(c.days[0].date, saturday);
     EXPECT_EQ(c.days[0].items[0], "Reminder at 8:00, on weekdays: Zebra");
-    const Applied a = apply(stores(), c);
+    const Applied a = planning::apply(stores(), c);
     ASSERT_TRUE(a.ok);
     const Reminder r = reminders.all().at(0);
     EXPECT_EQ(local_from_epoch(r.fire_at).date(), QDate(2026, 10, 5)) << "first goes off on Monday";
@@ -365,7 +370,7 @@ TEST_F(Planning, ApplyWritesEverythingAndUndoTakesItBack) {
     plan.push_back(json{{"kind", "add_alarm"}, {"at", day(2) + "T07:00"}, {"label", "Zebra alarm"}});
     const json with_goal = snapshot();
 
-    const Applied a = apply(stores(), plan, "Claude", "plan_00000001", &activity, "planning", true);
+    const Applied a = planning::apply(stores(), plan, "Claude", "plan_00000001", &activity, "planning", true);
     ASSERT_TRUE(a.ok) << (a.problems.empty() ? "" : a.problems[0]);
     EXPECT_EQ(a.written, 9);
     EXPECT_EQ(a.span, "today to Thursday");
@@ -411,7 +416,7 @@ TEST_F(Planning, UndoLeavesWhatThePersonChangedSince) {
         json{{"kind", "set_blocks"}, {"date", day(0)}, {"blocks", json::array({json{{"label", "Zebra"}, {"minutes", 30}}})}},
         json{{"kind", "set_mission"}, {"date", day(2)}, {"mission", "Zebra mission"}},
     });
-    const Applied a = apply(stores(), plan);
+    const Applied a = planning::apply(stores(), plan);
     ASSERT_TRUE(a.ok);
     // The person ticks the step's task done, starts today's blocks (which
     // takes them off the plan) and rewrites Thursday's mission.
@@ -493,7 +498,7 @@ TEST_F(Planning, AWriteThatFailsPartWayLeavesTheDaysAsTheyWere) {
         FailingWriter writer(k);
         Stores s = stores();
         s.writer = &writer;
-        const Applied a = apply(s, plan, "Zebra app", "plan_k");
+        const Applied a = planning::apply(s, plan, "Zebra app", "plan_k");
         EXPECT_FALSE(a.ok);
         EXPECT_EQ(a.problems, std::vector<std::string>{sentences[static_cast<std::size_t>(k - 1)]});
         EXPECT_EQ(snapshot(), before);
@@ -506,7 +511,7 @@ TEST_F(Planning, AWriteThatFailsPartWayLeavesTheDaysAsTheyWere) {
 TEST_F(Planning, TheActivitySentenceCarriesThreeDays) {
     json plan = json::array();
     for (int i = 1; i <= 5; ++i) plan.push_back(json{{"kind", "add_task"}, {"date", day(i * 2)}, {"title", "Zebra " + std::to_string(i)}});
-    const Applied a = apply(stores(), plan, "Zebra app", "plan_5", &activity);
+    const Applied a = planning::apply(stores(), plan, "Zebra app", "plan_5", &activity);
     ASSERT_TRUE(a.ok);
     const std::string sentence = activity_summary(a, "Helper");
     EXPECT_EQ(sentence.rfind("Helper changed your plan for 5 days, Thursday to Friday, October 9. Thursday: one task; "
@@ -531,7 +536,7 @@ TEST_F(Planning, TodaysMissionAndTasksAreWrittenOnTodaysRecord) {
     today_day.tasks = {keep, off};
     missions.set_mission(today_day);
     const json before = snapshot();
-    const Applied a = apply(stores(), json::array({
+    const Applied a = planning::apply(stores(), json::array({
                                           json{{"kind", "set_mission"}, {"date", day(0)}, {"mission", "Zebra noon"}},
                                           json{{"kind", "remove_task"}, {"date", day(0)}, {"task_id", "off"}},
                                       }));
