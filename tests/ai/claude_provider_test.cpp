@@ -437,7 +437,7 @@ TEST(CloudPromptForms, GoldenPrompts) {
         {"claude_reflection", ClaudeProvider::reflection_prompt(c)},
         {"claude_compassion", ClaudeProvider::compassion_prompt(c)},
         {"claude_rhythm", ClaudeProvider::rhythm_prompt(c)},
-        {"claude_weekly_retrospective", ClaudeProvider::retrospective_prompt(c)},
+        {"claude_week_look_back", ClaudeProvider::retrospective_prompt(c)},
         {"claude_adaptations", ClaudeProvider::adaptation_prompt(c)},
         {"claude_consolidation", *ClaudeProvider::consolidation_prompt(consolidation)},
         {"claude_cowork_suggestion", ClaudeProvider::suggestion_prompt(c)},
