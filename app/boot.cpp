@@ -5,6 +5,9 @@
 #include "planning/planning_service.h"
 #include "browser_wiring.h"
 #include "day_wiring.h"
+#include "clipboard_watch.h"
+#include "exit_hooks.h"
+#include "hotkey_wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,6 +61,7 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/brain_dump_store.h"
+#include "data/clipboard_history.h"
 #include "data/clock_engine.h"
 #include "data/cowork.h"
 #include "data/dictation_dictionary.h"
@@ -376,14 +380,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         if (selftest) run_marker().disable();
         const PreviousRun previous = run_marker().begin_run(ORVANE_VERSION, {}, data_dir + "/.running");
         previous_unclean = previous.unclean();
-        QObject::connect(&application, &QCoreApplication::aboutToQuit,
-                         [] { run_marker().record_exit(exit_reason::SOURCE_NOT_RECORDED); });
-        try {
-            QObject::connect(&application, &QGuiApplication::commitDataRequest,
-                             [](QSessionManager&) { run_marker().record_exit(exit_reason::OS_SESSION_END); });
-        } catch (const std::exception& e) {
-            log::infof("session-end hook skipped: %s", e.what());
-        }
+        //     The quit fallback first of every about-to-quit hook, and the
+        //     session's end; neither replaces a reason named before it.
+        app::hook_exit_reasons(application, run_marker(), &application);
         disk_low = is_disk_low(data_dir, settings::low_disk_warn_mb.get(*config));
         if (disk_low) log::warning("Reliability: low disk space on data drive");
     } catch (const std::exception& e) {
@@ -590,28 +589,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [&hotkeys] {
         if (hotkeys) hotkeys->stop_all();
     });
-    //     Where the keys cannot report the chord's life, the chord is the
-    //     dictation's plain toggle.
-    if (settings::dictation_anywhere_enabled.get(*config)) {
-        try {
-            if (!hotkeys->register_gesture("dictation_hotkey", DEFAULT_DICTATION_HOTKEY, dictation.toggle,
-                                           &dictation_key))
-                log::warning("Dictation hotkey could not be registered");
-        } catch (const std::exception& e) {
-            log::warningf("Dictation hotkey failed: %s", std::string(e.what()));
-        }
-    }
-    //     The snippet watch runs only over a real list of shortcuts.
+    //     The keys themselves are bound once the monitor is wired, just
+    //     before it starts.
     std::unique_ptr<gui::shortcuts::SnippetExpander> snippet_watch;
-    if (settings::snippet_expansion_enabled.get(*config) && shell_services().snippet_shortcuts) {
-        snippet_watch = std::make_unique<gui::shortcuts::SnippetExpander>(shell_services().snippet_shortcuts,
-                                                                          shell_services().expand_snippet);
-        std::string why;
-        if (!snippet_watch->start(&why)) log::warningf("Snippet expansion could not start: %s", why);
-        QObject::connect(&application, &QCoreApplication::aboutToQuit, [&snippet_watch] {
-            if (snippet_watch) snippet_watch->stop();
-        });
-    }
     // The day form's workers get a bounded wait; one still running is left
     // to the end of the process, never ended by force.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [] {
@@ -648,7 +628,6 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         app::wire_chat_widget(*chat, app::ChatWiring{.config = config.get(),
                                            .window = window.get(),
                                            .engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()),
-                                           .hotkeys = hotkeys.get(),
                                            .checkins = &checkins});
     std::unique_ptr<gui::interventions::Interventions> interventions;
     try {
@@ -746,6 +725,48 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         agent_server = agent::start_agent_access(*config, std::move(providers), selftest);
         if (agent_server)
             QObject::connect(&application, &QCoreApplication::aboutToQuit, [&agent_server] { agent_server->stop(); });
+    }
+    //     The global hotkeys in their order, with the clipboard history
+    //     (made whatever its switch says; only the watch follows it), the
+    //     snippet expansion and the dictation key between them.
+    auto clipboard_history = std::make_unique<ClipboardHistory>();
+    std::unique_ptr<QObject> clipboard_watch;
+    {
+        app::HotkeyWiring keys;
+        keys.config = config.get();
+        keys.hotkeys = hotkeys.get();
+        keys.tools = shell_services().anywhere;
+        keys.helm = app::helm_toggle(chat.get());
+        keys.companion = app::companion_toggle(chat.get());
+        keys.teleprompter = [w = window.get()] { w->toggle_teleprompter(); };
+        keys.dictation_toggle = dictation.toggle;
+        keys.dictation_gesture = &dictation_key;
+        keys.window = window.get();
+        keys.after_screenshot_assist = [&] {
+            clipboard_watch = app::watch_clipboard(*clipboard_history, *config);
+        };
+        keys.after_snippet_picker = [&] {
+            if (!settings::snippet_expansion_enabled.get(*config)) return;
+            //     The snippet watch runs only over a real list of shortcuts.
+            if (!shell_services().snippet_shortcuts) {
+                log::info("Snippet inline-expansion: no snippets in this build");
+                return;
+            }
+            try {
+                snippet_watch = std::make_unique<gui::shortcuts::SnippetExpander>(shell_services().snippet_shortcuts,
+                                                                                  shell_services().expand_snippet);
+                std::string why;
+                const bool started = snippet_watch->start(&why);
+                log::infof("Snippet inline-expansion started: %s", started);
+                if (!started) log::warningf("Snippet expansion could not start: %s", why);
+                QObject::connect(&application, &QCoreApplication::aboutToQuit, [&snippet_watch] {
+                    if (snippet_watch) snippet_watch->stop();
+                });
+            } catch (const std::exception& e) {
+                log::infof("Snippet expander wiring failed: %s", std::string(e.what()));
+            }
+        };
+        app::wire_hotkeys(keys);
     }
     monitor->start();
 

@@ -10,11 +10,9 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "core/shell_services.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/dashboard/dashboard.h"
-#include "gui/shortcuts/hotkey_table.h"
 
 namespace orvane::app {
 
@@ -92,37 +90,34 @@ void wire_chat_widget(gui::chat::ChatWidget& chat, const ChatWiring& in) {
         QObject::connect(&chat, &gui::chat::ChatWidget::presence_changed, in.checkins, &CheckinTimer::restart);
         in.checkins->restart();
     }
-    if (in.hotkeys) {
-        QPointer<gui::chat::ChatWidget> guard(&chat);
-        try {
-            if (!in.hotkeys->register_hotkey(gui::shortcuts::COMPANION_HOTKEY_KEY,
-                                             gui::shortcuts::COMPANION_HOTKEY_DEFAULT, [guard] {
-                                                 if (guard) guard->toggle_docked();
-                                             }))
-                log::warning("Companion hotkey could not be registered");
-        } catch (const std::exception& e) {
-            log::warningf("Companion hotkey failed: %s", e.what());
+}
+
+std::function<void()> companion_toggle(gui::chat::ChatWidget* chat) {
+    QPointer<gui::chat::ChatWidget> guard(chat);
+    return [guard] {
+        if (!guard) {
+            log::infof("toggle companion failed: %s", "no companion window");
+            return;
         }
-        // The Rera's own window is not part of this build: its hotkey brings
-        // the chat's centred presentation, and a second press puts it away.
-        if (in.config && settings::helm_enabled.get(*in.config)) {
-            try {
-                if (!in.hotkeys->register_hotkey("helm_hotkey", gui::shortcuts::default_combo("helm_hotkey"), [guard] {
-                        if (!guard) return;
-                        if (guard->isVisible() && guard->centred()) {
-                            guard->hide_widget();
-                            return;
-                        }
-                        QTimer::singleShot(kHelmSummonDelayMs, guard.data(), [guard] {
-                            if (guard) guard->summon_centered();
-                        });
-                    }))
-                    log::warning("Rera hotkey could not be registered");
-            } catch (const std::exception& e) {
-                log::warningf("Rera hotkey failed: %s", e.what());
-            }
+        guard->toggle_docked();
+    };
+}
+
+std::function<void()> helm_toggle(gui::chat::ChatWidget* chat) {
+    QPointer<gui::chat::ChatWidget> guard(chat);
+    return [guard] {
+        if (!guard) {
+            log::infof("Rera import failed: %s", "no companion window");
+            return;
         }
-    }
+        if (guard->isVisible() && guard->centred()) {
+            guard->hide_widget();
+            return;
+        }
+        QTimer::singleShot(kHelmSummonDelayMs, guard.data(), [guard] {
+            if (guard) guard->summon_centered();
+        });
+    };
 }
 
 bool show_chat_at_start(gui::chat::ChatWidget& chat, const ConfigManager& config, bool quiet_start,

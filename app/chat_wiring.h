@@ -9,12 +9,12 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace orvane {
 class ConfigManager;
 class GoalStore;
-class HotkeyService;
 class MissionStore;
 }  // namespace orvane
 namespace orvane::ai {
@@ -66,13 +66,20 @@ struct ChatWiring {
     ConfigManager* config = nullptr;
     gui::dashboard::Dashboard* window = nullptr;
     std::shared_ptr<ai::AIEngine> engine;  // the monitor's
-    HotkeyService* hotkeys = nullptr;
     CheckinTimer* checkins = nullptr;
 };
 // Everything after the monitor: the main window's handle, the engine, the
 // dispatcher and its result checks (ok, missed, and what a failed list left
-// unapplied), presence and settings, and the companion and Rera hotkeys.
+// unapplied), presence and settings.
 void wire_chat_widget(gui::chat::ChatWidget& chat, const ChatWiring& in);
+
+// The companion hotkey's action: the chat docked at the right edge, and away
+// again on the next press.  Without a window it logs the failure.
+std::function<void()> companion_toggle(gui::chat::ChatWidget* chat);
+// The Rera hotkey's action.  The Rera's own window is not part of this
+// build: the key brings the chat's centred presentation, and a second
+// press puts it away.
+std::function<void()> helm_toggle(gui::chat::ChatWidget* chat);
 
 // The start: shown when chat_widget.show_on_startup is true, the start is
 // not quiet and nothing was full screen at log-on.  Whether it was shown.

@@ -2,7 +2,7 @@
 // the owning area fills in and app/ installs.  Each slot starts with a
 // stand-in that answers what the start-up gets when that area cannot be
 // asked: the bridge cannot run, no restore is staged, usage events go
-// nowhere, no global hotkey binds.
+// nowhere, no global hotkey binds, no anywhere tool exists.
 //
 // Slots are filled before the start-up reads them and never changed after.
 #pragma once
@@ -85,6 +85,22 @@ struct DictationCallbacks {
     std::function<void()> toggle;     // start, or confirm the running one (a plain hotkey)
 };
 
+// The anywhere tools (the tools area), each the action of its global hotkey,
+// run on the GUI thread.  No stand-ins: a tool left empty is not part of
+// this build, and its hotkey is not bound, so its chord stays free.
+struct AnywhereTools {
+    std::function<void()> show_quick_capture;
+    std::function<void()> show_quick_add;
+    std::function<void()> start_screenshot_assist;
+    std::function<void()> show_clipboard;
+    std::function<void()> show_text_transform;
+    std::function<void()> start_write_into_field;
+    std::function<void()> start_rewrite_selection;
+    std::function<void()> start_selection_actions;
+    std::function<void()> smart_paste;
+    std::function<void()> show_snippet_picker;
+};
+
 struct ShellServices {
     // The desktop bridge program: every argument after the program name;
     // answers the process exit code.
@@ -101,6 +117,7 @@ struct ShellServices {
     // The hotkey manager the start-up creates.
     std::function<std::unique_ptr<HotkeyService>(ConfigManager* config)> make_hotkeys;
     DictationCallbacks dictation;
+    AnywhereTools anywhere;
     // The snippet store's shortcut texts, asked on the snippet watch's thread
     // for every printable key (cheap and safe there).  No stand-in: without
     // a store there is nothing to watch for, and the watch never starts.
