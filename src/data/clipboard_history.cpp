@@ -2,27 +2,16 @@
 
 #include <algorithm>
 
+#include "core/prose.h"
 #include "core/text.h"
 
 namespace orvane {
-
-namespace {
-
-// Characters (code points) of a UTF-8 text.
-int characters(const std::string& s) {
-    int n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-}  // namespace
 
 ClipboardHistory::ClipboardHistory(int cap, int max_len) : cap_(std::max(cap, 0)), max_len_(max_len) {}
 
 void ClipboardHistory::add(const std::string& raw) {
     const std::string text = trim(raw);
-    if (text.empty() || characters(text) > max_len_) return;
+    if (text.empty() || char_count(text) > static_cast<std::size_t>(std::max(max_len_, 0))) return;
     std::lock_guard lock(mu_);
     items_.erase(std::remove(items_.begin(), items_.end(), text), items_.end());
     items_.insert(items_.begin(), text);
