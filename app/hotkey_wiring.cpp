@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <exception>
+#include <optional>
 
 #include "core/config_manager.h"
 #include "core/log.h"
@@ -102,8 +103,15 @@ void run_step(const std::function<void()>& step, const char* what) {
 // The notice about the dictation key that applies now, if any: a refused
 // chord says so 7 s in; an accepted one that this launch moved off its old
 // default says where it went 5 s in.  A fresh installation hears nothing.
-void arm_dictation_notice(const HotkeyWiring& in, bool accepted) {
+// When no hotkey at all could be bound (no keyboard facility on this
+// desktop), the chord is not what was refused: saying something else holds
+// it would be untrue, so nothing is said.
+void arm_dictation_notice(const HotkeyWiring& in, bool accepted, bool others_bound) {
     if (!in.hotkeys) return;
+    if (!accepted && !others_bound) {
+        log::info("Dictation-anywhere: no global hotkey could be bound at all, so the refused chord is not told");
+        return;
+    }
     const std::string chord = in.hotkeys->current(kDictationKey, DEFAULT_DICTATION_HOTKEY);
     const QString shown = gui::shortcuts::pretty_combo(chord);
     gui::surfaces::SayOptions options;
@@ -156,6 +164,7 @@ std::string default_chord(const GlobalHotkey& row) {
 
 HotkeysWired wire_hotkeys(const HotkeyWiring& in) {
     HotkeysWired out;
+    std::optional<bool> dictation_answer;
     for (const Row& row : rows()) {
         const GlobalHotkey& h = row.hotkey;
         if (switched_on(h, in.config)) {
@@ -173,7 +182,7 @@ HotkeysWired wire_hotkeys(const HotkeyWiring& in) {
                                               : in.hotkeys->register_hotkey(h.config_key, default_chord(h), action);
                     out.registered.emplace_back(h.name, ok);
                     log::infof("%s hotkey registered: %s", h.name, ok);
-                    if (dictation) arm_dictation_notice(in, ok);
+                    if (dictation) dictation_answer = ok;
                 } catch (const std::exception& e) {
                     log::infof("%s hotkey wiring failed: %s", h.name, std::string(e.what()));
                 } catch (...) {
@@ -183,6 +192,16 @@ HotkeysWired wire_hotkeys(const HotkeyWiring& in) {
         }
         if (row.act == Act::ScreenshotAssist) run_step(in.after_screenshot_assist, "clipboard watch");
         if (row.act == Act::SnippetPicker) run_step(in.after_snippet_picker, "snippet expansion");
+    }
+    if (dictation_answer) {
+        bool others_bound = false;
+        for (const auto& [name, ok] : out.registered)
+            if (ok && name != std::string("Dictation-anywhere")) others_bound = true;
+        try {
+            arm_dictation_notice(in, *dictation_answer, others_bound);
+        } catch (const std::exception& e) {
+            log::infof("Dictation-anywhere hotkey wiring failed: %s", std::string(e.what()));
+        }
     }
     return out;
 }

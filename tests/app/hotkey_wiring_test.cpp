@@ -234,7 +234,8 @@ TEST_F(HotkeyWiringTest, AFailingRegistrationIsLoggedAndTheRestGoesOn) {
 
 // A refused dictation chord says so 7 s after the wiring; a chord this
 // launch moved off the old default says where it went 5 s after; a fresh
-// installation, or dictation switched off, hears nothing.
+// installation, dictation switched off, or a desktop where no hotkey at all
+// binds (the chord is not what was refused there) hears nothing.
 TEST(DictationKeyNotice, WhenAndWhat) {
     const QString refused = QStringLiteral(
         "Ctrl + Shift + Win could not be taken for dictation. Something else on this machine has it. Pick another one "
@@ -248,19 +249,22 @@ TEST(DictationKeyNotice, WhenAndWhat) {
         bool existing_with_old_default;
         bool refuse;
         bool dictation_on;
+        bool nothing_binds;
         int delay;  // 0: no notice
         QString text, kind, position;
         const char* line;
     };
     const std::vector<Row> rows = {
-        {"fresh installation", false, false, true, 0, {}, {}, {}, "Dictation-anywhere hotkey registered: True"},
-        {"refused", false, true, true, 7000, refused, "warning", "bottom-right",
+        {"fresh installation", false, false, true, false, 0, {}, {}, {}, "Dictation-anywhere hotkey registered: True"},
+        {"refused", false, true, true, false, 7000, refused, "warning", "bottom-right",
          "Dictation-anywhere hotkey registered: False"},
-        {"moved off the old default", true, false, true, 5000, moved, "info", "top",
+        {"moved off the old default", true, false, true, false, 5000, moved, "info", "top",
          "Dictation-anywhere hotkey registered: True"},
-        {"moved, then refused", true, true, true, 7000, refused, "warning", "bottom-right",
+        {"moved, then refused", true, true, true, false, 7000, refused, "warning", "bottom-right",
          "Dictation-anywhere hotkey registered: False"},
-        {"dictation off", true, true, false, 0, {}, {}, {}, nullptr},
+        {"dictation off", true, true, false, false, 0, {}, {}, {}, nullptr},
+        {"no hotkey binds on this desktop", true, true, true, true, 0, {}, {}, {},
+         "Dictation-anywhere hotkey registered: False"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -272,6 +276,8 @@ TEST(DictationKeyNotice, WhenAndWhat) {
         settings::dictation_anywhere_enabled.set(config, row.dictation_on);
         os::fake::FakeHotkeys fake;
         if (row.refuse) fake.refuse("<ctrl>+<shift>+<cmd>");
+        if (row.nothing_binds)
+            for (const char* chord : {"<ctrl>+<alt>+h", "<ctrl>+<alt>+p", "<ctrl>+<alt>+c"}) fake.refuse(chord);
         gui::shortcuts::HotkeyManager manager(&config, &fake);
         HotkeyLog log;
         std::vector<Said> said;
@@ -280,6 +286,7 @@ TEST(DictationKeyNotice, WhenAndWhat) {
         in.config = &config;
         in.hotkeys = &manager;
         in.dictation_toggle = [] {};
+        in.helm = in.teleprompter = in.companion = [] {};
         in.say = [&](const QString& text, const gui::surfaces::SayOptions& o) {
             said.push_back({text, o.kind, o.position});
         };
