@@ -90,9 +90,12 @@ void append_json_double(std::string& out, double d) {
         sci.remove_prefix(1);
     }
     const auto epos = sci.find('e');
-    std::string digits;
+    // At most 17 significant digits: no allocation for them.
+    char digit_buf[32];
+    std::size_t ndigits = 0;
     for (char ch : sci.substr(0, epos))
-        if (ch != '.') digits += ch;
+        if (ch != '.') digit_buf[ndigits++] = ch;
+    const std::string_view digits(digit_buf, ndigits);
     int exp = 0;
     std::from_chars(sci.data() + epos + 1 + (sci[epos + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exp);
     const int k = static_cast<int>(digits.size());
@@ -147,6 +150,10 @@ void JsonWriter::key(std::string_view k) {
     append_escaped(out_, k, ascii_);
     out_ += ": ";
     after_key_ = true;
+}
+
+void JsonWriter::item_placed_apart() {
+    if (counts_.back()++ > 0) out_ += ',';
 }
 
 void JsonWriter::begin_object() {

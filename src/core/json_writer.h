@@ -16,8 +16,11 @@ namespace orvane {
 
 class JsonWriter {
 public:
-    explicit JsonWriter(std::string& out, int indent = 2, bool ascii = false)
-        : out_(out), indent_(indent), ascii_(ascii) {}
+    // `depth` > 0 writes an item as it stands inside that many open
+    // containers (its text starts with the newline and indent before it),
+    // so a piece written apart can be placed into a larger text later.
+    explicit JsonWriter(std::string& out, int indent = 2, bool ascii = false, std::size_t depth = 0)
+        : out_(out), indent_(indent), ascii_(ascii), counts_(depth, 0) {}
 
     void begin_object();
     void end_object();
@@ -40,6 +43,11 @@ public:
         key(k);
         value(v);
     }
+
+    // An item of the open container whose text is placed in afterwards at
+    // the current end of the output (a piece written at this depth, see the
+    // constructor): writes the separator before it and counts it.
+    void item_placed_apart();
 
 private:
     void before_value();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/ascii_trim.h"
+
 namespace orvane {
 
 std::string pformat_list(std::string_view pattern, std::initializer_list<std::string> args) {
@@ -59,6 +61,9 @@ std::string exception_text(std::exception_ptr p) {
 }
 
 std::string trim(std::string_view s) {
+    // The stores trim every title and status on every save: plain ASCII
+    // takes the short way.
+    if (const auto plain = ascii_trimmed(s)) return std::string(*plain);
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed().toStdString();
 }
 

@@ -120,6 +120,7 @@ struct DailyMission {
     static DailyMission from_json(const json& j);
     // Every default, with an empty date: the values blank fields compare to.
     static DailyMission blank();
+    bool operator==(const DailyMission&) const = default;
 };
 
 struct DailyStats {

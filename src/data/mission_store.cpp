@@ -4,7 +4,9 @@
 #include <QUuid>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
+#include "core/ascii_trim.h"
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/json_writer.h"
@@ -37,6 +39,33 @@ Task task_fingerprint(const Task& t) {
     fp.mission_date.clear();
     fp.status = task_wire_status(fp.status);
     return fp;
+}
+
+// Whether the task equals its fingerprint: every field but the stamp and the
+// date, with the status in its wire form.  The three fields are set aside
+// for the record's own comparison and put back, so nothing is copied.
+bool reads_active(const std::string& status) {
+    const auto s = ascii_trimmed(status);
+    if (!s) return lower_stripped(status) == "active";
+    return s->size() == 6 && std::equal(s->begin(), s->end(), "active", [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
+           });
+}
+
+bool matches_fingerprint(Task& task, const Task& fp) {
+    const double stamp = std::exchange(task.updated_at, 0.0);
+    std::string date = std::exchange(task.mission_date, std::string());
+    bool same = false;
+    if (reads_active(task.status)) {
+        std::string status = std::exchange(task.status, std::string("pending"));
+        same = task == fp;
+        task.status = std::move(status);
+    } else {
+        same = task == fp;
+    }
+    task.mission_date = std::move(date);
+    task.updated_at = stamp;
+    return same;
 }
 
 std::string goal_note_of(const DailyMission& day) {
@@ -185,6 +214,37 @@ bool fingerprint_field_differs(const DayFingerprint& a, const DayFingerprint& b,
 }
 
 namespace {
+// Whether the allow list in its wire form (object entries without their
+// sentence) equals `wire`, compared entry by entry without a copy.
+bool matches_wire_allowlist(const json& list, const json& wire) {
+    if (!wire.is_array()) return false;
+    std::size_t k = 0;
+    if (list.is_array())
+        for (const auto& e : list) {
+            if (!e.is_object()) continue;
+            if (k >= wire.size() || !wire[k].is_object()) return false;
+            const json& w = wire[k++];
+            auto wi = w.begin();
+            for (auto it = e.begin(); it != e.end(); ++it) {
+                if (it.key() == "source_response") continue;
+                if (wi == w.end() || wi.key() != it.key() || !(*wi == *it)) return false;
+                ++wi;
+            }
+            if (wi != w.end()) return false;
+        }
+    return k == wire.size();
+}
+
+// day_fingerprint(d) == f, position by position, without building the
+// fingerprint: it runs for every day on every save.
+bool matches_day_fingerprint(const DailyMission& d, const DayFingerprint& f) {
+    return d.status == f.status && d.date == f.date && d.main_goal == f.main_goal && d.why == f.why &&
+           d.energy_level == f.energy_level && d.created_at == f.created_at && d.strictness == f.strictness &&
+           d.suggested_focus_minutes == f.suggested_focus_minutes && d.coaching_preferences == f.coaching_preferences &&
+           d.distraction_rules == f.distraction_rules && d.no_goal_day == f.no_goal_day &&
+           matches_wire_allowlist(d.user_today_allowlist, f.allowlist);
+}
+
 // Every position of the fingerprint except the status.
 bool differs_besides_status(const DayFingerprint& a, const DayFingerprint& b) {
     DayFingerprint x = a;
@@ -237,6 +297,8 @@ void MissionStore::clear_locked() {
     task_tombstones_.clear();
     field_times_.clear();
     task_snapshot_.clear();
+    task_order_.clear();
+    task_order_valid_ = false;
     day_snapshot_.clear();
     goal_memory_.clear();
 }
@@ -268,10 +330,10 @@ void MissionStore::load_locked(Effects& fx) {
             std::vector<ActivityEvent> list;
             list.reserve(v.size());
             for (const auto& e : v) list.push_back(ActivityEvent::from_json(e));
-            events_.put(date, std::move(list));
+            events_.put(date, Versioned(std::move(list)));
         }
         for (const auto& [date, v] : section(data, "breakdown").items())
-            if (v.is_object()) breakdown_.put(date, v);
+            if (v.is_object()) breakdown_.put(date, Versioned<json>(v));
         tombstones_ = read_tombstones(data, "tombstones");
         task_tombstones_ = read_tombstones(data, "task_tombstones");
 
@@ -293,6 +355,8 @@ void MissionStore::load_locked(Effects& fx) {
         field_times_.erase_if([&](const std::string& k, const auto&) { return !days_.contains(k); });
 
         task_snapshot_.clear();
+        task_order_.clear();
+        task_order_valid_ = false;
         day_snapshot_.clear();
         for (const auto& [date, d] : days_) {
             for (const auto& t : d.tasks)
@@ -316,7 +380,8 @@ void MissionStore::seed_goal_memory() {
     goal_memory_.clear();
     const std::string today = today_str();
     std::optional<std::string> last;
-    if (const auto* list = events_.find(today)) {
+    if (const auto* lines = events_.find(today)) {
+        const auto* list = &lines->get();
         for (auto it = list->rbegin(); it != list->rend(); ++it)
             if (is_goal_line(*it)) {
                 last = it->notes;
@@ -387,9 +452,34 @@ void MissionStore::publish_today_locked() const {
     today_view_.store(std::move(view));
 }
 
+struct MissionStore::DocumentPieces {
+    std::string text;
+    // Kept pieces and the place in `text` where each goes in, in order.
+    std::vector<std::pair<std::size_t, TextPiece>> placed;
+
+    std::string join() const {
+        std::size_t size = text.size();
+        for (const auto& [_, piece] : placed) size += piece->size();
+        std::string out;
+        out.reserve(size);
+        std::size_t from = 0;
+        for (const auto& [at, piece] : placed) {
+            out.append(text, from, at - from);
+            out += *piece;
+            from = at;
+        }
+        out.append(text, from, std::string::npos);
+        return out;
+    }
+};
+
 std::string MissionStore::snapshot_text() const {
-    std::lock_guard lk(mu_);
-    return write_document();
+    DocumentPieces pieces;
+    {
+        std::lock_guard lk(mu_);
+        pieces = document_pieces();
+    }
+    return pieces.join();
 }
 
 void MissionStore::finish(Effects& fx) {
@@ -414,11 +504,11 @@ json MissionStore::to_document() const {
     json activity = json::object();
     for (const auto& [date, list] : events_) {
         json a = json::array();
-        for (const auto& e : list) a.push_back(e.to_json());
+        for (const auto& e : list.get()) a.push_back(e.to_json());
         activity[date] = std::move(a);
     }
     json breakdown = json::object();
-    for (const auto& [date, b] : breakdown_) breakdown[date] = b;
+    for (const auto& [date, b] : breakdown_) breakdown[date] = b.get();
     json ft = json::object();
     for (const auto& [date, entries] : field_times_) {
         json o = json::object();
@@ -435,24 +525,57 @@ json MissionStore::to_document() const {
     return doc;
 }
 
-std::string MissionStore::document_text() const {
-    std::lock_guard lk(mu_);
-    return write_document();
+std::string MissionStore::document_text() const { return snapshot_text(); }
+
+namespace {
+
+// One "date": value item of a section as it stands in the file (inside the
+// top object and the section's object), written apart from the rest.
+template <class WriteValue>
+std::shared_ptr<const std::string> piece_at_date(const std::string& date, WriteValue write_value) {
+    std::string text;
+    JsonWriter w(text, 2, false, 2);
+    w.key(date);
+    write_value(w);
+    return std::make_shared<const std::string>(std::move(text));
 }
 
+// Drops the kept pieces of dates the section no longer holds.
+template <class Cache, class Section>
+void forget_gone_dates(Cache& cache, const Section& section) {
+    if (cache.size() > section.size())
+        std::erase_if(cache, [&](const auto& kv) { return !section.contains(kv.first); });
+}
+
+}  // namespace
+
 // The file streamed record by record: the same text as dump(to_document(),
-// 2, false), without building the whole tree first.
-std::string MissionStore::write_document() const {
-    std::string out;
-    out.reserve(last_size_ + last_size_ / 8 + 4096);
+// 2, false), without building the whole tree.  The days, the activity lines
+// and the breakdowns, nearly all of the file, are kept as text per date
+// between saves and only what changed is written again; the writer joins
+// the pieces after the lock is released, so a save holds the lock for
+// little more than the changed dates.
+MissionStore::DocumentPieces MissionStore::document_pieces() const {
+    DocumentPieces p;
+    std::string& out = p.text;
+    out.reserve(std::min<std::size_t>(last_size_, 1 << 20) + 4096);
     JsonWriter w(out, 2);
+    auto place = [&](const TextPiece& piece) {
+        w.item_placed_apart();
+        p.placed.emplace_back(out.size(), piece);
+    };
     w.begin_object();
     w.key("missions");
     w.begin_object();
     for (const auto& [date, d] : days_) {
-        w.key(date);
-        d.write(w);
+        auto& [kept, piece] = day_text_[date];
+        if (!piece || !(kept == d)) {
+            piece = piece_at_date(date, [&d = d](JsonWriter& pw) { d.write(pw); });
+            kept = d;
+        }
+        place(piece);
     }
+    forget_gone_dates(day_text_, days_);
     w.end_object();
     w.key("stats");
     w.begin_object();
@@ -464,18 +587,30 @@ std::string MissionStore::write_document() const {
     w.key("activity");
     w.begin_object();
     for (const auto& [date, list] : events_) {
-        w.key(date);
-        w.begin_array();
-        for (const auto& e : list) e.write(w);
-        w.end_array();
+        auto& [version, piece] = event_text_[date];
+        if (!piece || version != list.version()) {
+            piece = piece_at_date(date, [&l = list.get()](JsonWriter& pw) {
+                pw.begin_array();
+                for (const auto& e : l) e.write(pw);
+                pw.end_array();
+            });
+            version = list.version();
+        }
+        place(piece);
     }
+    forget_gone_dates(event_text_, events_);
     w.end_object();
     w.key("breakdown");
     w.begin_object();
     for (const auto& [date, b] : breakdown_) {
-        w.key(date);
-        w.value(b);
+        auto& [version, piece] = breakdown_text_[date];
+        if (!piece || version != b.version()) {
+            piece = piece_at_date(date, [&v = b.get()](JsonWriter& pw) { pw.value(v); });
+            version = b.version();
+        }
+        place(piece);
     }
+    forget_gone_dates(breakdown_text_, breakdown_);
     w.end_object();
     for (const auto* list : {&tombstones_, &task_tombstones_}) {
         w.key(list == &tombstones_ ? "tombstones" : "task_tombstones");
@@ -505,7 +640,7 @@ std::string MissionStore::write_document() const {
     w.end_object();
     w.end_object();
     last_size_ = out.size();
-    return out;
+    return p;
 }
 
 bool MissionStore::settle_now_today() {
@@ -548,40 +683,94 @@ std::optional<double> MissionStore::newest_day_tombstone(const std::string& date
 }
 
 void MissionStore::reconcile_tasks(double t) {
-    std::unordered_map<std::string, std::pair<std::string, Task>> snap;
-    snap.reserve(task_snapshot_.size() + 8);
+    // Each task is compared with its snapshot in place, copying nothing; the
+    // stamps are decided against the snapshot as it was before this save.
+    // Most saves leave every task where it was (the same ids in the same
+    // order): then only the entries of changed tasks are rewritten.  Any
+    // other save rebuilds the snapshot whole.
+    bool same_order = task_order_valid_;
+    std::size_t pos = 0;
+    std::vector<std::pair<Task*, const std::string*>> changed;
     for (auto& [date, day] : days_) {
         for (auto& task : day.tasks) {
             if (task.id.empty()) task.id = new_uuid4();
-            task.mission_date = date;
-            Task fp = task_fingerprint(task);
+            if (task.mission_date != date) task.mission_date = date;
+            SnapshotEntry* entry = nullptr;
+            if (same_order && pos < task_order_.size() && task_order_[pos].first == task.id) {
+                entry = task_order_[pos].second;
+            } else {
+                same_order = false;
+                if (auto it = task_snapshot_.find(task.id); it != task_snapshot_.end()) entry = &it->second;
+            }
+            ++pos;
+            const bool moved_or_changed = entry && (entry->first != date || !matches_fingerprint(task, entry->second));
             if (!applying_) {
-                auto it = task_snapshot_.find(task.id);
-                if (it == task_snapshot_.end()) {
+                if (!entry) {
                     if (task.updated_at == 0.0 || has_task_tombstone(task.id)) task.updated_at = t;
-                } else if (it->second.first != date || !(it->second.second == fp)) {
+                } else if (moved_or_changed) {
                     task.updated_at = t;
                 }
             }
-            snap[task.id] = {date, std::move(fp)};
+            if (moved_or_changed) changed.emplace_back(&task, &date);
         }
     }
+    if (same_order && pos == task_order_.size()) {
+        for (std::size_t i = 0; const auto& [task, date] : changed) {
+            while (task_order_[i].first != task->id) ++i;
+            SnapshotEntry& entry = *task_order_[i].second;
+            entry.first = *date;
+            entry.second = task_fingerprint(*task);
+        }
+        std::erase_if(task_tombstones_, [&](const Tombstone& ts) { return task_snapshot_.count(ts.id) > 0; });
+        return;
+    }
+    std::unordered_map<std::string, SnapshotEntry> snap;
+    snap.reserve(task_snapshot_.size() + 8);
+    std::size_t held = 0;
+    for (const auto& [date, day] : days_)
+        for (const auto& task : day.tasks) {
+            snap[task.id] = {date, task_fingerprint(task)};
+            ++held;
+        }
     for (const auto& [id, _] : task_snapshot_)
         if (!snap.count(id) && !has_task_tombstone(id)) record_task_tombstone(id, t);
     std::erase_if(task_tombstones_, [&](const Tombstone& ts) { return snap.count(ts.id) > 0; });
     task_snapshot_ = std::move(snap);
+    // The order to compare the next save with; an id held twice leaves none
+    // (each of its copies must then be compared with the old entry).
+    task_order_.clear();
+    task_order_valid_ = held == task_snapshot_.size();
+    if (task_order_valid_) {
+        task_order_.reserve(held);
+        for (const auto& [date, day] : days_)
+            for (const auto& task : day.tasks) task_order_.emplace_back(task.id, &task_snapshot_.find(task.id)->second);
+    }
 }
 
 void MissionStore::reconcile_days(double t) {
-    std::unordered_map<std::string, std::pair<DayFingerprint, double>> snap;
-    snap.reserve(days_.size() + 4);
+    std::size_t held = 0;
     for (auto& [date, day] : days_) {
+        ++held;
+        auto it = day_snapshot_.find(date);
+        // A day whose fingerprint is unchanged keeps its stamp (or, while
+        // applying, takes the one it came with) and its snapshot entry; it is
+        // compared in place, copying nothing.  A placeholder (stamp 0) may
+        // still be stamped below.
+        if (it != day_snapshot_.end() && matches_day_fingerprint(day, it->second.first)) {
+            if (applying_) {
+                it->second.second = day.updated_at;
+                continue;
+            }
+            if (it->second.second != 0.0) {
+                day.updated_at = it->second.second;
+                continue;
+            }
+        }
         DayFingerprint fp = day_fingerprint(day);
         double stamp = 0.0;
         if (applying_) {
             stamp = day.updated_at;
         } else {
-            auto it = day_snapshot_.find(date);
             bool stamp_now = false;
             bool moved = false;
             const DayFingerprint* base = nullptr;
@@ -602,9 +791,12 @@ void MissionStore::reconcile_days(double t) {
             }
         }
         day.updated_at = stamp;
-        snap[date] = {std::move(fp), stamp};
+        if (it != day_snapshot_.end()) it->second = {std::move(fp), stamp};
+        else day_snapshot_.emplace(date, std::pair{std::move(fp), stamp});
     }
-    day_snapshot_ = std::move(snap);
+    // Dates no longer held leave the snapshot.
+    if (day_snapshot_.size() != held)
+        std::erase_if(day_snapshot_, [&](const auto& kv) { return !days_.contains(kv.first); });
     field_times_.erase_if([&](const std::string& k, const auto&) { return !days_.contains(k); });
 }
 
@@ -779,7 +971,7 @@ void MissionStore::note_goal(const DailyMission& day) {
         if (it != goal_memory_.end()) {
             last = it->second;
         } else if (const auto* list = events_.find(day.date)) {
-            for (auto e = list->rbegin(); e != list->rend(); ++e)
+            for (auto e = list->get().rbegin(); e != list->get().rend(); ++e)
                 if (is_goal_line(*e)) {
                     last = e->notes;
                     break;
@@ -1052,7 +1244,10 @@ std::vector<std::pair<std::string, DailyStats>> MissionStore::all_stats() const 
 
 std::vector<std::pair<std::string, std::vector<ActivityEvent>>> MissionStore::all_events() const {
     std::lock_guard lk(mu_);
-    return {events_.begin(), events_.end()};
+    std::vector<std::pair<std::string, std::vector<ActivityEvent>>> out;
+    out.reserve(events_.size());
+    for (const auto& [date, list] : events_) out.emplace_back(date, list.get());
+    return out;
 }
 
 void MissionStore::delete_all_activity_data() {
@@ -1081,9 +1276,14 @@ DailyStats& MissionStore::today_stats_locked() {
 }
 
 json& MissionStore::today_breakdown_locked() {
-    json& b = breakdown_.get_or_add(today_str(), [] {
-        return json{{"focused", json::object()}, {"distracted", json::object()}, {"nudges", json::array()}};
-    });
+    json& b = breakdown_
+                  .get_or_add(today_str(),
+                              [] {
+                                  return Versioned(json{{"focused", json::object()},
+                                                        {"distracted", json::object()},
+                                                        {"nudges", json::array()}});
+                              })
+                  .edit();
     if (!b["focused"].is_object()) b["focused"] = json::object();
     if (!b["distracted"].is_object()) b["distracted"] = json::object();
     if (!b["nudges"].is_array()) b["nudges"] = json::array();
@@ -1099,7 +1299,7 @@ DayReading MissionStore::read_day(const std::string& date) const {
     DayReading out;
     std::lock_guard lk(mu_);
     if (const DailyMission* d = days_.find(date)) out.day = *d;
-    if (const auto* e = events_.find(date)) out.events = *e;
+    if (const auto* e = events_.find(date)) out.events = e->get();
     if (const DailyStats* st = stats_.find(date)) out.stats = *st;
     return out;
 }
@@ -1172,8 +1372,9 @@ void MissionStore::record_nudge(const std::string& said, const std::string& sour
 json MissionStore::today_breakdown() const {
     std::lock_guard lk(mu_);
     json out{{"focused", json::object()}, {"distracted", json::object()}, {"nudges", json::array()}};
-    const json* b = breakdown_.find(today_str());
-    if (!b) return out;
+    const auto* kept = breakdown_.find(today_str());
+    if (!kept) return out;
+    const json* b = &kept->get();
     if (auto it = b->find("focused"); it != b->end() && it->is_object()) out["focused"] = *it;
     if (auto it = b->find("distracted"); it != b->end() && it->is_object()) out["distracted"] = *it;
     if (auto it = b->find("nudges"); it != b->end() && it->is_array())
@@ -1183,7 +1384,7 @@ json MissionStore::today_breakdown() const {
 }
 
 void MissionStore::log_event_locked(const ActivityEvent& event, Effects& fx) {
-    auto& list = events_.get_or_add(today_str(), [] { return std::vector<ActivityEvent>{}; });
+    auto& list = events_.get_or_add(today_str(), [] { return Versioned<std::vector<ActivityEvent>>(); }).edit();
     list.push_back(event);
     if (list.size() > KEEP_EVENTS_PER_DAY)
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - KEEP_EVENTS_PER_DAY));
@@ -1202,10 +1403,11 @@ void MissionStore::log_event(const ActivityEvent& event) {
 
 std::vector<ActivityEvent> MissionStore::today_events(int limit) const {
     std::lock_guard lk(mu_);
-    const auto* list = events_.find(today_str());
-    if (!list || limit <= 0) return {};
-    const std::size_t n = std::min(list->size(), static_cast<std::size_t>(limit));
-    return std::vector<ActivityEvent>(list->end() - static_cast<std::ptrdiff_t>(n), list->end());
+    const auto* kept = events_.find(today_str());
+    if (!kept || limit <= 0) return {};
+    const auto& list = kept->get();
+    const std::size_t n = std::min(list.size(), static_cast<std::size_t>(limit));
+    return std::vector<ActivityEvent>(list.end() - static_cast<std::ptrdiff_t>(n), list.end());
 }
 
 std::vector<DigestRow> MissionStore::today_distraction_digest(int top_n) const {
@@ -1214,7 +1416,7 @@ std::vector<DigestRow> MissionStore::today_distraction_digest(int top_n) const {
         std::lock_guard lk(mu_);
         const auto* list = events_.find(today_str());
         if (!list) return rows;
-        for (const auto& e : *list) {
+        for (const auto& e : list->get()) {
             const std::string app = trim(e.app_name);
             if (app.empty() || own_line(app)) continue;
             auto it = std::find_if(rows.begin(), rows.end(), [&](const DigestRow& r) { return r.app == app; });
@@ -1242,7 +1444,7 @@ std::vector<RecurringRow> MissionStore::recurring_distractions(int days, int min
         for (const auto& [date, list] : events_) {
             if (date < start) continue;
             std::vector<std::pair<std::string, long long>> per_app;
-            for (const auto& e : list) {
+            for (const auto& e : list.get()) {
                 const std::string app = trim(e.app_name);
                 if (app.empty() || own_line(app)) continue;
                 if (!off_task(e.classification)) continue;

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -113,6 +114,30 @@ private:
 
 using DayMap = OrderedMap<DailyMission>;
 
+// A value whose every change goes through edit(), which gives it a fresh
+// version (unique among all values of its type): text written from an
+// older version is known to be stale without comparing the content.
+template <class T>
+class Versioned {
+public:
+    Versioned() = default;
+    explicit Versioned(T value) : value_(std::move(value)) {}
+    const T& get() const { return value_; }
+    T& edit() {
+        version_ = next_version();
+        return value_;
+    }
+    std::uint64_t version() const { return version_; }
+
+private:
+    static std::uint64_t next_version() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+    T value_{};
+    std::uint64_t version_ = next_version();
+};
+
 struct Tombstone {
     std::string id;
     double deleted_at = 0.0;
@@ -137,7 +162,8 @@ std::string task_wire_status(const std::string& status);
 std::string seeded_task_id(const std::string& date, const std::string& title_key);
 
 // The day's own fields as compared between saves (not the id, the stamp,
-// the source text or the tasks).
+// the source text or the tasks).  A field added here is added to the
+// in-place comparison in mission_store.cpp too (matches_day_fingerprint).
 struct DayFingerprint {
     std::string status, date, main_goal, why;
     long long energy_level = 0;
@@ -378,8 +404,12 @@ private:
     bool has_task_tombstone(const std::string& id) const;
     std::optional<double> newest_day_tombstone(const std::string& date) const;
     json to_document() const;
-    std::string write_document() const;
-    // The file's text for the writer, taken under the lock.
+    // The file's text in pieces, under the lock: the text written now with
+    // the places where kept pieces go in.  Joined outside the lock.
+    struct DocumentPieces;
+    DocumentPieces document_pieces() const;
+    // The file's text for the writer: the pieces are taken under the lock
+    // and joined after it is released.
     std::string snapshot_text() const;
     // Publishes today's record for today_mission(); called under the lock
     // after every change that may touch a day.
@@ -398,17 +428,30 @@ private:
     mutable std::recursive_mutex mu_;
     DayMap days_;
     OrderedMap<DailyStats> stats_;
-    OrderedMap<std::vector<ActivityEvent>> events_;
-    OrderedMap<json> breakdown_;
+    OrderedMap<Versioned<std::vector<ActivityEvent>>> events_;
+    OrderedMap<Versioned<json>> breakdown_;
     std::vector<Tombstone> tombstones_;
     std::vector<Tombstone> task_tombstones_;
     OrderedMap<FieldTimes> field_times_;
-    std::unordered_map<std::string, std::pair<std::string, Task>> task_snapshot_;
+    // Task id -> (holding date, fingerprint) as of the last save.
+    using SnapshotEntry = std::pair<std::string, Task>;
+    std::unordered_map<std::string, SnapshotEntry> task_snapshot_;
+    // The ids in day order as of the last save, each with its snapshot
+    // entry, when no id was held twice (task_order_valid_).
+    std::vector<std::pair<std::string, SnapshotEntry*>> task_order_;
+    bool task_order_valid_ = false;
     std::unordered_map<std::string, std::pair<DayFingerprint, double>> day_snapshot_;
     std::map<std::string, std::string> goal_memory_;
     bool applying_ = false;
     TaskLogObserver* task_log_ = nullptr;
     mutable std::size_t last_size_ = 0;
+    // The file's text per date as last written, so a save writes again only
+    // what changed: a day's (kept with the record it was written from and
+    // compared with it), the activity lines' and the breakdown's (by version).
+    using TextPiece = std::shared_ptr<const std::string>;
+    mutable std::unordered_map<std::string, std::pair<DailyMission, TextPiece>> day_text_;
+    mutable std::unordered_map<std::string, std::pair<std::uint64_t, TextPiece>> event_text_;
+    mutable std::unordered_map<std::string, std::pair<std::uint64_t, TextPiece>> breakdown_text_;
     // Today's record as of the last change of a day.  today_mission() is
     // what the main window reads on the GUI thread, so it reads this instead
     // of taking the lock: a thread logging activity back to back, or the

@@ -6,7 +6,9 @@
 #include <map>
 #include <set>
 
+#include "core/ascii_trim.h"
 #include "core/clock.h"
+#include "core/json_writer.h"
 #include "core/log.h"
 #include "core/store_document.h"
 #include "core/store_files.h"
@@ -121,22 +123,30 @@ void TaskLog::load() {
         }
 }
 
+// Streamed under the log's lock without copying the entries: the same text
+// as dump() of the document with indent 1.
 std::string TaskLog::file_text() const {
-    json doc = json::object();
-    {
-        std::lock_guard lk(mu_);
-        doc["version"] = 1;
-        doc["backfilled_at"] = backfilled_at_;
-        json list = json::array();
-        for (const auto& e : entries_) list.push_back(e);
-        doc["entries"] = std::move(list);
-        if (cleared_at_ != 0.0 || !ignored_.empty()) {
-            doc["cleared_at"] = cleared_at_;
-            const std::set<std::string> sorted(ignored_.begin(), ignored_.end());
-            doc["cleared_ids"] = json(std::vector<std::string>(sorted.begin(), sorted.end()));
-        }
+    std::string out;
+    std::lock_guard lk(mu_);
+    out.reserve(entries_.size() * 320 + 256);
+    JsonWriter w(out, 1);
+    w.begin_object();
+    w.field("version", 1);
+    w.field("backfilled_at", backfilled_at_);
+    w.key("entries");
+    w.begin_array();
+    for (const auto& e : entries_) w.value(e);
+    w.end_array();
+    if (cleared_at_ != 0.0 || !ignored_.empty()) {
+        w.field("cleared_at", cleared_at_);
+        const std::set<std::string> sorted(ignored_.begin(), ignored_.end());
+        w.key("cleared_ids");
+        w.begin_array();
+        for (const auto& id : sorted) w.value(id);
+        w.end_array();
     }
-    return dump(doc, 1, false);
+    w.end_object();
+    return out;
 }
 
 void TaskLog::changed() { writer_.changed(SaveUrgency::Soon); }
@@ -482,9 +492,125 @@ int TaskLog::catch_up(const DayMap& days) {
 
 void TaskLog::observe(const DayMap& days, int keep_days) { look(days, keep_days); }
 
+namespace {
+
+bool same_ascii_ignoring_case(std::string_view a, std::string_view lower) {
+    return a.size() == lower.size() && std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
+           });
+}
+
+// state_for_status(status) == state, without building the text for plain
+// ASCII statuses.
+bool state_is(const std::string& status, const std::string& state) {
+    const auto s = ascii_trimmed(status);
+    if (!s) return state_for_status(status) == state;
+    if (same_ascii_ignoring_case(*s, "completed") || same_ascii_ignoring_case(*s, "done")) return state == STATE_DONE;
+    if (same_ascii_ignoring_case(*s, "skipped")) return state == STATE_SKIPPED;
+    return state == STATE_OPEN;
+}
+
+// state_of(e) == STATE_REMOVED without copying the text.
+bool removed_entry(const json& e) {
+    const auto it = e.find("state");
+    return it != e.end() && it->is_string() && it->get_ref<const std::string&>() == STATE_REMOVED;
+}
+
+}  // namespace
+
+bool TaskLog::seen_as(const Seen& seen, const std::string& date, const Task& t) {
+    if (seen.date != date || !state_is(t.status, seen.state)) return false;
+    const auto title = ascii_trimmed(t.title);
+    if (title ? seen.title != *title : seen.title != trim(t.title)) return false;
+    const auto recurring = ascii_trimmed(t.recurring);
+    return seen.recurring == !(recurring ? recurring->empty() : trim(t.recurring).empty());
+}
+
+TaskLog::Walk TaskLog::walk_against_last(const DayMap& days) const {
+    Walk w;
+    w.number = ++walks_;
+    for (const auto& [date, day] : days)
+        for (const auto& t : day.tasks) {
+            if (t.id.empty()) continue;
+            const auto it = last_->find(t.id);
+            if (it == last_->end()) {
+                w.differs = true;
+                continue;
+            }
+            if (it->second.met == w.number) {
+                w.twice = true;
+                return w;
+            }
+            it->second.met = w.number;
+            ++w.met;
+            if (!w.differs && !seen_as(it->second, date, t)) w.differs = true;
+        }
+    return w;
+}
+
+bool TaskLog::note_task(const std::string& id, const Seen& seen, const Seen* was, double t) {
+    json* e = find(id);
+    if (!e) {
+        if (ignored_.count(id)) return false;
+        const bool done = seen.state == STATE_DONE;
+        append(json{{"id", id},
+                    {"title", seen.title},
+                    {"date", seen.date},
+                    {"created_at", t},
+                    {"state", seen.state},
+                    {"done_at", done ? json(t) : json(nullptr)},
+                    {"removed_at", nullptr},
+                    {"updated_at", t},
+                    {"backfilled", false},
+                    {"recurring", seen.recurring}});
+        return true;
+    }
+    if (was && *was == seen && state_of(*e) != STATE_REMOVED) return false;
+    // Unchanged since the log last wrote it (an id the store handed back
+    // after note_day_removed took it out of the snapshot is still looked
+    // at: it comes back from removed).
+    if (!was && state_of(*e) == seen.state && date_str(*e) == seen.date && get_str(*e, "title") == seen.title &&
+        get_bool(*e, "recurring") == seen.recurring)
+        return false;
+    (*e)["recurring"] = seen.recurring;
+    (*e)["title"] = seen.title;
+    (*e)["date"] = seen.date;
+    if (state_of(*e) != seen.state) {
+        (*e)["state"] = seen.state;
+        (*e)["done_at"] = seen.state == STATE_DONE ? json(t) : json(nullptr);
+        (*e)["removed_at"] = nullptr;
+    }
+    (*e)["updated_at"] = t;
+    return true;
+}
+
+bool TaskLog::note_gone(const std::string& id, const Seen& seen, const std::string& cutoff, const DayMap& days,
+                        double t) {
+    // Ageing out and a day the store no longer holds are not removals.
+    if (seen.date < cutoff || !days.contains(seen.date)) return false;
+    json* e = find(id);
+    if (!e || state_of(*e) == STATE_REMOVED) return false;
+    (*e)["state"] = STATE_REMOVED;
+    (*e)["removed_at"] = t;
+    (*e)["updated_at"] = t;
+    return true;
+}
+
 bool TaskLog::look(const DayMap& days, int keep_days) {
+    std::unique_lock lk(mu_);
+    if (last_) {
+        // The day map is walked against the last snapshot in place: nearly
+        // every save of the store changes no task, and most of the others
+        // one or two.  An id held twice takes the long way below.
+        const Walk w = walk_against_last(days);
+        if (!w.twice) {
+            if (!w.differs && w.met == last_->size()) return false;
+            return look_in_place(days, keep_days, w.number);
+        }
+    }
+    lk.unlock();
     Snapshot snap = snapshot_of(days);
-    std::lock_guard lk(mu_);
+    lk.lock();
     static const Snapshot none;
     const Snapshot& last = last_ ? *last_ : none;
     if (last_ && snap == last) return false;
@@ -500,55 +626,50 @@ bool TaskLog::look(const DayMap& days, int keep_days) {
         for (const auto& task : day.tasks) {
             const auto s = snap.find(task.id);
             if (s == snap.end()) continue;
-            const std::string& id = s->first;
-            const Seen& seen = s->second;
-            json* e = find(id);
-            if (!e) {
-                if (ignored_.count(id)) continue;
-                const bool done = seen.state == STATE_DONE;
-                append(json{{"id", id},
-                            {"title", seen.title},
-                            {"date", seen.date},
-                            {"created_at", t},
-                            {"state", seen.state},
-                            {"done_at", done ? json(t) : json(nullptr)},
-                            {"removed_at", nullptr},
-                            {"updated_at", t},
-                            {"backfilled", false},
-                            {"recurring", seen.recurring}});
-                any = true;
-                continue;
-            }
-            const auto was = last.find(id);
-            if (was != last.end() && was->second == seen && state_of(*e) != STATE_REMOVED) continue;
-            // Unchanged since the log last wrote it (an id the store handed
-            // back after note_day_removed took it out of the snapshot is
-            // still looked at: it comes back from removed).
-            if (was == last.end() && state_of(*e) == seen.state && date_str(*e) == seen.date &&
-                get_str(*e, "title") == seen.title && get_bool(*e, "recurring") == seen.recurring)
-                continue;
-            (*e)["recurring"] = seen.recurring;
-            (*e)["title"] = seen.title;
-            (*e)["date"] = seen.date;
-            if (state_of(*e) != seen.state) {
-                (*e)["state"] = seen.state;
-                (*e)["done_at"] = seen.state == STATE_DONE ? json(t) : json(nullptr);
-                (*e)["removed_at"] = nullptr;
-            }
-            (*e)["updated_at"] = t;
-            any = true;
+            const auto was = last.find(s->first);
+            any = note_task(s->first, s->second, was == last.end() ? nullptr : &was->second, t) || any;
         }
-    for (const auto& [id, seen] : last) {
-        if (snap.count(id)) continue;
-        if (seen.date < cutoff || !days.contains(seen.date)) continue;
-        json* e = find(id);
-        if (!e || state_of(*e) == STATE_REMOVED) continue;
-        (*e)["state"] = STATE_REMOVED;
-        (*e)["removed_at"] = t;
-        (*e)["updated_at"] = t;
-        any = true;
-    }
+    for (const auto& [id, seen] : last)
+        if (!snap.count(id)) any = note_gone(id, seen, cutoff, days, t) || any;
     last_ = std::move(snap);
+    if (any) changed();
+    return any;
+}
+
+bool TaskLog::look_in_place(const DayMap& days, int keep_days, std::uint64_t walk) {
+    // Every id held now was marked by the walk, or is new to the snapshot and
+    // gets the mark here; what is left unmarked is gone from the store.
+    const std::string cutoff = iso(local_now().date().addDays(-keep_days));
+    const double t = orvane::now();
+    bool any = false;
+    for (const auto& [date, day] : days)
+        for (const auto& task : day.tasks) {
+            if (task.id.empty()) continue;
+            const auto it = last_->find(task.id);
+            const bool held = it != last_->end();
+            if (held && seen_as(it->second, date, task)) {
+                // As seen last time: only an entry gone or marked removed
+                // needs a look.
+                const json* e = find(task.id);
+                if (e && !removed_entry(*e)) continue;
+            }
+            std::string status = to_lower_ascii(trim(task.status));
+            if (status.empty()) status = "pending";
+            Seen seen{date, trim(task.title), state_for_status(status), !trim(task.recurring).empty()};
+            seen.met = walk;
+            any = note_task(task.id, seen, held ? &it->second : nullptr, t) || any;
+            if (held) it->second = std::move(seen);
+            else last_->emplace(task.id, std::move(seen));
+        }
+    for (auto it = last_->begin(); it != last_->end();) {
+        if (it->second.met == walk) {
+            ++it;
+            continue;
+        }
+        any = note_gone(it->first, it->second, cutoff, days, t) || any;
+        it = last_->erase(it);
+    }
+    std::erase_if(ignored_, [&](const std::string& id) { return !last_->count(id); });
     if (any) changed();
     return any;
 }

@@ -12,6 +12,7 @@
 // No task title ever goes to the application log.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -90,11 +91,36 @@ private:
     struct Seen {
         std::string date, title, state;
         bool recurring = false;
-        bool operator==(const Seen&) const = default;
+        // The walk that last met this id (unchanged_since_last); not part of
+        // what is compared.
+        mutable std::uint64_t met = 0;
+        bool operator==(const Seen& o) const {
+            return date == o.date && title == o.title && state == o.state && recurring == o.recurring;
+        }
     };
     using Snapshot = std::unordered_map<std::string, Seen>;
 
     static Snapshot snapshot_of(const DayMap& days);
+    // Whether `seen` is what snapshot_of gives for the task held on `date`,
+    // compared without building it.
+    static bool seen_as(const Seen& seen, const std::string& date, const Task& t);
+    // The day map walked against the last snapshot, which must exist: every
+    // id met gets the walk's number.  Stops at an id met twice.
+    struct Walk {
+        std::uint64_t number = 0;
+        std::size_t met = 0;
+        bool differs = false;
+        bool twice = false;
+    };
+    Walk walk_against_last(const DayMap& days) const;
+    // The look after such a walk found a change and no id held twice: the
+    // snapshot is brought up to date in place.
+    bool look_in_place(const DayMap& days, int keep_days, std::uint64_t walk);
+    // One task held now, against what the last look saw of it (null: not
+    // seen then); true when its entry changed.
+    bool note_task(const std::string& id, const Seen& seen, const Seen* was, double t);
+    // One task the last look saw and the store holds no more.
+    bool note_gone(const std::string& id, const Seen& seen, const std::string& cutoff, const DayMap& days, double t);
     void load();
     std::string file_text() const;
     json* find(const std::string& id);
@@ -108,6 +134,7 @@ private:
     std::vector<json> entries_;
     std::unordered_map<std::string, std::size_t> index_;
     std::optional<Snapshot> last_;
+    mutable std::uint64_t walks_ = 0;
     double backfilled_at_ = 0.0;
     std::unordered_set<std::string> ignored_;
     double cleared_at_ = 0.0;

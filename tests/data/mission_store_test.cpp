@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QSignalSpy>
+#include <functional>
 
 #include "core/log.h"
 #include "data/store_fixture.h"
@@ -288,6 +289,76 @@ TEST_F(StoreTest, SavingTwiceWithoutAChangeWritesTheSameBytes) {
     for (const auto& [k, _] : doc.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"missions", "stats", "activity", "breakdown", "tombstones",
                                               "task_tombstones", "field_times"}));
+}
+
+// The writer keeps each date's text between saves and writes again only
+// what changed.  After every kind of change the file must still be exactly
+// the dump of the whole store, and a restart must read it back.
+TEST_F(StoreTest, KeptTextNeverGoesStale) {
+    const std::string yesterday = "2025-01-07";
+    const std::vector<std::pair<std::string, std::function<void(MissionStore&)>>> steps = {
+        {"a day with tasks", [](MissionStore& s) {
+             DailyMission d;
+             d.main_goal = "Ship";
+             d.tasks = {task("a"), task("b"), task("c")};
+             d.user_today_allowlist.push_back(json{{"pattern", "x"}, {"source_response", "mine"}});
+             s.set_mission(d);
+         }},
+        {"another day", [&](MissionStore& s) {
+             DailyMission d;
+             d.date = yesterday;
+             d.tasks = {task("old")};
+             s.set_mission(d);
+         }},
+        {"activity and breakdown", [](MissionStore& s) {
+             s.log_event(ActivityEvent{});
+             s.add_minutes("focused", 2.0, "code");
+             s.record_nudge("said", "site", "why");
+         }},
+        {"a field no fingerprint reads", [](MissionStore& s) {
+             s.update(today_str(), [](DailyMission& m) { m.source_text = "typed words"; });
+         }},
+        {"tasks reordered", [](MissionStore& s) {
+             s.update(today_str(), [](DailyMission& m) { std::swap(m.tasks[0], m.tasks[2]); });
+         }},
+        {"a task's list of apps", [](MissionStore& s) {
+             s.update(today_str(), [](DailyMission& m) { m.tasks[1].allowed_apps = {"code"}; });
+         }},
+        {"a task moved to the other day", [&](MissionStore& s) {
+             DailyMission today = *s.mission_for(today_str());
+             const Task moved = today.tasks.back();
+             today.tasks.pop_back();
+             s.set_mission(today);
+             s.update(yesterday, [&](DailyMission& m) { m.tasks.push_back(moved); });
+         }},
+        {"a synced day and task", [&](MissionStore& s) {
+             s.sync_upsert(json{{"date", yesterday}, {"why", "synced"}, {"updated_at", 1.0e10}});
+             s.sync_upsert_task(json{{"id", "t-sync"}, {"mission_date", today_str()}, {"title", "from B"},
+                                     {"updated_at", 1.0e10}});
+         }},
+        {"the next day's activity", [this](MissionStore& s) {
+             clk_.advance(86400);
+             s.log_event(ActivityEvent{});
+             s.add_minutes("distracted", 1.0, "video");
+         }},
+        {"a day removed", [&](MissionStore& s) { s.remove_day(yesterday); }},
+        {"a reload", [](MissionStore& s) { s.reload(); }},
+        {"everything deleted", [](MissionStore& s) { s.delete_all_activity_data(); }},
+        {"a day after the delete", [](MissionStore& s) {
+             DailyMission d;
+             d.main_goal = "Again";
+             s.set_mission(d);
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        step(store());
+        store().save();
+        const std::string text = file_text();
+        EXPECT_EQ(text, dump(store().document(), 2, false)) << what;
+        EXPECT_EQ(store().document_text(), text) << what;
+    }
+    const json before = store().document();
+    EXPECT_EQ(restart().document(), before);
 }
 
 TEST_F(StoreTest, RestartReadsBackTheSameRecordsAndStamps) {

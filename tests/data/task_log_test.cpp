@@ -272,6 +272,11 @@ TEST_F(TaskLogTest, ClearBeforeAndUndoAcrossARestart) {
     EXPECT_EQ((*record)["days"], 1);
     EXPECT_FALSE(log().get(past.id));
     EXPECT_EQ(log_file()["cleared_ids"], json::array({past.id}));
+    {
+        // The streamed file is exactly the dump of its own document.
+        const std::string text = test::read_bytes(log_path_).toStdString();
+        EXPECT_EQ(text, dump(json::parse(text), 1, false));
+    }
     // The cleared task is still on its day in the store: it never comes back.
     TaskLog& again = restart_both();
     EXPECT_FALSE(again.get(past.id));
