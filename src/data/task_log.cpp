@@ -162,11 +162,25 @@ const json* TaskLog::find(const std::string& id) const { return const_cast<TaskL
 
 void TaskLog::append(json entry) {
     const std::string id = get_str(entry, "id");
-    index_[id] = entries_.size();
+    if (const auto [it, fresh] = index_.try_emplace(id, entries_.size()); !fresh) {
+        it->second = entries_.size();
+        ++index_epoch_;
+    }
     entries_.push_back(std::move(entry));
 }
 
+const json* TaskLog::logged(const Node& node) const {
+    const Seen& s = node.second;
+    if (s.entry_epoch == index_epoch_ && s.entry < entries_.size()) return &entries_[s.entry];
+    const auto it = index_.find(node.first);
+    if (it == index_.end()) return nullptr;
+    s.entry = it->second;
+    s.entry_epoch = index_epoch_;
+    return &entries_[it->second];
+}
+
 void TaskLog::reindex() {
+    ++index_epoch_;
     index_.clear();
     for (std::size_t i = 0; i < entries_.size(); ++i) index_[get_str(entries_[i], "id")] = i;
 }
@@ -481,6 +495,7 @@ int TaskLog::catch_up(const DayMap& days) {
         ++count;
     }
     last_ = std::move(snap);
+    forget_order();
     bool save = count > 0;
     if (backfilled_at_ == 0.0) {
         backfilled_at_ = t;
@@ -526,24 +541,37 @@ bool TaskLog::seen_as(const Seen& seen, const std::string& date, const Task& t) 
     return seen.recurring == !(recurring ? recurring->empty() : trim(t.recurring).empty());
 }
 
-TaskLog::Walk TaskLog::walk_against_last(const DayMap& days) const {
+TaskLog::Walk TaskLog::walk_against_last(const DayMap& days) {
     Walk w;
     w.number = ++walks_;
+    walked_.clear();
+    walked_.reserve(order_.size());
+    // Ids met in the order of the last look are matched by position; from
+    // the first that is not, each is looked up.
+    bool in_order = !order_.empty();
     for (const auto& [date, day] : days)
         for (const auto& t : day.tasks) {
             if (t.id.empty()) continue;
-            const auto it = last_->find(t.id);
-            if (it == last_->end()) {
+            Node* node = nullptr;
+            const std::size_t at = walked_.size();
+            if (in_order && at < order_.size() && order_[at]->first == t.id) {
+                node = order_[at];
+            } else {
+                in_order = false;
+                if (const auto it = last_->find(t.id); it != last_->end()) node = &*it;
+            }
+            walked_.push_back(node);
+            if (!node) {
                 w.differs = true;
                 continue;
             }
-            if (it->second.met == w.number) {
+            if (node->second.met == w.number) {
                 w.twice = true;
                 return w;
             }
-            it->second.met = w.number;
+            node->second.met = w.number;
             ++w.met;
-            if (!w.differs && !seen_as(it->second, date, t)) w.differs = true;
+            if (!w.differs && !seen_as(node->second, date, t)) w.differs = true;
         }
     return w;
 }
@@ -604,13 +632,19 @@ bool TaskLog::look(const DayMap& days, int keep_days) {
         // one or two.  An id held twice takes the long way below.
         const Walk w = walk_against_last(days);
         if (!w.twice) {
-            if (!w.differs && w.met == last_->size()) return false;
+            if (!w.differs && w.met == last_->size()) {
+                order_.swap(walked_);
+                return false;
+            }
             return look_in_place(days, keep_days, w.number);
         }
     }
     lk.unlock();
     Snapshot snap = snapshot_of(days);
     lk.lock();
+    // The snapshot is replaced below (or left alone with its nodes as they
+    // are, but in an order no walk has recorded).
+    forget_order();
     static const Snapshot none;
     const Snapshot& last = last_ ? *last_ : none;
     if (last_ && snap == last) return false;
@@ -642,25 +676,32 @@ bool TaskLog::look_in_place(const DayMap& days, int keep_days, std::uint64_t wal
     const std::string cutoff = iso(local_now().date().addDays(-keep_days));
     const double t = orvane::now();
     bool any = false;
+    std::size_t at = 0;
     for (const auto& [date, day] : days)
         for (const auto& task : day.tasks) {
             if (task.id.empty()) continue;
-            const auto it = last_->find(task.id);
-            const bool held = it != last_->end();
-            if (held && seen_as(it->second, date, task)) {
+            Node*& node = walked_[at++];
+            // An id new to the last look may have been added a moment ago
+            // for an earlier task holding the same id.
+            if (!node)
+                if (const auto it = last_->find(task.id); it != last_->end()) node = &*it;
+            if (node && seen_as(node->second, date, task)) {
                 // As seen last time: only an entry gone or marked removed
                 // needs a look.
-                const json* e = find(task.id);
+                const json* e = logged(*node);
                 if (e && !removed_entry(*e)) continue;
             }
             std::string status = to_lower_ascii(trim(task.status));
             if (status.empty()) status = "pending";
             Seen seen{date, trim(task.title), state_for_status(status), !trim(task.recurring).empty()};
             seen.met = walk;
-            any = note_task(task.id, seen, held ? &it->second : nullptr, t) || any;
-            if (held) it->second = std::move(seen);
-            else last_->emplace(task.id, std::move(seen));
+            any = note_task(task.id, seen, node ? &node->second : nullptr, t) || any;
+            if (node) node->second = std::move(seen);
+            else node = &*last_->emplace(task.id, std::move(seen)).first;
         }
+    // Every node the walk met stays; the others are erased below and were
+    // never in the walk's list.
+    order_.swap(walked_);
     for (auto it = last_->begin(); it != last_->end();) {
         if (it->second.met == walk) {
             ++it;
@@ -686,7 +727,7 @@ void TaskLog::note_day_removed(const std::string& date, const std::vector<std::s
             (*e)["updated_at"] = t;
             any = true;
         }
-        if (last_) last_->erase(id);
+        if (last_ && last_->erase(id)) forget_order();
     }
     if (any) changed();
 }

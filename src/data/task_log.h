@@ -91,30 +91,36 @@ private:
     struct Seen {
         std::string date, title, state;
         bool recurring = false;
-        // The walk that last met this id (unchanged_since_last); not part of
-        // what is compared.
+        // The walk that last met this id, and where its entry sat in the log
+        // when last looked up (valid while `entry_epoch` is the log's index
+        // epoch); neither is part of what is compared.
         mutable std::uint64_t met = 0;
+        mutable std::size_t entry = 0;
+        mutable std::uint64_t entry_epoch = 0;
         bool operator==(const Seen& o) const {
             return date == o.date && title == o.title && state == o.state && recurring == o.recurring;
         }
     };
     using Snapshot = std::unordered_map<std::string, Seen>;
+    using Node = Snapshot::value_type;
 
     static Snapshot snapshot_of(const DayMap& days);
     // Whether `seen` is what snapshot_of gives for the task held on `date`,
     // compared without building it.
     static bool seen_as(const Seen& seen, const std::string& date, const Task& t);
     // The day map walked against the last snapshot, which must exist: every
-    // id met gets the walk's number.  Stops at an id met twice.
+    // id met gets the walk's number, and `walked_` gets its node (null for an
+    // id the snapshot lacks) in the day map's order.  Stops at an id met
+    // twice.
     struct Walk {
         std::uint64_t number = 0;
         std::size_t met = 0;
         bool differs = false;
         bool twice = false;
     };
-    Walk walk_against_last(const DayMap& days) const;
+    Walk walk_against_last(const DayMap& days);
     // The look after such a walk found a change and no id held twice: the
-    // snapshot is brought up to date in place.
+    // snapshot is brought up to date in place, over the walk's nodes.
     bool look_in_place(const DayMap& days, int keep_days, std::uint64_t walk);
     // One task held now, against what the last look saw of it (null: not
     // seen then); true when its entry changed.
@@ -125,6 +131,11 @@ private:
     std::string file_text() const;
     json* find(const std::string& id);
     const json* find(const std::string& id) const;
+    // The entry of a snapshot node, through the place it was last found at.
+    const json* logged(const Node& node) const;
+    // The snapshot's nodes are no longer in a known order (some were erased
+    // or the snapshot replaced).
+    void forget_order() { order_.clear(); }
     void append(json entry);
     void reindex();
     void changed();
@@ -135,6 +146,13 @@ private:
     std::unordered_map<std::string, std::size_t> index_;
     std::optional<Snapshot> last_;
     mutable std::uint64_t walks_ = 0;
+    // The snapshot's nodes in the order the last look met them: the next walk
+    // meets the same ids in the same order nearly always, and follows this
+    // instead of hashing each id.  Empty when not known.
+    mutable std::vector<Node*> order_;
+    mutable std::vector<Node*> walked_;
+    // Bumped whenever an entry may have moved in `entries_`.
+    std::uint64_t index_epoch_ = 1;
     double backfilled_at_ = 0.0;
     std::unordered_set<std::string> ignored_;
     double cleared_at_ = 0.0;

@@ -2,6 +2,7 @@
 // task falls out of comparing the store's days with what it saw last.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -134,6 +135,77 @@ TEST_F(TaskLogTest, EditsFallOutOfTheComparison) {
         EXPECT_GT(entry(x.id)["updated_at"].get<double>(), before);
         EXPECT_FALSE(entry(x.id)["backfilled"].get<bool>());
         store().delete_all_activity_data();
+    }
+}
+
+// The log follows the store's tasks by the order it met them last: tasks
+// moved about, one arriving ahead of the others and the same id on two days
+// must each still be told apart.
+TEST_F(TaskLogTest, TasksMovedAboutOrArrivingAheadAreStillTold) {
+    log();
+    const Task a = put("Alpha");
+    const Task b = put("Bravo");
+    const Task c = put("Charlie");
+    const Task later = put("Later", 1);
+    clk_.advance(60);
+    const double seen_at = entry(a.id)["updated_at"].get<double>();
+    const std::string today = day_key(0);
+    auto reorder = [&](const std::function<void(std::vector<Task>&)>& fn) {
+        store().update(today, [&](DailyMission& day) { fn(day.tasks); });
+    };
+
+    // Reversed, with Bravo renamed on the way: only Bravo's entry moves.
+    reorder([](std::vector<Task>& ts) {
+        std::reverse(ts.begin(), ts.end());
+        ts[1].title = "Bravo renamed";
+    });
+    EXPECT_EQ(entry(b.id)["title"], "Bravo renamed");
+    EXPECT_EQ(entry(a.id)["updated_at"].get<double>(), seen_at);
+    EXPECT_EQ(entry(c.id)["updated_at"].get<double>(), seen_at);
+
+    // A new task ahead of the others, and Alpha done in the same change.
+    clk_.advance(60);
+    Task x = task("X-ray");
+    reorder([&](std::vector<Task>& ts) {
+        ts.insert(ts.begin(), x);
+        for (auto& t : ts)
+            if (t.id == a.id) t.status = "completed";
+    });
+    x = store().mission_for(today)->tasks.front();
+    EXPECT_EQ(entry(x.id)["title"], "X-ray");
+    EXPECT_EQ(entry(a.id)["state"], "done");
+    EXPECT_EQ(entry(c.id)["updated_at"].get<double>(), seen_at);
+
+    // Charlie taken out of the middle; the day after is not touched.
+    clk_.advance(60);
+    drop(c.id);
+    EXPECT_EQ(entry(c.id)["state"], "removed");
+    EXPECT_EQ(entry(later.id)["state"], "open");
+    EXPECT_EQ(entry(later.id)["updated_at"].get<double>(), seen_at);
+
+    // The same id on two days, then on one again: nothing is lost and the
+    // entry ends with the day that holds it.
+    Task twin = later;
+    twin.title = "Later twin";
+    store().update(today, [&](DailyMission& day) { day.tasks.push_back(twin); });
+    EXPECT_EQ(entry(later.id)["state"], "open");
+    drop(later.id);
+    store().update(today, [&](DailyMission& day) { day.tasks.push_back(twin); });
+    EXPECT_EQ(entry(later.id)["title"], "Later twin");
+    EXPECT_EQ(entry(later.id)["date"], today);
+    EXPECT_EQ(entry(later.id)["state"], "open");
+
+    // Whatever the in-place looks did, a fresh log over the same store sees
+    // the same tasks in the same states.
+    log().flush();
+    TaskLog fresh(dir_.file("data/fresh_log.json"));
+    DayMap now;
+    for (const auto& d : store().all_missions()) now.put(d.date, d);
+    fresh.catch_up(now);
+    for (const auto& id : {a.id, b.id, x.id, later.id}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(fresh.get(id).value_or(json())["state"], entry(id)["state"]);
+        EXPECT_EQ(fresh.get(id).value_or(json())["title"], entry(id)["title"]);
     }
 }
 
