@@ -686,17 +686,22 @@ void MissionStore::reconcile_tasks(double t) {
     // Each task is compared with its snapshot in place, copying nothing; the
     // stamps are decided against the snapshot as it was before this save.
     // Most saves leave every task where it was (the same ids in the same
-    // order): then only the entries of changed tasks are rewritten.  Any
-    // other save rebuilds the snapshot whole.
+    // order): the walk then follows the last order instead of looking each id
+    // up, and only the entries of changed tasks are rewritten.  A save that
+    // adds or removes tasks updates the snapshot in place too; only an id held
+    // twice rebuilds it whole.
+    const std::uint64_t walk = ++task_walks_;
     bool same_order = task_order_valid_;
+    bool twice = false;
     std::size_t pos = 0;
-    std::vector<std::pair<Task*, const std::string*>> changed;
+    std::vector<std::pair<Task*, SnapshotEntry*>> changed;
+    std::vector<std::pair<Task*, const std::string*>> added;
     for (auto& [date, day] : days_) {
         for (auto& task : day.tasks) {
             if (task.id.empty()) task.id = new_uuid4();
             if (task.mission_date != date) task.mission_date = date;
             SnapshotEntry* entry = nullptr;
-            if (same_order && pos < task_order_.size() && task_order_[pos].first == task.id) {
+            if (same_order && pos < task_order_.size() && *task_order_[pos].first == task.id) {
                 entry = task_order_[pos].second;
             } else {
                 same_order = false;
@@ -711,39 +716,65 @@ void MissionStore::reconcile_tasks(double t) {
                     task.updated_at = t;
                 }
             }
-            if (moved_or_changed) changed.emplace_back(&task, &date);
+            if (entry) {
+                if (entry->met == walk) twice = true;
+                entry->met = walk;
+            } else {
+                added.emplace_back(&task, &date);
+            }
+            if (moved_or_changed) changed.emplace_back(&task, entry);
         }
     }
     if (same_order && pos == task_order_.size()) {
-        for (std::size_t i = 0; const auto& [task, date] : changed) {
-            while (task_order_[i].first != task->id) ++i;
-            SnapshotEntry& entry = *task_order_[i].second;
-            entry.first = *date;
-            entry.second = task_fingerprint(*task);
+        for (const auto& [task, entry] : changed) {
+            entry->first = task->mission_date;
+            entry->second = task_fingerprint(*task);
         }
         std::erase_if(task_tombstones_, [&](const Tombstone& ts) { return task_snapshot_.count(ts.id) > 0; });
         return;
     }
-    std::unordered_map<std::string, SnapshotEntry> snap;
-    snap.reserve(task_snapshot_.size() + 8);
-    std::size_t held = 0;
-    for (const auto& [date, day] : days_)
-        for (const auto& task : day.tasks) {
-            snap[task.id] = {date, task_fingerprint(task)};
-            ++held;
+    if (!twice) {
+        for (const auto& [task, entry] : changed) {
+            entry->first = task->mission_date;
+            entry->second = task_fingerprint(*task);
         }
-    for (const auto& [id, _] : task_snapshot_)
-        if (!snap.count(id) && !has_task_tombstone(id)) record_task_tombstone(id, t);
-    std::erase_if(task_tombstones_, [&](const Tombstone& ts) { return snap.count(ts.id) > 0; });
-    task_snapshot_ = std::move(snap);
+        // What the walk did not meet is held no more.
+        for (auto it = task_snapshot_.begin(); it != task_snapshot_.end();) {
+            if (it->second.met == walk) {
+                ++it;
+                continue;
+            }
+            if (!has_task_tombstone(it->first)) record_task_tombstone(it->first, t);
+            it = task_snapshot_.erase(it);
+        }
+        for (const auto& [task, date] : added) {
+            auto [it, fresh] = task_snapshot_.try_emplace(task->id);
+            // A new id held twice: the later copy is the one remembered.
+            if (!fresh) twice = true;
+            it->second = SnapshotEntry{*date, task_fingerprint(*task), walk};
+        }
+        std::erase_if(task_tombstones_, [&](const Tombstone& ts) { return task_snapshot_.count(ts.id) > 0; });
+    } else {
+        std::unordered_map<std::string, SnapshotEntry> snap;
+        snap.reserve(task_snapshot_.size() + 8);
+        for (const auto& [date, day] : days_)
+            for (const auto& task : day.tasks) snap[task.id] = SnapshotEntry{date, task_fingerprint(task), walk};
+        for (const auto& [id, _] : task_snapshot_)
+            if (!snap.count(id) && !has_task_tombstone(id)) record_task_tombstone(id, t);
+        std::erase_if(task_tombstones_, [&](const Tombstone& ts) { return snap.count(ts.id) > 0; });
+        task_snapshot_ = std::move(snap);
+    }
     // The order to compare the next save with; an id held twice leaves none
     // (each of its copies must then be compared with the old entry).
     task_order_.clear();
-    task_order_valid_ = held == task_snapshot_.size();
+    task_order_valid_ = !twice;
     if (task_order_valid_) {
-        task_order_.reserve(held);
+        task_order_.reserve(pos);
         for (const auto& [date, day] : days_)
-            for (const auto& task : day.tasks) task_order_.emplace_back(task.id, &task_snapshot_.find(task.id)->second);
+            for (const auto& task : day.tasks) {
+                auto& node = *task_snapshot_.find(task.id);
+                task_order_.emplace_back(&node.first, &node.second);
+            }
     }
 }
 

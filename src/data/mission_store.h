@@ -433,13 +433,20 @@ private:
     std::vector<Tombstone> tombstones_;
     std::vector<Tombstone> task_tombstones_;
     OrderedMap<FieldTimes> field_times_;
-    // Task id -> (holding date, fingerprint) as of the last save.
-    using SnapshotEntry = std::pair<std::string, Task>;
+    // Task id -> (holding date, fingerprint) as of the last save, and the
+    // last save that met the id.
+    struct SnapshotEntry {
+        std::string first;
+        Task second;
+        std::uint64_t met = 0;
+    };
     std::unordered_map<std::string, SnapshotEntry> task_snapshot_;
-    // The ids in day order as of the last save, each with its snapshot
-    // entry, when no id was held twice (task_order_valid_).
-    std::vector<std::pair<std::string, SnapshotEntry*>> task_order_;
+    // The ids in day order as of the last save (each the snapshot's own key)
+    // with their snapshot entries, when no id was held twice
+    // (task_order_valid_).
+    std::vector<std::pair<const std::string*, SnapshotEntry*>> task_order_;
     bool task_order_valid_ = false;
+    std::uint64_t task_walks_ = 0;
     std::unordered_map<std::string, std::pair<DayFingerprint, double>> day_snapshot_;
     std::map<std::string, std::string> goal_memory_;
     bool applying_ = false;

@@ -393,8 +393,10 @@ std::string cut_at_word(std::string_view text, std::size_t n) {
         rstrip_space(kept);
         // A single letter standing alone at the end ("… and a") goes with
         // the blank before it, while the floor is kept.
-        if (kept.size() >= 2 && is_letter(kept.back()) && is_space(kept[kept.size() - 2]) && kept.size() - 2 >= floor)
-            kept.resize(kept.size() - 2);
+        if (kept.size() >= 2 && is_letter(kept.back()) && is_space(kept[kept.size() - 2]) && kept.size() - 2 >= floor) {
+            kept.pop_back();
+            kept.pop_back();
+        }
         changed = kept != before;
     }
     if (kept.empty()) {

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <functional>
+#include <map>
 
 #include "core/log.h"
 #include "data/store_fixture.h"
@@ -130,6 +131,87 @@ TEST_F(StoreTest, MovingATaskStampsItAndRemovingADayTombstonesItsTasks) {
     EXPECT_EQ(store().task_tombstones().size(), 2u);
     // The tombstone of the task moved away never appeared.
     for (const auto& ts : store().task_tombstones()) EXPECT_NE(ts.id, moved.id);
+}
+
+// A save that adds, removes, edits and doubles tasks at once: stamps and
+// tombstones follow each task, and a restart sees no change to stamp.
+TEST_F(StoreTest, AddsRemovalsAndTwinsInOneSaveFollowEachTask) {
+    const std::string today = today_str();
+    DailyMission d;
+    d.main_goal = "Goal";
+    d.tasks = {task("a"), task("b"), task("c")};
+    store().set_mission(d);
+    DailyMission tomorrow;
+    tomorrow.date = "2025-01-09";
+    store().set_mission(tomorrow);
+    const auto ids = [&] {
+        std::map<std::string, Task> out;
+        for (const auto& m : store().all_missions())
+            for (const auto& t : m.tasks) out[t.title + "@" + m.date] = t;
+        return out;
+    };
+    const auto tomb = [&](const std::string& id) {
+        for (const auto& ts : store().task_tombstones())
+            if (ts.id == id) return ts.deleted_at;
+        return 0.0;
+    };
+    const double t0 = clk_.now();
+    const Task a = ids()["a@" + today], b = ids()["b@" + today];
+
+    // b out and d in ahead of the others, in one save.
+    clk_.advance(30);
+    const double t1 = clk_.now();
+    store().update(today, [&](DailyMission& m) {
+        std::erase_if(m.tasks, [&](const Task& x) { return x.id == b.id; });
+        m.tasks.insert(m.tasks.begin(), task("d"));
+    });
+    const Task dd = ids()["d@" + today];
+    EXPECT_EQ(tomb(b.id), t1);
+    EXPECT_EQ(dd.updated_at, t1);
+    EXPECT_EQ(ids()["a@" + today].updated_at, t0);
+    EXPECT_EQ(ids()["c@" + today].updated_at, t0);
+
+    // a held on two days, then on one, then on none: only the last is a delete.
+    clk_.advance(30);
+    store().update("2025-01-09", [&](DailyMission& m) { m.tasks.push_back(a); });
+    store().update(today, [&](DailyMission& m) { std::erase_if(m.tasks, [&](const Task& x) { return x.id == a.id; }); });
+    EXPECT_EQ(tomb(a.id), 0.0);
+    EXPECT_EQ(ids()["a@2025-01-09"].mission_date, "2025-01-09");
+    clk_.advance(30);
+    const double t3 = clk_.now();
+    store().update("2025-01-09", [&](DailyMission& m) { m.tasks.clear(); });
+    EXPECT_EQ(tomb(a.id), t3);
+
+    // c edited while d goes, then b back: its tombstone goes and it is stamped.
+    clk_.advance(30);
+    const double t4 = clk_.now();
+    store().update(today, [&](DailyMission& m) {
+        std::erase_if(m.tasks, [&](const Task& x) { return x.id == dd.id; });
+        m.tasks.back().title = "c edited";
+    });
+    EXPECT_EQ(tomb(dd.id), t4);
+    EXPECT_EQ(ids()["c edited@" + today].updated_at, t4);
+    clk_.advance(30);
+    const double t5 = clk_.now();
+    store().update(today, [&](DailyMission& m) { m.tasks.push_back(b); });
+    EXPECT_EQ(tomb(b.id), 0.0);
+    EXPECT_EQ(ids()["b@" + today].updated_at, t5);
+
+    // Read back after a restart, an unrelated save stamps no task.
+    const auto before = ids();
+    const auto tombs = store().task_tombstones();
+    restart();
+    clk_.advance(30);
+    DailyMission later;
+    later.date = "2025-01-10";
+    later.main_goal = "Later";
+    store().set_mission(later);
+    for (const auto& [key, t] : ids()) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(before.count(key));
+        EXPECT_EQ(t.updated_at, before.at(key).updated_at);
+    }
+    EXPECT_EQ(store().task_tombstones(), tombs);
 }
 
 TEST_F(StoreTest, DayWrittenAgainAfterRemovalIsDatedAtLeastAtTheDelete) {
