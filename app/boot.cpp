@@ -100,6 +100,7 @@
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/splash/zuveve_splash.h"
 #include "gui/startup_appearance/daily_asks.h"
+#include "gui/startup_appearance/start_offers.h"
 #include "gui/startup_appearance/start_toasts.h"
 #include "gui/startup_appearance/startup_appearance.h"
 #include "gui/shell/single_instance.h"
@@ -841,6 +842,15 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     What the start says about the run before and the disk.
     gui::startup_appearance::arm_start_toasts(
         {.window = window.get(), .previous_unclean = previous_unclean, .disk_low = disk_low, .data_dir = data_dir});
+    //     What the start offers: the AI setup, screen awareness, and the
+    //     administrator warning where a restart with those rights exists.
+    gui::startup_appearance::arm_start_offers(
+        {.window = window.get(),
+         .config = config.get(),
+         .onboarded = [p = profiles.get()] { return p->is_onboarded(); },
+         .offer_finish_setup = [d = daily_asks.get()] { return d->offer("finish_setup"); },
+         .elevated = admin,
+         .restart_as_admin = [w = window.get()] { w->restart_as_admin(); }});
 
     // 29. The day starts: the window comes forward (not for a start to the
     //     tray), and the monitor is let go once the event loop runs.

@@ -66,6 +66,32 @@ bool DailyAsks::condition(const std::string& name) const {
     return false;
 }
 
+surfaces::DesktopCapsule* DailyAsks::show_capsule_of(const std::string& name) {
+    surfaces::CapsuleOptions o;
+    o.duration_ms = 15000;
+    QString text;
+    if (name == "finish_setup") {
+        text = QString::fromLatin1(FINISH_SETUP_TEXT);
+        o.action_label = QStringLiteral("Finish setup");
+        o.on_action = s_.open_account;
+    } else if (name == "no_mission") {
+        text = QString::fromLatin1(NO_MISSION_TEXT);
+        o.action_label = QStringLiteral("Take me there");
+        o.on_action = s_.go_to_mission_box;
+    } else if (name == "sync_stuck") {
+        text = QString::fromLatin1(ask(s_.session_expired) ? SYNC_EXPIRED_TEXT : SYNC_SIGNED_OUT_TEXT);
+        o.accent = QStringLiteral("#F2C230");
+        o.duration_ms = 16000;
+        o.action_label = QStringLiteral("Sign in");
+        o.on_action = s_.open_account;
+    } else {
+        return nullptr;
+    }
+    return s_.capsule ? s_.capsule(text, o) : surfaces::show_capsule(text, o);
+}
+
+bool DailyAsks::offer(const std::string& name) { return condition(name) && show_capsule_of(name) != nullptr; }
+
 bool DailyAsks::daily_reminder(const std::string& name, bool force) {
     try {
         if (!force) {
@@ -73,28 +99,7 @@ bool DailyAsks::daily_reminder(const std::string& name, bool force) {
             if (!daily_reminders::should_show(orvane::now(), last, condition(name))) return false;
             if (!can_ask_now()) return false;  // held for the next check, not spent
         }
-        surfaces::CapsuleOptions o;
-        o.duration_ms = 15000;
-        QString text;
-        if (name == "finish_setup") {
-            text = QString::fromLatin1(FINISH_SETUP_TEXT);
-            o.action_label = QStringLiteral("Finish setup");
-            o.on_action = s_.open_account;
-        } else if (name == "no_mission") {
-            text = QString::fromLatin1(NO_MISSION_TEXT);
-            o.action_label = QStringLiteral("Take me there");
-            o.on_action = s_.go_to_mission_box;
-        } else if (name == "sync_stuck") {
-            text = QString::fromLatin1(ask(s_.session_expired) ? SYNC_EXPIRED_TEXT : SYNC_SIGNED_OUT_TEXT);
-            o.accent = QStringLiteral("#F2C230");
-            o.duration_ms = 16000;
-            o.action_label = QStringLiteral("Sign in");
-            o.on_action = s_.open_account;
-        } else {
-            return false;
-        }
-        surfaces::DesktopCapsule* shown = s_.capsule ? s_.capsule(text, o) : surfaces::show_capsule(text, o);
-        if (!shown) return false;
+        if (!show_capsule_of(name)) return false;
         if (s_.config) daily_reminders::stamp_shown(*s_.config, name);
         log::infof("daily reminder shown: %s%s", name, force ? " (forced)" : "");
         return true;

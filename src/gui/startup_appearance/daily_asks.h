@@ -61,11 +61,16 @@ public:
     void check();
     // Shows one reminder when due (or forced); whether it showed.
     bool daily_reminder(const std::string& name, bool force = false);
+    // Shows a reminder's capsule when its condition holds, without stamping
+    // the day (the next check may show it again); whether it showed.
+    bool offer(const std::string& name);
     // Not while a modal window is active, not while cards are held back.
     bool can_ask_now() const;
 
 private:
     bool condition(const std::string& name) const;
+    // Shows the reminder's capsule; null when it did not appear.
+    surfaces::DesktopCapsule* show_capsule_of(const std::string& name);
 
     AskServices s_;
     QTimer* timer_ = nullptr;

@@ -1,10 +1,12 @@
 // Screenshots of what a start can show besides the main window: the hello
-// capsule of a start in hello mode, a once-a-day reminder capsule and the
-// start's toasts about the run before and the disk, on a
+// capsule of a start in hello mode, a once-a-day reminder capsule, the
+// start's toasts about the run before and the disk and its two question
+// boxes (screen awareness, website blocking needs administrator), on a
 // private X display with openbox, written to <build>/screenshots/.  Exits 77
 // (skipped) where Xvfb or openbox is missing.
 #include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/startup_appearance/daily_asks.h"
+#include "gui/startup_appearance/start_offers.h"
 #include "gui/startup_appearance/start_toasts.h"
 #include "gui/startup_appearance/startup_appearance.h"
 #include "gui/surfaces/capsule.h"
@@ -105,6 +108,26 @@ int main(int argc, char** argv) {
     startup::arm_start_toasts({.window = &main_window, .disk_low = true, .data_dir = home.path().toStdString(), .single_shot = at_once});
     settle(900);
     save_window(&main_window, "start-low-disk-toast");
+    if (auto* t = gui::surfaces::current_toast(&main_window)) t->dismiss();
+    settle(900);
+
+    // The start's question boxes over the main window.
+    const std::pair<QMessageBox* (*)(QWidget*), const char*> boxes[] = {
+        {startup::make_vision_invite_box, "screen-awareness-invite"},
+        {startup::make_admin_block_box, "website-block-admin"},
+    };
+    for (const auto& [make, name] : boxes) {
+        QMessageBox* box = make(&main_window);
+        box->show();
+        box->activateWindow();
+        // The window manager's frame, title included, comes a moment later.
+        for (int waited = 0; waited < 3000 && box->frameGeometry() == box->geometry(); waited += 100) settle(100);
+        settle(500);
+        save_window(box, name);
+        box->close();
+        delete box;
+        settle(300);
+    }
 
     std::printf("startup screenshots in %s (%d failures)\n", qPrintable(out_dir()), failures());
     return failures() == 0 ? 0 : 1;
