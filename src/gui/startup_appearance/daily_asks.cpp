@@ -8,22 +8,10 @@
 #include "core/config_manager.h"
 #include "core/daily_reminders.h"
 #include "core/log.h"
+#include "gui/startup_appearance/timed_asks.h"
 #include "gui/surfaces/capsule.h"
 
 namespace orvane::gui::startup_appearance {
-
-namespace {
-
-bool ask(const std::function<bool()>& f) {
-    if (!f) return false;
-    try {
-        return f();
-    } catch (...) {
-        return false;
-    }
-}
-
-}  // namespace
 
 DailyAsks::DailyAsks(AskServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {}
 
@@ -59,10 +47,10 @@ bool DailyAsks::condition(const std::string& name) const {
                 mode = "hosted";
             }
         }
-        return daily_reminders::ai_setup_needed(ask(s_.onboarded), mode, s_.can_serve);
+        return daily_reminders::ai_setup_needed(holds(s_.onboarded), mode, s_.can_serve);
     }
-    if (name == "no_mission") return ask(s_.onboarded) && !ask(s_.has_mission_today);
-    if (name == "sync_stuck") return ask(s_.sync_ready) && !ask(s_.has_session);
+    if (name == "no_mission") return holds(s_.onboarded) && !holds(s_.has_mission_today);
+    if (name == "sync_stuck") return holds(s_.sync_ready) && !holds(s_.has_session);
     return false;
 }
 
@@ -79,7 +67,7 @@ surfaces::DesktopCapsule* DailyAsks::show_capsule_of(const std::string& name) {
         o.action_label = QStringLiteral("Take me there");
         o.on_action = s_.go_to_mission_box;
     } else if (name == "sync_stuck") {
-        text = QString::fromLatin1(ask(s_.session_expired) ? SYNC_EXPIRED_TEXT : SYNC_SIGNED_OUT_TEXT);
+        text = QString::fromLatin1(holds(s_.session_expired) ? SYNC_EXPIRED_TEXT : SYNC_SIGNED_OUT_TEXT);
         o.accent = QStringLiteral("#F2C230");
         o.duration_ms = 16000;
         o.action_label = QStringLiteral("Sign in");
@@ -112,8 +100,8 @@ bool DailyAsks::daily_reminder(const std::string& name, bool force) {
 void DailyAsks::check() {
     if (daily_reminder("finish_setup")) return;
     if (daily_reminder("sync_stuck")) return;
-    if (ask(s_.phone_app_intro)) return;
-    ask(s_.review_ask);
+    if (holds(s_.phone_app_intro)) return;
+    holds(s_.review_ask);
 }
 
 }  // namespace orvane::gui::startup_appearance

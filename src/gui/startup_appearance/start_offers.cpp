@@ -11,20 +11,12 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/start_offer_settings.h"
+#include "gui/startup_appearance/timed_asks.h"
 #include "oslayer/process.h"
 
 namespace orvane::gui::startup_appearance {
 
 namespace {
-
-bool holds(const std::function<bool()>& f) {
-    if (!f) return false;
-    try {
-        return f();
-    } catch (...) {
-        return false;
-    }
-}
 
 bool has_entries(const json& v) { return (v.is_array() || v.is_object()) && !v.empty(); }
 
@@ -124,13 +116,7 @@ void admin_block_warning(const StartOffers& in) {
 }
 
 void arm_start_offers(const StartOffers& in) {
-    auto later = in.single_shot;
-    if (!later) {
-        QPointer<QWidget> w = in.window;
-        later = [w](int ms, std::function<void()> fn) {
-            if (w) QTimer::singleShot(ms, w.data(), std::move(fn));
-        };
-    }
+    const auto later = single_shot_or_window(in.single_shot, in.window);
     later(FINISH_SETUP_OFFER_MS, [in] { offer_finish_setup(in); });
     later(VISION_INVITE_MS, [in] { vision_invite(in); });
     later(ADMIN_BLOCK_WARNING_MS, [in] { admin_block_warning(in); });

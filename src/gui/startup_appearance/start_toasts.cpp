@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/run_marker.h"
+#include "gui/startup_appearance/timed_asks.h"
 #include "gui/surfaces/say.h"
 #include "gui/surfaces/toast.h"
 
@@ -18,13 +19,7 @@ QString low_disk_text(double free_mb) {
 }
 
 void arm_start_toasts(const StartToasts& in) {
-    auto later = in.single_shot;
-    if (!later) {
-        QPointer<QWidget> w = in.window;
-        later = [w](int ms, std::function<void()> fn) {
-            if (w) QTimer::singleShot(ms, w.data(), std::move(fn));
-        };
-    }
+    const auto later = single_shot_or_window(in.single_shot, in.window);
     if (in.previous_unclean)
         later(RECOVERY_TOAST_MS, [w = in.window] {
             try {
