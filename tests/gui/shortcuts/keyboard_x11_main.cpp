@@ -45,7 +45,9 @@ public:
     bool start() {
         child_ = test::Child::spawn({ORVANE_TYPING_FIELD}, true);
         if (!child_) return false;
-        for (int i = 0; i < 100; ++i) {
+        // Up to 30 s: a loaded machine can take long to start a Qt program
+        // on the private display.
+        for (int i = 0; i < 300; ++i) {
             const auto line = child_->read_line(100ms);
             if (line && line->rfind("ready ", 0) == 0) {
                 window_ = std::stoull(line->substr(6));
