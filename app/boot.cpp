@@ -588,6 +588,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto hotkeys = shell_services().make_hotkeys(config.get());
     window->set_hotkey_manager(hotkeys.get());
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [&hotkeys] {
+        // Releasing the keys waits on the hotkey thread; one stuck in the
+        // display connection must not keep a quitting program alive.  Every
+        // way out quits the loop with 0, so that is the code to leave with.
+        ShutdownBound bound("the hotkey thread", std::chrono::seconds(2), 0);
         if (hotkeys) hotkeys->stop_all();
     });
     //     The keys themselves are bound once the monitor is wired, just
