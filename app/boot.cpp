@@ -38,6 +38,7 @@
 #include "agent/status_record.h"
 #include "ai/action_log.h"
 #include "ai/ai_engine.h"
+#include "ai/ai_settings.h"
 #include "ai/chat_engine.h"
 #include "ai/chat_request.h"
 #include "ai/conversation_store.h"
@@ -47,6 +48,7 @@
 #include "core/app_names.h"
 #include "core/autostart.h"
 #include "core/caught.h"
+#include "core/clock.h"
 #include "core/change_applier.h"
 #include "core/config_manager.h"
 #include "core/crash_report.h"
@@ -68,6 +70,7 @@
 #include "data/dictation_history.h"
 #include "data/goal_store.h"
 #include "data/learning_store.h"
+#include "data/finished_days.h"
 #include "data/mission_store.h"
 #include "data/preset_stores.h"
 #include "data/reminders.h"
@@ -100,6 +103,8 @@
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/splash/zuveve_splash.h"
 #include "gui/startup_appearance/daily_asks.h"
+#include "gui/startup_appearance/heard_from_runner.h"
+#include "gui/startup_appearance/once_asks.h"
 #include "gui/startup_appearance/start_offers.h"
 #include "gui/startup_appearance/start_toasts.h"
 #include "gui/startup_appearance/startup_appearance.h"
@@ -814,8 +819,39 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     };
     asks_in.open_account = [open_tab] { open_tab(QStringLiteral("account")); };
     asks_in.go_to_mission_box = [open_tab] { open_tab(QStringLiteral("today")); };
+    //     Its last two turns: the phone app intro and the public review ask,
+    //     each once, never in the first five minutes of a run.
+    gui::startup_appearance::DailyAsks* asks_check = nullptr;
+    gui::startup_appearance::OnceAskServices once_in;
+    once_in.config = config.get();
+    once_in.boot_wall = orvane::now() - boot.elapsed() / 1000.0;
+    once_in.onboarded = [p = profiles.get()] { return p->is_onboarded(); };
+    once_in.finished_days = [m = missions.get()] { return finished_days(m); };
+    once_in.can_ask_now = [&asks_check] { return asks_check && asks_check->can_ask_now(); };
+    once_in.open_phone_app = [w = window.get()] { w->open_phone_app_card(); };
+    auto once_asks = std::make_unique<gui::startup_appearance::OnceAsks>(std::move(once_in));
+    asks_in.phone_app_intro = [o = once_asks.get()] { return o->phone_app_intro(); };
+    asks_in.review_ask = [o = once_asks.get()] { return o->review_ask(); };
     auto daily_asks = std::make_unique<gui::startup_appearance::DailyAsks>(std::move(asks_in));
+    asks_check = daily_asks.get();
     daily_asks->start();
+    //     Where the person heard of the program goes to the account once, a
+    //     minute after the start, on a thread of its own.
+    gui::startup_appearance::HeardFromServices heard_in;
+    heard_in.config = config.get();
+    heard_in.onboarded = [p = profiles.get()] { return p->is_onboarded(); };
+    heard_in.profile = [p = profiles.get()] { return p->profile(); };
+    heard_in.token = [c = config.get()] {
+        const auto session = load_session(*c);
+        return session ? session->second : std::string();
+    };
+    heard_in.base_url = [c = config.get()] {
+        const std::string own = ai::settings::backend_url(*c);
+        return own.empty() ? std::string(ai::settings::default_hosted_backend_url()) : own;
+    };
+    heard_in.run_on_gui = [w = window.get()](std::function<void()> fn) { w->run_on_main(std::move(fn)); };
+    auto heard_from_runner = std::make_unique<gui::startup_appearance::HeardFromRunner>(std::move(heard_in));
+    heard_from_runner->arm(orvane::heard_from::AFTER_BOOT_DELAY_MS);
 
     // 28. A self-test stops here.
     if (selftest) {
@@ -954,7 +990,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         monitor->stop(true);
     }
     if (block_driver) block_driver->stop();
+    heard_from_runner.reset();
     daily_asks.reset();
+    once_asks.reset();
     interventions.reset();
     monitor.reset();
     window->set_learned_rules(nullptr);

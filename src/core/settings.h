@@ -564,6 +564,18 @@ inline const Setting<double> quiet_checkin_asked_at{"state.quiet_checkin_asked_a
     0, number({.lo = -1e11, .hi = 1e11}), AddedByOwner};
 inline const Setting<double> quiet_checkin_declined_at{"state.quiet_checkin_declined_at",
     0, number({.lo = -1e11, .hi = 1e11}), AddedByOwner};
+// The asks made once: the public review ask (when it last showed, the end
+// of its snooze, finished for good), the phone app intro and the
+// heard-from answer (when it was settled).
+inline const Setting<double> review_ask_at{"state.review_ask_at", 0, number({.lo = -1e11, .hi = 1e11, .text = true}),
+    AddedByOwner};
+inline const Setting<double> review_ask_snoozed_until{"state.review_ask_snoozed_until",
+    0, number({.lo = -1e11, .hi = 1e11, .text = true}), AddedByOwner};
+inline const Setting<bool> review_ask_never{"state.review_ask_never", false, truth(), AddedByOwner};
+inline const Setting<double> phone_app_intro_at{"state.phone_app_intro_at",
+    0, number({.lo = -1e11, .hi = 1e11, .text = true}), AddedByOwner};
+inline const Setting<double> heard_from_sent_at{"state.heard_from_sent_at",
+    0, number({.lo = -1e11, .hi = 1e11, .text = true}), AddedByOwner};
 // The person said they are away (the block countdowns and offers stand down).
 inline const Setting<bool> away_active{"state.away_active", false, truth(), AddedByOwner};
 // Self-care breaks taken: {date, count}, the count of that local date.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/auth_client.h"
 #include "core/clock.h"
 #include "core/http_client.h"
 #include "core/json.h"
@@ -117,25 +118,6 @@ std::string bytes_repr(std::string_view b) {
     return out + "'";
 }
 
-bool is_loopback(const std::string& host) {
-    if (host == "localhost" || host == "::1") return true;
-    // 127.0.0.0/8 written as four decimal parts.
-    int parts = 0;
-    std::size_t i = 0;
-    std::string first;
-    while (i <= host.size()) {
-        const std::size_t dot = std::min(host.find('.', i), host.size());
-        const std::string part = host.substr(i, dot - i);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-            std::stoi(part) > 255)
-            return false;
-        if (parts == 0) first = part;
-        ++parts;
-        i = dot + 1;
-    }
-    return parts == 4 && first == "127";
-}
-
 TranscribeResult failure(const char* code, std::string message, int status = 0) {
     TranscribeResult r;
     r.error_code = code;
@@ -198,7 +180,7 @@ Endpoint endpoint_of(const std::string& backend_url) {
     e.key = e.scheme + "://" + e.host + ":" + std::to_string(e.port);
     const std::string host_part = e.host.find(':') != std::string::npos ? "[" + e.host + "]" : e.host;
     e.url = e.scheme + "://" + host_part + ":" + std::to_string(e.port) + e.path;
-    e.plain_remote = e.scheme != "https" && !is_loopback(e.host);
+    e.plain_remote = e.scheme != "https" && !auth::is_loopback_host(e.host);
     if (e.scheme != "https" && e.scheme != "http") e.plain_remote = true;
     return e;
 }

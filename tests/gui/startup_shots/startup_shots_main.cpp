@@ -1,6 +1,6 @@
 // Screenshots of what a start can show besides the main window: the hello
 // capsule of a start in hello mode, a once-a-day reminder capsule, the
-// start's toasts about the run before and the disk and its two question
+// review ask and the phone app intro, the start's toasts about the run before and the disk and its two question
 // boxes (screen awareness, website blocking needs administrator), on a
 // private X display with openbox, written to <build>/screenshots/.  Exits 77
 // (skipped) where Xvfb or openbox is missing.
@@ -17,6 +17,7 @@
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/startup_appearance/daily_asks.h"
+#include "gui/startup_appearance/once_asks.h"
 #include "gui/startup_appearance/start_offers.h"
 #include "gui/startup_appearance/start_toasts.h"
 #include "gui/startup_appearance/startup_appearance.h"
@@ -90,6 +91,21 @@ int main(int argc, char** argv) {
     startup::DailyAsks daily(std::move(asks));
     daily.daily_reminder("finish_setup", true);
     save_capsule(reminder, "daily-reminder-capsule");
+
+    // The asks made once, as previews (shown regardless of their rules,
+    // nothing stamped).
+    gui::surfaces::DesktopCapsule* once = nullptr;
+    startup::OnceAskServices once_in;
+    once_in.config = &config;
+    once_in.capsule = [&once](const QString& text, const gui::surfaces::CapsuleOptions& o) {
+        once = gui::surfaces::show_capsule(text, o);
+        return once;
+    };
+    startup::OnceAsks once_asks(std::move(once_in));
+    once_asks.review_ask(true);
+    save_capsule(once, "review-ask-capsule");
+    once_asks.phone_app_intro(true);
+    save_capsule(once, "phone-intro-capsule");
 
     // The start's toasts in the main window: the welcome back after an
     // unclean run, then the low-disk warning (their timers fire at once).

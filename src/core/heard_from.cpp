@@ -1,0 +1,78 @@
+#include "core/heard_from.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/settings.h"
+#include "core/text.h"
+
+namespace orvane::heard_from {
+
+namespace {
+
+std::string text_of(const json& profile, const char* key) {
+    if (!profile.is_object()) return {};
+    auto it = profile.find(key);
+    return it != profile.end() && it->is_string() ? trim(it->get<std::string>()) : std::string();
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> answer(const json& profile) {
+    const std::string source = text_of(profile, "heard_from");
+    if (std::find_if(SOURCES.begin(), SOURCES.end(), [&](const char* s) { return source == s; }) == SOURCES.end())
+        return {};
+    std::string detail = text_of(profile, "heard_from_detail");
+    const QList<uint> points = QString::fromStdString(detail).toUcs4();
+    if (points.size() > DETAIL_MAX)
+        detail = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), DETAIL_MAX).toStdString();
+    return {source, detail};
+}
+
+double sent_at(const ConfigManager& config) {
+    try {
+        const double v = settings::heard_from_sent_at.get(config);
+        return std::isfinite(v) ? v : 0.0;
+    } catch (...) {
+        return 0.0;
+    }
+}
+
+double stamp_sent(ConfigManager& config, double now) {
+    const double at = now < 0 ? orvane::now() : now;
+    settings::heard_from_sent_at.set(config, at);
+    return at;
+}
+
+bool should_send(const std::string& source, double stamp, bool has_session) {
+    if (source.empty() || !has_session) return false;
+    return !(std::isfinite(stamp) && stamp > 0);
+}
+
+std::pair<std::string, bool> settle(const auth::AuthResult& r) {
+    if (r.ok) return {"sent", true};
+    if (r.http_status == 400 && r.error_code == "bad_source") return {"bad_source", true};
+    if (r.error_code == "network") return {"network", false};
+    if (r.http_status > 0) return {"http_" + std::to_string(r.http_status), false};
+    return {r.error_code.empty() ? std::string("unknown") : r.error_code, false};
+}
+
+std::string attempt(ConfigManager& config, const json& profile, const std::string& token_in,
+                    const std::string& base_url, const SendFn& send, bool force, double now) {
+    const auto [source, detail] = answer(profile);
+    if (source.empty()) return "no_answer";
+    const std::string token = trim(token_in);
+    if (token.empty()) return "no_session";
+    if (!force && !should_send(source, sent_at(config), true)) return "already_sent";
+    std::string base = trim(base_url);
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    if (!auth::token_may_go_to(base + "/v1/auth/heard-from")) return INSECURE_BACKEND;
+    const auto [outcome, settled] = settle(send(base, token, source, detail));
+    if (settled) stamp_sent(config, now);
+    return outcome;
+}
+
+}  // namespace orvane::heard_from

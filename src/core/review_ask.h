@@ -1,0 +1,59 @@
+// The one-time public review ask: when to ask (ten finished days, not right
+// after a start, not while snoozed, never twice in one run), the three
+// stamps in config.json's state that carry it between runs, and the
+// listing address "Sure" opens.  No GUI: the once-a-day check shows the
+// capsule and calls these.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace orvane {
+class ConfigManager;
+}
+
+namespace orvane::review_ask {
+
+inline constexpr int THRESHOLD = 10;       // finished days
+inline constexpr int HISTORY_DAYS = 365;
+inline constexpr int SNOOZE_DAYS = 30;
+inline constexpr double SNOOZE_S = 2592000;  // SNOOZE_DAYS in seconds
+inline constexpr double BOOT_GRACE_S = 300;
+inline constexpr char ASKED_AT_KEY[] = "review_ask_at";
+inline constexpr char SNOOZED_UNTIL_KEY[] = "review_ask_snoozed_until";
+inline constexpr char NEVER_KEY[] = "review_ask_never";
+
+// The retired listing addresses: a configured value equal to one of them
+// counts as not configured.
+inline constexpr std::array<const char*, 1> LEGACY_LISTING_URLS = {
+    "https://chromewebstore.google.com/detail/orvane-focus-companion"};
+
+// The stamps; 0 (or false) when missing, unreadable or the read fails.
+double asked_at(const ConfigManager& config);
+double snoozed_until(const ConfigManager& config);
+bool opted_out(const ConfigManager& config);
+
+// From when the ask may come back: an ask that was shown and never answered
+// (the program ended under it) counts as a snooze from the moment it showed.
+double quiet_until(double asked_at, double snoozed_until);
+
+// The whole rule.  `boot_ts` is the wall time the process started (0 or
+// less: unknown).
+bool should_ask(double now, double boot_ts, long long finished_days, double asked_at, double snoozed_until,
+                bool never, bool asked_this_run = false, int threshold = THRESHOLD);
+
+// Stamps the ask as shown (now when `now` is negative); the stamp.
+double mark_asked(ConfigManager& config, double now = -1);
+// The person said yes: the ask is finished for good.
+void apply_sure(ConfigManager& config);
+// Quiet for SNOOZE_DAYS from `now` (the current time when negative); the
+// end of the snooze.
+double apply_not_now(ConfigManager& config, double now = -1);
+
+// The address "Sure" opens: the configured listing, or the built-in one
+// when that is empty or retired.
+std::string listing_url(const ConfigManager& config);
+// The built-in listing address.
+std::string default_listing_url();
+
+}  // namespace orvane::review_ask

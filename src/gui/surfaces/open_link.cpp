@@ -1,0 +1,36 @@
+#include "gui/surfaces/open_link.h"
+
+#include <QDesktopServices>
+
+#include "core/log.h"
+#include "core/text.h"
+
+namespace orvane::gui::surfaces {
+
+namespace {
+
+LinkOpener& opener() {
+    static LinkOpener o;
+    return o;
+}
+
+}  // namespace
+
+bool open_link(const std::string& text, std::string* why) {
+    const QUrl url(QString::fromStdString(trim(text)), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty()) {
+        const std::string scheme = url.isValid() ? url.scheme().toStdString() : std::string("unreadable");
+        log::warningf("Not opening an address that is not https (%s)", scheme.empty() ? std::string("none") : scheme);
+        if (why) *why = "only https addresses are opened";
+        return false;
+    }
+    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    if (!opened && why) *why = "the browser did not start";
+    return opened;
+}
+
+ScopedLinkOpener::ScopedLinkOpener(LinkOpener o) : previous_(std::move(opener())) { opener() = std::move(o); }
+
+ScopedLinkOpener::~ScopedLinkOpener() { opener() = std::move(previous_); }
+
+}  // namespace orvane::gui::surfaces
