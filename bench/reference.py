@@ -302,16 +302,23 @@ def run_cpp(bench, name, workdir, env, repetitions):
                    env=env, check=True, stdout=subprocess.DEVNULL)
     with open(out, encoding="utf-8") as f:
         results = json.load(f)
-    times, counters = [], {}
+    times, medians, counters = [], [], {}
     skip = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads", "iterations",
             "real_time", "cpu_time", "time_unit", "family_index", "per_family_instance_index",
             "aggregate_name", "aggregate_unit", "error_occurred", "error_message"}
     for b in results["benchmarks"]:
         if b.get("run_type") == "aggregate":
+            # A benchmark that reports only its aggregates gives its median
+            # row; the rate-like aggregates (cv) carry no time.
+            if b.get("aggregate_name") == "median" and b.get("aggregate_unit", "time") == "time":
+                medians.append(to_ms(b["real_time"], b.get("time_unit", "ns")))
+                counters = {k: v for k, v in b.items() if k not in skip}
             continue
         times.append(to_ms(b["real_time"], b.get("time_unit", "ns")))
         counters = {k: v for k, v in b.items() if k not in skip}
-    return times, counters
+    if not times and not medians:
+        raise SystemExit("reference.py: %s gave no time" % name)
+    return times or medians, counters
 
 
 def run_reference(fn, n):
