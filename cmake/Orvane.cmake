@@ -78,10 +78,27 @@ function(orvane_library name)
   endif()
 endfunction()
 
-# orvane_test(NAME LABEL SOURCES ... DEPS ... [GUI])
+# orvane_label_threads(TARGET LABEL)
+# Gives the tests found in a test program the label "threads" beside its own
+# LABEL.  The discovered tests take their properties as one flat list, so a
+# second label cannot ride along there; ctest reads this file after the
+# discovery's own and labels each test the program listed.
+function(orvane_label_threads name label)
+  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labels_file}"
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${label};threads\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+endfunction()
+
+# orvane_test(NAME LABEL SOURCES ... DEPS ... [GUI] [THREADS])
 # GUI tests get a QApplication (offscreen); the others a QCoreApplication.
+# THREADS marks a program whose tests run threads side by side on purpose
+# (workers, servers, the monitor, writers raced by readers): its tests get
+# the label "threads" too, the set `scripts/test --tsan` runs.
 function(orvane_test name)
-  cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;THREADS" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_GUI)
@@ -96,4 +113,7 @@ function(orvane_test name)
     PROPERTIES LABELS ${ARG_LABEL}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}"
                TIMEOUT 120)
+  if(ARG_THREADS)
+    orvane_label_threads(${name} ${ARG_LABEL})
+  endif()
 endfunction()
