@@ -338,7 +338,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     }
 
     // 8. Dialog entrance and interaction filters and the focus ring join
-    //    here.
+    //    here.  The text caret rests after a quiet spell.
+    new gui::theme::motion::CaretRest(&application);
     // 9. The splash, so a start by hand shows something at once.  Never for
     //    a quiet start, nor at log-on over something fullscreen; otherwise
     //    the person's choice (on by hand, off at log-on unless chosen).

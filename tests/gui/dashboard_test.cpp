@@ -119,17 +119,27 @@ TEST(DashboardFrame, CloseWritesWhereTheWindowIsAndAReopenLandsThere) {
 TEST(DashboardFrame, CloseOnlyHidesAndShowRefreshesAtOnce) {
     Frame f;
     auto w = f.make();
-    EXPECT_TRUE(w->refresh_timer()->isActive());  // a start to the tray still refreshes
+    EXPECT_FALSE(w->refresh_timer()->isActive());  // a window never shown has nothing to refresh
     EXPECT_EQ(w->refresh_timer()->interval(), 3000);
+    EXPECT_EQ(f.refreshes, 0);
     w->show_and_raise();
     EXPECT_EQ(f.window_shown, 2);  // the show event and the raise from behind
+    EXPECT_TRUE(w->refresh_timer()->isActive());
+    EXPECT_GE(f.refreshes, 1);
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->refresh_timer()->isActive());
-    const int before = f.refreshes;
+    int before = f.refreshes;
     w->show();
     EXPECT_EQ(f.refreshes, before + 1);
     EXPECT_TRUE(w->refresh_timer()->isActive());
+    // Minimised, the refresh waits; brought back, it refreshes at once.
+    w->setWindowState(w->windowState() | Qt::WindowMinimized);
+    EXPECT_FALSE(w->refresh_timer()->isActive());
+    before = f.refreshes;
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    EXPECT_TRUE(w->refresh_timer()->isActive());
+    EXPECT_EQ(f.refreshes, before + 1);
 }
 
 TEST(DashboardFrame, TheMinuteCadenceKeepsTheRunMarkersHeartbeat) {

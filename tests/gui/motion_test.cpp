@@ -1,7 +1,9 @@
 // Motion: reduced motion, curves, the breathing glow, confetti, fades, the
-// hover glow and the shimmer.  Frame-driven effects are stepped by hand.
+// hover glow, the shimmer and the resting caret.  Frame-driven effects are stepped by hand.
 #include <QGraphicsDropShadowEffect>
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPointer>
 #include <QTest>
@@ -94,6 +96,54 @@ TEST(Motion, BreathingGlowMixesOncePerPeriod) {
     pulse.stop();
     EXPECT_FALSE(pulse.running());
     EXPECT_EQ(pulse.effect()->color().alpha(), 26);
+}
+
+TEST(Motion, BreathingGlowRestsOnItsBaseAfterItsBreathsUntilStartedAgain) {
+    QWidget w;
+    motion::GlowPulse pulse(&w, GLOW_TEAL_FAINT, GLOW_TEAL_SOFT, 2200, 2);
+    for (int round = 0; round < 2; ++round) {
+        pulse.start();
+        int steps = 0;
+        while (pulse.running() && steps < 1000) {
+            pulse.step();
+            ++steps;
+        }
+        EXPECT_EQ(steps, 2 * 2200 / motion::GlowPulse::kTickMs + 1) << "round " << round;
+        EXPECT_FALSE(pulse.running());
+        EXPECT_EQ(pulse.effect()->color().alpha(), 26);
+        EXPECT_DOUBLE_EQ(pulse.effect()->blurRadius(), GLOW_TEAL_FAINT.blur);
+    }
+}
+
+TEST(Motion, TheCaretRestsAfterQuietAndAKeyOrClickWakesItWithTheFlashTimeItHad) {
+    const int person = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(1000);
+    {
+        QLineEdit field;
+        field.show();
+        motion::CaretRest caret(nullptr, 60000);
+        EXPECT_FALSE(caret.resting());
+        caret.rest();
+        EXPECT_TRUE(caret.resting());
+        EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+        QTest::keyClick(&field, Qt::Key_A);
+        EXPECT_FALSE(caret.resting());
+        EXPECT_EQ(QApplication::cursorFlashTime(), 1000);
+        caret.rest();
+        QTest::mouseClick(&field, Qt::LeftButton);
+        EXPECT_EQ(QApplication::cursorFlashTime(), 1000);
+        // A person whose caret never blinks keeps it so.
+        QApplication::setCursorFlashTime(0);
+        caret.rest();
+        EXPECT_FALSE(caret.resting());
+        QTest::keyClick(&field, Qt::Key_B);
+        EXPECT_EQ(QApplication::cursorFlashTime(), 0);
+        QApplication::setCursorFlashTime(800);
+        caret.rest();
+    }
+    // Gone while resting, it puts the flash time back.
+    EXPECT_EQ(QApplication::cursorFlashTime(), 800);
+    QApplication::setCursorFlashTime(person);
 }
 
 TEST(Motion, ConfettiStartsAtTheOriginAndEndsItself) {

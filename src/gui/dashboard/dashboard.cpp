@@ -142,7 +142,7 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
         hooks_.refresh_overview(*this);
         hooks_.poll_setting_conflicts(*this);
     });
-    refresh_timer_->start();
+    // The refresh runs only while the window is on screen (showEvent).
     // Runs while the window is hidden too: the heartbeat shows a live run.
     sync_timer_ = new QTimer(this);
     sync_timer_->setInterval(kSyncCadenceMs);
@@ -324,16 +324,28 @@ void Dashboard::refresh_now() {
 
 void Dashboard::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (refresh_timer_ && !refresh_timer_->isActive()) refresh_timer_->start(kRefreshMs);
-    refresh_now();
+    resume_refresh();
     hooks_.day_watch_window_shown(*this);
 }
 
 void Dashboard::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
-    // Spontaneous hides (minimising, another desktop) leave the window
-    // where it is; the refresh stops only when it is really hidden.
-    if (refresh_timer_ && !isVisible()) refresh_timer_->stop();
+    // Hidden, minimised or on another desktop: nothing of the refresh can
+    // be seen, so it waits for the next show, which refreshes at once.
+    if (refresh_timer_) refresh_timer_->stop();
+}
+
+void Dashboard::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !refresh_timer_) return;
+    if (isMinimized()) refresh_timer_->stop();
+    else if (isVisible() && !refresh_timer_->isActive()) resume_refresh();
+}
+
+void Dashboard::resume_refresh() {
+    if (!refresh_timer_ || isMinimized()) return;
+    if (!refresh_timer_->isActive()) refresh_timer_->start(kRefreshMs);
+    refresh_now();
 }
 
 void Dashboard::closeEvent(QCloseEvent* event) {

@@ -232,6 +232,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -243,6 +244,8 @@ private:
     void tray_notice();
     void fade_in();
     void refresh_now();
+    // Starts the 3 s refresh (not while minimised) and refreshes at once.
+    void resume_refresh();
     void on_sidebar_fold_changed(bool folded);
 
     ConfigManager* config_;

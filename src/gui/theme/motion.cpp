@@ -1,6 +1,7 @@
 #include "gui/theme/motion.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -92,8 +94,13 @@ QPropertyAnimation* fade_out(QWidget* widget, int duration_ms, const QString& ea
 
 // ------------------------------------------------------------- GlowPulse
 
-GlowPulse::GlowPulse(QWidget* widget, const Glow& base, const Glow& peak, int period_ms)
-    : QObject(widget), widget_(widget), base_(base), peak_(peak), period_(period_ms > 0 ? period_ms : 1) {
+GlowPulse::GlowPulse(QWidget* widget, const Glow& base, const Glow& peak, int period_ms, int breaths)
+    : QObject(widget),
+      widget_(widget),
+      base_(base),
+      peak_(peak),
+      period_(period_ms > 0 ? period_ms : 1),
+      breaths_(std::max(1, breaths)) {
     if (widget) {
         widget->setGraphicsEffect(glow_effect(base));
         timer_ = new QTimer(widget);
@@ -109,6 +116,8 @@ QGraphicsDropShadowEffect* GlowPulse::effect() const {
 void GlowPulse::show_glow(const Glow& g) { show_on(effect(), g); }
 
 void GlowPulse::start() {
+    t_ = 0;
+    played_ = 0;
     if (reduce_motion_enabled()) {
         show_glow(base_);
         return;
@@ -118,6 +127,7 @@ void GlowPulse::start() {
 
 void GlowPulse::stop() {
     if (timer_) timer_->stop();
+    t_ = 0;
     show_glow(base_);
 }
 
@@ -138,6 +148,11 @@ Glow GlowPulse::blend(const Glow& base, const Glow& peak, double mix) {
 }
 
 void GlowPulse::step() {
+    played_ += kTickMs;
+    if (played_ >= static_cast<long long>(breaths_) * period_) {
+        stop();
+        return;
+    }
     t_ = (t_ + kTickMs) % period_;
     show_glow(blend(base_, peak_, mix_at(t_, period_)));
 }
@@ -334,6 +349,53 @@ void LoadingShimmer::paintEvent(QPaintEvent*) {
     for (const auto& [at, colour] : stops(phase_)) g.setColorAt(at, colour);
     painter.setBrush(g);
     painter.drawRoundedRect(r, radius, radius);
+}
+
+// ------------------------------------------------------------- CaretRest
+
+CaretRest::CaretRest(QObject* parent, int rest_after_ms) : QObject(parent) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(std::max(0, rest_after_ms));
+    connect(&timer_, &QTimer::timeout, this, &CaretRest::rest);
+    if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
+    flash_ms_ = QApplication::cursorFlashTime();
+    timer_.start();
+}
+
+CaretRest::~CaretRest() {
+    if (resting_) QApplication::setCursorFlashTime(flash_ms_);
+}
+
+void CaretRest::rest() {
+    timer_.stop();
+    if (resting_) return;
+    flash_ms_ = QApplication::cursorFlashTime();
+    if (flash_ms_ <= 0) return;  // the caret does not blink at all
+    resting_ = true;
+    // Every caret of a text control follows the change of the flash time.
+    QApplication::setCursorFlashTime(0);
+}
+
+void CaretRest::wake() {
+    if (resting_) {
+        resting_ = false;
+        QApplication::setCursorFlashTime(flash_ms_);
+    }
+    timer_.start();
+}
+
+bool CaretRest::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::FocusIn:
+        case QEvent::InputMethod:
+            wake();
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
 // ------------------------------------------------------ press and cursor

@@ -53,15 +53,21 @@ QPropertyAnimation* fade_in(QWidget* widget, int duration_ms = MOTION_NORMAL, co
 QPropertyAnimation* fade_out(QWidget* widget, int duration_ms = MOTION_NORMAL, const QString& ease = EASE_ACCELERATE,
                              bool hide_on_finished = true, std::function<void()> on_finished = {});
 
-// A breathing glow from `base` to `peak` and back once a period.
+// A breathing glow from `base` to `peak` and back once a period, for a
+// few breaths after each start; then it rests on `base` and wakes nothing
+// until started again (each tick repaints everything under the effect).
 class GlowPulse : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTickMs = 33;
-    GlowPulse(QWidget* widget, const Glow& base, const Glow& peak, int period_ms = MOTION_CONTINUOUS_GLOW);
+    static constexpr int kBreaths = 3;
+    GlowPulse(QWidget* widget, const Glow& base, const Glow& peak, int period_ms = MOTION_CONTINUOUS_GLOW,
+              int breaths = kBreaths);
+    // Begins the breaths again from `base`.
     void start();
     void stop();
-    // One tick: t advances 33 ms (modulo the period) and the glow follows.
+    // One tick: t advances 33 ms (modulo the period) and the glow follows;
+    // the last breath ends in stop().
     void step();
     // 0.5 - 0.5 cos(2 pi t / period).
     static double mix_at(int t_ms, int period_ms);
@@ -77,7 +83,9 @@ private:
     QPointer<QWidget> widget_;
     Glow base_, peak_;
     int period_;
+    int breaths_;
     int t_ = 0;
+    long long played_ = 0;
     QPointer<QTimer> timer_;
 };
 
@@ -174,6 +182,33 @@ protected:
 private:
     double phase_ = 0;
     QTimer timer_;
+};
+
+// The text caret blinks while the person is at it and then rests, shown
+// and still: after `rest_after_ms` without a key, click or focus change the
+// application's cursor flash time goes to 0 (each blink repaints the field
+// and what lies under it); the next key, click or focus change puts the
+// person's flash time back.  Watches the whole application; one per run.
+class CaretRest : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kRestAfterMs = 10000;
+    explicit CaretRest(QObject* parent = nullptr, int rest_after_ms = kRestAfterMs);
+    ~CaretRest() override;
+    bool resting() const { return resting_; }
+    // What the next key or click wakes the caret with.
+    int flash_ms() const { return flash_ms_; }
+    // What the timer does after `rest_after_ms` of quiet.
+    void rest();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void wake();
+    QTimer timer_;
+    int flash_ms_ = 0;
+    bool resting_ = false;
 };
 
 // Offered for any widget; no window uses them yet.
