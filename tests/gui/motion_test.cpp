@@ -238,12 +238,21 @@ TEST(Motion, ShimmerStopsAtATenth) {
 
     motion::LoadingShimmer shimmer;
     EXPECT_EQ(shimmer.size(), QSize(180, 12));
+    EXPECT_FALSE(shimmer.running());  // moves only while on screen
+    shimmer.show();
+    EXPECT_TRUE(shimmer.running());
+    shimmer.hide();
+    EXPECT_FALSE(shimmer.running());
+    shimmer.show();
     EXPECT_TRUE(shimmer.running());
     shimmer.set_phase(0.99);
     shimmer.step();
     EXPECT_NEAR(shimmer.phase(), 0.010625, 1e-9);
     shimmer.stop();
     EXPECT_FALSE(shimmer.running());
+    shimmer.hide();
+    shimmer.show();
+    EXPECT_FALSE(shimmer.running());  // stopped for good
 
     // The carrier of a ramp's number.
     motion::AnimatedValue value;

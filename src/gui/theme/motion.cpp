@@ -322,10 +322,22 @@ LoadingShimmer::LoadingShimmer(int width, int height, QWidget* parent) : QWidget
     setAttribute(Qt::WA_TranslucentBackground);
     timer_.setInterval(kTickMs);
     connect(&timer_, &QTimer::timeout, this, &LoadingShimmer::step);
-    timer_.start();
 }
 
-void LoadingShimmer::stop() { timer_.stop(); }
+void LoadingShimmer::stop() {
+    stopped_ = true;
+    timer_.stop();
+}
+
+void LoadingShimmer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!stopped_) timer_.start();
+}
+
+void LoadingShimmer::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    timer_.stop();
+}
 
 void LoadingShimmer::step() {
     phase_ = std::fmod(phase_ + kPhaseStep, 1.0);

@@ -161,7 +161,8 @@ private:
     QPointer<QVariantAnimation> ramp_;
 };
 
-// A pill that shimmers while an answer is on its way.
+// A pill that shimmers while an answer is on its way: it moves only while
+// it is on screen, and never again once stopped.
 class LoadingShimmer : public QWidget {
     Q_OBJECT
 public:
@@ -178,9 +179,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     double phase_ = 0;
+    bool stopped_ = false;
     QTimer timer_;
 };
 
