@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/caught.h"
 #include "core/clock.h"
@@ -13,8 +14,6 @@
 
 namespace orvane {
 namespace {
-
-constexpr int kTickMs = 250;
 
 long long floor_mod(long long v, long long m) { return ((v % m) + m) % m; }
 
@@ -108,6 +107,37 @@ AlarmDue alarm_due(const json& alarm, const QDateTime& now) {
     return {*hh == now.time().hour() && *mm == now.time().minute(), false};
 }
 
+std::optional<QDateTime> next_ring(const json& alarm, const QDateTime& now) {
+    if (!alarm.is_object()) return std::nullopt;
+    const auto en = alarm.find("enabled");
+    if (en == alarm.end() || !en->is_boolean() || !en->get<bool>()) return std::nullopt;
+    const QDateTime minute_start(now.date(), QTime(now.time().hour(), now.time().minute()));
+    // Every minute alarm_due can hold in is one of these: the snooze's, the
+    // alarm's time today or tomorrow, or on its date.  alarm_due decides.
+    std::vector<QDateTime> candidates;
+    const auto at = [&](const QDate& day, int minute_of_day) {
+        if (day.isValid()) candidates.emplace_back(day, QTime(minute_of_day / 60, minute_of_day % 60));
+    };
+    if (const auto to = read_hhmm(text_of(alarm, "snoozed_to")))
+        at(QDate::fromString(QString::fromStdString(text_of(alarm, "snoozed_on")), Qt::ISODate), *to);
+    const auto hh = stored_whole(alarm.value("hh", json()));
+    const auto mm = stored_whole(alarm.value("mm", json()));
+    if (hh && mm && *hh >= 0 && *hh < 24 && *mm >= 0 && *mm < 60) {
+        const int minute = static_cast<int>(*hh * 60 + *mm);
+        at(now.date(), minute);
+        at(now.date().addDays(1), minute);
+        at(QDate::fromString(QString::fromStdString(text_of(alarm, "on")), Qt::ISODate), minute);
+    }
+    std::optional<QDateTime> best;
+    for (const QDateTime& c : candidates) {
+        // A minute a change to summer time skips moves on; alarm_due then
+        // refuses it, as the skipped minute never comes.
+        if (!c.isValid() || c < minute_start || (best && c >= *best)) continue;
+        if (alarm_due(alarm, c).due) best = c;
+    }
+    return best;
+}
+
 std::optional<AlarmOnDay> alarm_on_day(const json& alarm, std::string_view day, const QDateTime& now) {
     if (!alarm.is_object()) return std::nullopt;
     const auto hh = stored_whole(alarm.value("hh", json()));
@@ -164,9 +194,11 @@ ClockEngine::ClockEngine(ConfigManager* config, QObject* parent) : QObject(paren
         log_caught("clock engine: read the alarms");
         alarms_ = json::array();
     }
-    timer_.setInterval(kTickMs);
-    connect(&timer_, &QTimer::timeout, this, &ClockEngine::tick);
-    timer_.start();
+    timer_.setSingleShot(true);
+    // A coarse timer may fire some seconds early or late on a long wait.
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &ClockEngine::wake);
+    plan();
 }
 
 ClockEngine::~ClockEngine() { timer_.stop(); }
@@ -178,6 +210,7 @@ json* ClockEngine::find(const std::string& id) {
 }
 
 void ClockEngine::save() {
+    plan();
     if (!config_) return;
     try {
         config_->set({"clock", "alarms"}, alarms_);
@@ -295,7 +328,47 @@ void ClockEngine::dismiss_alarm(const std::string& id) {
     emit changed();
 }
 
-void ClockEngine::shutdown() { timer_.stop(); }
+void ClockEngine::shutdown() {
+    stopped_ = true;
+    look_at_.reset();
+    timer_.stop();
+}
+
+std::optional<double> ClockEngine::next_look() const {
+    if (!look_at_) return std::nullopt;
+    return std::max(0.0, *look_at_ - now());
+}
+
+void ClockEngine::plan() {
+    if (stopped_) return;
+    const double t = now();
+    const QDateTime local = local_from_epoch(t);
+    // Any alarm that is on keeps the cap: one whose next minute cannot be
+    // named now (its time skipped by summer time today) still rings later.
+    bool any_on = false;
+    double wait = WAKE_CAP_SECONDS;
+    for (const json& a : alarms_) {
+        const auto en = a.is_object() ? a.find("enabled") : a.end();
+        if (!a.is_object() || en == a.end() || !en->is_boolean() || !en->get<bool>()) continue;
+        any_on = true;
+        // A ring due in this minute is looked at now; a minute starts on a
+        // whole epoch second, so a wake there reads the new minute.
+        if (const auto when = next_ring(a, local))
+            wait = std::min(wait, std::max(0.0, static_cast<double>(when->toSecsSinceEpoch()) - t));
+    }
+    if (!any_on) {
+        look_at_.reset();
+        timer_.stop();
+        return;
+    }
+    look_at_ = t + wait;
+    timer_.start(static_cast<int>(std::ceil(clock().real_wait(wait) * 1000.0)));
+}
+
+void ClockEngine::wake() {
+    tick();
+    plan();
+}
 
 void ClockEngine::tick() {
     const QDateTime now = local_now();

@@ -1,7 +1,9 @@
 // The alarm clock of this computer.  One engine owns every alarm, keeps the
-// list in config.json (clock.alarms), looks four times a second for an
-// alarm whose minute has come and signals the ring; the card and the tone
-// are the alarm card's business.  Alarms belong to this computer and are
+// list in config.json (clock.alarms), wakes when the next alarm's minute
+// comes and signals the ring; the card and the tone are the alarm card's
+// business.  With no alarm on it sleeps until the list changes; with one on
+// it looks at least every WAKE_CAP_SECONDS, so a clock that was set, moved
+// to summer time or stood still through a suspend is read again soon.  Alarms belong to this computer and are
 // never synced.  Exactly one engine exists: the application makes it at
 // start-up and everything else reaches it through the application's getter
 // (two engines would ring every alarm twice).  GUI thread only.
@@ -61,6 +63,11 @@ struct AlarmOnDay {
     int minute = 0;  // of the day
     std::string state;
 };
+// The start of the first minute, from the minute `now` lies in on, in
+// which the alarm rings (alarm_due holds); nothing when it would not ring
+// today, tomorrow or on its date.
+std::optional<QDateTime> next_ring(const json& alarm, const QDateTime& now);
+
 // What the alarm does on the ISO date `day`, read at the local `now`; days
 // gone by only as `last_fired` records them.  Nothing when it has nothing
 // to do with that day.
@@ -69,8 +76,11 @@ std::optional<AlarmOnDay> alarm_on_day(const json& alarm, std::string_view day, 
 class ClockEngine : public QObject {
     Q_OBJECT
 public:
-    // Loads the list (an unreadable configuration gives none) and starts
-    // the 250 ms tick.
+    // The longest the engine sleeps while an alarm is on.
+    static constexpr double WAKE_CAP_SECONDS = 15.0;
+
+    // Loads the list (an unreadable configuration gives none) and plans
+    // the first wake.
     explicit ClockEngine(ConfigManager* config, QObject* parent = nullptr);
     ~ClockEngine() override;
 
@@ -94,10 +104,14 @@ public:
     // `minutes` 0: the alarm's own snooze length.
     std::optional<json> snooze_alarm(const std::string& id, long long minutes = 0);
     void dismiss_alarm(const std::string& id);
+    // Stops the wakes for good.
     void shutdown();
 
-    // One look at the current minute: what the timer runs every 250 ms.
+    // One look at the current minute: what a wake runs.
     void tick();
+    // Seconds of the clock until the engine looks next; nothing while it
+    // sleeps until a change.
+    std::optional<double> next_look() const;
 
 signals:
     void changed();
@@ -107,10 +121,15 @@ signals:
 private:
     json* find(const std::string& id);
     void save();
+    // Plans the next wake from the list and the clock.
+    void plan();
+    void wake();
 
     ConfigManager* config_;
     json alarms_ = json::array();
     QTimer timer_;
+    bool stopped_ = false;
+    std::optional<double> look_at_;  // epoch seconds of the planned look
 };
 
 }  // namespace orvane

@@ -82,6 +82,112 @@ TEST_F(ClockEngineTest, TheTimerRingsWithoutAnyoneTicking) {
     EXPECT_EQ(fired.count(), 1);
 }
 
+TEST_F(ClockEngineTest, TheEngineSleepsUntilTheNextRingOrItsCap) {
+    ClockEngine engine(config.get());
+    const double cap = ClockEngine::WAKE_CAP_SECONDS;
+    EXPECT_FALSE(engine.next_look()) << "no alarm: nothing to wake for";
+    const std::string daily = engine.add_alarm("Wake up", 7, 0, true)["id"];
+    EXPECT_DOUBLE_EQ(*engine.next_look(), 1.0);  // 06:59:59
+    engine.toggle_alarm(daily);
+    EXPECT_FALSE(engine.next_look()) << "only a switched-off alarm";
+    engine.toggle_alarm(daily);
+
+    struct Case {
+        const char* what;
+        QDateTime now;
+        std::optional<double> want;  // nothing: the cap
+    };
+    const std::vector<Case> cases{
+        {"seconds before the ring", at(2026, 3, 28, 6, 59, 50), 10.0},
+        {"inside the ring's minute", at(2026, 3, 28, 7, 0, 30), 0.0},
+        {"hours before the ring", at(2026, 3, 28, 3, 0, 0), std::nullopt},
+        {"before the next day's ring, summer time begun", at(2026, 3, 29, 6, 59, 58), 2.0},
+    };
+    for (const Case& c : cases) {
+        clock.set_local(c.now);
+        engine.dismiss_alarm(daily);  // plans again without a change
+        ASSERT_TRUE(engine.next_look()) << c.what;
+        EXPECT_DOUBLE_EQ(*engine.next_look(), c.want.value_or(cap)) << c.what;
+    }
+
+    // After its ring the next look is tomorrow's (so the cap); a snooze
+    // brings it to the snooze's minute.
+    clock.set_local(at(2026, 3, 28, 7, 0, 0));
+    engine.tick();
+    EXPECT_EQ(engine.alarms()[0]["last_fired"], "2026-03-28 07:00");
+    EXPECT_DOUBLE_EQ(*engine.next_look(), cap);
+    clock.set_local(at(2026, 3, 28, 7, 0, 55));
+    engine.snooze_alarm(daily, 1);
+    EXPECT_DOUBLE_EQ(*engine.next_look(), 5.0);
+
+    engine.remove_alarm(daily);
+    EXPECT_FALSE(engine.next_look());
+    engine.shutdown();
+    engine.add_alarm("After the end", 7, 5, true);
+    EXPECT_FALSE(engine.next_look()) << "a stopped engine stays asleep";
+}
+
+TEST_F(ClockEngineTest, NextRingTable) {
+    const QDateTime now = at(2026, 3, 28, 8, 0, 20);
+    const json daily{{"hh", 7}, {"mm", 0}, {"repeat", true}, {"enabled", true}, {"last_fired", ""}};
+    json rang_now = daily;
+    rang_now["hh"] = 8;
+    rang_now["last_fired"] = "2026-03-28 08:00";
+    json later_today = daily;
+    later_today["hh"] = 9;
+    later_today["mm"] = 30;
+    json dated = later_today;
+    dated["repeat"] = false;
+    dated["on"] = "2026-04-02";
+    json dated_past = dated;
+    dated_past["on"] = "2026-03-27";
+    json snoozed = dated_past;
+    snoozed["snoozed_to"] = "08:09";
+    snoozed["snoozed_on"] = "2026-03-28";
+    json off = daily;
+    off["enabled"] = false;
+    json skipped_hour = daily;  // 02:30 does not come on the 29th in Berlin
+    skipped_hour["hh"] = 2;
+    skipped_hour["mm"] = 30;
+    struct Case {
+        const char* what;
+        const json& alarm;
+        std::optional<QDateTime> want;
+    };
+    const std::vector<Case> cases{
+        {"passed today: tomorrow", daily, at(2026, 3, 29, 7, 0)},
+        {"rang this minute: tomorrow", rang_now, at(2026, 3, 29, 8, 0)},
+        {"later today", later_today, at(2026, 3, 28, 9, 30)},
+        {"on its date", dated, at(2026, 4, 2, 9, 30)},
+        {"its date has gone", dated_past, std::nullopt},
+        {"a snooze", snoozed, at(2026, 3, 28, 8, 9)},
+        {"switched off", off, std::nullopt},
+        {"a minute summer time skips", skipped_hour, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = next_ring(c.alarm, now);
+        EXPECT_EQ(got.has_value(), c.want.has_value()) << c.what;
+        if (got && c.want) {
+            EXPECT_EQ(*got, *c.want) << c.what;
+        }
+    }
+}
+
+TEST_F(ClockEngineTest, AWakeAfterTheClockJumpedRingsAndASnoozeRingsOnItsOwn) {
+    ClockEngine engine(config.get());
+    QSignalSpy fired(&engine, &ClockEngine::alarm_fired);
+    const std::string id = engine.add_alarm("Standup", 9, 15, true)["id"];
+    // The computer slept from 06:59:59 and woke inside the alarm's minute.
+    clock.set_local(at(2026, 3, 28, 9, 15, 40));
+    QTRY_COMPARE_WITH_TIMEOUT(fired.count(), 1, 3000);
+    engine.snooze_alarm(id, 5);
+    clock.set_local(at(2026, 3, 28, 9, 20, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(fired.count(), 2, 3000);
+    EXPECT_FALSE(fired.at(1).at(0).value<json>().contains("snoozed_to"));
+    QTest::qWait(100);
+    EXPECT_EQ(fired.count(), 2);
+}
+
 TEST_F(ClockEngineTest, SnoozesRingOnceAtTheirMinuteAlsoAcrossMidnight) {
     ClockEngine engine(config.get());
     engine.shutdown();
