@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <filesystem>
+#include <functional>
+#include <utility>
+
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -13,12 +20,35 @@ namespace orvane {
 
 namespace {
 constexpr double kWarningGap = 60.0;  // seconds between two failure warnings
+
+// What tells one state of the file from another: its size and change
+// times, and where the system has them its device and inode (a file
+// replaced by a rename is another file).  Nothing when it cannot be read.
+std::optional<StoreWriter::FileStamp> file_stamp(const std::string& path) {
+#if defined(__unix__)
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return StoreWriter::FileStamp{static_cast<std::uintmax_t>(st.st_size),
+                                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                                  static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec,
+                                  static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+#else
+    std::error_code ec;
+    const std::filesystem::path p(std::u8string(path.begin(), path.end()));
+    const auto size = std::filesystem::file_size(p, ec);
+    if (ec) return std::nullopt;
+    const auto time = std::filesystem::last_write_time(p, ec);
+    if (ec) return std::nullopt;
+    return StoreWriter::FileStamp{size, static_cast<std::int64_t>(time.time_since_epoch().count()), 0, 0, 0};
+#endif
+}
 }  // namespace
 
 StoreWriter::StoreWriter(std::string path, Snapshot snapshot) : StoreWriter(std::move(path), std::move(snapshot), Options{}) {}
 
 StoreWriter::StoreWriter(std::string path, Snapshot snapshot, Options options)
     : path_(std::move(path)), snapshot_(std::move(snapshot)), options_(std::move(options)) {
+    if (const auto stamp = file_stamp(path_)) file_size_ = stamp->size;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -31,11 +61,19 @@ StoreWriter::~StoreWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
+double StoreWriter::background_wait() const {
+    const double by_size = options_.background_bytes_per_hour > 0
+                               ? static_cast<double>(file_size_) * 3600.0 / options_.background_bytes_per_hour
+                               : 0.0;
+    return std::max(options_.background_delay, by_size);
+}
+
 void StoreWriter::changed(SaveUrgency urgency) {
-    const double due = monotonic_now() + (urgency == SaveUrgency::Soon ? options_.soon_delay : options_.background_delay);
+    const double t = monotonic_now();
     bool sooner = false;
     {
         std::lock_guard lock(mu_);
+        const double due = t + (urgency == SaveUrgency::Soon ? options_.soon_delay : background_wait());
         ++changes_;
         if (due < due_) {
             due_ = due;
@@ -89,6 +127,11 @@ std::uint64_t StoreWriter::writes() const {
     return writes_;
 }
 
+std::uint64_t StoreWriter::unchanged() const {
+    std::lock_guard lock(mu_);
+    return unchanged_;
+}
+
 std::uint64_t StoreWriter::failures() const {
     std::lock_guard lock(mu_);
     return failures_;
@@ -122,9 +165,14 @@ void StoreWriter::run() {
             const Outcome outcome = attempt();
             lock.lock();
             writing_ = false;
+            if (last_written_) file_size_ = last_written_->file.size;
             finished_ = gen;
             switch (outcome) {
                 case Outcome::Written: ++writes_; break;
+                case Outcome::Unchanged:
+                    ++writes_;
+                    ++unchanged_;
+                    break;
                 case Outcome::ReadOnly: keep_file_ = true; break;
                 case Outcome::Failed:
                     ++failures_;
@@ -150,8 +198,15 @@ void StoreWriter::run() {
 StoreWriter::Outcome StoreWriter::attempt() {
     try {
         const std::string text = snapshot_();
+        const std::size_t hash = std::hash<std::string>{}(text);
+        if (last_written_ && last_written_->hash == hash && last_written_->length == text.size()) {
+            const auto stamp = file_stamp(path_);
+            if (stamp && *stamp == last_written_->file) return Outcome::Unchanged;
+        }
+        last_written_.reset();
         if (options_.write) options_.write(path_, text);
         else write_text_atomic(path_, text);
+        if (const auto stamp = file_stamp(path_)) last_written_ = Written{hash, text.size(), *stamp};
         return Outcome::Written;
     } catch (const ReadOnlyFile& e) {
         // A person made the file read-only: said once, never tried again.

@@ -14,8 +14,15 @@
 //   SaveUrgency::Background  the program's own bookkeeping (the monitor's
 //                            minutes, activity lines, nudge counts): written
 //                            within a minute, so a busy tick writes the file
-//                            at most once a minute.
+//                            at most once a minute.  A large file waits
+//                            longer, so its bookkeeping costs at most
+//                            background_bytes_per_hour of writes (a 3 MB
+//                            file: every six minutes).
 // Any write takes everything changed so far, whatever its urgency.
+//
+// A write whose text is the one this writer wrote last, to a file nobody
+// touched since (same size and modification time), is left out: the disk
+// already holds it.  Bookkeeping that changed nothing costs no write.
 //
 // flush() waits until every change made before the call has been written
 // (or its write has failed).  The destructor flushes and ends the thread, so
@@ -40,6 +47,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -69,6 +77,9 @@ public:
         double soon_delay = 0.0;
         double background_delay = 60.0;
         double retry_delay = 60.0;
+        // The bytes bookkeeping may write an hour: a file larger than this
+        // over sixty waits that much longer after a Background change.
+        double background_bytes_per_hour = 30.0 * 1024 * 1024;
         // Logged once when the file turns out to be read-only to its owner,
         // with one %s for the file layer's words; nothing is written after.
         std::string read_only_warning = "A store file is not saved (%s); changes are kept in memory only for this run";
@@ -115,16 +126,31 @@ public:
     // moving it they call this to let the writer catch up.
     void wait_idle();
 
-    // Writes that succeeded and writes that failed so far.
+    // Writes that succeeded (one left out as the file already held its text
+    // counts) and writes that failed so far.
     std::uint64_t writes() const;
+    // Writes left out because the file already held their text.
+    std::uint64_t unchanged() const;
     std::uint64_t failures() const;
+
+    // How the file looked: size, modification and change times, device
+    // and inode (zero where the system has none).
+    struct FileStamp {
+        std::uintmax_t size = 0;
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
 
 private:
     static constexpr double kNever = std::numeric_limits<double>::infinity();
 
     void run();
-    enum class Outcome { Written, Failed, ReadOnly };
+    enum class Outcome { Written, Unchanged, Failed, ReadOnly };
     bool write_wanted(double t) const;  // with mu_ held
+    double background_wait() const;     // with mu_ held
     Outcome attempt();                  // without mu_
 
     const std::string path_;
@@ -143,9 +169,19 @@ private:
     bool retry_ = false;            // the last write failed: try again at due_
     bool stopping_ = false;
     bool keep_file_ = false;        // nothing is written this run
+    std::uintmax_t file_size_ = 0;  // the file's size at the start or last write
     std::uint64_t writes_ = 0;
+    std::uint64_t unchanged_ = 0;
     std::uint64_t failures_ = 0;
     double last_warning_ = -kNever;  // writer thread only
+    // What this writer wrote last and how the file looked right after:
+    // writer thread only.
+    struct Written {
+        std::size_t hash = 0;
+        std::size_t length = 0;
+        FileStamp file;
+    };
+    std::optional<Written> last_written_;
 
     std::thread thread_;  // last: started once everything above is set up
 };

@@ -8,7 +8,8 @@
 // file to the store's writer (core/store_writer.h), which writes it on its
 // own thread.  A change of a day, a task or a rule is on disk within a
 // second; the counters and activity lines (what the monitor's tick writes)
-// within a minute.  No reader waits on the disk.  Signals are emitted after
+// within a minute, or for a file of many full days within the few minutes
+// its writer's byte budget allows.  No reader waits on the disk.  Signals are emitted after
 // the lock is released, on the calling thread.
 #pragma once
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -143,6 +145,85 @@ TEST_F(StoreWriterTest, FlushWritesPendingChangesThroughTheStoreFileLayer) {
     }
     // Going away writes what was still waiting.
     EXPECT_EQ(test::read_bytes(path), "2");
+}
+
+TEST_F(StoreWriterTest, TheSameTextIsNotWrittenAgainUnlessTheFileChangedMeanwhile) {
+    namespace fs = std::filesystem;
+    const std::string path = dir_.file("c.json");
+    std::string text = "same";
+    std::mutex text_mu;
+    StoreWriter w(path, [&] {
+        std::lock_guard lock(text_mu);
+        return text;
+    });
+    const auto change = [&](const char* to) {
+        {
+            std::lock_guard lock(text_mu);
+            text = to;
+        }
+        w.changed(SaveUrgency::Soon);
+        w.flush();
+    };
+    change("same");
+    ASSERT_EQ(test::read_bytes(path), "same");
+    const auto first_time = fs::last_write_time(path);
+
+    // Bookkeeping that changed nothing: the file is left as it is.
+    change("same");
+    EXPECT_EQ(w.unchanged(), 1u);
+    EXPECT_EQ(w.writes(), 2u);
+    EXPECT_EQ(fs::last_write_time(path), first_time);
+
+    // Whatever happened to the file since, the text is written again.
+    struct Case {
+        const char* what;
+        std::function<void()> meddle;
+    };
+    const std::vector<Case> cases{
+        {"replaced by another file of the same size",
+         [&] {
+             test::write_bytes(path + ".other", "othr");
+             fs::rename(path + ".other", path);
+         }},
+        {"written over in place", [&] {
+             test::write_bytes(path, "othr");
+             fs::last_write_time(path, first_time - std::chrono::hours(2));
+         }},
+        {"removed", [&] { fs::remove(path); }},
+        {"touched with the same bytes", [&] { fs::last_write_time(path, first_time - std::chrono::hours(1)); }},
+    };
+    for (const Case& c : cases) {
+        c.meddle();
+        const auto before = w.unchanged();
+        change("same");
+        EXPECT_EQ(w.unchanged(), before) << c.what;
+        EXPECT_EQ(test::read_bytes(path), "same") << c.what;
+        EXPECT_NE(fs::last_write_time(path), first_time - std::chrono::hours(1)) << c.what;
+    }
+    change("new!");
+    EXPECT_EQ(test::read_bytes(path), "new!");
+    change("same");
+    EXPECT_EQ(test::read_bytes(path), "same");
+}
+
+TEST_F(StoreWriterTest, ALargeFilesBookkeepingWaitsLongerThePersonsChangeDoesNot) {
+    // 1 byte a second of bookkeeping: a 120-byte file waits two minutes.
+    StoreWriter::Options o = store_.options();
+    o.background_bytes_per_hour = 3600;
+    const std::string path = dir_.file("big.json");
+    test::write_bytes(path, QByteArray(120, 'x'));  // the file as the store found it
+    StoreWriter w(path, [this] { return store_.snapshot(); }, o);
+    store_.change(w, SaveUrgency::Background);
+    clk_.advance(61);
+    w.wait_idle();
+    EXPECT_TRUE(store_.writes().empty()) << "a minute is not enough for 120 bytes";
+    clk_.advance(60);
+    w.wait_idle();
+    EXPECT_EQ(store_.writes(), (std::vector<std::string>{"1"}));
+    store_.change(w, SaveUrgency::Background);
+    store_.change(w, SaveUrgency::Soon);
+    w.wait_idle();
+    EXPECT_EQ(store_.writes().back(), "3") << "the person's change goes at once, bookkeeping with it";
 }
 
 TEST_F(StoreWriterTest, FailedWriteIsLoggedKeptAndTriedAgain) {
