@@ -955,9 +955,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         if (!try_resume()) resume->start();
     });
     // The first nudge card of a run pays for its fonts, styles and pixmaps;
-    // one built and thrown away soon after the start pays that early, so a
-    // real card meets its construction budget.
-    QTimer::singleShot(3000, &application, [] {
+    // one built and thrown away soon after a start with the window pays
+    // that early, so a real card meets its construction budget.  A quiet
+    // start builds no card nobody sees: its first real card pays.
+    if (!quiet_start) QTimer::singleShot(3000, &application, [] {
         try {
             QElapsedTimer t;
             t.start();

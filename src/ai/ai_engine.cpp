@@ -113,8 +113,12 @@ std::shared_ptr<const MessagesClient> AIEngine::build_client() {
     if (mode == "hosted") {
         const std::string token = hosted_token();
         if (token.empty()) {
-            // Nothing is cached, so signing in takes effect at the next request.
-            log::info("AI client: hosted mode and nobody is signed in");
+            // Nothing is cached, so signing in takes effect at the next
+            // request.  Said once a minute: the monitor asks every tick.
+            static std::atomic<double> last_said{-1e300};
+            const double t = now();
+            if (double was = last_said.load(); t - was >= 60.0 && last_said.compare_exchange_strong(was, t))
+                log::info("AI client: hosted mode and nobody is signed in");
             return nullptr;
         }
         return make_client(backend.empty() ? settings::hosted_backend_url(config_) : backend, token, "hosted");

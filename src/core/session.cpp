@@ -1,9 +1,11 @@
 #include "core/session.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 
 #include "core/caught.h"
+#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/credentials.h"
 #include "core/log.h"
@@ -113,7 +115,11 @@ std::optional<std::pair<std::string, std::string>> load_session(ConfigManager& c
     if (read.ok()) {
         stored = trim(read.value);
     } else if (read.failed()) {
-        log::infof("session token: reading the credential store failed: %s", read.error);
+        // Once a minute: a signed-out run asks at every monitor tick.
+        static std::atomic<double> last_said{-1e300};
+        const double t = now();
+        if (double was = last_said.load(); t - was >= 60.0 && last_said.compare_exchange_strong(was, t))
+            log::infof("session token: reading the credential store failed: %s", read.error);
     }
 
     const std::string memory = memory_token();
