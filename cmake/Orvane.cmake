@@ -15,6 +15,15 @@ if(ORVANE_ASAN)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A sanitizer build runs the same tests several times slower (a Debug build
+# with AddressSanitizer takes minutes over the thousand-round race of the
+# triggered-nudge list): the ctest deadlines of the test programs stretch by
+# this factor there; what a test checks stays the same.
+set(ORVANE_TEST_TIMEOUT_SCALE 1)
+if(ORVANE_ASAN OR ORVANE_TSAN)
+  set(ORVANE_TEST_TIMEOUT_SCALE 10)
+endif()
+
 if(ORVANE_FUZZ)
   # Coverage guidance and the sanitizers for everything; only the fuzz
   # programs link libFuzzer's main.
@@ -108,11 +117,12 @@ function(orvane_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${test_main} GTest::gtest GTest::gmock orvane_warnings)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp>)
+  math(EXPR timeout "120 * ${ORVANE_TEST_TIMEOUT_SCALE}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}"
-               TIMEOUT 120)
+               TIMEOUT ${timeout})
   if(ARG_THREADS)
     orvane_label_threads(${name} ${ARG_LABEL})
   endif()
