@@ -21,9 +21,10 @@ std::string path_locked() { return g_path.empty() ? app_data_root() + "/" + FILE
 json fresh() { return json{{"by_month", json::object()}, {"daily", json::object()}, {"_version", 1}}; }
 
 // The ledger as the file holds it; a fresh one when the file is missing.  An
-// unreadable file is set aside as ".bad" first, so the next save cannot
-// destroy what is in it.
-json load_locked(const std::string& path) {
+// unreadable file is set aside first, so the next save cannot destroy what
+// is in it; when it cannot be moved, `keep_file` (if given) is set and the
+// caller must not save over it.
+json load_locked(const std::string& path, bool* keep_file = nullptr) {
     const StoreFile f = read_store_file(path);
     if (f.state == FileState::Missing) return fresh();
     const char* why = nullptr;
@@ -39,8 +40,14 @@ json load_locked(const std::string& path) {
     }
     if (why) {
         log::infof("usage_stats: load failed (%s) - starting fresh", why);
-        set_aside_bad(path);
-        log::warningf("usage_stats: the unreadable ledger was set aside as %s.bad", FILE_NAME);
+        if (set_aside_bad(path).empty()) {
+            log::warningf("usage_stats: the unreadable ledger %s could not be set aside; it is left as it is and "
+                          "nothing is saved over it",
+                          FILE_NAME);
+            if (keep_file) *keep_file = true;
+        } else {
+            log::warningf("usage_stats: the unreadable ledger %s was set aside", FILE_NAME);
+        }
         return fresh();
     }
     if (!j.contains("by_month")) j["by_month"] = json::object();
@@ -117,7 +124,9 @@ void record_usage(const std::string& model, const json& usage) {
 
         std::lock_guard lock(g_mu);
         const std::string path = path_locked();
-        json ledger = load_locked(path);
+        bool keep_file = false;
+        json ledger = load_locked(path, &keep_file);
+        if (keep_file) return;
         const QDate today = local_now().date();
         const std::string month = today.toString(QStringLiteral("yyyy-MM")).toStdString();
         const std::string day = today.toString(QStringLiteral("yyyy-MM-dd")).toStdString();

@@ -122,7 +122,8 @@ void sweep_config_copies(const std::string& config_path, const std::string& key,
         } catch (...) {
             log_caught("plaintext_sweep: sweep_config_copies (sweep_stale_temp)");
         }
-        scrub_copy(path + QStringLiteral(".bad"), key, label);
+        for (const std::string& copy : damaged_copies(config_path))
+            scrub_copy(QString::fromStdString(copy), key, label);
         const QDir snapshots(QFileInfo(path).absolutePath() + QStringLiteral("/backups/data"));
         if (!snapshots.exists()) return;
         const QStringList folders = snapshots.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);

@@ -1,6 +1,7 @@
 // Removes a plain-text secret from the copies of config.json that can outlive
-// a scrub of config.json itself: a stale config.json.tmp, config.json.bad and
-// the config.json of every snapshot under backups/data.
+// a scrub of config.json itself: a stale config.json.tmp, its damaged copies
+// (config.json.bad, config.json.bad.1, ...) and the config.json of every
+// snapshot under backups/data.
 #pragma once
 
 #include <string>

@@ -694,26 +694,148 @@ void migrate(const std::vector<std::string>& paths) {
     }
 }
 
+namespace {
+
+// Damaged copies of one store take the names "<file>.bad", "<file>.bad.1",
+// "<file>.bad.2", ... in the order they were set aside: a new copy always
+// goes after the newest one, so the lowest number is the oldest copy.
+// Names above this are never used; when the newest copy sits at it, the
+// kept copies move down to the lowest free names first, in their order.
+constexpr int kLastCopySlot = 100;
+// How many damaged copies of one store are kept.  Damage that repeats (a
+// disk that keeps failing, another program that keeps writing the file)
+// must not fill the disk, and the first copies after damage are the ones
+// worth keeping for a look; five covers a few runs of repeated damage.
+constexpr std::size_t kKeptCopies = 5;
+// And never more bytes of them per store than this: the size of the largest
+// store file a load reads at all (kStoreFileCap), so one copy of any store
+// always fits, and a handful of ordinary ones.  The newest copy is kept
+// whatever its size; only older copies of the same store go.
+constexpr std::uintmax_t kKeptCopyBytes = kStoreFileCap;
+
+fs::path copy_slot(const fs::path& p, int slot) {
+    fs::path out = p;
+    out += slot == 0 ? std::string(".bad") : ".bad." + std::to_string(slot);
+    return out;
+}
+
+// Nothing at all holds the name (not even a dangling link).
+bool name_free(const fs::path& p) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(p, ec);
+    return st.type() == fs::file_type::not_found;
+}
+
+struct DamagedCopy {
+    int slot;
+    fs::path path;
+    std::uintmax_t bytes;
+};
+
+// The damaged copies of a store, oldest first: the regular files and links
+// under its copy names.  A folder or anything else that holds a name is no
+// copy; it keeps its name and is never touched.
+std::vector<DamagedCopy> damaged_copies_of(const fs::path& p) {
+    std::vector<DamagedCopy> out;
+    for (int slot = 0; slot <= kLastCopySlot; ++slot) {
+        const fs::path name = copy_slot(p, slot);
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(name, ec);
+        if (ec) continue;
+        if (fs::is_regular_file(st)) {
+            const std::uintmax_t size = fs::file_size(name, ec);
+            out.push_back({slot, name, ec ? 0 : size});
+        } else if (fs::is_symlink(st)) {
+            out.push_back({slot, name, 0});
+        }
+    }
+    return out;
+}
+
+// The first free name after the newest copy, or -1.
+int next_free_slot(const fs::path& p, const std::vector<DamagedCopy>& copies) {
+    for (int slot = copies.empty() ? 0 : copies.back().slot + 1; slot <= kLastCopySlot; ++slot)
+        if (name_free(copy_slot(p, slot))) return slot;
+    return -1;
+}
+
+// Moves the kept copies down to the lowest free names, keeping their order;
+// each goes only to a name nothing holds.
+void compact_copies(const fs::path& p, std::vector<DamagedCopy>& copies) {
+    int floor = 0;
+    for (DamagedCopy& c : copies) {
+        for (int slot = floor; slot < c.slot; ++slot) {
+            const fs::path to = copy_slot(p, slot);
+            if (!name_free(to)) continue;
+            std::error_code ec;
+            fs::rename(c.path, to, ec);
+            if (!ec) {
+                c.slot = slot;
+                c.path = to;
+            }
+            break;
+        }
+        floor = c.slot + 1;
+    }
+}
+
+// Removes the oldest copies while there are more than kKeptCopies or more
+// than kKeptCopyBytes of them; the newest copy always stays.
+void bound_copies(const fs::path& p, std::vector<DamagedCopy> copies) {
+    std::uintmax_t bytes = 0;
+    for (const DamagedCopy& c : copies) bytes += c.bytes;
+    std::size_t first = 0;
+    while (copies.size() - first > 1 && (copies.size() - first > kKeptCopies || bytes > kKeptCopyBytes)) {
+        const DamagedCopy& oldest = copies[first];
+        std::error_code ec;
+        fs::remove(oldest.path, ec);
+        if (ec) {
+            log::warningf("The oldest damaged copy %s could not be removed (%s)", from_fs(oldest.path.filename()),
+                          ec.message());
+            return;
+        }
+        log::infof("Removed the oldest damaged copy %s of %s (%d copies and %d MiB are kept per store)",
+                   from_fs(oldest.path.filename()), from_fs(p.filename()), kKeptCopies, kKeptCopyBytes >> 20);
+        bytes -= oldest.bytes;
+        ++first;
+    }
+}
+
+}  // namespace
+
 std::string set_aside_bad(const std::string& path) {
     const fs::path p = to_fs(path);
-    std::error_code ec;
-    fs::path bad = p;
-    bad += ".bad";
-    // An older copy of that name is replaced, when it is a file.
-    const fs::file_status old = fs::symlink_status(bad, ec);
-    if (fs::is_regular_file(old) || fs::is_symlink(old)) fs::remove(bad, ec);
-    fs::rename(p, bad, ec);
-    if (!ec) return from_fs(bad);
-    // Something that is no file holds the name (or the rename failed): the
-    // first free name after it.
-    for (int i = 1; i <= 100; ++i) {
-        fs::path next = p;
-        next += ".bad." + std::to_string(i);
-        if (fs::exists(fs::symlink_status(next, ec))) continue;
-        fs::rename(p, next, ec);
-        if (!ec) return from_fs(next);
+    std::vector<DamagedCopy> copies = damaged_copies_of(p);
+    int slot = next_free_slot(p, copies);
+    if (slot < 0) {
+        compact_copies(p, copies);
+        slot = next_free_slot(p, copies);
+    }
+    // A name that cannot take the file (the rename failed) is passed over
+    // for the next free one; an earlier copy is never replaced.
+    for (; slot >= 0 && slot <= kLastCopySlot; ++slot) {
+        const fs::path to = copy_slot(p, slot);
+        if (!name_free(to)) continue;
+        std::error_code ec;
+        fs::rename(p, to, ec);
+        if (ec) continue;
+        log::infof("Damaged store file %s set aside as %s", from_fs(p.filename()), from_fs(to.filename()));
+        std::error_code size_ec;
+        const fs::file_status st = fs::symlink_status(to, size_ec);
+        if (fs::is_regular_file(st) || fs::is_symlink(st)) {
+            const std::uintmax_t size = fs::is_regular_file(st) ? fs::file_size(to, size_ec) : 0;
+            copies.push_back({slot, to, size_ec ? 0 : size});
+            bound_copies(p, std::move(copies));
+        }
+        return from_fs(to);
     }
     return {};
+}
+
+std::vector<std::string> damaged_copies(const std::string& path) {
+    std::vector<std::string> out;
+    for (const DamagedCopy& c : damaged_copies_of(to_fs(path))) out.push_back(from_fs(c.path));
+    return out;
 }
 
 std::string set_aside_undecryptable(const std::string& path) {

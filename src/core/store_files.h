@@ -161,13 +161,19 @@ void migrate(const std::vector<std::string>& paths);
 
 // ---------------------------------------------------------- setting aside
 
-// Moves an unreadable store file to "<path>.bad" (replacing an older copy
-// of that name), or when that cannot be, to the first free name of
-// "<path>.bad.1", "<path>.bad.2", ...  Answers the new path, or empty text
-// when the file could not be moved at all: the store must then not write
-// over it for the rest of the run.  Each store's load decides whether to
-// call it.
+// Moves an unreadable store file aside, never over an earlier copy: the
+// first copy is "<path>.bad", later ones "<path>.bad.1", "<path>.bad.2", ...
+// in the order they were set aside (a name that something other than a
+// file holds, such as a folder, is passed over).  Each store keeps its
+// newest five copies and no more than 64 MiB of them; older copies of the
+// same store go first, and the newest always stays.  Logs the file's name
+// and the copy's.  Answers the new path, or empty text when the file could
+// not be moved at all: the store must then not write over it for the rest
+// of the run.  Each store's load decides whether to call it.
 std::string set_aside_bad(const std::string& path);
+
+// The damaged copies set_aside_bad keeps of the store at `path`, oldest first.
+std::vector<std::string> damaged_copies(const std::string& path);
 
 // Moves the file to the first free name of "<path>.undecryptable",
 // "<path>.undecryptable.1", ... and logs a warning.  Answers the new path, or

@@ -303,7 +303,7 @@ RhythmStore::RhythmStore(std::string path, QObject* parent) : QObject(parent), p
     }
     // Kept for a look later; the next report is written fresh.
     log::warningf("Rhythm report unreadable (%s); set aside", why);
-    set_aside_keeping_older(path_);
+    keep_file_ = set_aside_bad(path_).empty();
 }
 
 std::optional<RhythmReport> RhythmStore::latest() const {
@@ -333,6 +333,7 @@ void RhythmStore::replace(const RhythmReport& report) {
         std::lock_guard lk(mu_);
         report_ = next;
     }
+    if (keep_file_) return;
     try {
         write_file_atomic(path_, next->to_json().dump(2, ' ', /*ensure_ascii=*/true));
     } catch (const std::exception& e) {

@@ -87,6 +87,8 @@ private:
     const std::string path_;
     mutable std::mutex mu_;
     std::shared_ptr<const RhythmReport> report_;
+    // A damaged file that could not be set aside: never written over.
+    bool keep_file_ = false;
 };
 
 // The store as the AI engine reads it (the report's mapping).

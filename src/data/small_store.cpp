@@ -11,21 +11,8 @@
 
 namespace orvane {
 
-std::string set_aside_keeping_older(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (int i = 0; i <= 100; ++i) {
-        const fs::path next = path + (i == 0 ? std::string(".bad") : ".bad." + std::to_string(i));
-        if (fs::exists(fs::symlink_status(next, ec))) continue;
-        fs::rename(path, next, ec);
-        if (!ec) return next.string();
-    }
-    return {};
-}
-
 void set_aside_damaged(StoreWriter& writer, std::string_view unreadable, const std::string& why) {
     log::warningf(unreadable, why);
-    if (!set_aside_keeping_older(writer.path()).empty()) return;
     writer.set_aside_unreadable("A store file could not be set aside; it is left as it is and changes are kept in "
                                 "memory only for this run");
 }

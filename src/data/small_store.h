@@ -22,11 +22,6 @@ std::optional<json> read_store_object(StoreWriter& writer, std::string_view unre
 // The same warning and setting aside, for damage found while decoding.
 void set_aside_damaged(StoreWriter& writer, std::string_view unreadable, const std::string& why);
 
-// Moves the file to the first free name of "<path>.bad", "<path>.bad.1", ...,
-// never over an earlier damaged copy; the new name, or empty text when it
-// could not be moved.
-std::string set_aside_keeping_older(const std::string& path);
-
 json tombstones_to_json(const std::vector<Tombstone>& list);
 // The "tombstones" list of a document (entries that are not {id: text} are skipped).
 std::vector<Tombstone> tombstones_from(const json& document);

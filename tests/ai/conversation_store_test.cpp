@@ -8,6 +8,7 @@
 #include "ai/custom_instructions.h"
 #include "core/clock.h"
 #include "core/log_capture.h"
+#include "core/store_files.h"
 #include "fakes/test_util.h"
 
 namespace orvane::ai {
@@ -79,11 +80,14 @@ TEST_F(ConversationTest, UnreadableFilesAreSetAsideBeforeAnyWrite) {
         test::LogCapture cap;
         ConversationStore store(path_);
         EXPECT_EQ(store.size(), 0u);
-        EXPECT_EQ(test::read_bytes(path_ + ".bad"), bad);
+        // Each damaged file is kept beside the earlier ones, the newest last.
+        ASSERT_FALSE(damaged_copies(path_).empty());
+        const std::string copy = damaged_copies(path_).back();
+        EXPECT_EQ(test::read_bytes(copy), bad);
         EXPECT_EQ(cap.warnings("Conversation history unreadable ("), 1);
         store.add("user", "hi");
         store.flush();
-        EXPECT_EQ(test::read_bytes(path_ + ".bad"), bad);
+        EXPECT_EQ(test::read_bytes(copy), bad);
     }
 }
 

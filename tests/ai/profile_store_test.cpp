@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/log_capture.h"
+#include "core/store_files.h"
 #include "fakes/test_util.h"
 
 namespace orvane::ai {
@@ -97,12 +98,15 @@ TEST_F(ProfileTest, UnreadableFileIsSetAsideBeforeAnyWrite) {
         test::write_bytes(path_, bad);
         test::LogCapture log;
         ProfileStore& s = restart();
-        EXPECT_EQ(test::read_bytes(path_ + ".bad"), bad);
+        // Each damaged file is kept beside the earlier ones, the newest last.
+        ASSERT_FALSE(damaged_copies(path_).empty());
+        const std::string copy = damaged_copies(path_).back();
+        EXPECT_EQ(test::read_bytes(copy), bad);
         EXPECT_EQ(log.warnings("Profile data unreadable ("), 1);
         EXPECT_FALSE(s.is_onboarded());
         s.complete_onboarding();
         s.flush();
-        EXPECT_EQ(test::read_bytes(path_ + ".bad"), bad);
+        EXPECT_EQ(test::read_bytes(copy), bad);
     }
     // A file that cannot be decrypted is moved aside, never written over.
     const QByteArray enc = QByteArray("ORVANE-ENC1\n") + QByteArray("\x50\x4b\x03\x04 ciphertext", 15);

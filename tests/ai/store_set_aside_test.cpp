@@ -14,6 +14,7 @@
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
 #include "core/log_capture.h"
+#include "core/store_files.h"
 #include "fakes/test_util.h"
 
 namespace orvane::ai {
@@ -97,6 +98,22 @@ TEST(CompanionStoreFiles, DamagedFilesAreRefusedWithTheirReasonAndSetAside) {
             put(path, l.valid);
             EXPECT_TRUE(l.sees_content(path));
         }
+    }
+}
+
+TEST(CompanionStoreFiles, DamageThreeTimesOverKeepsEveryDamagedCopy) {
+    const std::string damage[] = {"{ damaged once", "[\"damaged\", twice", "{\"third\": \xff\xfe}"};
+    for (const Loader& l : loaders()) {
+        SCOPED_TRACE(l.file);
+        test::TempDir dir;
+        const std::string path = dir.file(l.file);
+        for (const std::string& d : damage) {
+            put(path, d);
+            EXPECT_FALSE(l.sees_content(path));
+        }
+        const std::vector<std::string> copies = damaged_copies(path);
+        ASSERT_EQ(copies.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(bytes(copies[i]), damage[i]) << i;
     }
 }
 

@@ -103,11 +103,12 @@ TEST_F(ConfigTest, LoadOfMissingBlankAndUnreadableFiles) {
         EXPECT_EQ(written["settings"]["check_interval_seconds"], json(5));
         EXPECT_EQ(written["settings"]["_privacy_defaults_version"], json(3));
         const std::string bad = orvane::test::read_bytes(p + ".bad").toStdString();
+        EXPECT_EQ(bad, "older bad copy");  // an earlier damaged copy is never replaced
         if (c.set_aside) {
-            EXPECT_EQ(bad, *c.content);  // the older .bad was replaced
+            EXPECT_EQ(orvane::test::read_bytes(p + ".bad.1").toStdString(), *c.content);
             EXPECT_EQ(logs.warnings("Config file unreadable ("), 1);
         } else {
-            EXPECT_EQ(bad, "older bad copy");
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(p + ".bad.1")));
             EXPECT_EQ(logs.warnings(), 0);
         }
     }

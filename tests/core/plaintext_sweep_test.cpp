@@ -60,10 +60,12 @@ TEST(PlaintextSweep, OnlyAStaleTempFileHoldingTheKeyIsDeleted) {
 TEST(PlaintextSweep, CopiesLoseOnlyTheKeyAndUnreadableOnesAreLeft) {
     orvane::test::TempDir dir;
     const std::string bad = dir.file("config.json.bad");
+    const std::string later_bad = dir.file("config.json.bad.1");  // a second damaged copy
     const std::string snap1 = dir.file("backups/data/2025-01-01_0100/config.json");
     const std::string snap2 = dir.file("backups/data/2025-01-02_0100/config.json");
     const std::string snap3 = dir.file("backups/data/2025-01-03_0100/config.json");
     write_text(bad, "{\"_session_token_fallback\": \"tok\", \"name\": \"J\xc3\xb6rg\", \"n\": [1, 2]}\xff");
+    write_text(later_bad, R"({"b": 2, "_session_token_fallback": "tok"})");
     write_text(snap1, R"({"a": 1, "_session_token_fallback": "tok"})");
     write_text(snap2, R"({"_session_token_fallback": "tok", "a": )");
     write_text(snap3, R"({"_session_token_fallback": "", "a": 1})");
@@ -73,10 +75,11 @@ TEST(PlaintextSweep, CopiesLoseOnlyTheKeyAndUnreadableOnesAreLeft) {
 
     // Bad bytes are dropped, the rest is kept, written as indented ASCII.
     EXPECT_EQ(read(bad), "{\n  \"name\": \"J\\u00f6rg\",\n  \"n\": [\n    1,\n    2\n  ]\n}");
+    EXPECT_EQ(orvane::parse_or_discarded(read(later_bad)), json::parse(R"({"b": 2})"));
     EXPECT_EQ(orvane::parse_or_discarded(read(snap1)), json::parse(R"({"a": 1})"));
     EXPECT_EQ(read(snap2), R"({"_session_token_fallback": "tok", "a": )");
     EXPECT_EQ(read(snap3), snap3_before);
-    EXPECT_EQ(logs.infos("scrubbed a plaintext session token out of "), 2);
+    EXPECT_EQ(logs.infos("scrubbed a plaintext session token out of "), 3);
     EXPECT_EQ(logs.warnings(snap2 + " holds a plaintext session token but is not readable JSON"), 1);
     EXPECT_FALSE(exists(bad + ".scrub"));
     const auto perms = QFileInfo(QString::fromStdString(bad)).permissions();

@@ -14,6 +14,7 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/log_capture.h"
 #include "fakes/test_util.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -222,6 +223,83 @@ TEST_F(StoreFilesTest, SetAsideUndecryptablePicksAFreeName) {
         EXPECT_EQ(file_bytes(path + want), want);
     }
     EXPECT_EQ(set_aside_undecryptable(path), "");
+}
+
+// Damaged copies of one store are kept in the order they were set aside;
+// the bound on their number and bytes removes only the oldest copies of the
+// same store, and the newest copy always stays.
+TEST_F(StoreFilesTest, DamagedCopiesAreKeptInOrderAndOnlyTheOldestGo) {
+    const std::string path = dir.file("missions.json");
+    // A copy of `bytes` logical bytes that starts with `mark` (sparse: no
+    // disk is spent on the zeros).
+    const auto damage = [&](const std::string& mark, std::uintmax_t bytes = 0) {
+        test::write_bytes(path, QByteArray::fromStdString(mark));
+        if (bytes) fs::resize_file(path, bytes);
+        return set_aside_bad(path);
+    };
+    const auto marks = [&] {
+        std::vector<std::string> out;
+        for (const std::string& c : damaged_copies(path)) out.push_back(file_bytes(c).substr(0, 8));
+        return out;
+    };
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const std::string& c : damaged_copies(path)) out.push_back(fs::path(c).filename().string());
+        return out;
+    };
+    test::write_bytes(dir.file("goals.json.bad"), "goals 1");
+    fs::create_directories(path + ".bad.3/inside");  // no file: passed over, never touched
+
+    test::LogCapture logs;
+    for (int round = 1; round <= 7; ++round)
+        EXPECT_EQ(fs::path(damage("damage " + std::to_string(round))).filename(),
+                  round <= 3 ? (round == 1 ? "missions.json.bad" : "missions.json.bad." + std::to_string(round - 1))
+                             : "missions.json.bad." + std::to_string(round));
+    // Seven set aside, the newest five kept: rounds 3 to 7.
+    EXPECT_EQ(marks(), (std::vector<std::string>{"damage 3", "damage 4", "damage 5", "damage 6", "damage 7"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"missions.json.bad.2", "missions.json.bad.4", "missions.json.bad.5",
+                                                 "missions.json.bad.6", "missions.json.bad.7"}));
+    EXPECT_EQ(logs.infos("Damaged store file missions.json set aside as missions.json.bad"), 7);
+    EXPECT_EQ(logs.infos("Removed the oldest damaged copy missions.json.bad"), 2);
+    EXPECT_EQ(logs.mentions(dir.path()), false);  // names, never the folder
+    EXPECT_TRUE(fs::is_directory(path + ".bad.3/inside"));
+    EXPECT_EQ(file_bytes(dir.file("goals.json.bad")), "goals 1");
+
+    // Bytes: at most 64 MiB of copies; the oldest go until the rest fit.
+    constexpr std::uintmax_t MiB = 1 << 20;
+    for (const std::string& c : damaged_copies(path)) fs::remove(c);
+    damage("big A   ", 30 * MiB);
+    damage("big B   ", 30 * MiB);
+    damage("big C   ", 10 * MiB);  // 70 MiB in all: the oldest goes
+    EXPECT_EQ(marks(), (std::vector<std::string>{"big B   ", "big C   "}));
+    // A newest copy over the bound alone stays; every older one goes.
+    damage("huge    ", 70 * MiB);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"huge    "}));
+    EXPECT_EQ(fs::file_size(damaged_copies(path).front()), 70 * MiB);
+    EXPECT_EQ(file_bytes(dir.file("goals.json.bad")), "goals 1");
+}
+
+// After very many set-asides the names run out at ".bad.100": the kept
+// copies move down to the lowest free names, in their order, and a new copy
+// still finds a name.  Only when every name is held by something that is no
+// file does the file stay where it is.
+TEST_F(StoreFilesTest, DamagedCopiesMoveDownWhenTheNamesRunOut) {
+    const std::string path = dir.file("stats.json");
+    fs::create_directories(path + ".bad.1/inside");
+    for (int slot : {97, 99, 100}) test::write_bytes(path + ".bad." + std::to_string(slot), QByteArray::number(slot));
+    test::write_bytes(path, "newest");
+    EXPECT_EQ(set_aside_bad(path), path + ".bad.4");
+    std::vector<std::string> kept;
+    for (const std::string& c : damaged_copies(path)) kept.push_back(fs::path(c).filename().string() + "=" + file_bytes(c));
+    EXPECT_EQ(kept, (std::vector<std::string>{"stats.json.bad=97", "stats.json.bad.2=99", "stats.json.bad.3=100",
+                                              "stats.json.bad.4=newest"}));
+
+    for (const std::string& c : damaged_copies(path)) fs::remove(c);
+    fs::create_directories(path + ".bad/inside");
+    for (int i = 2; i <= 100; ++i) fs::create_directories(path + ".bad." + std::to_string(i));
+    test::write_bytes(path, "stays");
+    EXPECT_EQ(set_aside_bad(path), "");
+    EXPECT_EQ(file_bytes(path), "stays");
 }
 
 TEST_F(StoreFilesTest, FailedWriteThrowsAndKeepsThePreviousFile) {

@@ -287,7 +287,8 @@ TEST_F(StoreTest, UnreadableFileIsSetAsideAsBad) {
     test::write_bytes(path_, "{not json");
     LogCapture cap;
     EXPECT_TRUE(store().all_missions().empty());
-    EXPECT_EQ(test::read_bytes(path_ + ".bad"), "{not json");
+    EXPECT_EQ(test::read_bytes(path_ + ".bad"), "older copy");  // never replaced
+    EXPECT_EQ(test::read_bytes(path_ + ".bad.1"), "{not json");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path_)));
     ASSERT_EQ(cap.warnings.size(), 1u);
     EXPECT_TRUE(cap.warnings[0].starts_with("Mission data unreadable ("));
@@ -296,7 +297,7 @@ TEST_F(StoreTest, UnreadableFileIsSetAsideAsBad) {
     // A day of the wrong shape is unreadable too.
     test::write_bytes(path_, R"({"missions": {"2025-01-08": [1, 2]}})");
     EXPECT_TRUE(restart().all_missions().empty());
-    EXPECT_EQ(test::read_bytes(path_ + ".bad"), R"({"missions": {"2025-01-08": [1, 2]}})");
+    EXPECT_EQ(test::read_bytes(path_ + ".bad.2"), R"({"missions": {"2025-01-08": [1, 2]}})");
 }
 
 TEST_F(StoreTest, UndecryptableFileIsNeverOverwritten) {

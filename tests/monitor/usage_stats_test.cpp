@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/store_files.h"
 #include "fakes/test_util.h"
 #include "monitor/usage_stats.h"
 
@@ -59,7 +60,8 @@ TEST_F(Stats, MalformedFileIsSetAsideAndTheNextSaveWritesFresh) {
         test::write_bytes(path, QByteArray::fromStdString(bad));
         StatsManager s(path);
         EXPECT_TRUE(s.get_today().empty()) << bad;
-        EXPECT_EQ(test::read_bytes(path + ".bad").toStdString(), bad);
+        ASSERT_FALSE(damaged_copies(path).empty());
+        EXPECT_EQ(test::read_bytes(damaged_copies(path).back()).toStdString(), bad);  // beside the earlier ones
         EXPECT_FALSE(std::filesystem::exists(path));
         s.record("a.exe", 10);
         ASSERT_TRUE(s.save());
