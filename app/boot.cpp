@@ -292,8 +292,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     const char* no_changes = std::getenv("ORVANE_NO_SYSTEM_CHANGES");
     os::set_system_changes_allowed(!(no_changes && *no_changes && std::strcmp(no_changes, "0") != 0));
 
-    // 6. The self-test flag.
+    // 6. The self-test flag.  A self-test runs beside a live copy and changes
+    //    nothing: no file that exists is written over, no port is opened and
+    //    the log-on entry is left as it is.
     const bool selftest = has_flag(argc, argv, "--selftest");
+    if (selftest) keep_files_as_they_are();
 
     // The launch: its mode and whether the system started the program.
     const std::vector<std::string> launch_args(argv + 1, argv + argc);
@@ -365,7 +368,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     try {
         const bool on = settings::start_on_windows_login.get(*config);
         const std::string mode = launch::normalize_mode(json(settings::startup_appearance.get(*config)));
-        const std::string result = autostart::reconcile(on, mode);
+        const std::string result = selftest ? std::string("left as it is (self-test)") : autostart::reconcile(on, mode);
         log::infof("autostart sync: on=%s mode=%s -> %s", on, mode, result);
     } catch (const std::exception& e) {
         log::warningf("autostart sync failed: %s", e.what());

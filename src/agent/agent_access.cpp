@@ -33,8 +33,14 @@ int configured_port(const ConfigManager& config) {
 
 std::unique_ptr<OrvaneMCP> start_agent_access(ConfigManager& config, Providers providers, bool selftest) {
     if (!settings::mcp_server_enabled.get(config)) return nullptr;
+    // A self-test runs beside a live copy and changes nothing: it opens no
+    // port (the live copy may hold it) and never migrates the old token.
+    if (selftest) {
+        log::info("MCP server not started: a self-test opens no port");
+        return nullptr;
+    }
     try {
-        std::shared_ptr<LocalClientRegistry> registry = get_registry(config, !selftest);
+        std::shared_ptr<LocalClientRegistry> registry = get_registry(config, /*migrate=*/true);
         auto server = std::make_unique<OrvaneMCP>(std::string(), std::move(providers), registry, pairing_desk(config));
         server->start(configured_port(config));
         return server;

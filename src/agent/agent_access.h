@@ -25,7 +25,8 @@ int configured_port(const ConfigManager& config);
 
 // A started server, or nothing when `mcp_server_enabled` is off or the port
 // could not be bound ("MCP server failed to start: ..." is logged and the
-// program runs on).  A self-test never migrates the old agent token.
+// program runs on).  A self-test starts nothing: it opens no port and never
+// migrates the old agent token.
 std::unique_ptr<OrvaneMCP> start_agent_access(ConfigManager& config, Providers providers, bool selftest);
 
 }  // namespace orvane::agent

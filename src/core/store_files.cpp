@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "core/caught.h"
@@ -35,6 +36,8 @@ constexpr const char* kLegacyFiles[] = {"config.json", "conversation.json", "sta
 
 std::atomic<ConfigManager*> g_config{nullptr};
 std::atomic<bool> g_not_applied{false};
+std::atomic<bool> g_keep_files{false};
+std::atomic<bool> g_keep_logged{false};
 // Making the data key is serialised, so two threads can never store two
 // different keys one after the other.
 std::mutex g_key_mu;
@@ -549,7 +552,32 @@ void note_encryption_state(bool switch_on, bool encrypted, const char* why) {
     }
 }
 
+// While files are kept as they are: true (and logged once) when the file
+// was there before this process first wrote it, so the write must not
+// happen.  A file this process made may be written again.  `key` is the
+// path's lock key; the caller holds its lock.
+bool kept_as_it_is(const std::string& path, const std::string& key) {
+    if (!g_keep_files.load()) return false;
+    static std::mutex mu;
+    static std::set<std::string> made;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(to_fs(path), ec);
+    {
+        std::lock_guard lock(mu);
+        if (made.contains(key)) return false;
+        if (st.type() == fs::file_type::not_found) {
+            made.insert(key);
+            return false;
+        }
+    }
+    if (!g_keep_logged.exchange(true))
+        log::infof("Store file %s left as it is: this run writes over no file it did not make",
+                   from_fs(to_fs(path).filename()));
+    return true;
+}
+
 void write_text_locked(const std::string& path, const std::string& key, std::string_view text) {
+    if (kept_as_it_is(path, key)) return;
     guard_undecryptable(path, key);
     const bool on = encryption_enabled();
     std::optional<std::string> encrypted;
@@ -676,9 +704,12 @@ void write_file_atomic(const std::string& path, std::string_view bytes, bool for
                        std::string_view tmp_suffix) {
     const std::string key = lock_key(path);
     PathGuard guard(key);
+    if (kept_as_it_is(path, key)) return;
     write_bytes_locked(path, bytes, force_to_disk, tmp_suffix);
     written_files().put(key, stamp_of(path));
 }
+
+void keep_files_as_they_are() { g_keep_files.store(true); }
 
 void migrate(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
@@ -782,6 +813,7 @@ void compact_copies(const fs::path& p, std::vector<DamagedCopy>& copies) {
 // Removes the oldest copies while there are more than kKeptCopies or more
 // than kKeptCopyBytes of them; the newest copy always stays.
 void bound_copies(const fs::path& p, std::vector<DamagedCopy> copies) {
+    if (g_keep_files.load()) return;  // a run that keeps files as they are removes none
     std::uintmax_t bytes = 0;
     for (const DamagedCopy& c : copies) bytes += c.bytes;
     std::size_t first = 0;

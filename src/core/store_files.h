@@ -154,6 +154,15 @@ void write_text_atomic(const std::string& path, std::string_view text);
 void write_file_atomic(const std::string& path, std::string_view bytes, bool force_to_disk = true,
                        std::string_view tmp_suffix = ".tmp");
 
+// For the rest of the process, no write of this file replaces a file that
+// was there before the process first wrote it: the write is skipped (logged
+// once) and answers as if done.  A file that does not exist yet is still
+// made, and may then be written again (the first config.json of a fresh
+// folder).  Setting a damaged file aside still moves it, bytes unchanged.
+// The self-test calls it before anything loads, so it leaves every store as
+// it found it.
+void keep_files_as_they_are();
+
 // Rewrites each existing file so that its form matches the current switch.
 // Files that are missing, unreadable or undecryptable are left as they are.
 // Never throws.

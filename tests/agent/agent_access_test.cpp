@@ -39,15 +39,21 @@ TEST_F(AgentAccess, SwitchedOffNothingStarts) {
     EXPECT_EQ(logs.infos("MCP server listening"), 0);
 }
 
-TEST_F(AgentAccess, ASelfTestNeverMigratesTheOldToken) {
+TEST_F(AgentAccess, ASelfTestOpensNoPortAndNeverMigratesTheOldToken) {
     const std::string legacy = remember("legacy-agent-token-0123456789abcdef");
     config->set({"state", "mcp_token"}, legacy);
-    switch_on(free_port());
+    const int port = free_port();
+    switch_on(port);
     auto server = agent::start_agent_access(*config, {}, true);
-    ASSERT_TRUE(server);
+    EXPECT_FALSE(server);
+    EXPECT_EQ(logs.infos("MCP server listening"), 0);
     EXPECT_FALSE(settings::local_clients_migrated.get(*config));
     EXPECT_TRUE(reg->list_clients().empty());
-    server->stop();
+    {
+        agent::OrvaneMCP other;  // the port is still free
+        EXPECT_EQ(other.start(port), port);
+        other.stop();
+    }
 
     server = agent::start_agent_access(*config, {}, false);
     ASSERT_TRUE(server);

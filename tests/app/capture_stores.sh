@@ -2,16 +2,14 @@
 # The assembled program makes the real capture and dictation stores: at the
 # start the brain dump archives a capture left open for 40 days (and says so
 # on the console), and the dictation dictionary folds the old vocabulary
-# setting into its file and empties the setting.
+# setting into its file and empties the setting.  A run to the tray, stopped
+# politely: a self-test would write over none of these files.
 set -euo pipefail
 orvane="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export HOME="$tmp/home" XDG_DATA_HOME="$tmp/share" XDG_CONFIG_HOME="$tmp/config" ZUVEVE_SENTRY_DSN=""
-export ORVANE_NO_SYSTEM_CHANGES=1
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+begin_private_run python3
 export QT_QPA_PLATFORM=offscreen
-mkdir -p "$HOME"
-root="$XDG_DATA_HOME/Vardenne"
 mkdir -p "$root/data"
 chmod 700 "$root" "$root/data"
 old=$(( $(date +%s) - 40 * 86400 ))
@@ -21,9 +19,12 @@ printf '{"items": [{"id": "stale-1", "content": "old thought", "status": "open",
 printf '{"settings": {"voice_vocabulary": "Anna; Bo,anna"}}' >"$root/config.json"
 chmod 600 "$root/data/brain_dump.json" "$root/config.json"
 
-out="$("$orvane" --selftest 2>/dev/null)"
-want="$(printf '[brain_dump] auto-archived 1 stale item(s)\nSELFTEST OK')"
-[ "$out" = "$want" ] || { echo "unexpected output: $out"; exit 1; }
+"$orvane" --quiet-start >"$tmp/out" 2>"$tmp/log" &
+app=$!
+pids+=($app)
+wait_for_log "$tmp/log" "$app" "Boot: UI ready" 60
+stop_politely "$app"
+grep -Fxq '[brain_dump] auto-archived 1 stale item(s)' "$tmp/out" || { echo "unexpected output:"; cat "$tmp/out"; exit 1; }
 
 python3 - "$root/config.json" "$root/data/dictation_dictionary.json" <<'PY'
 import json, sys
