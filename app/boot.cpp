@@ -288,9 +288,15 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
 
     // The program itself may change the machine (hosts file, DNS cache,
     // closing applications).  Tests that run the whole program say
-    // ORVANE_NO_SYSTEM_CHANGES=1 so a run can never touch the machine.
-    const char* no_changes = std::getenv("ORVANE_NO_SYSTEM_CHANGES");
-    os::set_system_changes_allowed(!(no_changes && *no_changes && std::strcmp(no_changes, "0") != 0));
+    // ORVANE_NO_SYSTEM_CHANGES=1 so a run can never touch the machine; the
+    // one that must see a blocked program closed also says
+    // ORVANE_TEST_ONLY_CLOSE_SIBLINGS=1 (a program its own script started).
+    const auto env_on = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v && std::strcmp(v, "0") != 0;
+    };
+    os::set_system_changes_allowed(!env_on("ORVANE_NO_SYSTEM_CHANGES"));
+    os::set_siblings_closable_for_tests(env_on("ORVANE_TEST_ONLY_CLOSE_SIBLINGS"));
 
     // 6. The self-test flag.  A self-test runs beside a live copy and changes
     //    nothing: no file that exists is written over, no port is opened and

@@ -17,10 +17,13 @@ namespace orvane::os {
 namespace {
 std::atomic<Platform*> g_override{nullptr};
 std::atomic<bool> g_system_changes{false};
+std::atomic<bool> g_siblings_closable{false};
 }  // namespace
 
 void set_system_changes_allowed(bool allowed) { g_system_changes.store(allowed); }
 bool system_changes_allowed() { return g_system_changes.load(); }
+void set_siblings_closable_for_tests(bool allowed) { g_siblings_closable.store(allowed); }
+bool siblings_closable_for_tests() { return g_siblings_closable.load(); }
 
 Platform& platform() {
     if (Platform* p = g_override.load()) return *p;

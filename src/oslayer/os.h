@@ -155,6 +155,13 @@ public:
 // until the program itself allows them at start-up.  Tests never do.
 void set_system_changes_allowed(bool allowed);
 bool system_changes_allowed();
+// For tests of the whole program only, never offered to a person: while
+// system changes are refused, the Linux backend may still close a process
+// that the program's own parent started beside it (a test script's blocked
+// program).  An interactive shell is such a parent too, which is why this
+// is a switch of its own and off unless a test sets it.
+void set_siblings_closable_for_tests(bool allowed);
+bool siblings_closable_for_tests();
 
 // The edit of HostsFile::edit for a backend that has only read and write
 // (and its own lock around the call): read, edit, read again right before

@@ -3,14 +3,17 @@
 # copy of xmessage under a unique name on the blocked list, a warning of one
 # minute.  The HEADS UP card must come up, the program must be gone at the
 # deadline (within two seconds) and the closed card must follow.  Nothing
-# outside the test is touched: ORVANE_NO_SYSTEM_CHANGES stays on, and under
-# it the program may close only processes started beside it by this script.
+# outside the test is touched: ORVANE_NO_SYSTEM_CHANGES stays on, and the
+# test-only ORVANE_TEST_ONLY_CLOSE_SIBLINGS lets the program close a process
+# started beside it by this script (under the first switch alone it closes
+# only what it started itself).
 # Skips (77) where Xvfb, openbox or the X tools are missing.
 set -euo pipefail
 orvane="$1"
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
 begin_private_run Xvfb openbox xmessage xdotool xprop
+export ORVANE_TEST_ONLY_CLOSE_SIBLINGS=1
 mkdir -p "$tmp/bin"
 start_x_session 1280x800x24
 

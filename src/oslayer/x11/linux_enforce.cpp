@@ -121,13 +121,15 @@ TerminateOutcome LinuxProcesses::terminate(std::int64_t pid) {
     const auto p = static_cast<pid_t>(pid);
     if (::kill(p, 0) != 0 && errno == ESRCH) return TerminateOutcome::Gone;
     // Until the program allows system-wide changes (tests never do), only
-    // processes this program started itself, or that its own parent started
-    // beside it (a test script's other programs), may be closed.
+    // processes this program started itself may be closed, and, when a test
+    // of the whole program asks for it, those its own parent started beside
+    // it (the test script's other programs).
     if (!system_changes_allowed()) {
         const std::int64_t parent = parent_of(pid);
         const auto own_parent = static_cast<std::int64_t>(::getppid());
-        if (parent != static_cast<std::int64_t>(::getpid()) && (own_parent <= 1 || parent != own_parent))
-            return TerminateOutcome::Denied;
+        const bool own_child = parent == static_cast<std::int64_t>(::getpid());
+        const bool sibling = siblings_closable_for_tests() && own_parent > 1 && parent == own_parent;
+        if (!own_child && !sibling) return TerminateOutcome::Denied;
     }
     if (::kill(p, SIGKILL) == 0) return TerminateOutcome::Terminated;
     return errno == ESRCH ? TerminateOutcome::Gone : TerminateOutcome::Denied;
