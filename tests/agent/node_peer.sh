@@ -16,4 +16,18 @@ for pkg in @modelcontextprotocol/sdk @modelcontextprotocol/conformance; do
     exit 77
   fi
 done
+# The conformance suite runs on undici 7, which needs node 20.18.1 or later
+# (its "engines"; on node 18 it fails at load for want of File).  The SDK's
+# client needs only node 18 (Debian 12's).
+need=""
+case "$script" in
+  mcp_conformance.mjs) need="20.18.1" ;;
+esac
+if [ -n "$need" ] && ! node -e '
+const want = process.argv[1].split(".").map(Number);
+const have = process.versions.node.split(".").map(Number);
+for (let i = 0; i < 3; i++) if (have[i] !== want[i]) process.exit(have[i] > want[i] ? 0 : 1);' "$need"; then
+  echo "skipped: $script needs node $need or later (the conformance suite's undici); this node is $(node --version)"
+  exit 77
+fi
 cd "$peers" && exec node "$script" "$host"
