@@ -46,7 +46,7 @@ TEST_F(AgentAccess, ASelfTestOpensNoPortAndNeverMigratesTheOldToken) {
     switch_on(port);
     auto server = agent::start_agent_access(*config, {}, true);
     EXPECT_FALSE(server);
-    EXPECT_EQ(logs.infos("MCP server listening"), 0);
+    EXPECT_EQ(logs.infos("MCP server not started: a self-test opens no port"), 1);
     EXPECT_FALSE(settings::local_clients_migrated.get(*config));
     EXPECT_TRUE(reg->list_clients().empty());
     {
