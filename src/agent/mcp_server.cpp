@@ -1,13 +1,6 @@
 #include "agent/mcp_server.h"
 
-#include <httplib.h>
-
-#include <QThread>
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <thread>
 
 #include "agent/browser_clients.h"
 #include "agent/client_registry.h"
@@ -19,13 +12,10 @@
 #include "core/log.h"
 #include "core/secure_random.h"
 #include "core/text.h"
-#include "oslayer/sockets.h"
 
 namespace orvane::agent {
 
 namespace {
-
-constexpr std::array<std::string_view, 3> kLocalHosts{"127.0.0.1", "localhost", "[::1]"};
 
 std::string lower_ascii(std::string_view s) {
     std::string out(s);
@@ -38,37 +28,11 @@ bool ascii_only(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool local_host(std::string_view host) {
-    return std::find(kLocalHosts.begin(), kLocalHosts.end(), host) != kLocalHosts.end();
-}
-
-// "[::1]:8377" -> "[::1]", "localhost:1" -> "localhost".
-std::string host_without_port(std::string host) {
-    if (!host.empty() && host.front() == '[') {
-        const auto close = host.find(']');
-        return close == std::string::npos ? host : host.substr(0, close + 1);
-    }
-    const auto colon = host.find(':');
-    return colon == std::string::npos ? host : host.substr(0, colon);
-}
-
-// A whole decimal number within the body bound; nothing for anything else.
-std::optional<std::size_t> declared_length(const HttpRequest& req) {
-    if (!req.has_header("Content-Length")) return std::size_t{0};
-    const std::string v = trim(req.header("Content-Length"));
-    if (v.empty() || v.size() > 10 || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const unsigned long long n = std::stoull(v);
-    if (n > MAX_BODY) return std::nullopt;
-    return static_cast<std::size_t>(n);
-}
-
-// The body, read by Content-Length only: nothing when the length is bad or
-// over the bound (then nothing is read), when the body came in another
+// The body, read by one Content-Length only: nothing when the length is bad
+// or over the bound (then nothing is read), when the body came in another
 // framing, or when it could not be read whole.
 std::optional<std::string> read_declared(const HttpRequest& req) {
-    if (req.has_header("Transfer-Encoding")) return std::nullopt;
-    const std::optional<std::size_t> n = declared_length(req);
+    const std::optional<std::size_t> n = body_to_read(req);
     if (!n) return std::nullopt;
     if (*n == 0) return std::string();
     if (!req.read_body) return std::nullopt;
@@ -99,28 +63,15 @@ bool is_pair_route(const std::string& path) {
 }  // namespace
 
 std::string route_of(std::string_view target) {
-    std::string out(target);
+    std::string out(target.substr(0, target.find('?')));
     while (!out.empty() && out.back() == '/') out.pop_back();
     return out.empty() ? std::string("/") : out;
-}
-
-std::string HttpRequest::header(std::string_view name) const {
-    const std::string wanted = lower_ascii(name);
-    for (const auto& [k, v] : headers)
-        if (lower_ascii(k) == wanted) return v;
-    return {};
-}
-
-bool HttpRequest::has_header(std::string_view name) const {
-    const std::string wanted = lower_ascii(name);
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return lower_ascii(h.first) == wanted; });
 }
 
 // ------------------------------------------------------------------ life
 
 struct OrvaneMCP::Running {
-    httplib::Server server;
-    std::unique_ptr<QThread> thread;
+    std::unique_ptr<HttpFront> front;
     int port = 0;
 };
 
@@ -143,89 +94,12 @@ int OrvaneMCP::start(int port) {
     std::lock_guard lock(mu_);
     if (running_) return running_->port;
     auto run = std::make_unique<Running>();
-    httplib::Server& srv = run->server;
-    srv.new_task_queue = [] { return new httplib::ThreadPool(REQUEST_THREADS); };
-    srv.set_keep_alive_max_count(1);
-    srv.set_read_timeout(READ_TIMEOUT_SECONDS, 0);
-    srv.set_write_timeout(READ_TIMEOUT_SECONDS, 0);
-    srv.set_tcp_nodelay(true);
-    srv.set_socket_options([](socket_t s) { os::exclusive_listen_options(static_cast<std::intptr_t>(s)); });
-
-    const auto to_request = [](const httplib::Request& req) {
-        HttpRequest r;
-        r.method = req.method;
-        r.target = req.target;
-        for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
-        return r;
-    };
-    const auto write = [](const HttpReply& reply, httplib::Response& res) {
-        res.status = reply.status;
-        for (const auto& [k, v] : reply.headers) res.set_header(k, v);
-        if (reply.body) res.set_content(dump(*reply.body, -1, true), "application/json");
-    };
-    // A failure while serving ends that request: its type is logged, never
-    // its message (which may quote the body), and the server serves on.
-    const auto failed = [](httplib::Response& res) {
-        log::warningf("MCP request failed: %s", caught_kind());
-        res = httplib::Response();
-        res.status = 500;
-    };
-    srv.set_exception_handler([failed](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        failed(res);
-    });
-    // Every method but POST is answered before anything of a body is read.
-    srv.set_pre_routing_handler([this, to_request, write, failed](const httplib::Request& req, httplib::Response& res) {
-        if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
-        try {
-            write(serve(to_request(req)), res);
-        } catch (...) {
-            failed(res);
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    srv.Post(".*", [this, to_request, write, failed](const httplib::Request& req, httplib::Response& res,
-                                                    const httplib::ContentReader& reader) {
-        try {
-            HttpRequest r = to_request(req);
-            bool used = false;
-            r.read_body = [&reader, &used](std::size_t n) -> std::optional<std::string> {
-                if (used) return std::nullopt;
-                used = true;
-                std::string buf;
-                buf.reserve(n);
-                const bool ok = reader([&](const char* data, std::size_t len) {
-                    buf.append(data, len);
-                    return buf.size() <= n;
-                });
-                if (!ok || buf.size() != n) return std::nullopt;
-                return buf;
-            };
-            write(serve(r), res);
-        } catch (...) {
-            failed(res);
-        }
-    });
-
-    int bound = 0;
-    if (port == 0) {
-        bound = srv.bind_to_any_port("127.0.0.1");
-    } else if (srv.bind_to_port("127.0.0.1", port)) {
-        bound = port;
-    } else {
-        bound = -1;
-    }
-    if (bound <= 0)
-        throw std::runtime_error("127.0.0.1:" + std::to_string(port) + " could not be bound (in use or not allowed)");
-    run->port = bound;
-    run->thread.reset(QThread::create([s = &run->server] { s->listen_after_bind(); }));
-    run->thread->setObjectName(QStringLiteral("orvane-mcp"));
-    run->thread->start();
-    // stop() only reaches a server whose accept loop is running.
-    for (int i = 0; i < 400 && !srv.is_running() && run->thread->isRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run->front = std::make_unique<HttpFront>(
+        [this](const HttpRequest& request) { return answer_request(*this, request); }, refusals_);
+    run->port = run->front->start(port);
     running_ = std::move(run);
-    log::infof("MCP server listening on 127.0.0.1:%s", bound);
-    return bound;
+    log::infof("MCP server listening on 127.0.0.1:%s", running_->port);
+    return running_->port;
 }
 
 void OrvaneMCP::stop() {
@@ -235,12 +109,7 @@ void OrvaneMCP::stop() {
         run = std::move(running_);
     }
     if (!run) return;
-    try {
-        run->server.stop();
-    } catch (const std::exception&) {
-        log_caught("MCP server stop");
-    }
-    run->thread->wait();
+    run->front->stop();
     log::info("MCP server stopped");
 }
 
@@ -304,10 +173,11 @@ OrvaneMCP::Identity OrvaneMCP::identify(const std::optional<LocalClient>& client
 
 // ------------------------------------------------------------------ origins
 
+// No Host at all is a client of this computer that does not name one
+// (HTTP/1.0); a browser always sends it.
 bool OrvaneMCP::host_ok(std::string_view host) {
-    const std::string h = lower_ascii(trim(host));
-    if (h.empty()) return true;
-    return local_host(host_without_port(h));
+    const std::string h = trim(host);
+    return h.empty() || loopback_authority(h);
 }
 
 bool OrvaneMCP::origin_ok(std::string_view origin) {
@@ -320,7 +190,7 @@ bool OrvaneMCP::origin_ok(std::string_view origin) {
         rest = o.substr(8);
     else
         return false;
-    return local_host(host_without_port(rest.substr(0, rest.find('/'))));
+    return loopback_authority(rest.substr(0, rest.find('/')));
 }
 
 bool OrvaneMCP::origin_allowed(std::string_view origin, const LocalClient& client) {
@@ -420,10 +290,9 @@ HeaderList OrvaneMCP::reply_headers(const std::string& path, std::string_view or
 HttpReply OrvaneMCP::refuse(const HttpRequest& req, int status, const char* error, HeaderList headers) const {
     // A client still sending its body is not cut off before it has sent it
     // (up to the bound; a larger body is not read).
-    if (!req.has_header("Transfer-Encoding")) {
-        const std::optional<std::size_t> n = declared_length(req);
-        if (n && *n > 0 && req.read_body) (void)req.read_body(*n);
-    }
+    const std::optional<std::size_t> n = body_to_read(req);
+    if (n && *n > 0 && req.read_body) (void)req.read_body(*n);
+    if (status >= 400) refusals_.note(error ? error : "method not served");
     HttpReply reply;
     reply.status = status;
     if (error) reply.body = error_body(error);
@@ -432,13 +301,14 @@ HttpReply OrvaneMCP::refuse(const HttpRequest& req, int status, const char* erro
 }
 
 HttpReply OrvaneMCP::serve(const HttpRequest& req) const {
-    if (!host_ok(req.header("Host"))) return refuse(req, 403, "bad host", {});
+    if (req.header_count("Host") > 1 || !host_ok(req.header("Host"))) return refuse(req, 403, "bad host", {});
+    if (req.header_count("Content-Length") > 1) return refuse(req, 400, "conflicting lengths", {});
     const std::string path = route_of(req.target);
     const std::string origin = req.header("Origin");
     if (req.method == "POST") return serve_post(req, path);
     if (req.method == "GET") return refuse(req, 405, "POST JSON-RPC to /mcp", reply_headers(path, origin));
     if (req.method == "OPTIONS") return refuse(req, 204, nullptr, reply_headers(path, origin));
-    return HttpReply{501, std::nullopt, {}};
+    return refuse(req, 501, nullptr, {});
 }
 
 HttpReply OrvaneMCP::serve_post(const HttpRequest& req, const std::string& path) const {

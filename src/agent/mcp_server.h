@@ -4,9 +4,10 @@
 // JSON-RPC message per HTTP request and get plain JSON back.
 //
 // What protects the person:
-// - only the loopback interface is bound, and a Host header that names
-//   anything but the loopback names is refused first (a web page that
-//   rebinds its own host name to 127.0.0.1 gets nothing);
+// - only the loopback interface is bound, and a Host header that is not
+//   exactly one loopback name or address (with or without a port) is refused
+//   first, as is a second Host header (a web page that rebinds its own host
+//   name to 127.0.0.1 gets nothing);
 // - every /mcp request needs a bearer token naming one enabled client; the
 //   Origin header is then judged against that client (none passes, loopback
 //   passes, anything else must equal the client's pin; no wildcard ever);
@@ -16,10 +17,11 @@
 //   pairing doors to the extension's own origin): they let a browser read an
 //   answer, the token is still the gate.
 //
-// One request per connection, a read timeout, a bounded pool of request
-// threads; the server decides what it reads of a body and reads at most
-// 1 MiB.  Nothing of a body, a token, an install id or a browser's text
-// reaches the log.
+// One request per connection, read with deadlines by one thread that never
+// waits on a single client, answered by a bounded pool of request threads
+// (http_front.h; the bounds in server_limits.h); at most 1 MiB of body is
+// read.  Refusals are logged by cause, once a minute at most; nothing of a
+// body, a token, an install id or a browser's text reaches the log.
 #pragma once
 
 #include <memory>
@@ -30,7 +32,10 @@
 #include <utility>
 #include <vector>
 
+#include "agent/http_front.h"
+#include "agent/http_wire.h"
 #include "agent/local_client.h"
+#include "agent/server_limits.h"
 #include "agent/tools.h"
 #include "core/json.h"
 
@@ -47,33 +52,10 @@ inline constexpr const char* PAIR_PATH = "/pair";
 inline constexpr const char* PAIR_STATUS_PATH = "/pair/status";
 inline constexpr const char* PAIR_APP_PATH = "/pair/app";
 inline constexpr const char* CORS_MAX_AGE = "600";
-inline constexpr std::size_t MAX_BODY = 1048576;
-inline constexpr int READ_TIMEOUT_SECONDS = 5;
-inline constexpr int REQUEST_THREADS = 32;
 inline constexpr const char* TAKEN_MESSAGE =
     "That connection already belongs to another browser. Press Connect this browser in the extension and say yes "
     "in Orvane, and this browser gets one of its own. By hand instead: Orvane, Settings, Agent access, Connect a "
     "browser.";
-
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
-
-// A request as the server reads it.
-struct HttpRequest {
-    std::string method;
-    std::string target;  // as sent, query included
-    HeaderList headers;
-    // Reads exactly n bytes of the body; nothing when it could not.
-    std::function<std::optional<std::string>(std::size_t n)> read_body;
-
-    std::string header(std::string_view name) const;  // first, case-insensitive; empty when absent
-    bool has_header(std::string_view name) const;
-};
-
-struct HttpReply {
-    int status = 200;
-    std::optional<json> body;  // sent as application/json, non-ASCII escaped
-    HeaderList headers;        // CORS headers, in order
-};
 
 class OrvaneMCP {
 public:
@@ -115,7 +97,9 @@ public:
     // Without a client the single-token client stands in.
     std::optional<json> handle_message(const json& message, const std::optional<LocalClient>& client = std::nullopt) const;
 
-    // Everything the server answers, for one request.
+    // Everything the server answers, for one request.  The plain entry of
+    // the whole request path: http_wire.h's answer_bytes() parses raw bytes
+    // into a request and formats this reply.
     HttpReply serve(const HttpRequest& request) const;
 
 private:
@@ -128,12 +112,14 @@ private:
     std::shared_ptr<LocalClientRegistry> registry_;
     std::shared_ptr<PairingDesk> pairing_;
 
+    mutable RefusalLog refusals_;
     struct Running;
     mutable std::mutex mu_;
     std::unique_ptr<Running> running_;
 };
 
-// "/mcp/" -> "/mcp", "//" -> "/": the target with its trailing slashes removed.
+// "/mcp/" -> "/mcp", "//" -> "/", "/mcp?x=1" -> "/mcp": the target without
+// its query and its trailing slashes.
 std::string route_of(std::string_view target);
 
 }  // namespace orvane::agent

@@ -6,6 +6,9 @@
 // or what a browser said.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -145,8 +148,10 @@ TEST_F(Server, TheAccessMatrix) {
         {"/mcp/", "POST", "/mcp/", {bearer(full)}, kPing, 200, ok_ping, ""},
         {"/mcp//", "POST", "/mcp//", {bearer(full)}, kPing, 200, ok_ping, ""},
         {"/", "POST", "/", {bearer(full)}, kPing, 200, ok_ping, ""},
-        {"/mcp with a query", "POST", "/mcp?x=1", {bearer(full)}, kPing, 404, unknown_path, ""},
-        {"/pair with a query", "POST", "/pair?x=1", {}, "{}", 404, unknown_path, ""},
+        {"/mcp with a query", "POST", "/mcp?x=1", {bearer(full)}, kPing, 200, ok_ping, ""},
+        {"/mcp/ with a query", "POST", "/mcp/?x=1&y", {bearer(full)}, kPing, 200, ok_ping, ""},
+        {"/pair with a query", "POST", "/pair?x=1", {}, "{}", 200, json{{"state", "denied"}, {"retry_after", 600}}, ""},
+        {"a query alone does not name /mcp", "POST", "/tools?/mcp", {bearer(full)}, kPing, 404, unknown_path, ""},
         {"an unknown path", "POST", "/tools", {bearer(full)}, kPing, 404, unknown_path, ""},
         // Tokens.
         {"no token", "POST", "/mcp", {}, kPing, 401, no_token, ""},
@@ -253,6 +258,167 @@ TEST_F(Server, TheAccessMatrix) {
     }
 }
 
+// Every form of Host: loopback names and addresses, bare or with a port, pass;
+// anything else, a second Host or a second length is refused before routing.
+TEST_F(Server, TheHostHeaderIsParsedWhole) {
+    struct Case {
+        std::vector<std::string> lines;  // the Host lines (and others) as sent
+        int status;
+    };
+    const std::vector<Case> cases{
+        {{"Host: localhost"}, 200},
+        {{"Host: localhost:8377"}, 200},
+        {{"Host: LocalHost:1"}, 200},
+        {{"Host: 127.0.0.1"}, 200},
+        {{"Host: 127.0.0.1:65535"}, 200},
+        {{"Host: [::1]"}, 200},
+        {{"Host: [::1]:80"}, 200},
+        {{"Host: localhost:08377"}, 200},  // leading zeros are still a number in range
+        {{"Host:   127.0.0.1:8377  "}, 200},
+        {{}, 200},           // no Host at all: a client of this computer that names none
+        {{"Host:"}, 200},    // empty: no authority named
+        {{"Host: [::1]evil.com"}, 403},
+        {{"Host: localhost:80 evil.com"}, 403},
+        {{"Host: localhost", "Host: localhost"}, 403},
+        {{"Host: localhost", "Host: evil.com"}, 403},
+        {{"Host: evil.com", "host: localhost"}, 403},
+        {{"Host: localhost:"}, 403},
+        {{"Host: [::1]:"}, 403},
+        {{"Host: localhost:http"}, 403},
+        {{"Host: localhost:0"}, 403},
+        {{"Host: localhost:65536"}, 403},
+        {{"Host: localhost:123456"}, 403},
+        {{"Host: localhost:-1"}, 403},
+        {{"Host: localhost:80:80"}, 403},
+        {{"Host: a@localhost"}, 403},
+        {{"Host: localhost@evil.com"}, 403},
+        {{"Host: localhost."}, 403},  // no client here writes the root's dot; refused
+        {{"Host: localhost.evil.com"}, 403},
+        {{"Host: evil.com"}, 403},
+        {{"Host: 127.0.0.2"}, 403},   // only the one address the server binds
+        {{"Host: 127.1"}, 403},
+        {{"Host: ::1"}, 403},
+        {{"Host: [::1"}, 403},
+        {{"Host: [0:0:0:0:0:0:0:1]"}, 403},
+        {{"Host: localhost :80"}, 403},
+        {{"Host: localhost,evil.com"}, 403},
+        {{"Host: localhost", "Content-Length: 40", "Content-Length: 40"}, 400},
+        {{"Host: localhost", "Content-Length: 40", "Content-Length: 0"}, 400},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const std::string& l : c.lines) what += "[" + l + "]";
+        SCOPED_TRACE(what);
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("Authorization: Bearer " + full);
+        const bool framed = std::any_of(c.lines.begin(), c.lines.end(),
+                                        [](const std::string& l) { return l.rfind("Content-Length:", 0) == 0; });
+        std::string bytes = raw_request("POST", "/mcp", lines, framed ? std::nullopt : std::optional(kPing));
+        if (framed) bytes += kPing;
+        ASSERT_EQ(kPing.size(), 40u);
+        const RawReply r = send(bytes);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        if (c.status == 403) {
+            EXPECT_EQ(r.json_body(), json({{"error", "bad host"}}));
+        }
+        if (c.status == 200) {
+            EXPECT_EQ(r.json_body()["result"], json::object());
+        }
+    }
+    // Refusals are logged by cause, once a minute: not once per request.
+    EXPECT_EQ(logs.infos("MCP server refused: bad host"), 1);
+    EXPECT_EQ(logs.infos("MCP server refused: conflicting lengths"), 1);
+}
+
+// A program holding 200 idle connections, and opening a new one whenever the
+// server closes one, does not keep a client that sends its request out.
+TEST_F(Server, IdleConnectionsCannotStarveARealClient) {
+    constexpr int kHeld = 200;
+    std::atomic<bool> stop{false};
+    std::atomic<int> open{0};
+    std::atomic<long> reopened{0};
+    std::thread holder([&] {
+        std::vector<pollfd> fds;
+        for (int i = 0; i < kHeld && !stop; ++i) {
+            const int fd = raw_connect(port);
+            if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+        }
+        open = static_cast<int>(fds.size());
+        while (!stop) {
+            if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+            for (pollfd& p : fds) {
+                if (p.revents == 0) continue;
+                char buf[512];
+                if (::recv(p.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) continue;
+                ::close(p.fd);
+                p.fd = raw_connect(port);
+                p.revents = 0;
+                ++reopened;
+            }
+        }
+        for (const pollfd& p : fds)
+            if (p.fd >= 0) ::close(p.fd);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((open < kHeld || reopened == 0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(open, kHeld);
+    EXPECT_GT(reopened, 0) << "the server took no connection of the flood";
+    for (int i = 0; i < 8; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const RawReply r = send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + full}, kPing));
+        const auto took = std::chrono::steady_clock::now() - t0;
+        EXPECT_EQ(r.status, 200) << "call " << i;
+        EXPECT_LT(took, std::chrono::seconds(2)) << "call " << i;
+    }
+    stop = true;
+    holder.join();
+    EXPECT_GE(logs.infos("MCP server refused: replaced an idle connection"), 1);
+}
+
+// A connection that stops sending is closed at its deadline: a half head
+// gets a 408, a silent one just the close.
+TEST_F(Server, ALingeringConnectionIsClosedAtItsDeadline) {
+    for (const std::string& partial : {std::string("POST /mcp HTTP/1.1\r\nHost: local"), std::string()}) {
+        SCOPED_TRACE(partial);
+        const int fd = raw_connect(port);
+        ASSERT_GE(fd, 0);
+        if (!partial.empty()) {
+            ASSERT_EQ(::send(fd, partial.data(), partial.size(), MSG_NOSIGNAL), ssize_t(partial.size()));
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        const RawReply r = raw_read(fd);  // returns when the server closes
+        const auto took = std::chrono::steady_clock::now() - t0;
+        ::close(fd);
+        EXPECT_EQ(r.status, partial.empty() ? 0 : 408);
+        EXPECT_GE(took, agent::HEAD_DEADLINE - std::chrono::milliseconds(200));
+        EXPECT_LT(took, agent::HEAD_DEADLINE + std::chrono::seconds(5));
+    }
+}
+
+// A client that waits for "100 Continue" before its body gets it, then its answer.
+TEST_F(Server, AClientAskingToContinueIsToldTo) {
+    const int fd = raw_connect(port);
+    ASSERT_GE(fd, 0);
+    const std::string head = "POST /mcp HTTP/1.1\r\n" + host() + "\r\nAuthorization: Bearer " + full +
+                             "\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(kPing.size()) + "\r\n\r\n";
+    ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+    std::string got;
+    char buf[256];
+    while (got.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        ASSERT_GT(n, 0);
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_EQ(::send(fd, kPing.data(), kPing.size(), MSG_NOSIGNAL), ssize_t(kPing.size()));
+    const RawReply r = raw_read(fd);
+    ::close(fd);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.json_body()["id"], 1);
+}
+
 TEST_F(Server, CorsHeadersComeInTheirOrder) {
     const agent::HeaderList h = server->cors_headers("https://APP.example.com");
     std::vector<std::string> names;
@@ -355,7 +521,7 @@ TEST_F(Server, SilentConnectionsDelayARealRequestByAtMostTheReadTimeout) {
     const RawReply r = send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + full}, kPing));
     const auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(r.status, 200);
-    EXPECT_LE(took, std::chrono::seconds(agent::READ_TIMEOUT_SECONDS + 1));
+    EXPECT_LE(took, agent::HEAD_DEADLINE + std::chrono::seconds(1));
     for (int fd : silent) ::close(fd);
 }
 

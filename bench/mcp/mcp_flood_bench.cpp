@@ -1,0 +1,118 @@
+// The agent-access server's answer time for a client that sends its request
+// as it connects, with no other connection held, and then while another
+// program holds 200 idle connections and opens a new one whenever the
+// server closes one.  Calls go one at a time, each on a new connection, as
+// the server serves one request per connection.
+//
+// Prints the median and the 99th percentile of each.  Target: every call
+// answered, the p99 under flood below 100 ms (the test's functional bound is
+// 2 s).  Exit 1 when the target is missed.
+//   orvane_mcp_flood_bench [CALLS]
+#include <poll.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "agent/mcp_server.h"
+#include "agent/raw_http.h"
+#include "core/log.h"
+
+using namespace orvane;
+
+namespace {
+
+constexpr int kHeld = 200;
+const std::string kCall = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_status","arguments":{}}})";
+
+struct Stats {
+    double median = 0, p99 = 0;
+    int unanswered = 0;
+};
+
+Stats run_calls(int port, int calls) {
+    const std::string request = test::raw_request(
+        "POST", "/mcp", {"Host: 127.0.0.1", "Authorization: Bearer flood-bench-token"}, kCall);
+    std::vector<double> v;
+    Stats s;
+    for (int i = 0; i < calls; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const test::RawReply r = test::raw_exchange(port, request);
+        v.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (r.status != 200) ++s.unanswered;
+    }
+    std::sort(v.begin(), v.end());
+    s.median = v[v.size() / 2];
+    s.p99 = v[std::min(v.size() - 1, static_cast<std::size_t>(v.size() * 0.99))];
+    return s;
+}
+
+// Holds kHeld idle connections, reopening each one the server closes.
+struct Flood {
+    std::atomic<bool> stop{false};
+    std::atomic<int> open{0};
+    std::atomic<long> reopened{0};
+    std::thread thread;
+
+    explicit Flood(int port) {
+        thread = std::thread([this, port] {
+            std::vector<pollfd> fds;
+            for (int i = 0; i < kHeld; ++i)
+                if (const int fd = test::raw_connect(port); fd >= 0) fds.push_back({fd, POLLIN, 0});
+            open = static_cast<int>(fds.size());
+            while (!stop) {
+                if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+                for (pollfd& p : fds) {
+                    if (p.revents == 0) continue;
+                    char buf[512];
+                    if (::recv(p.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) continue;
+                    ::close(p.fd);
+                    p.fd = test::raw_connect(port);
+                    p.revents = 0;
+                    ++reopened;
+                }
+            }
+            for (const pollfd& p : fds)
+                if (p.fd >= 0) ::close(p.fd);
+        });
+        while (open < kHeld || reopened == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~Flood() {
+        stop = true;
+        thread.join();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int calls = argc > 1 ? std::atoi(argv[1]) : 400;
+    agent::Providers providers;
+    providers.get_status = [] { return json{{"app_version", "bench"}, {"away_mode", false}}; };
+    agent::OrvaneMCP server("flood-bench-token", providers);
+    const int port = server.start(0);
+
+    run_calls(port, 50);  // warm-up
+    const Stats quiet = run_calls(port, calls);
+    Stats flooded;
+    long reopened = 0;
+    {
+        Flood flood(port);
+        flooded = run_calls(port, calls);
+        reopened = flood.reopened;
+    }
+    server.stop();
+    std::printf("%d calls, no other connection:        median %.3f ms p99 %.3f ms, unanswered %d\n", calls,
+                quiet.median, quiet.p99, quiet.unanswered);
+    std::printf("%d calls, %d idle connections held: median %.3f ms p99 %.3f ms, unanswered %d (%ld reopened)\n",
+                calls, kHeld, flooded.median, flooded.p99, flooded.unanswered, reopened);
+    const bool ok = quiet.unanswered == 0 && flooded.unanswered == 0 && flooded.p99 < 100;
+    std::printf("target: all answered, p99 under flood < 100 ms: %s\n", ok ? "met" : "MISSED");
+    return ok ? 0 : 1;
+}
