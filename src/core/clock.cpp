@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/numbers.h"
+
 namespace orvane {
 
 namespace {
@@ -80,7 +82,9 @@ double now() { return clock().now(); }
 double monotonic_now() { return clock().monotonic(); }
 
 QDateTime local_from_epoch(double t) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t * 1000.0), Qt::LocalTime);
+    // Stamps come from files: one far beyond any date is held to the range
+    // of milliseconds (a plain cast of it is undefined); NaN reads as 0.
+    return QDateTime::fromMSecsSinceEpoch(to_whole<qint64>(t * 1000.0), Qt::LocalTime);
 }
 
 QDateTime local_now() { return local_from_epoch(now()); }

@@ -10,6 +10,7 @@
 #include "core/json.h"
 #include "core/json_parse.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/rounding.h"
 #include "core/store_files.h"
 #include "core/text.h"
@@ -48,9 +49,11 @@ double number_of(const json& j, const char* key, double fallback = 0.0) {
     return it != j.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
+// A hand-edited or damaged file can hold any number: held to the type's
+// range (a plain cast of 1e300 is undefined), NaN and infinities as 0.
 std::int64_t whole_of(const json& j, const char* key) {
     const double d = number_of(j, key);
-    return std::isfinite(d) ? static_cast<std::int64_t>(d) : 0;
+    return std::isfinite(d) ? to_whole<std::int64_t>(d) : 0;
 }
 
 std::string text_of(const json& j, const char* key) {
@@ -156,7 +159,9 @@ PreviousRun describe_previous_run(const std::string& folder, const std::string& 
     try {
         if (const auto marker = read_object(join(folder, RUN_MARKER_FILE))) {
             PreviousRun r;
-            const std::int64_t growth = std::max<std::int64_t>(0, crash_log_size(folder) - whole_of(*marker, "crash_bytes"));
+            // A negative size on record reads as none, so the difference cannot overflow.
+            const std::int64_t recorded = std::max<std::int64_t>(0, whole_of(*marker, "crash_bytes"));
+            const std::int64_t growth = std::max<std::int64_t>(0, crash_log_size(folder) - recorded);
             r.verdict = growth > 0 ? "crashed" : "unclean";
             r.pid = whole_of(*marker, "pid");
             r.version = text_of(*marker, "version");

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/json_parse.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/small_store.h"
@@ -42,7 +43,7 @@ long long whole(const json& v) {
     if (v.is_number_integer()) return v.get<long long>();
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        return std::isfinite(d) ? static_cast<long long>(d) : 0;
+        return std::isfinite(d) ? to_whole<long long>(d) : 0;  // held to the range, never cast past it
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "core/json_parse.h"
 #include "core/json_writer.h"
 #include "core/log.h"
+#include "core/numbers.h"
 #include "core/store_files.h"
 #include "monitor/rules.h"
 
@@ -262,7 +263,7 @@ double StatsManager::distracted_seconds_today(const std::vector<std::string>& bl
 }
 
 std::string StatsManager::format_duration(double seconds) {
-    const long long whole = static_cast<long long>(seconds);
+    const long long whole = to_whole<long long>(seconds);  // a stored count can be any double
     const long long h = whole / 3600;
     const long long m = (whole % 3600) / 60;
     if (h >= 1) return std::to_string(h) + "h " + std::to_string(m) + "m";

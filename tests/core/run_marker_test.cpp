@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "core/clock.h"
 #include "core/json.h"
@@ -70,6 +71,13 @@ TEST(RunMarkerVerdict, TableOfWhatTheFolderHolds) {
              marker(d, "\"a text\"");
              last(d, R"({"reason":"wipe all data","at":5,"pid":3,"version":"v","completed":true})");
          }, false, {"clean", "wipe all data", 3, "v", 5, 0, true}},
+        {"numbers beyond every whole number", [&](auto& d) {
+             marker(d, R"({"pid":1e300,"version":"3","last_seen":1700000004,"crash_bytes":-9.3e18})");
+             test::write_bytes(d.file("crash.log"), QByteArray(25, 'x'));
+         }, false, {"crashed", "", std::numeric_limits<std::int64_t>::max(), "3", 1700000004, 25, true}},
+        {"an exit record with a pid below every whole number", [&](auto& d) {
+             last(d, R"({"reason":"tray Quit","at":6,"pid":-1e300,"version":"v","completed":true})");
+         }, false, {"clean", "tray Quit", std::numeric_limits<std::int64_t>::min(), "v", 6, 0, true}},
         {"first run", [](auto&) {}, true, PreviousRun{}},
     };
     for (const Case& c : cases) {

@@ -43,6 +43,19 @@ TEST(TimeText, FarStampsAndNonNumbers) {
     EXPECT_EQ(exact_time(1e300), "");
 }
 
+// A stamp read from a damaged file can be any double: it lands at the far
+// end it points to, never wraps to the other side of the epoch.
+TEST(TimeText, StampsBeyondAnyDateKeepTheirSide) {
+    const QDateTime epoch = orvane::local_from_epoch(0);
+    EXPECT_EQ(epoch.toMSecsSinceEpoch(), 0);
+    EXPECT_EQ(orvane::local_from_epoch(std::numeric_limits<double>::quiet_NaN()).toMSecsSinceEpoch(), 0);
+    for (const double far : {1e300, 9.3e18, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(far);
+        EXPECT_GT(orvane::local_from_epoch(far).toMSecsSinceEpoch(), 4'000'000'000'000LL);
+        EXPECT_LT(orvane::local_from_epoch(-far).toMSecsSinceEpoch(), 0);
+    }
+}
+
 TEST(TimeText, ExactTimeIsEnglishTwelveHourWhateverTheLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(exact_time(local_stamp(2026, 6, 4, 15, 45)), "Jun 4, 3:45 PM");

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <filesystem>
+#include <limits>
 
 #include "core/log_capture.h"
 #include "data/rhythm.h"
@@ -191,4 +192,13 @@ TEST_F(RhythmTest, StoreLoadOfOddFiles) {
     EXPECT_FALSE(list.has_report());
     EXPECT_EQ(log.warnings("Rhythm report unreadable"), 1);
     EXPECT_EQ(test::read_bytes(path + ".bad"), QByteArray("[1, 2]"));  // set aside, not deleted
+
+    // Counts beyond any whole number are held to the nearer end.
+    test::write_bytes(path, R"({"focus_events_by_hour": {"9": 1e300, "10": -1e300}, "missions_set": 9.3e18})");
+    RhythmStore huge(path);
+    ASSERT_TRUE(huge.has_report());
+    const std::vector<std::pair<int, long long>> hours = {{9, std::numeric_limits<long long>::max()},
+                                                          {10, std::numeric_limits<long long>::min()}};
+    EXPECT_EQ(huge.latest()->focus_events_by_hour, hours);
+    EXPECT_EQ(huge.latest()->missions_set, std::numeric_limits<long long>::max());
 }

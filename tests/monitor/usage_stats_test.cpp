@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <filesystem>
+#include <limits>
 
 #include "core/clock.h"
 #include "core/json.h"
@@ -103,6 +104,14 @@ TEST_F(Stats, SummariesCountListedAppsByPattern) {
     EXPECT_EQ(s.build_weekly_summary({"steam"}, {}),
               "This week - Total: 1h 23m, Focused: 1h 3m\n"
               "  \u2022 code.exe: 1h 2m\n  \u2022 steam.exe: 20m\n  \u2022 Discord.exe: 0m");
+}
+
+// A count read from a damaged file can be any double: shown held to the
+// largest whole number of seconds, never wrapped to a negative one.
+TEST_F(Stats, DurationsBeyondAnyWholeNumber) {
+    EXPECT_EQ(StatsManager::format_duration(1e300), "2562047788015215h 30m");
+    EXPECT_EQ(StatsManager::format_duration(std::numeric_limits<double>::quiet_NaN()), "0m");
+    EXPECT_EQ(StatsManager::format_duration(3725), "1h 2m");
 }
 
 TEST_F(Stats, ClearEmptiesAndSavesAtOnce) {
