@@ -514,7 +514,9 @@ void apply_rule_window(ConfigManager& config, json& change, std::optional<QDate>
             change[change_keys::NAME] = name;
         }
     }
-    config.update([&](json& tree) {
+    // Structured bindings named through init-captures: clang before 16
+    // cannot capture them by [&].
+    config.update([&, &name = name, &window = window, listed = listed](json& tree) {
         if (!listed) {
             json l = list_of(k.list->read(tree));
             l.push_back(name);
