@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -28,12 +29,24 @@ public:
         os::set_platform(&fake_.platform);
     }
     std::string file(const std::string& name) const { return dir_ + "/" + name; }
-    // Replaces the file's bytes and removes what an earlier run set aside.
+    // Replaces the file's bytes and removes what an earlier run left beside
+    // it ("<name>.bad", "<name>.bad.3", "<name>.tmp", ...), so set-aside
+    // copies never pile up over a long run.
     std::string put(const std::string& name, std::string_view bytes) const {
-        for (const char* extra : {".bad", ".tmp", ".undecryptable"}) std::filesystem::remove(file(name) + extra);
+        std::error_code ec;
+        const std::string prefix = name + ".";
+        for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+            const std::string base = entry.path().filename().string();
+            if (base.compare(0, prefix.size(), prefix) == 0) std::filesystem::remove_all(entry.path(), ec);
+        }
         std::ofstream(file(name), std::ios::binary | std::ios::trunc).write(bytes.data(),
                                                                              static_cast<std::streamsize>(bytes.size()));
         return file(name);
+    }
+    // Removes a file the target wants absent for this input.
+    void drop(const std::string& name) const {
+        std::error_code ec;
+        std::filesystem::remove(file(name), ec);
     }
     os::fake::FakePlatform& fake() { return fake_; }
 
@@ -41,6 +54,11 @@ private:
     std::string dir_;
     os::fake::FakePlatform fake_;
 };
+
+// The fuzz input as text.
+inline std::string_view bytes_of(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
 
 inline Rig& rig() {
     static Rig* r = new Rig;  // lives for the whole run
