@@ -27,6 +27,11 @@ bool g_counting = false;
 
 }  // namespace
 
+// The replaced global allocator pairs malloc with free itself; GCC, seeing
+// free inlined where a new-expression's memory is released, takes it for a
+// mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     if (g_counting) ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;

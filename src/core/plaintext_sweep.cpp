@@ -75,7 +75,14 @@ bool holds_value(const json& tree, const std::string& key) {
     return tree.is_object() && tree.contains(key) && truthy(tree[key]);
 }
 
-void sweep_stale_temp(const QString& tmp, const std::string& key, const std::string& label) {
+// Log lines name a copy by its place inside the data folder ("config.json.bad.1",
+// "backups/data/<stamp>/config.json"), never by a full path.
+std::string shown_name(const QString& path, const QString& root) {
+    return QDir(root).relativeFilePath(path).toStdString();
+}
+
+void sweep_stale_temp(const QString& tmp, const std::string& key, const std::string& label,
+                      const QString& root) {
     const Copy c = read_copy(tmp, key);
     if (!c.exists) return;
     const QDateTime modified = QFileInfo(tmp).lastModified();
@@ -85,11 +92,12 @@ void sweep_stale_temp(const QString& tmp, const std::string& key, const std::str
     if (!holds) return;
     if (QFile::remove(tmp))
         log::warningf("removed a stale config temp file that still held the plaintext %s (%s)", label,
-                      tmp.toStdString());
+                      shown_name(tmp, root));
 }
 
-void scrub_copy(const QString& path, const std::string& key, const std::string& label) {
-    const std::string where = path.toStdString();
+void scrub_copy(const QString& path, const std::string& key, const std::string& label,
+                const QString& root) {
+    const std::string where = shown_name(path, root);
     try {
         Copy c = read_copy(path, key);
         if (!c.exists) return;
@@ -117,18 +125,19 @@ void sweep_config_copies(const std::string& config_path, const std::string& key,
     try {
         if (config_path.empty() || key.empty()) return;
         const QString path = QString::fromStdString(config_path);
+        const QString root = QFileInfo(path).absolutePath();
         try {
-            sweep_stale_temp(path + QStringLiteral(".tmp"), key, label);
+            sweep_stale_temp(path + QStringLiteral(".tmp"), key, label, root);
         } catch (...) {
             log_caught("plaintext_sweep: sweep_config_copies (sweep_stale_temp)");
         }
         for (const std::string& copy : damaged_copies(config_path))
-            scrub_copy(QString::fromStdString(copy), key, label);
-        const QDir snapshots(QFileInfo(path).absolutePath() + QStringLiteral("/backups/data"));
+            scrub_copy(QString::fromStdString(copy), key, label, root);
+        const QDir snapshots(root + QStringLiteral("/backups/data"));
         if (!snapshots.exists()) return;
         const QStringList folders = snapshots.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& folder : folders)
-            scrub_copy(snapshots.filePath(folder + QStringLiteral("/config.json")), key, label);
+            scrub_copy(snapshots.filePath(folder + QStringLiteral("/config.json")), key, label, root);
     } catch (...) {
         log_caught("plaintext_sweep: sweep_config_copies (config_path.empty)");
         // The sweep never fails a sign-in or a save.

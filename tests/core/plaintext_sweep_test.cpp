@@ -52,7 +52,8 @@ TEST(PlaintextSweep, OnlyAStaleTempFileHoldingTheKeyIsDeleted) {
         LogCapture logs;
         orvane::sweep_config_copies(dir.file("config.json"), "api_key", "API key");
         EXPECT_EQ(exists(tmp), !c.deleted);
-        EXPECT_EQ(logs.warnings("removed a stale config temp file that still held the plaintext API key ("),
+        EXPECT_EQ(logs.warnings("removed a stale config temp file that still held the plaintext API key "
+                                "(config.json.tmp)"),
                   c.deleted ? 1 : 0);
     }
 }
@@ -79,8 +80,14 @@ TEST(PlaintextSweep, CopiesLoseOnlyTheKeyAndUnreadableOnesAreLeft) {
     EXPECT_EQ(orvane::parse_or_discarded(read(snap1)), json::parse(R"({"a": 1})"));
     EXPECT_EQ(read(snap2), R"({"_session_token_fallback": "tok", "a": )");
     EXPECT_EQ(read(snap3), snap3_before);
+    // Copies are named by their place in the data folder, never by a full path.
     EXPECT_EQ(logs.infos("scrubbed a plaintext session token out of "), 3);
-    EXPECT_EQ(logs.warnings(snap2 + " holds a plaintext session token but is not readable JSON"), 1);
+    EXPECT_EQ(logs.infos("scrubbed a plaintext session token out of config.json.bad.1"), 1);
+    EXPECT_EQ(logs.infos("scrubbed a plaintext session token out of backups/data/2025-01-01_0100/config.json"), 1);
+    EXPECT_EQ(logs.warnings("backups/data/2025-01-02_0100/config.json holds a plaintext session token but is not "
+                            "readable JSON"),
+              1);
+    EXPECT_FALSE(logs.mentions(dir.path()));
     EXPECT_FALSE(exists(bad + ".scrub"));
     const auto perms = QFileInfo(QString::fromStdString(bad)).permissions();
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
