@@ -8,15 +8,12 @@
 // answered, the p99 under flood below 100 ms (the test's functional bound is
 // 2 s).  Exit 1 when the target is missed.
 //   orvane_mcp_flood_bench [CALLS]
-#include <poll.h>
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "agent/mcp_server.h"
@@ -52,42 +49,6 @@ Stats run_calls(int port, int calls) {
     return s;
 }
 
-// Holds kHeld idle connections, reopening each one the server closes.
-struct Flood {
-    std::atomic<bool> stop{false};
-    std::atomic<int> open{0};
-    std::atomic<long> reopened{0};
-    std::thread thread;
-
-    explicit Flood(int port) {
-        thread = std::thread([this, port] {
-            std::vector<pollfd> fds;
-            for (int i = 0; i < kHeld; ++i)
-                if (const int fd = test::raw_connect(port); fd >= 0) fds.push_back({fd, POLLIN, 0});
-            open = static_cast<int>(fds.size());
-            while (!stop) {
-                if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
-                for (pollfd& p : fds) {
-                    if (p.revents == 0) continue;
-                    char buf[512];
-                    if (::recv(p.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) continue;
-                    ::close(p.fd);
-                    p.fd = test::raw_connect(port);
-                    p.revents = 0;
-                    ++reopened;
-                }
-            }
-            for (const pollfd& p : fds)
-                if (p.fd >= 0) ::close(p.fd);
-        });
-        while (open < kHeld || reopened == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~Flood() {
-        stop = true;
-        thread.join();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +64,7 @@ int main(int argc, char** argv) {
     Stats flooded;
     long reopened = 0;
     {
-        Flood flood(port);
+        test::IdleFlood flood(port, kHeld);
         flooded = run_calls(port, calls);
         reopened = flood.reopened;
     }

@@ -335,36 +335,9 @@ TEST_F(Server, TheHostHeaderIsParsedWhole) {
 // server closes one, does not keep a client that sends its request out.
 TEST_F(Server, IdleConnectionsCannotStarveARealClient) {
     constexpr int kHeld = 200;
-    std::atomic<bool> stop{false};
-    std::atomic<int> open{0};
-    std::atomic<long> reopened{0};
-    std::thread holder([&] {
-        std::vector<pollfd> fds;
-        for (int i = 0; i < kHeld && !stop; ++i) {
-            const int fd = raw_connect(port);
-            if (fd >= 0) fds.push_back({fd, POLLIN, 0});
-        }
-        open = static_cast<int>(fds.size());
-        while (!stop) {
-            if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
-            for (pollfd& p : fds) {
-                if (p.revents == 0) continue;
-                char buf[512];
-                if (::recv(p.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) continue;
-                ::close(p.fd);
-                p.fd = raw_connect(port);
-                p.revents = 0;
-                ++reopened;
-            }
-        }
-        for (const pollfd& p : fds)
-            if (p.fd >= 0) ::close(p.fd);
-    });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((open < kHeld || reopened == 0) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(open, kHeld);
-    EXPECT_GT(reopened, 0) << "the server took no connection of the flood";
+    IdleFlood flood(port, kHeld);
+    EXPECT_EQ(flood.open, kHeld);
+    EXPECT_GT(flood.reopened, 0) << "the server took no connection of the flood";
     for (int i = 0; i < 8; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         const RawReply r = send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + full}, kPing));
@@ -372,8 +345,6 @@ TEST_F(Server, IdleConnectionsCannotStarveARealClient) {
         EXPECT_EQ(r.status, 200) << "call " << i;
         EXPECT_LT(took, std::chrono::seconds(2)) << "call " << i;
     }
-    stop = true;
-    holder.join();
     EXPECT_GE(logs.infos("MCP server refused: replaced an idle connection"), 1);
 }
 

@@ -4,14 +4,18 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -123,5 +127,52 @@ inline std::string raw_request(const std::string& method, const std::string& tar
     if (body) out += *body;
     return out;
 }
+
+// A client that starves a server the simple way: it holds `held` idle
+// connections that never send a byte, and opens a fresh one whenever the
+// server closes one.  The constructor returns once every connection is open
+// and the server has closed at least one (or the wait ran out: `open` and
+// `reopened` tell).
+class IdleFlood {
+public:
+    IdleFlood(int port, int held, std::chrono::milliseconds wait = std::chrono::seconds(30)) {
+        thread_ = std::thread([this, port, held] {
+            std::vector<pollfd> fds;
+            for (int i = 0; i < held && !stop_; ++i)
+                if (const int fd = raw_connect(port); fd >= 0) fds.push_back({fd, POLLIN, 0});
+            open = static_cast<int>(fds.size());
+            while (!stop_) {
+                if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+                for (pollfd& p : fds) {
+                    if (p.revents == 0) continue;
+                    char buf[512];
+                    if (::recv(p.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) continue;
+                    ::close(p.fd);
+                    p.fd = raw_connect(port);
+                    p.revents = 0;
+                    ++reopened;
+                }
+            }
+            for (const pollfd& p : fds)
+                if (p.fd >= 0) ::close(p.fd);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while ((open < held || reopened == 0) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~IdleFlood() {
+        stop_ = true;
+        thread_.join();
+    }
+    IdleFlood(const IdleFlood&) = delete;
+    IdleFlood& operator=(const IdleFlood&) = delete;
+
+    std::atomic<int> open{0};
+    std::atomic<long> reopened{0};
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 }  // namespace orvane::test
