@@ -111,7 +111,10 @@
 #include "gui/shell/single_instance.h"
 #include "gui/shell/ui_scale.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/theme/dialog_filters.h"
+#include "gui/theme/frameless_chrome.h"
 #include "gui/theme/icons.h"
+#include "gui/theme/kbd_focus.h"
 #include "gui/theme/look_settings.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -285,6 +288,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //    frameless chrome guard) join here once the design system has them.
     //    Qt 6.4 has no colour-scheme switch; the stylesheet and the window
     //    palette already draw dark.
+    try {
+        gui::theme::frameless_chrome::install(&application);
+    } catch (const std::exception& e) {
+        log::infof("frameless chrome guard skipped: %s", e.what());
+    }
 
     // The program itself may change the machine (hosts file, DNS cache,
     // closing applications).  Tests that run the whole program say
@@ -346,8 +354,23 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         }
     }
 
-    // 8. Dialog entrance and interaction filters and the focus ring join
-    //    here.  The text caret rests after a quiet spell.
+    // 8. Dialog entrance and interaction filters, then the focus ring.  The
+    //    text caret rests after a quiet spell.
+    try {
+        gui::theme::install_dialog_entrance_filter();
+    } catch (const std::exception& e) {
+        log::infof("Dialog entrance filter skipped: %s", e.what());
+    }
+    try {
+        gui::theme::install_dialog_interaction_filter();
+    } catch (const std::exception& e) {
+        log::infof("Dialog interaction filter skipped: %s", e.what());
+    }
+    try {
+        gui::theme::KeyboardFocusRing::install(&application);
+    } catch (const std::exception& e) {
+        log::infof("Keyboard focus ring skipped: %s", e.what());
+    }
     new gui::theme::motion::CaretRest(&application);
     // 9. The splash, so a start by hand shows something at once.  Never for
     //    a quiet start, nor at log-on over something fullscreen; otherwise

@@ -1,64 +1,151 @@
 #include "gui/controls/bubble_popup.h"
 
 #include <QCursor>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "gui/theme/frameless_chrome.h"
+#include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
+#include "gui/theme/tokens.h"
 
 namespace orvane::gui::controls {
 
-BubblePopup::BubblePopup(int width, QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+namespace tk = theme;
+
+namespace {
+
+QString close_qss(int radius) {
+    return QStringLiteral(
+               "QPushButton#bubbleClose { background: rgba(255,255,255,0.06); color: #cfd6e0; border: none; "
+               "font-size: 14px; font-weight: 700; padding: 0px; min-width: 0px; min-height: 0px; "
+               "border-radius: %1px; }"
+               "QPushButton#bubbleClose:hover { background: rgba(255,255,255,0.16); color: #F5F7FA; }")
+        .arg(radius);
+}
+
+QPushButton* make_close(QWidget* parent, int size) {
+    auto* b = new QPushButton(QStringLiteral("\u2715"), parent);
+    b->setObjectName(QStringLiteral("bubbleClose"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(size, size);
+    b->setToolTip(QStringLiteral("Close  (Esc)"));
+    b->setAccessibleName(QStringLiteral("Close"));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    tk::palettes::set_stylesheet(b, close_qss(size / 2));
+    return b;
+}
+
+// Keeps a corner button in its place on the target; lives with the button.
+class CornerKeeper : public QObject {
+public:
+    CornerKeeper(QPushButton* button, QWidget* target, int inset)
+        : QObject(button), button_(button), target_(target), inset_(inset) {
+        target->installEventFilter(this);
+        place();
+    }
+    void place() {
+        if (!button_ || !target_) return;
+        button_->move(std::max(0, target_->width() - button_->width() - inset_), inset_);
+        button_->raise();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Resize || t == QEvent::Show || t == QEvent::LayoutRequest) place();
+        return false;
+    }
+
+private:
+    QPointer<QPushButton> button_;
+    QPointer<QWidget> target_;
+    int inset_;
+};
+
+}  // namespace
+
+BubblePopup::BubblePopup(int width, QWidget* parent, bool accent) : QWidget(parent) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
+    const int pad = tk::SHADOW_SOFT_PAD;
+    if (width != 0) setFixedWidth(width + 2 * pad);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    // The window follows its content, wrapped texts included.
-    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setContentsMargins(pad, pad, pad, pad);
+    outer->setSpacing(0);
     card_ = new QFrame(this);
     card_->setObjectName(QStringLiteral("bubbleCard"));
-    card_->setFixedWidth(width);
-    theme::palettes::set_stylesheet(card_, QStringLiteral("QFrame#bubbleCard { background: #161A22; border: 1px solid "
-                                                          "rgba(255, 255, 255, 18); border-radius: 14px; }"));
+    tk::palettes::set_stylesheet(card_, QStringLiteral("QFrame#bubbleCard { background: %1; border: 1px solid %2; "
+                                                       "border-radius: %3px; }")
+                                            .arg(QLatin1String(tk::PANEL_BG),
+                                                 accent ? QString::fromLatin1(tk::DEFAULT_BORDER_BRAND)
+                                                        : QString::fromLatin1(tk::PANEL_BORDER))
+                                            .arg(tk::PANEL_RADIUS));
+    bubble_shadow(card_);
     outer->addWidget(card_);
-    auto* column = new QVBoxLayout(card_);
-    column->setContentsMargins(18, 12, 12, 16);
-    column->setSpacing(0);
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    close_ = new QPushButton(QStringLiteral("\u2715"), card_);
-    close_->setObjectName(QStringLiteral("bubbleClose"));
-    close_->setCursor(Qt::PointingHandCursor);
-    close_->setFixedSize(24, 24);
-    close_->setToolTip(QStringLiteral("Close"));
-    theme::palettes::set_stylesheet(close_, QStringLiteral("QPushButton { background: transparent; color: #6a727f; "
-                                                           "border: none; font-size: 13px; } QPushButton:hover { "
-                                                           "color: #E8EAED; }"));
+    body_ = new QVBoxLayout(card_);
+    body_->setContentsMargins(20, 18, 20, 18);
+    body_->setSpacing(10);
+    close_ = make_close(card_, BUBBLE_CLOSE_SIZE);
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
-    top->addWidget(close_);
-    column->addLayout(top);
-    body_ = new QVBoxLayout;
-    body_->setContentsMargins(0, 0, 6, 0);
-    body_->setSpacing(0);
-    column->addLayout(body_);
+    card_->installEventFilter(this);
+    place_close();
+}
+
+void BubblePopup::place_close() {
+    try {
+        close_->move(std::max(0, card_->width() - BUBBLE_CLOSE_SIZE - BUBBLE_CLOSE_INSET), BUBBLE_CLOSE_INSET);
+        close_->raise();
+    } catch (...) {
+        // The button stays where it was.
+    }
+}
+
+bool BubblePopup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == card_) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Resize || t == QEvent::Show || t == QEvent::LayoutRequest) place_close();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BubblePopup::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    place_close();
 }
 
 void BubblePopup::show_centered() {
     adjustSize();
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    place_close();
+    try {
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        }
+    } catch (...) {
+        // Left where it is.
     }
     show();
     raise();
     activateWindow();
+    try {
+        strip_window_chrome(static_cast<std::uint64_t>(winId()));
+    } catch (...) {
+    }
+    try {
+        pop_in(this);
+    } catch (...) {
+    }
 }
 
 void BubblePopup::keyPressEvent(QKeyEvent* event) {
@@ -69,5 +156,58 @@ void BubblePopup::keyPressEvent(QKeyEvent* event) {
     }
     QWidget::keyPressEvent(event);
 }
+
+void pop_in(QWidget* window, int rise, int duration_ms) {
+    if (!window) return;
+    namespace motion = tk::motion;
+    if (motion::reduce_motion_enabled()) {
+        window->setWindowOpacity(1.0);
+        return;
+    }
+    try {
+        QPointer<QWidget> w(window);
+        window->setWindowOpacity(0.0);
+        motion::animate(window, "windowOpacity", 1.0, duration_ms, QString::fromLatin1(tk::EASE_STANDARD), 0.0,
+                        [w] {
+                            if (w) w->setWindowOpacity(1.0);
+                        });
+        const QPoint end = window->pos();
+        const QPoint start = end + QPoint(0, std::max(0, rise));
+        window->move(start);
+        motion::animate(window, "pos", end, duration_ms, QString::fromLatin1(tk::EASE_STANDARD), start);
+    } catch (...) {
+        try {
+            window->setWindowOpacity(1.0);
+        } catch (...) {
+        }
+    }
+}
+
+QPushButton* add_corner_close(QWidget* window, const CornerCloseOptions& options) {
+    if (!window) return nullptr;
+    QWidget* target = options.target ? options.target : window;
+    QPushButton* button = make_close(target, options.size);
+    QPointer<QWidget> w(window);
+    const std::function<void()> on_close = options.on_close;
+    QObject::connect(button, &QPushButton::clicked, button, [w, on_close] {
+        if (on_close) on_close();
+        else if (w) w->close();
+    });
+    new CornerKeeper(button, target, options.inset);
+    return button;
+}
+
+QGraphicsDropShadowEffect* bubble_shadow(QWidget* widget) {
+    if (!widget) return nullptr;
+    auto* effect = new QGraphicsDropShadowEffect(widget);
+    const tk::Glow& s = tk::SHADOW_SOFT;
+    effect->setColor(QColor(s.r, s.g, s.b, s.a));
+    effect->setBlurRadius(s.blur);
+    effect->setOffset(s.offset_x, s.offset_y);
+    widget->setGraphicsEffect(effect);
+    return effect;
+}
+
+bool strip_window_chrome(std::uint64_t handle) { return tk::frameless_chrome::strip_hwnd(handle); }
 
 }  // namespace orvane::gui::controls

@@ -1,32 +1,120 @@
-// The one-button modal box: a title, a body and an OK button.  The body is
-// plain text.  It returns when the person closes it.
+// The program's own modal dialog, in place of the system's message boxes:
+// a dark card with a title, a body, an optional one-line input, an
+// optional widget of the caller's and one or two buttons.  `confirm`,
+// `alert` and `prompt` cover the everyday cases; each builds a fresh modal
+// and waits for the answer.
 //
-// Tests replace what shows the box (ScopedAlertPresenter) to record the
-// alerts instead of waiting on a modal loop.
+// The title is plain text.  The body is rich text (line breaks, bold,
+// links), built only by our own code: every piece that comes from outside
+// (a name, an error, model text) goes through plain_html first.  A link
+// opens in the browser through open_link, https only.
+//
+// Tests replace what shows the boxes (ScopedModalPresenter) to answer them
+// without a modal loop.
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
-class QWidget;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace orvane::gui::controls {
 
-using AlertPresenter =
-    std::function<void(QWidget* parent, const QString& title, const QString& body, const QString& ok)>;
+inline constexpr char MODAL_DANGER[] = "#e3525f";
+inline constexpr char MODAL_DANGER_HOVER[] = "#ec6b78";
+inline constexpr char MODAL_DANGER_TEXT[] = "#fff0f0";
 
-void alert(QWidget* parent, const QString& title, const QString& body, const QString& ok = QStringLiteral("OK"));
+// A piece of outside text made safe for the body: escaped, line breaks kept.
+QString plain_html(const QString& text);
 
-// While it lives, alert() calls `presenter` instead of showing the box.
-class ScopedAlertPresenter {
+struct ModalOptions {
+    QString ok_text = QStringLiteral("OK");
+    QString cancel_text = QStringLiteral("Cancel");  // empty: no cancel button
+    std::optional<QString> input_default;           // any text, even empty, adds the input
+    QString input_placeholder;
+    bool danger = false;
+    QWidget* extra_widget = nullptr;  // moved into the card
+};
+
+class ZuveveModal : public QDialog {
+    Q_OBJECT
 public:
-    explicit ScopedAlertPresenter(AlertPresenter presenter);
-    ~ScopedAlertPresenter();
-    ScopedAlertPresenter(const ScopedAlertPresenter&) = delete;
-    ScopedAlertPresenter& operator=(const ScopedAlertPresenter&) = delete;
+    ZuveveModal(QWidget* parent, const QString& title, const QString& body, const ModalOptions& options = {});
+    // The input's text, or empty without an input.
+    QString input_value() const;
+
+    QFrame* card() const { return card_; }
+    QLabel* title_label() const { return title_; }
+    QLabel* body_label() const { return body_; }
+    QLineEdit* input() const { return input_; }
+    QPushButton* ok_button() const { return ok_; }
+    QPushButton* cancel_button() const { return cancel_; }
+    QPushButton* corner_close() const { return close_; }
+    // The card's rules (accent or danger colours in place).
+    static QString card_qss(bool danger);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    AlertPresenter previous_;
+    QFrame* card_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* body_ = nullptr;
+    QLineEdit* input_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+// True only when accepted (OK or Enter); cancel, Escape and the corner
+// close give false.
+bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok_text = QStringLiteral("OK"),
+             const QString& cancel_text = QStringLiteral("Cancel"), bool danger = false);
+// One button; returns once it has closed, however it was closed.
+void alert(QWidget* parent, const QString& title, const QString& body, const QString& ok = QStringLiteral("OK"));
+// The entered text trimmed when accepted; nothing when cancelled, escaped
+// or closed.
+std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& body,
+                              const QString& default_text = {}, const QString& placeholder = {},
+                              const QString& ok_text = QStringLiteral("OK"),
+                              const QString& cancel_text = QStringLiteral("Cancel"));
+
+// What a test puts in place of the real boxes.  An unset slot shows the
+// real box.
+struct ModalPresenter {
+    std::function<void(QWidget* parent, const QString& title, const QString& body, const QString& ok)> alert;
+    std::function<bool(QWidget* parent, const QString& title, const QString& body, const QString& ok,
+                       const QString& cancel, bool danger)>
+        confirm;
+    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& body,
+                                         const QString& default_text, const QString& placeholder)>
+        prompt;
+};
+using AlertPresenter = decltype(ModalPresenter::alert);
+
+// While it lives, the three operations ask `presenter` instead of showing
+// a box.
+class ScopedModalPresenter {
+public:
+    explicit ScopedModalPresenter(ModalPresenter presenter);
+    ~ScopedModalPresenter();
+    ScopedModalPresenter(const ScopedModalPresenter&) = delete;
+    ScopedModalPresenter& operator=(const ScopedModalPresenter&) = delete;
+
+private:
+    ModalPresenter previous_;
+};
+
+// The same for alert() alone.
+class ScopedAlertPresenter : public ScopedModalPresenter {
+public:
+    explicit ScopedAlertPresenter(AlertPresenter presenter) : ScopedModalPresenter({std::move(presenter), {}, {}}) {}
 };
 
 }  // namespace orvane::gui::controls

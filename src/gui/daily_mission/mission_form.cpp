@@ -970,7 +970,7 @@ bool MissionForm::cloud_off(const QString& title) {
         return false;
     }
     if (notice.empty()) return false;
-    controls::alert(this, title, QString::fromStdString(notice));
+    controls::alert(this, title, controls::plain_html(QString::fromStdString(notice)));
     return true;
 }
 

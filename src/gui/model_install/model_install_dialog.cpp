@@ -267,12 +267,12 @@ void ModelInstallDialog::on_finished(bool ok, const QString& message) {
     if (ok) {
         installed_ = entry;
         controls::alert(this, QStringLiteral("Model installed"),
-                        (entry ? q(entry->name) : QStringLiteral("Model")) +
-                            " is ready.\n\nIt is now selectable in Settings, Account, Local AI.");
+                        controls::plain_html((entry ? q(entry->name) : QStringLiteral("Model")) +
+                                             " is ready.\n\nIt is now selectable in Settings, Account, Local AI."));
         accept();
         return;
     }
-    controls::alert(this, QStringLiteral("Download problem"), message);
+    controls::alert(this, QStringLiteral("Download problem"), controls::plain_html(message));
     set_choosing(true);
     bar_->hide();
     status_->setText(QString());

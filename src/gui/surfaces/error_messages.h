@@ -1,8 +1,14 @@
-// The one sentence every chat surface shows when the companion cannot
-// answer, chosen by how the person reaches the model.
+// Failures in the program's own calm voice: friendly_error turns the raw
+// text of a failure (file, disk, network, model service) into a message
+// that says what happened and what to do, never a raw exception with file
+// paths; ai_unavailable_message is the one sentence every chat surface
+// shows when the companion cannot answer.
+//
+// Both are pure text functions, safe on any thread.
 #pragma once
 
 #include <QString>
+#include <exception>
 
 namespace orvane {
 class ConfigManager;
@@ -10,11 +16,24 @@ class ConfigManager;
 
 namespace orvane::gui {
 
-inline constexpr char kUnavailableHosted[] = "Sign in to your Orvane account on the Account tab to talk to your companion.";
+inline constexpr char kSignInSentence[] = "Sign in to Orvane to activate your companion. (The Account tab)";
+inline constexpr char kUnavailableHosted[] = "Sign in to Orvane to activate your companion. (The Account tab)";
 inline constexpr char kUnavailableOwnKey[] = "Add your Anthropic API key in Settings to talk to your companion.";
+inline constexpr char kBillingConsoleUrl[] = "https://console.anthropic.com/settings/billing";
 
 // By auth_mode (hosted when missing, empty or unreadable): the sign-in
 // sentence, else the API key sentence.
 QString ai_unavailable_message(const ConfigManager* config);
+
+// `context` is a short verb for what the person was doing ("save",
+// "export", "open", "load", "delete"; empty for none).  The first matching
+// row of the trigger table wins; without one, the context's fallback, with
+// the raw text in parentheses when it is one short line that holds no
+// traceback.  Status and error codes match only as whole tokens, so a path
+// that holds 401 is not a sign-in problem.  The outage row's host words come
+// from the hosted backend address of `config` (the built-in one without).
+QString friendly_error(const QString& raw, const QString& context = {}, const ConfigManager* config = nullptr);
+QString friendly_error(const std::exception& failure, const QString& context = {},
+                       const ConfigManager* config = nullptr);
 
 }  // namespace orvane::gui

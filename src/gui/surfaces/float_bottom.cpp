@@ -5,7 +5,7 @@
 
 #include "core/log.h"
 #include "gui/surfaces/screens.h"
-#include "gui/theme/backdrop.h"
+#include "gui/theme/frameless_chrome.h"
 
 namespace orvane::gui::surfaces {
 
@@ -24,9 +24,11 @@ void float_bottom(QWidget* window) {
     }
     window->show();
     window->raise();
-    namespace backdrop = orvane::gui::theme::backdrop;
-    backdrop::remove_window_border(window);
-    backdrop::disable_window_rounded_corners(window);
+    try {
+        theme::frameless_chrome::strip_hwnd(static_cast<std::uint64_t>(window->winId()));
+    } catch (...) {
+        // The application-wide filter strips it a moment later anyway.
+    }
 }
 
 }  // namespace orvane::gui::surfaces

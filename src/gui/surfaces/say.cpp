@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "gui/surfaces/capsule.h"
+#include "gui/surfaces/floating_message.h"
 #include "gui/surfaces/toast.h"
 
 namespace orvane::gui::surfaces {
@@ -36,11 +36,11 @@ Said say(QWidget* parent, const QString& message, const SayOptions& options) {
         t.duration_ms = options.duration_ms;
         if (Toast* toast = show_toast(parent->window(), message, options.kind, t)) return toast;
     }
-    CapsuleOptions c;
-    c.action_label = options.action_label;
-    c.on_action = options.action_callback;
-    if (options.duration_ms > 0) c.duration_ms = options.duration_ms;
-    if (DesktopCapsule* capsule = show_capsule(message, c)) return capsule;
+    FloatingOptions f;
+    f.duration_ms = options.duration_ms;
+    f.action_label = options.action_label;
+    f.action_callback = options.action_callback;
+    if (DictationStopped* card = show_floating_message(message, f)) return card;
     return {};
 }
 

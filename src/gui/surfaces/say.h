@@ -1,6 +1,7 @@
-// Saying a short message where the person is looking: a toast in the
-// parent's window while that window (or a dialog it owns) is in front, else
-// the desktop capsule, with the same button.
+// Saying a short message nobody clicked for (timers, the activity monitor,
+// hotkeys, buttons outside the main window) where the person is looking: a
+// toast in the parent's window while that window (or a dialog it owns) is
+// in front, else the floating message card, with the same button.
 #pragma once
 
 #include <QString>
@@ -12,7 +13,7 @@ class QWidget;
 namespace orvane::gui::surfaces {
 
 class Toast;
-class DesktopCapsule;
+class DictationStopped;
 
 // True when the widget's window is shown, not minimised and the active
 // window, or when the active window is a dialog owned by it (up to 8 owners
@@ -25,11 +26,11 @@ struct SayOptions {
     QString action_label;
     std::function<void()> action_callback;
     int duration_ms = 0;  // 0: the surface's own time
+    // kind and position play no part when the card speaks.
 };
 
-// What was shown: a toast, a capsule, or nothing (blank message, or the
-// capsule could not be made).
-using Said = std::variant<std::monostate, Toast*, DesktopCapsule*>;
+// What was shown: a toast, the floating card, or nothing (blank message).
+using Said = std::variant<std::monostate, Toast*, DictationStopped*>;
 
 Said say(QWidget* parent, const QString& message, const SayOptions& options = {});
 

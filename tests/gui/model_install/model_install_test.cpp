@@ -138,7 +138,7 @@ TEST_F(DialogTest, ADownloadInstallsAndCloses) {
     EXPECT_EQ(alerts.shown[0],
               std::make_pair(
                   QStringLiteral("Model installed"),
-                  QStringLiteral("o/n / ok.gguf is ready.\n\nIt is now selectable in Settings, Account, Local AI.")));
+                  QStringLiteral("o/n / ok.gguf is ready.<br><br>It is now selectable in Settings, Account, Local AI.")));
     EXPECT_EQ(d.result(), QDialog::Accepted);
     ASSERT_TRUE(d.installed_entry());
     EXPECT_TRUE(d.installed_entry()->is_installed());

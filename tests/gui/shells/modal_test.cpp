@@ -1,0 +1,188 @@
+// The program's modal dialogs: confirm, alert and prompt answered by keys
+// and buttons, the danger colour under any accent, the caller's check box
+// in the card's look, centring over the parent, the body's links, and the
+// presenter seam.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/settings.h"
+#include "fakes/test_util.h"
+#include "gui/controls/modals.h"
+#include "gui/surfaces/open_link.h"
+#include "gui/theme/motion.h"
+#include "gui/theme/palettes.h"
+#include "shells/shells_fixture.h"
+
+using namespace orvane;
+using namespace orvane::test::shells;
+using namespace orvane::gui::controls;
+namespace palettes = orvane::gui::theme::palettes;
+
+namespace {
+
+// Does `act` to the modal once it runs its loop.
+void when_shown(std::function<void(ZuveveModal*)> act) {
+    QTimer::singleShot(0, [act] {
+        run_until([] { return qobject_cast<ZuveveModal*>(QApplication::activeModalWidget()) != nullptr; });
+        auto* m = qobject_cast<ZuveveModal*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(m);
+        act(m);
+    });
+}
+
+class ModalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        palettes::reset_for_tests();
+        gui::theme::motion::set_reduce_motion(true);
+    }
+    void TearDown() override {
+        gui::theme::motion::set_reduce_motion(false);
+        palettes::reset_for_tests();
+    }
+    test::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ModalTest, ConfirmIsTrueOnlyWhenAccepted) {
+    struct Case {
+        const char* name;
+        std::function<void(ZuveveModal*)> act;
+        bool want;
+    };
+    const std::vector<Case> cases{
+        {"Escape", [](ZuveveModal* m) { QTest::keyClick(m, Qt::Key_Escape); }, false},
+        {"corner close", [](ZuveveModal* m) { m->corner_close()->click(); }, false},
+        {"cancel", [](ZuveveModal* m) { m->cancel_button()->click(); }, false},
+        {"Enter", [](ZuveveModal* m) { QTest::keyClick(m, Qt::Key_Return); }, true},
+        {"OK", [](ZuveveModal* m) { m->ok_button()->click(); }, true},
+    };
+    for (const Case& c : cases) {
+        when_shown(c.act);
+        EXPECT_EQ(confirm(nullptr, QStringLiteral("Delete everything?"), QStringLiteral("This cannot be undone."),
+                          QStringLiteral("Delete everything"), QStringLiteral("Keep my data"), true),
+                  c.want)
+            << c.name;
+    }
+    // An alert has the one button and ends however it is closed.
+    when_shown([](ZuveveModal* m) {
+        EXPECT_EQ(m->cancel_button(), nullptr);
+        EXPECT_EQ(m->ok_button()->text(), QStringLiteral("Got it"));
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    alert(nullptr, QStringLiteral("Saved"), QStringLiteral("Your settings were exported."), QStringLiteral("Got it"));
+}
+
+TEST_F(ModalTest, PromptTrimsSelectsItsDefaultAndCancelGivesNothing) {
+    when_shown([](ZuveveModal* m) {
+        ASSERT_TRUE(m->input());
+        EXPECT_EQ(m->input()->selectedText(), QStringLiteral("Deep work"));
+        EXPECT_EQ(QApplication::focusWidget(), m->input());
+        QTest::keyClicks(m->input(), QStringLiteral("  Writing  "));
+        QTest::keyClick(m->input(), Qt::Key_Return);
+    });
+    EXPECT_EQ(prompt(nullptr, QStringLiteral("Rename"), QStringLiteral("A new name"), QStringLiteral("Deep work")),
+              std::optional<QString>(QStringLiteral("Writing")));
+
+    for (const bool escape : {false, true}) {
+        when_shown([escape](ZuveveModal* m) {
+            QTest::keyClicks(m->input(), QStringLiteral("typed"));
+            if (escape) QTest::keyClick(m, Qt::Key_Escape);
+            else m->cancel_button()->click();
+        });
+        EXPECT_EQ(prompt(nullptr, QStringLiteral("Rename"), QString()), std::nullopt) << escape;
+    }
+}
+
+TEST_F(ModalTest, DangerIsRedUnderAnyAccentAndTheNormalFormFollowsIt) {
+    ConfigManager config(dir.file("config.json"), default_config());
+    settings::ui_palette.set(config, "emerald");
+    palettes::apply(&config);
+    for (const bool danger : {true, false}) {
+        ModalOptions o;
+        o.danger = danger;
+        auto* box = new QCheckBox(QStringLiteral("Also delete backups"));
+        box->setChecked(true);
+        o.extra_widget = box;
+        ZuveveModal m(nullptr, QStringLiteral("Delete?"), QStringLiteral("Sure?"), o);
+        m.show();
+        flush();
+        const QColor want = danger ? QColor(0xe3, 0x52, 0x5f) : QColor(0x3D, 0xD6, 0x8C);
+        QPushButton* ok = m.ok_button();
+        EXPECT_TRUE(near_colour(pixel(ok, {6, ok->height() / 2}), want)) << danger;
+        // The caller's check box is drawn with the card's rules: its checked
+        // box filled in the accent.
+        EXPECT_TRUE(m.card()->isAncestorOf(box));
+        bool filled = false;
+        const QImage img = box->grab().toImage();
+        for (int x = 0; x < 20 && !filled; ++x) filled = near_colour(img.pixelColor(x, img.height() / 2), want, 20);
+        EXPECT_TRUE(filled) << danger;
+    }
+}
+
+TEST_F(ModalTest, CentredOverItsParentWindow) {
+    QMainWindow parent;
+    const QRect middle = screen_named("middle")->geometry();
+    parent.setGeometry(middle.x() + 300, 150, 1000, 700);
+    parent.show();
+    flush();
+    ZuveveModal m(&parent, QStringLiteral("Export"), QStringLiteral("Export your settings?"));
+    m.show();
+    flush();
+    const QRect g = parent.geometry();
+    EXPECT_EQ(m.x(), g.x() + (g.width() - m.width()) / 2);
+    EXPECT_EQ(m.y(), g.y() + (g.height() - m.height()) / 2);
+}
+
+TEST_F(ModalTest, TitlePlainBodyRichLinksThroughOpenLink) {
+    std::vector<std::string> opened;
+    gui::surfaces::ScopedLinkOpener opener([&](const QUrl& url) {
+        opened.push_back(url.toString().toStdString());
+        return true;
+    });
+    const QString name = QStringLiteral("<a href=\"http://evil\">x</a>");
+    ZuveveModal m(nullptr, QStringLiteral("<b>Title</b>"),
+                  QStringLiteral("Delete <b>") + plain_html(name) + QStringLiteral("</b>?<br>See "
+                                                                               "<a href=\"https://orvane.app/help\">help</a>."));
+    EXPECT_EQ(m.title_label()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(m.body_label()->textFormat(), Qt::RichText);
+    EXPECT_TRUE(m.body_label()->text().contains(QStringLiteral("&lt;a href=")));
+    EXPECT_FALSE(m.body_label()->openExternalLinks());
+    emit m.body_label()->linkActivated(QStringLiteral("https://orvane.app/help"));
+    emit m.body_label()->linkActivated(QStringLiteral("http://evil"));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://orvane.app/help"});
+    EXPECT_EQ(plain_html(QStringLiteral("a < b\nc & d")), QStringLiteral("a &lt; b<br>c &amp; d"));
+}
+
+TEST_F(ModalTest, PresenterSeamAnswersAllThree) {
+    std::vector<QString> seen;
+    ScopedModalPresenter seam({
+        [&](QWidget*, const QString& t, const QString&, const QString&) { seen.push_back(QStringLiteral("alert ") + t); },
+        [&](QWidget*, const QString& t, const QString&, const QString& ok, const QString&, bool danger) {
+            seen.push_back(QStringLiteral("confirm ") + t + QLatin1Char(' ') + ok + (danger ? " danger" : ""));
+            return true;
+        },
+        [&](QWidget*, const QString& t, const QString&, const QString& def, const QString&) {
+            seen.push_back(QStringLiteral("prompt ") + t + QLatin1Char(' ') + def);
+            return std::optional<QString>(QStringLiteral("answer"));
+        },
+    });
+    alert(nullptr, QStringLiteral("A"), QStringLiteral("b"));
+    EXPECT_TRUE(confirm(nullptr, QStringLiteral("C"), QStringLiteral("d"), QStringLiteral("Delete"),
+                        QStringLiteral("Keep"), true));
+    EXPECT_EQ(prompt(nullptr, QStringLiteral("P"), QStringLiteral("q"), QStringLiteral("x")),
+              std::optional<QString>(QStringLiteral("answer")));
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("alert A"), QStringLiteral("confirm C Delete danger"),
+                                          QStringLiteral("prompt P x")}));
+}
