@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/surfaces/panel.h"
 #include "gui/theme/frameless_chrome.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -31,15 +32,11 @@ QString close_qss(int radius) {
         .arg(radius);
 }
 
+// The panel's round close button in the popup's own look.
 QPushButton* make_close(QWidget* parent, int size) {
-    auto* b = new QPushButton(QStringLiteral("\u2715"), parent);
+    QPushButton* b = surfaces::close_button(parent, {}, size);
     b->setObjectName(QStringLiteral("bubbleClose"));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedSize(size, size);
-    b->setToolTip(QStringLiteral("Close  (Esc)"));
-    b->setAccessibleName(QStringLiteral("Close"));
     b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
     tk::palettes::set_stylesheet(b, close_qss(size / 2));
     return b;
 }
@@ -199,11 +196,7 @@ QPushButton* add_corner_close(QWidget* window, const CornerCloseOptions& options
 
 QGraphicsDropShadowEffect* bubble_shadow(QWidget* widget) {
     if (!widget) return nullptr;
-    auto* effect = new QGraphicsDropShadowEffect(widget);
-    const tk::Glow& s = tk::SHADOW_SOFT;
-    effect->setColor(QColor(s.r, s.g, s.b, s.a));
-    effect->setBlurRadius(s.blur);
-    effect->setOffset(s.offset_x, s.offset_y);
+    QGraphicsDropShadowEffect* effect = tk::motion::glow_effect(tk::SHADOW_SOFT);
     widget->setGraphicsEffect(effect);
     return effect;
 }

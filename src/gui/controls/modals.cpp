@@ -2,15 +2,14 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "gui/controls/bubble_popup.h"
 #include "gui/surfaces/open_link.h"
@@ -86,11 +85,7 @@ ZuveveModal::ZuveveModal(QWidget* parent, const QString& title, const QString& b
     card_ = new QFrame(this);
     card_->setObjectName(QStringLiteral("modalCard"));
     theme::palettes::set_stylesheet(card_, card_qss(options.danger));
-    auto* shadow = new QGraphicsDropShadowEffect(card_);
-    shadow->setBlurRadius(40);
-    shadow->setOffset(0, 16);
-    shadow->setColor(QColor(0, 0, 0, 180));
-    card_->setGraphicsEffect(shadow);
+    card_->setGraphicsEffect(theme::motion::glow_effect({0, 0, 0, 180, 40, 0, 16}));
     outer->addWidget(card_);
 
     auto* column = new QVBoxLayout(card_);
@@ -157,21 +152,13 @@ void ZuveveModal::showEvent(QShowEvent* event) {
         move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
     }
     if (!theme::motion::reduce_motion_enabled()) {
-        auto* effect = new QGraphicsOpacityEffect(this);
-        effect->setOpacity(0.0);
-        setGraphicsEffect(effect);
-        auto* fade = new QPropertyAnimation(effect, "opacity", this);
-        fade->setDuration(kFadeMs);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->setEasingCurve(QEasingCurve::OutCubic);
         // An opacity effect left on the dialog breaks the buttons' hover
         // redraws where the system composes the window: it never stays.
-        QPointer<QGraphicsOpacityEffect> mine(effect);
-        connect(fade, &QPropertyAnimation::finished, this, [this, mine] {
-            if (mine && graphicsEffect() == mine) setGraphicsEffect(nullptr);
+        auto mine = std::make_shared<QPointer<QGraphicsEffect>>();
+        theme::motion::fade_in(this, kFadeMs, QString::fromLatin1(theme::EASE_DECELERATE), [this, mine] {
+            if (*mine && graphicsEffect() == *mine) setGraphicsEffect(nullptr);
         });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        *mine = graphicsEffect();
     }
     if (input_) {
         input_->setFocus(Qt::OtherFocusReason);

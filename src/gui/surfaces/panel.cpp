@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "gui/theme/typography.h"
@@ -147,10 +148,7 @@ QMenu* style_menu(QMenu* menu) {
 
 QGraphicsDropShadowEffect* panel_shadow(QWidget* widget) {
     if (!widget) return nullptr;
-    auto* effect = new QGraphicsDropShadowEffect(widget);
-    effect->setBlurRadius(34);
-    effect->setOffset(0, 10);
-    effect->setColor(QColor(0, 0, 0, 165));
+    QGraphicsDropShadowEffect* effect = tk::motion::glow_effect({0, 0, 0, 165, 34, 0, 10});
     widget->setGraphicsEffect(effect);
     return effect;
 }

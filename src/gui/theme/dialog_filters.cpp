@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -105,29 +104,15 @@ void animate_dialog_open(QDialog* dialog, int rise_px, int duration_ms, const QS
         auto* effect = new QGraphicsOpacityEffect(dialog);
         effect->setOpacity(0.0);
         dialog->setGraphicsEffect(effect);  // the dialog's own effect goes
-
-        auto* fade = new QPropertyAnimation(effect, "opacity", dialog);
-        fade->setDuration(duration_ms);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->setEasingCurve(motion::easing(ease));
-
+        QPointer<QDialog> guard(dialog);
+        QPointer<QGraphicsOpacityEffect> mine(effect);
+        motion::animate(effect, "opacity", 1.0, duration_ms, ease, 0.0, [guard, mine] {
+            if (guard && mine && guard->graphicsEffect() == mine) guard->setGraphicsEffect(nullptr);
+        });
         const QPoint end = dialog->pos();
         const QPoint start = end + QPoint(0, rise_px);
         dialog->move(start);
-        auto* rise = new QPropertyAnimation(dialog, "pos", dialog);
-        rise->setDuration(duration_ms);
-        rise->setStartValue(start);
-        rise->setEndValue(end);
-        rise->setEasingCurve(motion::easing(ease));
-
-        QPointer<QDialog> guard(dialog);
-        QPointer<QGraphicsOpacityEffect> mine(effect);
-        QObject::connect(fade, &QPropertyAnimation::finished, dialog, [guard, mine] {
-            if (guard && mine && guard->graphicsEffect() == mine) guard->setGraphicsEffect(nullptr);
-        });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-        rise->start(QAbstractAnimation::DeleteWhenStopped);
+        motion::animate(dialog, "pos", end, duration_ms, ease, start);
     } catch (...) {
         // Shown without the entrance.
     }

@@ -266,7 +266,8 @@ int run_shots() {
         gui::theme::KeyboardFocusRing::install();
         QWidget form;
         form.setWindowTitle(QStringLiteral("Orvane"));
-        gui::theme::palettes::set_stylesheet(&form, QStringLiteral("QWidget { background: #0F1115; }"));
+        form.setObjectName(QStringLiteral("focusForm"));
+        gui::theme::palettes::set_stylesheet(&form, QStringLiteral("QWidget#focusForm { background: #0F1115; }"));
         auto* v = new QVBoxLayout(&form);
         v->setContentsMargins(28, 24, 28, 24);
         v->setSpacing(12);
@@ -282,7 +283,8 @@ int run_shots() {
         row->addWidget(new QPushButton(QStringLiteral("Skip")));
         row->addWidget(new QPushButton(QStringLiteral("Start my day")));
         v->addLayout(row);
-        form.resize(460, 330);
+        form.setMinimumWidth(460);
+        form.adjustSize();
         form.move(400, 260);
         form.show();
         form.activateWindow();
