@@ -108,6 +108,7 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
       stores_(stores),
       pages_(std::move(pages)),
       hooks_(std::move(hooks)) {
+    if (!pages_.settings) pages_.settings = [](Dashboard& w) { return w.settings_stand_in(); };
     fill_stand_ins(pages_);
     fill_stand_ins(hooks_);
     qRegisterMetaType<std::function<void()>>();

@@ -12,12 +12,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "core/json.h"
 #include "gui/dashboard/neighbours.h"
 
+class QAbstractButton;
 class QPropertyAnimation;
 class QTimer;
 class QVBoxLayout;
@@ -56,6 +58,12 @@ class LearnedRules;
 }
 namespace orvane::gui::companion {
 class ChangeDispatcher;
+}
+namespace orvane::gui::settings_page {
+class LocalAiSection;
+}
+namespace orvane::gui::surfaces {
+class CollapsibleSection;
 }
 
 namespace orvane::gui::dashboard {
@@ -186,6 +194,25 @@ public:
     // queued.  A throw is logged and goes no further.
     void run_on_main(std::function<void()> fn);
 
+    // Local AI (local_ai_wiring.cpp).  The collapsible "LOCAL AI
+    // (EXPERIMENTAL)" section with its body, made once (a later call gives
+    // the same one); the Settings page places it in its account category.
+    surfaces::CollapsibleSection* build_local_ai_section(QWidget* parent);
+    surfaces::CollapsibleSection* local_section() const;
+    settings_page::LocalAiSection* local_ai() const;
+    // Opens Settings at the section, opens it and checks the status.
+    void show_local_ai_setup();
+    // Finishes a fully local choice saved by setup; true when something was done now.
+    bool apply_fully_local_choice_from_setup();
+    // The AI mode section's radio buttons by privacy mode value (filled by
+    // that section when it is built).
+    std::map<QString, QPointer<QAbstractButton>>& ai_mode_buttons() { return ai_mode_buttons_; }
+    // The monitor's engine, else the window's own, without making one.
+    std::shared_ptr<AIEngine> current_ai() const;
+    // Both engines drop their model client (rebuilt at their next call).
+    void invalidate_ai_clients();
+    void refresh_privacy_status();
+
     void toggle_teleprompter();
     void open_phone_app_card();
     void open_features_directory();
@@ -247,6 +274,8 @@ private:
     // Starts the 3 s refresh (not while minimised) and refreshes at once.
     void resume_refresh();
     void on_sidebar_fold_changed(bool folded);
+    // The Settings page until its own exists: the Local AI section.
+    QWidget* settings_stand_in();
 
     ConfigManager* config_;
     bool admin_;
@@ -272,6 +301,9 @@ private:
     QStringList tab_help_order_;
     QStringList tab_help_seen_;
     bool shown_once_ = false;
+    QPointer<surfaces::CollapsibleSection> local_section_;
+    QPointer<settings_page::LocalAiSection> local_ai_;
+    std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;
 };
 
 }  // namespace orvane::gui::dashboard

@@ -56,6 +56,8 @@ struct WindowHooks {
     // The Settings page's category showing now ("" when none).
     std::function<QString(Dashboard&)> settings_active_category;
     std::function<void(Dashboard&, const QString& event)> track_usage;
+    // Refills the privacy status card (privacy mode, screenshots, pause).
+    Action refresh_privacy_status;
     // The Today page's one repaint, for every area that changes today's
     // record (the page fills it when it is built).
     Action refresh_today;
