@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -31,6 +30,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/controls/flow_layout.h"
+#include "gui/controls/modals.h"
 #include "gui/daily_mission/mission_workers.h"
 #include "gui/model_install/model_install_dialog.h"
 #include "gui/surfaces/collapsible.h"
@@ -85,6 +85,18 @@ QLabel* muted_note(const QString& text, Qt::TextFormat format) {
     return l;
 }
 
+// A plain text as the modal's body: escaped, its lines kept, and the blanks
+// that indent a line kept too (the Ollama steps are indented).
+QString body_html(const QString& text) {
+    QStringList lines = controls::plain_html(text).split(QStringLiteral("<br>"));
+    for (QString& line : lines) {
+        int n = 0;
+        while (n < line.size() && line[n] == QLatin1Char(' ')) ++n;
+        line = QStringLiteral("&nbsp;").repeated(n) + line.mid(n);
+    }
+    return lines.join(QStringLiteral("<br>"));
+}
+
 template <class P>
 class RealProvider final : public LocalProvider {
 public:
@@ -97,19 +109,6 @@ public:
 private:
     std::unique_ptr<P> p_;
 };
-
-void box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    QMessageBox m(icon, title, text, QMessageBox::Ok, parent);
-    m.setTextFormat(Qt::PlainText);
-    m.exec();
-}
-
-bool ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes) {
-    QMessageBox m(icon, title, text, buttons, parent);
-    m.setTextFormat(Qt::PlainText);
-    return m.exec() == yes;
-}
 
 }  // namespace
 
@@ -125,13 +124,14 @@ std::unique_ptr<LocalProvider> make_real_provider(ConfigManager* config, const s
 
 LocalAiDialogs default_local_ai_dialogs() {
     LocalAiDialogs d;
-    d.info = [](QWidget* p, const QString& t, const QString& x) { box(p, QMessageBox::Information, t, x); };
-    d.warning = [](QWidget* p, const QString& t, const QString& x) { box(p, QMessageBox::Warning, t, x); };
+    // The program's own modals; the texts are plain, so they are escaped.
+    d.info = [](QWidget* p, const QString& t, const QString& x) { controls::alert(p, t, body_html(x)); };
+    d.warning = d.info;
     d.ok_cancel = [](QWidget* p, const QString& t, const QString& x) {
-        return ask(p, QMessageBox::Question, t, x, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        return controls::confirm(p, t, body_html(x));
     };
     d.yes_no = [](QWidget* p, const QString& t, const QString& x) {
-        return ask(p, QMessageBox::Warning, t, x, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        return controls::confirm(p, t, body_html(x), QStringLiteral("Yes"), QStringLiteral("No"));
     };
     d.install = [](QWidget* parent, bool force_vision) {
         model_install::ModelInstallDialog dialog(parent, force_vision);

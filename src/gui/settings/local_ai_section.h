@@ -82,7 +82,7 @@ public:
     virtual std::pair<bool, std::string> quick_test() = 0;
 };
 
-// The boxes, as seams.  Defaults are plain-text message boxes and the
+// The boxes, as seams.  Defaults are the program's own modals and the
 // model dialogs.
 struct LocalAiDialogs {
     std::function<void(QWidget* parent, const QString& title, const QString& text)> info;

@@ -27,6 +27,7 @@
 #include "core/settings.h"
 #include "fakes/fake_ollama_server.h"
 #include "fakes/test_util.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/local_ai_section.h"
 #include "gui/sidebar/sidebar_shell.h"
@@ -519,6 +520,27 @@ TEST(LocalAiTexts, AddressesAndOllamaHelp) {
     EXPECT_EQ(other[4], "3. Open a terminal and run:");
     EXPECT_EQ(win[5], "       ollama pull llama3.2:3b");
     EXPECT_EQ(win[17], "    Settings, Companion, AI mode to keep all activity local.");
+}
+
+TEST(LocalAiTexts, DefaultBoxesAreTheProgramsModalsWithOutsideTextEscaped) {
+    QStringList bodies;
+    bool answer = true;
+    gui::controls::ScopedModalPresenter presenter(
+        {.alert = [&](QWidget*, const QString&, const QString& body, const QString&) { bodies << body; },
+         .confirm = [&](QWidget*, const QString&, const QString& body, const QString& ok, const QString& cancel,
+                        bool) {
+             bodies << body + "|" + ok + "|" + cancel;
+             return answer;
+         },
+         .prompt = {}});
+    const LocalAiDialogs d = default_local_ai_dialogs();
+    d.warning(nullptr, "Local model test failed", "Reason: <img src=x>\n  indented");
+    EXPECT_EQ(bodies.last(), "Reason: &lt;img src=x&gt;<br>&nbsp;&nbsp;indented");
+    EXPECT_TRUE(d.yes_no(nullptr, "t", "a & b"));
+    EXPECT_EQ(bodies.last(), "a &amp; b|Yes|No");
+    answer = false;
+    EXPECT_FALSE(d.ok_cancel(nullptr, "t", "x"));
+    EXPECT_EQ(bodies.last(), "x|OK|Cancel");
 }
 
 // ------------------------------------------------------------ end to end
