@@ -38,7 +38,6 @@
 #include "agent/status_record.h"
 #include "ai/action_log.h"
 #include "ai/ai_engine.h"
-#include "ai/ai_settings.h"
 #include "ai/chat_engine.h"
 #include "ai/chat_request.h"
 #include "ai/conversation_store.h"
@@ -46,6 +45,7 @@
 #include "ai/situation.h"
 #include "ai/usage_ledger.h"
 #include "core/app_names.h"
+#include "core/auth_client.h"
 #include "core/autostart.h"
 #include "core/caught.h"
 #include "core/clock.h"
@@ -878,10 +878,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         const auto session = load_session(*c);
         return session ? session->second : std::string();
     };
-    heard_in.base_url = [c = config.get()] {
-        const std::string own = ai::settings::backend_url(*c);
-        return own.empty() ? std::string(ai::settings::default_hosted_backend_url()) : own;
-    };
+    heard_in.base_url = [c = config.get()] { return auth::backend_base_url(*c); };
     heard_in.run_on_gui = [w = window.get()](std::function<void()> fn) { w->run_on_main(std::move(fn)); };
     auto heard_from_runner = std::make_unique<gui::startup_appearance::HeardFromRunner>(std::move(heard_in));
     heard_from_runner->arm(orvane::heard_from::AFTER_BOOT_DELAY_MS);

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "ai/ai_settings.h"
+#include "core/auth_client.h"
 #include "core/config_manager.h"
 
 namespace orvane::dictation {
@@ -39,12 +39,7 @@ std::string access_token() {
 
 std::string cloud_backend_url(const ConfigManager* config) {
     if (!config) return {};
-    try {
-        const std::string own = ai::settings::backend_url(*config);
-        return own.empty() ? std::string(ai::settings::default_hosted_backend_url()) : own;
-    } catch (...) {
-        return {};
-    }
+    return auth::backend_base_url(*config);
 }
 
 }  // namespace orvane::dictation
