@@ -111,13 +111,16 @@ std::string without_trailing_slashes(std::string s) {
 }
 
 std::string backend_base_url(const ConfigManager& config) {
-    std::string own;
     try {
-        own = without_trailing_slashes(settings::zuveve_backend_url.get(config));
+        if (std::string own = without_trailing_slashes(settings::zuveve_backend_url.get(config)); !own.empty())
+            return own;
+        // The hosted address as the AI engine reads it, so every client
+        // of the program talks to one backend.
+        if (std::string hosted = without_trailing_slashes(settings::hosted_backend_url.get(config)); !hosted.empty())
+            return hosted;
     } catch (...) {
-        own.clear();
     }
-    return own.empty() ? without_trailing_slashes(settings::hosted_backend_url.default_value()) : own;
+    return without_trailing_slashes(settings::hosted_backend_url.default_value());
 }
 
 int timeout_ms() { return g_timeout_ms.load(); }

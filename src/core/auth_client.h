@@ -35,9 +35,10 @@ struct AuthResult {
     int http_status = 0;     // 0 when no HTTP answer arrived
 };
 
-// The backend's base address: `zuveve_backend_url` when set, else the
-// built-in hosted address; blanks and trailing slashes removed.  Never
-// throws (an unreadable setting reads as the built-in address).
+// The backend's base address for every backend client of the program:
+// `zuveve_backend_url` when set, else the hosted address (the setting
+// `hosted_backend_url`, which holds the built-in address unless an install
+// points elsewhere); blanks and trailing slashes removed.  Never throws.
 std::string backend_base_url(const ConfigManager& config);
 // `base` trimmed with its trailing slashes removed.
 std::string without_trailing_slashes(std::string base);

@@ -9,7 +9,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/text.h"
-#include "oslayer/os.h"
+#include "oslayer/os_version.h"
 
 namespace orvane::os_share {
 
@@ -52,9 +52,7 @@ std::string describe(const std::string& name_in, const std::string& release_in, 
 
 std::string os_string() {
     try {
-        os::System* system = os::platform().system;
-        if (!system) return describe({}, {}, 0, 0);
-        const os::OsVersion v = system->os_version();
+        const os::OsVersion v = os::os_version();
         return describe(v.name, v.release, v.build, v.major);
     } catch (...) {
         return describe({}, {}, 0, 0);

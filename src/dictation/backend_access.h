@@ -22,9 +22,8 @@ void set_token_source(TokenSource source);
 // failed.  Never logged: callers log only whether one is set.
 std::string access_token();
 
-// The backend's base address: `zuveve_backend_url` trimmed, without a
-// trailing "/", else the AI engine's built-in hosted address; empty with no
-// configuration.
+// The backend's base address as every backend client forms it
+// (auth::backend_base_url); empty with no configuration.
 std::string cloud_backend_url(const ConfigManager* config);
 
 }  // namespace orvane::dictation

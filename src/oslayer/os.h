@@ -61,19 +61,9 @@ void settle_session_bus();
 // Whether the process has a session bus to talk to (after settle_session_bus).
 bool session_bus_present();
 
-// What the operating system says of its own version (for the opt-in OS
-// share): nothing else about the machine.
-struct OsVersion {
-    std::string name;     // "Windows", "Linux", ...; empty when unreadable
-    std::string release;  // the release text: uname's release; "10" or "11" on Windows
-    int build = 0;        // Windows build number; 0 elsewhere or when unreadable
-    int major = 0;        // Windows major version; 0 elsewhere or when unreadable
-};
-
 class System {
 public:
     virtual ~System() = default;
-    virtual OsVersion os_version() = 0;
     virtual std::int64_t process_id() = 0;
     virtual std::string user_name() = 0;
     // Free bytes on the volume holding `path`; nullopt when it cannot be read.

@@ -17,6 +17,7 @@
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "oslayer/fake/fake_os.h"
+#include "oslayer/fake/fake_os_version.h"
 
 namespace orvane {
 namespace {
@@ -241,6 +242,11 @@ TEST(BackendAddress, OneBaseForEveryClient) {
         config.set({"zuveve_backend_url"}, c.stored);
         EXPECT_EQ(auth::backend_base_url(config), c.want) << c.stored;
     }
+    // An install that points the hosted address elsewhere moves every client.
+    config.set({"hosted_backend_url"}, "https://own.example/ ");
+    EXPECT_EQ(auth::backend_base_url(config), "https://own.example");
+    config.set({"zuveve_backend_url"}, "https://dev.example");
+    EXPECT_EQ(auth::backend_base_url(config), "https://dev.example");
 }
 
 TEST(OsShare, TheStringOfEachPlatform) {
@@ -271,8 +277,7 @@ TEST(OsShare, TheStringOfEachPlatform) {
 }
 
 TEST(OsShare, TheHeaderFollowsTheSwitch) {
-    os::fake::ScopedFakePlatform fp;
-    fp.fake.system.version = {"Windows", "10", 26100, 10};
+    os::fake::ScopedOsVersion version({"Windows", "10", 26100, 10});
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"));
     EXPECT_FALSE(os_share::is_enabled(config));
@@ -285,8 +290,8 @@ TEST(OsShare, TheHeaderFollowsTheSwitch) {
 }
 
 TEST(OsShare, PushNowSendsOnlyWithASession) {
-    os::fake::ScopedFakePlatform fp;
-    fp.fake.system.version = {"Linux", "6.1.0-test", 0, 0};
+    os::fake::ScopedFakePlatform fp;  // the session's credential store
+    os::fake::ScopedOsVersion version({"Linux", "6.1.0-test", 0, 0});
     FakeBackend fake;
     fake.add_account("cy@example.test", "long enough");
     test::TempDir dir;

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -229,10 +230,10 @@ void AuthDialog::build() {
 
     theme::palettes::set_stylesheet(this, QString::fromUtf8(STYLE));
 
+    // Return is handled once, in keyPressEvent: a line edit's returnPressed
+    // and the dialog's default button would otherwise both act on it.
     connect(signin_button_, &QPushButton::clicked, this, [this] { sign_in(); });
-    connect(signin_password_, &QLineEdit::returnPressed, this, [this] { sign_in(); });
     connect(signup_button_, &QPushButton::clicked, this, [this] { sign_up(); });
-    connect(signup_confirm_, &QLineEdit::returnPressed, this, [this] { sign_up(); });
     connect(forgot_link_, &QPushButton::clicked, this, [this] { send_password_reset(); });
     connect(magic_link_, &QPushButton::clicked, this, [this] { send_magic_link(); });
     connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
@@ -384,6 +385,18 @@ void AuthDialog::showEvent(QShowEvent* event) {
     QLineEdit* email = tabs_->currentIndex() == 1 ? signup_email_ : signin_email_;
     QLineEdit* password = tabs_->currentIndex() == 1 ? signup_password_ : signin_password_;
     (email->text().isEmpty() ? email : password)->setFocus(Qt::OtherFocusReason);
+}
+
+void AuthDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Sign in is the default button of its tab; on Sign up only the
+        // confirmation field sends.
+        if (tabs_->currentIndex() == 0) sign_in();
+        else if (focusWidget() == signup_confirm_) sign_up();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void AuthDialog::done(int result) {

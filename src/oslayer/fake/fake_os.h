@@ -57,9 +57,6 @@ public:
     std::int64_t pid = 4242;
     std::string user = "tester";
     std::optional<std::uint64_t> free_bytes = std::uint64_t{50} * 1024 * 1024 * 1024;
-    OsVersion version{"Linux", "6.1.0-test", 0, 0};
-
-    OsVersion os_version() override { return version; }
 
     std::int64_t process_id() override { return pid; }
     std::string user_name() override { return user; }

@@ -3,8 +3,6 @@
 #endif
 #include <windows.h>
 
-#include <string>
-
 #include "oslayer/windows/win_backend.h"
 #include "oslayer/windows/win_screen.h"
 
@@ -31,27 +29,6 @@ std::optional<std::uint64_t> WinSystem::free_disk_bytes(const std::string& path)
     ULARGE_INTEGER avail{};
     if (!GetDiskFreeSpaceExW(widen(path).c_str(), &avail, nullptr, nullptr)) return std::nullopt;
     return static_cast<std::uint64_t>(avail.QuadPart);
-}
-
-OsVersion WinSystem::os_version() {
-    // RtlGetVersion tells the true version; GetVersionEx answers what the
-    // program's manifest claims to support.
-    OsVersion v;
-    v.name = "Windows";
-    using RtlGetVersionFn = LONG(WINAPI*)(PRTL_OSVERSIONINFOW);
-    if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
-        if (auto fn = reinterpret_cast<RtlGetVersionFn>(
-                reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))) {
-            RTL_OSVERSIONINFOW info{};
-            info.dwOSVersionInfoSize = sizeof(info);
-            if (fn(&info) == 0) {
-                v.major = static_cast<int>(info.dwMajorVersion);
-                v.build = static_cast<int>(info.dwBuildNumber);
-                v.release = std::to_string(info.dwMajorVersion);
-            }
-        }
-    }
-    return v;
 }
 
 }  // namespace orvane::os::win_backend

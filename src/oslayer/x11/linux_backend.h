@@ -18,7 +18,6 @@ namespace orvane::os::linux_backend {
 
 class LinuxSystem final : public System {
 public:
-    OsVersion os_version() override;
     std::int64_t process_id() override;
     std::string user_name() override;
     std::optional<std::uint64_t> free_disk_bytes(const std::string& path) override;

@@ -1,7 +1,6 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -53,15 +52,6 @@ std::optional<std::uint64_t> LinuxSystem::free_disk_bytes(const std::string& pat
     struct statvfs st {};
     if (::statvfs(path.c_str(), &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
-}
-
-OsVersion LinuxSystem::os_version() {
-    OsVersion v;
-    struct utsname u {};
-    if (::uname(&u) != 0) return v;
-    v.name = u.sysname;
-    v.release = u.release;
-    return v;
 }
 
 }  // namespace orvane::os::linux_backend

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -269,6 +270,32 @@ TEST_F(AuthDialogTest, OpeningOnEachTabFocusesTheRightField) {
             << "centred over the window";
         d.reject();
     }
+}
+
+TEST_F(AuthDialogTest, ReturnSendsOnceFromTheRightTab) {
+    fake.add_account("gwen@example.test", "pw-secret-123");
+    AuthDialog d(fake.base_url(), QStringLiteral("gwen@example.test"));
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.signin_password()->setText(QStringLiteral("wrong one"));
+    d.signin_password()->setFocus();
+    QTest::keyClick(d.signin_password(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return d.in_flight() == 0 && fake.count("POST /v1/auth/signin") > 0; }));
+    EXPECT_EQ(fake.count("POST /v1/auth/signin"), 1);
+
+    d.tabs()->setCurrentIndex(1);
+    d.signup_email()->setText(QStringLiteral("lu@example.test"));
+    d.signup_password()->setText(QStringLiteral("pw-secret-123"));
+    d.signup_confirm()->setText(QStringLiteral("pw-secret-123"));
+    d.signup_email()->setFocus();
+    QTest::keyClick(d.signup_email(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(d.in_flight(), 0) << "Return in the e-mail field of Sign up sends nothing";
+    d.signup_confirm()->setFocus();
+    QTest::keyClick(d.signup_confirm(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return fake.count("POST /v1/auth/signup") == 1 && d.in_flight() == 0; }));
+    EXPECT_EQ(fake.count("POST /v1/auth/signin"), 2) << "the sign-up's own sign-in only";
+    d.reject();
 }
 
 TEST_F(AuthDialogTest, CancelClosesAtOnceAndALateSignInStillReports) {
