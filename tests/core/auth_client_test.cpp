@@ -82,8 +82,11 @@ TEST(AuthClient, HowEachAnswerReads) {
         EXPECT_EQ(r.ok, c.ok) << c.name;
         EXPECT_EQ(r.error_code, c.code) << c.name;
         EXPECT_EQ(r.http_status, c.status) << c.name;
-        if (c.ok) EXPECT_EQ(r.data, c.data) << c.name;
-        else EXPECT_TRUE(r.data.is_null()) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(r.data, c.data) << c.name;
+        } else {
+            EXPECT_TRUE(r.data.is_null()) << c.name;
+        }
         if (c.prefix) {
             EXPECT_EQ(r.error_message.rfind(c.message, 0), 0u) << c.name << ": " << r.error_message;
             EXPECT_GT(r.error_message.size(), c.message.size()) << c.name << ": the reason follows";
@@ -159,9 +162,13 @@ TEST(AuthClient, TheRequestOfEveryRoute) {
             EXPECT_EQ(r.header("content-type"), "application/json") << c.name;
         }
         EXPECT_EQ(r.has_header("x-session-token"), c.session) << c.name;
-        if (c.session) EXPECT_EQ(r.header("x-session-token"), tok) << c.name;
+        if (c.session) {
+            EXPECT_EQ(r.header("x-session-token"), tok) << c.name;
+        }
         EXPECT_EQ(r.has_header("x-orvane-os"), c.os_header) << c.name;
-        if (c.os_header) EXPECT_EQ(r.header("x-orvane-os"), os) << c.name;
+        if (c.os_header) {
+            EXPECT_EQ(r.header("x-orvane-os"), os) << c.name;
+        }
     }
     const auto consumed = fake.requests("GET /v1/auth/magic-consume");
     ASSERT_EQ(consumed.size(), 1u);
