@@ -36,11 +36,11 @@ const char* const STYLE = R"(
     border-top: 1px solid rgba(255, 255, 255, 80);
     border-radius: 18px;
 }
-#authTitle { color: #F5F7FA; font-size: 18px; font-weight: 700; letter-spacing: -0.2px; background: transparent; }
+#authTitle { color: #F5F7FA; font-size: 18px; font-weight: 700; background: transparent; }
 #authBody { color: #c7cdd9; font-size: 12px; background: transparent; }
 #authStatus { font-size: 12px; background: transparent; }
 #authHint { color: #9ba3b4; font-size: 11px; background: transparent; }
-QLabel[fieldLabel="true"] { color: #9ba3b4; font-size: 11px; font-weight: 600; letter-spacing: 0.4px; background: transparent; }
+QLabel[fieldLabel="true"] { color: #9ba3b4; font-size: 11px; font-weight: 600; background: transparent; }
 QLineEdit#authInput {
     background: #161B23; border: 1px solid #2a3045; border-radius: 10px; color: #F5F7FA;
     padding: 9px 12px; font-size: 13px; selection-background-color: #18C8C8;
@@ -70,9 +70,17 @@ QPushButton#authLink { background: transparent; border: none; color: #6cebeb; fo
 QPushButton#authLink:hover { color: #aef5f5; }
 )";
 
+// Stylesheets have no letter spacing; the font carries it.
+void space_letters(QWidget* w, double px) {
+    QFont f = w->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, px);
+    w->setFont(f);
+}
+
 QLabel* field_label(const char* text, QWidget* parent) {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setProperty("fieldLabel", true);
+    space_letters(l, 0.4);
     return l;
 }
 
@@ -148,6 +156,7 @@ void AuthDialog::build() {
 
     auto* title = new QLabel(QString::fromUtf8(TITLE), card);
     title->setObjectName(QStringLiteral("authTitle"));
+    space_letters(title, -0.2);
     col->addWidget(title);
     auto* body = new QLabel(QStringLiteral("<div style=\"line-height:150%\">%1</div>")
                                 .arg(QString::fromUtf8(SUBTITLE).toHtmlEscaped().replace(QLatin1String("  "),
