@@ -83,7 +83,10 @@
 #include "dictation/local_model.h"
 #include "dictation/speech_engine.h"
 #include "dictation/speech_plugin.h"
+#include "gui/alarm_card/alarm_card.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/controls/smooth_scroll.h"
+#include "gui/controls/wheel_guard.h"
 #include "gui/today/planned_blocks.h"
 #include "gui/companion/monitor_adapter.h"
 #include "gui/daily_mission/mission_workers.h"
@@ -118,6 +121,7 @@
 #include "gui/theme/look_settings.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
+#include "gui/theme/sounds/sounds.h"
 #include "gui/theme/typography.h"
 #include "monitor/enforcer.h"
 #include "monitor/monitor_thread.h"
@@ -284,15 +288,28 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // Ctrl+C and a polite kill end the run cleanly from here on.
     const int quit_fd = os::quit_request_fd();
     gui::install_crash_dialog();
-    // 5. The application-wide filters (wheel guard, smooth scrolling, the
-    //    frameless chrome guard) join here once the design system has them.
+    // 5. The application-wide filters, before any window exists: the wheel
+    //    guard, then smooth scrolling (then the frameless chrome guard).
     //    Qt 6.4 has no colour-scheme switch; the stylesheet and the window
     //    palette already draw dark.
+    try {
+        gui::controls::wheel_guard::install(&application);
+    } catch (const std::exception& e) {
+        log::infof("wheel guard skipped: %s", e.what());
+    }
+    try {
+        gui::controls::smooth_scroll::install(&application);
+    } catch (const std::exception& e) {
+        log::infof("smooth scroll skipped: %s", e.what());
+    }
     try {
         gui::theme::frameless_chrome::install(&application);
     } catch (const std::exception& e) {
         log::infof("frameless chrome guard skipped: %s", e.what());
     }
+    //    Alarm tones are interface sounds.
+    gui::alarm_card::install_sound_player(
+        [](const std::string& name, ConfigManager* cfg) { gui::theme::sounds::play(name, cfg); });
 
     // The program itself may change the machine (hosts file, DNS cache,
     // closing applications).  Tests that run the whole program say
@@ -556,6 +573,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             if (const auto today = day_store->today_mission()) sync_goals_from_tasks(&*today, goal_store);
         };
         QWidget* tab = gui::today::make_today_tab(w, std::move(actions));
+        static_cast<gui::today::TodayPage*>(tab)->window().tasks.play_mission_complete = [config = w.config()] {
+            gui::theme::sounds::play("mission_complete", config);
+        };
         //     The day page and the morning: the Today menu's mission
         //     entries, the day watch and the start's Start your day.
         gui::day_page::install_day_pages(w, *static_cast<gui::today::TodayPage*>(tab));
@@ -705,6 +725,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                 gui::overlay::NudgeChat::enter(card, engine);
             };
         }
+        in.shell.play = [cfg = config.get()](const QString& sound) {
+            gui::theme::sounds::play(sound.toStdString(), cfg);
+        };
         interventions = std::make_unique<gui::interventions::Interventions>(std::move(in));
         interventions->connect_monitor(monitor.get());
         QObject::connect(window.get(), &gui::dashboard::Dashboard::manual_warning, interventions.get(),

@@ -28,6 +28,7 @@
 #include "gui/overlay/overlay_window.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
+#include "gui/theme/transitions.h"
 #include "gui/theme/palettes.h"
 #include "monitor/nudge_reasoning.h"
 
@@ -121,15 +122,19 @@ NudgeChat* NudgeChat::enter(OverlayWindow* card, std::shared_ptr<ai::ChatEngine>
         guard->build();
         QWidget* area = c->action_area();
         area->show();
-        if (!theme::motion::reduce_motion_enabled()) theme::motion::fade_in(area, 280);
+        if (!theme::motion::reduce_motion_enabled())
+            theme::transitions::fade_in(area, theme::transitions::DURATION_SLOW);
     };
     if (theme::motion::reduce_motion_enabled()) {
         after_fade();
     } else {
-        if (card->badge()) theme::motion::fade_out(card->badge(), 200);
-        theme::motion::fade_out(card->action_area(), 200, theme::EASE_ACCELERATE, false);
+        // The message's fade decides when the chat is built; the badge and
+        // the message are hidden then.
+        namespace tr = theme::transitions;
+        if (card->badge()) tr::fade_out(card->badge(), tr::DURATION_NORMAL);
+        tr::fade_out(card->action_area(), tr::DURATION_NORMAL);
         if (card->message_label())
-            theme::motion::fade_out(card->message_label(), 200, theme::EASE_ACCELERATE, true, after_fade);
+            tr::fade_out(card->message_label(), tr::DURATION_NORMAL, after_fade);
         else
             after_fade();
     }
