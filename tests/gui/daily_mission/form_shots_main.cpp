@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
+#include <QDialog>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
         page.form->intent_input()->setPlainText(QStringLiteral("Write the report"));
         page.form->write_tasks_myself();
         QTimer::singleShot(700, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!box) {
                 std::printf("no alert\n");
                 ++orvane::test::shots::failures();
