@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "gui/day_page/day_page.h"
 #include "gui/day_page/day_pages.h"
 #include "gui/sidebar/sidebar_shell.h"
+#include "gui/theme/sounds/sounds.h"
 #include "gui/today/mission_hero.h"
 #include "gui/today/today_page.h"
 #include "gui/today/today_tab.h"
@@ -124,6 +126,13 @@ void drive_morning(gui::dashboard::Dashboard* w, dp::DayPages* pages) {
     MissionStore* store = w->stores().mission_store;
     check(wait([&] { return pages->day_page_is_takeover(); }), "Start your day takes the whole window");
     if (!pages->day_page_is_takeover()) return finish();
+    // The wheel filters are on the application, and the Today page plays the
+    // program's own sounds (off by default: nothing is written).
+    check(qApp->property("_orvane_wheel_guard").value<QObject*>() != nullptr, "the wheel guard is installed");
+    check(qApp->property("_orvane_smooth_scroll").value<QObject*>() != nullptr, "smooth scrolling is installed");
+    check(static_cast<bool>(today->window().tasks.play_mission_complete), "the Today page has its sound");
+    if (today->window().tasks.play_mission_complete) today->window().tasks.play_mission_complete();
+    check(!std::filesystem::exists(gui::theme::sounds::sound_folder()), "sounds off: no sound file written");
     check(w->tabs()->isHidden(), "the sidebar is hidden");
     check(!w->app_header() || w->app_header()->isHidden(), "the header is hidden");
     test::shots::open_folder();

@@ -90,35 +90,60 @@ QString CollapseState::accessible_name() const {
     return word + QStringLiteral(", ") + base_accessible_name;
 }
 
-// ------------------------------------------------------------------ pill
+// ------------------------------------------------------- pill and status
 
-CollapsiblePill::CollapsiblePill(const QString& text, QWidget* parent, const QIcon& icon) : QPushButton(parent) {
-    if (!icon.isNull()) set_glyph_icon(icon);
-    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
-    built_ = true;
-    setText(text);
+template <class Widget>
+void CollapsibleText<Widget>::repaint_texts() {
+    Widget::setText(state_.shown_text());
+    Widget::setToolTip(state_.tooltip());
+    Widget::setAccessibleName(state_.accessible_name());
 }
 
-void CollapsiblePill::repaint_texts() {
-    QPushButton::setText(state_.shown_text());
-    QPushButton::setToolTip(state_.tooltip());
-    QPushButton::setAccessibleName(state_.accessible_name());
-}
-
-void CollapsiblePill::setText(const QString& text) {
+template <class Widget>
+void CollapsibleText<Widget>::setText(const QString& text) {
     state_.set_text(text);
     repaint_texts();
     if (on_relabel_) on_relabel_();
 }
 
-void CollapsiblePill::setToolTip(const QString& tip) {
+template <class Widget>
+void CollapsibleText<Widget>::setToolTip(const QString& tip) {
     state_.base_tooltip = tip;
-    QPushButton::setToolTip(state_.tooltip());
+    Widget::setToolTip(state_.tooltip());
 }
 
-void CollapsiblePill::setAccessibleName(const QString& name) {
+template <class Widget>
+void CollapsibleText<Widget>::setAccessibleName(const QString& name) {
     state_.base_accessible_name = name;
-    QPushButton::setAccessibleName(state_.accessible_name());
+    Widget::setAccessibleName(state_.accessible_name());
+}
+
+template <class Widget>
+void CollapsibleText<Widget>::set_collapsed(bool on) {
+    const bool want = on && state_.can_collapse();
+    if (want == state_.collapsed) return;
+    state_.collapsed = want;
+    repaint_texts();
+    this->updateGeometry();
+}
+
+template <class Widget>
+QSize CollapsibleText<Widget>::minimumSizeHint() const {
+    QSize size = Widget::minimumSizeHint();
+    if (!state_.collapsed && state_.can_collapse())
+        size.setWidth(std::max(1, size.width() - collapse_share(state_, this->fontMetrics())));
+    return size;
+}
+
+template class CollapsibleText<QPushButton>;
+template class CollapsibleText<QLabel>;
+
+CollapsiblePill::CollapsiblePill(const QString& text, QWidget* parent, const QIcon& icon)
+    : CollapsibleText<QPushButton>(parent) {
+    if (!icon.isNull()) set_glyph_icon(icon);
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    built_ = true;
+    setText(text);
 }
 
 void CollapsiblePill::set_glyph_icon(const QIcon& icon) {
@@ -132,63 +157,9 @@ void CollapsiblePill::set_glyph_icon(const QIcon& icon) {
     }
 }
 
-void CollapsiblePill::set_collapsed(bool on) {
-    const bool want = on && state_.can_collapse();
-    if (want == state_.collapsed) return;
-    state_.collapsed = want;
-    repaint_texts();
-    updateGeometry();
-}
-
-QSize CollapsiblePill::minimumSizeHint() const {
-    QSize size = QPushButton::minimumSizeHint();
-    if (!state_.collapsed && state_.can_collapse())
-        size.setWidth(std::max(1, size.width() - collapse_share(state_, fontMetrics())));
-    return size;
-}
-
-// ---------------------------------------------------------------- status
-
-CollapsibleStatus::CollapsibleStatus(const QString& text, QWidget* parent) : QLabel(parent) {
+CollapsibleStatus::CollapsibleStatus(const QString& text, QWidget* parent) : CollapsibleText<QLabel>(parent) {
     setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setText(text);
-}
-
-void CollapsibleStatus::repaint_texts() {
-    QLabel::setText(state_.shown_text());
-    QLabel::setToolTip(state_.tooltip());
-    QLabel::setAccessibleName(state_.accessible_name());
-}
-
-void CollapsibleStatus::setText(const QString& text) {
-    state_.set_text(text);
-    repaint_texts();
-    if (on_relabel_) on_relabel_();
-}
-
-void CollapsibleStatus::setToolTip(const QString& tip) {
-    state_.base_tooltip = tip;
-    QLabel::setToolTip(state_.tooltip());
-}
-
-void CollapsibleStatus::setAccessibleName(const QString& name) {
-    state_.base_accessible_name = name;
-    QLabel::setAccessibleName(state_.accessible_name());
-}
-
-void CollapsibleStatus::set_collapsed(bool on) {
-    const bool want = on && state_.can_collapse();
-    if (want == state_.collapsed) return;
-    state_.collapsed = want;
-    repaint_texts();
-    updateGeometry();
-}
-
-QSize CollapsibleStatus::minimumSizeHint() const {
-    QSize size = QLabel::minimumSizeHint();
-    if (!state_.collapsed && state_.can_collapse())
-        size.setWidth(std::max(1, size.width() - collapse_share(state_, fontMetrics())));
-    return size;
 }
 
 // ---------------------------------------------------------------- chrome

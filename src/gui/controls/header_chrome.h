@@ -61,52 +61,50 @@ public:
     QString accessible_name() const;
 };
 
-class CollapsiblePill : public QPushButton, public Collapsible {
+// What a pill and a status share: their glyph, word and state, the texts
+// and tooltip derived from them, and a minimum that is the collapsed width.
+// setText, setToolTip and setAccessibleName hide the widget's own, so
+// relabels during the day keep the collapse behaviour.
+template <class Widget>
+class CollapsibleText : public Widget, public Collapsible {
+public:
+    explicit CollapsibleText(QWidget* parent) : Widget(parent) {}
+    void setText(const QString& text);
+    void setToolTip(const QString& tip);
+    void setAccessibleName(const QString& name);
+    void set_collapsed(bool on) override;
+    bool is_collapsed() const override { return state_.collapsed; }
+    bool can_collapse() const { return state_.can_collapse(); }
+    QString label_text() const { return state_.word; }
+    QString icon_text() const { return state_.glyph; }
+    bool takes_relabel_hook() const override { return true; }
+    void set_relabel_hook(std::function<void()> hook) override { on_relabel_ = std::move(hook); }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void repaint_texts();
+    CollapseState state_;
+    std::function<void()> on_relabel_;
+};
+extern template class CollapsibleText<QPushButton>;
+extern template class CollapsibleText<QLabel>;
+
+class CollapsiblePill : public CollapsibleText<QPushButton> {
     Q_OBJECT
 public:
     explicit CollapsiblePill(const QString& text = {}, QWidget* parent = nullptr, const QIcon& icon = {});
-    void setText(const QString& text);
-    void setToolTip(const QString& tip);
-    void setAccessibleName(const QString& name);
     void set_glyph_icon(const QIcon& icon);
-    void set_collapsed(bool on) override;
-    bool is_collapsed() const override { return state_.collapsed; }
-    bool can_collapse() const { return state_.can_collapse(); }
-    QString label_text() const { return state_.word; }
-    QString icon_text() const { return state_.glyph; }
-    bool takes_relabel_hook() const override { return true; }
-    void set_relabel_hook(std::function<void()> hook) override { on_relabel_ = std::move(hook); }
-    QSize minimumSizeHint() const override;
 
 private:
-    void repaint_texts();
-    CollapseState state_;
     bool built_ = false;
-    std::function<void()> on_relabel_;
 };
 
-class CollapsibleStatus : public QLabel, public Collapsible {
+class CollapsibleStatus : public CollapsibleText<QLabel> {
     Q_OBJECT
 public:
     explicit CollapsibleStatus(const QString& text = {}, QWidget* parent = nullptr);
-    void setText(const QString& text);
-    void setToolTip(const QString& tip);
-    void setAccessibleName(const QString& name);
     // A label shows no drawn icon: nothing happens.
     void set_glyph_icon(const QIcon&) {}
-    void set_collapsed(bool on) override;
-    bool is_collapsed() const override { return state_.collapsed; }
-    bool can_collapse() const { return state_.can_collapse(); }
-    QString label_text() const { return state_.word; }
-    QString icon_text() const { return state_.glyph; }
-    bool takes_relabel_hook() const override { return true; }
-    void set_relabel_hook(std::function<void()> hook) override { on_relabel_ = std::move(hook); }
-    QSize minimumSizeHint() const override;
-
-private:
-    void repaint_texts();
-    CollapseState state_;
-    std::function<void()> on_relabel_;
 };
 
 class HeaderChrome : public QObject {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gui/controls/app_filter.h"
 #include "gui/theme/motion.h"
 
 namespace orvane::gui::controls::smooth_scroll {
@@ -315,22 +316,15 @@ int SmoothScroll::timer_interval() const { return timer_->interval(); }
 
 SmoothScroll* install(QApplication* app, SmoothScroll::Clock clock, std::optional<double> frame_ms) {
     if (!app) return nullptr;
-    if (auto* existing = qobject_cast<SmoothScroll*>(app->property(kInstanceProperty).value<QObject*>()))
-        return existing;
+    if (auto* existing = qobject_cast<SmoothScroll*>(installed_filter(app, kInstanceProperty))) return existing;
     auto* s = new SmoothScroll(app, std::move(clock), frame_ms);
-    app->installEventFilter(s);
-    app->setProperty(kInstanceProperty, QVariant::fromValue<QObject*>(s));
+    keep_filter(app, kInstanceProperty, s);
     return s;
 }
 
 void uninstall(QApplication* app) {
-    if (!app) return;
-    auto* s = qobject_cast<SmoothScroll*>(app->property(kInstanceProperty).value<QObject*>());
-    app->setProperty(kInstanceProperty, QVariant());
-    if (!s) return;
-    app->removeEventFilter(s);
-    s->stop_all();
-    delete s;
+    // Deleting it drops its glides and its timer.
+    delete qobject_cast<SmoothScroll*>(drop_filter(app, kInstanceProperty));
 }
 
 }  // namespace orvane::gui::controls::smooth_scroll

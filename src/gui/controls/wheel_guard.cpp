@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QWheelEvent>
 
+#include "gui/controls/app_filter.h"
+
 namespace orvane::gui::controls::wheel_guard {
 
 namespace {
@@ -66,21 +68,12 @@ bool forward_wheel(QWidget* widget, const QWheelEvent* event) {
 
 WheelGuard* install(QApplication* app) {
     if (!app) return nullptr;
-    if (auto* existing = qobject_cast<WheelGuard*>(app->property(kInstanceProperty).value<QObject*>()))
-        return existing;
+    if (auto* existing = qobject_cast<WheelGuard*>(installed_filter(app, kInstanceProperty))) return existing;
     auto* guard = new WheelGuard(app);
-    app->installEventFilter(guard);
-    app->setProperty(kInstanceProperty, QVariant::fromValue<QObject*>(guard));
+    keep_filter(app, kInstanceProperty, guard);
     return guard;
 }
 
-void uninstall(QApplication* app) {
-    if (!app) return;
-    auto* guard = qobject_cast<WheelGuard*>(app->property(kInstanceProperty).value<QObject*>());
-    app->setProperty(kInstanceProperty, QVariant());
-    if (!guard) return;
-    app->removeEventFilter(guard);
-    delete guard;
-}
+void uninstall(QApplication* app) { delete qobject_cast<WheelGuard*>(drop_filter(app, kInstanceProperty)); }
 
 }  // namespace orvane::gui::controls::wheel_guard
