@@ -20,7 +20,7 @@ using agent::PairingDesk;
 constexpr const char* kInstallA = "install-aaaa-0001";
 constexpr const char* kInstallB = "install-bbbb-0002";
 
-std::vector<std::string> keys(const json& j) {
+std::vector<std::string> desk_keys(const json& j) {
     std::vector<std::string> out;
     for (auto it = j.begin(); it != j.end(); ++it) out.push_back(it.key());
     return out;
@@ -48,7 +48,7 @@ struct Desk : RegistryRig {
 
 TEST_F(Desk, AKnockIsAnsweredPendingWithExactlyItsMembers) {
     const json a = desk->request(kInstallA, "Chrome");
-    EXPECT_EQ(keys(a), (std::vector<std::string>{"state", "request_id", "poll_after", "expires_in"}));
+    EXPECT_EQ(desk_keys(a), (std::vector<std::string>{"state", "request_id", "poll_after", "expires_in"}));
     EXPECT_EQ(a["state"], "pending");
     const std::string id = a["request_id"];
     EXPECT_EQ(id.rfind("pr_", 0), 0u);
@@ -87,7 +87,7 @@ TEST_F(Desk, AllowHandsTheTokenToTheFirstPollOnly) {
     ASSERT_TRUE(allowed);
     EXPECT_EQ(allowed->state, "allowed");
     const json first = desk->poll(id, kInstallA);
-    EXPECT_EQ(keys(first), (std::vector<std::string>{"state", "client", "scopes", "token"}));
+    EXPECT_EQ(desk_keys(first), (std::vector<std::string>{"state", "client", "scopes", "token"}));
     EXPECT_EQ(first["scopes"], json({"read", "activity", "nudges", "blocks"}));
     const std::string token = remember(first["token"]);
     const std::optional<agent::LocalClient> who = reg->authenticate("Bearer " + token);
@@ -96,7 +96,7 @@ TEST_F(Desk, AllowHandsTheTokenToTheFirstPollOnly) {
     EXPECT_EQ(who->install_id(), kInstallA);
     EXPECT_EQ(who->browser(), "Chrome");
     const json second = desk->poll(id, kInstallA);
-    EXPECT_EQ(keys(second), (std::vector<std::string>{"state", "client", "scopes"}));
+    EXPECT_EQ(desk_keys(second), (std::vector<std::string>{"state", "client", "scopes"}));
     EXPECT_FALSE(desk->allow(id)) << "no longer pending";
     clock.advance(300);
     EXPECT_EQ(desk->poll(id, kInstallA), json({{"state", "unknown"}}));
@@ -252,7 +252,7 @@ TEST_F(Desk, BothCards) {
     knock(kInstallA, "Chrome");
     clock.advance(30);
     const json b = desk->card_for(*desk->pending(), 0);
-    EXPECT_EQ(keys(b), (std::vector<std::string>{"title", "headline", "body", "allow", "deny", "detail", "allowed",
+    EXPECT_EQ(desk_keys(b), (std::vector<std::string>{"title", "headline", "body", "allow", "deny", "detail", "allowed",
                                                  "denied"}));
     EXPECT_EQ(b["title"], "A browser wants to connect");
     EXPECT_EQ(b["headline"], "Chrome on this PC is asking to connect to Orvane.");
@@ -281,7 +281,7 @@ TEST_F(Desk, BothCards) {
     app.app = "claude";
     app.browser = "Claude 1.0";
     const json c = desk->card_for(app, 8377);
-    EXPECT_EQ(keys(c), keys(b));
+    EXPECT_EQ(desk_keys(c), desk_keys(b));
     EXPECT_EQ(c["headline"], "The Claude app on this PC is asking to connect to Orvane.");
     EXPECT_EQ(c["allow"], "Allow Claude");
     EXPECT_EQ(c["deny"], "Don't allow");

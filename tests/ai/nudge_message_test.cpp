@@ -32,7 +32,7 @@ namespace {
 constexpr const char* kKey = "sk-personal-key";
 constexpr const char* kWarnFallback = "You've been on Firefox for a while. Time to refocus?";
 
-FakeStackWindow window(std::uint64_t handle, orvane::os::ScreenRect rect, std::string title, std::int64_t pid = 100) {
+FakeStackWindow message_window(std::uint64_t handle, orvane::os::ScreenRect rect, std::string title, std::int64_t pid = 100) {
     FakeStackWindow w;
     w.handle = handle;
     w.rect = rect;
@@ -69,7 +69,7 @@ struct NudgeTest : ::testing::Test {
         fp.fake.window_stack.set_process(100, "firefox");
         fp.fake.window_stack.set_process(200, "editor");
         fp.fake.window_stack.set_windows(
-            {window(77, {0, 0, 1000, 900}, "Castle sieges explained"), window(78, {800, 0, 1600, 900}, "index.html", 200)});
+            {message_window(77, {0, 0, 1000, 900}, "Castle sieges explained"), message_window(78, {800, 0, 1600, 900}, "index.html", 200)});
         fp.fake.window_stack.set_foreground(77);
     }
     static json context() {
@@ -133,8 +133,8 @@ TEST_F(NudgeTest, TheRequestAndItsScreenshot) {
 
 TEST_F(NudgeTest, WhatRidesAlongWithThePrompt) {
     // A private window beside the judged one: blacked out and noted.
-    fp.fake.window_stack.set_windows({window(77, {0, 0, 1000, 900}, "Castle sieges explained"),
-                                      window(78, {800, 0, 1600, 900}, "My Bank - statements", 200)});
+    fp.fake.window_stack.set_windows({message_window(77, {0, 0, 1000, 900}, "Castle sieges explained"),
+                                      message_window(78, {800, 0, 1600, 900}, "My Bank - statements", 200)});
     engine->get_message(context(), "warn");
     EXPECT_EQ(last_content().size(), 2u);
     const std::string note = std::string("\n") + orvane::screen::HIDDEN_WINDOWS_NOTE;
@@ -142,8 +142,8 @@ TEST_F(NudgeTest, WhatRidesAlongWithThePrompt) {
 
     // The judged window itself private: no picture, so no box, no note and
     // no claim of an attached screenshot.
-    fp.fake.window_stack.set_windows({window(77, {0, 0, 1000, 900}, "Castle sieges explained"),
-                                      window(78, {800, 0, 1600, 900}, "index.html", 200)});
+    fp.fake.window_stack.set_windows({message_window(77, {0, 0, 1000, 900}, "Castle sieges explained"),
+                                      message_window(78, {800, 0, 1600, 900}, "index.html", 200)});
     // The stack finds the judged window private (the user's list names its
     // process) while the context names another application.
     config.set({"settings", "sensitive_app_exclusions"}, json::array({"firefox"}));
@@ -166,9 +166,9 @@ TEST_F(NudgeTest, WhatRidesAlongWithThePrompt) {
     config.set({"settings", "screenshot_analysis"}, true);
 
     // A minimised judged window: the picture without a box.
-    auto minimised = window(77, {0, 0, 1000, 900}, "Castle sieges explained");
+    auto minimised = message_window(77, {0, 0, 1000, 900}, "Castle sieges explained");
     minimised.minimised = true;
-    fp.fake.window_stack.set_windows({minimised, window(78, {800, 0, 1600, 900}, "index.html", 200)});
+    fp.fake.window_stack.set_windows({minimised, message_window(78, {800, 0, 1600, 900}, "index.html", 200)});
     engine->get_message(context(), "warn");
     ASSERT_EQ(last_content().size(), 2u);
     EXPECT_EQ(last_prompt(), engine->build_prompt(context(), "warn", json::object(), {true, false}));

@@ -25,7 +25,7 @@ using orvane::ai::NudgeImage;
 
 namespace {
 
-std::string golden_path(const std::string& name) {
+std::string nudge_golden_path(const std::string& name) {
     return (QStringLiteral(ORVANE_AI_GOLDEN_DIR "/") + QString::fromStdString(name) + QStringLiteral(".txt"))
         .toStdString();
 }
@@ -174,11 +174,11 @@ TEST_F(NudgePrompts, MatchTheGoldenFiles) {
         const AIEngine engine(config);
         const std::string prompt = engine.build_prompt(c.context, c.kind, c.situation, c.image);
         if (write) {
-            orvane::test::write_bytes(golden_path(c.name), QByteArray::fromStdString(prompt));
+            orvane::test::write_bytes(nudge_golden_path(c.name), QByteArray::fromStdString(prompt));
             continue;
         }
-        const QByteArray golden = orvane::test::read_bytes(golden_path(c.name));
-        ASSERT_FALSE(golden.isEmpty()) << "missing " << golden_path(c.name) << " (ORVANE_WRITE_GOLDEN=1 writes it)";
+        const QByteArray golden = orvane::test::read_bytes(nudge_golden_path(c.name));
+        ASSERT_FALSE(golden.isEmpty()) << "missing " << nudge_golden_path(c.name) << " (ORVANE_WRITE_GOLDEN=1 writes it)";
         EXPECT_EQ(prompt, golden.toStdString());
     }
 }

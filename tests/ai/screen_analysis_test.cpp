@@ -14,7 +14,7 @@ using orvane::os::fake::FakeStackWindow;
 
 namespace {
 
-FakeStackWindow window(std::uint64_t handle, orvane::os::ScreenRect rect, std::string title, std::int64_t pid) {
+FakeStackWindow analysis_window(std::uint64_t handle, orvane::os::ScreenRect rect, std::string title, std::int64_t pid) {
     FakeStackWindow w;
     w.handle = handle;
     w.rect = rect;
@@ -29,7 +29,7 @@ struct ScreenTest : orvane::test::EngineFixture {
         fp.fake.window_stack.set_process(100, "firefox");
         fp.fake.window_stack.set_process(200, "editor");
         fp.fake.window_stack.set_windows(
-            {window(77, {0, 0, 1000, 900}, "Castle sieges", 100), window(78, {800, 0, 1600, 900}, "index.html", 200)});
+            {analysis_window(77, {0, 0, 1000, 900}, "Castle sieges", 100), analysis_window(78, {800, 0, 1600, 900}, "index.html", 200)});
         fp.fake.window_stack.set_foreground(77);
     }
     static json ctx(const std::string& title = "Castle sieges", const std::string& app = "firefox") {

@@ -34,7 +34,7 @@ namespace {
 constexpr std::int64_t kEditorPid = 100;
 constexpr std::int64_t kBrowserPid = 200;
 
-FakeStackWindow window(std::uint64_t handle, ScreenRect rect, std::string title, std::int64_t pid = kEditorPid) {
+FakeStackWindow stack_window(std::uint64_t handle, ScreenRect rect, std::string title, std::int64_t pid = kEditorPid) {
     FakeStackWindow w;
     w.handle = handle;
     w.rect = rect;
@@ -71,7 +71,7 @@ struct ShotsTest : ::testing::Test {
     // One monitor of that size with one ordinary window on it, in front.
     void one_monitor(int w, int h) {
         grabber.set_monitors({{0, 0, w, h}, {0, 0, w, h}});
-        stack.set_windows({window(1, {0, 0, w / 2, h / 2}, "Quarterly report")});
+        stack.set_windows({stack_window(1, {0, 0, w / 2, h / 2}, "Quarterly report")});
         stack.set_foreground(1);
     }
     // Two monitors side by side, 1920 x 1080 each.
@@ -124,7 +124,7 @@ TEST_F(ShotsTest, WhichMonitorIsCaptured) {
         if (c.one_monitor) grabber.set_monitors({{0, 0, 1920, 1080}, kFirst});
         else two_monitors();
         config.set({"settings", "screenshot_monitor"}, c.choice);
-        stack.set_windows({window(7, c.judged, "Quarterly report")});
+        stack.set_windows({stack_window(7, c.judged, "Quarterly report")});
         stack.set_foreground(7);
         const Capture shot = engine.take_screenshot(c.pass_handle ? 7 : 0);
         ASSERT_TRUE(shot.image);
@@ -136,8 +136,8 @@ TEST_F(ShotsTest, APrivateWindowBehindIsBlackAndCounted) {
     grabber.set_monitors({{0, 0, 800, 600}, {0, 0, 800, 600}});
     grabber.set_background(0xFFFFFF);
     grabber.set_paint({{{300, 0, 800, 600}, 0xD02020}, {{0, 0, 400, 600}, 0x2020D0}});
-    stack.set_windows({window(1, {0, 0, 400, 600}, "Quarterly report"),
-                       window(2, {300, 0, 800, 600}, "My Bank - statements", kBrowserPid)});
+    stack.set_windows({stack_window(1, {0, 0, 400, 600}, "Quarterly report"),
+                       stack_window(2, {300, 0, 800, 600}, "My Bank - statements", kBrowserPid)});
     stack.set_foreground(1);
     const Capture shot = engine.take_screenshot(1);
     ASSERT_TRUE(shot.image);
@@ -170,12 +170,12 @@ TEST_F(ShotsTest, NoGrabWhenThePictureCannotBeMadeSafely) {
     grabber.set_monitors({{0, 0, 800, 600}, {0, 0, 800, 600}});
     orvane::test::LogCapture log;
     // The judged window itself is private.
-    stack.set_windows({window(1, {0, 0, 800, 600}, "My Bank - statements", kBrowserPid)});
+    stack.set_windows({stack_window(1, {0, 0, 800, 600}, "My Bank - statements", kBrowserPid)});
     stack.set_foreground(1);
     EXPECT_FALSE(engine.take_screenshot(1, true).image);
     EXPECT_FALSE(engine.take_screenshot(0).image);
     // The user's own list counts too.
-    stack.set_windows({window(1, {0, 0, 800, 600}, "Quarterly report")});
+    stack.set_windows({stack_window(1, {0, 0, 800, 600}, "Quarterly report")});
     config.set({"settings", "sensitive_app_exclusions"}, json::array({"editor"}));
     EXPECT_FALSE(engine.take_screenshot(1).image);
     config.set({"settings", "sensitive_app_exclusions"}, json::array());
@@ -199,11 +199,11 @@ TEST_F(ShotsTest, TheBoxRoundTheJudgedWindow) {
     const QRgb black = qRgb(0, 0, 0);
     const QRgb green = qRgb(0, 255, 128);
 
-    auto shown = window(1, {100, 100, 500, 400}, "Quarterly report");
-    auto small = window(2, {100, 100, 120, 400}, "Narrow palette");
-    auto minimised = window(3, {100, 100, 500, 400}, "Quarterly report");
+    auto shown = stack_window(1, {100, 100, 500, 400}, "Quarterly report");
+    auto small = stack_window(2, {100, 100, 120, 400}, "Narrow palette");
+    auto minimised = stack_window(3, {100, 100, 500, 400}, "Quarterly report");
     minimised.minimised = true;
-    auto elsewhere = window(4, {900, 100, 1300, 400}, "On the other monitor");
+    auto elsewhere = stack_window(4, {900, 100, 1300, 400}, "On the other monitor");
     stack.set_windows({shown, small, minimised, elsewhere});
     stack.set_foreground(1);
 
@@ -238,7 +238,7 @@ TEST_F(ShotsTest, TheBoxRoundTheJudgedWindow) {
     // Through a capture: the box is drawn after the downscale, in place.
     grabber.set_monitors({{0, 0, 1600, 1200}, {0, 0, 1600, 1200}});
     grabber.set_paint({{{200, 200, 1000, 800}, 0x2020D0}});
-    stack.set_windows({window(1, {200, 200, 1000, 800}, "Quarterly report")});
+    stack.set_windows({stack_window(1, {200, 200, 1000, 800}, "Quarterly report")});
     config.set({"settings", "screenshot_max_dim_px"}, 800);
     const Capture boxed = engine.take_screenshot(1, true);
     EXPECT_TRUE(boxed.highlighted);
@@ -250,8 +250,8 @@ TEST_F(ShotsTest, TheBoxRoundTheJudgedWindow) {
     EXPECT_FALSE(engine.take_screenshot(1, false).highlighted);
     // A private window in front across the box's left edge: blacked out,
     // and the box drawn over the black.
-    stack.set_windows({window(5, {0, 400, 600, 700}, "My Bank - statements", kBrowserPid),
-                       window(1, {200, 200, 1000, 800}, "Quarterly report")});
+    stack.set_windows({stack_window(5, {0, 400, 600, 700}, "My Bank - statements", kBrowserPid),
+                       stack_window(1, {200, 200, 1000, 800}, "Quarterly report")});
     const Capture over = engine.take_screenshot(1, true);
     EXPECT_TRUE(over.highlighted);
     EXPECT_EQ(over.hidden, 1);
@@ -294,9 +294,9 @@ TEST_F(ShotsTest, OneShotControlsAndTheMemories) {
 // the facts of its own picture, and the engine lock is free meanwhile.
 TEST_F(ShotsTest, ConcurrentCapturesKeepTheirOwnFacts) {
     two_monitors();
-    stack.set_windows({window(1, {100, 100, 900, 700}, "Quarterly report"),
-                       window(2, {2100, 100, 2900, 700}, "Budget sheet"),
-                       window(3, {500, 100, 1500, 900}, "My Bank - statements", kBrowserPid)});
+    stack.set_windows({stack_window(1, {100, 100, 900, 700}, "Quarterly report"),
+                       stack_window(2, {2100, 100, 2900, 700}, "Budget sheet"),
+                       stack_window(3, {500, 100, 1500, 900}, "My Bank - statements", kBrowserPid)});
     stack.set_foreground(1);
 
     std::mutex mu;

@@ -87,14 +87,14 @@ bool has_key_anywhere(const json& v, const std::string& key) {
     return false;
 }
 
-struct LogCapture {
-    LogCapture() {
+struct CrashLogLines {
+    CrashLogLines() {
         id = log::add_sink([this](log::Level, const std::string& m) {
             std::lock_guard lock(mu);
             lines.push_back(m);
         });
     }
-    ~LogCapture() { log::remove_sink(id); }
+    ~CrashLogLines() { log::remove_sink(id); }
     std::vector<std::string> all() {
         std::lock_guard lock(mu);
         return lines;
@@ -115,7 +115,7 @@ protected:
 
 TEST_F(CrashReportTest, SendsAScrubbedEnvelopeToTheDsn) {
     test::ScopedEnv dsn(crash::kDsnVariable, receiver.dsn("pubkey"));
-    LogCapture logged;
+    CrashLogLines logged;
     ASSERT_TRUE(crash::init_sentry("1.2.3"));
     EXPECT_TRUE(crash::init_sentry("other"));  // already active
     EXPECT_EQ(logged.all(), std::vector<std::string>{"Sentry initialized (release=1.2.3)"});
@@ -172,7 +172,7 @@ TEST_F(CrashReportTest, SendsAScrubbedEnvelopeToTheDsn) {
 TEST_F(CrashReportTest, AnEventThatCannotBeScrubbedIsDropped) {
     test::ScopedEnv dsn(crash::kDsnVariable, receiver.dsn());
     ASSERT_TRUE(crash::init_sentry("1.0"));
-    LogCapture logged;
+    CrashLogLines logged;
     const json bad_events[] = {
         json{{"extra", "password=hunter2"}},
         json{{"exception", {{"values", "not a list"}}}},
@@ -193,7 +193,7 @@ TEST_F(CrashReportTest, AnEventThatCannotBeScrubbedIsDropped) {
 }
 
 TEST_F(CrashReportTest, TheAddressDecidesWhetherReportingStarts) {
-    LogCapture logged;
+    CrashLogLines logged;
     {
         test::ScopedEnv dsn(crash::kDsnVariable, "");
         EXPECT_FALSE(crash::init_sentry("1.0"));
@@ -246,7 +246,7 @@ TEST(CrashReportScrub, RedactsSecretValuesInFreeText) {
 TEST_F(CrashReportTest, UncaughtFailuresAreLoggedSentAndShownOnlyOnTheMainThread) {
     test::ScopedEnv dsn(crash::kDsnVariable, receiver.dsn());
     ASSERT_TRUE(crash::init_sentry("2.0"));
-    LogCapture logged;
+    CrashLogLines logged;
     std::vector<std::string> shown;
     crash::set_gui_failure_presenter([&](const std::string& tb) {
         shown.push_back(tb);

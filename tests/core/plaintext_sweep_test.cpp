@@ -15,7 +15,7 @@ using orvane::test::LogCapture;
 
 namespace {
 
-void write_text(const std::string& path, const std::string& text, int age_seconds = 0) {
+void sweep_write(const std::string& path, const std::string& text, int age_seconds = 0) {
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
     QFile f(QString::fromStdString(path));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -25,7 +25,7 @@ void write_text(const std::string& path, const std::string& text, int age_second
         f.setFileTime(QDateTime::currentDateTime().addSecs(-age_seconds), QFileDevice::FileModificationTime);
 }
 
-bool exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+bool sweep_exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 std::string read(const std::string& path) { return orvane::test::read_bytes(path).toStdString(); }
 
 }  // namespace
@@ -48,10 +48,10 @@ TEST(PlaintextSweep, OnlyAStaleTempFileHoldingTheKeyIsDeleted) {
         SCOPED_TRACE(c.name);
         orvane::test::TempDir dir;
         const std::string tmp = dir.file("config.json.tmp");
-        write_text(tmp, c.text, c.age);
+        sweep_write(tmp, c.text, c.age);
         LogCapture logs;
         orvane::sweep_config_copies(dir.file("config.json"), "api_key", "API key");
-        EXPECT_EQ(exists(tmp), !c.deleted);
+        EXPECT_EQ(sweep_exists(tmp), !c.deleted);
         EXPECT_EQ(logs.warnings("removed a stale config temp file that still held the plaintext API key "
                                 "(config.json.tmp)"),
                   c.deleted ? 1 : 0);
@@ -65,11 +65,11 @@ TEST(PlaintextSweep, CopiesLoseOnlyTheKeyAndUnreadableOnesAreLeft) {
     const std::string snap1 = dir.file("backups/data/2025-01-01_0100/config.json");
     const std::string snap2 = dir.file("backups/data/2025-01-02_0100/config.json");
     const std::string snap3 = dir.file("backups/data/2025-01-03_0100/config.json");
-    write_text(bad, "{\"_session_token_fallback\": \"tok\", \"name\": \"J\xc3\xb6rg\", \"n\": [1, 2]}\xff");
-    write_text(later_bad, R"({"b": 2, "_session_token_fallback": "tok"})");
-    write_text(snap1, R"({"a": 1, "_session_token_fallback": "tok"})");
-    write_text(snap2, R"({"_session_token_fallback": "tok", "a": )");
-    write_text(snap3, R"({"_session_token_fallback": "", "a": 1})");
+    sweep_write(bad, "{\"_session_token_fallback\": \"tok\", \"name\": \"J\xc3\xb6rg\", \"n\": [1, 2]}\xff");
+    sweep_write(later_bad, R"({"b": 2, "_session_token_fallback": "tok"})");
+    sweep_write(snap1, R"({"a": 1, "_session_token_fallback": "tok"})");
+    sweep_write(snap2, R"({"_session_token_fallback": "tok", "a": )");
+    sweep_write(snap3, R"({"_session_token_fallback": "", "a": 1})");
     const std::string snap3_before = read(snap3);
     LogCapture logs;
     orvane::sweep_config_copies(dir.file("config.json"), "_session_token_fallback", "session token");
@@ -88,7 +88,7 @@ TEST(PlaintextSweep, CopiesLoseOnlyTheKeyAndUnreadableOnesAreLeft) {
                             "readable JSON"),
               1);
     EXPECT_FALSE(logs.mentions(dir.path()));
-    EXPECT_FALSE(exists(bad + ".scrub"));
+    EXPECT_FALSE(sweep_exists(bad + ".scrub"));
     const auto perms = QFileInfo(QString::fromStdString(bad)).permissions();
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }

@@ -24,9 +24,9 @@ std::string local_text(double t) {
     return local_from_epoch(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
-json read_json(const std::string& path) { return json::parse(test::read_bytes(path).toStdString()); }
+json marker_json(const std::string& path) { return json::parse(test::read_bytes(path).toStdString()); }
 
-bool exists(const std::string& path) { return std::filesystem::exists(path); }
+bool marker_exists(const std::string& path) { return std::filesystem::exists(path); }
 
 RunMarker marker_with_pid(std::int64_t pid) {
     return RunMarker([pid] { return pid; });
@@ -111,8 +111,8 @@ TEST(RunMarkerVerdict, ASelfTestIsSkippedAndLeavesTheLiveMarkerByteForByte) {
     self.note_shutdown_complete();
     EXPECT_FALSE(self.touch());
     EXPECT_EQ(test::read_bytes(d.file("run.marker")), live);
-    EXPECT_TRUE(exists(d.file(".running")));
-    EXPECT_FALSE(exists(d.file("last_exit.json")));
+    EXPECT_TRUE(marker_exists(d.file(".running")));
+    EXPECT_FALSE(marker_exists(d.file("last_exit.json")));
     EXPECT_FALSE(self.owns_marker());
 }
 
@@ -156,8 +156,8 @@ TEST(RunMarkerRun, BeginClaimsTheMarkerAndDeletesTheOldRecords) {
     EXPECT_EQ(prev.verdict, "clean");  // the exit record outranks the earlier file
     EXPECT_EQ(log.infos("Previous run: exited cleanly at "), 1);
     EXPECT_EQ(m.previous_run()->verdict, "clean");
-    EXPECT_FALSE(exists(d.file("last_exit.json")));
-    EXPECT_FALSE(exists(d.file(".running")));
+    EXPECT_FALSE(marker_exists(d.file("last_exit.json")));
+    EXPECT_FALSE(marker_exists(d.file(".running")));
     EXPECT_TRUE(m.owns_marker());
     EXPECT_EQ(m.marker_path(), d.file("run.marker"));
     const QByteArray raw = test::read_bytes(d.file("run.marker"));
@@ -175,11 +175,11 @@ TEST(RunMarkerRun, HeartbeatWritesAtMostEveryTwentySeconds) {
     m.begin_run("v", d.path());
     clock.advance(19.9);
     EXPECT_FALSE(m.touch());
-    EXPECT_DOUBLE_EQ(read_json(d.file("run.marker"))["last_seen"].get<double>(), 1'800'000'000.0);
+    EXPECT_DOUBLE_EQ(marker_json(d.file("run.marker"))["last_seen"].get<double>(), 1'800'000'000.0);
     clock.advance(0.1);
     test::write_bytes(d.file("crash.log"), "abc");
     EXPECT_TRUE(m.touch());
-    json j = read_json(d.file("run.marker"));
+    json j = marker_json(d.file("run.marker"));
     EXPECT_DOUBLE_EQ(j["last_seen"].get<double>(), 1'800'000'020.0);
     EXPECT_DOUBLE_EQ(j["started_at"].get<double>(), 1'800'000'000.0);
     EXPECT_EQ(j["crash_bytes"], 3);
@@ -188,7 +188,7 @@ TEST(RunMarkerRun, HeartbeatWritesAtMostEveryTwentySeconds) {
     clock.advance(30);
     m.record_exit(exit_reason::TRAY_QUIT);
     EXPECT_FALSE(m.touch());  // after the exit, nothing brings the marker back
-    EXPECT_FALSE(exists(d.file("run.marker")));
+    EXPECT_FALSE(marker_exists(d.file("run.marker")));
 }
 
 TEST(RunMarkerRun, TrayQuitThenAboutToQuitRecordsOneExit) {
@@ -203,12 +203,12 @@ TEST(RunMarkerRun, TrayQuitThenAboutToQuitRecordsOneExit) {
     m.record_exit(exit_reason::SOURCE_NOT_RECORDED);  // the application's about-to-quit
     EXPECT_EQ(log.infos("Exit: "), 1);
     EXPECT_EQ(log.infos("Exit: tray Quit (up 1h 2m)"), 1);
-    EXPECT_FALSE(exists(d.file("run.marker")));
-    json last = read_json(d.file("last_exit.json"));
+    EXPECT_FALSE(marker_exists(d.file("run.marker")));
+    json last = marker_json(d.file("last_exit.json"));
     EXPECT_EQ(last.dump(), R"({"reason":"tray Quit","at":1800003725.0,"pid":502,"version":"4.0","completed":false})");
     clock.advance(2);
     m.note_shutdown_complete();
-    last = read_json(d.file("last_exit.json"));
+    last = marker_json(d.file("last_exit.json"));
     EXPECT_EQ(last["completed"], true);
     EXPECT_DOUBLE_EQ(last["at"].get<double>(), 1'800'003'727.0);
     EXPECT_EQ(last["reason"], "tray Quit");
@@ -228,7 +228,7 @@ TEST(RunMarkerRun, AnEmptyReasonAndACopyThatNeverClaimedTheMarker) {
     EXPECT_EQ(log.infos("Exit: quit (source not recorded)"), 1);
     EXPECT_EQ(log.infos("(up "), 0);
     m.note_shutdown_complete();
-    EXPECT_FALSE(exists(d.file("last_exit.json")));
+    EXPECT_FALSE(marker_exists(d.file("last_exit.json")));
 }
 
 TEST(RunMarkerRun, AHandOverLeavesTheNewOwnersMarker) {
@@ -240,8 +240,8 @@ TEST(RunMarkerRun, AHandOverLeavesTheNewOwnersMarker) {
     EXPECT_EQ(prev.verdict, "unclean");
     EXPECT_EQ(prev.pid, 600);
     old_copy.record_exit(exit_reason::RESTART_AS_ADMIN);  // the old copy quits after the new one claimed
-    ASSERT_TRUE(exists(d.file("run.marker")));
-    EXPECT_EQ(read_json(d.file("run.marker"))["pid"], 601);
+    ASSERT_TRUE(marker_exists(d.file("run.marker")));
+    EXPECT_EQ(marker_json(d.file("run.marker"))["pid"], 601);
     EXPECT_TRUE(elevated.owns_marker());
 }
 
@@ -251,7 +251,7 @@ TEST(RunMarkerRun, AnUnreadableMarkerIsDeletedAtExit) {
     m.begin_run("1", d.path());
     test::write_bytes(d.file("run.marker"), "garbage");
     m.record_exit(exit_reason::WINDOW_QUIT);
-    EXPECT_FALSE(exists(d.file("run.marker")));
+    EXPECT_FALSE(marker_exists(d.file("run.marker")));
 }
 
 TEST(RunMarkerRun, AFolderThatCannotHoldTheMarkerRunsOnWithoutIt) {
@@ -298,7 +298,7 @@ TEST(RunMarkerProcess, AKilledChildLeavesAnUncleanRun) {
     QProcess child;
     child.start(QStringLiteral(ORVANE_CRASH_CHILD), {QString::fromStdString(d.path()), "hang", "marker"});
     ASSERT_TRUE(child.waitForReadyRead(30000));
-    ASSERT_TRUE(exists(d.file("run.marker")));
+    ASSERT_TRUE(marker_exists(d.file("run.marker")));
     const auto pid = child.processId();
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(30000));

@@ -18,11 +18,11 @@ using Session = std::optional<std::pair<std::string, std::string>>;
 
 namespace {
 
-json read_json(const std::string& path) {
+json session_json(const std::string& path) {
     return orvane::parse_or_discarded(orvane::test::read_bytes(path).toStdString());
 }
 
-void write_text(const std::string& path, const std::string& text) {
+void session_write(const std::string& path, const std::string& text) {
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
     orvane::test::write_bytes(path, QByteArray::fromStdString(text));
 }
@@ -51,7 +51,7 @@ TEST_F(SessionTest, WorkingStoreKeepsTheTokenOutOfConfig) {
     auto cfg = config();
     EXPECT_TRUE(orvane::save_session(*cfg, "  me@example.org ", " tok-1 "));
     EXPECT_EQ(stored(), "tok-1");
-    const json written = read_json(path);
+    const json written = session_json(path);
     EXPECT_EQ(written["account_email"], json("me@example.org"));
     EXPECT_FALSE(written.contains("_session_token_fallback"));
     EXPECT_EQ(orvane::load_session(*cfg), Session({"me@example.org", "tok-1"}));
@@ -81,16 +81,16 @@ TEST_F(SessionTest, StoreKeepingAnotherValueLosesItAndTheTokenStaysInMemory) {
 
 TEST_F(SessionTest, PlainTextCopyIsMovedIntoAWorkingStoreAndScrubbedEverywhere) {
     const std::string copy = R"({"account_email": "me@example.org", "_session_token_fallback": " tok-4 "})";
-    write_text(path, copy);
-    write_text(path + ".bad", copy);
+    session_write(path, copy);
+    session_write(path + ".bad", copy);
     const std::string snapshot = dir.file("backups/data/2025-03-04_120000/config.json");
-    write_text(snapshot, copy);
+    session_write(snapshot, copy);
     auto cfg = config();
     LogCapture logs;
     EXPECT_EQ(orvane::load_session(*cfg), Session({"me@example.org", "tok-4"}));
     EXPECT_EQ(stored(), "tok-4");
     for (const std::string& p : {path, path + ".bad", snapshot}) {
-        const json j = read_json(p);
+        const json j = session_json(p);
         EXPECT_FALSE(j.contains("_session_token_fallback")) << p;
         EXPECT_EQ(j["account_email"], json("me@example.org")) << p;
     }
@@ -105,18 +105,18 @@ TEST_F(SessionTest, PlainTextCopyStaysWhenTheStoreCannotTakeOrBeRead) {
         s.seed("Zuveve Session", "session_token", "unreadable-or-foreign");
         s.set_mode(m);
         restart();
-        write_text(path, R"({"_session_token_fallback": "tok-5"})");
+        session_write(path, R"({"_session_token_fallback": "tok-5"})");
         auto cfg = config();
         const Session got = orvane::load_session(*cfg);
         ASSERT_TRUE(got.has_value());
         if (m == Mode::RefuseWrites) {
             // Readable store: its token wins, the copy goes.
             EXPECT_EQ(got->second, "unreadable-or-foreign");
-            EXPECT_FALSE(read_json(path).contains("_session_token_fallback"));
+            EXPECT_FALSE(session_json(path).contains("_session_token_fallback"));
             continue;
         }
         EXPECT_EQ(got->second, "tok-5");
-        EXPECT_EQ(read_json(path)["_session_token_fallback"], json("tok-5"));
+        EXPECT_EQ(session_json(path)["_session_token_fallback"], json("tok-5"));
         // Never written over a value it could not read.
         EXPECT_EQ(s.put_calls(), 0);
         EXPECT_EQ(s.remove_calls(), 0);
@@ -127,12 +127,12 @@ TEST_F(SessionTest, PlainTextCopyStaysWhenTheStoreCannotTakeOrBeRead) {
 // whatever the store kept instead is removed, and the warning comes once.
 TEST_F(SessionTest, PlainTextCopyStaysWhenTheStoreKeepsSomethingElse) {
     store.set_mode(Mode::StoreDifferent);
-    write_text(path, R"({"account_email": "me@example.org", "_session_token_fallback": "tok-8"})");
+    session_write(path, R"({"account_email": "me@example.org", "_session_token_fallback": "tok-8"})");
     auto cfg = config();
     LogCapture logs;
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(orvane::load_session(*cfg), Session({"me@example.org", "tok-8"}));
-        EXPECT_EQ(read_json(path)["_session_token_fallback"], json("tok-8"));
+        EXPECT_EQ(session_json(path)["_session_token_fallback"], json("tok-8"));
         EXPECT_EQ(stored(), std::nullopt);
     }
     EXPECT_EQ(logs.warnings("kept in memory for this run only"), 1);
@@ -142,17 +142,17 @@ TEST_F(SessionTest, PlainTextCopyStaysWhenTheStoreKeepsSomethingElse) {
 
 TEST_F(SessionTest, StoredTokenWinsOverAPlainTextCopyAndIsTrimmed) {
     store.seed("Zuveve Session", "session_token", " key ");
-    write_text(path, R"({"account_email": "me@example.org", "_session_token_fallback": "old"})");
+    session_write(path, R"({"account_email": "me@example.org", "_session_token_fallback": "old"})");
     auto cfg = config();
     LogCapture logs;
     EXPECT_EQ(orvane::load_session(*cfg), Session({"me@example.org", "key"}));
-    EXPECT_FALSE(read_json(path).contains("_session_token_fallback"));
+    EXPECT_FALSE(session_json(path).contains("_session_token_fallback"));
     EXPECT_EQ(logs.infos("session token: dropping the unused plaintext copy"), 1);
     EXPECT_EQ(stored(), " key ");
 }
 
 TEST_F(SessionTest, AnEmailWithoutAnyTokenIsNoSession) {
-    write_text(path, R"({"account_email": "me@example.org"})");
+    session_write(path, R"({"account_email": "me@example.org"})");
     EXPECT_EQ(orvane::load_session(*config()), std::nullopt);
 }
 
@@ -163,7 +163,7 @@ TEST_F(SessionTest, ClearWithoutAStoreStillForgetsEverythingElse) {
     cfg->set({"_session_token_fallback"}, "tok-old");
     store.set_mode(Mode::Absent);
     orvane::clear_session(*cfg);
-    const json written = read_json(path);
+    const json written = session_json(path);
     EXPECT_EQ(written["account_email"], json(""));
     EXPECT_FALSE(written.contains("_session_token_fallback"));
     EXPECT_EQ(orvane::load_session(*cfg), std::nullopt);

@@ -34,7 +34,7 @@ json task_json(const std::string& id, const std::string& title, const std::strin
     return json{{"id", id}, {"title", title}, {"status", status}, {"recurring", recurring}};
 }
 
-std::vector<std::string> titles(const DailyMission& d) {
+std::vector<std::string> plan_titles(const DailyMission& d) {
     std::vector<std::string> out;
     for (const Task& t : d.tasks) out.push_back(t.title);
     return out;
@@ -177,7 +177,7 @@ TEST_F(ApplyMission, TheMergeTable) {
         std::optional<DailyMission> before;
         if (c.has_record) before = save_today("Old goal", c.before);
         const DailyMission after = apply_new_mission(store(), &config_, c.apply);
-        EXPECT_EQ(titles(after), c.want);
+        EXPECT_EQ(plan_titles(after), c.want);
         EXPECT_EQ(after.main_goal, c.apply.payload["main_goal"].get<std::string>());
         EXPECT_EQ(after.status, "active");
         if (before) {

@@ -22,7 +22,7 @@ std::vector<std::string> statuses(const std::vector<Task>& ts) {
     for (auto& t : ts) out.push_back(t.status);
     return out;
 }
-std::vector<std::string> titles(const std::vector<Task>& ts) {
+std::vector<std::string> in_hand_titles(const std::vector<Task>& ts) {
     std::vector<std::string> out;
     for (auto& t : ts) out.push_back(t.title);
     return out;
@@ -64,10 +64,10 @@ TEST(TaskInHand, NothingOpen) {
 
 TEST(TaskInHand, UpNextAndPromptLines) {
     auto ts = list_of({{"a", "active"}, {"b", "pending"}, {"c", "done"}, {"d", "pending"}, {"e", "pending"}});
-    EXPECT_EQ(titles(up_next(ts)), (V{"b", "d", "e"}));
+    EXPECT_EQ(in_hand_titles(up_next(ts)), (V{"b", "d", "e"}));
     EXPECT_TRUE(up_next(ts, 0).empty());
     EXPECT_TRUE(up_next(ts, -3).empty());
-    EXPECT_EQ(titles(up_next(ts, 2)), (V{"b", "d"}));
+    EXPECT_EQ(in_hand_titles(up_next(ts, 2)), (V{"b", "d"}));
     EXPECT_EQ(prompt_lines(ts), (V{"Task in hand right now: a", "Up next, in their order: b; d"}));
     EXPECT_EQ(prompt_lines(list_of({{"only", "pending"}})), (V{"Task in hand right now: only"}));
 }
@@ -75,9 +75,9 @@ TEST(TaskInHand, UpNextAndPromptLines) {
 TEST(TaskInHand, StartTask) {
     auto ts = list_of({{"a", "done"}, {"b", "completed"}, {"c", "active"}, {"d", "pending"}});
     auto moved = start_task(ts, "d");
-    EXPECT_EQ(titles(moved), (V{"a", "b", "d", "c"}));
+    EXPECT_EQ(in_hand_titles(moved), (V{"a", "b", "d", "c"}));
     EXPECT_EQ(statuses(moved), (V{"done", "completed", "active", "pending"}));
-    EXPECT_EQ(titles(start_task(ts, "a")), titles(ts));
+    EXPECT_EQ(in_hand_titles(start_task(ts, "a")), in_hand_titles(ts));
     EXPECT_EQ(statuses(start_task(ts, "nope")), statuses(ts));
 }
 

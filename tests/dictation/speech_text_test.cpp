@@ -43,7 +43,7 @@ TEST(SpeechText, HallucinationFilter) {
 class VocabPromptTest : public ::testing::Test {
 protected:
     ~VocabPromptTest() override { DictationDictionary::set_active(nullptr); }
-    test::TempDir dir_;
+    orvane::test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json")};
 };
 

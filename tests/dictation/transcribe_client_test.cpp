@@ -27,7 +27,7 @@
 namespace orvane::dictation {
 namespace {
 
-using test::RawHttpRecorder;
+using orvane::test::RawHttpRecorder;
 
 // Quiet speech: peak 2293 is raised by the 8x cap (the target would need 10x).
 std::vector<std::int16_t> quiet_clip(std::size_t n = 1600) {
@@ -135,8 +135,8 @@ TEST_F(TranscribeClientTest, RequestBytesOnTheWire) {
         // An independent reader: Python's email parser and wave module.
         const QString python = QStandardPaths::findExecutable("python3");
         if (python.isEmpty()) continue;
-        test::TempDir dir;
-        test::write_bytes(dir.file("body"), QByteArray::fromStdString(body));
+        orvane::test::TempDir dir;
+        orvane::test::write_bytes(dir.file("body"), QByteArray::fromStdString(body));
         QProcess p;
         p.start(python, {QString(ORVANE_DICTATION_TEST_DIR) + "/read_upload.py", QString::fromStdString(dir.file("body")),
                          QString::fromStdString("multipart/form-data; boundary=" + boundary)});
@@ -443,7 +443,7 @@ TEST_F(TranscribeClientTest, RecentWarmFailure) {
 // A certificate authority and a server certificate for "localhost", made
 // with openssl for this run.
 struct TestPki {
-    test::TempDir dir;
+    orvane::test::TempDir dir;
     bool ok = false;
 
     bool run(const QStringList& args) {
@@ -454,7 +454,7 @@ struct TestPki {
     }
     TestPki() {
         if (QStandardPaths::findExecutable("openssl").isEmpty()) return;
-        test::write_bytes(dir.file("san.ext"), "subjectAltName=DNS:localhost\n");
+        orvane::test::write_bytes(dir.file("san.ext"), "subjectAltName=DNS:localhost\n");
         ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
                   "-subj", "/CN=Orvane Test CA"}) &&
              run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "other.key", "-out", "other.pem", "-days",

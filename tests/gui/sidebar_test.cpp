@@ -73,11 +73,11 @@ void finish_slide(SidebarNav* nav) {
     if (auto* a = nav->slide_animation()) a->setCurrentTime(a->duration());
 }
 
-struct ReduceMotion {
-    explicit ReduceMotion(bool on) : was(orvane::gui::theme::motion::reduce_motion_enabled()) {
+struct SidebarReduceMotion {
+    explicit SidebarReduceMotion(bool on) : was(orvane::gui::theme::motion::reduce_motion_enabled()) {
         orvane::gui::theme::motion::set_reduce_motion(on);
     }
-    ~ReduceMotion() { orvane::gui::theme::motion::set_reduce_motion(was); }
+    ~SidebarReduceMotion() { orvane::gui::theme::motion::set_reduce_motion(was); }
     bool was;
 };
 
@@ -322,7 +322,7 @@ TEST(SidebarRail, SlideFramesByOpenness) {
 TEST(SidebarRail, FoldLandsAtOnceWithReducedMotionOrAHiddenRail) {
     for (const bool reduce : {true, false}) {
         SCOPED_TRACE(reduce ? "reduce motion" : "hidden rail");
-        ReduceMotion motion(reduce);
+        SidebarReduceMotion motion(reduce);
         SidebarNav nav;
         add_pages(nav);
         if (reduce) nav.show();

@@ -14,7 +14,7 @@ using namespace orvane::gui::startup_appearance;
 
 namespace {
 
-struct Timers {
+struct ToastTimers {
     std::vector<std::pair<int, std::function<void()>>> armed;
     std::function<void(int, std::function<void()>)> fn() {
         return [this](int ms, std::function<void()> f) { armed.emplace_back(ms, std::move(f)); };
@@ -35,7 +35,7 @@ TEST(StartToasts, WhatIsArmedAndWhen) {
     };
     for (const Case& c : std::vector<Case>{{false, false, {}}, {true, false, {3500}}, {false, true, {6500}}, {true, true, {3500, 6500}}}) {
         QMainWindow window;
-        Timers timers;
+        ToastTimers timers;
         arm_start_toasts({.window = &window, .previous_unclean = c.unclean, .disk_low = c.low, .single_shot = timers.fn()});
         EXPECT_EQ(timers.delays(), c.delays);
     }
@@ -47,7 +47,7 @@ TEST(StartToasts, TheirWordsWhenTheTimersFire) {
     QMainWindow window;
     window.resize(900, 660);
     window.show();
-    Timers timers;
+    ToastTimers timers;
     arm_start_toasts({.window = &window, .previous_unclean = true, .disk_low = true, .data_dir = "/data", .single_shot = timers.fn()});
     ASSERT_EQ(timers.armed.size(), 2u);
     timers.armed[0].second();
@@ -61,7 +61,7 @@ TEST(StartToasts, TheirWordsWhenTheTimersFire) {
 }
 
 TEST(StartToasts, AWindowGoneBeforeTheTimerIsNoFailure) {
-    Timers timers;
+    ToastTimers timers;
     {
         QMainWindow window;
         arm_start_toasts({.window = &window, .previous_unclean = true, .disk_low = true, .single_shot = timers.fn()});

@@ -28,9 +28,9 @@ void flush() {
     QCoreApplication::processEvents();
 }
 
-struct ReduceMotion {
-    explicit ReduceMotion(bool on) { motion::set_reduce_motion(on); }
-    ~ReduceMotion() { motion::set_reduce_motion(false); }
+struct ToastReduceMotion {
+    explicit ToastReduceMotion(bool on) { motion::set_reduce_motion(on); }
+    ~ToastReduceMotion() { motion::set_reduce_motion(false); }
 };
 
 }  // namespace
@@ -190,7 +190,7 @@ TEST(Toast, ButtonWhoseCallbackOpensAModalDialog) {
 }
 
 TEST(Toast, ReducedMotionShowsAtOnceAndVanishesAtOnce) {
-    ReduceMotion on(true);
+    ToastReduceMotion on(true);
     QWidget parent;
     parent.resize(800, 600);
     QPointer<Toast> t = toast_success(&parent, "Saved");

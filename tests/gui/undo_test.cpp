@@ -27,7 +27,7 @@ struct Step {
     QString state;    // after the step: what the fake data holds
 };
 
-struct Window {
+struct UndoWindow {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<Dashboard> make(PageBuilders pages = {}) {
@@ -90,7 +90,7 @@ TEST(UndoStack, EdgeCasesThroughTheWindow) {
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Window win;
+        UndoWindow win;
         auto w = win.make();
         QString data;  // "a" grows to "ab" on a push and back on an undo
         QSignalSpy changed(w->undo_manager(), &UndoManager::changed);
@@ -169,7 +169,7 @@ TEST(UndoStack, AFailureIsLoggedWithItsLabelOnly) {
 }
 
 TEST(UndoStack, APushBeforeTheStackExistsIsDroppedQuietly) {
-    Window win;
+    UndoWindow win;
     bool pushed_during_build = false;
     PageBuilders pages;
     pages.notes = [&](Dashboard& w) {

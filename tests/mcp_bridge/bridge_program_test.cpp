@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 using orvane::mcp_bridge::json;
 using orvane::test::FakeMcpEndpoint;
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> program_lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -220,7 +220,7 @@ TEST(BridgeProgram, OutputIsProtocolOnlyAndNotesNeverCarryContent) {
     run.write("[\"" + marker + "\"]\n");
     run.close_input();
     ASSERT_EQ(run.wait(), 0);
-    const auto out = lines_of(run.out());
+    const auto out = program_lines_of(run.out());
     EXPECT_EQ(out.size(), 8u);  // the 202 gets no line
     for (const auto& line : out) {
         const json value = json::parse(line, nullptr, false);
@@ -234,7 +234,7 @@ TEST(BridgeProgram, OutputIsProtocolOnlyAndNotesNeverCarryContent) {
     const std::regex allowed(
         "orvane bridge: (started, talking to http://127\\.0\\.0\\.1:[0-9]+/mcp|Orvane answered [0-9]{3}|"
         "Orvane is not reachable \\([a-z ]+\\)|stdin closed, stopping)");
-    const auto notes = lines_of(run.err());
+    const auto notes = program_lines_of(run.err());
     EXPECT_EQ(notes.size(), 6u);  // started, 401, 500, 400, cut off, stopped
     for (const auto& note : notes) EXPECT_TRUE(std::regex_match(note, allowed)) << note;
     EXPECT_EQ(run.err().find(marker), std::string::npos);

@@ -52,10 +52,10 @@ public:
     std::optional<bool> is_managed_machine() override { return managed; }
 };
 
-struct LogCapture {
+struct ReconcileLogLines {
     std::vector<std::string> lines;
     int id = log::add_sink([this](log::Level, const std::string& m) { lines.push_back(m); });
-    ~LogCapture() { log::remove_sink(id); }
+    ~ReconcileLogLines() { log::remove_sink(id); }
 };
 
 }  // namespace
@@ -75,7 +75,7 @@ TEST(HostsReconcile, WritesExactlyTheSitesWantedNow) {
     RecordingEnforcer e;
     e.state.blocked = {"old.example", "news.example"};
     e.state.partial = {"stake.com", "half.example"};
-    LogCapture log;
+    ReconcileLogLines log;
     HostsReconciler r;
     const auto out = r.reconcile(*cfg, e, monday_at(12, 0));
     EXPECT_EQ(out.wanted, (std::vector<std::string>{"news.example", "early.example", "shop.example", "draftkings.com",
@@ -129,7 +129,7 @@ TEST(HostsReconcile, RefusalsRepeatAndFailuresAreSwallowed) {
     }
     EXPECT_EQ(e.calls.size(), 2u);
     e.fail_read = true;
-    LogCapture log;
+    ReconcileLogLines log;
     EXPECT_TRUE(r.reconcile(*cfg, e, monday_at(12, 0)).failed);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "blocked-sites reconcile failed: hosts file unreadable");

@@ -27,7 +27,7 @@ struct Privacy : ::testing::Test {
     int sink = 0;
 };
 
-json ctx(const std::string& app, const std::string& title) { return {{"app", app}, {"window_title", title}}; }
+json privacy_ctx(const std::string& app, const std::string& title) { return {{"app", app}, {"window_title", title}}; }
 
 }  // namespace
 
@@ -72,10 +72,10 @@ TEST(SensitiveTest, RedactionHelpers) {
 }
 
 TEST_F(Privacy, TextGate) {
-    EXPECT_EQ(should_send_text_context_to_cloud(ctx("code.exe", "main.cpp"), config).reason, "ok");
-    EXPECT_EQ(should_send_text_context_to_cloud(ctx("code.exe", "Login page"), config).reason, "sensitive_context");
+    EXPECT_EQ(should_send_text_context_to_cloud(privacy_ctx("code.exe", "main.cpp"), config).reason, "ok");
+    EXPECT_EQ(should_send_text_context_to_cloud(privacy_ctx("code.exe", "Login page"), config).reason, "sensitive_context");
     settings({{"privacy_mode", "fully_local"}});
-    const auto r = should_send_text_context_to_cloud(ctx("code.exe", "Login page"), config);
+    const auto r = should_send_text_context_to_cloud(privacy_ctx("code.exe", "Login page"), config);
     EXPECT_FALSE(r.allowed);
     EXPECT_EQ(r.reason, "fully_local_mode");  // asked before the sensitivity test
     EXPECT_EQ(logged.back(), "Cloud call skipped because local mode enabled");
@@ -96,22 +96,22 @@ TEST_F(Privacy, ScreenshotGate) {
         return s;
     };
     const std::vector<Case> cases = {
-        {json::object(), "warn", ctx("code.exe", "x"), "cloud_screenshot_master_off",
+        {json::object(), "warn", privacy_ctx("code.exe", "x"), "cloud_screenshot_master_off",
          "Claude screenshot call skipped because disabled (warn)"},
-        {{{"cloud_screenshot_analysis_enabled", false}, {"vision_chat", true}}, "chat", ctx("code.exe", "x"),
+        {{{"cloud_screenshot_analysis_enabled", false}, {"vision_chat", true}}, "chat", privacy_ctx("code.exe", "x"),
          "cloud_screenshot_master_off", "Claude screenshot call skipped because disabled (chat)"},
-        {on, "warn", ctx("code.exe", "x"), "ok", ""},
-        {with({{"screenshot_analysis", false}}), "classify", ctx("code.exe", "x"), "screenshot_analysis_off",
+        {on, "warn", privacy_ctx("code.exe", "x"), "ok", ""},
+        {with({{"screenshot_analysis", false}}), "classify", privacy_ctx("code.exe", "x"), "screenshot_analysis_off",
          "Claude screenshot call skipped because disabled (classify)"},
-        {with({{"ask_before_cloud_screenshots", true}}), "warn", ctx("code.exe", "x"), "review_mode_auto_skip",
+        {with({{"ask_before_cloud_screenshots", true}}), "warn", privacy_ctx("code.exe", "x"), "review_mode_auto_skip",
          "Cloud screenshot skipped (review mode, auto path warn)"},
-        {with({{"ask_before_cloud_screenshots", true}, {"vision_chat", true}}), "chat", ctx("code.exe", "x"), "ok",
+        {with({{"ask_before_cloud_screenshots", true}, {"vision_chat", true}}), "chat", privacy_ctx("code.exe", "x"), "ok",
          ""},
-        {on, "chat", ctx("code.exe", "x"), "vision_chat_off", ""},
-        {with({{"screenshot_analysis_enabled", false}}), "general", ctx("code.exe", "x"), "ok", ""},
-        {on, "analyze", ctx("1Password.exe", "x"), "sensitive_context",
+        {on, "chat", privacy_ctx("code.exe", "x"), "vision_chat_off", ""},
+        {with({{"screenshot_analysis_enabled", false}}), "general", privacy_ctx("code.exe", "x"), "ok", ""},
+        {on, "analyze", privacy_ctx("1Password.exe", "x"), "sensitive_context",
          "Cloud screenshot skipped because sensitive context"},
-        {with({{"privacy_mode", "fully_local"}}), "chat", ctx("code.exe", "x"), "fully_local_mode",
+        {with({{"privacy_mode", "fully_local"}}), "chat", privacy_ctx("code.exe", "x"), "fully_local_mode",
          "Cloud call skipped because local mode enabled"},
     };
     for (const auto& c : cases) {
@@ -154,7 +154,7 @@ TEST_F(Privacy, DroppingAndWindowTests) {
     settings({{"sensitive_title_keywords", json::array({42})}});
     EXPECT_TRUE(sensitive_window_test(&config)("code.exe", "main.cpp"));
     EXPECT_TRUE(drop_sensitive_titles({"a", "b"}, &config).empty());
-    EXPECT_THROW(should_send_text_context_to_cloud(ctx("code.exe", "x"), config), std::invalid_argument);
+    EXPECT_THROW(should_send_text_context_to_cloud(privacy_ctx("code.exe", "x"), config), std::invalid_argument);
 }
 
 TEST_F(Privacy, SensitiveInFront) {
@@ -169,11 +169,11 @@ TEST_F(Privacy, SensitiveInFront) {
         }
     } m;
     EXPECT_FALSE(sensitive_in_front(m, &config));  // no window in front
-    m.front = ctx("code.exe", "main.cpp");
+    m.front = privacy_ctx("code.exe", "main.cpp");
     EXPECT_FALSE(sensitive_in_front(m, &config));
-    m.front = ctx("code.exe", "Patient portal");
+    m.front = privacy_ctx("code.exe", "Patient portal");
     EXPECT_TRUE(sensitive_in_front(m, &config));
-    m.front = ctx("code.exe", "main.cpp");
+    m.front = privacy_ctx("code.exe", "main.cpp");
     m.last = true;
     EXPECT_TRUE(sensitive_in_front(m, &config));
     m.last = false;

@@ -30,11 +30,11 @@ FakeStackWindow win(std::uint64_t h, os::ScreenRect r, std::string title, std::i
     return w;
 }
 
-struct LogCapture {
-    LogCapture() {
+struct CaptureLogLines {
+    CaptureLogLines() {
         id = log::add_sink([this](log::Level, const std::string& m) { lines.push_back(m); });
     }
-    ~LogCapture() { log::remove_sink(id); }
+    ~CaptureLogLines() { log::remove_sink(id); }
     bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
     int id;
     std::vector<std::string> lines;
@@ -127,7 +127,7 @@ TEST_F(ScreenFake, StackFailsAsAWhole) {
     stack.set_windows({});
     EXPECT_THROW(zorder_windows(judge), WindowEnumError);
 
-    LogCapture logs;
+    CaptureLogLines logs;
     stack.refuse_list(true);
     EXPECT_FALSE(read_layout(judge, MonitorArea{0, 0, 1920, 1080}));
     EXPECT_TRUE(logs.has("Screenshot skipped: the window layout could not be read (WindowEnumError)"));
@@ -144,7 +144,7 @@ TEST_F(ScreenFake, AnEmptyCheckMakesEveryOtherWindowPrivate) {
 TEST_F(ScreenFake, ReadLayoutRefusesWhenTheJudgedWindowIsPrivate) {
     stack.set_windows({win(1, {0, 0, 800, 600}, "My Bank"), win(2, {0, 0, 1920, 1080}, "notes")});
     stack.set_foreground(1);
-    LogCapture logs;
+    CaptureLogLines logs;
     EXPECT_FALSE(read_layout(judge, MonitorArea{0, 0, 1920, 1080}));
     EXPECT_TRUE(logs.has("Screenshot skipped: the window in front is private"));
     for (const auto& l : logs.lines) EXPECT_EQ(l.find("Bank"), std::string::npos) << l;
@@ -242,7 +242,7 @@ TEST_F(ScreenFake, NoScreenshotWhenTheStackOrTheGrabFails) {
 
     stack.set_windows({win(1, {0, 0, 800, 600}, "notes")});
     grabber.fail_grabs(true);
-    LogCapture logs;
+    CaptureLogLines logs;
     const Screenshot s = take_screenshot_counted(nullptr, judge);
     EXPECT_FALSE(s.jpeg_base64);
     EXPECT_EQ(s.hidden, 0);

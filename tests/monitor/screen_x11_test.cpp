@@ -72,7 +72,7 @@ protected:
     }
 };
 
-bool dark(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
+bool x11_dark(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
 
 TEST_F(ScreenX11, PrivateWindowIsBlackInTheScreenshot) {
     if (const std::string why = start(); !why.empty()) GTEST_SKIP() << why;
@@ -124,17 +124,17 @@ TEST_F(ScreenX11, PrivateWindowIsBlackInTheScreenshot) {
     for (int y = box->y0 + 2; y < box->y1 - 2; y += 3)
         for (int x = box->x0 + 2; x < box->x1 - 2; x += 3) {
             ++inside;
-            inside_dark += dark(img.pixel(x, y));
+            inside_dark += x11_dark(img.pixel(x, y));
         }
     EXPECT_EQ(inside_dark, inside);
     // Around it: the white root window, never black.
     for (int x = box->x0 - 4; x < box->x1 + 4; x += 3) {
-        EXPECT_FALSE(dark(img.pixel(x, box->y0 - 4))) << x;
-        EXPECT_FALSE(dark(img.pixel(x, box->y1 + 3))) << x;
+        EXPECT_FALSE(x11_dark(img.pixel(x, box->y0 - 4))) << x;
+        EXPECT_FALSE(x11_dark(img.pixel(x, box->y1 + 3))) << x;
     }
     for (int y = box->y0; y < box->y1; y += 3) {
-        EXPECT_FALSE(dark(img.pixel(box->x0 - 4, y))) << y;
-        EXPECT_FALSE(dark(img.pixel(box->x1 + 3, y))) << y;
+        EXPECT_FALSE(x11_dark(img.pixel(box->x0 - 4, y))) << y;
+        EXPECT_FALSE(x11_dark(img.pixel(box->x1 + 3, y))) << y;
     }
     // The ordinary window keeps its colour.
     const QRgb green = img.pixel(700, 250);

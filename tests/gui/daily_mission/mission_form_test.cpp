@@ -33,7 +33,7 @@ namespace {
 using test::ScriptedEngine;
 
 template <class F>
-bool eventually(F pred, int ms = 5000) {
+bool form_eventually(F pred, int ms = 5000) {
     QElapsedTimer t;
     t.start();
     while (!pred()) {
@@ -49,7 +49,7 @@ QString shown(const QPushButton* b) {
     return t.replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
-QStringList rows(const QListWidget* list) {
+QStringList form_rows(const QListWidget* list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
     return out;
@@ -113,12 +113,12 @@ struct FormRig {
         form->add_task_from_field();
     }
     bool parse_done() {
-        return eventually([&] { return !form->parse_running() && form->current_step() == 1; });
+        return form_eventually([&] { return !form->parse_running() && form->current_step() == 1; });
     }
     ~FormRig() {
         engine->release();
         form.reset();
-        eventually([] { return live_workers() == 0; });
+        form_eventually([] { return live_workers() == 0; });
     }
 };
 
@@ -274,7 +274,7 @@ TEST(MissionForm, UnreadableRecordValuesFallBack) {
     record["coaching_preferences"] = "savage";
     MissionForm& f = rig.make({.existing_mission = record});
     EXPECT_EQ(f.review_energy()->value(), 0);
-    EXPECT_EQ(rows(f.task_list()), (QStringList{QStringLiteral("just text"), QStringLiteral("Real")}));
+    EXPECT_EQ(form_rows(f.task_list()), (QStringList{QStringLiteral("just text"), QStringLiteral("Real")}));
     f.confirm();
     ASSERT_EQ(rig.created.size(), 1u);
     EXPECT_EQ(rig.created[0]["coaching_preferences"], "gentle");
@@ -296,7 +296,7 @@ TEST(MissionForm, CarriedTasksFirstAfterTheParseOnceAndLastOnTheReviewStep) {
     ASSERT_TRUE(rig.parse_done());
     f.append_task(titled("Late", "c4"));
     f.append_task(titled("Late twice", "c4"));
-    EXPECT_EQ(rows(f.task_list()),
+    EXPECT_EQ(form_rows(f.task_list()),
               (QStringList{QStringLiteral("Carried"), QStringLiteral("Parsed one"), QStringLiteral("Late")}));
     f.confirm();
     ASSERT_EQ(rig.created.size(), 1u);
@@ -321,7 +321,7 @@ TEST(MissionForm, NextStateGateHoldsUntilATaskIsListed) {
 
     f.task_list()->setCurrentRow(0);
     QTest::keyClick(f.task_list(), Qt::Key_Delete);
-    EXPECT_EQ(rows(f.task_list()), QStringList{QString::fromUtf8(kNoTasksRow)});
+    EXPECT_EQ(form_rows(f.task_list()), QStringList{QString::fromUtf8(kNoTasksRow)});
     EXPECT_FALSE(f.primary_button()->isEnabled());
     EXPECT_TRUE(f.needs_task_note()->isVisible());
     // The empty-list row cannot be selected, so Delete does nothing more.
@@ -409,7 +409,7 @@ TEST(MissionForm, AThrowGivesTheRuleBuiltMissionAndNoEngineTheTextAlone) {
     const auto calls = rig.engine->calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].op, "fallback");
-    EXPECT_EQ(rows(f.task_list()), (QStringList{QStringLiteral("Finish deck."), QStringLiteral("Call Ana.")}));
+    EXPECT_EQ(form_rows(f.task_list()), (QStringList{QStringLiteral("Finish deck."), QStringLiteral("Call Ana.")}));
     EXPECT_EQ(f.mission_input()->toPlainText(), QStringLiteral("Finish deck."));
 
     FormRig bare;
@@ -438,7 +438,7 @@ TEST(MissionForm, AFormThrownAwayMidParseDropsTheAnswer) {
         ASSERT_EQ(live_workers(), 1);
     }
     engine->release();
-    EXPECT_TRUE(eventually([] { return live_workers() == 0; }));
+    EXPECT_TRUE(form_eventually([] { return live_workers() == 0; }));
 }
 
 // ------------------------------------------- late answers never wipe edits
@@ -469,11 +469,11 @@ TEST(MissionForm, AnOvertakenParseAnswerIsDropped) {
         c.overtake(rig);
         EXPECT_TRUE(f.primary_button()->isEnabled());
         rig.engine->release();
-        ASSERT_TRUE(eventually([] { return live_workers() == 0; }));
+        ASSERT_TRUE(form_eventually([] { return live_workers() == 0; }));
         QTest::qWait(20);
         EXPECT_FALSE(f.parse_running());
         EXPECT_NE(f.mission_input()->toPlainText(), QStringLiteral("From the model"));
-        EXPECT_FALSE(rows(f.task_list()).contains(QStringLiteral("Model")));
+        EXPECT_FALSE(form_rows(f.task_list()).contains(QStringLiteral("Model")));
     }
 }
 
@@ -491,11 +491,11 @@ TEST(MissionForm, BackAndANewRequestDropTheFirstAnswer) {
     f.suggest_for_me();
     ASSERT_TRUE(rig.engine->wait_for_calls(2));
     rig.engine->release();
-    ASSERT_TRUE(eventually([] { return live_workers() == 0; }));
+    ASSERT_TRUE(form_eventually([] { return live_workers() == 0; }));
     ASSERT_TRUE(rig.parse_done());
     QTest::qWait(20);
     // Whichever worker came back first, only the newer request's answer is shown.
-    EXPECT_EQ(rows(f.task_list()).size(), 1);
+    EXPECT_EQ(form_rows(f.task_list()).size(), 1);
     EXPECT_TRUE(f.mission_input()->toPlainText() == QStringLiteral("First") ||
                 f.mission_input()->toPlainText() == QStringLiteral("Second"));
     const auto calls = rig.engine->calls();
@@ -516,8 +516,8 @@ TEST(MissionForm, SuggestionsForAReplacedMissionAreDropped) {
     f.go_back();
     f.write_tasks_myself();  // a new working mission
     rig.engine->release();
-    ASSERT_TRUE(eventually([&] { return f.suggest_tasks_button()->isEnabled() && f.downscale_button()->isEnabled(); }));
-    EXPECT_EQ(rows(f.task_list()), QStringList{QString::fromUtf8(kNoTasksRow)});
+    ASSERT_TRUE(form_eventually([&] { return f.suggest_tasks_button()->isEnabled() && f.downscale_button()->isEnabled(); }));
+    EXPECT_EQ(form_rows(f.task_list()), QStringList{QString::fromUtf8(kNoTasksRow)});
     EXPECT_FALSE(f.downscale_card()->isVisible());
     EXPECT_EQ(shown(f.suggest_tasks_button()), QStringLiteral("Suggest tasks"));
 }
@@ -536,8 +536,8 @@ TEST(MissionForm, SuggestTasksAddsOnlyNewCleanedTitlesAtTheEnd) {
     f.review_energy()->setValue(5);
     f.suggest_subtasks();
     EXPECT_FALSE(f.suggest_tasks_button()->isEnabled());
-    ASSERT_TRUE(eventually([&] { return f.suggest_tasks_button()->isEnabled(); }));
-    const QStringList got = rows(f.task_list());
+    ASSERT_TRUE(form_eventually([&] { return f.suggest_tasks_button()->isEnabled(); }));
+    const QStringList got = form_rows(f.task_list());
     ASSERT_EQ(got.size(), 4);
     EXPECT_EQ(got[0], QStringLiteral("Call Ana"));
     EXPECT_EQ(got[1], QStringLiteral("Draft slides"));
@@ -552,8 +552,8 @@ TEST(MissionForm, SuggestTasksAddsOnlyNewCleanedTitlesAtTheEnd) {
     // Nothing new: the note shows and the list stays as it was.
     rig.engine->answer("split", json::array({titled("DRAFT slides")}));
     f.suggest_subtasks();
-    ASSERT_TRUE(eventually([&] { return f.no_new_tasks_note()->isVisible(); }));
-    EXPECT_EQ(rows(f.task_list()), got);
+    ASSERT_TRUE(form_eventually([&] { return f.no_new_tasks_note()->isVisible(); }));
+    EXPECT_EQ(form_rows(f.task_list()), got);
     rig.type_task(QStringLiteral("Another"));  // a redraw hides the note
     EXPECT_FALSE(f.no_new_tasks_note()->isVisible());
 
@@ -571,7 +571,7 @@ TEST(MissionForm, ASuggestionFailureRestoresTheButtonAndShowsTheNote) {
     rig.write_myself(QStringLiteral("Ship"));
     rig.engine->fail("split", "down");
     f.suggest_subtasks();
-    ASSERT_TRUE(eventually([&] { return f.suggest_tasks_button()->isEnabled(); }));
+    ASSERT_TRUE(form_eventually([&] { return f.suggest_tasks_button()->isEnabled(); }));
     EXPECT_TRUE(f.no_new_tasks_note()->isVisible());
     EXPECT_EQ(shown(f.suggest_tasks_button()), QStringLiteral("Suggest tasks"));
 }
@@ -587,7 +587,7 @@ TEST(MissionForm, SmallerVersionOfferFollowsTheEnergy) {
     EXPECT_TRUE(f.downscale_button()->isVisible());
     rig.engine->answer("downscale", json{{"revised_goal", "Just the <i>outline</i>"}, {"reasoning", "Enough today."}});
     f.offer_downscale();
-    ASSERT_TRUE(eventually([&] { return f.downscale_card()->isVisible(); }));
+    ASSERT_TRUE(form_eventually([&] { return f.downscale_card()->isVisible(); }));
     EXPECT_EQ(f.downscale_goal_label()->text(), QStringLiteral("Just the <i>outline</i>"));
     EXPECT_EQ(f.downscale_goal_label()->textFormat(), Qt::PlainText);
     EXPECT_EQ(f.downscale_reason_label()->text(), QStringLiteral("Enough today."));
@@ -611,32 +611,32 @@ TEST(MissionForm, UseThisInsteadReplacesTheWholeListAndKeepOriginalChangesNothin
 
     rig.engine->answer("downscale", smaller);
     f.offer_downscale();
-    ASSERT_TRUE(eventually([&] { return f.downscale_card()->isVisible(); }));
+    ASSERT_TRUE(form_eventually([&] { return f.downscale_card()->isVisible(); }));
     EXPECT_FALSE(f.downscale_reason_label()->isVisible());
     f.keep_original();
     EXPECT_FALSE(f.downscale_card()->isVisible());
-    EXPECT_EQ(rows(f.task_list()), (QStringList{QStringLiteral("Carried"), QStringLiteral("Typed")}));
+    EXPECT_EQ(form_rows(f.task_list()), (QStringList{QStringLiteral("Carried"), QStringLiteral("Typed")}));
     EXPECT_EQ(f.mission_input()->toPlainText(), QStringLiteral("Ship everything"));
 
     rig.engine->answer("downscale", smaller);
     f.offer_downscale();
-    ASSERT_TRUE(eventually([&] { return f.downscale_card()->isVisible(); }));
+    ASSERT_TRUE(form_eventually([&] { return f.downscale_card()->isVisible(); }));
     EXPECT_EQ(rig.engine->calls().back().tasks.size(), 2u);
     f.apply_downscale();
     EXPECT_FALSE(f.downscale_card()->isVisible());
     EXPECT_EQ(f.mission_input()->toPlainText(), QStringLiteral("Ship the outline"));
-    EXPECT_EQ(rows(f.task_list()), QStringList{QStringLiteral("Outline")});
+    EXPECT_EQ(form_rows(f.task_list()), QStringList{QStringLiteral("Outline")});
 
     // No revised tasks: only the mission line changes; no revised goal: no card.
     rig.engine->answer("downscale", json{{"revised_goal", "Even less"}});
     f.offer_downscale();
-    ASSERT_TRUE(eventually([&] { return f.downscale_card()->isVisible(); }));
+    ASSERT_TRUE(form_eventually([&] { return f.downscale_card()->isVisible(); }));
     f.apply_downscale();
     EXPECT_EQ(f.mission_input()->toPlainText(), QStringLiteral("Even less"));
-    EXPECT_EQ(rows(f.task_list()), QStringList{QStringLiteral("Outline")});
+    EXPECT_EQ(form_rows(f.task_list()), QStringList{QStringLiteral("Outline")});
     rig.engine->answer("downscale", json{{"reasoning", "no goal"}});
     f.offer_downscale();
-    ASSERT_TRUE(eventually([&] { return f.downscale_button()->isEnabled(); }));
+    ASSERT_TRUE(form_eventually([&] { return f.downscale_button()->isEnabled(); }));
     EXPECT_FALSE(f.downscale_card()->isVisible());
 }
 
@@ -645,7 +645,7 @@ TEST(MissionForm, UseThisInsteadReplacesTheWholeListAndKeepOriginalChangesNothin
 TEST(MissionForm, TypedRulesAddChangeAndRemove) {
     FormRig rig;
     MissionForm& f = rig.make();
-    EXPECT_EQ(rows(f.rules_list()), QStringList{QString::fromUtf8(kNoRulesRow)});
+    EXPECT_EQ(form_rows(f.rules_list()), QStringList{QString::fromUtf8(kNoRulesRow)});
     rig.write_myself(QStringLiteral("Ship"));
     const auto add = [&](const QString& text, int action) {
         f.new_distraction_input()->setText(text);
@@ -656,7 +656,7 @@ TEST(MissionForm, TypedRulesAddChangeAndRemove) {
     add(QStringLiteral("Notepad.EXE"), 1);
     add(QStringLiteral("   "), 0);
     add(QStringLiteral("YOUTUBE.COM"), 1);
-    EXPECT_EQ(rows(f.rules_list()), (QStringList{QStringLiteral("youtube.com  \u00b7  block"),
+    EXPECT_EQ(form_rows(f.rules_list()), (QStringList{QStringLiteral("youtube.com  \u00b7  block"),
                                                  QStringLiteral("Notepad.EXE  \u00b7  block")}));
     EXPECT_TRUE(f.new_distraction_input()->text().isEmpty());
     add(QStringLiteral("news sites"), 0);
@@ -673,7 +673,7 @@ TEST(MissionForm, TypedRulesAddChangeAndRemove) {
     QTest::keyClick(f.rules_list(), Qt::Key_Delete);
     f.rules_list()->setCurrentRow(0);
     QTest::keyClick(f.rules_list(), Qt::Key_Delete);
-    EXPECT_EQ(rows(f.rules_list()), QStringList{QStringLiteral("Notepad.EXE  \u00b7  block")});
+    EXPECT_EQ(form_rows(f.rules_list()), QStringList{QStringLiteral("Notepad.EXE  \u00b7  block")});
     f.confirm();
     ASSERT_EQ(rig.created.size(), 1u);
     EXPECT_EQ(rig.created[0]["distraction_rules"],
@@ -707,7 +707,7 @@ TEST(MissionForm, FullyLocalModeShowsTheNoticeAndAsksNothing) {
     // The rules work the same in every mode.
     f.new_distraction_input()->setText(QStringLiteral("reddit"));
     f.add_distraction_manual();
-    EXPECT_EQ(rows(f.rules_list()), QStringList{QStringLiteral("reddit  \u00b7  nudge")});
+    EXPECT_EQ(form_rows(f.rules_list()), QStringList{QStringLiteral("reddit  \u00b7  nudge")});
 }
 
 }  // namespace

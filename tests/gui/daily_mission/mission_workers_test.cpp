@@ -19,7 +19,7 @@ using test::ScriptedEngine;
 
 // Runs the event loop (deferred deletes included) until pred holds.
 template <class F>
-bool eventually(F pred, int ms = 5000) {
+bool workers_eventually(F pred, int ms = 5000) {
     QElapsedTimer t;
     t.start();
     while (!pred()) {
@@ -53,7 +53,7 @@ void run_to_end(QThread* w) {
     const QPointer<QThread> guard(w);
     keep_worker_alive(w);
     w->start();
-    EXPECT_TRUE(eventually([&] { return guard.isNull(); }));  // left the live set and freed
+    EXPECT_TRUE(workers_eventually([&] { return guard.isNull(); }));  // left the live set and freed
 }
 
 TEST(MissionWorkers, EachSaysOneThingThenFinishes) {
@@ -168,7 +168,7 @@ TEST(MissionWorkers, AFormThrownAwayMidCallLeavesTheWorkerRunningAndDropsItsAnsw
     EXPECT_TRUE(is_live(w));
     EXPECT_TRUE(w->isRunning());
     engine->release();
-    EXPECT_TRUE(eventually([&] { return guard.isNull(); }));
+    EXPECT_TRUE(workers_eventually([&] { return guard.isNull(); }));
     EXPECT_EQ(live_workers(), 0);
     EXPECT_EQ(answers, 0);
 }
@@ -189,7 +189,7 @@ TEST(MissionWorkers, TheQuitWaitIsBoundedAndNeverEndsARunningWorker) {
     // Let it go: the same wait now sees it end.
     engine->release();
     EXPECT_EQ(wait_for_live_workers(5000), 0);
-    EXPECT_TRUE(eventually([&] { return guard.isNull(); }));
+    EXPECT_TRUE(workers_eventually([&] { return guard.isNull(); }));
 }
 
 }  // namespace

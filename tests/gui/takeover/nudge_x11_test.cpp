@@ -33,7 +33,7 @@ namespace {
 
 bool g_two = false;
 
-bool wait_until(const std::function<bool()>& done, int ms) {
+bool nudge_wait_until(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -113,7 +113,7 @@ TEST_F(NudgeX11, CoversItsScreenStaysAboveAnotherWindowAndHasTheKeyboard) {
     auto other = test::Child::spawn({test::find_program("xmessage"), "-name", "otherprogram", "another program"}, false);
     ASSERT_TRUE(other);
     std::string other_id;
-    ASSERT_TRUE(wait_until([&] {
+    ASSERT_TRUE(nudge_wait_until([&] {
         other_id = xdotool({"search", "--sync", "--limit", "1", "--classname", "otherprogram"});
         return !other_id.empty();
     }, 8000));
@@ -121,9 +121,9 @@ TEST_F(NudgeX11, CoversItsScreenStaysAboveAnotherWindowAndHasTheKeyboard) {
 
     OverlayWindow* card = show_card("Is this the report?");
     QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_TRUE(wait_until([&] { return card->isVisible() && card->geometry() == screen->geometry(); }, 5000))
+    ASSERT_TRUE(nudge_wait_until([&] { return card->isVisible() && card->geometry() == screen->geometry(); }, 5000))
         << "the card covers its screen";
-    ASSERT_TRUE(wait_until([&] { return xdotool({"getwindowfocus"}).find(id_of(card)) == 0; }, 5000))
+    ASSERT_TRUE(nudge_wait_until([&] { return xdotool({"getwindowfocus"}).find(id_of(card)) == 0; }, 5000))
         << "the card has the keyboard";
 
     xdotool({"windowactivate", other_id});
@@ -135,9 +135,9 @@ TEST_F(NudgeX11, CoversItsScreenStaysAboveAnotherWindowAndHasTheKeyboard) {
     EXPECT_GT(pos(card_id), pos(std::stoull(other_id))) << "the card stays above the other program";
 
     xdotool({"windowactivate", id_of(card)});
-    ASSERT_TRUE(wait_until([&] { return xdotool({"getwindowfocus"}).find(id_of(card)) == 0; }, 5000));
+    ASSERT_TRUE(nudge_wait_until([&] { return xdotool({"getwindowfocus"}).find(id_of(card)) == 0; }, 5000));
     xdotool({"key", "Return"});
-    ASSERT_TRUE(wait_until([&] { return !answers.kinds.empty(); }, 5000));
+    ASSERT_TRUE(nudge_wait_until([&] { return !answers.kinds.empty(); }, 5000));
     EXPECT_EQ(answers.kinds, std::vector<QString>{"stop"});
 }
 
@@ -145,25 +145,25 @@ TEST_F(NudgeX11, MovedOffScreenItIsPutBack) {
     if (g_two) GTEST_SKIP() << "one-monitor run only";
     OverlayWindow* card = show_card("Still there?");
     QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_TRUE(wait_until([&] { return card->takeover()->outcome() == "ok"; }, 5000));
+    ASSERT_TRUE(nudge_wait_until([&] { return card->takeover()->outcome() == "ok"; }, 5000));
     xdotool({"windowmove", id_of(card), "2600", "900"});
-    ASSERT_TRUE(wait_until([&] { return card->geometry().topLeft() != QPoint(0, 0); }, 3000)) << "the move happened";
-    EXPECT_TRUE(wait_until([&] { return card->geometry() == screen->geometry(); }, 6000)) << "re-placed on its screen";
-    EXPECT_TRUE(wait_until([&] { return card->takeover()->outcome() == "ok"; }, 4000));
+    ASSERT_TRUE(nudge_wait_until([&] { return card->geometry().topLeft() != QPoint(0, 0); }, 3000)) << "the move happened";
+    EXPECT_TRUE(nudge_wait_until([&] { return card->geometry() == screen->geometry(); }, 6000)) << "re-placed on its screen";
+    EXPECT_TRUE(nudge_wait_until([&] { return card->takeover()->outcome() == "ok"; }, 4000));
     EXPECT_GE(card->takeover()->reseats(), 1);
     EXPECT_TRUE(answers.kinds.empty());
 }
 
 TEST_F(NudgeX11, ACardThatStaysTooSmallFallsBackToACapsule) {
     OverlayWindow* card = show_card("Your 3 pm call starts in five minutes.");
-    ASSERT_TRUE(wait_until([&] { return card->isVisible(); }, 5000));
+    ASSERT_TRUE(nudge_wait_until([&] { return card->isVisible(); }, 5000));
     if (g_two) {
-        ASSERT_TRUE(wait_until([&] { return visible_dims().size() == 1u; }, 3000));
+        ASSERT_TRUE(nudge_wait_until([&] { return visible_dims().size() == 1u; }, 3000));
     }
     card->card()->setFixedSize(150, 50);  // nothing a person could read or press
-    ASSERT_TRUE(wait_until([&] { return !answers.kinds.empty(); }, 6000));
+    ASSERT_TRUE(nudge_wait_until([&] { return !answers.kinds.empty(); }, 6000));
     EXPECT_EQ(answers.kinds, std::vector<QString>{"fallback"});
-    EXPECT_TRUE(wait_until([&] { return visible_dims().empty(); }, 1000)) << "no dim left behind";
+    EXPECT_TRUE(nudge_wait_until([&] { return visible_dims().empty(); }, 1000)) << "no dim left behind";
     const auto stack = gui::surfaces::capsule_stack();
     ASSERT_EQ(stack.size(), 1u);
     EXPECT_EQ(stack[0]->text_label()->text(), "Your 3 pm call starts in five minutes.");
@@ -175,7 +175,7 @@ TEST_F(NudgeX11, TheOtherMonitorGetsOneDimThatLeadsBackToTheCard) {
     const auto screens = QGuiApplication::screens();
     ASSERT_EQ(screens.size(), 2);
     OverlayWindow* card = show_card("Back to the report?");
-    ASSERT_TRUE(wait_until([&] { return card->isVisible() && visible_dims().size() == 1u; }, 5000));
+    ASSERT_TRUE(nudge_wait_until([&] { return card->isVisible() && visible_dims().size() == 1u; }, 5000));
     QWidget* dim = visible_dims()[0];
     EXPECT_EQ(card->geometry(), screens[0]->geometry());
     EXPECT_EQ(dim->geometry(), screens[1]->geometry());
@@ -189,15 +189,15 @@ TEST_F(NudgeX11, TheOtherMonitorGetsOneDimThatLeadsBackToTheCard) {
     other.raise();
     other.activateWindow();
     xdotool({"windowactivate", id_of(&other)});
-    ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == &other; }, 5000));
+    ASSERT_TRUE(nudge_wait_until([&] { return QApplication::activeWindow() == &other; }, 5000));
     xdotool({"mousemove", std::to_string(screens[1]->geometry().center().x()),
              std::to_string(screens[1]->geometry().center().y()), "click", "1"});
-    EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == card; }, 5000));
+    EXPECT_TRUE(nudge_wait_until([&] { return QApplication::activeWindow() == card; }, 5000));
 
     // A key that lands on the dim reaches the card.
     xdotool({"key", "--window", id_of(dim), "Escape"});
-    EXPECT_TRUE(wait_until([&] { return answers.kinds == std::vector<QString>{"stop"}; }, 5000));
-    EXPECT_TRUE(wait_until([&] { return visible_dims().empty(); }, 1000));
+    EXPECT_TRUE(nudge_wait_until([&] { return answers.kinds == std::vector<QString>{"stop"}; }, 5000));
+    EXPECT_TRUE(nudge_wait_until([&] { return visible_dims().empty(); }, 1000));
 }
 
 int main(int argc, char** argv) {

@@ -41,7 +41,7 @@ void flush() {
     }
 }
 
-bool wait_until(const std::function<bool()>& done, int ms) {
+bool overlay_wait_until(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -466,13 +466,13 @@ TEST_F(CardTest, AReplyIsReadOnAWorkerAndDeliveredBeforeTheDismissal) {
         QTest::keyClick(card->reply_field(), Qt::Key_Return);
         EXPECT_TRUE(card->reply_field()->isReadOnly());
         EXPECT_FALSE(card->send_button()->isEnabled());
-        ASSERT_TRUE(wait_until([&] { return events.order.size() == 2; }, 5000)) << c.name;
+        ASSERT_TRUE(overlay_wait_until([&] { return events.order.size() == 2; }, 5000)) << c.name;
         EXPECT_FALSE(on_gui) << c.name;
         EXPECT_EQ(events.order, (std::vector<QString>{"responded", c.dismissal})) << c.name;
         EXPECT_EQ(events.replies, std::vector<QString>{"give me 10 minutes"}) << c.name;
         EXPECT_EQ(events.snooze, c.snooze) << c.name;
         EXPECT_EQ(events.scope, c.scope) << c.name;
-        EXPECT_TRUE(wait_until([&] { return card.isNull(); }, 1000)) << c.name << ": the card goes once it has closed";
+        EXPECT_TRUE(overlay_wait_until([&] { return card.isNull(); }, 1000)) << c.name << ": the card goes once it has closed";
     }
 }
 
@@ -496,10 +496,10 @@ TEST_F(CardTest, ALateReadingIsStillDeliveredAndTheCardWaitsForIt) {
     ASSERT_FALSE(card.isNull()) << "not deleted while its reading is out";
     EXPECT_FALSE(card->isVisible());
     release = true;
-    ASSERT_TRUE(wait_until([&] { return events.order.size() == 3; }, 5000));
+    ASSERT_TRUE(overlay_wait_until([&] { return events.order.size() == 3; }, 5000));
     EXPECT_EQ(events.order, (std::vector<QString>{"dismissed:stop", "responded", "dismissed:snooze"}));
     EXPECT_EQ(events.snooze, 30);
-    EXPECT_TRUE(wait_until([&] { return card.isNull(); }, 1000));
+    EXPECT_TRUE(overlay_wait_until([&] { return card.isNull(); }, 1000));
 }
 
 TEST_F(CardTest, SlowPaintsDropTheGlowOnce) {

@@ -20,7 +20,7 @@ namespace bs = orvane::block_step;
 namespace {
 
 // An engine with fixed words that remembers what it was asked for.
-class ScriptedAI final : public AIEngine {
+class BlockScriptedAI final : public AIEngine {
 public:
     std::string get_message(const json&, const std::string& event_type, const json&) override {
         std::lock_guard lock(mu);
@@ -36,7 +36,7 @@ public:
 };
 
 struct BlockStep : ::testing::Test, test::MonitorRig {
-    std::shared_ptr<ScriptedAI> ai = std::make_shared<ScriptedAI>();
+    std::shared_ptr<BlockScriptedAI> ai = std::make_shared<BlockScriptedAI>();
     monitor_steps::ProgramSteps program;
     std::unique_ptr<QSignalSpy> overlay, countdown, friction;
 

@@ -93,7 +93,7 @@ public:
     }
 };
 
-struct Rig : test::MonitorRig {
+struct BrowserPromptsRig : test::MonitorRig {
     std::shared_ptr<ScriptedAI> ai = std::make_shared<ScriptedAI>();
     std::shared_ptr<FakeFocus> focus = std::make_shared<FakeFocus>();
     std::shared_ptr<FakeLedger> ledger = std::make_shared<FakeLedger>();
@@ -103,7 +103,7 @@ struct Rig : test::MonitorRig {
     std::unique_ptr<QSignalSpy> offers;
     ClassificationResult next = ClassificationResult::make(states::ON_TASK, 0.9, "scripted");
 
-    explicit Rig(bool install_services = true) {
+    explicit BrowserPromptsRig(bool install_services = true) {
         quiet::reset_gate_memory();
         focus->front.known = true;
         focus->front.hostname = kHost;
@@ -127,7 +127,7 @@ struct Rig : test::MonitorRig {
         overlays = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::show_overlay);
         offers = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::browser_extension_offer);
     }
-    ~Rig() { set_browser_services(BrowserServices{}); }
+    ~BrowserPromptsRig() { set_browser_services(BrowserServices{}); }
 
     void judge(const std::string& state, double advance = 10, const std::string& app = "chrome.exe",
                bool followup = false) {
@@ -152,7 +152,7 @@ struct Rig : test::MonitorRig {
 // A notice never goes out in the tick of a drift nudge nor within 90 s of
 // one; it names no site in the log and leaves a line in the journal.
 TEST(SiteNotice, StaysClearOfDriftNudges) {
-    Rig r;
+    BrowserPromptsRig r;
     r.judge(states::ON_TASK);
     r.focus->due = true;
     r.focus->due_asks = 0;
@@ -181,15 +181,15 @@ TEST(SiteNotice, StaysClearOfDriftNudges) {
 
 // An editor in front, a finished day or a day marked done: no notice.
 TEST(SiteNotice, OnlyForABrowserOnAnOpenDay) {
-    const std::vector<std::pair<const char*, std::function<void(Rig&)>>> cases = {
-        {"an editor", [](Rig& r) { r.judge(states::DISTRACTED, 100, "code.exe"); }},
+    const std::vector<std::pair<const char*, std::function<void(BrowserPromptsRig&)>>> cases = {
+        {"an editor", [](BrowserPromptsRig& r) { r.judge(states::DISTRACTED, 100, "code.exe"); }},
         {"done for the day",
-         [](Rig& r) {
+         [](BrowserPromptsRig& r) {
              r.config.set({"state", "done_for_day"}, today_str());
              r.judge(states::UNCLEAR, 100);
          }},
         {"a finished mission",
-         [](Rig& r) {
+         [](BrowserPromptsRig& r) {
              DailyMission d = *r.missions->today_mission();
              d.status = "completed";
              r.missions->set_mission(d);
@@ -197,7 +197,7 @@ TEST(SiteNotice, OnlyForABrowserOnAnOpenDay) {
          }},
     };
     for (const auto& [name, run] : cases) {
-        Rig r;
+        BrowserPromptsRig r;
         r.focus->due = true;
         run(r);
         EXPECT_TRUE(r.store.queued.empty()) << name;
@@ -235,7 +235,7 @@ TEST(SiteNotice, ScreenDescription) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r;
+        BrowserPromptsRig r;
         r.focus->due = true;
         r.reading(c.answer);
         r.judge(states::UNCLEAR, 10, "chrome.exe", c.drift_reads);
@@ -251,7 +251,7 @@ TEST(SiteNotice, ScreenDescription) {
     }
     // Every notification type quiet: still queued, without a description,
     // and no screen read.
-    Rig r;
+    BrowserPromptsRig r;
     r.focus->due = true;
     r.reading(verdict(states::UNCLEAR, "chrome.exe", "a video essay"));
     quiet::set_all(r.config, true);
@@ -265,7 +265,7 @@ TEST(SiteNotice, ScreenDescription) {
 // on five days at most; never for a browser the extension reports, a state
 // the local rules could tell, or another application.
 TEST(ExtensionOffer, MomentsAndDays) {
-    Rig r;
+    BrowserPromptsRig r;
     r.focus->front.known = false;
     for (int day = 0; day < 7; ++day) {
         for (int i = 0; i < 4; ++i) r.judge(states::UNCLEAR);
@@ -279,28 +279,28 @@ TEST(ExtensionOffer, MomentsAndDays) {
     EXPECT_TRUE(r.logged.has("browser extension offer: the moment has arrived (attempt 5 of 5)"));
     EXPECT_EQ(r.ledger->days.size(), 5u);
 
-    const std::vector<std::pair<const char*, std::function<void(Rig&)>>> silent = {
-        {"the extension reports this browser", [](Rig& t) { t.judge(states::UNCLEAR); }},
+    const std::vector<std::pair<const char*, std::function<void(BrowserPromptsRig&)>>> silent = {
+        {"the extension reports this browser", [](BrowserPromptsRig& t) { t.judge(states::UNCLEAR); }},
         {"the local rules could tell",
-         [](Rig& t) {
+         [](BrowserPromptsRig& t) {
              t.focus->front.known = false;
              t.judge(states::PROBABLY_DISTRACTED);
              t.judge(states::ON_TASK);
          }},
         {"an editor",
-         [](Rig& t) {
+         [](BrowserPromptsRig& t) {
              t.focus->front.known = false;
              t.judge(states::UNCLEAR, 10, "code.exe");
          }},
         {"a browser already connected",
-         [](Rig& t) {
+         [](BrowserPromptsRig& t) {
              t.focus->front.known = false;
              t.ledger->connected = true;
              t.judge(states::UNCLEAR);
          }},
     };
     for (const auto& [name, run] : silent) {
-        Rig t;
+        BrowserPromptsRig t;
         for (int i = 0; i < 4; ++i) run(t);
         EXPECT_EQ(t.offers->count(), 0) << name;
     }
@@ -309,7 +309,7 @@ TEST(ExtensionOffer, MomentsAndDays) {
 // The routing answer is the layer's snapshot; an unreadable store gives the
 // empty shape.  Neither names a site.
 TEST(BrowserRouting, SnapshotOrTheEmptyShape) {
-    Rig r;
+    BrowserPromptsRig r;
     const json routed = browser_prompts::browser_routing(1'000.0);
     EXPECT_EQ(routed["chosen"], "chrome");
     EXPECT_EQ(routed["rows"].size(), 1u);
@@ -323,7 +323,7 @@ TEST(BrowserRouting, SnapshotOrTheEmptyShape) {
 // Until the browser focus layer is built the seam's defaults know no
 // browser: no notice, no offer, and the empty routing shape.
 TEST(BrowserPrompts, SilentWithTheSeamDefaults) {
-    Rig r(false);
+    BrowserPromptsRig r(false);
     for (int i = 0; i < 20; ++i) r.judge(i % 2 ? states::UNCLEAR : states::DISTRACTED, 100);
     EXPECT_TRUE(r.store.queued.empty());
     EXPECT_EQ(r.offers->count(), 0);

@@ -26,14 +26,14 @@ const std::set<std::string> kBaseKeys = {"app", "pid", "hwnd", "window_title", "
 
 // The monitor with the program's steps over a day with a goal and two
 // tasks; the local verdict of each tick is scripted.
-struct Rig : test::MonitorRig {
+struct CheckinsRig : test::MonitorRig {
     std::shared_ptr<ScriptedAI> ai = std::make_shared<ScriptedAI>();
     monitor_steps::ProgramSteps program;
     std::unique_ptr<QSignalSpy> overlays;
     std::unique_ptr<QSignalSpy> welcomes;
     ClassificationResult next = ClassificationResult::make(states::ON_TASK, 0.9, "editor");
 
-    explicit Rig(const json& with_settings = json::object()) {
+    explicit CheckinsRig(const json& with_settings = json::object()) {
         quiet::reset_gate_memory();
         settings(with_settings);
         open_missions();
@@ -104,16 +104,16 @@ TEST(ContextualEmitter, Gates) {
     struct Case {
         const char* name;
         json with_settings;
-        std::function<void(Rig&)> arrange;
+        std::function<void(CheckinsRig&)> arrange;
         const char* event;
         bool raised;
         std::string log;
         std::string title = "main.cpp";
     };
     const json normal = {{"checkin_frequency", "normal"}};
-    const auto nothing = [](Rig&) {};
+    const auto nothing = [](CheckinsRig&) {};
     const auto released_ago = [](double s) {
-        return [s](Rig& r) {
+        return [s](CheckinsRig& r) {
             r.monitor->unsuppress();
             r.clock.advance(s);
         };
@@ -122,12 +122,12 @@ TEST(ContextualEmitter, Gates) {
         {"89 s after unsuppress", normal, released_ago(89), "stuck_view", false, ""},
         {"90 s after unsuppress", normal, released_ago(90), "stuck_view", true, ""},
         {"done for the day", normal,
-         [](Rig& r) {
+         [](CheckinsRig& r) {
              r.config.set({"state", "done_for_day"}, today_str());
          },
          "celebrate_focus", false, ""},
         {"done yesterday", normal,
-         [](Rig& r) {
+         [](CheckinsRig& r) {
              r.config.set({"state", "done_for_day"}, "2026-03-01");
          },
          "celebrate_focus", true, ""},
@@ -137,7 +137,7 @@ TEST(ContextualEmitter, Gates) {
          "late_day_offer",
          false,
          ""},
-        {"gate closed", normal, [](Rig& r) { quiet::set_all(r.config, true); }, "late_day_offer", false, ""},
+        {"gate closed", normal, [](CheckinsRig& r) { quiet::set_all(r.config, true); }, "late_day_offer", false, ""},
         {"frequency off: celebration", json::object(), nothing, "celebrate_focus", false, ""},
         {"frequency off: idle return", {{"checkin_frequency", "off"}}, nothing, "idle_return", false, ""},
         {"frequency empty: stuck view", {{"checkin_frequency", " "}}, nothing, "stuck_view", false, ""},
@@ -159,19 +159,19 @@ TEST(ContextualEmitter, Gates) {
         {"a window titled Nudge", normal, nothing, "stuck_view", false,
          "contextual nudge (stuck_view) skipped: meta-work detected", "Nudge settings - Notes"},
         {"a failed call", normal,
-         [](Rig& r) {
+         [](CheckinsRig& r) {
              r.ai->reply = [](const json&, const std::string&) -> std::string {
                  throw std::runtime_error("model down");
              };
          },
          "idle_return", false, "contextual nudge (idle_return) get_message failed: model down"},
         {"an empty answer", normal,
-         [](Rig& r) { r.ai->reply = [](const json&, const std::string&) { return std::string("  \n"); }; },
+         [](CheckinsRig& r) { r.ai->reply = [](const json&, const std::string&) { return std::string("  \n"); }; },
          "celebrate_focus", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r(c.with_settings);
+        CheckinsRig r(c.with_settings);
         c.arrange(r);
         EXPECT_EQ(r.program.checkins->raise(editor_context(c.title), c.event), c.raised);
         EXPECT_EQ(r.checkins().size(), c.raised ? 1u : 0u);
@@ -186,7 +186,7 @@ TEST(ContextualEmitter, Gates) {
 TEST(ContextualEmitter, RaisedCheckInCarriesItsHeadline) {
     for (const char* event : {"celebrate_focus", "idle_return", "late_day_offer", "stuck_view"}) {
         SCOPED_TRACE(event);
-        Rig r(json{{"checkin_frequency", "normal"}});
+        CheckinsRig r(json{{"checkin_frequency", "normal"}});
         ASSERT_TRUE(r.program.checkins->raise(editor_context(), event, "warn"));
         const auto [message, severity, reason] = r.checkins().at(0);
         EXPECT_EQ(message, "Back to the report?");
@@ -209,7 +209,7 @@ TEST(ContextualEmitter, RaisedCheckInCarriesItsHeadline) {
 // Under "rare" a descriptive check-in waits 7200 s after the last one that
 // was shown; the late-day offer does not count and is not held.
 TEST(ContextualEmitter, RareSpacesDescriptiveCheckIns) {
-    Rig r(json{{"checkin_frequency", "rare"}});
+    CheckinsRig r(json{{"checkin_frequency", "rare"}});
     auto& e = *r.program.checkins;
     EXPECT_TRUE(e.raise(editor_context(), "celebrate_focus"));
     r.clock.advance(30 * 60);
@@ -222,7 +222,7 @@ TEST(ContextualEmitter, RareSpacesDescriptiveCheckIns) {
 // Fifteen focused minutes in an editor, then a distracted browser: one
 // celebration naming the editor; the next streak 20 minutes later: none.
 TEST(DayPrompts, FocusBlockCelebration) {
-    Rig r(json{{"checkin_frequency", "normal"}});
+    CheckinsRig r(json{{"checkin_frequency", "normal"}});
     r.judge_n(91, states::ON_TASK);
     r.judge(states::DISTRACTED, "chrome.exe", "Cat videos");
     ASSERT_EQ(r.checkins().size(), 1u);
@@ -240,7 +240,7 @@ TEST(DayPrompts, FocusBlockCelebration) {
 
     // A focused switch to another application ends the streak and starts
     // the next at once.
-    Rig s(json{{"checkin_frequency", "normal"}});
+    CheckinsRig s(json{{"checkin_frequency", "normal"}});
     s.judge_n(91, states::ON_TASK);
     s.judge_n(91, states::PROBABLY_ON_TASK, "excel.exe", "Budget");
     s.judge(states::DISTRACTED, "chrome.exe", "Cat videos");
@@ -279,7 +279,7 @@ TEST(DayPrompts, LateDayOffer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r;  // the default frequency (off) does not hold the offer back
+        CheckinsRig r;  // the default frequency (off) does not hold the offer back
         DailyMission d = *r.missions->today_mission();
         c.day(d);
         r.missions->set_mission(d);
@@ -303,7 +303,7 @@ TEST(DayPrompts, LateDayOffer) {
 // they were and what is next; a second return within the hour: nothing.
 // With the capsule off the idle-return check-in comes in its place.
 TEST(DayPrompts, WelcomeBackAndIdleReturn) {
-    const auto away_and_back = [](Rig& r) {
+    const auto away_and_back = [](CheckinsRig& r) {
         r.presence->set_idle(0);
         r.judge(states::ON_TASK);
         r.presence->set_idle(1000);
@@ -311,7 +311,7 @@ TEST(DayPrompts, WelcomeBackAndIdleReturn) {
         r.presence->set_idle(0);
         r.judge(states::ON_TASK);
     };
-    Rig r(json{{"checkin_frequency", "normal"}});
+    CheckinsRig r(json{{"checkin_frequency", "normal"}});
     away_and_back(r);
     ASSERT_EQ(r.welcomes->count(), 1);
     EXPECT_EQ(r.welcomes->last().at(0).value<json>(), (json{{"prev_app", "code.exe"},
@@ -325,7 +325,7 @@ TEST(DayPrompts, WelcomeBackAndIdleReturn) {
     EXPECT_EQ(r.welcomes->count(), 1);
 
     // Not focused before the absence: nothing.
-    Rig u(json{{"checkin_frequency", "normal"}});
+    CheckinsRig u(json{{"checkin_frequency", "normal"}});
     u.judge(states::DISTRACTED, "chrome.exe", "Cat videos");
     u.presence->set_idle(1000);
     u.judge(states::UNCLEAR);
@@ -333,14 +333,14 @@ TEST(DayPrompts, WelcomeBackAndIdleReturn) {
     u.judge(states::ON_TASK);
     EXPECT_EQ(u.welcomes->count(), 0);
 
-    Rig off(json{{"checkin_frequency", "normal"}, {"welcome_back_capsule", false}});
+    CheckinsRig off(json{{"checkin_frequency", "normal"}, {"welcome_back_capsule", false}});
     away_and_back(off);
     EXPECT_EQ(off.welcomes->count(), 0);
     ASSERT_EQ(off.asked("idle_return").size(), 1u);
     EXPECT_NEAR(off.asked("idle_return")[0]["idle_minutes"].get<double>(), 1010.0 / 60, 1e-9);
     EXPECT_EQ(off.asked("idle_return")[0]["previously_focused_app"], "code.exe");
     // ... unless the check-in frequency holds it back.
-    Rig quiet_off(json{{"welcome_back_capsule", false}});
+    CheckinsRig quiet_off(json{{"welcome_back_capsule", false}});
     away_and_back(quiet_off);
     EXPECT_TRUE(quiet_off.asked("idle_return").empty());
 }
@@ -364,7 +364,7 @@ TEST(DayPrompts, StuckView) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r(json{{"checkin_frequency", "normal"}});
+        CheckinsRig r(json{{"checkin_frequency", "normal"}});
         r.judge_n(211, c.state, c.app, c.title);
         EXPECT_EQ(r.asked("stuck_view").size(), static_cast<std::size_t>(c.raised));
         if (c.raised) {
@@ -374,17 +374,17 @@ TEST(DayPrompts, StuckView) {
     }
     {
         // Our own process id is ours whatever the executable is called.
-        Rig pid(json{{"checkin_frequency", "normal"}});
+        CheckinsRig pid(json{{"checkin_frequency", "normal"}});
         pid.os_fake.fake.system.pid = 1000 + static_cast<std::int64_t>(std::string("notepad.exe").size());
         pid.judge_n(211, states::UNCLEAR, "notepad.exe", "notes.txt");
         EXPECT_TRUE(pid.asked("stuck_view").empty());
     }
 
     // Idle above 300 s holds it; a new title starts a new view.
-    Rig r(json{{"checkin_frequency", "normal"}});
+    CheckinsRig r(json{{"checkin_frequency", "normal"}});
     r.judge_n(181, states::UNCLEAR, "winword.exe", "Report.docx");
     EXPECT_EQ(r.asked("stuck_view").size(), 1u);
-    Rig idle(json{{"checkin_frequency", "normal"}});
+    CheckinsRig idle(json{{"checkin_frequency", "normal"}});
     idle.presence->set_idle(301);
     idle.judge_n(200, states::UNCLEAR, "winword.exe", "Report.docx");
     idle.judge_n(10, states::UNCLEAR, "winword.exe", "Report v2.docx");
@@ -401,7 +401,7 @@ TEST(DayPrompts, ContextFieldsPerEventType) {
         for (const char* d : drop) base.erase(d);
         return base;
     };
-    Rig r(json{{"checkin_frequency", "normal"}, {"welcome_back_capsule", false}});
+    CheckinsRig r(json{{"checkin_frequency", "normal"}, {"welcome_back_capsule", false}});
     r.judge_n(91, states::ON_TASK);
     r.judge(states::UNCLEAR);  // the streak ends: a celebration
     r.judge(states::ON_TASK);
@@ -423,7 +423,7 @@ TEST(DayPrompts, ContextFieldsPerEventType) {
         SCOPED_TRACE(event);
         const auto asked = r.asked(event);
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(Rig::added_keys(asked[0]), keys);
+        EXPECT_EQ(CheckinsRig::added_keys(asked[0]), keys);
         EXPECT_EQ(asked[0]["main_goal"], "Ship the report");
     }
     EXPECT_EQ(r.asked("late_day_offer")[0]["local_hour"], 17);
@@ -436,7 +436,7 @@ TEST(DayPrompts, ContextFieldsPerEventType) {
 // 70 s to answer leaves the application timers, the self-care counts and
 // the check-in stamps as they were: the loop measures only its sleep.
 TEST(DayPrompts, SlowEngineInsideTheTickResetsNothing) {
-    Rig r(json{{"checkin_frequency", "normal"}});
+    CheckinsRig r(json{{"checkin_frequency", "normal"}});
     r.ai->reply = [&r](const json&, const std::string& event) {
         if (event == "stuck_view") r.clock.advance(70);
         return std::string("Stuck, or thinking?");

@@ -16,7 +16,7 @@ using namespace orvane::drift_holds;
 
 namespace {
 
-class Goals final : public GoalReader {
+class HoldGoals final : public GoalReader {
 public:
     std::vector<json> goals;
     mutable std::atomic<int> reads{0};
@@ -43,13 +43,13 @@ ForegroundContext ctx(const std::string& app, const std::string& title, bool ful
     return c;
 }
 
-struct Rig {
+struct DriftHoldsRig {
     ManualClock clock;
     ScopedClock scoped{clock};
     test::TempDir dir;
     ConfigManager config{dir.file("config.json")};
     os::fake::FakeProcesses procs;
-    Goals goals;
+    HoldGoals goals;
     Profile profile;
     ForegroundContext last;
     std::pair<std::string, double> hold{"", 0.0};
@@ -86,7 +86,7 @@ TEST(DriftHolds, ExeNamesAreWholeAndOtherPatternsAreParts) {
 }
 
 TEST(DriftHolds, GoalWorkReadsOpenLeafGoalsOnly) {
-    Rig r;
+    DriftHoldsRig r;
     r.goals.goals = {
         json{{"id", "p"}, {"title", "Quarterly accounting"}, {"status", "active"}},
         json{{"id", "a"}, {"parent_id", "p"}, {"title", "Send the invoices"}, {"status", "active"}},
@@ -127,7 +127,7 @@ TEST(DriftHolds, GoalWorkReadsOpenLeafGoalsOnly) {
 }
 
 TEST(DriftHolds, ACompilerHoldsThroughTheCooldown) {
-    Rig r;
+    DriftHoldsRig r;
     r.procs.add(10, "bash");
     EXPECT_FALSE(r.holds.is_busy_waiting());
     r.procs.add(11, "cc1plus");
@@ -168,7 +168,7 @@ TEST(DriftHolds, DownloadRates) {
         {"counters denied", 20'000'000, true, false, ""},
     };
     for (const auto& c : cases) {
-        Rig r;
+        DriftHoldsRig r;
         r.procs.add(20, "steam", c.same_user);
         r.procs.set_io(20, c.readable ? std::optional<std::uint64_t>(5'000'000) : std::nullopt);
         EXPECT_FALSE(r.holds.is_busy_waiting()) << c.name;  // the first scan has nothing to compare
@@ -182,7 +182,7 @@ TEST(DriftHolds, DownloadRates) {
     }
 
     // Two helper processes of one downloader add up; a vanished one adds nothing.
-    Rig r;
+    DriftHoldsRig r;
     r.set("busy_io_apps", json::array({"STEAM.exe", "steamwebhelper.exe"}));
     r.set("busy_io_threshold_mbs", 0.01);  // held to 0.1
     r.procs.add(30, "steam");
@@ -215,7 +215,7 @@ TEST(DriftHolds, ProductiveActivity) {
         {"vscode-helper", "notes", json::object(), false},
     };
     for (const auto& c : cases) {
-        Rig r;
+        DriftHoldsRig r;
         r.profile.p = c.profile;
         EXPECT_EQ(r.holds.is_productive_activity(ctx(c.app, c.title)), c.productive) << c.app << " " << c.title;
     }
@@ -236,14 +236,14 @@ TEST(DriftHolds, GoodMomentAndImmersionStatus) {
         {"switched off", ctx("minecraft", "Minecraft", false, 0.0), false, true},
     };
     for (const auto& c : cases) {
-        Rig r;
+        DriftHoldsRig r;
         r.set("immersion_aware_nudges", c.aware);
         EXPECT_EQ(r.holds.is_good_moment_to_interrupt(c.c), c.good) << c.name;
         r.last = c.c;  // no context: the monitor's last one
         EXPECT_EQ(r.holds.is_good_moment_to_interrupt(), c.good) << c.name;
     }
 
-    Rig r;
+    DriftHoldsRig r;
     r.last = ctx("minecraft", "Minecraft", false, 1.26);
     r.hold = {"minecraft", r.clock.now() - 12.34};
     const ImmersionStatus s = r.holds.immersion_status();

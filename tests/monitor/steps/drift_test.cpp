@@ -32,7 +32,7 @@ public:
     std::vector<json> all() const override { return goals; }
 };
 
-struct Rig : test::MonitorRig {
+struct DriftRig : test::MonitorRig {
     std::shared_ptr<ScriptedAI> ai = std::make_shared<ScriptedAI>();
     Goals goals;
     monitor_steps::ProgramSteps program;
@@ -42,7 +42,7 @@ struct Rig : test::MonitorRig {
     ClassificationResult next = ClassificationResult::make(states::ON_TASK, 0.9, "editor");
     bool classify_throws = false;
 
-    Rig() {
+    DriftRig() {
         quiet::reset_gate_memory();
         enforcer->kill_result = {};  // closes nothing
         open_missions();
@@ -78,7 +78,7 @@ struct Rig : test::MonitorRig {
     }
 };
 
-struct Drift : ::testing::Test, Rig {};
+struct Drift : ::testing::Test, DriftRig {};
 
 }  // namespace
 
@@ -92,12 +92,12 @@ TEST_F(Drift, RenudgeGapScaledByFirmness) {
     };
     struct Case {
         const char* name;
-        std::function<void(Rig&)> arrange;
+        std::function<void(DriftRig&)> arrange;
         std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
         {"plain 90 s gap",
-         [](Rig&) {},
+         [](DriftRig&) {},
          {{10, states::ON_TASK, false},
           {10, states::DISTRACTED, true},
           {10, states::DISTRACTED, false},  // drift goes on: no new turn
@@ -106,7 +106,7 @@ TEST_F(Drift, RenudgeGapScaledByFirmness) {
           {10, states::ON_TASK, false},
           {30, states::PROBABLY_DISTRACTED, true}}},  // 100 s after it
         {"roast at level 3 scales the gap to 36 s",
-         [](Rig& t) {
+         [](DriftRig& t) {
              t.config.set({"settings", "nudge_persona"}, "roast");
              t.config.set({"state", "firmness_history"}, json{{"2026-03-01", 3}, {"2026-03-02", 8}});
          },
@@ -117,7 +117,7 @@ TEST_F(Drift, RenudgeGapScaledByFirmness) {
           {5, states::UNCLEAR, false},
           {5, states::DISTRACTED, true}}},  // 40 s
         {"an unreadable firmness history keeps 90 s",
-         [](Rig& t) {
+         [](DriftRig& t) {
              t.config.set({"settings", "nudge_persona"}, "roast");
              t.config.set({"state", "firmness_history"}, json{{"2026-03-02", "lots"}});
          },
@@ -129,7 +129,7 @@ TEST_F(Drift, RenudgeGapScaledByFirmness) {
           {50, states::DISTRACTED, true}}},  // 100 s
     };
     for (const auto& c : cases) {
-        Rig t;
+        DriftRig t;
         c.arrange(t);
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const int before = t.nudges();
@@ -167,7 +167,7 @@ TEST_F(Drift, EngineAnswers) {
          "Looks like you may have drifted. Today's mission is Ship the report. Want to get back to it?", ""},
     };
     for (const auto& c : cases) {
-        Rig t;
+        DriftRig t;
         t.config.set({"settings", "block_behavior"}, "never_close");  // a block shows its card at once
         t.ai->reply = [&](const json&, const std::string&) { return c.reply(); };
         t.judge(states::ON_TASK);
@@ -183,7 +183,7 @@ TEST_F(Drift, EngineAnswers) {
         EXPECT_EQ(t.nudges(), c.card ? 1 : 0) << c.name;
     }
     // The benefit of the doubt is written into the thread of work.
-    Rig t;
+    DriftRig t;
     t.ai->reply = [](const json&, const std::string&) { return std::string("Skip"); };
     t.judge(states::ON_TASK);
     t.judge(states::DISTRACTED);
@@ -273,7 +273,7 @@ TEST_F(Drift, ScreenReadings) {
         {"no answer", std::nullopt, "Cat videos", false, "unclear", ""},
     };
     for (const auto& c : cases) {
-        Rig t;
+        DriftRig t;
         auto answer = c.answer;
         t.ai->providers = {std::make_shared<ScriptedProvider>("vision", [answer] { return answer; })};
         t.judge(states::ON_TASK);
@@ -366,7 +366,7 @@ TEST_F(Drift, ImmersionHoldAndRelease) {
     EXPECT_EQ(program.drift->immersion_hold().pending_app, "");
 
     // If input never pauses it goes out 600 s after the hold began.
-    Rig t;
+    DriftRig t;
     t.presence->set_idle(0);
     t.judge(states::ON_TASK, 10, "game.exe", "Arena");
     t.presence->show("game.exe", "Arena", true);
@@ -380,7 +380,7 @@ TEST_F(Drift, ImmersionHoldAndRelease) {
     EXPECT_DOUBLE_EQ(waited, 610);  // the hold began on the first of these ticks
 
     // With immersion-aware nudges off nothing waits.
-    Rig u;
+    DriftRig u;
     u.config.set({"settings", "immersion_aware_nudges"}, false);
     u.judge(states::ON_TASK, 10, "game.exe", "Arena");
     u.presence->show("game.exe", "Arena", true);
@@ -394,14 +394,14 @@ TEST_F(Drift, ImmersionHoldAndRelease) {
 TEST_F(Drift, DoneForTheDayStillCountsAndLogs) {
     struct Case {
         const char* name;
-        std::function<void(Rig&)> arrange;
+        std::function<void(DriftRig&)> arrange;
     };
     const std::vector<Case> cases = {
-        {"done for the day", [](Rig& t) { t.config.set({"state", "done_for_day"}, "2026-03-02"); }},
-        {"mission complete", [](Rig& t) { t.missions->mark_today_complete(true); }},
+        {"done for the day", [](DriftRig& t) { t.config.set({"state", "done_for_day"}, "2026-03-02"); }},
+        {"mission complete", [](DriftRig& t) { t.missions->mark_today_complete(true); }},
     };
     for (const auto& c : cases) {
-        Rig t;
+        DriftRig t;
         c.arrange(t);
         t.judge(states::ON_TASK, 10, "code.exe", "main.cpp");
         t.judge(states::DISTRACTED);
@@ -414,7 +414,7 @@ TEST_F(Drift, DoneForTheDayStillCountsAndLogs) {
         EXPECT_EQ(t.missions->today_events(10).size(), 5u) << c.name;  // the goal line and four ticks
     }
     // Yesterday's mark does not count today.
-    Rig t;
+    DriftRig t;
     t.config.set({"state", "done_for_day"}, "2026-03-01");
     t.judge(states::ON_TASK);
     t.judge(states::DISTRACTED);
@@ -509,7 +509,7 @@ TEST_F(Drift, DayFactsInTheRecordOnlyWithoutAGoal) {
         {"no goal, no tasks", "", false, "", "empty"},
     };
     for (const auto& c : cases) {
-        Rig t;
+        DriftRig t;
         DailyMission d = *t.missions->today_mission();
         d.main_goal = c.goal;
         if (c.with_task) {
@@ -555,7 +555,7 @@ TEST_F(Drift, MissionBlocks) {
          "block decision failed, showing the card without closing anything: gone", "block"},
     };
     for (const auto& c : cases) {
-        Rig t;
+        DriftRig t;
         std::vector<bool> close_ok;
         t.program.drift->hooks().block_decision = [&](const json&, bool ok) -> std::string {
             close_ok.push_back(ok);
@@ -638,7 +638,7 @@ TEST_F(Drift, GoalWorkBusyWaitingAndIntent) {
         {"plain drift", states::DISTRACTED, false, false, false, false, 0, 10, true, "distracted", ""},
     };
     for (const auto& c : cases) {
-        Rig t;
+        DriftRig t;
         t.config.set({"settings", "block_behavior"}, "never_close");  // a block shows its card at once
         auto& h = t.program.drift->hooks();
         h.goal_work = [&](const json&) { return c.goal_work; };
@@ -664,7 +664,7 @@ TEST_F(Drift, GoalWorkBusyWaitingAndIntent) {
 // productive lists reach the judgement.
 TEST(DriftProgramHolds, GoalWorkAndABuildHoldTheNudge) {
     {
-        Rig t;
+        DriftRig t;
         t.goals.goals = {json{{"id", "g"}, {"title", "Send the invoices"}, {"status", "active"}}};
         t.judge(states::ON_TASK);
         t.judge(states::PROBABLY_DISTRACTED, 10, "firefox", "invoices - Mail");
@@ -672,7 +672,7 @@ TEST(DriftProgramHolds, GoalWorkAndABuildHoldTheNudge) {
         EXPECT_EQ(t.missions->today_events(1).at(0).classification, "probably_on_task");
     }
     {
-        Rig t;
+        DriftRig t;
         t.os_fake.fake.processes.add(7, "cc1plus");
         t.judge(states::ON_TASK);
         const DailyStats before = t.missions->today_stats();

@@ -14,13 +14,13 @@ namespace {
 
 // The monitor with the program's steps and no mission store, so a tick runs
 // up to the self-care check and the rules and stops before the judgement.
-struct Rig : test::MonitorRig {
+struct GentlePromptsRig : test::MonitorRig {
     monitor_steps::ProgramSteps program;
     TickHost* host = nullptr;
     std::unique_ptr<QSignalSpy> toasts;
     std::unique_ptr<QSignalSpy> calm;
 
-    Rig() {
+    GentlePromptsRig() {
         build(std::make_shared<NullAIEngine>());
         program = monitor_steps::install_program_steps(*monitor);
         monitor->install_steps([this](TickHost& h, TickSteps& steps) {
@@ -50,7 +50,7 @@ struct Rig : test::MonitorRig {
 // The posture reminder comes on the 360th 10-second tick, with its words as
 // written, and then every 60 minutes of active use again.
 TEST(SelfCare, PostureOnThe360thTick) {
-    Rig r;
+    GentlePromptsRig r;
     r.ticks(359);
     EXPECT_EQ(r.toasts->count(), 0);
     r.ticks(1);
@@ -65,7 +65,7 @@ TEST(SelfCare, PostureOnThe360thTick) {
 // Idle above 60 s starts the posture count over and keeps the others;
 // a switched-off kind keeps its count; the master switch freezes them all.
 TEST(SelfCare, CountersAcrossIdleSwitchesAndTheMasterSwitch) {
-    Rig r;
+    GentlePromptsRig r;
     r.settings({{"self_care_water_enabled", true}, {"self_care_eyerest_enabled", true}});
     r.ticks(30);
     r.ticks(1, 60);  // exactly 60 s idle still counts
@@ -100,7 +100,7 @@ TEST(SelfCare, CountersAcrossIdleSwitchesAndTheMasterSwitch) {
 // remind on every tick.
 TEST(SelfCare, IntervalsBelowAMinuteReadAsTheirDefaults) {
     for (const json& stored : {json(0), json(-5), json(0.5)}) {
-        Rig r;
+        GentlePromptsRig r;
         r.settings({{"self_care_water_enabled", true},
                     {"self_care_water_minutes", stored},
                     {"self_care_posture_enabled", false}});
@@ -110,7 +110,7 @@ TEST(SelfCare, IntervalsBelowAMinuteReadAsTheirDefaults) {
         ASSERT_EQ(r.toasts->count(), 1) << stored.dump();
         EXPECT_EQ(r.toasts_seen()[0].second, "Hydration check: grab some water.");
     }
-    Rig r;
+    GentlePromptsRig r;
     r.settings({{"calm_down_suggestion_threshold_minutes", 0}, {"calm_down_suggestion_cooldown_minutes", 0}});
     EXPECT_EQ(settings::calm_down_suggestion_threshold_minutes.get(r.config), 25);
     EXPECT_EQ(settings::calm_down_suggestion_cooldown_minutes.get(r.config), 0);
@@ -122,10 +122,10 @@ TEST(SelfCare, IntervalsBelowAMinuteReadAsTheirDefaults) {
 TEST(CalmDown, StretchesAndTheCooldown) {
     struct Case {
         const char* name;
-        std::function<void(Rig&, gentle::CalmDown&, bool& busy)> run;
+        std::function<void(GentlePromptsRig&, gentle::CalmDown&, bool& busy)> run;
     };
     const json distracted_ctx = {{"app", "chrome.exe"}, {"idle_seconds", 0}};
-    auto checks = [&](gentle::CalmDown& c, Rig& r, int n, const char* state = "distracted", double idle = 0) {
+    auto checks = [&](gentle::CalmDown& c, GentlePromptsRig& r, int n, const char* state = "distracted", double idle = 0) {
         json ctx = distracted_ctx;
         ctx["idle_seconds"] = idle;
         for (int i = 0; i < n; ++i) {
@@ -135,7 +135,7 @@ TEST(CalmDown, StretchesAndTheCooldown) {
     };
     const std::vector<Case> cases = {
         {"25 minutes, then a second stretch inside the cooldown",
-         [&](Rig& r, gentle::CalmDown& c, bool&) {
+         [&](GentlePromptsRig& r, gentle::CalmDown& c, bool&) {
              checks(c, r, 149);
              EXPECT_EQ(r.calm->count(), 0);
              checks(c, r, 1, "blocked_activity");
@@ -154,7 +154,7 @@ TEST(CalmDown, StretchesAndTheCooldown) {
              EXPECT_EQ(r.calm->count(), 2);
          }},
         {"idle above 60 s breaks the stretch",
-         [&](Rig& r, gentle::CalmDown& c, bool&) {
+         [&](GentlePromptsRig& r, gentle::CalmDown& c, bool&) {
              checks(c, r, 100);
              checks(c, r, 1, "distracted", 60);
              EXPECT_EQ(c.stretch(), 1010.0);
@@ -162,7 +162,7 @@ TEST(CalmDown, StretchesAndTheCooldown) {
              EXPECT_EQ(c.stretch(), 0.0);
          }},
         {"a focused or unclear tick breaks it",
-         [&](Rig& r, gentle::CalmDown& c, bool&) {
+         [&](GentlePromptsRig& r, gentle::CalmDown& c, bool&) {
              for (const char* state : {"on_task", "unclear"}) {
                  checks(c, r, 100);
                  checks(c, r, 1, state);
@@ -170,7 +170,7 @@ TEST(CalmDown, StretchesAndTheCooldown) {
              }
          }},
         {"waiting on a build breaks it",
-         [&](Rig& r, gentle::CalmDown& c, bool& busy) {
+         [&](GentlePromptsRig& r, gentle::CalmDown& c, bool& busy) {
              checks(c, r, 100);
              busy = true;
              checks(c, r, 1);
@@ -180,7 +180,7 @@ TEST(CalmDown, StretchesAndTheCooldown) {
              EXPECT_EQ(r.calm->count(), 1);
          }},
         {"switched off: the stretch keeps its length",
-         [&](Rig& r, gentle::CalmDown& c, bool&) {
+         [&](GentlePromptsRig& r, gentle::CalmDown& c, bool&) {
              checks(c, r, 100);
              r.settings({{"calm_down_suggestion_enabled", false}});
              checks(c, r, 100, "on_task");
@@ -193,7 +193,7 @@ TEST(CalmDown, StretchesAndTheCooldown) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r;
+        GentlePromptsRig r;
         bool busy = false;
         gentle::CalmDown calm(*r.host, [&busy] { return busy; });
         c.run(r, calm, busy);
@@ -203,7 +203,7 @@ TEST(CalmDown, StretchesAndTheCooldown) {
 // The developer section's previews emit at once from the GUI thread; an
 // unknown kind does nothing.
 TEST(GentlePrompts, Previews) {
-    Rig r;
+    GentlePromptsRig r;
     r.program.self_care->preview("water");
     r.program.self_care->preview("nap");
     r.program.calm_down->preview();

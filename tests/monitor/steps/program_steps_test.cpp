@@ -15,7 +15,7 @@ using namespace orvane;
 namespace {
 
 // The monitor over a mission store with the program's own step set.
-struct Rig : test::MonitorRig {
+struct ProgramStepsRig : test::MonitorRig {
     monitor_steps::ProgramSteps program;
 
     void make() {
@@ -26,7 +26,7 @@ struct Rig : test::MonitorRig {
     }
 };
 
-struct ProgramSteps : ::testing::Test, Rig {};
+struct ProgramSteps : ::testing::Test, ProgramStepsRig {};
 
 }  // namespace
 
@@ -58,7 +58,7 @@ TEST_F(ProgramSteps, EverySlotTheProgramNeedsIsFilled) {
 // unless activity summaries are off; its real name and title never do.
 TEST(ProgramStepsSensitive, SensitiveWindowLeavesTheRedactedEvent) {
     for (const bool summaries : {true, false}) {
-        Rig r;
+        ProgramStepsRig r;
         r.settings({{"store_activity_summaries", summaries}});
         r.make();
         r.presence->show("chrome.exe", "My Bank - Online Banking");

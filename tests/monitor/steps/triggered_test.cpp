@@ -60,12 +60,12 @@ private:
 
 // The monitor with the program's steps and no mission store; a receiver
 // stamps the shared nudge time as the interface does when it shows one.
-struct Rig : test::MonitorRig {
+struct TriggeredRig : test::MonitorRig {
     monitor_steps::ProgramSteps program;
     std::shared_ptr<PinEngine> engine = std::make_shared<PinEngine>();
     std::unique_ptr<QSignalSpy> cards, notes;
 
-    Rig() {
+    TriggeredRig() {
         nudge_cooldown::reset();
         quiet::reset_gate_memory();
         build(engine);
@@ -80,7 +80,7 @@ struct Rig : test::MonitorRig {
             nudge_cooldown::note_fired();
         });
     }
-    ~Rig() { engine->hold(false); }
+    ~TriggeredRig() { engine->hold(false); }
 
     std::string arm(triggered_nudges::NewTrigger t) { return triggered_nudges::add(config, t)["id"].get<std::string>(); }
     // One tick `advance` seconds on, with the window in front, then waits
@@ -113,7 +113,7 @@ triggered_nudges::NewTrigger keyword(const std::string& match, bool once = true,
 // from the configuration afterwards, without it fires again only after a
 // tick off target.
 TEST(TriggeredNudgesTick, EnterOnceAndEveryTime) {
-    Rig r;
+    TriggeredRig r;
     r.arm(keyword("discord"));
     r.on("notepad.exe");
     EXPECT_EQ(r.fired(), 0);
@@ -125,7 +125,7 @@ TEST(TriggeredNudgesTick, EnterOnceAndEveryTime) {
     r.on("discord.exe");
     EXPECT_EQ(r.fired(), 1);
 
-    Rig again;
+    TriggeredRig again;
     again.arm(keyword("discord", false));
     again.on("discord.exe");
     again.on("discord.exe");
@@ -143,7 +143,7 @@ TEST(TriggeredNudgesTick, WhatEachMatchTypeWatches) {
         bool recorder, tab;
     };
     for (const Case& c : {Case{"app", true, false}, Case{"title", false, true}, Case{"any", true, true}}) {
-        Rig r;
+        TriggeredRig r;
         r.arm(keyword("obs", false, c.type));
         r.on("obs64.exe", "Scene 1");
         EXPECT_EQ(r.notes->count(), c.recorder ? 1 : 0) << c.type;
@@ -157,7 +157,7 @@ TEST(TriggeredNudgesTick, WhatEachMatchTypeWatches) {
 // minute more fires it; 30 further minutes fire it again.  Leaving never
 // resets the clock.
 TEST(TriggeredNudgesTick, EveryThirtyMinutesOnTheMatch) {
-    Rig r;
+    TriggeredRig r;
     r.settings({{"check_interval_seconds", 60}});
     triggered_nudges::NewTrigger t = keyword("reddit");
     t.every = 30;
@@ -178,7 +178,7 @@ TEST(TriggeredNudgesTick, EveryThirtyMinutesOnTheMatch) {
 // Stay on task never fires before the person was on target; off target it
 // fires at most once per 45-second gap.
 TEST(TriggeredNudgesTick, StayOnTaskWaitsUntilSeenAndKeepsTheGap) {
-    Rig r;
+    TriggeredRig r;
     triggered_nudges::NewTrigger t = keyword("report");
     t.when = "leave";
     r.arm(t);
@@ -197,7 +197,7 @@ TEST(TriggeredNudgesTick, StayOnTaskWaitsUntilSeenAndKeepsTheGap) {
 // A card carries kind triggered, force and the entry's lock with the
 // headline for its kind; the log line keeps the id, when and show_as only.
 TEST(TriggeredNudgesTick, AFiredCard) {
-    Rig r;
+    TriggeredRig r;
     triggered_nudges::NewTrigger t = keyword("steam");
     t.show_as = "nudge";
     t.lock = 20;
@@ -245,7 +245,7 @@ TEST(TriggeredNudgesTick, TheLenientTitleTest) {
 // same window with a changed unread count is still on target; another
 // window fires; a closed window goes back to locking.
 TEST(TriggeredNudgesTick, APinLocksOnFiresWhenLeftAndRelocksOnClose) {
-    Rig r;
+    TriggeredRig r;
     triggered_nudges::NewTrigger t;
     t.mode = "pin";
     t.description = "the budget spreadsheet";
@@ -280,7 +280,7 @@ TEST(TriggeredNudgesTick, APinLocksOnFiresWhenLeftAndRelocksOnClose) {
 // 30 checks that find nothing (no, cannot tell, a failing engine) give
 // failed and the notice exactly once; the entry stays armed and silent.
 TEST(TriggeredNudgesTick, ThirtyChecksWithoutAYesGiveUp) {
-    Rig r;
+    TriggeredRig r;
     triggered_nudges::NewTrigger t;
     t.mode = "pin";
     t.description = "the essay";
@@ -302,7 +302,7 @@ TEST(TriggeredNudgesTick, ThirtyChecksWithoutAYesGiveUp) {
 // While everything is quiet a locking pin spends no check; a locked one
 // still fires when left.
 TEST(TriggeredNudgesTick, QuietSpendsNoCheckButALockedPinStillFires) {
-    Rig r;
+    TriggeredRig r;
     triggered_nudges::NewTrigger t;
     t.mode = "pin";
     const std::string id = r.arm(t);
@@ -324,7 +324,7 @@ TEST(TriggeredNudgesTick, QuietSpendsNoCheckButALockedPinStillFires) {
 // A check that answers after its entry was cleared finds no record and
 // changes nothing; the stop of the monitor waits for the checks in flight.
 TEST(TriggeredNudgesTick, ALateAnswerForAClearedEntryChangesNothing) {
-    Rig r;
+    TriggeredRig r;
     triggered_nudges::NewTrigger t;
     t.mode = "pin";
     const std::string id = r.arm(t);
