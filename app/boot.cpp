@@ -6,6 +6,7 @@
 #include "browser_wiring.h"
 #include "day_wiring.h"
 #include "clipboard_watch.h"
+#include "clock_wiring.h"
 #include "exit_hooks.h"
 #include "hotkey_wiring.h"
 
@@ -74,6 +75,8 @@
 #include "data/mission_store.h"
 #include "data/preset_stores.h"
 #include "data/reminders.h"
+#include "data/timers.h"
+#include "gui/clock_capsule/clock_capsule.h"
 #include "data/rhythm.h"
 #include "data/task_log.h"
 #include "data/roadmap_rules.h"
@@ -492,6 +495,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     into the reminder store; the window and the situation read both).
     auto cowork = std::make_unique<CoworkStore>(data_dir + "/" + std::string(COWORK_FILE));
     auto reminders = std::make_unique<ReminderStore>(data_dir + "/" + std::string(REMINDERS_FILE));
+    //     The timers shared with the phone, right after (sync writes into
+    //     it too; the header pill's tick settles it).
+    auto timers = std::make_unique<TimerStore>(data_dir + "/" + std::string(TIMERS_FILE));
     auto templates = std::make_unique<MissionTemplateStore>(data_dir + "/" + std::string(MISSION_TEMPLATES_FILE));
     auto focus_profiles = std::make_unique<FocusProfileStore>(data_dir + "/" + std::string(FOCUS_PROFILES_FILE));
     auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
@@ -559,6 +565,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     stores.rhythm_store = rhythm.get();
     stores.cowork_store = cowork.get();
     stores.reminder_store = reminders.get();
+    stores.timer_store = timers.get();
     stores.template_store = templates.get();
     stores.focus_profile_store = focus_profiles.get();
     stores.wins_store = wins.get();
@@ -581,7 +588,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         gui::day_page::install_day_pages(w, *static_cast<gui::today::TodayPage*>(tab));
         return tab;
     };
+    pages.clock = app::clock_page(config.get(), clock_engine.get(), timers.get());
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
+    //     The header's timer pill: its first tick settles what ran out while
+    //     the program was closed, before anything listens.
+    app::install_timer_pill(*window, timers.get());
     app::FirstPaintLog first_paint(window.get(), boot);
     //     Right after the window: the plan proposal store, handed to the
     //     window's planning side.
@@ -926,6 +937,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                          ? "SELFTEST: dictation token not wired"
                      : window->stores().reminder_store != reminders.get() || window->dispatcher().reminders() != reminders.get()
                          ? "SELFTEST: reminder store not wired"
+                     : window->stores().timer_store != timers.get() ? "SELFTEST: timer store not wired"
                      : window->stores().cowork_store != cowork.get() || window->dispatcher().cowork() != cowork.get()
                          ? "SELFTEST: co-work store not wired"
                      : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window->dispatcher().browser())
@@ -1053,6 +1065,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     learned.reset();
     chat.reset();
     set_change_applier(nullptr);
+    gui::clock_capsule::close_all();
     window.reset();
     action_log->flush();
     action_log.reset();
@@ -1075,6 +1088,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     reminder_check.minute_timer().stop();
     reminders->flush();
     reminders.reset();
+    timers->flush();
+    timers.reset();
     cowork->flush();
     cowork.reset();
     focus_profiles->flush();

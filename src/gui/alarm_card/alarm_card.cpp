@@ -95,6 +95,8 @@ void install_sound_player(SoundPlayer p) {
     player() = std::move(p);
 }
 
+void play_sound(const std::string& name, ConfigManager* config) { play(name, config); }
+
 AlarmCard::AlarmCard(const json& alarm, int snooze_minutes, ConfigManager* config, QWidget* parent)
     : QWidget(parent,
               Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::NoDropShadowWindowHint),

@@ -35,6 +35,9 @@ QString time_text(int hh, int mm);
 // sound service is installed nothing plays (logged once).
 using SoundPlayer = std::function<void(const std::string& name, ConfigManager* config)>;
 void install_sound_player(SoundPlayer player);
+// Plays a sound through the installed player (nothing, logged once, when
+// none is installed).  The Clock tab's previews and its bell use it too.
+void play_sound(const std::string& name, ConfigManager* config);
 
 class AlarmCard : public QWidget {
     Q_OBJECT

@@ -592,4 +592,41 @@ void Dashboard::show_learned_today_popup() {
     if (learned_) learned_->show_learned_today_popup();
 }
 
+bool Dashboard::open_clock_tab(const QString& page) {
+    if (!tabs_) return false;
+    int index = -1;
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (tabs_->tabText(i).contains(QStringLiteral("clock"), Qt::CaseInsensitive)) {
+            index = i;
+            break;
+        }
+    if (index < 0) return false;
+    tabs_->setCurrentIndex(index);
+    if (!page.trimmed().isEmpty()) {
+        try {
+            hooks_.show_clock_page(*this, page);
+        } catch (...) {
+            log_caught("open the Clock tab: page");
+        }
+    }
+    show_and_raise();
+    return true;
+}
+
+void Dashboard::on_timer_changed_locally() {
+    try {
+        hooks_.on_timer_changed_locally(*this);
+    } catch (...) {
+        log_caught("local timer change");
+    }
+}
+
+void Dashboard::on_timer_finished(const json& timer) {
+    try {
+        hooks_.on_timer_finished(*this, timer);
+    } catch (...) {
+        log_caught("finished timer");
+    }
+}
+
 }  // namespace orvane::gui::dashboard

@@ -212,6 +212,15 @@ public:
     // Both engines drop their model client (rebuilt at their next call).
     void invalidate_ai_clients();
     void refresh_privacy_status();
+    // Selects the first page whose name holds "clock" (any case), shows its
+    // sub-page ("timers", "stopwatch", "alarms", "reminders") when one is
+    // named, and shows and raises the window, also from the tray.  False
+    // when the window has no Clock page.
+    bool open_clock_tab(const QString& page = {});
+    // A timer changed on this computer / a countdown ran out here: handed
+    // to the hooks the sync and ring sides fill.
+    void on_timer_changed_locally();
+    void on_timer_finished(const json& timer);
 
     void toggle_teleprompter();
     void open_phone_app_card();

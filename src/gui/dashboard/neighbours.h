@@ -11,6 +11,8 @@
 #include <vector>
 #include <string>
 
+#include "core/json.h"
+
 class QVBoxLayout;
 class QWidget;
 
@@ -81,6 +83,12 @@ struct WindowHooks {
     Action toggle_teleprompter;
     Action open_phone_app;
     Action open_features_directory;
+    // Timers: a change made on this computer (sync pushes it and moves the
+    // phone's end-of-timer booking), a countdown that ran out here (the
+    // ring), and the Clock tab's sub-pages by name.
+    Action on_timer_changed_locally;
+    std::function<void(Dashboard&, const json& timer)> on_timer_finished;
+    std::function<bool(Dashboard&, const QString& page)> show_clock_page;
     // Developer actions by name (_dev_force_reflection, ...).
     std::map<std::string, Action> dev_actions;
 };

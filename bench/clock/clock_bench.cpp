@@ -1,0 +1,115 @@
+// The timers' once-a-second work, offscreen, on a real timer store in a
+// temporary folder: the pill's settle over 60 timers with nothing due
+// (target under 0.1 ms, and no file written), and the Clock tab's repaint
+// with 20 running timers (target under 2 ms, and no row built again).
+// Each reports the median and the 95th percentile of 1000 samples.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/clock_engine.h"
+#include "data/timers.h"
+#include "gui/clock_panel/clock_panel.h"
+#include "gui/theme/typography.h"
+
+namespace {
+
+using namespace orvane;
+QTemporaryDir* g_home = nullptr;
+constexpr int kSamples = 1000;
+
+template <class F>
+void sample(benchmark::State& state, F&& once) {
+    std::vector<double> ms;
+    ms.reserve(kSamples);
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            once();
+            const auto t1 = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        double total = 0;
+        for (double v : ms) total += v;
+        state.SetIterationTime(total / 1000.0 / kSamples);
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
+    state.counters["median_ms"] = pct(0.5);
+    state.counters["p95_ms"] = pct(0.95);
+}
+
+void BM_SettleNothingDue(benchmark::State& state) {
+    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
+    TimerStore store(dir.path().toStdString() + "/timers.json");
+    // 60 timers: 10 running countdowns a day long, 5 paused, 5 count-ups,
+    // 40 ended.
+    for (int i = 0; i < 60; ++i) {
+        const bool up = i >= 15 && i < 20;
+        const Timer t = store.start({.mode = up ? "countup" : "countdown", .label = "t", .length_sec = 86400,
+                                     .lane = i});
+        if (i >= 10 && i < 15) store.pause(t.id);
+        if (i >= 20) store.stop(t.id);
+    }
+    store.flush();
+    const auto writes = store.writer().writes();
+    std::size_t changed = 0;
+    sample(state, [&] { changed += store.settle().size(); });
+    store.flush();
+    state.counters["changed"] = static_cast<double>(changed);
+    state.counters["writes"] = static_cast<double>(store.writer().writes() - writes);
+    state.SetLabel("target: < 0.1 ms, no write");
+}
+
+void BM_ClockTabRepaint(benchmark::State& state) {
+    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
+    ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
+    ClockEngine engine(&config);
+    TimerStore store(dir.path().toStdString() + "/timers.json");
+    for (int i = 0; i < 20; ++i)
+        store.start({.mode = i % 4 == 0 ? "countup" : "countdown", .label = "Timer " + std::to_string(i),
+                     .length_sec = 86400});
+    gui::clock_panel::ClockPanel panel(&config, &engine, nullptr, &store);
+    panel.resize(1000, 800);
+    panel.show();
+    QCoreApplication::processEvents();
+    const int built = panel.rows_built();
+    sample(state, [&] { panel.repaint_clocks(); });
+    state.counters["rows_built"] = panel.rows_built() - built;
+    store.flush();
+    state.SetLabel("target: < 2 ms, no row rebuilt");
+}
+
+BENCHMARK(BM_SettleNothingDue)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClockTabRepaint)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    g_home = &home;
+    const QByteArray h = home.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    orvane::gui::theme::typography::load_app_fonts();
+    app.setFont(orvane::gui::theme::typography::app_default_font());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
