@@ -18,6 +18,7 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
+#include "data/synced_lists.h"
 
 namespace orvane {
 
@@ -64,10 +65,7 @@ bool fits(const json& v, Kind k) {
     return false;
 }
 
-json time_value(double d) {
-    if (std::isfinite(d)) return d;
-    return std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf");  // the text form of what JSON cannot hold
-}
+using synced::time_value;
 
 // The typed member of a field, by key.
 template <class R, class F>
@@ -247,25 +245,8 @@ void ReminderStore::load_locked() {
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing) return;
     try {
-        const json data = store_document(file);
-        std::vector<Reminder> list;
-        if (const auto it = data.find("reminders"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("reminders is not a list");
-            for (const json& v : *it) {
-                try {
-                    list.push_back(Reminder::from_dict(v));
-                } catch (const std::exception&) {
-                    log::warning("Reminders: an entry that is not a record was skipped");
-                }
-            }
-        }
-        std::vector<json> tombs;
-        if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("tombstones is not a list");
-            for (const json& t : *it) tombs.push_back(t);
-        }
-        reminders_ = std::move(list);
-        tombstones_ = std::move(tombs);
+        synced::read_lists(store_document(file), "reminders", Reminder::from_dict,
+                           "Reminders: an entry that is not a record was skipped", reminders_, tombstones_);
     } catch (const std::exception& e) {
         log::warningf(kUnreadable, e.what());
         writer_.set_aside_unreadable(std::string(kNotSetAside));
@@ -296,14 +277,9 @@ void ReminderStore::prune_locked() {
 
 std::string ReminderStore::document_text() const {
     std::lock_guard lk(mu_);
-    json doc = json::object();
     json list = json::array();
     for (const Reminder& r : reminders_) list.push_back(r.to_dict());
-    doc["reminders"] = std::move(list);
-    json tombs = json::array();
-    for (const json& t : tombstones_) tombs.push_back(t);
-    doc["tombstones"] = std::move(tombs);
-    return dump(doc, 2, true);
+    return synced::document_text("reminders", std::move(list), tombstones_);
 }
 
 Reminder* ReminderStore::find_locked(std::string_view id) {
@@ -334,17 +310,10 @@ void ReminderStore::save() {
 }
 
 void ReminderStore::record_tombstone_locked(const std::string& id, double deleted_at) {
-    tombstones_.push_back(json{{"id", id}, {"deleted_at", time_value(deleted_at)}});
-    if (tombstones_.size() > REMINDER_MAX_TOMBSTONES)
-        tombstones_.erase(tombstones_.begin(),
-                          tombstones_.begin() + static_cast<std::ptrdiff_t>(tombstones_.size() - REMINDER_MAX_TOMBSTONES));
+    synced::add_tombstone(tombstones_, id, deleted_at, REMINDER_MAX_TOMBSTONES);
 }
 
-bool ReminderStore::drop_tombstones_locked(std::string_view id) {
-    const std::size_t before = tombstones_.size();
-    std::erase_if(tombstones_, [&](const json& t) { return t.is_object() && get_str(t, "id") == id; });
-    return tombstones_.size() != before;
-}
+bool ReminderStore::drop_tombstones_locked(std::string_view id) { return synced::drop_tombstones(tombstones_, id); }
 
 void ReminderStore::record_tombstone(std::string_view id, std::optional<double> deleted_at) {
     std::lock_guard lk(mu_);
@@ -599,8 +568,7 @@ bool ReminderStore::sync_delete(std::string_view raw_id, double deleted_at) {
         const auto it = std::find_if(reminders_.begin(), reminders_.end(), [&](const Reminder& r) { return r.id == id; });
         const bool removed = it != reminders_.end();
         if (removed) reminders_.erase(it);
-        const bool known = std::any_of(tombstones_.begin(), tombstones_.end(),
-                                       [&](const json& t) { return t.is_object() && get_str(t, "id") == id; });
+        const bool known = synced::has_tombstone(tombstones_, id);
         if (!known) record_tombstone_locked(id, when);
         if (!removed && known) return false;
         save_locked(fx);

@@ -17,6 +17,7 @@
 #include "core/store_files.h"
 #include "core/sync_clock.h"
 #include "core/text.h"
+#include "data/synced_lists.h"
 
 namespace orvane {
 
@@ -41,10 +42,7 @@ bool fits(const json& v, Kind k) {
     return false;
 }
 
-json time_value(double d) {
-    if (std::isfinite(d)) return d;
-    return std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf");  // the text form of what JSON cannot hold
-}
+using synced::time_value;
 
 // A number read the way a real conversion reads it: numbers, and texts that
 // hold one; nothing for anything else.
@@ -226,25 +224,8 @@ void TimerStore::load_locked() {
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing) return;
     try {
-        const json data = store_document(file);
-        std::vector<Timer> list;
-        if (const auto it = data.find("timers"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("timers is not a list");
-            for (const json& v : *it) {
-                try {
-                    list.push_back(Timer::from_dict(v));
-                } catch (const std::exception&) {
-                    log::warning("Timers: an entry that is not a record was skipped");
-                }
-            }
-        }
-        std::vector<json> tombs;
-        if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("tombstones is not a list");
-            for (const json& t : *it) tombs.push_back(t);
-        }
-        timers_ = std::move(list);
-        tombstones_ = std::move(tombs);
+        synced::read_lists(store_document(file), "timers", Timer::from_dict,
+                           "Timers: an entry that is not a record was skipped", timers_, tombstones_);
     } catch (const std::exception& e) {
         log::warningf(kUnreadable, e.what());
         writer_.set_aside_unreadable(std::string(kNotSetAside));
@@ -270,14 +251,9 @@ void TimerStore::prune_locked() {
 
 std::string TimerStore::document_text() const {
     std::lock_guard lk(mu_);
-    json doc = json::object();
     json list = json::array();
     for (const Timer& t : timers_) list.push_back(t.to_dict());
-    doc["timers"] = std::move(list);
-    json tombs = json::array();
-    for (const json& t : tombstones_) tombs.push_back(t);
-    doc["tombstones"] = std::move(tombs);
-    return dump(doc, 2, true);
+    return synced::document_text("timers", std::move(list), tombstones_);
 }
 
 Timer* TimerStore::find_locked(std::string_view id) {
@@ -308,17 +284,10 @@ void TimerStore::save() {
 }
 
 void TimerStore::record_tombstone_locked(const std::string& id, double deleted_at) {
-    tombstones_.push_back(json{{"id", id}, {"deleted_at", time_value(deleted_at)}});
-    if (tombstones_.size() > MAX_TOMBSTONES)
-        tombstones_.erase(tombstones_.begin(),
-                          tombstones_.begin() + static_cast<std::ptrdiff_t>(tombstones_.size() - MAX_TOMBSTONES));
+    synced::add_tombstone(tombstones_, id, deleted_at, MAX_TOMBSTONES);
 }
 
-bool TimerStore::drop_tombstones_locked(std::string_view id) {
-    const std::size_t before = tombstones_.size();
-    std::erase_if(tombstones_, [&](const json& t) { return t.is_object() && get_str(t, "id") == id; });
-    return tombstones_.size() != before;
-}
+bool TimerStore::drop_tombstones_locked(std::string_view id) { return synced::drop_tombstones(tombstones_, id); }
 
 void TimerStore::record_tombstone(std::string_view id, std::optional<double> deleted_at) {
     std::lock_guard lk(mu_);
@@ -617,8 +586,7 @@ bool TimerStore::sync_delete(std::string_view raw_id, double deleted_at) {
         const auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == id; });
         const bool removed = it != timers_.end();
         if (removed) timers_.erase(it);
-        const bool known = std::any_of(tombstones_.begin(), tombstones_.end(),
-                                       [&](const json& t) { return t.is_object() && get_str(t, "id") == id; });
+        const bool known = synced::has_tombstone(tombstones_, id);
         if (!known) record_tombstone_locked(id, when);
         if (!removed && known) return false;
         save_locked(fx);
