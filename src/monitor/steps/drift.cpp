@@ -181,6 +181,7 @@ struct DriftJudge::Judged {
     std::string source;
     bool ai_quiet = false;
     std::optional<bool> busy;  // asked once, when first needed
+    std::string hold;          // what holds a nudge back this tick, if anything
     double decided_at = 0.0;   // when the nudge decision was taken
     bool nudged = false;
 };
@@ -193,12 +194,31 @@ std::optional<std::string> DriftJudge::last_classification() const {
     return out;
 }
 
+void DriftJudge::note_hold(const std::string& reason) {
+    if (reason == hold_logged_) return;
+    if (!hold_logged_.empty()) log::infof("nudges no longer held back: %s", hold_logged_);
+    if (!reason.empty()) log::infof("nudges held back: %s", reason);
+    hold_logged_ = reason;
+}
+
 void DriftJudge::remember_classification(const std::optional<std::string>& state) {
     host_.update_state([&](MonitorAppState& s) { s.last_classification = state; });
 }
 
 void DriftJudge::judge(const json& context, const DailyMission& mission, double interval) {
     Judged j;
+    // Whatever way the judgement ends, the log learns whether a hold began
+    // or ended on this tick.
+    struct HoldNote {
+        DriftJudge& judge;
+        const Judged& judged;
+        ~HoldNote() {
+            try {
+                judge.note_hold(judged.hold);
+            } catch (...) {
+            }
+        }
+    } hold_note{*this, j};
     j.app_raw = trim(get_str(context, "app"));
     j.app = to_lower_ascii(j.app_raw);
     j.title = get_str(context, "window_title");
@@ -325,6 +345,7 @@ void DriftJudge::read_screen_when_unclear(const json& context, const json& missi
 void DriftJudge::accept_goal_work(const json& context, Judged& j) {
     const bool drifting = j.state == states::PROBABLY_DISTRACTED || j.state == states::DISTRACTED;
     if (!drifting || !ask(hooks_.goal_work, context)) return;
+    j.hold = "goal work";
     j.state = states::PROBABLY_ON_TASK;
     j.reason = trim_bars(j.reason + " | goal work");
 }
@@ -410,6 +431,8 @@ bool DriftJudge::nudge_due(const json& context, const DailyMission& mission, Jud
     }
     const bool pending_release = distracted && !pending_app.empty() && pending_app == j.app;
 
+    if (busy_hold) j.hold = "busy waiting (a build or a download is running)";
+    else if (intent_hold) j.hold = "the person said they meant to be here";
     j.decided_at = now();
     return (transition || pending_release) && !mission_is_done(mission) && !is_done_for_day(config) &&
            !busy_hold && !intent_hold && !stale && !(j.ai_quiet && !blocked) && (j.decided_at - last_nudge) > gap;
@@ -417,9 +440,10 @@ bool DriftJudge::nudge_due(const json& context, const DailyMission& mission, Jud
 
 // A soft nudge waits for a pause in a game; a block never waits here.
 void DriftJudge::hold_for_game_or_raise(const json& context, const DailyMission& mission, Judged& j) {
-    if (j.state != states::BLOCKED_ACTIVITY && immersion_should_hold(context))
+    if (j.state != states::BLOCKED_ACTIVITY && immersion_should_hold(context)) {
         start_immersion_hold(j.app, j.decided_at);
-    else
+        j.hold = "waiting for a good moment (immersed in " + j.app + ")";
+    } else
         j.nudged = raise(context, mission, j);
 }
 

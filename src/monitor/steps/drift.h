@@ -178,6 +178,9 @@ private:
     void log_activity_event(const Judged& j);
     void day_prompts(const json& context, const DailyMission& mission, const Judged& j);
     void remember_classification(const std::optional<std::string>& state);
+    // Logs the start and the end of a hold on nudges (a reason, or empty
+    // for none this tick), never a window title.
+    void note_hold(const std::string& reason);
 
     // The stages of raising a nudge, in the order raise() runs them.
     bool raise(const json& context, const DailyMission& mission, Judged& j);
@@ -204,6 +207,7 @@ private:
     block_step::BlockSteps& blocks_;
     DriftHooks hooks_;
     mission_nudge::AutoComplete auto_complete_;  // monitor thread only
+    std::string hold_logged_;                    // monitor thread only
 
     mutable std::mutex mu_;  // the stamps below
     double last_nudge_at_ = 0.0;

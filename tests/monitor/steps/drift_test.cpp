@@ -660,6 +660,46 @@ TEST_F(Drift, GoalWorkBusyWaitingAndIntent) {
     }
 }
 
+// A hold on nudges is logged once when it begins and once when it ends,
+// with its reason and never the window's title.
+TEST_F(Drift, HoldsAreLoggedWhenTheyBeginAndEnd) {
+    bool busy = false, goal = false;
+    auto& h = program.drift->hooks();
+    h.busy_waiting = [&] { return busy; };
+    h.goal_work = [&](const json&) { return goal; };
+    judge(states::ON_TASK);
+    busy = true;
+    for (int i = 0; i < 3; ++i) judge(states::DISTRACTED, 10, "chrome.exe", "Secret plans");
+    EXPECT_EQ(nudges(), 0);
+    EXPECT_EQ(logged.count("nudges held back: busy waiting"), 1);
+    EXPECT_EQ(logged.count("nudges no longer held back"), 0);
+    busy = false;
+    goal = true;  // the hold changes its reason: one end, one start
+    judge(states::DISTRACTED, 10, "chrome.exe", "Secret plans");
+    EXPECT_EQ(logged.count("nudges no longer held back: busy waiting"), 1);
+    EXPECT_EQ(logged.count("nudges held back: goal work"), 1);
+    goal = false;
+    judge(states::ON_TASK, 10, "code.exe", "Secret plans");
+    judge(states::ON_TASK, 10, "code.exe", "Secret plans");
+    EXPECT_EQ(logged.count("nudges no longer held back: goal work"), 1);
+    EXPECT_EQ(logged.count("nudges held back"), 2);
+    EXPECT_EQ(logged.count("Secret plans"), 0);
+
+    // A game holds until a good moment; the release ends the hold.
+    presence->set_idle(0.5);
+    judge(states::ON_TASK, 10, "game.exe", "Arena");
+    presence->show("game.exe", "Arena", true);
+    next = ClassificationResult::make(states::DISTRACTED, 0.9, "a game");
+    clock.advance(10);
+    monitor->tick();
+    EXPECT_EQ(logged.count("nudges held back: waiting for a good moment (immersed in game.exe)"), 1);
+    presence->set_idle(2.5);
+    clock.advance(100);
+    monitor->tick();
+    EXPECT_EQ(nudges(), 1);
+    EXPECT_EQ(logged.count("nudges no longer held back: waiting for a good moment"), 1);
+}
+
 // The program's own holds: the goal words, the process table and the
 // productive lists reach the judgement.
 TEST(DriftProgramHolds, GoalWorkAndABuildHoldTheNudge) {
