@@ -4,13 +4,14 @@
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
-#include <mutex>
+#include <optional>
 #include <set>
 
 #include "ai/ai_state.h"
 #include "ai/custom_instructions.h"
 #include "core/config_manager.h"
 #include "core/emoji.h"
+#include "core/onboarding_questions.h"
 #include "core/prose.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -20,31 +21,25 @@ namespace orvane::ai::goal_draft {
 
 namespace {
 
-std::mutex g_choices_mu;
-QuestionChoices g_choices;
-
-// Where each answer is read back from the profile: a profile field, a
-// custom-instructions stanza, or (empty) the instructions' free text.
+// Where an answer is read back from the profile, by the bank's target: a
+// profile field (a list field joined with ", "), a custom-instructions
+// stanza, or the instructions' free text.
 struct Source {
-    const char* field;
-    const char* stanza;
+    std::string field;
+    std::string stanza;
+    bool list = false;
+    bool free_text = false;
 };
-const std::vector<std::pair<std::string, Source>>& sources() {
-    static const std::vector<std::pair<std::string, Source>> s = {
-        {"current_project", {"computer_goals", nullptr}},
-        {"why_it_matters", {"long_term_goals", nullptr}},
-        {"work_type", {"primary_purpose", nullptr}},
-        {"distracting_apps", {"distracting_apps", nullptr}},
-        {"role", {nullptr, "Role"}},
-        {"focused_hours_per_day", {nullptr, "Realistic focused hours per day"}},
-        {"best_work_time", {nullptr, "Best work window"}},
-        {"start_or_stop_struggle", {nullptr, "Hardest part of the work day"}},
-        {"drift_time", {nullptr, "Usual drift time"}},
-        {"websites_use_less", {nullptr, "Websites the user wants to use less"}},
-        {"refocus_strategy", {nullptr, "How the user refocuses"}},
-        {"custom_instructions", {nullptr, nullptr}},
-    };
-    return s;
+std::optional<Source> source_of(const std::string& key) {
+    const auto it = onboarding::QUESTIONS.find(key);
+    if (it == onboarding::QUESTIONS.end()) return std::nullopt;
+    const std::vector<std::string>& t = it->second.target;
+    if (t.size() < 2) return std::nullopt;
+    if (t[0] == "profile" && t[1] == "user_custom_instructions") return Source{.free_text = true};
+    if (t[0] == "profile") return Source{.field = t[1]};
+    if (t[0] == "profile_list") return Source{.field = t[1], .list = true};
+    if (t[0] == "custom_instr") return Source{.stanza = t[1]};
+    return std::nullopt;
 }
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -87,11 +82,6 @@ json raw(const ConfigManager& config, const orvane::settings::Entry& e) {
 }
 
 }  // namespace
-
-void set_question_choices(QuestionChoices choices) {
-    std::lock_guard lock(g_choices_mu);
-    g_choices = std::move(choices);
-}
 
 std::string one_line(const json& value) {
     if (value.is_null() || value.is_object() || value.is_array()) return {};
@@ -143,24 +133,23 @@ json answers_from_profile(const json& profile, const std::vector<std::string>& k
     const json ci = profile.value("user_custom_instructions", json());
     const std::string instructions = ci.is_string() ? ci.get<std::string>() : std::string();
     for (const auto& key : keys) {
-        const auto it = std::find_if(sources().begin(), sources().end(), [&](const auto& p) { return p.first == key; });
-        if (it == sources().end()) continue;
-        const Source& src = it->second;
+        const std::optional<Source> src = source_of(key);
+        if (!src) continue;
         std::string text;
-        if (key == "distracting_apps") {
-            const json v = profile.value(src.field, json());
+        if (src->list) {
+            const json v = profile.value(src->field, json());
             if (v.is_array()) {
                 std::vector<std::string> items;
                 for (const auto& i : v)
                     if (const std::string one = one_line(i); !one.empty()) items.push_back(one);
                 for (std::size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
             } else {
-                text = answer_text(profile, src.field);
+                text = answer_text(profile, src->field.c_str());
             }
-        } else if (src.field) {
-            text = answer_text(profile, src.field);
-        } else if (src.stanza) {
-            text = trim(custom_instructions::stanza(instructions, src.stanza));
+        } else if (!src->field.empty()) {
+            text = answer_text(profile, src->field.c_str());
+        } else if (!src->stanza.empty()) {
+            text = trim(custom_instructions::stanza(instructions, src->stanza));
         } else {
             text = trim(custom_instructions::free_text(instructions));
         }
@@ -171,15 +160,13 @@ json answers_from_profile(const json& profile, const std::vector<std::string>& k
 
 std::string in_words(const std::string& key, const json& value) {
     const std::string text = value.is_string() ? value.get<std::string>() : one_line(value);
-    QuestionChoices choices;
-    {
-        std::lock_guard lock(g_choices_mu);
-        choices = g_choices;
-    }
-    if (!choices) return text;
+    const auto it = onboarding::QUESTIONS.find(key);
+    if (it == onboarding::QUESTIONS.end()) return text;
+    const std::string& type = it->second.type;
+    if (type != onboarding::TYPE_CHIPS && type != onboarding::TYPE_MULTICHIPS) return text;
     const std::string wanted = trim(text);
-    for (const auto& [stored, label] : choices(key))
-        if (stored == wanted) return label;
+    for (const onboarding::Option& o : it->second.options)
+        if ((o.value.is_string() ? o.value.get<std::string>() : one_line(o.value)) == wanted) return o.label;
     return text;
 }
 

@@ -68,13 +68,6 @@ inline constexpr const char* OFFER_TIP =
     "Writes a first set of goals from what you said in setup. You can change any of them after.";
 inline constexpr const char* BUSY_LINE = "Drafting your goals from what you told me.";
 
-// The onboarding question bank as the drafts read it: for a question
-// answered by picking one choice, its (stored value, label) pairs; none for
-// any other question.  The onboarding installs it; until then no question
-// has choices and every value passes unchanged.  Any thread may read it.
-using QuestionChoices = std::function<std::vector<std::pair<std::string, std::string>>(std::string_view key)>;
-void set_question_choices(QuestionChoices choices);
-
 // A value as one line of text: a mapping or list reads as empty, null too;
 // anything else as text with white space runs made one space, stripped.
 std::string one_line(const json& value);
@@ -88,8 +81,9 @@ std::string clean_title(const json& value, std::size_t limit = TITLE_CHARS);
 // The answers given, keyed by answer key (only non-empty ones).  `profile`
 // is the profile record's mapping; null or anything else: nothing.
 json answers_from_profile(const json& profile, const std::vector<std::string>& keys = DRAFT_FIELDS);
-// The answer as the person saw it: a choice's label rather than its stored
-// value, else the value as text.
+// The answer as the person saw it: for a question answered by picking a
+// choice, the choice's label as the setup's question bank has it, rather
+// than its stored value; else the value as text.
 std::string in_words(const std::string& key, const json& value);
 
 // Whether the privacy mode is fully local; no configuration or a mode that

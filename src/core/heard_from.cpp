@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/onboarding_questions.h"
 #include "core/settings.h"
 #include "core/text.h"
 
@@ -21,9 +22,21 @@ std::string text_of(const json& profile, const char* key) {
 
 }  // namespace
 
+const std::vector<std::string>& sources() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> out;
+        const auto it = onboarding::QUESTIONS.find("heard_from");
+        if (it == onboarding::QUESTIONS.end()) return out;
+        for (const onboarding::Option& o : it->second.options)
+            if (o.value.is_string()) out.push_back(o.value.get<std::string>());
+        return out;
+    }();
+    return list;
+}
+
 std::pair<std::string, std::string> answer(const json& profile) {
     const std::string source = text_of(profile, "heard_from");
-    if (std::find_if(SOURCES.begin(), SOURCES.end(), [&](const char* s) { return source == s; }) == SOURCES.end())
+    if (std::find(sources().begin(), sources().end(), source) == sources().end())
         return {};
     std::string detail = text_of(profile, "heard_from_detail");
     const QList<uint> points = QString::fromStdString(detail).toUcs4();

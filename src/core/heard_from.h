@@ -4,10 +4,10 @@
 // drive it belong to the start-up.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/auth_client.h"
 #include "core/json.h"
@@ -18,8 +18,9 @@ class ConfigManager;
 
 namespace orvane::heard_from {
 
-inline constexpr std::array<const char*, 10> SOURCES = {
-    "reddit", "x", "tiktok", "instagram", "youtube", "search", "chrome_store", "product_hunt", "friend", "other"};
+// The ten sources the backend accepts: the stored values of the setup's
+// heard_from question, in its order.
+const std::vector<std::string>& sources();
 inline constexpr char STATE_KEY[] = "heard_from_sent_at";
 inline constexpr int DETAIL_MAX = 200;
 inline constexpr int AFTER_ONBOARDING_DELAY_MS = 20000;
@@ -31,7 +32,7 @@ inline constexpr char INSECURE_BACKEND[] = "insecure_backend";
 
 // (source, detail) from the profile's heard_from and heard_from_detail,
 // trimmed, the detail cut to DETAIL_MAX characters; two empty texts for a
-// source not in SOURCES or no profile.  The detail is the person's own
+// source not in sources() or no profile.  The detail is the person's own
 // words: it is never logged.
 std::pair<std::string, std::string> answer(const json& profile);
 

@@ -224,16 +224,13 @@ TEST(GoalDraft, AnswersAreReadBackFromTheProfile) {
               (json{{"current_project", "Ship the runner app"}, {"role", "Founder"}, {"work_type", "Design"}}));
     EXPECT_EQ(answers_from_profile(nullptr), json::object());
 
-    EXPECT_EQ(in_words("best_work_time", json("early_morning")), "early_morning");
-    set_question_choices([](std::string_view key) {
-        std::vector<std::pair<std::string, std::string>> none;
-        if (key != "best_work_time") return none;
-        return std::vector<std::pair<std::string, std::string>>{{"early_morning", "Early morning"}};
-    });
+    // A choice reads back in the words of the setup's question bank; a
+    // value that is no choice, or a question without choices, passes as is.
     EXPECT_EQ(in_words("best_work_time", json(" early_morning ")), "Early morning");
+    EXPECT_EQ(in_words("drift_time", json("midday")), "Midday / lunchtime");
     EXPECT_EQ(in_words("best_work_time", json("late")), "late");
     EXPECT_EQ(in_words("role", json("early_morning")), "early_morning");
-    set_question_choices({});
+    EXPECT_EQ(in_words("focused_hours_per_day", json(4)), "4");
 }
 
 // ------------------------------------------------------------ writing
