@@ -1,9 +1,15 @@
 // What the screenshot programs share: running the events for a while, and
 // writing PNGs of windows, widgets or screen areas into the screenshot
 // folder (ORVANE_SCREENSHOT_DIR, else ./screenshots), counting failures.
+// A window is grabbed once its animations have ended and its picture holds
+// still; a picture identical to one this program already wrote is not
+// written again.
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
+#include <QFile>
+#include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,6 +19,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "fakes/x11_session.h"
@@ -46,8 +53,27 @@ inline void open_folder() {
     QDir().mkpath(out_dir());
 }
 
+// The pictures written so far, by content, with their names.
+inline std::map<qint64, std::vector<std::pair<QImage, QString>>>& written() {
+    static std::map<qint64, std::vector<std::pair<QImage, QString>>> seen;
+    return seen;
+}
+
 inline void save_pixmap(const QPixmap& pic, const QString& name) {
     const QString file = QStringLiteral("%1/%2.png").arg(out_dir(), name);
+    if (!pic.isNull()) {
+        const QImage image = pic.toImage();
+        auto& same_size = written()[(qint64(image.width()) << 32) | image.height()];
+        for (const auto& [earlier, earlier_name] : same_size) {
+            if (earlier == image) {
+                std::printf("%s is the same picture as %s: not written again\n", qPrintable(name),
+                            qPrintable(earlier_name));
+                QFile::remove(file);  // a copy from an earlier run
+                return;
+            }
+        }
+        same_size.emplace_back(image, name);
+    }
     if (pic.isNull() || !pic.save(file)) {
         std::printf("could not save %s\n", qPrintable(file));
         ++failures();
@@ -83,10 +109,39 @@ inline int finish(const char* what) {
     return failures() == 0 ? 0 : 1;
 }
 
+// Whether an animation owned by the widget or its children still runs.
+inline bool animating(const QWidget* w) {
+    for (const QAbstractAnimation* a : w->findChildren<QAbstractAnimation*>())
+        if (a->state() == QAbstractAnimation::Running) return true;
+    return false;
+}
+
+// Runs the events until the widget's animations have ended and two
+// pictures of it taken 120 ms apart are the same (at most `max_ms`), so an
+// entrance or a fade is never caught half-way.
+inline void settle_still(QWidget* w, int max_ms = 2500) {
+    QElapsedTimer t;
+    t.start();
+    QImage before;
+    while (w && t.elapsed() < max_ms) {
+        settle(120);
+        if (!w || animating(w)) continue;
+        const QImage now = w->grab().toImage();
+        if (!before.isNull() && now == before) return;
+        before = now;
+    }
+}
+
 // A top-level window with its frame, as the screen shows it.
-inline void save_window(QWidget* w, const QString& name) { save_area(w->frameGeometry(), name); }
+inline void save_window(QWidget* w, const QString& name) {
+    settle_still(w);
+    save_area(w->frameGeometry(), name);
+}
 
 // A widget rendered on its own (no screen needed).
-inline void save_widget(QWidget* w, const QString& name) { save_pixmap(w->grab(), name); }
+inline void save_widget(QWidget* w, const QString& name) {
+    settle_still(w);
+    save_pixmap(w->grab(), name);
+}
 
 }  // namespace orvane::test::shots

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "fakes/private_home.h"
+#include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/alarm_card/alarm_card.h"
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     gui::theme::typography::load_app_fonts();
     app.setFont(gui::theme::typography::app_default_font());
     if (want_shots) {
+        ConfigManager config(home.path().toStdString() + "/config.json");
+        test::shots::product_look(app, config);
         shots();
         return test::shots::finish("alarm card");
     }

@@ -23,6 +23,7 @@
 #include "gui/theme/look_settings.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
+#include "gui/theme/stylesheets.h"
 #include "gui/theme/typography.h"
 
 using namespace orvane;
@@ -144,6 +145,7 @@ void shots(ConfigManager& config) {
     for (const char* accent : {"teal", "rose"}) {
         gui::theme::look::set_ui_palette(&config, QString::fromLatin1(accent));
         gui::theme::palettes::apply(&config);
+        gui::theme::stylesheets::compose_app_stylesheet(&config);
         const QString suffix = std::strcmp(accent, "teal") == 0 ? QString() : QStringLiteral("-rose");
         const auto one = [&](const char* m, const char* position, const QString& name, bool centre) {
             config.set({"chat_widget", "mode"}, m);

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "fakes/private_home.h"
+#include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/companion/day_seams.h"
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
     shots::open_folder();
 
     QApplication app(argc, argv);
-    theme::typography::load_app_fonts();
-    app.setFont(theme::typography::app_default_font());
+    ConfigManager config(home.path().toStdString() + "/config.json");
+    shots::product_look(app, config);
     QMainWindow window;
     window.resize(900, 660);
     window.show();

@@ -20,6 +20,7 @@
 #include "core/config_manager.h"
 #include "data/mission_store.h"
 #include "fakes/scripted_engine.h"
+#include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
@@ -51,11 +52,10 @@ int main(int argc, char** argv) {
     open_folder();
 
     QApplication app(argc, argv);
-    theme::typography::load_app_fonts();
-    app.setFont(theme::typography::app_default_font());
     theme::motion::set_reduce_motion(true);
     const std::string root = home.path().toStdString();
     ConfigManager config(root + "/config.json");
+    product_look(app, config);
     MissionStore missions(root + "/data/missions.json");
     ai::ProfileStore profiles(root + "/data/profile.json");
 

@@ -12,6 +12,7 @@
 
 #include "core/config_manager.h"
 #include "fakes/private_home.h"
+#include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/shortcuts/cheat_sheet.h"
@@ -38,9 +39,8 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     open_folder();
     QApplication app(argc, argv);
-    theme::typography::load_app_fonts();
-    app.setFont(theme::typography::app_default_font());
     ConfigManager config(home.path().toStdString() + "/config.json");
+    test::shots::product_look(app, config);
     os::fake::FakeHotkeys fake;
     shortcuts::HotkeyManager manager(&config, &fake);
     manager.register_hotkey("text_transform_hotkey", "<ctrl>+<alt>+x", [] {});

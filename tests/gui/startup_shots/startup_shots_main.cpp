@@ -14,6 +14,7 @@
 #include "core/config_manager.h"
 #include "core/launch_mode.h"
 #include "fakes/private_home.h"
+#include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/startup_appearance/daily_asks.h"
@@ -58,9 +59,8 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     open_folder();
     QApplication app(argc, argv);
-    gui::theme::typography::load_app_fonts();
-    app.setFont(gui::theme::typography::app_default_font());
     ConfigManager config(home.path().toStdString() + "/config.json");
+    product_look(app, config);
 
     // The hello of a start in hello mode (nothing full screen in front).
     gui::surfaces::DesktopCapsule* hello = nullptr;

@@ -14,8 +14,10 @@
 #include <cstdlib>
 
 #include "fakes/private_home.h"
+#include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "core/config_manager.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/theme/typography.h"
 
@@ -66,13 +68,11 @@ int main(int argc, char** argv) {
         return 77;
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const char* out_env = std::getenv("ORVANE_SCREENSHOT_DIR");
-    const QString out = out_env && *out_env ? QString::fromUtf8(out_env) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    test::shots::open_folder();
 
     QApplication app(argc, argv);
-    gui::theme::typography::load_app_fonts();
-    app.setFont(gui::theme::typography::app_default_font());
+    ConfigManager config(home.path().toStdString() + "/config.json");
+    test::shots::product_look(app, config);
     const ReplyReader engine = [](const json&) { return std::optional<json>(); };
     const QString drift = QStringLiteral("You planned the quarterly report this morning. Steam has been up for 42 "
                                          "minutes. Back to the charts?");
@@ -102,7 +102,6 @@ int main(int argc, char** argv) {
          [](OverlayWindow& c) { c.toggle_reason_row(0); }},
     };
 
-    int failures = 0;
     for (const QSize size : {QSize(1920, 1080), QSize(1366, 720)}) {
         for (const auto& shot : shots) {
             const bool laptop = size.width() != 1920;
@@ -116,20 +115,14 @@ int main(int argc, char** argv) {
                 shot.after(*card);
                 settle(300);
             }
-            const QRect area = card->geometry();
-            const QPixmap pic = card->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-            const QString file = QStringLiteral("%1/nudge-%2-%3x%4.png")
-                                     .arg(out, QString::fromLatin1(shot.name))
-                                     .arg(size.width())
-                                     .arg(size.height());
-            if (pic.isNull() || !pic.save(file)) {
-                std::printf("could not save %s\n", qPrintable(file));
-                ++failures;
-            }
+            // A card that looks the same at both sizes is written once.
+            test::shots::save_window(card, QStringLiteral("nudge-%1-%2x%3")
+                                               .arg(QString::fromLatin1(shot.name))
+                                               .arg(size.width())
+                                               .arg(size.height()));
             delete card.data();
             settle(100);
         }
     }
-    std::printf("nudge screenshots in %s\n", qPrintable(out));
-    return failures == 0 ? 0 : 1;
+    return test::shots::finish("nudge");
 }

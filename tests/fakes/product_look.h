@@ -1,0 +1,22 @@
+// The program's own look for a screenshot program: its fonts, the accent
+// and the application stylesheet composed from the configuration, as the
+// start-up applies them before the first window.
+#pragma once
+
+#include <QApplication>
+
+#include "core/config_manager.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/stylesheets.h"
+#include "gui/theme/typography.h"
+
+namespace orvane::test::shots {
+
+inline void product_look(QApplication& app, ConfigManager& config) {
+    gui::theme::typography::load_app_fonts();
+    app.setFont(gui::theme::typography::app_default_font());
+    gui::theme::palettes::apply(&config);
+    gui::theme::stylesheets::compose_app_stylesheet(&config, &app);
+}
+
+}  // namespace orvane::test::shots
