@@ -137,7 +137,7 @@ TEST_F(ThemeTest, WidgetSheetsAreRecolouredButSwatchesKeepTheirColour) {
 }
 
 TEST(Tokens, ColourMapKeysAndLookups) {
-    EXPECT_EQ(COLORS().size(), 34u);
+    EXPECT_EQ(COLORS().size(), 35u);  // with text.disabled
     EXPECT_EQ(COLORS().keys().front(), "brand.teal");
     EXPECT_EQ(COLORS().keys().back(), "semantic.info");
     EXPECT_TRUE(active().contains("panel.row"));

@@ -519,6 +519,7 @@ bool OverlayWindow::is_block_warning() const {
 }
 
 QPushButton* OverlayWindow::make_button(const QString& text, const QString& bg, const QString& fg, bool small) {
+    const bool on_accent = bg.compare(theme::BRAND_TEAL(), Qt::CaseInsensitive) == 0;
     auto* b = new QPushButton(text);
     b->setCursor(Qt::PointingHandCursor);
     theme::palettes::set_stylesheet(b, 
@@ -526,7 +527,7 @@ QPushButton* OverlayWindow::make_button(const QString& text, const QString& bg, 
                        "font-size: %5px; font-weight: 600; min-width: %6px; min-height: %7px; }"
                        "QPushButton:hover { background: %8; }"
                        "QPushButton:pressed { background: %1; padding-top: %9px; padding-bottom: %10px; }"
-                       "QPushButton:disabled { color: rgba(255, 255, 255, 0.45); }")
+                       "QPushButton:disabled { color: %11; }")
             .arg(bg, fg)
             .arg(theme::RADIUS_SM)
             .arg(small ? QStringLiteral("6px 12px") : QStringLiteral("8px 14px"))
@@ -535,7 +536,10 @@ QPushButton* OverlayWindow::make_button(const QString& text, const QString& bg, 
             .arg(small ? 28 : 32)
             .arg(hover_of(bg))
             .arg(small ? 9 : 11)
-            .arg(small ? 7 : 9));
+            .arg(small ? 7 : 9)
+            // On the accent fill (the primary while it is locked) the text
+            // keeps the dark ink: a light disabled text there cannot be read.
+            .arg(on_accent ? fg : QStringLiteral("rgba(255, 255, 255, 0.45)")));
     b->setFont(pixel_font(small ? 12 : 13, 600));
     return b;
 }
@@ -544,7 +548,13 @@ QPushButton* OverlayWindow::add_numbered(QPushButton* b) {
     numbered_.push_back(b);
     auto* number = new QLabel(QString::number(numbered_.size()), b);
     number->setFont(pixel_font(10, 700));
-    theme::palettes::set_stylesheet(number, QStringLiteral("color: rgba(255, 255, 255, 0.32); background: transparent;"));
+    // On the accent fill the number takes the button's dark ink; elsewhere a
+    // quiet light grey.
+    const bool on_accent = b->objectName() == QLatin1String("nudgePrimary");
+    theme::palettes::set_stylesheet(
+        number, QStringLiteral("color: %1; background: transparent;")
+                    .arg(on_accent ? QString::fromLatin1(theme::TEXT_ON_BRAND)
+                                   : QStringLiteral("rgba(255, 255, 255, 0.50)")));
     number->setAttribute(Qt::WA_TransparentForMouseEvents);
     number->move(7, 5);
     number->adjustSize();

@@ -87,19 +87,19 @@ QString global_primitives() {
                               "min-height: 22px"});
     r << rule("QPushButton:hover", {"background-color: " + c("brand.teal-hover")});
     r << rule("QPushButton:pressed", {"background-color: " + c("brand.teal-press"), kPressedShift});
-    r << rule("QPushButton:disabled", {"background-color: " + c("bg.card-hover"), "color: " + c("text.faint")});
+    r << rule("QPushButton:disabled", {"background-color: " + c("bg.card-hover"), "color: " + c("text.disabled")});
     r << rule("QPushButton[secondary=\"true\"]", {"background-color: transparent", "color: " + c("text.secondary"),
                                                   "border: 1px solid " + c("border.default")});
     r << rule("QPushButton[secondary=\"true\"]:hover", {"color: " + c("text.brand"), "border: 1px solid " + c("border.brand"),
                                                         "background-color: rgba(24, 200, 200, 0.04)"});
     r << rule("QPushButton[secondary=\"true\"]:pressed", {"background-color: rgba(24, 200, 200, 0.10)", kPressedShift});
-    r << rule("QPushButton[secondary=\"true\"]:disabled", {"color: " + c("text.faint"), "border-color: " + c("border.subtle")});
+    r << rule("QPushButton[secondary=\"true\"]:disabled", {"color: " + c("text.disabled"), "border-color: " + c("border.subtle")});
     r << rule("QPushButton[danger=\"true\"]", {"background-color: transparent", "color: " + c("semantic.error"),
                                                "border: 1px solid rgba(255, 107, 107, 0.40)"});
     r << rule("QPushButton[danger=\"true\"]:hover",
               {"background-color: rgba(255, 107, 107, 0.10)", "border: 1px solid " + c("semantic.error")});
     r << rule("QPushButton[danger=\"true\"]:pressed", {"background-color: rgba(255, 107, 107, 0.18)", kPressedShift});
-    r << rule("QPushButton[danger=\"true\"]:disabled", {"color: " + c("text.faint"), "border-color: " + c("border.subtle")});
+    r << rule("QPushButton[danger=\"true\"]:disabled", {"color: " + c("text.disabled"), "border-color: " + c("border.subtle")});
     r << rule("QListWidget", {"background-color: " + c("bg.card"), "color: " + c("text.primary"),
                               "border: 1px solid " + c("border.subtle"), "border-radius: 12px", "padding: 4px",
                               "outline: none", "font-size: 14px"});
@@ -187,7 +187,7 @@ QString primary_button(const QString& name) {
                   "letter-spacing: 0.1px", "min-height: 22px"});
     r << rule(b + ":hover", {"background-color: " + c("brand.teal-hover")});
     r << rule(b + ":pressed", {"background-color: " + c("brand.teal-press"), kPressedShift});
-    r << rule(b + ":disabled", {"background-color: " + c("bg.card-hover"), "color: " + c("text.faint")});
+    r << rule(b + ":disabled", {"background-color: " + c("bg.card-hover"), "color: " + c("text.disabled")});
     return r.join(QLatin1Char('\n'));
 }
 
@@ -200,7 +200,7 @@ QString secondary_button(const QString& name) {
     r << rule(b + ":hover", {"color: " + c("text.brand"), "border: 1px solid " + c("border.brand"),
                              "background-color: rgba(24, 200, 200, 0.04)"});
     r << rule(b + ":pressed", {"background-color: rgba(24, 200, 200, 0.10)", kPressedShift});
-    r << rule(b + ":disabled", {"color: " + c("text.faint"), "border-color: " + c("border.subtle")});
+    r << rule(b + ":disabled", {"color: " + c("text.disabled"), "border-color: " + c("border.subtle")});
     return r.join(QLatin1Char('\n'));
 }
 
@@ -338,8 +338,15 @@ QString high_contrast_overrides() {
         r << rule("QLabel[muted=\"true\"], QLabel[muted=true]", {"color: #D6DBE4"});
         r << rule("QGroupBox", {"border: 1px solid #6B7382"});
         r << rule("QGroupBox::title", {"color: #FFFFFF"});
-        r << rule("QPushButton", {"border: 1px solid #8A93A3", "color: #FFFFFF"});
+        // A plain button is the filled accent button: its text keeps the dark
+        // ink, as white on the accent fill would lower the contrast.
+        r << rule("QPushButton", {"border: 1px solid #8A93A3", "color: #0F1115"});
         r << rule("QPushButton[secondary=\"true\"]", {"border: 1px solid #9AA3B3", "color: #FFFFFF"});
+        r << rule("QPushButton[danger=\"true\"], QPushButton#dangerBtn", {"border: 1px solid #FFB3B3", "color: #FFB3B3"});
+        r << rule("QPushButton:disabled, QPushButton[secondary=\"true\"]:disabled, "
+                  "QPushButton[danger=\"true\"]:disabled, QPushButton#primaryBtn:disabled, "
+                  "QPushButton#secondaryBtn:disabled, QPushButton#dangerBtn:disabled",
+                  {"color: #C4CAD4", "border: 1px dashed #8A93A3"});
         r << rule(six, {"color: #FFFFFF", "border: 1px solid #8A93A3"});
         r << rule(with_state(six, ":focus"), {"border: 1px solid #36E0E0"});
         r << rule("QComboBox QAbstractItemView", {"color: #FFFFFF", "border: 1px solid #8A93A3"});

@@ -33,6 +33,7 @@ ColorMap default_colors() {
         {"text.secondary", TEXT_SECONDARY},
         {"text.muted", TEXT_MUTED},
         {"text.faint", TEXT_FAINT},
+        {"text.disabled", TEXT_DISABLED},
         {"text.brand", DEFAULT_BRAND_TEAL},
         {"text.brand-soft", DEFAULT_TEXT_BRAND_SOFT},
         {"text.on-brand", TEXT_ON_BRAND},

@@ -40,6 +40,8 @@ inline constexpr char TEXT_PRIMARY[] = "#F5F7FA";
 inline constexpr char TEXT_SECONDARY[] = "#CFD6E0";
 inline constexpr char TEXT_MUTED[] = "#ACB4C2";
 inline constexpr char TEXT_FAINT[] = "#6A727F";
+// The text of a disabled button: faint, yet 3:1 against the disabled fill.
+inline constexpr char TEXT_DISABLED[] = "#7A8290";
 inline constexpr char TEXT_ON_BRAND[] = "#0F1115";
 inline constexpr char BORDER_SUBTLE[] = "rgba(255, 255, 255, 0.09)";
 inline constexpr char BORDER_DEFAULT[] = "rgba(255, 255, 255, 0.10)";
