@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +118,7 @@ NudgeChat* NudgeChat::enter(OverlayWindow* card, std::shared_ptr<ai::ChatEngine>
         if (!guard || !guard->card_) return;
         OverlayWindow* c = guard->card_;
         if (c->badge()) c->badge()->hide();
+        if (c->badge_dot()) c->badge_dot()->hide();
         if (c->message_label()) c->message_label()->hide();
         if (c->reasons_panel()) c->reasons_panel()->hide();
         guard->build();
@@ -132,6 +134,7 @@ NudgeChat* NudgeChat::enter(OverlayWindow* card, std::shared_ptr<ai::ChatEngine>
         // the message are hidden then.
         namespace tr = theme::transitions;
         if (card->badge()) tr::fade_out(card->badge(), tr::DURATION_NORMAL);
+        if (card->badge_dot()) tr::fade_out(card->badge_dot(), tr::DURATION_NORMAL);
         tr::fade_out(card->action_area(), tr::DURATION_NORMAL);
         if (card->message_label())
             tr::fade_out(card->message_label(), tr::DURATION_NORMAL, after_fade);
@@ -169,6 +172,17 @@ void NudgeChat::build() {
     column_->addStretch(1);
     scroll_->setWidget(column_host_);
     area->addWidget(scroll_);
+    // A bubble's wrapped height is known only after layout: each growth of
+    // the range scrolls the newest bubble fully into view, until the person
+    // scrolls themselves.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (follow_ && scroll_) scroll_->verticalScrollBar()->setValue(max);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] {
+        if (scroll_) follow_ = scroll_->verticalScrollBar()->value() >= scroll_->verticalScrollBar()->maximum();
+    });
+    scroll_->viewport()->installEventFilter(this);
 
     auto* input = new QHBoxLayout();
     input->setSpacing(8);
@@ -186,7 +200,7 @@ void NudgeChat::build() {
     send_->setMinimumWidth(80);
     send_->setCursor(Qt::PointingHandCursor);
     set_stylesheet(send_, QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
-                                         "#2ed8d8, stop:1 #18C8C8); color: white; border: none; border-radius: 21px; "
+                                         "#2ed8d8, stop:1 #18C8C8); color: #0F1115; border: none; border-radius: 21px; "
                                          "padding: 0 22px; font-size: 13px; font-weight: 700; }"
                                          "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                          "stop:0 #3de5e5, stop:1 #20d0d0); }"));
@@ -209,23 +223,19 @@ void NudgeChat::build() {
         snooze_ok = true;
     }
     if (c->severity() == QLatin1String("warn") && snooze_ok && !block_warning) {
-        snooze_ = new QPushButton(QStringLiteral("Snooze %1m").arg(c->inputs().snooze_minutes));
+        snooze_ = c->make_button(QStringLiteral("Snooze %1m").arg(c->inputs().snooze_minutes),
+                                 QString::fromLatin1(theme::BG_CARD), QString::fromLatin1(theme::TEXT_SECONDARY));
         snooze_->setObjectName(QStringLiteral("nudgeChatSnooze"));
-        snooze_->setCursor(Qt::PointingHandCursor);
-        set_stylesheet(snooze_, QStringLiteral("QPushButton { background: #161B23; color: #A7ADB8; border: none; "
-                                               "border-radius: 8px; padding: 6px 12px; font-size: 12px; }"));
         dismiss->addWidget(snooze_);
         connect(snooze_, &QPushButton::clicked, this, [this] {
             if (card_) card_->answer(QStringLiteral("snooze"));
         });
     }
     dismiss->addStretch(1);
-    back_ = new QPushButton(QString::fromLatin1(CHAT_BACK_TO_WORK));
+    // The card's own primary look, dark ink on the accent.
+    back_ = c->make_button(QString::fromLatin1(CHAT_BACK_TO_WORK), theme::BRAND_TEAL(),
+                           QString::fromLatin1(theme::TEXT_ON_BRAND));
     back_->setObjectName(QStringLiteral("nudgeChatBack"));
-    back_->setCursor(Qt::PointingHandCursor);
-    set_stylesheet(back_, QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
-                                         "padding: 6px 14px; font-size: 12px; font-weight: 700; }")
-                              .arg(theme::BRAND_TEAL()));
     dismiss->addWidget(back_);
     area->addLayout(dismiss);
     connect(back_, &QPushButton::clicked, this, [this] {
@@ -259,7 +269,36 @@ QStringList NudgeChat::transcript() const {
     return out;
 }
 
+void NudgeChat::fit_bubbles() {
+    if (!scroll_ || !column_) return;
+    const QMargins m = column_->contentsMargins();
+    const int width = scroll_->viewport()->width() - m.left() - m.right();
+    if (width <= 0) return;
+    const int most = std::max(200, static_cast<int>(width * BUBBLE_SHARE));
+    for (auto* bubble : column_host_->findChildren<QFrame*>(QStringLiteral("chatBubble"))) {
+        // A wrapping label asks for a narrow guess of a width: the bubble
+        // takes the width its longest line wants, up to the share.
+        int natural = 0;
+        if (auto* label = bubble->findChild<QLabel*>(QStringLiteral("chatText"))) {
+            label->ensurePolished();
+            const QFontMetrics fm(label->font());
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                natural = std::max(natural, fm.horizontalAdvance(line));
+        }
+        const QMargins pad = bubble->layout() ? bubble->layout()->contentsMargins() : QMargins();
+        const int want = std::min(most, natural + pad.left() + pad.right() + 4);
+        if (bubble->maximumWidth() != most) bubble->setMaximumWidth(most);
+        if (bubble->minimumWidth() != want) bubble->setMinimumWidth(want);
+    }
+}
+
+bool NudgeChat::eventFilter(QObject* watched, QEvent* event) {
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) fit_bubbles();
+    return QObject::eventFilter(watched, event);
+}
+
 void NudgeChat::scroll_to_bottom() {
+    follow_ = true;
     QPointer<QScrollArea> s(scroll_);
     QTimer::singleShot(40, this, [s] {
         if (s) s->verticalScrollBar()->setValue(s->verticalScrollBar()->maximum());
@@ -328,9 +367,6 @@ QFrame* NudgeChat::add_bubble(const QString& text, bool is_user) {
         connect(quote_b, &QPushButton::clicked, this, [this, text] { quote(text); });
         connect(regen, &QPushButton::clicked, this, [this, bubble] { regenerate(bubble); });
     }
-    int viewport = 480;
-    if (scroll_ && scroll_->viewport() && scroll_->viewport()->width() > 0) viewport = scroll_->viewport()->width();
-    bubble->setMaximumWidth(std::max(260, static_cast<int>(viewport * 0.78)));
     if (is_user) {
         h->addStretch(1);
         h->addWidget(bubble);
@@ -339,6 +375,7 @@ QFrame* NudgeChat::add_bubble(const QString& text, bool is_user) {
         h->addStretch(1);
     }
     column_->insertWidget(column_->count() - 1, row);
+    fit_bubbles();
     scroll_to_bottom();
     return bubble;
 }

@@ -99,6 +99,9 @@ private:
     void apply_and_report(const json& changes);
     QString change_lines(const json& changes) const;
     void scroll_to_bottom();
+    // Every bubble at most BUBBLE_SHARE of the conversation's width.
+    void fit_bubbles();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<OverlayWindow> card_;
     std::shared_ptr<ai::ChatEngine> engine_;
@@ -111,6 +114,11 @@ private:
     QPushButton* snooze_ = nullptr;
     QFrame* loading_ = nullptr;
     bool busy_ = false;
+    // The conversation follows its newest bubble until the person scrolls.
+    bool follow_ = true;
 };
+
+// The widest a bubble gets, as a share of the conversation's width.
+inline constexpr double BUBBLE_SHARE = 0.75;
 
 }  // namespace orvane::gui::overlay

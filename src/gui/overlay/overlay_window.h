@@ -157,6 +157,8 @@ public:
     QFrame* card() const { return card_; }
     QLabel* message_label() const { return message_; }
     QLabel* badge() const { return badge_; }
+    // The dot between the name and the badge, which goes with the badge.
+    QLabel* badge_dot() const { return badge_dot_; }
     QLabel* hint() const { return hint_; }
     QScrollArea* scroll() const { return scroll_; }
     QWidget* reasons_panel() const { return reasons_; }
@@ -202,6 +204,9 @@ public:
     QVBoxLayout* take_action_area();
     // The button Enter and Esc press from now on.
     void set_primary(QPushButton* button);
+    // A button in the card's look: its fill, its text colour, small or not
+    // (the chat's buttons are made here too, so they match the card's).
+    QPushButton* make_button(const QString& text, const QString& bg, const QString& fg, bool small = false);
     // Fits the card to its content again.
     void refit() { apply_fit(); }
     void enter_reply_mode();
@@ -239,7 +244,6 @@ private:
     void build_action_row();
     void clear_actions();
     QPushButton* add_numbered(QPushButton* b);
-    QPushButton* make_button(const QString& text, const QString& bg, const QString& fg, bool small = false);
     QLabel* quiet_line(const QString& text, Qt::Alignment align = Qt::AlignCenter);
     void apply_fit();
     void fit_to_target_screen();
@@ -284,6 +288,7 @@ private:
     QVBoxLayout* card_layout_ = nullptr;
     QWidget* header_ = nullptr;
     QLabel* badge_ = nullptr;
+    QLabel* badge_dot_ = nullptr;
     QLabel* hint_ = nullptr;
     QLabel* message_ = nullptr;
     QScrollArea* scroll_ = nullptr;

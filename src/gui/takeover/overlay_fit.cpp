@@ -162,11 +162,12 @@ QScrollArea* make_scroll(QWidget* parent) {
 
 int body_height_for(QWidget* widget, int width) {
     if (!widget) return 0;
-    int h = 0;
-    if (QLayout* l = widget->layout(); l && l->hasHeightForWidth()) h = std::max(h, l->totalMinimumHeightForWidth(width));
-    h = std::max(h, widget->minimumSizeHint().height());
-    h = std::max(h, widget->sizeHint().height());
-    return std::max(0, h);
+    // A body that wraps is as tall as its layout at that width: the size
+    // hints of wrapped lines are taken at a guessed width, and an expanded
+    // reason taller there would leave an empty band above the buttons.
+    if (QLayout* l = widget->layout(); l && l->hasHeightForWidth())
+        return std::max({0, l->totalHeightForWidth(width), l->totalMinimumHeightForWidth(width)});
+    return std::max({0, widget->minimumSizeHint().height(), widget->sizeHint().height()});
 }
 
 int fit_scroll(QScrollArea* scroll, QWidget* body, int inner_width, int chrome, const Budget& fit) {

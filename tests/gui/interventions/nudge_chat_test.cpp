@@ -1,6 +1,8 @@
 // The chat on a nudge card over the scripted engine and a recording apply.
 #include <gtest/gtest.h>
 
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,6 +18,7 @@
 #include "gui/overlay/overlay_window.h"
 #include "gui/takeover/overlay_fit.h"
 #include "gui/theme/motion.h"
+#include "gui/theme/tokens.h"
 
 namespace orvane::gui::overlay {
 namespace {
@@ -115,6 +118,36 @@ TEST_F(NudgeChatTest, ChatAreaFollowsTheCardBudget) {
         EXPECT_EQ(n->scroll()->minimumHeight(), std::min(300, cap)) << screen_h;
     }
     gui::overlay_fit::force_height(0);
+}
+
+// The conversation's look: bubbles at most three quarters of its width,
+// the newest one wholly in view after each turn, no badge left behind in
+// the header, and the dismissal buttons in the card's own button look.
+TEST_F(NudgeChatTest, BubblesFitAndTheNewestShowsWhole) {
+    OverlayWindow* c = card();
+    NudgeChat* n = chat(c);
+    QTest::qWait(50);
+    EXPECT_TRUE(c->badge()->isHidden());
+    EXPECT_TRUE(c->badge_dot()->isHidden());
+    const QString long_reply = QStringLiteral("That sounds like part of the report. ").repeated(4);
+    for (int i = 0; i < 3; ++i)
+        turn(n, QStringLiteral("It is research for the report, honestly"), json{{"reply", long_reply.toStdString()}});
+    QTest::qWait(100);
+    QWidget* viewport = n->scroll()->viewport();
+    const auto bubbles = n->scroll()->findChildren<QFrame*>(QStringLiteral("chatBubble"));
+    ASSERT_GE(bubbles.size(), 7);
+    const int inner = viewport->width() - 28;  // the column's side margins
+    for (QFrame* b : bubbles) EXPECT_LE(b->width(), static_cast<int>(inner * BUBBLE_SHARE) + 1);
+    EXPECT_GT(bubbles.back()->width(), static_cast<int>(inner * 0.6));  // a long reply takes the room it may
+    const QRect newest(bubbles.back()->mapTo(viewport, QPoint(0, 0)), bubbles.back()->size());
+    EXPECT_TRUE(viewport->rect().contains(newest)) << newest.y() << "+" << newest.height() << " in "
+                                                   << viewport->height();
+
+    // The card's button look: the same font and the dark ink on the accent.
+    const std::unique_ptr<QPushButton> card_button(c->make_button(QStringLiteral("x"), theme::BRAND_TEAL(), QString()));
+    EXPECT_EQ(n->back_to_work()->font(), card_button->font());
+    EXPECT_TRUE(n->back_to_work()->styleSheet().contains(QLatin1String(theme::TEXT_ON_BRAND)));
+    EXPECT_FALSE(n->back_to_work()->styleSheet().contains(QLatin1String("white")));
 }
 
 TEST_F(NudgeChatTest, ConfirmListsSixAndAppliesAll) {

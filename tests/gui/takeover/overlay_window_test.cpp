@@ -476,6 +476,22 @@ TEST_F(CardTest, AReplyIsReadOnAWorkerAndDeliveredBeforeTheDismissal) {
     }
 }
 
+// The reply field takes the card's whole content width on its own line;
+// Cancel and Send sit below it.
+TEST_F(CardTest, TheReplyFieldSpansTheContent) {
+    auto* card = make({.message = "x", .read_reply = some_engine(), .reason = record("distraction")});
+    card->show();
+    card->enter_reply_mode();
+    flush();
+    QLineEdit* field = card->reply_field();
+    ASSERT_NE(field, nullptr);
+    const QWidget* area = card->action_area();
+    const QMargins m = area->layout()->contentsMargins();
+    EXPECT_EQ(field->width(), area->width() - m.left() - m.right());
+    ASSERT_NE(card->send_button(), nullptr);
+    EXPECT_GT(card->send_button()->mapTo(area, QPoint(0, 0)).y(), field->mapTo(area, QPoint(0, 0)).y());
+}
+
 TEST_F(CardTest, ALateReadingIsStillDeliveredAndTheCardWaitsForIt) {
     std::atomic<bool> release{false};
     ReplyReader slow = [&](const json&) -> std::optional<json> {
