@@ -487,7 +487,25 @@ TEST(SidebarShellPages, TurningBackDissolvesToThePageAsItWas) {
     EXPECT_FALSE(s.shell->cover()->isVisible());
 }
 
+// The painted cover holds one of the two pictures whole, never a blend.
+TEST(SidebarShellPages, CoverPaintsOnePictureAtATime) {
+    PageSlideCover cover;
+    cover.resize(120, 80);
+    QPixmap from(100, 80), to(110, 80);
+    from.fill(QColor(200, 0, 0));
+    to.fill(QColor(0, 0, 200));
+    cover.start(from, to, QColor(10, 10, 10));
+    for (const auto& [p, want] : {std::pair{0.0, QColor(200, 0, 0)}, std::pair{0.45, QColor(200, 0, 0)},
+                                  std::pair{0.5, QColor(0, 0, 200)}, std::pair{0.9, QColor(0, 0, 200)}}) {
+        cover.set_progress(p);
+        const QImage img = cover.grab().toImage();
+        EXPECT_EQ(img.pixelColor(50, 40), want) << p;
+        EXPECT_EQ(img.pixelColor(115, 40), QColor(10, 10, 10)) << p;  // beside the picture
+    }
+}
+
 TEST(SidebarShellPages, CoverMix) {
-    const std::pair<double, double> table[] = {{0.0, 0.0}, {0.25, 0.0}, {0.5, 0.5}, {0.75, 1.0}, {1.0, 1.0}};
+    // One picture at a time, the new one from halfway.
+    const std::pair<double, double> table[] = {{0.0, 0.0}, {0.25, 0.0}, {0.49, 0.0}, {0.5, 1.0}, {0.75, 1.0}, {1.0, 1.0}};
     for (const auto& [p, k] : table) EXPECT_DOUBLE_EQ(PageSlideCover::mix(p), k) << p;
 }

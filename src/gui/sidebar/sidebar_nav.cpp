@@ -28,6 +28,7 @@ namespace {
 constexpr char kIconColour[] = "#ACB4C2";
 constexpr int kPad = 17;  // (62 - 28) / 2: centres the fold control in the folded strip
 constexpr int kHeadRightOpen = 8;
+constexpr int kTourLinkHeight = 40;
 
 struct SectionRuleDef {
     const char* name;
@@ -294,7 +295,7 @@ SidebarNav::SidebarNav(QWidget* parent) : QFrame(parent) {
     tour_link_->setObjectName(QStringLiteral("navTourLink"));
     tour_link_->setIcon(theme::icons::icon_roadmap(QString::fromLatin1(kIconColour)));
     tour_link_->setIconSize(QSize(ICON, ICON));
-    tour_link_->setMinimumHeight(40);
+    tour_link_->setMinimumHeight(kTourLinkHeight);
     tour_link_->setCursor(Qt::PointingHandCursor);
     tour_link_->setFocusPolicy(Qt::NoFocus);
     tour_link_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -307,7 +308,11 @@ SidebarNav::SidebarNav(QWidget* parent) : QFrame(parent) {
     scroll_->setObjectName(QStringLiteral("navScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A scroll bar would cover the icons and the chosen entry's highlight
+    // in the folded strip, and one that came and went with the look would
+    // shift the entries mid-slide: the rail scrolls by wheel, keeps the
+    // chosen entry in view and draws no bar.
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
     scroll_->viewport()->setAutoFillBackground(false);
     body_ = new QWidget;
@@ -501,6 +506,9 @@ void SidebarNav::setActiveIndex(int idx) {
     active_ = idx;
     apply_active(old, false);
     apply_active(idx, true);
+    // A rail that scrolls keeps the chosen entry in view.
+    if (idx >= 0 && idx < static_cast<int>(entries_.size()))
+        if (NavButton* b = entries_[static_cast<std::size_t>(idx)].button) scroll_->ensureWidgetVisible(b, 0, 0);
 }
 
 QRect SidebarNav::tabRect(int idx) const {
@@ -709,7 +717,12 @@ void SidebarNav::prepare_slide() {
         }
     }
     for (auto& r : rules_) fade(r, FadeKind::RuleRow);
-    if (tour_wanted_) fade(tour_row_, FadeKind::NameRow);
+    if (tour_wanted_) {
+        fade(tour_row_, FadeKind::NameRow);
+        // The link shrinks with its row, so its words never spill over the
+        // heading below while the row closes.
+        tour_link_->setMinimumHeight(0);
+    }
     if (mark_all_wanted_) fade(mark_all_, FadeKind::NameRow);
     const double o = openness_.value_or(compact_ ? 0.0 : 1.0);
     for (auto& e : entries_) {
@@ -793,6 +806,7 @@ void SidebarNav::end_slide(bool natural) {
         if (f.kind == FadeKind::NameRow || f.kind == FadeKind::RuleRow) f.widget->setMaximumHeight(QWIDGETSIZE_MAX);
     }
     faded_.clear();
+    tour_link_->setMinimumHeight(kTourLinkHeight);
     if (head_label_) head_label_->setMinimumWidth(0);
     for (auto& l : labels_)
         if (l) l->set_sliding(false);

@@ -40,38 +40,25 @@ void PageSlideCover::drop() {
 }
 
 double PageSlideCover::mix(double p) {
-    // Both pictures show together only through the middle half of the
-    // travel: a dissolve over the whole slide would double every moved line.
-    const double t = std::clamp((p - 0.25) / 0.5, 0.0, 1.0);
-    return t * t * (3 - 2 * t);
+    // One picture at a time: two pictures laid over each other double
+    // every line that moved, so the page as it was shows until halfway and
+    // the page as it will be from there on.
+    return p >= 0.5 ? 1.0 : 0.0;
 }
 
 void PageSlideCover::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const double k = mix(progress_);
-    const QSizeF to_size = to_.isNull() ? QSizeF() : to_.deviceIndependentSize();
-    // Once the "to" picture is fully in and as tall as the cover, it and the
-    // strip beside it are all that shows: the rest is not painted at all.
-    const bool to_only = !to_.isNull() && k >= 1.0 && to_size.height() >= height();
-    if (!to_only) {
-        if (from_.isNull()) {
-            p.fillRect(rect(), background_);
-        } else {
-            // The background only where the "from" picture leaves room.
-            const QSizeF f = from_.deviceIndependentSize();
-            if (f.width() < width()) p.fillRect(QRectF(f.width(), 0, width() - f.width(), height()), background_);
-            if (f.height() < height())
-                p.fillRect(QRectF(0, f.height(), std::min<qreal>(f.width(), width()), height() - f.height()),
-                           background_);
-            p.drawPixmap(0, 0, from_);
-        }
+    const QPixmap& picture = !to_.isNull() && mix(progress_) >= 1.0 ? to_ : from_;
+    if (picture.isNull()) {
+        p.fillRect(rect(), background_);
+        return;
     }
-    if (!to_.isNull() && k > 0) {
-        p.setOpacity(k);
-        p.drawPixmap(0, 0, to_);
-        const double tw = to_.width() / to_.devicePixelRatio();
-        if (tw < width()) p.fillRect(QRectF(tw, 0, width() - tw, height()), background_);
-    }
+    // The background only where the picture leaves room.
+    const QSizeF f = picture.deviceIndependentSize();
+    if (f.width() < width()) p.fillRect(QRectF(f.width(), 0, width() - f.width(), height()), background_);
+    if (f.height() < height())
+        p.fillRect(QRectF(0, f.height(), std::min<qreal>(f.width(), width()), height() - f.height()), background_);
+    p.drawPixmap(0, 0, picture);
 }
 
 // ------------------------------------------------------------------- shell

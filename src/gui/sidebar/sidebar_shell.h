@@ -24,8 +24,8 @@ class SidebarNav;
 inline constexpr int kPageFadeMs = 220;
 inline constexpr char kBaseBackground[] = "#262C3A";
 
-// Paints the page area while the rail slides: the "from" picture, and the
-// "to" picture mixed in over the middle half of the travel.
+// Paints the page area while the rail slides: the "from" picture until
+// halfway, then the "to" picture; never both at once.
 class PageSlideCover : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +37,7 @@ public:
     const QPixmap& from_picture() const { return from_; }
     const QPixmap& to_picture() const { return to_; }
     QColor background() const { return background_; }
-    // The mix of the "to" picture at progress p: smoothstep over 0.25..0.75.
+    // Whether the "to" picture shows at progress p (1) or the "from" one (0).
     static double mix(double p);
 
 protected:
