@@ -39,7 +39,9 @@ QString composer_box_qss(int height, int border, bool square) {
 // ------------------------------------------------------------ GrowingInput
 
 GrowingInput::GrowingInput(QWidget* parent) : QPlainTextEdit(parent) {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Below its tallest the field grows with the text, so a scroll bar
+    // there would only be a stray bar beside one line (pin_height).
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
@@ -92,6 +94,8 @@ void GrowingInput::set_height_now(int h) {
 }
 
 void GrowingInput::pin_height(int h) {
+    const Qt::ScrollBarPolicy bar = h >= MAX_H ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != bar) setVerticalScrollBarPolicy(bar);
     // The bound on the far side first, so the two never cross (Qt would
     // keep the old one then).
     if (h < minimumHeight()) {

@@ -10,6 +10,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -40,6 +41,7 @@
 #include "gui/chat_widget/building_blocks.h"
 #include "gui/chat_widget/chat_text.h"
 #include "gui/surfaces/error_messages.h"
+#include "gui/surfaces/toast.h"
 #include "gui/companion/chat_workers.h"
 #include "gui/surfaces/screens.h"
 #include "gui/theme/icons.h"
@@ -72,6 +74,20 @@ ModeBox mode_box(const QString& mode, const QString& position, const QRect& a) {
     b.min = QSize(320, 360);
     b.max = QSize(520, 800);
     return b;
+}
+
+QRect clear_of(QRect rect, const std::vector<QRect>& zones, const QRect& a) {
+    constexpr int gap = 8;
+    for (const QRect& zone : zones) {
+        if (zone.isEmpty() || !rect.intersects(zone)) continue;
+        QRect up = rect;
+        up.moveBottom(zone.top() - gap);
+        QRect left = rect;
+        left.moveRight(zone.left() - gap);
+        if (up.top() >= a.top()) rect = up;
+        else if (left.left() >= a.left()) rect = left;
+    }
+    return rect;
 }
 
 QPoint orb_position(std::optional<int> x, std::optional<int> y, const QRect& a) {
@@ -309,13 +325,15 @@ QString ChatWidget::build_stylesheet() const {
     QString s;
     s += QStringLiteral("QWidget { color: %1; font-family: %2; font-size: 12px; }").arg(p["cw_text"], font);
     s += QStringLiteral(
-             "QPlainTextEdit#input { background: %1; border: 1px solid %2; border-radius: 16px; padding: 10px 12px; "
+             "QPlainTextEdit#input { background: %1; border: 1px solid %2; border-radius: 16px; padding: 10px 10px; "
              "font-size: 13px; } QPlainTextEdit#input:focus { border: 1px solid %3; }")
              .arg(p["cw_input_bg"], p["cw_input_border"], p["accent"]);
     s += QStringLiteral(
-             "QPushButton { background: %1; color: white; border: none; border-radius: 8px; } "
+             "QPushButton { background: %1; color: %5; border: none; border-radius: 8px; } "
              "QPushButton:hover { background: %2; } QPushButton:disabled { background: %3; color: %4; }")
-             .arg(p["accent"], p["accent_hover"], p["btn_secondary"], p["text3"]);
+             .arg(p["accent"], p["accent_hover"], p["btn_secondary"], p["text3"],
+                  // dark ink on the accent: white there reads at about 2:1
+                  QLatin1String(theme::TEXT_ON_BRAND));
     s += QStringLiteral(
              "QScrollBar:vertical { width: 6px; background: transparent; margin: 0px; } "
              "QScrollBar::handle:vertical { background: %1; min-height: 24px; border-radius: 3px; } "
@@ -331,7 +349,9 @@ QString ChatWidget::build_stylesheet() const {
                         "padding: 0px; } #header QPushButton:hover { background: %1; } "
                         "#header QPushButton#close:hover { background: #c0392b; }")
              .arg(p["btn_secondary_hover"]);
-    s += QStringLiteral("QPushButton#send { background: %1; border-radius: 16px; min-width: 64px; padding: 0px 14px; "
+    // A narrow Send leaves the field room for its whole placeholder at the
+    // default width.
+    s += QStringLiteral("QPushButton#send { background: %1; border-radius: 16px; min-width: 52px; padding: 0px 12px; "
                         "%2 } QPushButton#send:hover { background: %3; }")
              .arg(p["accent"], composer_box_qss(COMPOSER_H), p["accent_hover"]);
     s += QStringLiteral("QPushButton#mic { background: %1; border: 1px solid %2; border-radius: 16px; padding: 0px; "
@@ -360,9 +380,18 @@ void ChatWidget::apply_theme() {
 }
 
 void ChatWidget::apply_mode_geometry(const QString& mode) {
-    const geometry::ModeBox b = geometry::mode_box(mode, position_, area());
+    geometry::ModeBox b = geometry::mode_box(mode, position_, area());
     setMinimumSize(b.min);
     setMaximumSize(b.max);
+    if (mode != QLatin1String("sidebar")) {
+        // The floating card never covers the corner where the program's
+        // other windows show their toasts.
+        std::vector<QRect> zones;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible() && !w->isMinimized() && qobject_cast<QMainWindow*>(w))
+                zones.push_back(surfaces::toast_zone(w));
+        b.rect = geometry::clear_of(b.rect, zones, area());
+    }
     setGeometry(b.rect);
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/json.h"
 #include "data/json_metatype.h"
@@ -64,6 +65,10 @@ struct ModeBox {
 // chosen edge; anything else: the floating 360 × 460 card near the
 // bottom-right corner (320–520 wide, 360–800 high).
 ModeBox mode_box(const QString& mode, const QString& position, const QRect& avail);
+// The floating card moved clear of every zone it would cover (the corners
+// where other windows show their toasts): up when it still fits in the
+// area, else to the left; left where it is when neither fits.
+QRect clear_of(QRect rect, const std::vector<QRect>& zones, const QRect& avail);
 // The orb's place: a saved position clamped 4 px inside the area, else
 // 20 px from the right and 60 px from the bottom.
 QPoint orb_position(std::optional<int> x, std::optional<int> y, const QRect& avail);

@@ -236,6 +236,14 @@ Toast* show_toast(QWidget* parent, const QString& message, const QString& kind, 
     return toast;
 }
 
+QRect toast_zone(const QWidget* window) {
+    if (!window) return {};
+    const QRect r(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const int w = std::min(r.width(), TEXT_WIDTH_CAP + CHROME_WIDTH + EDGE_MARGIN);
+    const int h = std::min(r.height(), TOAST_ZONE_HEIGHT + EDGE_MARGIN);
+    return QRect(r.right() + 1 - w, r.bottom() + 1 - h, w, h);
+}
+
 Toast* toast_success(QWidget* parent, const QString& message, const ToastOptions& options) {
     return show_toast(parent, message, QStringLiteral("success"), options);
 }

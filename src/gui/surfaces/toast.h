@@ -42,6 +42,13 @@ struct ToastKind {
     QString glyph;
     int floor_ms;
 };
+// How tall the corner kept for a window's bottom-right toasts is: a toast
+// wrapped to two lines with its button.
+inline constexpr int TOAST_ZONE_HEIGHT = 120;
+// The corner of a window where its bottom-right toasts show, in global
+// coordinates: as wide as the widest toast, in from the window's corner.
+QRect toast_zone(const QWidget* window);
+
 // The look of a kind; a kind outside success, info, warning and error has
 // the info colours, no glyph and a 2000 ms floor.
 ToastKind toast_kind(const QString& kind);

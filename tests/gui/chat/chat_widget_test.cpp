@@ -4,6 +4,9 @@
 // capture exclusion and one streamed turn over the shared conversation.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+#include <QScrollBar>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -17,6 +20,7 @@
 #include "fakes/test_util.h"
 #include "gui/chat_widget/building_blocks.h"
 #include "gui/chat_widget/chat_widget.h"
+#include "gui/surfaces/toast.h"
 #include "gui/theme/look_settings.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -119,6 +123,48 @@ TEST_F(WindowTest, PureGeometry) {
     EXPECT_EQ(geometry::centred(QRect(0, 0, 1920, 1080), QSize(320, 360), QSize(520, 800)).size(), QSize(520, 680));
     EXPECT_EQ(geometry::slide_start(QRect(100, 0, 360, 460), false), QRect(484, 0, 360, 460));
     EXPECT_EQ(geometry::slide_start(QRect(100, 0, 360, 460), true), QRect(-284, 0, 360, 460));
+}
+
+// The floating card keeps clear of the corner where the main window shows
+// its toasts: up while it fits, else to the left, else where it was.
+TEST_F(WindowTest, FloatingCardKeepsClearOfToasts) {
+    const QRect card(1544, 532, 360, 460);
+    const QRect area(0, 0, 1920, 1040);
+    EXPECT_EQ(geometry::clear_of(card, {}, area), card);
+    EXPECT_EQ(geometry::clear_of(card, {QRect(0, 0, 100, 100)}, area), card);  // not in the way
+    const QRect corner(1352, 902, 568, 138);
+    EXPECT_EQ(geometry::clear_of(card, {corner}, area), QRect(1544, 435, 360, 460));
+    const QRect low_area(0, 500, 1920, 540);  // no room above: to the left
+    EXPECT_EQ(geometry::clear_of(QRect(1544, 560, 360, 460), {corner}, low_area), QRect(985, 560, 360, 460));
+    const QRect small(1400, 560, 520, 480);  // neither fits: it stays
+    EXPECT_EQ(geometry::clear_of(QRect(1544, 560, 360, 460), {corner}, small), QRect(1544, 560, 360, 460));
+
+    // A shown main window: the card opens above its toasts' corner.
+    QMainWindow main_window;
+    main_window.setGeometry(kPrimary);
+    main_window.show();
+    ChatWidget w(config, nullptr, nullptr, nullptr, nullptr, nullptr);
+    w.show_and_raise();
+    EXPECT_FALSE(w.geometry().intersects(surfaces::toast_zone(&main_window)));
+    EXPECT_TRUE(kPrimary.contains(w.geometry()));
+}
+
+// The composer: no scroll bar beside a short text, and the placeholder fits
+// the field at the window's default width.
+TEST_F(WindowTest, ComposerShowsNoStrayBarAndTheWholePlaceholder) {
+    theme::palettes::apply(&config);
+    ChatWidget w(config, nullptr, nullptr, nullptr, nullptr, nullptr);
+    w.show_and_raise();
+    QApplication::processEvents();
+    GrowingInput* input = w.input();
+    EXPECT_FALSE(input->verticalScrollBar()->isVisible());
+    input->setPlainText(QStringLiteral("a short line"));
+    QApplication::processEvents();
+    EXPECT_FALSE(input->verticalScrollBar()->isVisible());
+    QFont f = input->font();
+    f.setPixelSize(11);  // the placeholder's own size
+    EXPECT_LE(QFontMetrics(f).horizontalAdvance(QString::fromUtf8(kPlaceholder)), input->viewport()->width() - 4)
+        << "the field is " << input->viewport()->width() << " px wide";
 }
 
 TEST_F(WindowTest, SlidesInFromTheSideItDocksTo) {
