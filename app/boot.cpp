@@ -9,6 +9,7 @@
 #include "clock_wiring.h"
 #include "exit_hooks.h"
 #include "hotkey_wiring.h"
+#include "setup_wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -854,7 +855,21 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             window->show_and_raise();
         });
 
-    // 27. The UI is ready.
+    // 27. The UI is ready.  A quiet start of someone who has not finished
+    //     setup becomes a start with the window, so the wizard shows.
+    bool setup_unfinished = false;
+    try {
+        setup_unfinished = !profiles->is_onboarded();
+    } catch (...) {
+        log_caught("boot: onboarding check");
+    }
+    std::string start_mode = launch_mode;
+    bool quiet = quiet_start;
+    if (quiet && setup_unfinished) {
+        start_mode = launch::MODE_WINDOW;
+        quiet = false;
+        log::info("First-run setup is not finished: this quiet start shows the window and the setup wizard");
+    }
     // The log's patterns take each conversion as "the next text": the
     // one decimal is formatted here.
     char seconds[32];
@@ -974,40 +989,57 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         if (day_pages) day_pages->plan_today();
         else w->show_and_raise();
     };
-    if (logon_over_fullscreen)
-        log::info("Logon start (window): something is fullscreen \u2014 coming up behind it.");
-    try {
-        startup::begin_day(launch_mode, surfaces, day);
-    } catch (const std::exception& e) {
-        log::warningf("begin-day failed (%s); showing the window", std::string(typeid(e).name()));
-        startup::surface_dashboard(launch_mode, surfaces, from_logon);
-    }
-    if (chat) app::show_chat_at_start(*chat, *config, quiet_start, logon_over_fullscreen);
-    // A backstop: a start that should show a window but shows none brings
-    // the main window up.
-    if (!quiet_start)
-        QTimer::singleShot(1500, window.get(), [surfaces, launch_mode, from_logon] {
+    //     A backstop: a start that should show a window but shows none
+    //     brings the main window up (never over a setup window).
+    if (!quiet)
+        QTimer::singleShot(1500, window.get(), [surfaces, start_mode, from_logon] {
             QWidget* w = surfaces.window;
             if (!w || w->isVisible()) return;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top != w && top->isVisible() && top->isModal()) return;
+            if (!app::monitoring_may_resume(w)) return;
             log::warning("No window visible after startup - forcing dashboard up");
-            gui::startup_appearance::surface_dashboard(launch_mode, surfaces, from_logon);
+            gui::startup_appearance::surface_dashboard(start_mode, surfaces, from_logon);
         });
-    //     The first-run setup wizard is not part of this build: an
-    //     unfinished setup begins the day like any other start.
-    try {
-        if (!profiles->is_onboarded()) log::info("First-run setup is not finished; the setup wizard is missing from this build, so the day begins");
-    } catch (...) {
-        log_caught("boot: onboarding check");
+    if (!quiet && setup_unfinished && !selftest) {
+        //     The first-run setup: the wizard over the window; what follows
+        //     its finish (the tour or Start your day) brings the window.
+        app::FirstSetup setup;
+        setup.window = window.get();
+        setup.profiles = profiles.get();
+        setup.config = config.get();
+        setup.track = [c = config.get()](const std::string& event) { shell_services().track(event, c); };
+        setup.arm_heard_from = [h = heard_from_runner.get()](int ms) { h->arm(ms); };
+        setup.draft_goals = [w = window.get()] { w->draft_my_goals_from_onboarding(); };
+        setup.bring_forward = [surfaces, from_logon] {
+            gui::startup_appearance::surface_dashboard(launch::MODE_WINDOW, surfaces, from_logon);
+        };
+        setup.open_day_page = [day_pages] {
+            if (!day_pages) throw std::runtime_error("no day pages");
+            gui::day_page::OpenRequest request;
+            request.mode = QStringLiteral("new");
+            request.takeover = true;
+            if (!day_pages->open_day_page(request)) throw std::runtime_error("the day page did not open");
+        };
+        setup.start_tour = [w = window.get()] { w->start_dashboard_tour(); };
+        setup.apply_fully_local = [w = window.get()] { return w->apply_fully_local_choice_from_setup(); };
+        setup.no_mission_reminder = [d = daily_asks.get()] { return d->daily_reminder("no_mission"); };
+        app::run_first_setup(std::move(setup));
+    } else {
+        if (logon_over_fullscreen)
+            log::info("Logon start (window): something is fullscreen \u2014 coming up behind it.");
+        try {
+            startup::begin_day(start_mode, surfaces, day);
+        } catch (const std::exception& e) {
+            log::warningf("begin-day failed (%s); showing the window", std::string(typeid(e).name()));
+            startup::surface_dashboard(start_mode, surfaces, from_logon);
+        }
     }
+    if (chat) app::show_chat_at_start(*chat, *config, quiet, logon_over_fullscreen);
     //     Monitoring resumes once no setup window is up: a first look after
     //     6 s, then every 1.5 s.
     auto* resume = new QTimer(monitor.get());
     resume->setInterval(1500);
     const auto try_resume = [resume, m = monitor.get(), w = window.get()] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top != w && top->isVisible() && top->isModal()) return false;
+        if (!app::monitoring_may_resume(w)) return false;
         resume->stop();
         resume->deleteLater();
         m->unsuppress();
@@ -1022,7 +1054,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // one built and thrown away soon after a start with the window pays
     // that early, so a real card meets its construction budget.  A quiet
     // start builds no card nobody sees: its first real card pays.
-    if (!quiet_start) QTimer::singleShot(3000, &application, [] {
+    if (!quiet) QTimer::singleShot(3000, &application, [] {
         try {
             QElapsedTimer t;
             t.start();

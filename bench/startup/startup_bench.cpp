@@ -48,6 +48,12 @@ struct Home {
         QFile f(QString::fromStdString(path() + "/share/Vardenne/config.json"));
         if (f.open(QIODevice::WriteOnly)) f.write("{\"settings\": {\"show_launch_splash\": false}}\n");
     }
+    // Setup finished: the start goes straight to the day, not the wizard.
+    void onboarded() const {
+        QDir().mkpath(QString::fromStdString(path() + "/share/Vardenne/data"));
+        QFile f(QString::fromStdString(path() + "/share/Vardenne/data/profile.json"));
+        if (f.open(QIODevice::WriteOnly)) f.write("{\"profile\": {\"onboarding_completed\": true}, \"memory\": []}\n");
+    }
     std::string log() const {
         QFile f(QString::fromStdString(path() + "/share/Vardenne/logs/app.log"));
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
@@ -109,6 +115,7 @@ std::optional<std::pair<double, double>> floor_run(const std::string& floor) {
 std::optional<double> cold_start(const std::string& orvane) {
     Home home;
     home.splash_off();
+    home.onboarded();
     auto [pid, fd] = spawn({orvane}, home.env());
     ::close(fd);
     const std::regex line("Main window first paint (\\d+) ms after start");
@@ -129,6 +136,7 @@ std::optional<double> cold_start(const std::string& orvane) {
 std::optional<double> selftest_wall(const std::string& orvane) {
     Home home;
     home.splash_off();
+    home.onboarded();
     const auto t0 = Clock::now();
     auto [pid, fd] = spawn({orvane, "--selftest"}, home.env());
     const std::string out = read_all(fd);

@@ -12,6 +12,8 @@ begin_private_run python3
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$root/data"
 chmod 700 "$root" "$root/data"
+onboarded_profile
+chmod 600 "$root/data/profile.json"
 old=$(( $(date +%s) - 40 * 86400 ))
 printf '{"items": [{"id": "stale-1", "content": "old thought", "status": "open", "created_at": %s, "updated_at": %s},
  {"id": "pinned-1", "content": "kept", "pinned": true, "created_at": %s, "updated_at": %s}], "tombstones": []}' \

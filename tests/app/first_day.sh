@@ -30,6 +30,7 @@ run() {
   fi
 }
 
+onboarded_profile
 run morning
 run again
 # The record on disk is the day the two runs saw.
@@ -45,5 +46,6 @@ PY
 # A fresh folder and no key.
 export XDG_DATA_HOME="$tmp/share-nokey"
 root="$XDG_DATA_HOME/Vardenne"
+onboarded_profile
 run nokey
 echo "a first day, end to end"

@@ -39,7 +39,15 @@ struct Home {
     std::string runtime() const { return path() + "/run"; }
     std::string log_file() const { return path() + "/share/Vardenne/logs/app.log"; }
 
-    Home() { ::mkdir(runtime().c_str(), 0700); }
+    // Setup finished (unless asked otherwise), so each start goes straight
+    // to the day.
+    explicit Home(bool setup_done = true) {
+        ::mkdir(runtime().c_str(), 0700);
+        if (!setup_done) return;
+        QDir().mkpath(QString::fromStdString(path() + "/share/Vardenne/data"));
+        QFile f(QString::fromStdString(path() + "/share/Vardenne/data/profile.json"));
+        if (f.open(QIODevice::WriteOnly)) f.write("{\"profile\": {\"onboarding_completed\": true}, \"memory\": []}\n");
+    }
 
     std::vector<std::string> env(const std::string& platform) const {
         std::vector<std::string> e = {"HOME=" + path(),
@@ -271,7 +279,7 @@ TEST(Instance, SelfTestAloneBootsInOrderAndLeavesNothingRunning) {
 }
 
 TEST(Instance, BridgeSwitchHandsOverAndExitsWithItsCode) {
-    Home home;
+    Home home(false);
     // No display and no platform plugin: the bridge needs neither.  Standard
     // input is empty, so it stops at once with the bridge's own code.
     std::vector<std::string> env;

@@ -13,6 +13,8 @@ export QT_QPA_PLATFORM=offscreen
 logs="$root/logs"
 mkdir -p "$root/data"
 chmod 700 "$root" "$root/data"
+onboarded_profile
+chmod 600 "$root/data/profile.json"
 printf '{"generated_at": 1800000000.0, "window_days": 14, "peak_focus_hours": [9, 10], "focus_events_by_hour": {"9": 4}}' \
   >"$root/data/rhythm.json"
 

@@ -27,6 +27,16 @@ end_private_run() {
   rm -rf "$tmp"
 }
 
+# onboarded_profile: a profile that has finished the first-run setup, so a
+# start goes straight to the day (a run that is about the setup wizard
+# leaves it out).
+onboarded_profile() {
+  mkdir -p "$root/data"
+  [ -e "$root/data/profile.json" ] && return 0
+  printf '%s\n' '{"profile": {"onboarding_completed": true, "display_name": "Sam"}, "memory": []}' \
+    >"$root/data/profile.json"
+}
+
 # first_config PROGRAM [NAME=JSON...]
 # A self-test writes the first config.json; the settings given then replace
 # their defaults (values in JSON: 1, false, "warn_first").
@@ -35,6 +45,7 @@ first_config() {
   shift
   mkdir -p "$root"
   QT_QPA_PLATFORM=offscreen "$program" --selftest >/dev/null 2>&1
+  onboarded_profile
   python3 - "$root/config.json" "$@" <<'PY'
 import json, sys
 path = sys.argv[1]

@@ -541,6 +541,10 @@ void Dashboard::open_features_directory() {
     }
 }
 
+void Dashboard::start_dashboard_tour() { hooks_.start_dashboard_tour(*this); }
+
+void Dashboard::draft_my_goals_from_onboarding() { hooks_.draft_my_goals_from_onboarding(*this); }
+
 bool Dashboard::can_relaunch_elevated() { return os::can_relaunch_elevated(); }
 
 void Dashboard::restart_as_admin() {

@@ -225,6 +225,10 @@ public:
     void toggle_teleprompter();
     void open_phone_app_card();
     void open_features_directory();
+    // After the first-run setup (hooks of the tour and the goal drafts;
+    // each lets a failure through to the caller, which logs it).
+    void start_dashboard_tour();
+    void draft_my_goals_from_onboarding();
     // Relaunching with administrator rights: nothing where that cannot be
     // done (see can_relaunch_elevated).
     void restart_as_admin();

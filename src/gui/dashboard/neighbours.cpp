@@ -115,6 +115,8 @@ void fill_stand_ins(WindowHooks& h) {
     if (!h.toggle_teleprompter) h.toggle_teleprompter = logged("The teleprompter");
     if (!h.open_phone_app) h.open_phone_app = logged("The phone app card");
     if (!h.open_features_directory) h.open_features_directory = logged("The features directory");
+    if (!h.start_dashboard_tour) h.start_dashboard_tour = logged("The guided tour");
+    if (!h.draft_my_goals_from_onboarding) h.draft_my_goals_from_onboarding = logged("Goal drafts from setup");
     for (const auto& name : dev_action_names()) {
         auto& slot = h.dev_actions[name];
         if (!slot) slot = [name](Dashboard&) { log::infof("Developer action %s is not available in this build", name); };

@@ -79,6 +79,10 @@ struct WindowHooks {
     // The rail's "Mark all as read" and tour links.
     Action mark_all_tab_help_read;
     Action on_tour_link;
+    // After the first-run setup: the guided tour of the window, and goal
+    // drafts from the setup's answers.
+    Action start_dashboard_tour;
+    Action draft_my_goals_from_onboarding;
     // Actions reached from the window's controls.
     Action toggle_teleprompter;
     Action open_phone_app;
