@@ -30,16 +30,31 @@ done
 [ -n "$wizard" ] || { echo "the setup wizard never showed"; cat "$log" 2>/dev/null; exit 1; }
 if grep -q "setup wizard is missing" "$log"; then echo "the boot still says the wizard is missing"; exit 1; fi
 
+# The wizard's window as it is now (looked up again before every step: a
+# busy machine can still be mapping it when it is first seen).
+refind() {
+  local w
+  for _ in $(seq 25); do
+    w="$(xdotool search --onlyvisible --name '^Welcome to Orvane$' 2>/dev/null | tail -n1 || true)"
+    [ -n "$w" ] && { wizard="$w"; return 0; }
+    sleep 0.2
+  done
+}
 keys() {
+  refind
   xdotool windowactivate --sync "$wizard" >/dev/null 2>&1 || true
-  xdotool key --window "$wizard" --delay 120 "$@"
+  xdotool key --window "$wizard" --delay 120 "$@" 2>/dev/null || { sleep 0.5; refind; xdotool key --window "$wizard" --delay 120 "$@"; }
   sleep 0.6
+}
+typed() {
+  refind
+  xdotool windowactivate --sync "$wizard" >/dev/null 2>&1 || true
+  xdotool type --window "$wizard" --delay 60 "$1" 2>/dev/null || { sleep 0.5; refind; xdotool type --window "$wizard" --delay 60 "$1"; }
+  sleep 0.3
 }
 keys Return                  # the greeting: Continue
 keys Return                  # sign-in: Skip - I'll decide later
-xdotool windowactivate --sync "$wizard" >/dev/null 2>&1 || true
-xdotool type --window "$wizard" --delay 60 "Robin"
-sleep 0.3
+typed "Robin"
 keys Return                  # the essentials: Continue (the name is given)
 keys Return                  # the extras: Save & finish
 keys Return                  # How a day works: Continue
@@ -87,9 +102,7 @@ done
 grep -q "this quiet start shows the window and the setup wizard" "$log" || { echo "no quiet-start line"; exit 1; }
 keys Return                  # the greeting
 keys Return                  # sign-in: skipped
-xdotool windowactivate --sync "$wizard" >/dev/null 2>&1 || true
-xdotool type --window "$wizard" --delay 60 "Kai"
-sleep 0.3
+typed "Kai"
 keys Return                  # the essentials
 keys Return                  # the extras
 keys Return                  # How a day works
