@@ -8,8 +8,10 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "core/caught.h"
+#include "core/config_events.h"
 #include "core/credentials.h"
 #include "core/defaults.h"
 #include "core/json_parse.h"
@@ -111,12 +113,94 @@ bool migrate_config_data(json& tree) {
     return fn ? fn(tree) : false;
 }
 
+// ------------------------------------------------ save outcomes and change counts
+
+namespace {
+
+struct ManagerEvents {
+    std::uint64_t changes = 0;
+    std::map<int, SaveListener> listeners;
+};
+
+struct EventRegistry {
+    std::mutex mu;
+    std::map<const ConfigManager*, ManagerEvents> managers;
+    std::map<int, const ConfigManager*> owner;
+    int next_id = 1;
+};
+
+EventRegistry& events() {
+    static EventRegistry* r = new EventRegistry;  // outlives every manager
+    return *r;
+}
+
+void note_change(const ConfigManager* manager) {
+    auto& r = events();
+    std::lock_guard lock(r.mu);
+    ++r.managers[manager].changes;
+}
+
+void tell_outcome(const ConfigManager* manager, SaveOutcome outcome) {
+    std::vector<SaveListener> told;
+    {
+        auto& r = events();
+        std::lock_guard lock(r.mu);
+        auto it = r.managers.find(manager);
+        if (it == r.managers.end()) return;
+        for (const auto& [id, listener] : it->second.listeners) told.push_back(listener);
+    }
+    for (const auto& listener : told) {
+        try {
+            listener(outcome);
+        } catch (...) {
+            log_caught("config save listener");
+        }
+    }
+}
+
+void forget_manager(const ConfigManager* manager) {
+    auto& r = events();
+    std::lock_guard lock(r.mu);
+    auto it = r.managers.find(manager);
+    if (it == r.managers.end()) return;
+    for (const auto& [id, listener] : it->second.listeners) r.owner.erase(id);
+    r.managers.erase(it);
+}
+
+}  // namespace
+
+int add_save_listener(const ConfigManager& config, SaveListener listener) {
+    auto& r = events();
+    std::lock_guard lock(r.mu);
+    const int id = r.next_id++;
+    r.managers[&config].listeners.emplace(id, std::move(listener));
+    r.owner[id] = &config;
+    return id;
+}
+
+void remove_save_listener(int id) {
+    auto& r = events();
+    std::lock_guard lock(r.mu);
+    auto it = r.owner.find(id);
+    if (it == r.owner.end()) return;
+    if (auto m = r.managers.find(it->second); m != r.managers.end()) m->second.listeners.erase(id);
+    r.owner.erase(it);
+}
+
+std::uint64_t change_count(const ConfigManager& config) {
+    auto& r = events();
+    std::lock_guard lock(r.mu);
+    auto it = r.managers.find(&config);
+    return it == r.managers.end() ? 0 : it->second.changes;
+}
+
 struct ConfigManager::Impl {
     std::string path;
     json tree = json::object();
     mutable std::recursive_mutex mu;
     bool saves_off = false;
     bool hotkey_moved = false;
+
     // The model key, when the credential store refused it: this run only.
     std::string memory_api_key;
 };
@@ -131,7 +215,10 @@ ConfigManager::ConfigManager(std::optional<std::string> path, const json& defaul
     load(defaults);
 }
 
-ConfigManager::~ConfigManager() { delete d_; }
+ConfigManager::~ConfigManager() {
+    forget_manager(this);
+    delete d_;
+}
 
 // Runs in the constructor, before the object is shared.
 void ConfigManager::load(const json& defaults) {
@@ -207,6 +294,7 @@ void ConfigManager::set(KeyPath path, json value) {
                 throw std::runtime_error("configuration level is not a mapping: " + std::string(key));
             if (++i == path.size()) {
                 (*node)[std::string(key)] = std::move(value);
+                note_change(this);
                 break;
             }
             auto it = node->find(key);
@@ -226,6 +314,7 @@ void ConfigManager::update(const std::function<void(json& tree)>& fn) {
     {
         std::lock_guard lock(d_->mu);
         fn(d_->tree);
+        note_change(this);
     }
     save();
 }
@@ -235,26 +324,37 @@ bool ConfigManager::update_if(const std::function<bool(json& tree)>& fn) {
     {
         std::lock_guard lock(d_->mu);
         changed = fn(d_->tree);
+        if (changed) note_change(this);
     }
     if (changed) save();
     return changed;
 }
 
 void ConfigManager::save() {
-    std::lock_guard lock(d_->mu);
-    if (d_->saves_off || d_->path.empty()) return;
-    try {
-        const std::string text = dump(d_->tree, 2, true);
-        // write_file_atomic serialises writers of one path across managers,
-        // creates a missing data root 0700 and writes the file 0600.
-        write_file_atomic(d_->path, text);
-    } catch (const ReadOnlyFile&) {
-        // A person made it read-only: one warning, then no more tries.
-        log::warning(kReadOnly);
-        d_->saves_off = true;
-    } catch (const std::exception& e) {
-        log::warningf(kSaveFailed, e.what());
+    SaveOutcome outcome = SaveOutcome::Written;
+    {
+        std::lock_guard lock(d_->mu);
+        if (d_->path.empty()) return;
+        if (d_->saves_off) {
+            outcome = SaveOutcome::Stopped;
+        } else {
+            try {
+                const std::string text = dump(d_->tree, 2, true);
+                // write_file_atomic serialises writers of one path across managers,
+                // creates a missing data root 0700 and writes the file 0600.
+                write_file_atomic(d_->path, text);
+            } catch (const ReadOnlyFile&) {
+                // A person made it read-only: one warning, then no more tries.
+                log::warning(kReadOnly);
+                d_->saves_off = true;
+                outcome = SaveOutcome::Failed;
+            } catch (const std::exception& e) {
+                log::warningf(kSaveFailed, e.what());
+                outcome = SaveOutcome::Failed;
+            }
+        }
     }
+    tell_outcome(this, outcome);
 }
 
 void ConfigManager::stop_saving() {

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 #include <thread>
+#include <vector>
 
+#include "core/config_events.h"
 #include "core/config_manager.h"
 #include "core/credentials.h"
 #include "fakes/test_util.h"
@@ -418,4 +421,44 @@ TEST(ConfigManagerApiKey, PlainTextCopyIsHealedAtLoad) {
         const json backup = read_json(d.file("backups/data/2025-01-02_0300/config.json"));
         EXPECT_EQ(backup.contains("api_key"), !c.field_after.empty());
     }
+}
+
+// ------------------------------------------------ save outcomes and change counts
+
+TEST(ConfigEvents, ListenersHearEachSavesOutcomeAndTheCountFollowsChanges) {
+    TempDir dir;
+    auto config = std::make_unique<ConfigManager>(dir.file("config.json"), test_defaults());
+    std::vector<orvane::SaveOutcome> heard;
+    const int id = orvane::add_save_listener(*config, [&](orvane::SaveOutcome o) { heard.push_back(o); });
+    const auto start = orvane::change_count(*config);
+
+    config->set({"settings", "check_interval_seconds"}, 7);
+    EXPECT_EQ(orvane::change_count(*config), start + 1);
+    config->update_if([](json&) { return false; });  // no change: nothing counted, nothing saved
+    EXPECT_EQ(orvane::change_count(*config), start + 1);
+    config->update([](json& t) { t["settings"]["check_interval_seconds"] = 8; });
+    EXPECT_EQ(orvane::change_count(*config), start + 2);
+    // A refused path changes nothing.
+    EXPECT_THROW(config->set({"settings", "check_interval_seconds", "deeper"}, 1), std::runtime_error);
+    EXPECT_EQ(orvane::change_count(*config), start + 2);
+
+    // The temporary file's name taken by a folder: the write fails.
+    QDir().mkpath(QString::fromStdString(dir.file("config.json.tmp") + "/x"));
+    config->set({"settings", "check_interval_seconds"}, 9);
+    QDir(QString::fromStdString(dir.file("config.json.tmp"))).removeRecursively();
+    config->stop_saving();
+    config->set({"settings", "check_interval_seconds"}, 10);
+    using O = orvane::SaveOutcome;
+    EXPECT_EQ(heard, (std::vector<O>{O::Written, O::Written, O::Failed, O::Stopped}));
+
+    orvane::remove_save_listener(id);
+    config->set({"settings", "check_interval_seconds"}, 11);
+    EXPECT_EQ(heard.size(), 4u);
+
+    // A manager forgets its listeners and its count when it goes.
+    orvane::add_save_listener(*config, [&](orvane::SaveOutcome o) { heard.push_back(o); });
+    config.reset();
+    ConfigManager memory_only(std::string(), test_defaults());
+    memory_only.set({"settings", "check_interval_seconds"}, 3);  // no file: nothing told
+    EXPECT_EQ(heard.size(), 4u);
 }

@@ -26,6 +26,7 @@
 #include "gui/companion/dispatcher.h"
 #include "gui/dashboard/tab_names.h"
 #include "gui/dashboard/undo.h"
+#include "gui/settings/settings_page.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/backdrop.h"
@@ -108,7 +109,17 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
       stores_(stores),
       pages_(std::move(pages)),
       hooks_(std::move(hooks)) {
-    if (!pages_.settings) pages_.settings = [](Dashboard& w) { return w.settings_stand_in(); };
+    // The Settings page is the window's own unless a builder was given; the
+    // category hooks reach it (false / "" until it exists).
+    if (!pages_.settings) pages_.settings = [](Dashboard& w) { return w.make_settings_page(); };
+    if (!hooks_.open_settings_category)
+        hooks_.open_settings_category = [](Dashboard& w, const QString& category) {
+            return w.settings_page() && w.settings_page()->open_settings_category(category);
+        };
+    if (!hooks_.settings_active_category)
+        hooks_.settings_active_category = [](Dashboard& w) {
+            return w.settings_page() ? w.settings_page()->settings_active_cat : QString();
+        };
     fill_stand_ins(pages_);
     fill_stand_ins(hooks_);
     qRegisterMetaType<std::function<void()>>();
@@ -142,6 +153,8 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
     connect(refresh_timer_, &QTimer::timeout, this, [this] {
         hooks_.refresh_overview(*this);
         hooks_.poll_setting_conflicts(*this);
+        // Controls follow what the companion or an agent changed meanwhile.
+        if (settings_page_) settings_page_->refresh_controls();
     });
     // The refresh runs only while the window is on screen (showEvent).
     // Runs while the window is hidden too: the heartbeat shows a live run.
@@ -170,7 +183,7 @@ void Dashboard::make_dispatcher() {
     companion::WindowParts parts;
     parts.refresh_all_lists = [this] { hooks_.refresh_all_lists(*this); };
     parts.refresh_dnd_button = [this] { hooks_.refresh_dnd_button(*this); };
-    parts.live_apply_setting = [this](const std::string& key) { theme::look::apply_look_setting(config_, key); };
+    parts.live_apply_setting = [this](const std::string& key) { live_apply_setting(QString::fromStdString(key)); };
     parts.toast_success = [this](const QString& t) { surfaces::toast_success(this, t); };
     parts.toast_info = [this](const QString& t) { surfaces::toast_info(this, t); };
     parts.toast_error = [this](const QString& t) { surfaces::toast_error(this, t); };

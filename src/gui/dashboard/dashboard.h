@@ -61,6 +61,7 @@ class ChangeDispatcher;
 }
 namespace orvane::gui::settings_page {
 class LocalAiSection;
+class SettingsPage;
 }
 namespace orvane::gui::surfaces {
 class CollapsibleSection;
@@ -207,6 +208,14 @@ public:
     // The AI mode section's radio buttons by privacy mode value (filled by
     // that section when it is built).
     std::map<QString, QPointer<QAbstractButton>>& ai_mode_buttons() { return ai_mode_buttons_; }
+    // The Settings page's controller (settings_wiring.cpp): null until the
+    // page is built, and when another builder made the page.
+    settings_page::SettingsPage* settings_page() const;
+    // Puts a short confirmation on the Settings page's pill (1500 ms);
+    // nothing before the page exists.
+    void show_saved_toast_text(const QString& text);
+    // Repaints after the companion changed a look setting; saves nothing.
+    void live_apply_setting(const QString& key);
     // The monitor's engine, else the window's own, without making one.
     std::shared_ptr<AIEngine> current_ai() const;
     // Both engines drop their model client (rebuilt at their next call).
@@ -287,8 +296,8 @@ private:
     // Starts the 3 s refresh (not while minimised) and refreshes at once.
     void resume_refresh();
     void on_sidebar_fold_changed(bool folded);
-    // The Settings page until its own exists: the Local AI section.
-    QWidget* settings_stand_in();
+    // The Settings page over its controller, with every section built so far.
+    QWidget* make_settings_page();
 
     ConfigManager* config_;
     bool admin_;
@@ -316,6 +325,7 @@ private:
     bool shown_once_ = false;
     QPointer<surfaces::CollapsibleSection> local_section_;
     QPointer<settings_page::LocalAiSection> local_ai_;
+    QPointer<settings_page::SettingsPage> settings_page_;
     std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;
 };
 

@@ -1,6 +1,6 @@
 // The window's side of the Local AI section: what the section may reach of
-// the window, the section's collapsible card, and the Settings page that
-// holds it until the full Settings page exists.
+// the window and the section's collapsible card, which the Settings page
+// files under its account category.
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/local_ai_section.h"
+#include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/theme/look_apply.h"
 #include "gui/theme/tokens.h"
@@ -52,7 +53,7 @@ surfaces::CollapsibleSection* Dashboard::build_local_ai_section(QWidget* parent)
     if (local_section_) return local_section_;
     auto* section = new surfaces::CollapsibleSection(
         QString::fromLatin1(settings_page::kSectionTitle), parent,
-        surfaces::CollapsibleSection::Options{.expanded = false, .accent = QString::fromLatin1(theme::TEXT_MUTED)});
+        surfaces::CollapsibleSection::Options{.expanded = false, .accent = QString::fromLatin1(settings_page::kSectionAccent)});
     settings_page::LocalAiWindow w;
     w.config = config_;
     w.engine = [self = QPointer<Dashboard>(this)] { return self ? self->current_ai() : nullptr; };
@@ -79,30 +80,6 @@ void Dashboard::show_local_ai_setup() {
 
 bool Dashboard::apply_fully_local_choice_from_setup() {
     return local_ai_ ? local_ai_->apply_fully_local_choice_from_setup() : false;
-}
-
-QWidget* Dashboard::settings_stand_in() {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("settingsStandIn"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget;
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(theme::SPACE_10, theme::SPACE_8, theme::SPACE_10, theme::SPACE_8);
-    col->setSpacing(theme::SPACE_4);
-    auto* title = new QLabel(QStringLiteral("Settings"), page);
-    title->setTextFormat(Qt::PlainText);
-    title->setProperty("h1", true);
-    auto* note = new QLabel(QStringLiteral("The rest of Settings is not part of this build yet."), page);
-    note->setTextFormat(Qt::PlainText);
-    note->setProperty("muted", true);
-    col->addWidget(title);
-    col->addWidget(note);
-    if (auto* section = build_local_ai_section(page)) col->addWidget(section);
-    col->addStretch(1);
-    scroll->setWidget(page);
-    return scroll;
 }
 
 }  // namespace orvane::gui::dashboard
