@@ -253,7 +253,9 @@ TEST(DashboardFrame, StandInsLogAndAnswer) {
     EXPECT_TRUE(log.mentions("phone app card is not available"));
     EXPECT_TRUE(log.mentions("_dev_busy_status is not available"));
     EXPECT_TRUE(log.mentions("_dev_no_such_thing is not available"));
-    EXPECT_FALSE(w->hooks().open_settings_category(*w, "focus"));
+    // The Settings page is the window's own: its categories open, others do not.
+    EXPECT_TRUE(w->hooks().open_settings_category(*w, "focus"));
+    EXPECT_FALSE(w->hooks().open_settings_category(*w, "nope"));
     EXPECT_FALSE(Dashboard::can_relaunch_elevated());
     w->restart_as_admin();  // nothing to ask here
 }

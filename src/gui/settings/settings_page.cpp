@@ -421,7 +421,7 @@ QWidget* SettingsPage::make_settings_tab() {
     }
     connect(rail, &QListWidget::currentRowChanged, this, &SettingsPage::on_settings_cat_changed);
     settings_rail = rail;
-    body->addWidget(rail, 0, Qt::AlignTop);
+    body->addWidget(rail);
 
     auto* scroll = new QScrollArea(root);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
