@@ -18,15 +18,14 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "fakes/private_home.h"
+#include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/settings/local_ai_section.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
-#include "gui/theme/stylesheets.h"
 #include "gui/theme/tokens.h"
-#include "gui/theme/typography.h"
 
 namespace {
 
@@ -106,11 +105,8 @@ int main(int argc, char** argv) {
     if (!shots::start_display(session, "1400x1000x24", "settings")) return 77;
 
     QApplication app(argc, argv);
-    gui::theme::typography::load_app_fonts();
-    app.setFont(gui::theme::typography::app_default_font());
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
-    gui::theme::palettes::apply(&config);
-    gui::theme::stylesheets::compose_app_stylesheet(&config);
+    shots::product_look(app, config);
 
     gs::SettingsPage page(services(config));
     QWidget* root = page.make_settings_tab();
