@@ -1,0 +1,192 @@
+// The Calendar page's redraw, offscreen, on real stores in a temporary
+// folder: 60 days of 20 tasks each, a task log of 10,000 entries, 200
+// reminders and 40 alarms.  A month redraw (42 days: summaries, grid, strip
+// and panel) has a target under 40 ms with one task-log read per redraw;
+// the week redraw is reported beside it.  Each reports the median and the
+// 95th percentile of its samples and the task-log reads per redraw.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/config_manager.h"
+#include "data/day_plans.h"
+#include "data/goal_store.h"
+#include "data/mission_store.h"
+#include "data/reminders.h"
+#include "data/rhythm.h"
+#include "data/task_log_reads.h"
+#include "gui/calendar_view/calendar_view.h"
+#include "gui/theme/typography.h"
+
+namespace {
+
+using namespace orvane;
+QTemporaryDir* g_home = nullptr;
+constexpr int kSamples = 60;
+
+// A task log the mission store carries, counting its reads.
+class CalendarBenchLog : public TaskLogObserver, public TaskLogReader {
+public:
+    std::vector<json> entries() const override {
+        ++reads;
+        return rows;
+    }
+    void visit_entries(const std::function<void(const json&)>& fn) const override {
+        std::lock_guard lk(mu);
+        ++reads;
+        for (const json& e : rows) fn(e);
+    }
+    mutable std::mutex mu;
+    std::vector<json> rows;
+    mutable long long reads = 0;
+};
+
+double calendar_bench_epoch(const QDate& d, int h, int m) {
+    return static_cast<double>(QDateTime(d, QTime(h, m)).toMSecsSinceEpoch()) / 1000.0;
+}
+
+struct CalendarBenchStores {
+    QTemporaryDir dir{g_home->path() + QStringLiteral("/case-XXXXXX")};
+    QDate today = QDate::currentDate();
+    std::string path(const char* name) const { return (dir.path() + QLatin1Char('/') + QLatin1String(name)).toStdString(); }
+    ConfigManager config{path("config.json"), json::object()};
+    MissionStore missions{path("missions.json")};
+    GoalStore goals{path("goals.json")};
+    RhythmStore rhythm{path("rhythm.json")};
+    ReminderStore reminders{path("reminders.json")};
+    CalendarBenchLog log;
+
+    CalendarBenchStores() {
+        for (int back = -30; back < 30; ++back) {
+            const QDate d = today.addDays(back);
+            DailyMission m;
+            m.date = d.toString(Qt::ISODate).toStdString();
+            m.main_goal = "Ship the thing on " + m.date;
+            m.status = back < 0 ? "completed" : "active";
+            for (int t = 0; t < 20; ++t) {
+                Task task;
+                task.title = "Task " + std::to_string(t) + " of " + m.date;
+                task.status = back < 0 && t % 3 == 0 ? "completed" : "pending";
+                task.mission_date = m.date;
+                m.tasks.push_back(task);
+            }
+            missions.set_mission(m);
+        }
+        missions.flush();
+        for (int i = 0; i < 10000; ++i) {
+            static const char* states[] = {"open", "done", "skipped", "removed"};
+            log.rows.push_back({{"id", "log-" + std::to_string(i)},
+                                {"title", "Logged task " + std::to_string(i)},
+                                {"date", today.addDays(-(i % 365)).toString(Qt::ISODate).toStdString()},
+                                {"state", states[i % 4]}});
+        }
+        missions.attach_task_log(&log);
+        std::vector<json> rs;
+        for (int i = 0; i < 200; ++i) {
+            const QDate d = today.addDays(i % 42 - 21);
+            json r{{"id", "rem-" + std::to_string(i)},
+                   {"content", "Reminder number " + std::to_string(i)},
+                   {"fire_at", calendar_bench_epoch(d, 7 + i % 12, (i * 7) % 60)},
+                   {"created_at", calendar_bench_epoch(d, 6, 0)},
+                   {"status", "pending"}};
+            if (i % 5 == 1) r["repeat"] = "daily";
+            rs.push_back(std::move(r));
+        }
+        reminders.restore(rs);
+        reminders.flush();
+        json alarms = json::array();
+        for (int i = 0; i < 40; ++i) {
+            json a{{"id", "al" + std::to_string(i)}, {"label", "Alarm " + std::to_string(i)}, {"hh", 5 + i % 10},
+                   {"mm", (i * 11) % 60}, {"repeat", i < 15}, {"enabled", true}, {"last_fired", ""}};
+            if (i >= 15) a["on"] = today.addDays(i - 30).toString(Qt::ISODate).toStdString();
+            alarms.push_back(std::move(a));
+        }
+        config.set({"clock", "alarms"}, alarms);
+    }
+    ~CalendarBenchStores() { missions.attach_task_log(nullptr); }
+};
+
+void calendar_redraw(benchmark::State& state, const QString& mode) {
+    CalendarBenchStores s;
+    gui::calendar_view::CalendarOptions o;
+    o.mission_store = &s.missions;
+    o.goal_store = &s.goals;
+    o.config = &s.config;
+    o.rhythm_store = &s.rhythm;
+    o.reminder_store = &s.reminders;
+    o.on_open_today = [] {};
+    o.on_add_today_task = [](const QString&) { return true; };
+    gui::calendar_view::CalendarPage page(o);
+    page.resize(1280, 900);
+    page.show();
+    page.set_mode(mode);
+    page.select(s.today.addDays(1));
+    QCoreApplication::processEvents();
+    std::vector<double> ms;
+    long long reads = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            const long long before = s.log.reads;
+            const auto t0 = std::chrono::steady_clock::now();
+            page.refresh();
+            const auto t1 = std::chrono::steady_clock::now();
+            reads = s.log.reads - before;
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            // The widgets of the last redraw go, as on the event loop.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        double total = 0;
+        for (double v : ms) total += v;
+        state.SetIterationTime(total / 1000.0 / kSamples);
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
+    state.counters["median_ms"] = pct(0.5);
+    state.counters["p95_ms"] = pct(0.95);
+    state.counters["log_reads_per_redraw"] = static_cast<double>(reads);
+    state.counters["days"] = static_cast<double>(page.visible_days().size());
+}
+
+void BM_CalendarMonthRedraw(benchmark::State& state) {
+    calendar_redraw(state, QStringLiteral("month"));
+    state.SetLabel("target: < 40 ms, 1 task-log read");
+}
+
+void BM_CalendarWeekRedraw(benchmark::State& state) {
+    calendar_redraw(state, QStringLiteral("week"));
+    state.SetLabel("reported beside the month");
+}
+
+BENCHMARK(BM_CalendarMonthRedraw)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarWeekRedraw)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    g_home = &home;
+    const QByteArray h = home.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    orvane::gui::theme::typography::load_app_fonts();
+    app.setFont(orvane::gui::theme::typography::app_default_font());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

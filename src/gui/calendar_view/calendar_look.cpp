@@ -1,0 +1,285 @@
+#include "gui/calendar_view/calendar_look.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <array>
+
+#include "data/time_blocks.h"
+
+namespace orvane::gui::calendar_view {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The tones a styled label may take, as the property value the rules key on.
+QString tone_of(const char* color) {
+    const QString c = QString::fromLatin1(color).toUpper();
+    if (c == QLatin1String(TEAL)) return QStringLiteral("teal");
+    if (c == QLatin1String(AMBER)) return QStringLiteral("amber");
+    if (c == QLatin1String(TEXT)) return QStringLiteral("text");
+    if (c == QLatin1String(SOFT)) return QStringLiteral("soft");
+    if (c == QLatin1String(MUTED)) return QStringLiteral("muted");
+    if (c == QLatin1String(FAINT)) return QStringLiteral("faint");
+    return QStringLiteral("grey");
+}
+
+}  // namespace
+
+QString calendar_qss() {
+    // One stylesheet on the page: every label, card and button under it is
+    // styled by object name or by the properties style_text sets, so a
+    // redraw of a month makes widgets, not stylesheets.
+    QString s;
+    s += QStringLiteral(
+        "QScrollArea#calScroll { background: transparent; border: none; }"
+        "QWidget#calBody { background: transparent; }"
+        "*[calTone=\"teal\"] { color: #18C8C8; }"
+        "*[calTone=\"amber\"] { color: #F2C230; }"
+        "*[calTone=\"text\"] { color: #F5F7FA; }"
+        "*[calTone=\"soft\"] { color: #CFD6E0; }"
+        "*[calTone=\"muted\"] { color: #A7ADB8; }"
+        "*[calTone=\"faint\"] { color: #7C8492; }"
+        "*[calTone=\"grey\"] { color: #5c6370; }");
+    for (const int px : {10, 11, 12, 13, 14, 17, 18, 20})
+        s += QStringLiteral("*[calPx=\"%1\"] { font-size: %1px; }").arg(px);
+    for (const int w : {400, 600, 700})
+        s += QStringLiteral("*[calWeight=\"%1\"] { font-weight: %1; }").arg(w);
+    s += QStringLiteral(
+        // Day cards and month cells.
+        "QFrame#calDay { border-radius: 10px; border: 1px solid rgba(255, 255, 255, 0.07); background: #1F242F; }"
+        "QFrame#calDay[edge=\"today\"] { border: 1px solid rgba(24, 200, 200, 0.60); }"
+        "QFrame#calDay[edge=\"selected\"] { border: 1px solid rgba(255, 255, 255, 0.24); }"
+        "QFrame#calDay[fill=\"hover\"] { background: #252B38; }"
+        "QFrame#calDay[fill=\"surface\"] { background: #181D26; }"
+        "QFrame#calPanel { border-radius: 12px; border: 1px solid rgba(255, 255, 255, 0.07); background: #1F242F; }"
+        "QLabel#calChip { color: #A7ADB8; font-size: 11px; border: 1px solid rgba(255, 255, 255, 0.12);"
+        "  border-radius: 9px; padding: 2px 8px; background: transparent; }"
+        "QLabel#calChip:hover { color: #F5F7FA; border: 1px solid rgba(255, 255, 255, 0.28); }"
+        // The buttons.
+        "QPushButton#calBtn { background: transparent; color: #cfd6e0; border: 1px solid #3a4150;"
+        "  border-radius: 7px; padding: 5px 12px; font-size: 12px; font-weight: 600; }"
+        "QPushButton#calBtn:hover { color: #18C8C8; border-color: #18C8C8; }"
+        "QPushButton#calBtn:disabled { color: #5c6370; border-color: #2c3340; }"
+        "QPushButton#calPrimary { background: transparent; color: #18C8C8; border: 1px solid rgba(24, 200, 200, 0.55);"
+        "  border-radius: 7px; padding: 5px 14px; font-size: 12px; font-weight: 700; }"
+        "QPushButton#calPrimary:hover { background: rgba(24, 200, 200, 0.10); }"
+        "QPushButton#calQuiet, QPushButton#calQuietTight { background: transparent; color: #9aa3b2; border: none;"
+        "  padding: 3px 4px; font-size: 11px; font-weight: 600; }"
+        "QPushButton#calQuietTight { padding: 0px 4px; }"
+        "QPushButton#calQuiet:hover, QPushButton#calQuietTight:hover { color: #E8EAED; }"
+        "QPushButton#calBarState { background: transparent; color: #9aa3b2; border: 1px solid transparent;"
+        "  padding: 5px 6px; font-size: 12px; font-weight: 600; }"
+        "QPushButton#calBarState:hover { color: #E8EAED; }"
+        "QPushButton#calSegLeft, QPushButton#calSegRight { background: transparent; color: #A7ADB8;"
+        "  border: 1px solid #3a4150; padding: 5px 14px; font-size: 12px; font-weight: 600; }"
+        "QPushButton#calSegLeft { border-top-left-radius: 7px; border-bottom-left-radius: 7px; }"
+        "QPushButton#calSegRight { border-left: none; border-top-right-radius: 7px; border-bottom-right-radius: 7px; }"
+        "QPushButton#calSegLeft:checked, QPushButton#calSegRight:checked { background: rgba(24, 200, 200, 0.14);"
+        "  color: #F5F7FA; border: 1px solid rgba(24, 200, 200, 0.45); }"
+        "QPushButton#calSegRight:checked { border-left: none; }"
+        "QPushButton#calSegLeft:hover:!checked, QPushButton#calSegRight:hover:!checked { color: #F5F7FA; }"
+        "QLineEdit#calField, QTimeEdit#calField, QDateEdit#calField, QSpinBox#calField {"
+        "  background: #161B23; color: #F5F7FA; border: 1px solid #2c3340; border-radius: 7px;"
+        "  padding: 6px 9px; font-size: 13px; }"
+        "QLineEdit#calField:focus, QTimeEdit#calField:focus, QDateEdit#calField:focus, QSpinBox#calField:focus {"
+        "  border-color: #18C8C8; }");
+    return s;
+}
+
+void style_text(QWidget* w, int px, const char* color, int weight) {
+    w->setProperty("calPx", QString::number(px));
+    w->setProperty("calTone", tone_of(color));
+    w->setProperty("calWeight", QString::number(weight >= 700 ? 700 : weight >= 600 ? 600 : 400));
+}
+
+QPushButton* make_button(const QString& text, const char* look, const QString& tip, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(look));
+    b->setCursor(Qt::PointingHandCursor);
+    if (!tip.isEmpty()) b->setToolTip(tip);
+    return b;
+}
+
+// ------------------------------------------------------------------ widgets
+
+Wrap::Wrap(const QString& text, int px, const char* color, int weight, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    style_text(this, px, color, weight);
+}
+
+QSize Wrap::minimumSizeHint() const { return {0, fontMetrics().height()}; }
+
+ClickFrame::ClickFrame(QWidget* parent) : QFrame(parent) { setCursor(Qt::PointingHandCursor); }
+
+void ClickFrame::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit clicked();
+    QFrame::mousePressEvent(event);
+}
+
+QString where_sentence(const std::string& kind) {
+    if (kind == planning::KIND_SCHEDULE) return QStringLiteral("Open it in Apps and Sites, Schedules.");
+    if (kind == planning::KIND_RULE) return QStringLiteral("Open it in Apps and Sites, Block and limit.");
+    if (kind == planning::KIND_ALARM) return QStringLiteral("Open it on the Clock tab, Alarms.");
+    if (kind == planning::KIND_REMINDER) return QStringLiteral("Open it on the Clock tab, Reminders.");
+    return {};
+}
+
+Chip::Chip(const QString& text, const std::string& kind, QWidget* parent) : Wrap(text, 11, MUTED, 400, parent), kind_(kind) {
+    setObjectName(QStringLiteral("calChip"));
+    // The chip's own rule sets its size and colour.
+    setProperty("calPx", QVariant());
+    setProperty("calTone", QVariant());
+    setProperty("calWeight", QVariant());
+    setAccessibleName(text);
+    setToolTip((text + QStringLiteral(". ") + where_sentence(kind)).trimmed());
+    setCursor(Qt::PointingHandCursor);
+}
+
+void Chip::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        emit clicked();
+        return;
+    }
+    Wrap::mousePressEvent(event);
+}
+
+QLabel* kicker(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    style_text(l, 11, TEAL, 700);
+    QFont f = l->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    l->setFont(f);
+    return l;
+}
+
+QLabel* small_caps(const QString& text, const char* color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    style_text(l, 10, color, 700);
+    QFont f = l->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    l->setFont(f);
+    return l;
+}
+
+// ------------------------------------------------------------------ texts
+
+QLabel* mark(const std::string& state) {
+    const bool done = state == planning::TASK_DONE;
+    auto* l = new QLabel(done ? QStringLiteral("\u2713") : QStringLiteral("\u25cb"));
+    l->setTextFormat(Qt::PlainText);
+    style_text(l, 12, done ? TEAL : state == planning::TASK_NOT_DONE ? GREY : MUTED, 700);
+    l->setFixedWidth(14);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QWidget* task_line(const planning::DayTask& task, int px, bool words) {
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(4);
+    h->addWidget(mark(task.state), 0, Qt::AlignTop);
+    auto* col = new QVBoxLayout;
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const char* tone = task.state == planning::TASK_NOT_DONE ? FAINT : task.state == planning::TASK_DONE ? MUTED : SOFT;
+    col->addWidget(new Wrap(q(task.title), px, tone));
+    if (!task.goal_id.empty() && !task.goal_title.empty())
+        col->addWidget(new Wrap(QStringLiteral("for ") + q(task.goal_title), 10, FAINT));
+    h->addLayout(col, 1);
+    if (words) {
+        QString word;
+        const char* color = FAINT;
+        if (task.state == planning::TASK_DONE) {
+            word = QStringLiteral("Done");
+            color = TEAL;
+        } else if (task.state == planning::TASK_NOT_DONE) {
+            word = QStringLiteral("Not done");
+        }
+        if (!word.isEmpty()) {
+            auto* w = new QLabel(word);
+            w->setTextFormat(Qt::PlainText);
+            style_text(w, px, color, 600);
+            h->addWidget(w, 0, Qt::AlignTop);
+        }
+    }
+    return row;
+}
+
+QString count_line(const planning::DaySummary& day) {
+    const int n = static_cast<int>(day.tasks.size());
+    if (n == 0) return {};
+    if (day.is_future) return QStringLiteral("%1 planned").arg(n);
+    return QStringLiteral("%1 of %2 done").arg(day.done_count()).arg(n);
+}
+
+QString weekly_text(const planning::DayItem& item) {
+    QString prefix;
+    if (item.kind == planning::KIND_ALARM) prefix = QStringLiteral("Alarm: ");
+    if (item.kind == planning::KIND_REMINDER) prefix = QStringLiteral("Reminder: ");
+    return (prefix + q(item.text) + QStringLiteral(", ") + q(item.repeat) + QStringLiteral(" ") + q(item.time_text()))
+        .trimmed();
+}
+
+QString state_text(const planning::DayItem& item) {
+    if (item.state == planning::ITEM_WENT_OFF)
+        return item.kind == planning::KIND_ALARM ? QStringLiteral("Rang") : QStringLiteral("Showed");
+    if (item.state == planning::ITEM_MISSED) return QStringLiteral("Did not ring");
+    if (item.state == planning::ITEM_SNOOZED) return QStringLiteral("Snoozed to this time");
+    if (item.state == planning::ITEM_DISMISSED) return QStringLiteral("Put away before it showed");
+    if (item.state == planning::ITEM_WAITING) return QStringLiteral("Due now");
+    return {};
+}
+
+QString blocks_line(const planning::DaySummary& day) {
+    if (!day.blocks.is_array() || day.blocks.empty()) return {};
+    const int n = static_cast<int>(day.blocks.size());
+    const QString noun = n == 1 ? QStringLiteral("time block") : QStringLiteral("time blocks");
+    const QString total = q(length_text(static_cast<double>(total_minutes(day.blocks))));
+    if (day.blocks_state == planning::BLOCKS_RUNNING) return QStringLiteral("%1 %2 running").arg(n).arg(noun);
+    if (day.blocks_state == planning::BLOCKS_RAN) return QStringLiteral("Ran %1 %2").arg(n).arg(noun);
+    if (day.blocks_state == planning::BLOCKS_NOT_STARTED)
+        return QStringLiteral("%1 %2 planned, not started").arg(n).arg(noun);
+    if (!day.blocks_start.empty())
+        return QStringLiteral("%1 %2, %3, starting %4").arg(n).arg(noun, total, q(clock_text(day.blocks_start)));
+    return QStringLiteral("%1 %2, %3").arg(n).arg(noun, total);
+}
+
+QString month_name(int month) {
+    static const std::array<const char*, 12> names = {"January", "February", "March",     "April",   "May",      "June",
+                                                      "July",    "August",   "September", "October", "November", "December"};
+    if (month < 1 || month > 12) return {};
+    return QString::fromLatin1(names[static_cast<std::size_t>(month - 1)]);
+}
+
+QString week_range_label(const QDate& a, const QDate& b, const QDate& today) {
+    QString out = a.month() == b.month() && a.year() == b.year()
+                      ? QStringLiteral("%1 %2 to %3").arg(month_name(a.month())).arg(a.day()).arg(b.day())
+                      : QStringLiteral("%1 %2 to %3 %4").arg(month_name(a.month())).arg(a.day()).arg(month_name(b.month())).arg(b.day());
+    if (b.year() != today.year()) out += QStringLiteral(", %1").arg(b.year());
+    return out;
+}
+
+QString month_range_label(const QDate& anchor) {
+    return QStringLiteral("%1 %2").arg(month_name(anchor.month())).arg(anchor.year());
+}
+
+int week_card_floor(int visible_height) {
+    const int share = static_cast<int>(static_cast<long long>(visible_height) * 42 / 100);
+    return std::max(190, std::min(520, share));
+}
+
+}  // namespace orvane::gui::calendar_view

@@ -1,0 +1,273 @@
+// The Calendar tab: a day planner, not a general calendar.  A week of seven
+// day cards or a month grid of day cells, the strip of what repeats every
+// week above them, and under them the panel of the selected day beside the
+// goals panel.  A plan a connected app proposes is shown at the top by the
+// planning side, which hands the page ready-made widgets (set_review).
+//
+// The page draws and forwards clicks, nothing more.  Everything it shows
+// comes from one summarize_days call per redraw (planning/calendar_days.h);
+// every write of a day ahead goes through data/day_plans.h.  Store signals
+// only mark the page dirty: one redraw follows per turn of the event loop,
+// none while the tab is hidden, one when it is shown again.  The page never
+// makes a clock engine; it reads the window's through a getter.
+//
+// GUI thread only.  Store signals from the sync thread arrive queued; the
+// page holds no lock and writes no file of its own.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "planning/calendar_days.h"
+
+class QButtonGroup;
+
+class QGridLayout;
+class QLabel;
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace orvane {
+class ClockEngine;
+class ConfigManager;
+class GoalStore;
+class MissionStore;
+class MonitorThread;
+class ReminderStore;
+class RhythmStore;
+struct RhythmReport;
+}  // namespace orvane
+
+namespace orvane::gui::controls {
+class ResponsiveRow;
+}
+
+namespace orvane::gui::calendar_view {
+
+class ClickFrame;
+
+// What the page is built over.  The four stores and the configuration may
+// each be missing (that part of the page stays empty); every callback is
+// optional, and a control whose callback is missing is hidden or does
+// nothing.
+struct CalendarOptions {
+    MissionStore* mission_store = nullptr;
+    GoalStore* goal_store = nullptr;
+    ConfigManager* config = nullptr;
+    RhythmStore* rhythm_store = nullptr;
+    ReminderStore* reminder_store = nullptr;
+    // The program's one alarm clock, or null while there is none.
+    std::function<ClockEngine*()> clock_engine;
+    std::function<MonitorThread*()> monitor_getter;
+    std::function<void()> on_open_today;
+    // "schedule" or "rule".
+    std::function<void(const QString& kind)> on_open_rules;
+    // "alarms" or "reminders".
+    std::function<void(const QString& page)> on_open_clock;
+    std::function<void()> on_goal_changed;
+    // (label, undo, redo, toast): the window's undo entry.
+    std::function<void(const QString& label, std::function<void()> undo, std::function<void()> redo,
+                       const QString& toast)>
+        push_undo;
+    // Adds a task to today's list the way the Today page does; true when added.
+    std::function<bool(const QString& title)> on_add_today_task;
+    std::function<int(const QString& day)> on_start_blocks;
+    std::function<QString()> goal_draft_state;
+    std::function<void()> on_draft_goals;
+    // "connect", "connected", "off"; anything else hides the Claude button.
+    std::function<QString()> claude_state;
+    std::function<void()> on_connect_claude;
+    std::function<void()> on_open_agent_access;
+    // The page's today and now; the local clock's when missing.
+    std::function<QDate()> today_fn;
+    std::function<QDateTime()> now_fn;
+};
+
+class CalendarPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CalendarPage(CalendarOptions options, QWidget* parent = nullptr);
+    ~CalendarPage() override;
+
+    // --- Navigation
+    // "week" or "month"; another word, or the mode already on, only sets
+    // the toggles.  A new mode shows the selected day.
+    void set_mode(const QString& mode);
+    void select(const QDate& day);
+    void select(const QString& iso_day);
+    // Previous (-1) and Next (+1): a week, or to the first of a month.
+    void step(int delta);
+    // This week / This month: today on show and selected.
+    void go_today();
+    // Selects tomorrow and puts the cursor in its mission line.
+    void plan_tomorrow();
+    // The planning side's widgets at the top of the page (none hides the area).
+    void set_review(const std::vector<QWidget*>& widgets);
+    void scroll_to_top();
+
+    // --- Redraw
+    // Marks the shown content stale; while the page is on screen a redraw
+    // follows on the next turn of the event loop (one, however many came).
+    void mark_dirty();
+    // Redraws everything at once, shown or not.
+    void refresh();
+    void refresh_claude_button();
+
+    // --- What is on show
+    const QString& mode() const { return mode_; }
+    const QDate& anchor() const { return anchor_; }
+    const QDate& selected() const { return selected_; }
+    std::vector<QDate> visible_days() const;
+    const std::vector<planning::DaySummary>& summaries() const { return summaries_; }
+    std::vector<planning::DaySummary> summarize(const std::vector<QDate>& days);
+    std::vector<planning::DayItem> weekly();
+    bool dirty() const { return dirty_; }
+    int redraws() const { return redraws_; }
+
+    // --- Accessors the panels share
+    ClockEngine* engine();
+    json alarms();
+    MonitorThread* monitor() const;
+    QDate today() const;
+    // The clock's time of day on the page's today.
+    QDateTime now() const;
+
+    // --- Widgets, for the window, the tests and the screenshots
+    QScrollArea* scroll_area() const { return scroll_; }
+    QLabel* range_label() const { return range_; }
+    QPushButton* today_button() const { return today_btn_; }
+    QPushButton* previous_button() const { return prev_btn_; }
+    QPushButton* next_button() const { return next_btn_; }
+    QPushButton* week_button() const { return week_btn_; }
+    QPushButton* month_button() const { return month_btn_; }
+    QPushButton* plan_tomorrow_button() const { return plan_btn_; }
+    QPushButton* claude_button() const { return claude_btn_; }
+    QWidget* weekly_strip() const { return weekly_; }
+    QWidget* review_area() const { return review_; }
+    QWidget* day_panel() const { return day_card_; }
+    QWidget* goals_panel() const { return goals_card_; }
+    controls::ResponsiveRow* panels_row() const { return panels_; }
+    // The day card or month cell of a date on show, else null.
+    QWidget* day_widget(const QDate& day) const;
+    QLineEdit* mission_edit() const { return mission_edit_; }
+    QLineEdit* task_field() const { return task_field_; }
+    QLineEdit* today_task_field() const { return today_field_; }
+    QLineEdit* rename_field() const { return rename_field_; }
+    const QString& panel_day() const { return panel_day_; }
+
+    // --- The day panel's operations (its buttons call these)
+    void commit_mission_edit();
+    void add_task(const QString& day);
+    void remove_task(const QString& day, const std::string& task_id);
+    void open_rename(const QString& day, const std::string& task_id);
+    void save_rename(const QString& day, const std::string& task_id);
+    void close_rename();
+    void clear_day(const QString& day);
+    void add_today_task();
+    void open_today();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void connect_stores();
+    void schedule();
+    void deferred_refresh();
+    void nav_to(const QDate& anchor);
+    void sync_toggles();
+    void apply_floor();
+    std::optional<RhythmReport> rhythm_report() const;
+
+    void fill_weekly(const std::vector<QDate>& days);
+    void fill_grid(const std::vector<QDate>& days);
+    QWidget* week_card(const planning::DaySummary& day);
+    QWidget* month_cell(const planning::DaySummary& day);
+    void style_day(QWidget* frame, const planning::DaySummary& day);
+    void open_chip(const std::string& kind);
+
+    // The day panel.
+    void fill_day_panel(const planning::DaySummary& day);
+    void fill_goals_panel();
+    void mission_section(QVBoxLayout* col, const planning::DaySummary& day);
+    void future_tasks(QVBoxLayout* col, const planning::DaySummary& day);
+    void today_tasks(QVBoxLayout* col, const planning::DaySummary& day);
+    void past_tasks(QVBoxLayout* col, const planning::DaySummary& day);
+    void goals_due(QVBoxLayout* col, const planning::DaySummary& day);
+    QWidget* held_row(QWidget* content);
+    void section(QVBoxLayout* col, const QString& heading);
+    void keep(QWidget* field, const QString& key);
+    void save_drafts();
+    void forget(const QString& prefix);
+    void apply_focus();
+    std::string today_iso() const;
+
+    CalendarOptions o_;
+    QString mode_ = QStringLiteral("week");
+    QDate anchor_;
+    QDate selected_;
+    std::vector<planning::DaySummary> summaries_;
+    bool dirty_ = true;
+    bool refresh_pending_ = false;
+    QString focus_after_;
+    int redraws_ = 0;
+    QPointer<ClockEngine> engine_seen_;
+
+    // The panel's state.
+    QString panel_day_;
+    std::map<std::pair<QString, QString>, QVariant> drafts_;
+    std::vector<QPointer<QWidget>> kept_;
+    QPointer<QLineEdit> mission_edit_;
+    std::optional<std::pair<QString, std::string>> task_rename_;
+    QPointer<QLineEdit> task_field_;
+    QPointer<QLineEdit> today_field_;
+    QPointer<QLineEdit> rename_field_;
+
+    QScrollArea* scroll_ = nullptr;
+    QWidget* body_ = nullptr;
+    QLabel* range_ = nullptr;
+    QPushButton* prev_btn_ = nullptr;
+    QPushButton* today_btn_ = nullptr;
+    QPushButton* next_btn_ = nullptr;
+    QPushButton* week_btn_ = nullptr;
+    QPushButton* month_btn_ = nullptr;
+    QButtonGroup* seg_ = nullptr;
+    QPushButton* plan_btn_ = nullptr;
+    QPushButton* claude_btn_ = nullptr;
+    QWidget* review_ = nullptr;
+    QVBoxLayout* review_col_ = nullptr;
+    QWidget* weekly_ = nullptr;
+    QVBoxLayout* weekly_col_ = nullptr;
+    QWidget* grid_host_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    controls::ResponsiveRow* panels_ = nullptr;
+    QFrame* day_card_ = nullptr;
+    QVBoxLayout* day_col_ = nullptr;
+    QFrame* goals_card_ = nullptr;
+    QVBoxLayout* goals_col_ = nullptr;
+    std::map<QString, QPointer<QWidget>> day_widgets_;
+    std::vector<QPointer<QWidget>> week_cards_;
+};
+
+// Takes every item out of a layout: a widget is hidden, detached and
+// deleted on the event loop, a nested layout emptied the same way.  So a
+// button may redraw the page from its own click.
+void clear_layout(QLayout* layout);
+
+}  // namespace orvane::gui::calendar_view
