@@ -6,6 +6,7 @@
 #include "browser_wiring.h"
 #include "day_wiring.h"
 #include "clipboard_watch.h"
+#include "calendar_wiring.h"
 #include "clock_wiring.h"
 #include "exit_hooks.h"
 #include "hotkey_wiring.h"
@@ -590,6 +591,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         return tab;
     };
     pages.clock = app::clock_page(config.get(), clock_engine.get(), timers.get());
+    pages.calendar = app::calendar_page(app::CalendarStores{.config = config.get(),
+                                                            .missions = missions.get(),
+                                                            .goals = goals.get(),
+                                                            .rhythm = rhythm.get(),
+                                                            .reminders = reminders.get()});
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
     //     The header's timer pill: its first tick settles what ran out while
     //     the program was closed, before anything listens.

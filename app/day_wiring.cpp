@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "calendar_wiring.h"
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -11,6 +12,7 @@
 #include "data/day_records.h"
 #include "data/reminders.h"
 #include "data/time_blocks.h"
+#include "gui/calendar_view/calendar_view.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/companion/store_seams.h"
 #include "gui/dashboard/dashboard.h"
@@ -135,7 +137,11 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         h.cowork = cowork && cowork->active().has_value();
         return h;
     };
-    // The Today card's blocks and the Calendar are not built yet.
+    // The Today card's blocks are not built yet; the Calendar shows what
+    // started at once.
+    blocks.refresh_calendar = [w] {
+        if (auto* page = calendar_of(*w)) page->refresh();
+    };
     blocks.notice = [](const std::string& text) { gui::surfaces::show_capsule(QString::fromStdString(text), {}); };
     auto planned = std::make_shared<gui::today::PlannedBlocks>(blocks);
     std::weak_ptr<gui::today::PlannedBlocks> weak = planned;

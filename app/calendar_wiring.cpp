@@ -1,0 +1,59 @@
+#include "calendar_wiring.h"
+
+#include <QPointer>
+#include <exception>
+
+#include "core/log.h"
+#include "data/mission_store.h"
+#include "data/today_tasks.h"
+#include "gui/calendar_view/calendar_view.h"
+#include "gui/dashboard/dashboard.h"
+
+namespace orvane::app {
+
+using gui::calendar_view::CalendarOptions;
+using gui::calendar_view::CalendarPage;
+using gui::dashboard::Dashboard;
+
+gui::dashboard::PageBuilder calendar_page(CalendarStores stores) {
+    return [stores](Dashboard& window) -> QWidget* {
+        try {
+            QPointer<Dashboard> w(&window);
+            CalendarOptions o;
+            o.mission_store = stores.missions;
+            o.goal_store = stores.goals;
+            o.config = stores.config;
+            o.rhythm_store = stores.rhythm;
+            o.reminder_store = stores.reminders;
+            o.on_open_today = [w] {
+                if (w) w->switch_to_tab(QStringLiteral("Today"));
+            };
+            o.push_undo = [w](const QString& label, std::function<void()> undo, std::function<void()> redo,
+                              const QString& toast) {
+                if (w) w->push_undo(label, std::move(undo), std::move(redo), toast);
+            };
+            // The very add the Today page makes, then Today's own repaint.
+            o.on_add_today_task = [w, missions = stores.missions, config = stores.config](const QString& title) {
+                if (!w || !missions) return false;
+                const bool added = mission_add_task(*missions, config, json{{"title", title.toStdString()}}).has_value();
+                if (added && w->hooks().refresh_today) w->hooks().refresh_today(*w);
+                return added;
+            };
+            // The engine is set on the window after the pages are built, so
+            // it is asked for at each use.
+            o.clock_engine = [w]() -> ClockEngine* { return w ? w->clock_engine() : nullptr; };
+            o.monitor_getter = [w]() -> MonitorThread* { return w ? w->monitor() : nullptr; };
+            o.on_open_clock = [w](const QString& page) {
+                if (w) w->open_clock_tab(page);
+            };
+            return new CalendarPage(std::move(o));
+        } catch (const std::exception& e) {
+            log::warningf("Calendar tab build failed: %s", e.what());
+            return nullptr;
+        }
+    };
+}
+
+CalendarPage* calendar_of(Dashboard& window) { return window.findChild<CalendarPage*>(); }
+
+}  // namespace orvane::app

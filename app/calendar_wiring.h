@@ -1,0 +1,39 @@
+// The Calendar tab as the start-up wires it: the page over the window's
+// mission, goal, rhythm and reminder stores and the configuration, with the
+// window's ways to open Today, to push an undo entry, to add a task to
+// today's list, to reach the program's one clock engine and the monitor,
+// and to open the Clock tab on a page.
+#pragma once
+
+#include "gui/dashboard/neighbours.h"
+
+namespace orvane {
+class ConfigManager;
+class GoalStore;
+class MissionStore;
+class ReminderStore;
+class RhythmStore;
+}  // namespace orvane
+
+namespace orvane::gui::calendar_view {
+class CalendarPage;
+}
+
+namespace orvane::app {
+
+struct CalendarStores {
+    ConfigManager* config = nullptr;
+    MissionStore* missions = nullptr;
+    GoalStore* goals = nullptr;
+    RhythmStore* rhythm = nullptr;
+    ReminderStore* reminders = nullptr;
+};
+
+// The Calendar page.  A page that cannot be built logs "Calendar tab build
+// failed: %s" and leaves the page's placeholder.
+gui::dashboard::PageBuilder calendar_page(CalendarStores stores);
+
+// The window's Calendar page, or null when it has none.
+gui::calendar_view::CalendarPage* calendar_of(gui::dashboard::Dashboard& window);
+
+}  // namespace orvane::app
