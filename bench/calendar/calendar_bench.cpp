@@ -3,7 +3,9 @@
 // reminders and 40 alarms.  A month redraw (42 days: summaries, grid, strip
 // and panel) has a target under 40 ms with one task-log read per redraw;
 // the week redraw is reported beside it.  Each reports the median and the
-// 95th percentile of its samples and the task-log reads per redraw.
+// 95th percentile of the redraw call, the median of the event-loop turn
+// after it (old widgets deleted, new ones laid out) and the task-log reads
+// per redraw.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -130,7 +132,7 @@ void calendar_redraw(benchmark::State& state, const QString& mode) {
     page.set_mode(mode);
     page.select(s.today.addDays(1));
     QCoreApplication::processEvents();
-    std::vector<double> ms;
+    std::vector<double> ms, turn_ms;
     long long reads = 0;
     for (auto _ : state) {
         for (int i = 0; i < kSamples; ++i) {
@@ -139,9 +141,13 @@ void calendar_redraw(benchmark::State& state, const QString& mode) {
             page.refresh();
             const auto t1 = std::chrono::steady_clock::now();
             reads = s.log.reads - before;
-            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            // The widgets of the last redraw go, as on the event loop.
+            // The turn of the event loop that follows: the old widgets
+            // deleted, the new ones shown and laid out.
+            QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const auto t2 = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            turn_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
         }
         double total = 0;
         for (double v : ms) total += v;
@@ -149,6 +155,8 @@ void calendar_redraw(benchmark::State& state, const QString& mode) {
     }
     std::sort(ms.begin(), ms.end());
     const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
+    std::sort(turn_ms.begin(), turn_ms.end());
+    state.counters["layout_turn_median_ms"] = turn_ms[turn_ms.size() / 2];
     state.counters["median_ms"] = pct(0.5);
     state.counters["p95_ms"] = pct(0.95);
     state.counters["log_reads_per_redraw"] = static_cast<double>(reads);

@@ -121,6 +121,9 @@ bool drive() {
     say("the Calendar is up");
 
     if (g_phase == "again") {
+        // A Sunday's tomorrow is in the next week.
+        const QDate tomorrow = QDate::currentDate().addDays(1);
+        if (!page->day_widget(tomorrow)) page->select(tomorrow);
         if (!wait_for([&] { return card_shows(page, QStringLiteral("Write the outline")); }, 3000))
             return fail("after the restart tomorrow's card does not show the mission");
         say("after the restart tomorrow's card shows Write the outline");
@@ -151,6 +154,12 @@ bool drive() {
     if (!has_task) return fail("tomorrow's record has no Draft intro");
     say("missions.json holds tomorrow with Write the outline and Draft intro");
 
+    // The add field scrolled the page down; the wheel brings the bar back.
+    const QPoint middle = page->mapToGlobal(page->rect().center());
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(middle.x()), QString::number(middle.y()),
+         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("15"), QStringLiteral("--delay"),
+         QStringLiteral("20"), QStringLiteral("4")});
+    test::shots::settle(400);
     click(page->month_button());
     if (!wait_for([&] { return page->mode() == QStringLiteral("month"); }, 3000)) return fail("Month did not switch");
     const QDate before = page->anchor();
