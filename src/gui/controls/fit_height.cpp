@@ -1,5 +1,7 @@
 #include "gui/controls/fit_height.h"
 
+#include "gui/controls/cell_sizing.h"
+
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QHeaderView>
@@ -185,14 +187,19 @@ int item_hint_width(QListWidget* list, QWidget* widget) {
 int item_hint_height(QListWidget* list, QWidget* widget, int minimum) {
     if (!widget) return minimum;
     widget->ensurePolished();
-    const int width = item_hint_width(list, widget);
-    int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
-    if (height <= 0) height = widget->sizeHint().height();
-    // The item's padding: a stylesheet's item padding cannot be read back,
-    // so a list that pads its items records the two sides' sum in its
-    // kItemPaddingProperty.
-    const int padding = list ? std::max(0, list->property(kItemPaddingProperty).toInt()) : 0;
-    return std::max(minimum, height + padding);
+    for (QWidget* child : widget->findChildren<QWidget*>()) child->ensurePolished();
+    // The item's padding and margin, asked of the style; a list whose style
+    // answers nothing may record its items' vertical padding in
+    // kItemPaddingProperty instead.
+    QSize chrome = item_chrome(list);
+    if (chrome.isNull() && list) chrome.setHeight(std::max(0, list->property(kItemPaddingProperty).toInt()));
+    int need = std::max({widget->sizeHint().height(), widget->minimumSizeHint().height(), widget->minimumHeight()});
+    const int content = list ? list->viewport()->width() - 2 * std::max(0, list->spacing()) - chrome.width() : 0;
+    if (content > 0 && widget->hasHeightForWidth()) {
+        const int h = widget->heightForWidth(content);
+        if (h > 0) need = std::max(need, h);
+    }
+    return std::max(minimum, need) + chrome.height();
 }
 
 }  // namespace orvane::gui::controls

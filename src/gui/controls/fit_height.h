@@ -43,12 +43,14 @@ QAbstractItemView* keep_fitted(QAbstractItemView* view, FitOptions options = {})
 QAbstractItemView* fit_rows_height(QAbstractItemView* view, int extra = 8, int min_rows = 1);
 
 // The property a list sets to the vertical padding its stylesheet gives an
-// item (top plus bottom, px).
+// item (top plus bottom, px), read only when the style answers nothing.
 inline constexpr char kItemPaddingProperty[] = "orvane_item_padding";
 
-// A list row's height for its widget: the height the widget needs at the
-// width the viewport gives it (height-for-width honoured) plus the item's
-// padding, at least `minimum`.  Call after the widget is set on its item.
+// A list row's height for its widget: the largest of its size hints and
+// minimum height, or its height for the width the viewport leaves inside
+// the item when that is more, at least `minimum`, plus the item's padding
+// and margin as the style reports them (item_chrome).  Call after the
+// widget is set on its item, so the list's stylesheet has reached it.
 int item_hint_height(QListWidget* list, QWidget* widget, int minimum = 0);
 // The viewport's width less twice the list spacing, or the widget's own
 // preferred width when that is not positive.
