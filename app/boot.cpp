@@ -103,6 +103,7 @@
 #include "gui/overlay/nudge_chat.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/today/today_page.h"
+#include "gui/rules/rules_page.h"
 #include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
 #include "gui/shortcuts/hotkey_manager.h"
@@ -590,6 +591,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         gui::day_page::install_day_pages(w, *static_cast<gui::today::TodayPage*>(tab));
         return tab;
     };
+    pages.apps_sites = [](gui::dashboard::Dashboard& w) { return gui::rules::make_apps_sites_tab(w); };
     pages.clock = app::clock_page(config.get(), clock_engine.get(), timers.get());
     pages.calendar = app::calendar_page(app::CalendarStores{.config = config.get(),
                                                             .missions = missions.get(),

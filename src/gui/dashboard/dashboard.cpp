@@ -630,6 +630,28 @@ bool Dashboard::open_clock_tab(const QString& page) {
     return true;
 }
 
+void Dashboard::show_apps_sites_page(bool schedules) {
+    try {
+        if (!tabs_) return;
+        for (int i = 0; i < tabs_->count(); ++i)
+            if (tabs_->tabText(i).contains(QStringLiteral("apps"), Qt::CaseInsensitive)) {
+                tabs_->setCurrentIndex(i);
+                hooks_.show_apps_sites_page(*this, schedules);
+                return;
+            }
+    } catch (...) {
+        log_caught("show the Apps & Sites page");
+    }
+}
+
+void Dashboard::warn_selected_item() {
+    try {
+        hooks_.warn_selected_item(*this);
+    } catch (...) {
+        log_caught("manual warning");
+    }
+}
+
 void Dashboard::on_timer_changed_locally() {
     try {
         hooks_.on_timer_changed_locally(*this);

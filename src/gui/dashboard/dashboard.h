@@ -229,6 +229,12 @@ public:
     // A timer changed on this computer / a countdown ran out here: handed
     // to the hooks the sync and ring sides fill.
     void on_timer_changed_locally();
+    // Shows the first page whose name holds "apps" (any case), on its
+    // Block & limit tab or its Schedules tab; a failure changes nothing.
+    void show_apps_sites_page(bool schedules = false);
+    // The manual warning dialog for the selected rule; its message goes out
+    // as manual_warning.
+    void warn_selected_item();
     void on_timer_finished(const json& timer);
 
     void toggle_teleprompter();

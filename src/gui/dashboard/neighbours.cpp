@@ -97,13 +97,15 @@ void fill_stand_ins(WindowHooks& h) {
                       &h.setup_sync_timer, &h.shutdown_sync, &h.setup_brain_dump_topic_timer,
                       &h.poll_setting_conflicts, &h.refresh_setting_conflicts, &h.connect_store_signals,
                       &h.refresh_help_links, &h.refresh_dnd_button, &h.open_command_palette, &h.bind_shortcuts,
-                      &h.mark_all_tab_help_read, &h.on_tour_link, &h.refresh_today, &h.refresh_all_lists, &h.refresh_privacy_status})
+                      &h.mark_all_tab_help_read, &h.on_tour_link, &h.refresh_today, &h.refresh_all_lists, &h.refresh_privacy_status,
+                      &h.warn_selected_item})
         if (!*a) *a = nothing;
     if (!h.on_timer_changed_locally) h.on_timer_changed_locally = nothing;
     if (!h.on_timer_finished)
         h.on_timer_finished = [](Dashboard&, const json& timer) {
             log::infof("Timer %s finished; nothing rings for it in this build", get_str(timer, "id"));
         };
+    if (!h.show_apps_sites_page) h.show_apps_sites_page = [](Dashboard&, bool) {};
     if (!h.show_clock_page) h.show_clock_page = [](Dashboard&, const QString&) { return false; };
     if (!h.on_tab_changed_for_sync) h.on_tab_changed_for_sync = [](Dashboard&, int) {};
     if (!h.open_settings_category) h.open_settings_category = [](Dashboard&, const QString&) { return false; };

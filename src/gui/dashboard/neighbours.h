@@ -68,6 +68,11 @@ struct WindowHooks {
     // The rules page: repopulates every list of Apps & Sites (the change
     // dispatcher calls it once after each list of changes).
     Action refresh_all_lists;
+    // Brings the rules page's Block & limit tab forward, or its Schedules
+    // tab, once the sidebar shows the page.
+    std::function<void(Dashboard&, bool schedules)> show_apps_sites_page;
+    // The manual warning for the selected rule (the nudge preview's).
+    Action warn_selected_item;
     // Later parts of the frame: header, help, palette, shortcuts, pause.
     std::function<QWidget*(Dashboard&)> build_header;
     std::function<QWidget*(Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help)> wrap_page;

@@ -1,0 +1,187 @@
+// The Apps & Sites page: its Block & limit page with the seven rule lists,
+// the block behaviour card, the never-block lists and the administrator
+// banner, and how each rule reads as a row.  Every rule lives in the
+// configuration; the page keeps nothing but its widgets and repaints every
+// list from the configuration in refresh_all_lists, which the window's hook
+// of the same name reaches (the change dispatcher calls it after each list
+// of changes).
+//
+// A row carries the rule it stands for exactly as stored; what it shows is
+// display only and never parsed back.  Rows and labels are plain text.
+#pragma once
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/rules/app_picker.h"
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTabWidget;
+
+namespace orvane {
+class ConfigManager;
+}
+
+namespace orvane::gui::block_behavior {
+class BlockBehaviorCard;
+}
+namespace orvane::gui::companion {
+class CompanionMonitor;
+}
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+
+namespace orvane::gui::rules {
+
+class ManualWarningDialog;
+
+// The seven rule lists, in the order the page builds them.
+inline constexpr const char* APPS_BLOCKED = "apps.blocked";
+inline constexpr const char* APPS_MODERATED = "apps.moderated";
+inline constexpr const char* APPS_FULLSCREEN = "apps.fullscreen_only";
+inline constexpr const char* SITES_BLOCKED = "websites.blocked";
+inline constexpr const char* SITES_MODERATED = "websites.moderated";
+inline constexpr const char* NEVER_APPS = "never_block.apps";
+inline constexpr const char* NEVER_SITES = "never_block.websites";
+
+inline constexpr char RULE_ROW_SEP[] = " \u00b7 ";
+// Rows that do nothing now (a placeholder, a finished window, a rule that
+// cannot work) are drawn in this grey.
+inline constexpr char ROW_GREY[] = "#6E7480";
+inline constexpr char EXAMPLE_SITE[] = "youtube.com";
+inline constexpr char PART_ELSEWHERE[] = "one part of a site, which only works for a block, so this does nothing";
+
+inline constexpr char ADMIN_NOTICE[] =
+    "Website blocking won't take effect - Orvane isn't running as administrator (hosts-file edits need it).  Restart "
+    "elevated and anything in your list applies automatically.  App blocking and time limits still work without "
+    "admin.";
+// Where the program cannot restart itself with more rights, the banner says
+// what is really missing and offers no button.
+inline constexpr char ADMIN_NOTICE_NO_RESTART[] =
+    "Website blocking won't take effect - Orvane can't write this computer's hosts file.";
+
+// ------------------------------------------------------------------ rows
+
+// The one placeholder row of an empty list.
+std::string empty_state_hint(std::string_view config_path);
+// The name and each non-empty fact, trimmed, joined with RULE_ROW_SEP.
+std::string rule_row(std::string_view name, const std::vector<std::string>& facts = {});
+// The entry a row stands for ("" for no item); an item carrying none falls
+// back to its text cut before the first "  (".
+std::string rule_value(const QListWidgetItem* item);
+// The name an app rule reads by: from `names` (entry -> row name), else the
+// registry's known name, else the entry.
+std::string app_row_name(const std::string& entry, const std::map<std::string, std::string>* names = nullptr);
+// The twelve-hour sentence of a window ("9:00 AM to 5:00 PM"), or
+// "{start} to {end}" when the sentence is empty.
+std::string fmt_block_window(const json& window);
+// A limited app's limits fact by the block behaviour.
+std::string limits_phrase(std::string_view mode, double warn, double close, int warning_min);
+
+// ------------------------------------------------------------ the window
+
+// What the page needs of the main window.  Empty slots are filled with
+// stand-ins (fill_stand_ins): a hidden holder for a setting-conflict slot,
+// a plain save for autosave, nothing for the rest.
+struct RulesWindow {
+    ConfigManager* config = nullptr;
+    // Built with administrator rights (decided once, when the page is built).
+    bool admin = true;
+    // Whether the program can restart itself with administrator rights here.
+    bool can_relaunch_elevated = false;
+    // The running monitor as the change dispatcher reaches it (may be null).
+    std::function<companion::CompanionMonitor*()> monitor;
+    std::function<void(const QString& label, std::function<void()> undo, std::function<void()> redo,
+                       const QString& toast)>
+        push_undo;
+    std::function<void()> restart_as_admin;
+    // A hidden holder beside the controls the anchors name, filled with a
+    // note while a setting elsewhere disagrees with them.
+    std::function<QWidget*(const QStringList& anchors, QWidget* parent)> setting_conflict_slot;
+    // Where an anchor's control lives, for a jump from a note elsewhere.
+    std::function<void(const QString& anchor, QWidget* widget, const QString& page)> register_setting_target;
+    // Saves settings.<key>, shows the saved notice and repaints the notes.
+    std::function<void(const std::string& key, const json& value)> autosave;
+    RunOnMain run_on_main;
+    QPointer<QWidget> window;
+};
+void fill_stand_ins(RulesWindow& w);
+
+// ------------------------------------------------------------ the page
+
+class RulesPage : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit RulesPage(RulesWindow window, QWidget* parent = nullptr);
+
+    RulesWindow& window() { return w_; }
+
+    // Refills one list from the configuration.
+    void populate_list(QListWidget* list, const std::string& config_path);
+    // Repaints everything the page shows from the configuration.
+    void refresh_all_lists();
+    // The block behaviour card's change handler.
+    void on_block_behavior_changed(const std::string& key, const json& value);
+
+    // Config path -> list, in build order.
+    const std::vector<std::pair<std::string, QListWidget*>>& list_widgets() const { return lists_; }
+    QListWidget* list_for(const std::string& config_path) const;
+    // The buttons under a list (the never-block card's under never_block).
+    const std::map<std::string, std::vector<QPushButton*>>& buttons() const { return buttons_; }
+
+    block_behavior::BlockBehaviorCard* block_behavior_card = nullptr;
+    QLabel* conflict_banner = nullptr;
+    QWidget* admin_banner = nullptr;
+    QPushButton* admin_button = nullptr;
+    QLabel* moderated_sites_subtitle = nullptr;
+
+    // The other parts of the repaint, filled as those parts arrive: the
+    // category boxes, the schedules table and the History page.
+    std::function<void()> refresh_category_checkboxes;
+    std::function<void()> refresh_schedules;
+    std::function<void()> refresh_history;
+
+private:
+    QGroupBox* make_list_card(const QString& title, const QString& subtitle, const std::string& config_path,
+                              bool is_app);
+    QGroupBox* make_never_block_card();
+    QWidget* make_never_block_column(const QString& caption, const std::string& config_path);
+    QWidget* make_admin_banner();
+    QListWidget* make_list(const std::string& config_path);
+
+    RulesWindow w_;
+    std::vector<std::pair<std::string, QListWidget*>> lists_;
+    std::map<std::string, std::vector<QPushButton*>> buttons_;
+};
+
+// --------------------------------------------------- the Apps & Sites page
+
+// The page builder of the window's Apps & Sites slot: the inner tabs
+// "Block & limit" and "Schedules".  Fills the window's refresh_all_lists,
+// show_apps_sites_page and warn_selected_item hooks.
+QWidget* make_apps_sites_tab(dashboard::Dashboard& window);
+// The page's parts once built by make_apps_sites_tab (null before).
+RulesPage* rules_page_of(dashboard::Dashboard& window);
+QTabWidget* apps_sites_tabs_of(dashboard::Dashboard& window);
+
+// Opens the manual warning dialog for the selected row of `list` (or with no
+// target) and, on acceptance with a message, emits the window's
+// manual_warning.  `run` runs the dialog (default: exec).
+void warn_selected_item(dashboard::Dashboard& window, QListWidget* list = nullptr,
+                        const std::function<int(ManualWarningDialog&)>& run = {});
+
+}  // namespace orvane::gui::rules

@@ -1,0 +1,164 @@
+// Screenshots on a private X display with openbox, in <build>/screenshots:
+// the Block & limit page empty, full of rules and narrow; the app picker,
+// the website dialog, the time limit dialog showing its order error, the
+// hours dialog on certain days, the schedule dialog and the manual warning.
+// Exits 77 (skipped) where Xvfb or openbox is missing.
+#include <QApplication>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "fakes/private_home.h"
+#include "fakes/screenshots.h"
+#include "fakes/x11_session.h"
+#include "gui/dashboard/neighbours.h"
+#include "gui/rules/app_picker.h"
+#include "gui/rules/dialogs.h"
+#include "gui/rules/rules_page.h"
+#include "gui/surfaces/animated_tabs.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/stylesheets.h"
+#include "gui/theme/typography.h"
+#include "oslayer/fake/fake_os.h"
+
+namespace {
+
+using namespace orvane;
+namespace rules = orvane::gui::rules;
+namespace shots = orvane::test::shots;
+
+// The Apps & Sites page as the window holds it: the inner tabs over the page.
+std::unique_ptr<QWidget> apps_sites(ConfigManager& config, int w, int h, bool admin) {
+    auto tabs = std::make_unique<gui::surfaces::AnimatedTabWidget>();
+    rules::RulesWindow win;
+    win.config = &config;
+    win.admin = admin;
+    win.can_relaunch_elevated = false;
+    tabs->addTab(new rules::RulesPage(std::move(win)), QStringLiteral("Block && limit"));
+    tabs->addTab(gui::dashboard::placeholder_page(QStringLiteral("Schedules")), QStringLiteral("Schedules"));
+    tabs->setWindowTitle(QStringLiteral("Apps & Sites"));
+    tabs->resize(w, h);
+    tabs->move(20, 20);
+    return tabs;
+}
+
+void fill_rules(ConfigManager& config) {
+    const std::string gone = QDate::currentDate().addDays(-12).toString(Qt::ISODate).toStdString();
+    config.set({"apps", "labels"}, {{"discord", "Discord"}, {"slack", "Slack"}});
+    config.set({"apps", "blocked"}, {"steam", "steamwebhelper", "arena", "Chrome.EXE"});
+    config.set({"apps", "block_windows"},
+               {{"steam", {{"enabled", true}, {"start", "09:00"}, {"end", "17:00"}}},
+                {"arena", {{"enabled", true}, {"start", "20:00"}, {"end", "23:00"}, {"on", gone}}}});
+    config.set({"apps", "moderated"}, {"discord", "slack"});
+    config.set({"apps", "thresholds"}, {{"discord", {{"warn_min", 10}, {"hard_min", 25}}}});
+    config.set({"apps", "moderate_windows"},
+               {{"discord", {{"enabled", true}, {"start", "09:00"}, {"end", "17:00"}, {"days", {"monday", "friday"}}}}});
+    config.set({"apps", "fullscreen_only"}, {"vlc"});
+    config.set({"websites", "blocked"}, {"reddit.com", "youtube.com/shorts", "news.example"});
+    config.set({"websites", "block_windows"},
+               {{"news.example", {{"enabled", true}, {"start", "22:00"}, {"end", "06:00"}}}});
+    config.set({"websites", "moderated"}, {"x.com"});
+    config.set({"never_block", "apps"}, {"code", "zoom"});
+    config.set({"never_block", "websites"}, {"docs.example"});
+}
+
+void show_dialog(QDialog& d, const QString& name, int w = 0, int h = 0) {
+    d.move(40, 40);
+    if (w > 0) d.resize(w, h > 0 ? h : d.sizeHint().height());
+    d.show();
+    shots::settle(450);
+    shots::save_window(&d, name);
+    d.hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    orvane::test::PrivateHome home("rules-shots");
+    if (!home.valid()) return 2;
+    orvane::test::XSession session;
+    if (!shots::start_display(session, "1400x1900x24", "rules")) return 77;
+
+    QApplication app(argc, argv);
+    os::fake::ScopedFakePlatform fake;
+    gui::theme::typography::load_app_fonts();
+    app.setFont(gui::theme::typography::app_default_font());
+    ConfigManager config(home.path().toStdString() + "/config.json", default_config());
+    gui::theme::palettes::apply(&config);
+    gui::theme::stylesheets::compose_app_stylesheet(&config);
+
+    {  // Nothing written yet, not elevated.
+        auto page = apps_sites(config, 1040, 1800, false);
+        page->show();
+        shots::settle(700);
+        shots::save_window(page.get(), QStringLiteral("rules-empty"));
+    }
+    fill_rules(config);
+    {
+        auto page = apps_sites(config, 1040, 1800, true);
+        page->show();
+        shots::settle(700);
+        shots::save_window(page.get(), QStringLiteral("rules-full"));
+    }
+    {  // Narrow: the paired cards stack.
+        auto page = apps_sites(config, 620, 1800, true);
+        page->show();
+        shots::settle(700);
+        shots::save_window(page.get(), QStringLiteral("rules-narrow"));
+    }
+
+    {
+        std::vector<app_catalog::AppEntry> pool = {
+            {"steam", "Steam", "/usr/games/steam", true},
+            {"firefox-esr", "Firefox ESR", "/usr/lib/firefox-esr/firefox-esr", true},
+            {"code", "Visual Studio Code", "/usr/share/code/code", false},
+            {"discord", "Discord", "/usr/share/discord/Discord", false},
+            {"gimp", "GNU Image Manipulation Program", "/usr/bin/gimp", false},
+            {"vlc", "VLC media player", "/usr/bin/vlc", false},
+        };
+        rules::AppPickerDialog picker(nullptr, QString::fromLatin1(rules::PICKER_TITLE),
+                                      QString::fromLatin1(rules::PICKER_PAGE_INTRO), pool);
+        picker.resize(560, 460);
+        picker.list->item(0)->setSelected(true);
+        show_dialog(picker, QStringLiteral("app-picker"), 560, 460);
+    }
+    {
+        rules::AddItemDialog site;
+        site.input->setText(QStringLiteral("youtube.com/shorts"));
+        show_dialog(site, QStringLiteral("website-dialog"));
+    }
+    {
+        rules::ThresholdDialog limit("discord", std::nullopt, std::nullopt, 5, 10);
+        limit.warn_box->setText(QStringLiteral("30"));
+        limit.try_save();
+        show_dialog(limit, QStringLiteral("time-limit-error"));
+    }
+    {
+        rules::BlockHoursDialog hours("steam", json{{"enabled", true}, {"start", "09:00"}, {"end", "17:30"},
+                                                    {"days", {"monday", "wednesday", "friday"}}});
+        show_dialog(hours, QStringLiteral("block-hours-days"));
+    }
+    {
+        rules::ScheduleDialog schedule(json{{"name", "Deep work mornings"},
+                                            {"enabled", true},
+                                            {"days", {"monday", "tuesday", "wednesday", "thursday", "friday"}},
+                                            {"start_time", "08:30"},
+                                            {"end_time", "12:00"},
+                                            {"apps_blocked", {"steam", "discord"}},
+                                            {"websites_blocked", {"reddit.com"}}});
+        show_dialog(schedule, QStringLiteral("schedule-dialog"), 560, 560);
+    }
+    {
+        rules::ManualWarningDialog warning(QStringLiteral("steam"));
+        show_dialog(warning, QStringLiteral("manual-warning"));
+    }
+    return shots::finish("rules");
+}
