@@ -599,9 +599,6 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                                                             .rhythm = rhythm.get(),
                                                             .reminders = reminders.get()});
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
-    //     The header's timer pill: its first tick settles what ran out while
-    //     the program was closed, before anything listens.
-    app::install_timer_pill(*window, timers.get());
     app::FirstPaintLog first_paint(window.get(), boot);
     //     Right after the window: the plan proposal store, handed to the
     //     window's planning side.

@@ -1,6 +1,5 @@
 #include "clock_wiring.h"
 
-#include <QBoxLayout>
 #include <QPointer>
 #include <exception>
 
@@ -9,7 +8,6 @@
 #include "data/timers.h"
 #include "gui/clock_panel/clock_panel.h"
 #include "gui/dashboard/dashboard.h"
-#include "gui/timer_pill/timer_pill.h"
 
 namespace orvane::app {
 
@@ -35,36 +33,6 @@ gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engin
             return nullptr;
         }
     };
-}
-
-gui::timer_pill::TimerPill* install_timer_pill(Dashboard& window, TimerStore* store) {
-    if (!store) return nullptr;
-    try {
-        QWidget* header = window.app_header();
-        auto* pill = new gui::timer_pill::TimerPill(store, header);
-        QPointer<Dashboard> w(&window);
-        pill->open_clock_tab = [w](const QString& page) {
-            if (w) w->open_clock_tab(page);
-        };
-        pill->open_phone_card = [w] {
-            if (w) w->open_phone_app_card();
-        };
-        QObject::connect(pill, &gui::timer_pill::TimerPill::changed_locally, &window,
-                         [w] {
-                             if (w) w->on_timer_changed_locally();
-                         });
-        QObject::connect(pill, &gui::timer_pill::TimerPill::timer_finished, &window, [w](const json& timer) {
-            if (w) w->on_timer_finished(timer);
-        });
-        if (header) {
-            if (auto* row = qobject_cast<QBoxLayout*>(header->layout())) row->addWidget(pill, 0, Qt::AlignVCenter);
-            pill->show();
-        }
-        return pill;
-    } catch (const std::exception& e) {
-        log::warningf("Timer pill not built: %s", e.what());
-        return nullptr;
-    }
 }
 
 }  // namespace orvane::app

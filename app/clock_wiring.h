@@ -1,6 +1,6 @@
 // The timers and the alarm clock as the start-up wires them: the Clock
-// page over the program's one clock engine and the shared timer store, and
-// the header pill, whose tick settles that store.
+// page over the program's one clock engine and the shared timer store.  The
+// header builds its own timer pill over the window's timer store.
 #pragma once
 
 #include "gui/dashboard/neighbours.h"
@@ -11,10 +11,6 @@ class ConfigManager;
 class TimerStore;
 }  // namespace orvane
 
-namespace orvane::gui::timer_pill {
-class TimerPill;
-}
-
 namespace orvane::app {
 
 // The Clock page: a ClockPanel that shows `engine` (never a second one),
@@ -22,11 +18,5 @@ namespace orvane::app {
 // on a page.  A panel that cannot be built logs "Clock tab build failed: %s"
 // and leaves the page's placeholder.
 gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engine, TimerStore* store);
-
-// The header pill at the right end of the window's header: its local changes
-// go to the window's local-timer-change slot, its finished countdowns to the
-// window's finished-timer slot.  Null when it could not be built (the header
-// goes on without it).
-gui::timer_pill::TimerPill* install_timer_pill(gui::dashboard::Dashboard& window, TimerStore* store);
 
 }  // namespace orvane::app

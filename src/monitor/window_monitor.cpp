@@ -21,6 +21,7 @@ public:
     explicit RunningMonitor(MonitorThread& m) : m_(m) {}
 
     bool paused() const override { return m_.paused(); }
+    void pause() override { m_.pause(); }
     void resume() override { m_.resume(); }
     std::optional<std::string> last_app() const override { return m_.last_app(); }
     std::map<std::string, double> app_timers() const override { return m_.get_stats(); }
@@ -46,6 +47,7 @@ public:
         }
     }
     bool in_call() const override { return call_state::is_in_call(); }
+    void clear_in_call() override { call_state::set_in_call(false); }
     json time_blocks_status() const override { return m_.time_blocks_status(); }
 
 private:

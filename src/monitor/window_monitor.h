@@ -30,6 +30,8 @@ public:
 
     // Monitoring paused in memory (the tray's or the shell's pause).
     virtual bool paused() const { return false; }
+    // Sets the in-memory pause: the monitor stops ticking until resumed.
+    virtual void pause() {}
     // Clears the in-memory pause and the timed pause.
     virtual void resume() {}
     // The lower-case process name in front at the last tick, or nothing.
@@ -44,6 +46,8 @@ public:
     virtual std::vector<std::string> visible_apps() const { return {}; }
     // The microphone was in use at the monitor's last call check.
     virtual bool in_call() const { return false; }
+    // Ends a call hold now instead of at the next microphone check.
+    virtual void clear_in_call() {}
     // The running time-block plan: {active: false} while none runs.
     virtual json time_blocks_status() const { return json{{"active", false}}; }
     // The shared notice while the privacy mode is fully local, else empty

@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "monitor/monitor_fixture.h"
+#include "monitor/presence.h"
 #include "monitor/privacy.h"
 #include "monitor/window_monitor.h"
 #include "oslayer/fake/fake_os.h"
@@ -60,12 +61,19 @@ TEST_F(WindowMonitorTest, TheRunningMonitorsAnswersAreItsOwn) {
     ASSERT_EQ(seen->stats_range(1).size(), 1u);
     EXPECT_EQ(seen->stats_range(1)[0].first, "code.exe");
 
-    monitor->pause();
+    seen->pause();
+    EXPECT_TRUE(monitor->paused());
     EXPECT_TRUE(seen->paused());
     settings::pause_until.set(config, now() + 600);
     seen->resume();
     EXPECT_FALSE(seen->paused());
     EXPECT_EQ(settings::pause_until.get(config), 0.0);
+
+    // Ending a call hold at once, not at the next microphone check.
+    call_state::set_in_call(true);
+    EXPECT_TRUE(seen->in_call());
+    seen->clear_in_call();
+    EXPECT_FALSE(seen->in_call());
 
     fp.fake.presence.set_idle_ms(90'000);
     EXPECT_DOUBLE_EQ(seen->idle_seconds(), 90.0);

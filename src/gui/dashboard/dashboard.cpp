@@ -24,6 +24,8 @@
 #include "oslayer/process.h"
 #include "core/settings.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/dashboard/header.h"
+#include "gui/dashboard/pause_controls.h"
 #include "gui/dashboard/tab_names.h"
 #include "gui/dashboard/undo.h"
 #include "gui/settings/settings_page.h"
@@ -37,6 +39,7 @@
 #include "gui/theme/tokens.h"
 #include "monitor/ai_seam.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/window_monitor.h"
 
 namespace orvane::gui::dashboard {
 
@@ -120,6 +123,12 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
         hooks_.settings_active_category = [](Dashboard& w) {
             return w.settings_page() ? w.settings_page()->settings_active_cat : QString();
         };
+    pause_ = new PauseControls(*this);
+    pause_->monitor = [this]() -> std::shared_ptr<monitor::WindowMonitor> {
+        return monitor_ ? monitor::window_monitor_of(monitor_) : nullptr;
+    };
+    if (!hooks_.refresh_dnd_button) hooks_.refresh_dnd_button = [](Dashboard& w) { w.pause()._refresh_dnd_button(); };
+    if (!hooks_.build_header) hooks_.build_header = build_app_header;
     fill_stand_ins(pages_);
     fill_stand_ins(hooks_);
     qRegisterMetaType<std::function<void()>>();
@@ -151,8 +160,7 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
     refresh_timer_ = new QTimer(this);
     refresh_timer_->setInterval(kRefreshMs);
     connect(refresh_timer_, &QTimer::timeout, this, [this] {
-        hooks_.refresh_overview(*this);
-        hooks_.poll_setting_conflicts(*this);
+        refresh_now();
         // Controls follow what the companion or an agent changed meanwhile.
         if (settings_page_) settings_page_->refresh_controls();
     });
@@ -334,6 +342,9 @@ void Dashboard::refresh_now() {
     } catch (const std::exception& e) {
         log::debug(std::string("refresh skipped: ") + e.what());
     }
+    // After the overview: the Focus pill (which also polls the setting
+    // conflict notes) and the honesty check-in.
+    pause_->on_refresh();
 }
 
 void Dashboard::showEvent(QShowEvent* event) {
@@ -495,6 +506,13 @@ void Dashboard::reopen_last_tab() {
 // ------------------------------------------------------------- the engine
 
 void Dashboard::set_monitor(MonitorThread* monitor) { monitor_ = monitor; }
+
+bool Dashboard::_dnd_is_active() const { return pause_->_dnd_is_active(); }
+void Dashboard::set_monitoring_paused(bool paused) { pause_->set_monitoring_paused(paused); }
+bool Dashboard::toggle_monitoring_paused() { return pause_->toggle_monitoring_paused(); }
+void Dashboard::register_pause_listener(std::function<void(bool)> fn) {
+    pause_->register_pause_listener(std::move(fn));
+}
 
 std::shared_ptr<AIEngine> Dashboard::get_ai() {
     if (monitor_) {

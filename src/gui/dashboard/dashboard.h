@@ -17,10 +17,14 @@
 #include <optional>
 
 #include "core/json.h"
+#include "gui/controls/header_chrome.h"
 #include "gui/dashboard/neighbours.h"
+#include "gui/dashboard/pause_controls.h"
 
 class QAbstractButton;
+class QLabel;
 class QPropertyAnimation;
+class QPushButton;
 class QTimer;
 class QVBoxLayout;
 
@@ -70,6 +74,34 @@ class CollapsibleSection;
 namespace orvane::gui::dashboard {
 
 class UndoManager;
+class PauseControls;
+
+// The header's controls, filled by the header as it builds them; each stays
+// null when the header that was built has no such control.
+struct HeaderParts {
+    QPointer<QLabel> wordmark;
+    QPointer<QWidget> rating_capsule;
+    QPointer<controls::CollapsiblePill> search_btn;
+    QPointer<controls::CollapsiblePill> feedback_btn;
+    QPointer<controls::CollapsiblePill> features_btn;
+    QPointer<controls::CollapsiblePill> cowork_main_btn;
+    QPointer<QWidget> timer_pill;
+    QPointer<controls::CollapsiblePill> dnd_btn;
+    QPointer<QPushButton> notif_btn;
+    QPointer<QLabel> offline_pill;
+    QPointer<QLabel> call_pill;
+    QPointer<QPushButton> signed_out_pill;
+    QPointer<controls::CollapsibleStatus> status_dot;
+    QPointer<controls::HeaderChrome> header_chrome;
+};
+
+// The bell's inbox as the header loads it for the account area: the
+// stored messages, the ids already shown and the open surveys.
+struct BellInbox {
+    json inbox = json::array();
+    std::vector<std::string> shown_ids;
+    json surveys = json::array();
+};
 
 // The stores the window keeps for its pages; one not given leaves the
 // feature that needs it empty.  The window never creates or frees a store.
@@ -254,6 +286,22 @@ public:
 
     sidebar::SidebarShell* tabs() const { return tabs_; }
     QWidget* app_header() const { return header_; }
+    HeaderParts& header_parts() { return header_parts_; }
+    const HeaderParts& header_parts() const { return header_parts_; }
+    BellInbox& bell_inbox() { return bell_inbox_; }
+    // The pause operations every surface pauses and resumes through, the
+    // Quiet panel, the Focus pill, the status word's pause forms and the
+    // honesty check-in.
+    PauseControls& pause() const { return *pause_; }
+    // The pause operations under the names the other surfaces know them by.
+    bool _dnd_is_active() const;
+    void set_monitoring_paused(bool paused);
+    bool toggle_monitoring_paused();
+    void register_pause_listener(std::function<void(bool)> fn);
+    static constexpr const char* DND_TIP = dashboard::DND_TIP;
+    static constexpr const char* ALL_QUIET_TIP = dashboard::ALL_QUIET_TIP;
+    static constexpr const char* PAUSED_TIP = dashboard::PAUSED_TIP;
+    static constexpr const char* RESUME_WORD = dashboard::RESUME_WORD;
     QVBoxLayout* central_root() const { return central_root_; }
     QTimer* refresh_timer() const { return refresh_timer_; }
     QTimer* sync_cadence_timer() const { return sync_timer_; }
@@ -323,6 +371,9 @@ private:
     QVBoxLayout* central_root_ = nullptr;
     sidebar::SidebarShell* tabs_ = nullptr;
     UndoManager* undo_ = nullptr;
+    PauseControls* pause_ = nullptr;
+    HeaderParts header_parts_;
+    BellInbox bell_inbox_;
     QTimer* refresh_timer_ = nullptr;
     QTimer* sync_timer_ = nullptr;
     QPointer<QPropertyAnimation> fade_;

@@ -15,31 +15,10 @@ namespace orvane::gui::dashboard {
 
 namespace {
 
-constexpr int kHeaderHeight = 64;
-
 void nothing(Dashboard&) {}
 
 Action logged(const char* what) {
     return [what](Dashboard&) { log::infof("%s is not available in this build", what); };
-}
-
-// The header until the header bar of its own exists: the wordmark on the
-// window's surface colour.
-QWidget* plain_header(Dashboard& window) {
-    auto* bar = new QFrame(&window);
-    bar->setObjectName(QStringLiteral("appHeader"));
-    bar->setFixedHeight(kHeaderHeight);
-    theme::palettes::set_stylesheet(
-        bar, QStringLiteral("QFrame#appHeader { background: %1; border-bottom: 1px solid %2; }")
-                 .arg(QString::fromLatin1(theme::BG_SURFACE), QString::fromLatin1(theme::BORDER_SUBTLE)));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(theme::SPACE_5, 0, theme::SPACE_5, 0);
-    auto* mark = new QLabel(bar);
-    mark->setObjectName(QStringLiteral("wordmark"));
-    mark->setPixmap(theme::icons::pixmap_zuveve_wordmark(170, 44));
-    row->addWidget(mark);
-    row->addStretch(1);
-    return bar;
 }
 
 }  // namespace
@@ -98,7 +77,7 @@ void fill_stand_ins(WindowHooks& h) {
                       &h.poll_setting_conflicts, &h.refresh_setting_conflicts, &h.connect_store_signals,
                       &h.refresh_help_links, &h.refresh_dnd_button, &h.open_command_palette, &h.bind_shortcuts,
                       &h.mark_all_tab_help_read, &h.on_tour_link, &h.refresh_today, &h.refresh_all_lists, &h.refresh_privacy_status,
-                      &h.warn_selected_item})
+                      &h.warn_selected_item, &h.refresh_notif_bell, &h.refresh_signed_out_pill})
         if (!*a) *a = nothing;
     if (!h.on_timer_changed_locally) h.on_timer_changed_locally = nothing;
     if (!h.on_timer_finished)
@@ -111,7 +90,6 @@ void fill_stand_ins(WindowHooks& h) {
     if (!h.open_settings_category) h.open_settings_category = [](Dashboard&, const QString&) { return false; };
     if (!h.settings_active_category) h.settings_active_category = [](Dashboard&) { return QString(); };
     if (!h.track_usage) h.track_usage = [](Dashboard&, const QString&) {};
-    if (!h.build_header) h.build_header = plain_header;
     if (!h.wrap_page) h.wrap_page = [](Dashboard&, QWidget* page, const QString&, const QString&, bool) { return page; };
     if (!h.show_tab_help) h.show_tab_help = [](Dashboard&, const QString&) {};
     if (!h.toggle_teleprompter) h.toggle_teleprompter = logged("The teleprompter");
@@ -119,6 +97,12 @@ void fill_stand_ins(WindowHooks& h) {
     if (!h.open_features_directory) h.open_features_directory = logged("The features directory");
     if (!h.start_dashboard_tour) h.start_dashboard_tour = logged("The guided tour");
     if (!h.draft_my_goals_from_onboarding) h.draft_my_goals_from_onboarding = logged("Goal drafts from setup");
+    if (!h.open_feedback_dialog) h.open_feedback_dialog = logged("The feedback dialog");
+    if (!h.open_notifications_inbox) h.open_notifications_inbox = logged("The notifications inbox");
+    if (!h.open_cowork_dialog) h.open_cowork_dialog = logged("Co-working");
+    if (!h.sign_in_from_pill) h.sign_in_from_pill = logged("Signing in");
+    if (!h.add_quiet_conflict_note) h.add_quiet_conflict_note = [](Dashboard&, QMenu*, const QString&) {};
+    if (!h.add_quiet_blocks_line) h.add_quiet_blocks_line = [](Dashboard&, QMenu*) {};
     for (const auto& name : dev_action_names()) {
         auto& slot = h.dev_actions[name];
         if (!slot) slot = [name](Dashboard&) { log::infof("Developer action %s is not available in this build", name); };

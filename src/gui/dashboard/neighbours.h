@@ -13,6 +13,7 @@
 
 #include "core/json.h"
 
+class QMenu;
 class QVBoxLayout;
 class QWidget;
 
@@ -98,6 +99,19 @@ struct WindowHooks {
     Action on_timer_changed_locally;
     std::function<void(Dashboard&, const json& timer)> on_timer_finished;
     std::function<bool(Dashboard&, const QString& page)> show_clock_page;
+    // The Quiet panel's setting-conflict note under a type's row and its
+    // line on the blocks that stay in force (the Settings area fills them).
+    std::function<void(Dashboard&, QMenu* panel, const QString& type)> add_quiet_conflict_note;
+    std::function<void(Dashboard&, QMenu* panel)> add_quiet_blocks_line;
+    // The header's controls owned by the account and Today areas: the
+    // feedback dialog, the bell's inbox and its count, the co-working
+    // dialog, and the Signed out pill's sign-in and its show-or-hide.
+    Action open_feedback_dialog;
+    Action open_notifications_inbox;
+    Action refresh_notif_bell;
+    Action open_cowork_dialog;
+    Action sign_in_from_pill;
+    Action refresh_signed_out_pill;
     // Developer actions by name (_dev_force_reflection, ...).
     std::map<std::string, Action> dev_actions;
 };

@@ -12,6 +12,7 @@ QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions) {
     w.config = window.config();
     w.missions = window.stores().mission_store;
     w.window = &window;
+    w.cowork_button = window.header_parts().cowork_main_btn.data();
     w.actions = std::move(actions);
     const QPointer<dashboard::Dashboard> win(&window);
     w.tasks.push_undo = [win](const QString& label, std::function<void()> undo, std::function<void()> redo,

@@ -1,0 +1,108 @@
+// The main window's 3000 ms quiet work with nothing changed, offscreen: the
+// Focus pill's repaint, the status word's pause operations and the honesty
+// check-in.  Target under 0.5 ms and no widget setter called.  Two states:
+// running (nothing muted, nothing paused), and a timed pause with the
+// status word in its resume form and the check-in switched off (while
+// anything is quiet the check-in stamps its stretch in the configuration on
+// every ask, which is the quiet module's own cost).  Each reports the
+// median and the 95th percentile of 1000 samples.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/settings.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/dashboard/pause_controls.h"
+#include "gui/theme/typography.h"
+#include "oslayer/fake/fake_os.h"
+
+namespace {
+
+using namespace orvane;
+using orvane::gui::dashboard::Dashboard;
+QTemporaryDir* g_home = nullptr;
+constexpr int kSamples = 1000;
+
+template <class F>
+void pause_sample(benchmark::State& state, F&& once) {
+    std::vector<double> ms;
+    ms.reserve(kSamples);
+    for (auto _ : state) {
+        for (int i = 0; i < kSamples; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            once();
+            const auto t1 = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        double total = 0;
+        for (double v : ms) total += v;
+        state.SetIterationTime(total / 1000.0 / kSamples);
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
+    state.counters["median_ms"] = pct(0.5);
+    state.counters["p95_ms"] = pct(0.95);
+}
+
+void run_refresh(benchmark::State& state, bool paused) {
+    os::fake::ScopedFakePlatform platform;
+    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
+    ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
+    Dashboard window(&config, false, {});
+    window.resize(1280, 760);
+    auto& pause = window.pause();
+    if (paused) {
+        settings::quiet_checkin_enabled.set(config, false);
+        pause._set_dnd_minutes(600);
+    }
+    const auto once = [&] {
+        pause._refresh_dnd_button();
+        if (pause._dnd_button_says_paused()) pause._status_word_as_resume(QStringLiteral("On break, 600 min left."));
+        pause._show_status_word(true);
+        pause._maybe_quiet_checkin();
+    };
+    once();
+    QCoreApplication::processEvents();
+    const int sets = pause.widget_sets();
+    pause_sample(state, once);
+    state.counters["widget_sets"] = pause.widget_sets() - sets;
+    state.SetLabel("target: < 0.5 ms, no widget setter");
+}
+
+void BM_QuietRefreshRunning(benchmark::State& state) { run_refresh(state, false); }
+void BM_QuietRefreshTimedPause(benchmark::State& state) { run_refresh(state, true); }
+
+BENCHMARK(BM_QuietRefreshRunning)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuietRefreshTimedPause)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    g_home = &home;
+    const QByteArray h = home.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    orvane::gui::theme::typography::load_app_fonts();
+    app.setFont(orvane::gui::theme::typography::app_default_font());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
