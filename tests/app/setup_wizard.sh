@@ -43,13 +43,15 @@ refind() {
 keys() {
   refind
   xdotool windowactivate --sync "$wizard" >/dev/null 2>&1 || true
-  xdotool key --window "$wizard" --delay 120 "$@" 2>/dev/null || { sleep 0.5; refind; xdotool key --window "$wizard" --delay 120 "$@"; }
+  # Typed into the focused window (XTEST), not sent to a window id: a send
+  # to an id the wizard no longer uses fails with BadWindow.
+  xdotool key --clearmodifiers --delay 120 "$@"
   sleep 0.6
 }
 typed() {
   refind
   xdotool windowactivate --sync "$wizard" >/dev/null 2>&1 || true
-  xdotool type --window "$wizard" --delay 60 "$1" 2>/dev/null || { sleep 0.5; refind; xdotool type --window "$wizard" --delay 60 "$1"; }
+  xdotool type --clearmodifiers --delay 60 "$1"
   sleep 0.3
 }
 keys Return                  # the greeting: Continue

@@ -19,6 +19,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 
 namespace orvane::gui::onboarding {
@@ -77,7 +78,7 @@ QPushButton* make_chip(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setCheckable(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(chip_style());
+    theme::palettes::set_stylesheet(b, chip_style());
     b->setMinimumHeight(38);
     return b;
 }
@@ -149,7 +150,7 @@ QSize WrapButton::minimumSizeHint() const {
 QuestionWidget::QuestionWidget(std::string key, const ob::Question& record, QWidget* parent)
     : QFrame(parent), key_(std::move(key)), record_(record) {
     setObjectName(QStringLiteral("onbQuestion"));
-    setStyleSheet(QStringLiteral("QFrame#onbQuestion { background: transparent; border: none; }"));
+    theme::palettes::set_stylesheet(this, QStringLiteral("QFrame#onbQuestion { background: transparent; border: none; }"));
     build();
 }
 
@@ -162,7 +163,7 @@ void QuestionWidget::build() {
     prompt->setObjectName(QStringLiteral("onbPrompt"));
     prompt->setWordWrap(true);
     prompt->setTextFormat(Qt::PlainText);
-    prompt->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: %1; background: transparent;")
+    theme::palettes::set_stylesheet(prompt, QStringLiteral("font-size: 15px; font-weight: 600; color: %1; background: transparent;")
                               .arg(TEXT_PRIMARY));
     col->addWidget(prompt);
     if (!record_.subtext.empty()) {
@@ -170,7 +171,7 @@ void QuestionWidget::build() {
         help->setObjectName(QStringLiteral("onbHelp"));
         help->setWordWrap(true);
         help->setTextFormat(Qt::PlainText);
-        help->setStyleSheet(QStringLiteral("font-size: 11px; color: %1; background: transparent;").arg(TEXT_FAINT));
+        theme::palettes::set_stylesheet(help, QStringLiteral("font-size: 11px; color: %1; background: transparent;").arg(TEXT_FAINT));
         col->addWidget(help);
     }
 
@@ -178,13 +179,13 @@ void QuestionWidget::build() {
     if (kind == ob::TYPE_TEXT) {
         line_ = new QLineEdit(this);
         line_->setPlaceholderText(qs(record_.placeholder));
-        line_->setStyleSheet(field_style());
+        theme::palettes::set_stylesheet(line_, field_style());
         col->addWidget(line_);
     } else if (kind == ob::TYPE_LONGTEXT) {
         text_ = new QPlainTextEdit(this);
         text_->setPlaceholderText(qs(record_.placeholder));
         text_->setFixedHeight(96);
-        text_->setStyleSheet(field_style());
+        theme::palettes::set_stylesheet(text_, field_style());
         col->addWidget(text_);
     } else if (kind == ob::TYPE_CHIPS || kind == ob::TYPE_MULTICHIPS) {
         auto* stack = new QVBoxLayout();
@@ -209,12 +210,11 @@ void QuestionWidget::build() {
         slider_->setValue(record_.default_value.is_number_integer() ? record_.default_value.get<int>() : 5);
         slider_->setTickPosition(QSlider::TicksBelow);
         slider_->setTickInterval(1);
-        slider_->setStyleSheet(slider_style());
+        theme::palettes::set_stylesheet(slider_, slider_style());
         scale_number_ = new QLabel(QString::number(slider_->value()), this);
         scale_number_->setMinimumWidth(32);
         scale_number_->setAlignment(Qt::AlignCenter);
-        scale_number_->setStyleSheet(
-            QStringLiteral("font-size: 16px; font-weight: bold; color: %1; background: transparent;").arg(TEXT_MUTED));
+        theme::palettes::set_stylesheet(scale_number_, QStringLiteral("font-size: 16px; font-weight: bold; color: %1; background: transparent;").arg(TEXT_MUTED));
         row->addWidget(slider_, 1);
         row->addWidget(scale_number_);
         col->addLayout(row);
@@ -231,14 +231,14 @@ void QuestionWidget::build() {
         row->setSpacing(8);
         const auto word = [this](const char* text) {
             auto* l = new QLabel(QString::fromUtf8(text), this);
-            l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(TEXT_MUTED));
+            theme::palettes::set_stylesheet(l, QStringLiteral("color: %1; background: transparent;").arg(TEXT_MUTED));
             return l;
         };
         start_ = new QTimeEdit(clock_or(record_.default_start, QTime(9, 0)), this);
         end_ = new QTimeEdit(clock_or(record_.default_end, QTime(18, 0)), this);
         for (QTimeEdit* t : {start_, end_}) {
             t->setDisplayFormat(QStringLiteral("HH:mm"));
-            t->setStyleSheet(field_style());
+            theme::palettes::set_stylesheet(t, field_style());
         }
         row->addWidget(word("from"));
         row->addWidget(start_);
@@ -272,7 +272,7 @@ void QuestionWidget::build() {
             auto* card = new WrapButton(this);
             card->setCheckable(true);
             card->setCursor(Qt::PointingHandCursor);
-            card->setStyleSheet(card_style());
+            theme::palettes::set_stylesheet(card, card_style());
             auto* inner = new QVBoxLayout(card);
             inner->setContentsMargins(14, 12, 14, 12);
             inner->setSpacing(4);
@@ -289,9 +289,9 @@ void QuestionWidget::build() {
             desc->setObjectName(QStringLiteral("onbCardText"));
             const auto paint = [title, desc](bool on) {
                 const QString brand = BRAND_TEAL();
-                title->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1; background: transparent;")
+                theme::palettes::set_stylesheet(title, QStringLiteral("font-size: 13px; font-weight: 600; color: %1; background: transparent;")
                                          .arg(on ? brand : QString::fromLatin1(TEXT_PRIMARY)));
-                desc->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;")
+                theme::palettes::set_stylesheet(desc, QStringLiteral("font-size: 12px; color: %1; background: transparent;")
                                         .arg(on ? brand : QString::fromLatin1(TEXT_MUTED)));
             };
             paint(false);
@@ -305,7 +305,7 @@ void QuestionWidget::build() {
     } else {
         hint_ = new QLabel(QStringLiteral("(unsupported type: %1)").arg(qs(kind)), this);
         hint_->setTextFormat(Qt::PlainText);
-        hint_->setStyleSheet(QStringLiteral("font-size: 11px; color: %1; background: transparent;").arg(TEXT_FAINT));
+        theme::palettes::set_stylesheet(hint_, QStringLiteral("font-size: 11px; color: %1; background: transparent;").arg(TEXT_FAINT));
         col->addWidget(hint_);
     }
 }
@@ -314,7 +314,7 @@ void QuestionWidget::touch() {
     if (touched_) return;
     touched_ = true;
     if (scale_number_)
-        scale_number_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1; background: transparent;")
+        theme::palettes::set_stylesheet(scale_number_, QStringLiteral("font-size: 16px; font-weight: bold; color: %1; background: transparent;")
                                          .arg(BRAND_TEAL()));
 }
 

@@ -30,6 +30,7 @@
 #include "gui/surfaces/open_link.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
+#include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 
 namespace orvane::gui::onboarding {
@@ -57,7 +58,7 @@ QLabel* label(const QString& text, const QString& style, QWidget* parent, bool r
     l->setTextFormat(rich_text ? Qt::RichText : Qt::PlainText);
     l->setText(text);
     l->setWordWrap(true);
-    l->setStyleSheet(style + QStringLiteral(" background: transparent;"));
+    theme::palettes::set_stylesheet(l, style + QStringLiteral(" background: transparent;"));
     return l;
 }
 
@@ -91,7 +92,7 @@ QString ghost_style() {
 
 QPushButton* primary_button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(primary_style());
+    theme::palettes::set_stylesheet(b, primary_style());
     b->setMinimumHeight(40);
     b->setCursor(Qt::PointingHandCursor);
     b->setDefault(false);
@@ -106,7 +107,7 @@ QPushButton* primary_button(const QString& text, QWidget* parent) {
 
 QPushButton* ghost_button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(ghost_style());
+    theme::palettes::set_stylesheet(b, ghost_style());
     b->setMinimumHeight(38);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
@@ -120,7 +121,7 @@ QLabel* mark(int size, QWidget* parent) {
         auto* l = new QLabel(parent);
         l->setPixmap(pm);
         l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("background: transparent;"));
+        theme::palettes::set_stylesheet(l, QStringLiteral("background: transparent;"));
         return l;
     } catch (...) {
         return nullptr;
@@ -175,7 +176,7 @@ OnboardingWizardV2::OnboardingWizardV2(ai::ProfileStore& profiles, ConfigManager
     setWindowTitle(QString::fromLatin1(TITLE));
     setModal(true);
     setMinimumSize(640, 600);
-    setStyleSheet(QStringLiteral("QDialog#onboardingWizard { background: %1; } QLabel { color: %2; background: transparent; }")
+    theme::palettes::set_stylesheet(this, QStringLiteral("QDialog#onboardingWizard { background: %1; } QLabel { color: %2; background: transparent; }")
                       .arg(BG_BASE, TEXT_PRIMARY));
 
     auto* root = new QVBoxLayout(this);
@@ -186,7 +187,7 @@ OnboardingWizardV2::OnboardingWizardV2(ai::ProfileStore& profiles, ConfigManager
     progress_->setObjectName(QStringLiteral("onbProgress"));
     progress_->setTextVisible(false);
     progress_->setFixedHeight(4);
-    progress_->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255, 255, 255, 0.05); border: none;"
+    theme::palettes::set_stylesheet(progress_, QStringLiteral("QProgressBar { background: rgba(255, 255, 255, 0.05); border: none;"
                                             " border-radius: 2px; } QProgressBar::chunk { background: %1;"
                                             " border-radius: 2px; }")
                                  .arg(BRAND_TEAL()));
@@ -271,7 +272,7 @@ QWidget* OnboardingWizardV2::build_signin() {
     signin_button_->setMinimumHeight(48);
     signin_button_->setCursor(Qt::PointingHandCursor);
     signin_button_->setAutoDefault(false);
-    signin_button_->setStyleSheet(QStringLiteral(
+    theme::palettes::set_stylesheet(signin_button_, QStringLiteral(
         "QPushButton { background: %1; color: #0F1115; border: none; border-radius: 12px; padding: 14px 24px;"
         " font-size: 15px; font-weight: bold; } QPushButton:hover { background: #2ed8d8; }")
                                       .arg(BRAND_TEAL()));
@@ -286,10 +287,10 @@ QWidget* OnboardingWizardV2::build_question_screen(const ob::Screen& screen) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    theme::palettes::set_stylesheet(scroll, QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     auto* inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("onbScreenBody"));
-    inner->setStyleSheet(QStringLiteral("QWidget#onbScreenBody { background: transparent; }"));
+    theme::palettes::set_stylesheet(inner, QStringLiteral("QWidget#onbScreenBody { background: transparent; }"));
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 12, 8, 12);
     col->setSpacing(14);
@@ -297,7 +298,7 @@ QWidget* OnboardingWizardV2::build_question_screen(const ob::Screen& screen) {
     if (screen.is_optional_extras) {
         auto* banner = new QFrame(inner);
         banner->setObjectName(QStringLiteral("extrasBanner"));
-        banner->setStyleSheet(QStringLiteral("QFrame#extrasBanner { background: %1; border: 1px solid %2;"
+        theme::palettes::set_stylesheet(banner, QStringLiteral("QFrame#extrasBanner { background: %1; border: 1px solid %2;"
                                              " border-radius: 12px; }")
                                   .arg(teal_at(0.06), teal_at(0.30)));
         auto* b = new QVBoxLayout(banner);
@@ -386,7 +387,7 @@ QWidget* OnboardingWizardV2::build_final_screen() {
         extension_button_->setObjectName(QStringLiteral("onbExtension"));
         extension_button_->setCursor(Qt::PointingHandCursor);
         extension_button_->setAutoDefault(false);
-        extension_button_->setStyleSheet(QStringLiteral(
+        theme::palettes::set_stylesheet(extension_button_, QStringLiteral(
             "QPushButton { background: transparent; color: #cfd6e0; border: 1px solid #2c3340; border-radius: 8px;"
             " padding: 8px 16px; font-size: 13px; font-weight: 600; }"
             "QPushButton:hover { color: #F5F7FA; border-color: #4a5160; }"));
