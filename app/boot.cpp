@@ -11,6 +11,7 @@
 #include "exit_hooks.h"
 #include "hotkey_wiring.h"
 #include "setup_wiring.h"
+#include "jobs_wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,6 +107,7 @@
 #include "gui/rules/rules_page.h"
 #include "gui/today/today_tab.h"
 #include "gui/shell/crash_dialog.h"
+#include "gui/shell/tray.h"
 #include "gui/shortcuts/hotkey_manager.h"
 #include "gui/shortcuts/snippet_expander.h"
 #include "gui/shortcuts/tap_hold.h"
@@ -533,10 +535,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         const auto session = load_session(*c);
         return session ? session->second : std::string();
     });
-    if (dictation::install_local_speech_engine(QCoreApplication::applicationDirPath().toStdString()) && !selftest &&
-        to_lower_ascii(trim(settings::voice_backend.get(*config))) == "local")
-        std::thread([name = dictation::resolve_whisper_model_name(config.get())] { dictation::prewarm_model(name); })
-            .detach();
+    //     (The model loads on the prewarm worker of the background jobs.)
+    std::optional<std::string> speech_model;
+    if (dictation::install_local_speech_engine(QCoreApplication::applicationDirPath().toStdString()) && !selftest)
+        speech_model = dictation::resolve_whisper_model_name(config.get());
     // What the browser extension reports and the queue of what it shows; the
     // agent area's registry answers the monitor's browser questions.
     auto declared_activity =
@@ -704,6 +706,32 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The companion window meets the engine, the dispatcher, the
     //     check-in timer and its hotkeys.
     app::CheckinTimer checkins(*config);
+    //     The background jobs' table (armed after the monitor starts) and
+    //     its two prewarms, started now; the tray's balloons reach the
+    //     summaries once the tray exists.
+    QPointer<gui::shell::Tray> tray_ref;
+    app::JobParts job_parts;
+    job_parts.config = config.get();
+    job_parts.window = window.get();
+    job_parts.chat = chat.get();
+    job_parts.monitor = monitor.get();
+    job_parts.engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr());
+    job_parts.profiles = profiles.get();
+    job_parts.missions = missions.get();
+    job_parts.rhythm = rhythm;
+    job_parts.brain_dump = brain_dump.get();
+    job_parts.conversation = conversation.get();
+    job_parts.situation = situation.get();
+    job_parts.offer_feedback = offer_feedback.get();
+    job_parts.speech_model = speech_model;
+    job_parts.balloon = [&tray_ref](const QString& title, const QString& text, int ms) {
+        if (tray_ref) tray_ref->balloon(title, text, ms);
+    };
+    auto jobs = app::make_background_jobs(job_parts, &application);
+    if (!selftest) {
+        jobs->prewarm_whisper();
+        jobs->prewarm_llm();
+    }
     if (chat)
         app::wire_chat_widget(*chat, app::ChatWiring{.config = config.get(),
                                            .window = window.get(),
@@ -853,7 +881,31 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     }
     monitor->start();
 
-    // 26. The single-instance server brings the window forward.
+    // 25. The background jobs and the companion's own: the check-ins on the
+    //     check-in timer, the end-of-day reflection's check.
+    auto companion_jobs = app::make_companion_jobs(job_parts, jobs->workers(), &application);
+    QObject::connect(&checkins, &app::CheckinTimer::due, companion_jobs.get(),
+                     [c = companion_jobs.get()] { c->do_check_in(); });
+    jobs->arm();
+    companion_jobs->arm();
+
+    // 26. The tray icon (the way back in while no window shows), handed to
+    //     the main window and the day pages for their balloons.
+    std::unique_ptr<gui::shell::Tray> tray;
+    try {
+        tray = app::make_tray({.config = config.get(),
+                               .window = window.get(),
+                               .day_pages = gui::day_page::day_pages_of(*window),
+                               .show_helm = app::helm_toggle(chat.get()),
+                               .stop_monitor = [m = monitor.get()] {
+                                   ShutdownBound bound("the activity monitor", std::chrono::seconds(5), 0);
+                                   m->stop(true);
+                               }});
+        tray_ref = tray.get();
+    } catch (const std::exception& e) {
+        log::warningf("tray icon failed to start: %s", std::string(e.what()));
+    }
+    //     The single-instance server brings the window forward.
     if (instance_server)
         QObject::connect(instance_server.get(), &gui::shell::InstanceServer::raise_requested, window.get(), [&window] {
             log::info("Single instance: another launch asked for the window");
@@ -988,6 +1040,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     startup::Surfaces surfaces = day_pages ? day_pages->startup_surfaces() : startup::Surfaces{};
     surfaces.window = window.get();
     surfaces.show_and_raise = [w = window.get()] { w->show_and_raise(); };
+    if (tray) surfaces.tray = tray->icon();
+    surfaces.icon = QApplication::windowIcon();
     startup::DayStart day;
     day.from_logon = from_logon;
     day.on_open = [w = window.get(), day_pages] {
@@ -1093,6 +1147,39 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         monitor->stop(true);
     }
     if (block_driver) block_driver->stop();
+    //     Nobody waits for a background job's worker.  One still running
+    //     holds stores that must not go away under it: every store writes
+    //     what it holds, and the process ends here with the loop's code.
+    if (const int busy = jobs->workers().running(); busy > 0) {
+        log::infof("Quit: %d background job(s) still running; they end with the process", busy);
+        action_log->flush();
+        offer_feedback->flush();
+        missions->flush();
+        if (task_log) task_log->flush();
+        goals->flush();
+        brain_dump->flush();
+        learning->flush();
+        declared_activity->flush();
+        browser_nudges->flush();
+        wins->flush();
+        reminders->flush();
+        timers->flush();
+        cowork->flush();
+        focus_profiles->flush();
+        templates->flush();
+        dictionary->flush();
+        dictation_history->flush();
+        profiles->flush();
+        conversation->flush();
+        run_marker().note_shutdown_complete();
+        log::info("Orvane stopped");
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(rc);
+    }
+    companion_jobs.reset();
+    jobs.reset();
+    tray.reset();
     heard_from_runner.reset();
     daily_asks.reset();
     once_asks.reset();

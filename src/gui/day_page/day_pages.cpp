@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
@@ -505,6 +506,8 @@ startup_appearance::Surfaces DayPages::startup_surfaces() {
     s.tray = options_.tray;
     return s;
 }
+
+void DayPages::set_tray(QSystemTrayIcon* tray) { options_.tray = tray; }
 
 bool DayPages::morning_arrives(const std::string&, bool forced) {
     close_stale_day_page();

@@ -137,6 +137,9 @@ public:
 
     // What begin_day works with for this window.
     startup_appearance::Surfaces startup_surfaces();
+    // The tray icon, once the start-up has made it (a morning that arrives
+    // while running may announce itself there).
+    void set_tray(QSystemTrayIcon* tray);
 
 private:
     std::string started_on() const;

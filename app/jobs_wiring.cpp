@@ -1,0 +1,229 @@
+#include "jobs_wiring.h"
+
+#include <QCoreApplication>
+
+#include "ai/action_log.h"
+#include "ai/ai_engine.h"
+#include "ai/conversation_store.h"
+#include "ai/local/llamacpp_provider.h"
+#include "ai/profile_store.h"
+#include "ai/situation.h"
+#include "core/caught.h"
+#include "core/config_manager.h"
+#include "core/log.h"
+#include "core/run_marker.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "data/brain_dump_store.h"
+#include "data/mission_store.h"
+#include "data/rhythm.h"
+#include "dictation/local_model.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/companion/dispatcher.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/day_page/day_pages.h"
+#include "gui/shell/tray.h"
+#include "monitor/monitor_thread.h"
+#include "monitor/privacy.h"
+#include "monitor/window_monitor.h"
+
+namespace orvane::app {
+
+namespace {
+
+// The engine's weekly requests over the stores they read and write.
+class EngineWeekly final : public WeeklyEngine {
+public:
+    EngineWeekly(std::shared_ptr<ai::AIEngine> engine, ai::ProfileStore* profiles, MissionStore* missions,
+                 std::shared_ptr<RhythmStore> rhythm)
+        : engine_(std::move(engine)), profiles_(profiles), missions_(missions), rhythm_(std::move(rhythm)) {}
+    std::optional<json> consolidate_memories() override {
+        if (!profiles_) return std::nullopt;
+        return engine_->consolidate_memories_now(*profiles_, missions_);
+    }
+    std::optional<json> adaptive_tuning(const std::function<void(const json&)>& apply) override {
+        return engine_->run_adaptive_tuning_now(profiles_, missions_, apply);
+    }
+    std::optional<json> refresh_rhythm() override {
+        if (!missions_ || !rhythm_) return std::nullopt;
+        return engine_->refresh_rhythm_now(*missions_, *rhythm_, profiles_);
+    }
+
+private:
+    std::shared_ptr<ai::AIEngine> engine_;
+    ai::ProfileStore* profiles_;
+    MissionStore* missions_;
+    std::shared_ptr<RhythmStore> rhythm_;
+};
+
+std::function<void(std::function<void()>)> hop_of(gui::dashboard::Dashboard* window) {
+    QPointer<gui::dashboard::Dashboard> w(window);
+    return [w](std::function<void()> fn) {
+        // run_on_main itself is safe from any thread; a window that has gone
+        // drops the step.
+        if (w) w->run_on_main(std::move(fn));
+    };
+}
+
+}  // namespace
+
+std::unique_ptr<BackgroundJobs> make_background_jobs(const JobParts& p, QObject* owner) {
+    JobServices s;
+    s.config = p.config;
+    if (p.engine) s.engine = std::make_shared<EngineWeekly>(p.engine, p.profiles, p.missions, p.rhythm);
+    s.run_on_main = hop_of(p.window);
+    if (p.window)
+        s.apply_changes = [w = QPointer<gui::dashboard::Dashboard>(p.window)](const json& changes) {
+            if (w) w->dispatcher().apply_ai_changes(changes, "adaptive_tuning");
+        };
+    if (p.monitor) {
+        MonitorThread* m = p.monitor;
+        s.daily_summary = [m](const auto& blocked, const auto& moderated) {
+            return m->stats().build_daily_summary(blocked, moderated);
+        };
+        s.weekly_summary = [m](const auto& blocked, const auto& moderated) {
+            return m->stats().build_weekly_summary(blocked, moderated);
+        };
+    }
+    s.balloon = p.balloon;
+    if (p.speech_model) s.prewarm_whisper = [name = *p.speech_model] { dictation::prewarm_model(name); };
+    bool local_llama = false;
+    try {
+        local_llama = p.config && settings::local_ai_enabled.get(*p.config) &&
+                      to_lower_ascii(trim(settings::local_ai_backend.get(*p.config))) == "llamacpp";
+    } catch (...) {
+        local_llama = false;
+    }
+    if (p.engine && local_llama) {
+        // Only the router's own embedded provider holds the model a prewarm
+        // loads (the router is built here, on the GUI thread, only then).
+        if (auto llama = std::dynamic_pointer_cast<ai::LlamaCppProvider>(p.engine->providers().lo_llamacpp()))
+            s.prewarm_llm = [llama] { llama->prewarm(); };
+    }
+    return std::make_unique<BackgroundJobs>(std::move(s), owner);
+}
+
+std::unique_ptr<CompanionJobs> make_companion_jobs(const JobParts& p, JobWorkers& workers, QObject* owner) {
+    CompanionServices s;
+    s.config = p.config;
+    if (p.monitor) {
+        MonitorThread* m = p.monitor;
+        const ConfigManager* config = p.config;
+        auto view = monitor::window_monitor_of(m);
+        s.sensitive_in_front = [m, config] { return privacy::sensitive_in_front(*m, config); };
+        s.current_app = [view] { return view->last_app(); };
+        s.app_timers = [view] { return view->app_timers(); };
+        s.running_apps = [view] { return view->visible_apps(); };
+    }
+    if (MissionStore* missions = p.missions) {
+        s.top_distractions = [missions] {
+            json rows = json::array();
+            for (const DigestRow& r : missions->today_distraction_digest(4))
+                rows.push_back({{"app", r.app}, {"off_task", r.off_task}, {"total", r.total}});
+            return rows;
+        };
+        s.recurring_distractions = [missions] {
+            json rows = json::array();
+            for (const RecurringRow& r : missions->recurring_distractions())
+                rows.push_back({{"app", r.app}, {"days", r.days}, {"off_task", r.off_task}});
+            return rows;
+        };
+        s.today_mission = [missions] {
+            const auto today = missions->today_mission();
+            return today ? today->to_json() : json(nullptr);
+        };
+    }
+    if (ai::ProposalFeedbackStore* feedback = p.offer_feedback)
+        s.proposal_prefs = [feedback] { return feedback->prefs_hint(); };
+    if (gui::chat::ChatWidget* chat = p.chat) {
+        QPointer<gui::chat::ChatWidget> c(chat);
+        s.update_context = [c](const json& ctx) {
+            if (c) c->update_context(ctx);
+        };
+        s.show_chat = [c] {
+            if (c) c->show_and_raise();
+        };
+        s.add_companion_bubble = [c](const QString& text) {
+            if (c) c->add_bubble(text, false);
+        };
+    }
+    // The chat window's own judgement whether to check in is not part of
+    // this build; until it is, the smart path says so in the log.
+    s.consider_check_in = [](const json&) {
+        log::info("Smart check-in: the chat window does not judge check-ins yet");
+    };
+    if (p.engine) {
+        ai::DayStores stores;
+        stores.profiles = p.profiles;
+        stores.missions = p.missions;
+        stores.brain_dump = p.brain_dump;
+        stores.conversation = p.conversation;
+        stores.situation = p.situation;
+        s.reflection_message = [engine = p.engine, stores] { return engine->generate_daily_reflection_message(stores); };
+    }
+    if (ai::ConversationStore* conversation = p.conversation)
+        s.add_assistant_message = [conversation](const std::string& text) { conversation->add("assistant", text); };
+    s.run_on_main = hop_of(p.window);
+    return std::make_unique<CompanionJobs>(std::move(s), workers, owner);
+}
+
+std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
+    gui::shell::TrayActions a;
+    QPointer<gui::dashboard::Dashboard> w(p.window);
+    a.show_and_raise = [w] {
+        if (w) w->show_and_raise();
+    };
+    a.show_helm = p.show_helm;
+    QPointer<gui::day_page::DayPages> pages(p.day_pages);
+    a.plan_today = [w, pages] {
+        if (pages) pages->plan_today();
+        else if (w) w->show_and_raise();
+    };
+    a.focus_brain_dump = [w] {
+        if (w) w->switch_to_tab(QStringLiteral("Brain Dump"));
+    };
+    a.dnd_minutes = [w](int minutes) {
+        if (!w) throw std::runtime_error("no main window");
+        w->pause()._set_dnd_minutes(minutes);
+    };
+    a.dnd_until_tomorrow = [w] {
+        if (!w) throw std::runtime_error("no main window");
+        w->pause()._set_dnd_until_tomorrow();
+    };
+    a.dnd_indefinite = [w] {
+        if (!w) throw std::runtime_error("no main window");
+        w->pause()._set_dnd_indefinite();
+    };
+    a.clear_dnd = [w] {
+        if (!w) throw std::runtime_error("no main window");
+        w->pause()._clear_dnd();
+    };
+    a.is_paused = [w] { return w && w->_dnd_is_active(); };
+    a.toggle_paused = [w] { return w && w->toggle_monitoring_paused(); };
+    a.register_pause_listener = [w](std::function<void(bool)> fn) {
+        if (w) w->register_pause_listener(std::move(fn));
+    };
+    a.quit = [stop = p.stop_monitor] {
+        // Named first, so the log and the next start tell a quit from the
+        // tray from a crash, a kill or a log-off.
+        run_marker().record_exit(exit_reason::TRAY_QUIT);
+        try {
+            if (stop) stop();
+        } catch (...) {
+            log_caught("tray quit: stop the monitor");
+        }
+        QCoreApplication::quit();
+    };
+    auto tray = std::make_unique<gui::shell::Tray>(p.config, std::move(a));
+    tray->show();
+    if (p.window) {
+        QPointer<gui::shell::Tray> t(tray.get());
+        p.window->set_tray([t](const QString& title, const QString& text, int ms) {
+            if (t) t->balloon(title, text, ms);
+        });
+    }
+    if (p.day_pages) p.day_pages->set_tray(tray->icon());
+    return tray;
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,260 @@
+#include "gui/shell/tray.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QPalette>
+
+#include "core/caught.h"
+#include "core/log.h"
+#include "gui/startup_appearance/startup_appearance.h"
+#include "gui/surfaces/panel.h"
+#include "gui/theme/icons.h"
+#include "gui/theme/tokens.h"
+
+namespace orvane::gui::shell {
+
+namespace {
+
+// Runs one entry's work; a failure is logged and shows nothing.
+template <class F>
+bool guarded(const char* what, F&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        log_caught(what);
+        return false;
+    }
+}
+
+// Where the desktop has no notification service Qt draws the balloon
+// itself, in a pale yellow of its own fixed in its constructor; while one
+// is made, this turns that palette into the program's dark card.
+class BalloonLook final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::PaletteChange || busy_ || !watched->inherits("QBalloonTip")) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        busy_ = true;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, QColor(QString::fromLatin1(theme::BG_ELEVATED)));
+        p.setColor(QPalette::WindowText, QColor(QString::fromLatin1(theme::TEXT_PRIMARY)));
+        w->setPalette(p);
+        busy_ = false;
+        return false;
+    }
+
+private:
+    bool busy_ = false;
+};
+
+}  // namespace
+
+Tray::Tray(ConfigManager* config, TrayActions actions, QObject* parent)
+    : QObject(parent), config_(config), a_(std::move(actions)) {
+    namespace icons = theme::icons;
+    icon_ = new QSystemTrayIcon(this);
+    const QIcon mark = icons::icon_zuveve(64);
+    icon_->setIcon(mark);
+    QApplication::setWindowIcon(mark);
+    icon_->setToolTip(QString::fromLatin1(kTrayActive));
+    build_menu();
+    icon_->setContextMenu(menu_);
+    // Qt reports the first press of a double click as a click: the click's
+    // action waits out the double-click time, and a double click cancels it.
+    click_.setSingleShot(true);
+    connect(&click_, &QTimer::timeout, this, [this] {
+        try {
+            if (a_.show_helm) a_.show_helm();
+        } catch (const std::exception& e) {
+            log::infof("tray activation failed: %s", std::string(e.what()));
+        }
+    });
+    connect(icon_, &QSystemTrayIcon::activated, this, &Tray::activated);
+}
+
+Tray::~Tray() {
+    if (icon_) icon_->setContextMenu(nullptr);
+    delete menu_;
+}
+
+void Tray::build_menu() {
+    namespace icons = theme::icons;
+    const QString grey = QString::fromLatin1(kMenuIconColour);
+    menu_ = surfaces::style_menu(new QMenu());
+
+    QAction* open = menu_->addAction(icons::icon_open_window(grey), QString::fromLatin1(kOpenDashboard));
+    connect(open, &QAction::triggered, this, [this] {
+        guarded("tray: open dashboard", [this] {
+            if (a_.show_and_raise) a_.show_and_raise();
+        });
+    });
+    QAction* rera = menu_->addAction(QString::fromUtf8(kOpenRera));
+    rera->setToolTip(QString::fromLatin1(kOpenReraTip));
+    menu_->setToolTipsVisible(true);
+    connect(rera, &QAction::triggered, this, [this] {
+        guarded("tray: open the Rera", [this] {
+            if (a_.show_helm) a_.show_helm();
+        });
+    });
+    menu_->addSeparator();
+    connect(menu_->addAction(QString::fromUtf8(kPlanToday)), &QAction::triggered, this, [this] {
+        guarded("tray: plan today", [this] {
+            if (a_.plan_today) a_.plan_today();
+        });
+    });
+    connect(menu_->addAction(QString::fromUtf8(kBrainDump)), &QAction::triggered, this, [this] {
+        guarded("tray: brain dump", [this] {
+            if (a_.show_and_raise) a_.show_and_raise();
+            if (a_.focus_brain_dump) a_.focus_brain_dump();
+        });
+    });
+
+    dnd_menu_ = surfaces::style_menu(menu_->addMenu(QString::fromLatin1(kDndMenu)));
+    const auto dnd_entry = [this](const char* text, std::function<void()> op) {
+        connect(dnd_menu_->addAction(QString::fromLatin1(text)), &QAction::triggered, this,
+                [this, op = std::move(op)] { dnd(op); });
+    };
+    dnd_entry(kQuiet30, [this] { a_.dnd_minutes(30); });
+    dnd_entry(kQuiet60, [this] { a_.dnd_minutes(60); });
+    dnd_entry(kQuiet120, [this] { a_.dnd_minutes(120); });
+    dnd_entry(kQuietTomorrow, [this] { a_.dnd_until_tomorrow(); });
+    dnd_entry(kQuietIndefinite, [this] { a_.dnd_indefinite(); });
+    dnd_menu_->addSeparator();
+    dnd_entry(kQuietOff, [this] { a_.clear_dnd(); });
+
+    logon_menu_ = surfaces::style_menu(menu_->addMenu(QString::fromLatin1(kLogonMenu)));
+    for (const std::string& mode : startup_appearance::mode_order()) {
+        QAction* entry = logon_menu_->addAction(startup_appearance::label_for(mode));
+        entry->setCheckable(true);
+        modes_[mode] = entry;
+        connect(entry, &QAction::triggered, this, [this, mode] { choose_mode(mode); });
+    }
+    refresh_mode_checks();
+    // A choice made in Settings shows the next time the submenu opens.
+    connect(logon_menu_, &QMenu::aboutToShow, this, &Tray::refresh_mode_checks);
+
+    menu_->addSeparator();
+    pause_ = menu_->addAction(icons::icon_pause(grey), QString::fromLatin1(kPauseMonitoring));
+    connect(pause_, &QAction::triggered, this, [this] {
+        guarded("tray: pause", [this] {
+            if (a_.toggle_paused) a_.toggle_paused();
+        });
+    });
+    if (a_.register_pause_listener) {
+        QPointer<Tray> self(this);
+        guarded("tray: pause listener", [&] {
+            a_.register_pause_listener([self](bool paused) {
+                if (self) self->refresh_pause_row(paused);
+            });
+        });
+    }
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        if (!a_.is_paused) return;
+        guarded("tray: pause state", [this] { refresh_pause_row(a_.is_paused()); });
+    });
+    menu_->addSeparator();
+    connect(menu_->addAction(icons::icon_quit(grey), QString::fromLatin1(kQuit)), &QAction::triggered, this,
+            &Tray::quit);
+}
+
+QAction* Tray::mode_action(const std::string& mode) const {
+    const auto it = modes_.find(mode);
+    return it == modes_.end() ? nullptr : it->second;
+}
+
+void Tray::show() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) log::info(kNoTrayHost);
+    icon_->show();
+}
+
+int Tray::click_delay_ms() const { return QApplication::doubleClickInterval(); }
+
+void Tray::activated(QSystemTrayIcon::ActivationReason reason) {
+    try {
+        if (reason == QSystemTrayIcon::Trigger) {
+            click_.start(click_delay_ms());
+        } else if (reason == QSystemTrayIcon::DoubleClick) {
+            click_.stop();
+            if (a_.show_and_raise) a_.show_and_raise();
+        }
+    } catch (const std::exception& e) {
+        log::infof("tray activation failed: %s", std::string(e.what()));
+    }
+}
+
+void Tray::balloon(const QString& title, const QString& text, int ms) {
+    // The log carries only the program's own words, never the person's.
+    log::infof("Tray balloon: %s", text.toStdString());
+    if (balloon_sink) {
+        balloon_sink(title, text, ms);
+        return;
+    }
+    if (!icon_ || !QSystemTrayIcon::supportsMessages()) return;
+    // Qt makes its own balloon within this call, so the look is watched
+    // only while it runs.
+    BalloonLook look;
+    qApp->installEventFilter(&look);
+    icon_->showMessage(title, text, QSystemTrayIcon::Information, ms);
+    qApp->removeEventFilter(&look);
+}
+
+void Tray::dnd(const std::function<void()>& operation) {
+    if (!guarded("tray: do not disturb", operation)) return;
+    balloon(QString::fromLatin1(kTrayTitle), QString::fromLatin1(kDndUpdated), kDndBalloonMs);
+}
+
+void Tray::choose_mode(const std::string& mode) {
+    std::string saved = mode;
+    const bool ok = guarded("tray: launch mode", [&] {
+        if (a_.save_mode) {
+            saved = a_.save_mode(mode);
+        } else if (config_) {
+            saved = startup_appearance::save_mode(*config_, json(mode));
+        }
+    });
+    if (!ok) return;
+    refresh_mode_checks();
+    guarded("tray: launch mode control", [this] {
+        if (a_.refresh_startup_mode_combo) a_.refresh_startup_mode_combo();
+    });
+    log::infof("Tray: launch mode %s checked", saved);
+    guarded("tray: launch mode balloon", [&] {
+        balloon(QString::fromLatin1(kTrayTitle),
+                QString::fromLatin1(kNextSignIn) + startup_appearance::label_for(saved) + QLatin1Char('.'),
+                kModeBalloonMs);
+    });
+}
+
+void Tray::refresh_mode_checks() {
+    std::string saved;
+    if (a_.saved_mode) {
+        guarded("tray: saved mode", [&] { saved = a_.saved_mode(); });
+    } else {
+        saved = startup_appearance::saved_mode(config_);
+    }
+    for (auto& [mode, entry] : modes_) entry->setChecked(mode == saved);
+}
+
+void Tray::refresh_pause_row(bool paused) {
+    if (paused_known_ && paused == paused_shown_) return;
+    const bool first = !paused_known_;
+    paused_known_ = true;
+    paused_shown_ = paused;
+    const QString grey = QString::fromLatin1(kMenuIconColour);
+    pause_->setText(QString::fromLatin1(paused ? kResumeMonitoring : kPauseMonitoring));
+    pause_->setIcon(paused ? theme::icons::icon_resume(grey) : theme::icons::icon_pause(grey));
+    const QString tip = QString::fromLatin1(paused ? kTrayPaused : kTrayActive);
+    icon_->setToolTip(tip);
+    if (!first || paused) log::infof("Tray: %s", tip.toStdString());
+}
+
+void Tray::quit() {
+    guarded("tray: quit", [this] {
+        if (a_.quit) a_.quit();
+    });
+}
+
+}  // namespace orvane::gui::shell

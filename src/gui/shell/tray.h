@@ -1,0 +1,136 @@
+// The program's icon in the system tray: always there as the way back in
+// while the program runs without a window.  A click opens the Rera, a
+// double click the main window; the right-click menu offers the window,
+// the Rera, planning today, the brain dump, Do Not Disturb, how the
+// program shows up at log-on, pausing monitoring and quitting.
+//
+// The tray knows nothing of the main window: it acts only through the
+// operations it is given (each optional; an empty one does nothing).  Its
+// balloons serve the other surfaces too (the quiet start's notice, the
+// daily summaries).  Without a tray host on the desktop the icon is still
+// made and shows up once a host appears.  GUI thread only.
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <string>
+
+class QAction;
+class QMenu;
+
+namespace orvane {
+class ConfigManager;
+}
+
+namespace orvane::gui::shell {
+
+inline constexpr char kTrayActive[] = "Orvane - Active";
+inline constexpr char kTrayPaused[] = "Orvane - Paused";
+inline constexpr char kTrayTitle[] = "Orvane";
+inline constexpr char kOpenDashboard[] = "Open Dashboard";
+inline constexpr char kOpenRera[] = "Open the Rera\tCtrl+Alt+H";
+inline constexpr char kOpenReraTip[] =
+    "Today at a glance, the things you reach for most, and a box you can talk or type into, over whatever you "
+    "are working in.";
+inline constexpr char kPlanToday[] = "Plan today\u2026";
+inline constexpr char kBrainDump[] = "Brain Dump\u2026";
+inline constexpr char kDndMenu[] = "Do Not Disturb";
+inline constexpr char kLogonMenu[] = "When I log in";
+inline constexpr char kPauseMonitoring[] = "Pause Monitoring";
+inline constexpr char kResumeMonitoring[] = "Resume Monitoring";
+inline constexpr char kQuit[] = "Quit";
+inline constexpr char kQuiet30[] = "Quiet for 30 minutes";
+inline constexpr char kQuiet60[] = "Quiet for 1 hour";
+inline constexpr char kQuiet120[] = "Quiet for 2 hours";
+inline constexpr char kQuietTomorrow[] = "Quiet until tomorrow morning";
+inline constexpr char kQuietIndefinite[] = "Quiet until I turn it back on";
+inline constexpr char kQuietOff[] = "Turn off Do Not Disturb";
+inline constexpr char kDndUpdated[] = "Do Not Disturb updated.";
+inline constexpr char kNextSignIn[] = "Next time you sign in: ";
+inline constexpr char kMenuIconColour[] = "#bbbbbb";
+inline constexpr int kDndBalloonMs = 2500;
+inline constexpr int kModeBalloonMs = 3000;
+inline constexpr char kNoTrayHost[] =
+    "Tray: no system tray on this desktop yet; the icon shows up once one appears";
+
+// What the tray's entries do.
+struct TrayActions {
+    std::function<void()> show_and_raise;  // Open Dashboard, a double click, Brain Dump's first half
+    std::function<void()> show_helm;       // a click, Open the Rera
+    std::function<void()> plan_today;
+    std::function<void()> focus_brain_dump;  // the cursor into the brain-dump box
+    // The shared pause and quiet operations of the main window.
+    std::function<void(int minutes)> dnd_minutes;
+    std::function<void()> dnd_until_tomorrow;
+    std::function<void()> dnd_indefinite;
+    std::function<void()> clear_dnd;
+    std::function<bool()> is_paused;
+    std::function<bool()> toggle_paused;
+    // fn(paused) at once and after every pause change.
+    std::function<void(std::function<void(bool)>)> register_pause_listener;
+    // Settings' own launch-mode control follows a choice made here.
+    std::function<void()> refresh_startup_mode_combo;
+    // Records the tray's exit reason, stops the monitor and quits.
+    std::function<void()> quit;
+    // How a launch mode is saved (default: the saved mode of the start-up
+    // appearance, which also rewrites the log-on entry); answers the mode
+    // now saved.
+    std::function<std::string(const std::string& mode)> save_mode;
+    // The saved launch mode (default: the start-up appearance's).
+    std::function<std::string()> saved_mode;
+};
+
+class Tray : public QObject {
+    Q_OBJECT
+public:
+    // Builds the icon and its menu; `show` puts it in the tray at once.
+    Tray(ConfigManager* config, TrayActions actions, QObject* parent = nullptr);
+    ~Tray() override;
+
+    QSystemTrayIcon* icon() const { return icon_; }
+    QMenu* menu() const { return menu_; }
+    QMenu* dnd_menu() const { return dnd_menu_; }
+    QMenu* logon_menu() const { return logon_menu_; }
+    QAction* pause_action() const { return pause_; }
+    QAction* mode_action(const std::string& mode) const;
+    void show();
+
+    // A balloon with the information icon (nothing where the tray cannot
+    // show one); every balloon of the program goes through here.
+    void balloon(const QString& title, const QString& text, int ms);
+    // Where balloons go instead of the icon (tests).
+    std::function<void(const QString& title, const QString& text, int ms)> balloon_sink;
+
+    // The entries' work, callable directly.
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    // The click's action waits this long for a double click to cancel it.
+    int click_delay_ms() const;
+    void dnd(const std::function<void()>& operation);
+    void choose_mode(const std::string& mode);
+    void refresh_mode_checks();
+    void refresh_pause_row(bool paused);
+    void quit();
+
+private:
+    void build_menu();
+
+    ConfigManager* config_;
+    TrayActions a_;
+    QPointer<QSystemTrayIcon> icon_;
+    QMenu* menu_ = nullptr;
+    QMenu* dnd_menu_ = nullptr;
+    QMenu* logon_menu_ = nullptr;
+    QAction* pause_ = nullptr;
+    std::map<std::string, QAction*> modes_;
+    QTimer click_;
+    bool paused_shown_ = false;
+    bool paused_known_ = false;
+};
+
+}  // namespace orvane::gui::shell

@@ -1,0 +1,111 @@
+// Screenshots of the tray icon's menu, its Do Not Disturb submenu and a
+// balloon, on a private X display with openbox and trayer as the tray host
+// (the icon docks there by XEmbed, as it does without a desktop message
+// bus), written to <build>/screenshots/.  Exits 77 (skipped) where Xvfb,
+// openbox or trayer is missing.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/config_manager.h"
+#include "fakes/private_home.h"
+#include "fakes/product_look.h"
+#include "fakes/screenshots.h"
+#include "fakes/x11_session.h"
+#include "gui/shell/tray.h"
+
+using namespace orvane;
+using namespace orvane::test::shots;
+
+namespace {
+
+QRect tray_shot_union(const QList<QWidget*>& widgets, int margin) {
+    QRect r;
+    for (QWidget* w : widgets)
+        if (w && w->isVisible()) r = r.united(w->frameGeometry());
+    return r.adjusted(-margin, -margin, margin, margin);
+}
+
+QWidget* tray_shot_balloon() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && QByteArray(w->metaObject()->className()) == "QBalloonTip") return w;
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    test::PrivateHome home("tray-shots");
+    if (!home.valid()) return 2;
+    const std::string trayer = test::find_program("trayer");
+    if (trayer.empty()) {
+        std::printf("tray screenshots skipped: trayer is not installed\n");
+        return 77;
+    }
+    test::XSession session;
+    if (!start_display(session, "1280x800x24", "tray")) return 77;
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    auto host = test::Child::spawn({trayer, "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+                                    "32", "--SetDockType", "true", "--transparent", "false", "--tint", "0x202428"},
+                                   false);
+    if (!host) {
+        std::printf("could not start trayer\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    ConfigManager config(home.path().toStdString() + "/config.json");
+    product_look(app, config);
+    for (int i = 0; i < 100 && !QSystemTrayIcon::isSystemTrayAvailable(); ++i) settle(50);
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        std::printf("trayer never offered a tray\n");
+        return 1;
+    }
+
+    bool paused = true;  // the menu as it reads during a quiet spell
+    std::string mode = "tray";
+    gui::shell::TrayActions actions;
+    actions.dnd_minutes = [](int) {};
+    actions.is_paused = [&] { return paused; };
+    actions.register_pause_listener = [&](std::function<void(bool)> fn) { fn(paused); };
+    actions.save_mode = [&](const std::string& m) { return mode = m; };
+    actions.saved_mode = [&] { return mode; };
+    gui::shell::Tray tray(&config, std::move(actions));
+    tray.show();
+    for (int i = 0; i < 60 && tray.icon()->geometry().isEmpty(); ++i) settle(50);
+    settle(400);
+    const QRect icon = tray.icon()->geometry();
+    std::printf("tray icon at %d,%d %dx%d\n", icon.x(), icon.y(), icon.width(), icon.height());
+
+    QMenu* menu = tray.menu();
+    menu->popup(icon.isEmpty() ? QPoint(1100, 40) : icon.bottomLeft() + QPoint(0, 4));
+    settle(500);
+    save_area(tray_shot_union({menu}, 0).united(icon), QStringLiteral("tray-menu"));
+
+    QAction* dnd = tray.dnd_menu()->menuAction();
+    menu->setActiveAction(dnd);
+    QTest::keyClick(menu, Qt::Key_Right);
+    settle(600);
+    if (!tray.dnd_menu()->isVisible()) {
+        std::printf("the Do Not Disturb submenu did not open\n");
+        ++failures();
+    } else {
+        tray.dnd_menu()->setActiveAction(tray.dnd_menu()->actions().first());
+        settle(300);
+        save_area(tray_shot_union({menu, tray.dnd_menu()}, 0), QStringLiteral("tray-dnd-submenu"));
+    }
+    tray.dnd_menu()->actions().first()->trigger();
+    menu->close();
+    settle(800);
+    QWidget* balloon = tray_shot_balloon();
+    if (!balloon) {
+        std::printf("no balloon showed\n");
+        ++failures();
+    } else {
+        save_area(tray_shot_union({balloon}, 0), QStringLiteral("tray-balloon"));
+    }
+    return finish("tray");
+}

@@ -1,0 +1,183 @@
+// The tray icon's menu and clicks, offscreen: the entries in their order,
+// a click that waits for a double click, the quiet entries and their
+// balloon (none when the operation failed), the pause row following the
+// shared pause, the launch modes' checks, and Quit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <stdexcept>
+
+#include "gui/shell/tray.h"
+
+namespace orvane::gui::shell {
+namespace {
+
+struct TrayRig {
+    std::vector<std::string> calls;
+    std::vector<std::pair<QString, int>> balloons;
+    std::function<void(bool)> listener;
+    bool paused = false;
+    std::string saved = "window";
+    std::unique_ptr<Tray> tray;
+
+    TrayRig() {
+        TrayActions a;
+        a.show_and_raise = [this] { calls.push_back("raise"); };
+        a.show_helm = [this] { calls.push_back("helm"); };
+        a.plan_today = [this] { calls.push_back("plan"); };
+        a.focus_brain_dump = [this] { calls.push_back("brain dump"); };
+        a.dnd_minutes = [this](int m) { calls.push_back("dnd " + std::to_string(m)); };
+        a.dnd_until_tomorrow = [this] { calls.push_back("dnd tomorrow"); };
+        a.dnd_indefinite = [this] { throw std::runtime_error("refused"); };
+        a.clear_dnd = [this] { calls.push_back("dnd off"); };
+        a.is_paused = [this] { return paused; };
+        a.toggle_paused = [this] {
+            paused = !paused;
+            if (listener) listener(paused);
+            return paused;
+        };
+        a.register_pause_listener = [this](std::function<void(bool)> fn) {
+            listener = std::move(fn);
+            listener(paused);
+        };
+        a.refresh_startup_mode_combo = [this] { calls.push_back("combo"); };
+        a.quit = [this] { calls.push_back("quit"); };
+        a.save_mode = [this](const std::string& m) {
+            saved = m;
+            return m;
+        };
+        a.saved_mode = [this] { return saved; };
+        tray = std::make_unique<Tray>(nullptr, std::move(a));
+        tray->balloon_sink = [this](const QString&, const QString& text, int ms) { balloons.emplace_back(text, ms); };
+    }
+
+    QAction* entry(QMenu* menu, const char* text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8(text)) return a;
+        return nullptr;
+    }
+};
+
+TEST(Tray, MenuInItsOrder) {
+    TrayRig rig;
+    QStringList texts;
+    for (QAction* a : rig.tray->menu()->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts, (QStringList{"Open Dashboard", "Open the Rera\tCtrl+Alt+H", "-", "Plan today\u2026",
+                                  "Brain Dump\u2026", "Do Not Disturb", "When I log in", "-", "Pause Monitoring", "-",
+                                  "Quit"}));
+    EXPECT_EQ(rig.tray->icon()->toolTip(), "Orvane - Active");
+    QStringList dnd;
+    for (QAction* a : rig.tray->dnd_menu()->actions()) dnd << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(dnd, (QStringList{"Quiet for 30 minutes", "Quiet for 1 hour", "Quiet for 2 hours",
+                                "Quiet until tomorrow morning", "Quiet until I turn it back on", "-",
+                                "Turn off Do Not Disturb"}));
+    QStringList modes;
+    for (QAction* a : rig.tray->logon_menu()->actions()) modes << a->text();
+    EXPECT_EQ(modes, (QStringList{"Open the Orvane window", "Say hello at the top of my screen",
+                                  "Wait quietly in the tray"}));
+
+    rig.entry(rig.tray->menu(), "Brain Dump\u2026")->trigger();
+    rig.entry(rig.tray->menu(), "Plan today\u2026")->trigger();
+    rig.entry(rig.tray->menu(), "Open Dashboard")->trigger();
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"raise", "brain dump", "plan", "raise"}));
+}
+
+TEST(Tray, ClickWaitsForTheDoubleClick) {
+    TrayRig rig;
+    // One click: the Rera once the double-click time has passed, the main
+    // window untouched.
+    rig.tray->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(rig.calls.empty());
+    QTest::qWait(rig.tray->click_delay_ms() + 100);
+    EXPECT_EQ(rig.calls, std::vector<std::string>{"helm"});
+    // A double click (its first press arrives as a click): the window only.
+    rig.calls.clear();
+    rig.tray->activated(QSystemTrayIcon::Trigger);
+    rig.tray->activated(QSystemTrayIcon::DoubleClick);
+    QTest::qWait(rig.tray->click_delay_ms() + 100);
+    EXPECT_EQ(rig.calls, std::vector<std::string>{"raise"});
+    rig.calls.clear();
+    rig.tray->activated(QSystemTrayIcon::Context);
+    rig.tray->activated(QSystemTrayIcon::MiddleClick);
+    QTest::qWait(50);
+    EXPECT_TRUE(rig.calls.empty());
+}
+
+TEST(Tray, QuietEntriesAndTheirBalloon) {
+    TrayRig rig;
+    struct Case {
+        const char* entry;
+        const char* call;
+        bool balloon;
+    };
+    const Case cases[] = {
+        {"Quiet for 30 minutes", "dnd 30", true},       {"Quiet for 1 hour", "dnd 60", true},
+        {"Quiet for 2 hours", "dnd 120", true},         {"Quiet until tomorrow morning", "dnd tomorrow", true},
+        {"Quiet until I turn it back on", "", false},   {"Turn off Do Not Disturb", "dnd off", true},
+    };
+    for (const Case& c : cases) {
+        rig.calls.clear();
+        rig.balloons.clear();
+        rig.entry(rig.tray->dnd_menu(), c.entry)->trigger();
+        EXPECT_EQ(rig.calls, *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.entry;
+        if (c.balloon) {
+            ASSERT_EQ(rig.balloons.size(), 1u) << c.entry;
+            EXPECT_EQ(rig.balloons[0], std::make_pair(QStringLiteral("Do Not Disturb updated."), 2500));
+        } else {
+            EXPECT_TRUE(rig.balloons.empty()) << c.entry << ": a failed operation shows nothing";
+        }
+    }
+}
+
+TEST(Tray, PauseRowFollowsTheSharedPause) {
+    TrayRig rig;
+    QAction* row = rig.tray->pause_action();
+    EXPECT_EQ(row->text(), "Pause Monitoring");
+    // A pause made elsewhere (a 30-minute quiet, the header) reaches the row.
+    rig.paused = true;
+    rig.listener(true);
+    EXPECT_EQ(row->text(), "Resume Monitoring");
+    EXPECT_EQ(rig.tray->icon()->toolTip(), "Orvane - Paused");
+    // The row resumes through the shared setter.
+    row->trigger();
+    EXPECT_FALSE(rig.paused);
+    EXPECT_EQ(row->text(), "Pause Monitoring");
+    EXPECT_EQ(rig.tray->icon()->toolTip(), "Orvane - Active");
+    // A change nobody announced is read when the menu is about to show.
+    rig.paused = true;
+    emit rig.tray->menu()->aboutToShow();
+    EXPECT_EQ(row->text(), "Resume Monitoring");
+}
+
+TEST(Tray, LaunchModeChosenTwiceStaysChecked) {
+    TrayRig rig;
+    EXPECT_TRUE(rig.tray->mode_action("window")->isChecked());
+    for (int round = 0; round < 2; ++round) {
+        rig.balloons.clear();
+        rig.tray->mode_action("tray")->trigger();
+        EXPECT_EQ(rig.saved, "tray");
+        EXPECT_TRUE(rig.tray->mode_action("tray")->isChecked()) << "round " << round;
+        EXPECT_FALSE(rig.tray->mode_action("window")->isChecked());
+        EXPECT_FALSE(rig.tray->mode_action("hello")->isChecked());
+        ASSERT_EQ(rig.balloons.size(), 1u);
+        EXPECT_EQ(rig.balloons[0].first, "Next time you sign in: Wait quietly in the tray.");
+        EXPECT_EQ(rig.balloons[0].second, 3000);
+    }
+    // A choice made in Settings shows when the submenu opens.
+    rig.saved = "hello";
+    emit rig.tray->logon_menu()->aboutToShow();
+    EXPECT_TRUE(rig.tray->mode_action("hello")->isChecked());
+    EXPECT_FALSE(rig.tray->mode_action("tray")->isChecked());
+}
+
+TEST(Tray, QuitRunsTheQuitOperation) {
+    TrayRig rig;
+    rig.entry(rig.tray->menu(), "Quit")->trigger();
+    EXPECT_EQ(rig.calls, std::vector<std::string>{"quit"});
+}
+
+}  // namespace
+}  // namespace orvane::gui::shell
