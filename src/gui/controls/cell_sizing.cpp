@@ -36,9 +36,15 @@ QFrame* h_line(QWidget* parent) {
 QSize item_inset(const QTableWidget* table) {
     if (!table) return {0, 0};
     try {
-        const QRect r = item_text_rect(table, 200, 100);
+        // Asked the way a list's chrome is: the stylesheet style answers a
+        // text box sized to an empty text rather than to the probe, and an
+        // inset that large is not believed.
+        const QRect r = item_text_rect(table, kChromeProbe, kChromeProbe);
         if (!r.isValid()) return {0, 0};
-        return {std::max(0, 200 - r.width()), std::max(0, 100 - r.height())};
+        const int w = kChromeProbe - r.width();
+        const int h = kChromeProbe - r.height();
+        if (w < 0 || h < 0 || w > kChromeSane || h > kChromeSane) return {0, 0};
+        return {w, h};
     } catch (...) {
         return {0, 0};
     }

@@ -25,7 +25,8 @@ inline constexpr int kChromeSane = 200;
 QFrame* h_line(QWidget* parent = nullptr);
 
 // What a table cell's item style keeps for itself before a cell widget is
-// placed (the stylesheet's item padding); (0, 0) when the style cannot say.
+// placed (the stylesheet's item padding); (0, 0) when the style cannot say
+// or answers more than kChromeSane.
 QSize item_inset(const QTableWidget* table);
 // What a list item's padding and margin take from its box; (0, 0) when the
 // style cannot say or answers more than kChromeSane.

@@ -29,6 +29,7 @@
 #include "gui/companion/dispatcher.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/rules/dialogs.h"
+#include "gui/rules/schedules_page.h"
 #include "gui/surfaces/animated_tabs.h"
 #include "gui/theme/palettes.h"
 #include "monitor/block_modes.h"
@@ -198,6 +199,9 @@ void fill_stand_ins(RulesWindow& w) {
             return holder;
         };
     if (!w.register_setting_target) w.register_setting_target = [](const QString&, QWidget*, const QString&) {};
+    if (!w.show_page) w.show_page = [](bool) {};
+    if (!w.poll_setting_notes) w.poll_setting_notes = [] {};
+    if (!w.run_dialog) w.run_dialog = [](QDialog& d) { return d.exec(); };
     if (!w.autosave)
         w.autosave = [config = w.config](const std::string& key, const json& value) {
             if (!config) return;
@@ -213,6 +217,7 @@ void fill_stand_ins(RulesWindow& w) {
 
 RulesPage::RulesPage(RulesWindow window, QWidget* parent) : QScrollArea(parent), w_(std::move(window)) {
     fill_stand_ins(w_);
+    read_conflicts = [](const ConfigManager& config) { return rule_conflicts::find_conflicts(config); };
     setObjectName(QLatin1String(kPageName));
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -223,11 +228,7 @@ RulesPage::RulesPage(RulesWindow window, QWidget* parent) : QScrollArea(parent),
     col->setSpacing(16);
 
     // 1. The conflict banner, hidden while nothing fights.
-    conflict_banner = plain_label(QString(), content);
-    conflict_banner->setObjectName(QStringLiteral("conflictBanner"));
-    conflict_banner->setWordWrap(true);
-    conflict_banner->hide();
-    col->addWidget(conflict_banner);
+    col->addWidget(make_conflict_banner());
 
     // 2. What happens when something hits a block.
     block_behavior_card = block_behavior::build_block_behavior_card(
@@ -337,6 +338,7 @@ QGroupBox* RulesPage::make_list_card(const QString& title, const QString& subtit
     row_buttons.push_back(styled_button(QStringLiteral("Remove"), "danger", button_row));
     for (QPushButton* b : row_buttons) flow->addWidget(b);
     col->addWidget(button_row);
+    col->addWidget(make_conflict_note(list, config_path));
 
     if (config_path == APPS_FULLSCREEN) {
         col->addWidget(w_.setting_conflict_slot({QStringLiteral("rules.fullscreen_only")}, card));
@@ -356,6 +358,7 @@ QWidget* RulesPage::make_never_block_column(const QString& caption, const std::s
     QListWidget* list = make_list(config_path);
     list->setParent(column);
     col->addWidget(list);
+    col->addWidget(make_conflict_note(list, config_path));
     // The two columns start level whatever their lengths.
     col->addStretch(1);
     return column;
@@ -415,10 +418,18 @@ QWidget* RulesPage::make_admin_banner() {
     return banner;
 }
 
-void RulesPage::populate_list(QListWidget* list, const std::string& config_path) {
+void RulesPage::populate_list(QListWidget* list, const std::string& config_path,
+                              const std::vector<rule_conflicts::Conflict>* conflicts) {
     if (!list || !w_.config) return;
     const ConfigManager& config = *w_.config;
+    std::vector<rule_conflicts::Conflict> read;
+    if (!conflicts) {
+        read = all_conflicts();
+        conflicts = &read;
+    }
     list->clear();
+    // The selection went with the rows, and so does its note.
+    if (auto it = notes_.find(config_path); it != notes_.end()) it->second.holder->hide();
     const std::vector<std::string> entries = read_entries(config, config_path);
     if (entries.empty()) {
         auto* item = new QListWidgetItem(q(empty_state_hint(config_path)), list);
@@ -487,17 +498,20 @@ void RulesPage::populate_list(QListWidget* list, const std::string& config_path)
         auto* item = new QListWidgetItem(q(text), list);
         item->setData(Qt::UserRole, q(entry));
         if (!live || (window_on(window) && bw::is_expired(window))) paint_grey(item);
+        mark_conflict_row(item, config_path, entry, *conflicts);
     }
 }
 
 void RulesPage::refresh_all_lists() {
+    const std::vector<rule_conflicts::Conflict> conflicts = all_conflicts();
     for (const auto& [path, list] : lists_) {
         try {
-            populate_list(list, path);
+            populate_list(list, path, &conflicts);
         } catch (...) {
             log_caught("rules page: fill a list");
         }
     }
+    refresh_conflict_banner(&conflicts);
     try {
         if (block_behavior_card) block_behavior_card->refresh();
     } catch (...) {
@@ -528,6 +542,26 @@ void RulesPage::on_block_behavior_changed(const std::string& key, const json& va
 
 // --------------------------------------------------- the Apps & Sites page
 
+QTabWidget* build_apps_sites(RulesWindow window) {
+    auto* tabs = new surfaces::AnimatedTabWidget;
+    tabs->setObjectName(QLatin1String(kTabsName));
+    auto* page = new RulesPage(window);
+    const QPointer<RulesPage> guard(page);
+    auto* schedules = new SchedulesPage(std::move(window), [guard] {
+        if (guard) guard->refresh_conflict_marks();
+    });
+    const QPointer<SchedulesPage> schedules_guard(schedules);
+    page->refresh_schedules = [schedules_guard] {
+        if (schedules_guard) schedules_guard->refresh_schedules();
+    };
+    page->select_schedule_row = [schedules_guard](const rule_conflicts::Rule& rule) {
+        return schedules_guard ? schedules_guard->select_schedule_row(rule) : false;
+    };
+    tabs->addTab(page, QStringLiteral("Block && limit"));
+    tabs->addTab(schedules, QStringLiteral("Schedules"));
+    return tabs;
+}
+
 QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
     const QPointer<dashboard::Dashboard> win(&window);
     RulesWindow w;
@@ -546,6 +580,12 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
     w.run_on_main = [win](std::function<void()> fn) {
         if (win) win->run_on_main(std::move(fn));
     };
+    w.show_page = [win](bool schedules) {
+        if (win) win->show_apps_sites_page(schedules);
+    };
+    w.poll_setting_notes = [win] {
+        if (win) win->hooks().poll_setting_conflicts(*win);
+    };
     w.autosave = [win](const std::string& key, const json& value) {
         if (!win || !win->config()) return;
         try {
@@ -556,13 +596,8 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
         win->hooks().refresh_setting_conflicts(*win);
     };
 
-    auto* tabs = new surfaces::AnimatedTabWidget;
-    tabs->setObjectName(QLatin1String(kTabsName));
-    auto* page = new RulesPage(std::move(w));
-    tabs->addTab(page, QStringLiteral("Block && limit"));
-    tabs->addTab(dashboard::placeholder_page(QStringLiteral("Schedules")), QStringLiteral("Schedules"));
-
-    const QPointer<RulesPage> guard(page);
+    auto* tabs = build_apps_sites(std::move(w));
+    const QPointer<RulesPage> guard(tabs->findChild<RulesPage*>(QLatin1String(kPageName)));
     const QPointer<QTabWidget> tabs_guard(tabs);
     window.hooks().refresh_all_lists = [guard](dashboard::Dashboard&) {
         if (guard) guard->refresh_all_lists();
@@ -577,6 +612,8 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
 RulesPage* rules_page_of(dashboard::Dashboard& window) {
     return window.findChild<RulesPage*>(QLatin1String(kPageName));
 }
+
+SchedulesPage* schedules_page_of(dashboard::Dashboard& window) { return window.findChild<SchedulesPage*>(); }
 
 QTabWidget* apps_sites_tabs_of(dashboard::Dashboard& window) {
     return window.findChild<QTabWidget*>(QLatin1String(kTabsName));

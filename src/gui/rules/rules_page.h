@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,7 +24,9 @@
 
 #include "core/json.h"
 #include "gui/rules/app_picker.h"
+#include "monitor/rule_conflicts.h"
 
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -48,6 +51,7 @@ class Dashboard;
 namespace orvane::gui::rules {
 
 class ManualWarningDialog;
+class SchedulesPage;
 
 // The seven rule lists, in the order the page builds them.
 inline constexpr const char* APPS_BLOCKED = "apps.blocked";
@@ -117,6 +121,12 @@ struct RulesWindow {
     // Saves settings.<key>, shows the saved notice and repaints the notes.
     std::function<void(const std::string& key, const json& value)> autosave;
     RunOnMain run_on_main;
+    // Brings Apps & Sites forward, on its Schedules tab or on Block & limit.
+    std::function<void(bool schedules)> show_page;
+    // Repaints the setting-conflict notes of Settings.
+    std::function<void()> poll_setting_notes;
+    // Runs a rule dialog modally and answers its result (default: exec).
+    std::function<int(QDialog&)> run_dialog;
     QPointer<QWidget> window;
 };
 void fill_stand_ins(RulesWindow& w);
@@ -130,8 +140,10 @@ public:
 
     RulesWindow& window() { return w_; }
 
-    // Refills one list from the configuration.
-    void populate_list(QListWidget* list, const std::string& config_path);
+    // Refills one list from the configuration; `conflicts` already read by
+    // the caller, else read here once.
+    void populate_list(QListWidget* list, const std::string& config_path,
+                       const std::vector<rule_conflicts::Conflict>* conflicts = nullptr);
     // Repaints everything the page shows from the configuration.
     void refresh_all_lists();
     // The block behaviour card's change handler.
@@ -143,8 +155,37 @@ public:
     // The buttons under a list (the never-block card's under never_block).
     const std::map<std::string, std::vector<QPushButton*>>& buttons() const { return buttons_; }
 
+    // ------------------------------------------------ rules that fight
+
+    // The finder's answer for the configuration now; empty when it fails.
+    std::vector<rule_conflicts::Conflict> all_conflicts() const;
+    // The first conflict that names the row, or nothing.
+    static std::optional<rule_conflicts::Conflict> row_conflict(const std::string& place, const std::string& entry,
+                                                                const std::vector<rule_conflicts::Conflict>& conflicts);
+    void refresh_conflict_banner(const std::vector<rule_conflicts::Conflict>* conflicts = nullptr);
+    void refresh_conflict_note(const std::string& config_path);
+    // Lands on the row of the rule (Block & limit or the Schedules table).
+    bool jump_to_rule(const rule_conflicts::Rule& rule);
+    bool jump_to_first_conflict();
+    // Every list, the banner and the setting-conflict notes from one reading.
+    void refresh_conflict_marks();
+
+    struct ConflictNote {
+        QWidget* holder = nullptr;
+        QLabel* message = nullptr;
+        QPushButton* button = nullptr;
+    };
+    const std::map<std::string, ConflictNote>& conflict_notes() const { return notes_; }
+
+    // The conflict finder (a counting one in the benchmark).
+    std::function<std::vector<rule_conflicts::Conflict>(const ConfigManager&)> read_conflicts;
+    // Selects a schedule's row on the Schedules table (filled with that page).
+    std::function<bool(const rule_conflicts::Rule&)> select_schedule_row;
+
     block_behavior::BlockBehaviorCard* block_behavior_card = nullptr;
-    QLabel* conflict_banner = nullptr;
+    QWidget* conflict_banner = nullptr;
+    QLabel* conflict_line = nullptr;
+    QPushButton* show_me_button = nullptr;
     QWidget* admin_banner = nullptr;
     QPushButton* admin_button = nullptr;
     QLabel* moderated_sites_subtitle = nullptr;
@@ -162,8 +203,15 @@ private:
     QWidget* make_never_block_column(const QString& caption, const std::string& config_path);
     QWidget* make_admin_banner();
     QListWidget* make_list(const std::string& config_path);
+    QWidget* make_conflict_banner();
+    QWidget* make_conflict_note(QListWidget* list, const std::string& config_path);
+    void mark_conflict_row(QListWidgetItem* item, const std::string& place, const std::string& entry,
+                           const std::vector<rule_conflicts::Conflict>& conflicts);
 
     RulesWindow w_;
+    std::map<std::string, ConflictNote> notes_;
+    // Where each note's button leads now.
+    std::map<std::string, rule_conflicts::Rule> note_targets_;
     std::vector<std::pair<std::string, QListWidget*>> lists_;
     std::map<std::string, std::vector<QPushButton*>> buttons_;
 };
@@ -174,6 +222,10 @@ private:
 // "Block & limit" and "Schedules".  Fills the window's refresh_all_lists,
 // show_apps_sites_page and warn_selected_item hooks.
 QWidget* make_apps_sites_tab(dashboard::Dashboard& window);
+// The inner tabs over a Block & limit page and a Schedules page that share
+// the window's slots (the screenshots build it without a window).
+QTabWidget* build_apps_sites(RulesWindow window);
+SchedulesPage* schedules_page_of(dashboard::Dashboard& window);
 // The page's parts once built by make_apps_sites_tab (null before).
 RulesPage* rules_page_of(dashboard::Dashboard& window);
 QTabWidget* apps_sites_tabs_of(dashboard::Dashboard& window);

@@ -21,6 +21,7 @@
 #include "fakes/test_util.h"
 #include "gui/block_behavior_card/block_behavior_card.h"
 #include "gui/companion/dispatch_fixture.h"
+#include "gui/rules/rules_rig.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/rules_page.h"
@@ -33,58 +34,11 @@ using orvane::gui::companion::CompanionMonitor;
 using orvane::gui::companion::MonitorAdapter;
 using orvane::gui::companion::test::CountingMonitor;
 
+using orvane::gui::rules::test::page_rows;
+using orvane::gui::rules::test::PageRig;
+using orvane::gui::rules::test::row_grey;
+
 namespace {
-
-std::vector<std::string> page_rows(QListWidget* list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
-    return out;
-}
-
-bool row_grey(QListWidgetItem* item) { return item->foreground().color() == QColor(QLatin1String(ROW_GREY)); }
-
-struct PageRig {
-    os::fake::ScopedFakePlatform fake;
-    test::TempDir dir;
-    ConfigManager config{dir.file("config.json"), default_config()};
-    std::string hosts_path = dir.file("hosts");
-    std::shared_ptr<SystemEnforcer> enforcer;
-    std::shared_ptr<block_modes::BlockController> blocks = std::make_shared<block_modes::BlockController>();
-    std::shared_ptr<CountingMonitor> monitor;
-    std::vector<std::pair<std::string, json>> saved;
-    int restarts = 0;
-    bool with_monitor = true;
-
-    PageRig() {
-        managed_machine::forget();
-        test::write_bytes(hosts_path, "127.0.0.1 localhost\n");
-        SystemEnforcer::Options o;
-        o.hosts_path = hosts_path;
-        o.backup_path = dir.file("hosts.backup.txt");
-        enforcer = std::make_shared<SystemEnforcer>(config, o);
-        monitor = std::make_shared<CountingMonitor>(std::make_shared<MonitorAdapter>(config, enforcer, blocks));
-        app_names::forget_learned();
-    }
-    ~PageRig() { managed_machine::forget(); }
-
-    RulesWindow window(bool admin = true, bool can_restart = false) {
-        RulesWindow w;
-        w.config = &config;
-        w.admin = admin;
-        w.can_relaunch_elevated = can_restart;
-        w.monitor = [this]() -> CompanionMonitor* { return with_monitor ? monitor.get() : nullptr; };
-        w.restart_as_admin = [this] { ++restarts; };
-        w.autosave = [this](const std::string& key, const json& value) {
-            saved.emplace_back(key, value);
-            config.set({"settings", key}, value);
-        };
-        return w;
-    }
-    std::unique_ptr<RulesPage> page(bool admin = true, bool can_restart = false) {
-        return std::make_unique<RulesPage>(window(admin, can_restart));
-    }
-    void set(const char* section, const char* key, json value) { config.set({section, key}, std::move(value)); }
-};
 
 const char* const kAllLists[] = {APPS_BLOCKED, APPS_MODERATED, APPS_FULLSCREEN, SITES_BLOCKED,
                                  SITES_MODERATED, NEVER_APPS, NEVER_SITES};
@@ -295,21 +249,7 @@ TEST(RuleRows, RowTextAndFallbacks) {
 
 // ------------------------------------------------------- inside the window
 
-namespace {
-
-struct WindowRig : PageRig {
-    std::unique_ptr<gui::dashboard::Dashboard> make(bool admin = true) {
-        gui::dashboard::PageBuilders pages;
-        pages.apps_sites = [](gui::dashboard::Dashboard& w) { return make_apps_sites_tab(w); };
-        auto window = std::make_unique<gui::dashboard::Dashboard>(&config, admin, gui::dashboard::WindowStores{},
-                                                                  std::move(pages));
-        window->dispatcher().set_monitor(monitor);
-        window->dispatcher().set_asker([](const gui::companion::Question&) { return true; });
-        return window;
-    }
-};
-
-}  // namespace
+using orvane::gui::rules::test::WindowRig;
 
 TEST(RulesInWindow, AChangeAppliedByTheDispatcherRepaintsThePage) {
     WindowRig rig;

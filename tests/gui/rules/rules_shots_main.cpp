@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "gui/rules/app_picker.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/rules_page.h"
+#include "gui/rules/schedules_page.h"
 #include "gui/surfaces/animated_tabs.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
@@ -36,14 +38,12 @@ namespace rules = orvane::gui::rules;
 namespace shots = orvane::test::shots;
 
 // The Apps & Sites page as the window holds it: the inner tabs over the page.
-std::unique_ptr<QWidget> apps_sites(ConfigManager& config, int w, int h, bool admin) {
-    auto tabs = std::make_unique<gui::surfaces::AnimatedTabWidget>();
+std::unique_ptr<QTabWidget> apps_sites(ConfigManager& config, int w, int h, bool admin) {
     rules::RulesWindow win;
     win.config = &config;
     win.admin = admin;
     win.can_relaunch_elevated = false;
-    tabs->addTab(new rules::RulesPage(std::move(win)), QStringLiteral("Block && limit"));
-    tabs->addTab(gui::dashboard::placeholder_page(QStringLiteral("Schedules")), QStringLiteral("Schedules"));
+    std::unique_ptr<QTabWidget> tabs(rules::build_apps_sites(std::move(win)));
     tabs->setWindowTitle(QStringLiteral("Apps & Sites"));
     tabs->resize(w, h);
     tabs->move(20, 20);
@@ -113,6 +113,43 @@ int main(int argc, char** argv) {
         page->show();
         shots::settle(700);
         shots::save_window(page.get(), QStringLiteral("rules-narrow"));
+    }
+
+    {  // Rules that fight, and the note under a marked row.
+        ConfigManager clash(home.path().toStdString() + "/clash.json", default_config());
+        clash.set({"never_block", "apps"}, {"chrome", "code"});
+        clash.set({"apps", "blocked"}, {"chrome", "steam"});
+        clash.set({"apps", "moderated"}, {"discord"});
+        clash.set({"websites", "blocked"}, {"youtube.com", "youtube.com/shorts", "reddit.com"});
+        auto page = apps_sites(clash, 1040, 1000, true);
+        page->show();
+        shots::settle(700);
+        shots::save_window(page.get(), QStringLiteral("rules-conflicts"));
+        auto* rules_page = page->findChild<rules::RulesPage*>();
+        rules_page->list_for(rules::APPS_BLOCKED)->item(0)->setSelected(true);
+        shots::settle(500);
+        shots::save_window(page.get(), QStringLiteral("rules-conflict-note"));
+    }
+    {  // The Schedules tab, empty and with three schedules.
+        ConfigManager plans(home.path().toStdString() + "/schedules.json", default_config());
+        auto page = apps_sites(plans, 900, 520, true);
+        page->setCurrentIndex(1);
+        page->show();
+        shots::settle(700);
+        shots::save_window(page.get(), QStringLiteral("schedules-empty"));
+        auto schedule = [](const char* id, const char* name, json days, const char* from, const char* to, bool on) {
+            return json{{"id", id}, {"name", name}, {"enabled", on}, {"days", std::move(days)},
+                        {"start_time", from}, {"end_time", to}, {"apps_blocked", {"steam"}},
+                        {"apps_moderated", json::array()}, {"websites_blocked", {"reddit.com"}},
+                        {"websites_moderated", json::array()}};
+        };
+        plans.set({"schedules"},
+                  json::array({schedule("a", "Deep work", {"monday", "wednesday", "friday"}, "09:00", "11:00", true),
+                               schedule("b", "Evening reading", {"tuesday", "thursday"}, "20:00", "22:00", true),
+                               schedule("c", "Weekend reset", json::array(), "10:00", "12:00", false)}));
+        page->findChild<rules::SchedulesPage*>()->refresh_schedules();
+        shots::settle(500);
+        shots::save_window(page.get(), QStringLiteral("schedules-three"));
     }
 
     {

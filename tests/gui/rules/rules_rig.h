@@ -1,0 +1,106 @@
+// The rules page's test rig: a temporary configuration on the fake OS layer,
+// a real enforcer over a hosts file in the temporary folder behind the
+// monitor view the change dispatcher uses (counting its reconciliations),
+// and the page's window slots recorded; and the page inside a main window.
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QListWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/app_names.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "fakes/test_util.h"
+#include "gui/companion/dispatch_fixture.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/rules/rules_page.h"
+#include "monitor/enforcer.h"
+#include "oslayer/fake/fake_os.h"
+
+namespace orvane::gui::rules::test {
+
+inline std::vector<std::string> page_rows(QListWidget* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+    return out;
+}
+
+inline bool row_grey(QListWidgetItem* item) { return item->foreground().color() == QColor(QLatin1String(ROW_GREY)); }
+inline QColor row_colour(QListWidgetItem* item) { return item->foreground().color(); }
+
+struct PageRig {
+    os::fake::ScopedFakePlatform fake;
+    orvane::test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    std::string hosts_path = dir.file("hosts");
+    std::shared_ptr<SystemEnforcer> enforcer;
+    std::shared_ptr<block_modes::BlockController> blocks = std::make_shared<block_modes::BlockController>();
+    std::shared_ptr<companion::test::CountingMonitor> monitor;
+    std::vector<std::pair<std::string, json>> saved;
+    std::vector<bool> pages_shown;  // each show_page: schedules or not
+    // Answers every rule dialog the page runs (none: cancelled); the dialogs
+    // it saw, by title.
+    std::function<int(QDialog&)> answer_dialog;
+    std::vector<std::string> dialogs_run;
+    int restarts = 0;
+    int setting_polls = 0;
+    bool with_monitor = true;
+
+    PageRig() {
+        managed_machine::forget();
+        orvane::test::write_bytes(hosts_path, "127.0.0.1 localhost\n");
+        SystemEnforcer::Options o;
+        o.hosts_path = hosts_path;
+        o.backup_path = dir.file("hosts.backup.txt");
+        enforcer = std::make_shared<SystemEnforcer>(config, o);
+        monitor = std::make_shared<companion::test::CountingMonitor>(
+            std::make_shared<companion::MonitorAdapter>(config, enforcer, blocks));
+        app_names::forget_learned();
+    }
+    ~PageRig() { managed_machine::forget(); }
+
+    RulesWindow window(bool admin = true, bool can_restart = false) {
+        RulesWindow w;
+        w.config = &config;
+        w.admin = admin;
+        w.can_relaunch_elevated = can_restart;
+        w.monitor = [this]() -> companion::CompanionMonitor* { return with_monitor ? monitor.get() : nullptr; };
+        w.restart_as_admin = [this] { ++restarts; };
+        w.autosave = [this](const std::string& key, const json& value) {
+            saved.emplace_back(key, value);
+            config.set({"settings", key}, value);
+        };
+        w.show_page = [this](bool schedules) { pages_shown.push_back(schedules); };
+        w.poll_setting_notes = [this] { ++setting_polls; };
+        w.run_dialog = [this](QDialog& d) {
+            dialogs_run.push_back(d.windowTitle().toStdString());
+            return answer_dialog ? answer_dialog(d) : int(QDialog::Rejected);
+        };
+        return w;
+    }
+    std::unique_ptr<RulesPage> page(bool admin = true, bool can_restart = false) {
+        return std::make_unique<RulesPage>(window(admin, can_restart));
+    }
+    void set(const char* section, const char* key, json value) { config.set({section, key}, std::move(value)); }
+    std::string hosts_text() const { return orvane::test::read_bytes(hosts_path).toStdString(); }
+};
+
+struct WindowRig : PageRig {
+    std::unique_ptr<dashboard::Dashboard> make(bool admin = true) {
+        dashboard::PageBuilders pages;
+        pages.apps_sites = [](dashboard::Dashboard& w) { return make_apps_sites_tab(w); };
+        auto window =
+            std::make_unique<dashboard::Dashboard>(&config, admin, dashboard::WindowStores{}, std::move(pages));
+        window->dispatcher().set_monitor(monitor);
+        window->dispatcher().set_asker([](const companion::Question&) { return true; });
+        return window;
+    }
+};
+
+}  // namespace orvane::gui::rules::test
