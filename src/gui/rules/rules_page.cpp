@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <QApplication>
+#include <QMetaObject>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -25,6 +28,7 @@
 #include "gui/controls/cell_sizing.h"
 #include "gui/controls/fit_height.h"
 #include "gui/controls/flow_layout.h"
+#include "gui/controls/modals.h"
 #include "gui/controls/responsive_row.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/dashboard/dashboard.h"
@@ -105,8 +109,6 @@ void paint_grey(QListWidgetItem* item) { item->setForeground(QBrush(QColor(QLati
 QPushButton* styled_button(const QString& text, const char* role, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     if (role) b->setProperty(role, true);
-    // The actions of the lists arrive with adding and removing rules.
-    b->setEnabled(false);
     return b;
 }
 
@@ -202,6 +204,23 @@ void fill_stand_ins(RulesWindow& w) {
     if (!w.show_page) w.show_page = [](bool) {};
     if (!w.poll_setting_notes) w.poll_setting_notes = [] {};
     if (!w.run_dialog) w.run_dialog = [](QDialog& d) { return d.exec(); };
+    if (!w.run_on_main)
+        w.run_on_main = [](std::function<void()> fn) {
+            QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
+        };
+    if (!w.pick_app)
+        w.pick_app = [run = w.run_on_main](QWidget* parent) {
+            return rules::pick_app(parent, QString::fromLatin1(PICKER_TITLE), QString::fromLatin1(PICKER_PAGE_INTRO),
+                                   std::nullopt, run);
+        };
+    if (!w.inform)
+        w.inform = [parent = w.window](const QString& title, const QString& body) {
+            controls::alert(parent, title, controls::plain_html(body));
+        };
+    if (!w.ask)
+        w.ask = [parent = w.window](const QString& title, const QString& body, const QStringList& buttons, int def) {
+            return ask_choice(parent, title, body, buttons, def);
+        };
     if (!w.autosave)
         w.autosave = [config = w.config](const std::string& key, const json& value) {
             if (!config) return;
@@ -213,10 +232,40 @@ void fill_stand_ins(RulesWindow& w) {
         };
 }
 
+int ask_choice(QWidget* parent, const QString& title, const QString& body, const QStringList& buttons,
+               int default_index, const std::function<int(QDialog&)>& run) {
+    if (buttons.isEmpty()) return -1;
+    controls::ModalOptions options;
+    options.ok_text = buttons.front();
+    options.cancel_text = buttons.size() > 1 ? buttons.back() : QString();
+    QPushButton* middle = nullptr;
+    if (buttons.size() > 2) {
+        middle = new QPushButton(buttons.at(1));
+        middle->setProperty("secondary", true);
+        options.extra_widget = middle;
+    }
+    controls::ZuveveModal modal(parent, title, controls::plain_html(body), options);
+    if (middle) QObject::connect(middle, &QPushButton::clicked, &modal, [&modal] { modal.done(2); });
+    QPushButton* chosen_default = default_index == 0                   ? modal.ok_button()
+                                  : default_index == buttons.size() - 1 ? modal.cancel_button()
+                                                                        : middle;
+    if (chosen_default) {
+        chosen_default->setDefault(true);
+        chosen_default->setFocus();
+    }
+    const int result = run ? run(modal) : modal.exec();
+    if (result == QDialog::Accepted) return 0;
+    if (result == 2 && middle) return 1;
+    // Cancel is the last button; the corner close and Escape answer nothing.
+    return -1;
+}
+
 // ------------------------------------------------------------ the page
 
 RulesPage::RulesPage(RulesWindow window, QWidget* parent) : QScrollArea(parent), w_(std::move(window)) {
     fill_stand_ins(w_);
+    worker_ = new QThreadPool(this);
+    worker_->setMaxThreadCount(1);  // hosts-file and DNS changes in the order asked
     read_conflicts = [](const ConfigManager& config) { return rule_conflicts::find_conflicts(config); };
     setObjectName(QLatin1String(kPageName));
     setWidgetResizable(true);
@@ -252,6 +301,10 @@ RulesPage::RulesPage(RulesWindow window, QWidget* parent) : QScrollArea(parent),
     col->addWidget(make_list_card(QStringLiteral("Only nudge when fullscreen"),
                                   QStringLiteral("Left alone in a window \u00b7 nudged when fullscreen"), APPS_FULLSCREEN,
                                   true));
+    col->addWidget(controls::h_line(content));
+
+    // 7-8. Whole categories, and the DNS filter.
+    col->addWidget(make_categories_card());
     col->addWidget(controls::h_line(content));
 
     // 9. Website blocks need the hosts file.
@@ -339,6 +392,21 @@ QGroupBox* RulesPage::make_list_card(const QString& title, const QString& subtit
     for (QPushButton* b : row_buttons) flow->addWidget(b);
     col->addWidget(button_row);
     col->addWidget(make_conflict_note(list, config_path));
+    for (QPushButton* b : row_buttons) {
+        const QString word = b->text();
+        std::function<void()> act;
+        if (word == QStringLiteral("+ Add"))
+            act = [this, list, config_path, is_app] { add_item(list, config_path, is_app); };
+        else if (word == QStringLiteral("Remove"))
+            act = [this, list, config_path] { remove_item(list, config_path); };
+        else if (word == QString::fromUtf8(rule_wording::TIME_LIMIT_BUTTON))
+            act = [this, list] { edit_threshold(list); };
+        else if (word == QString::fromUtf8(rule_wording::LIMIT_HOURS_BUTTON))
+            act = [this, list] { edit_moderate_hours(list); };
+        else if (word == QString::fromUtf8(rule_wording::BLOCK_HOURS_BUTTON))
+            act = [this, list, config_path] { edit_block_hours(list, config_path); };
+        if (act) connect(b, &QPushButton::clicked, this, act);
+    }
 
     if (config_path == APPS_FULLSCREEN) {
         col->addWidget(w_.setting_conflict_slot({QStringLiteral("rules.fullscreen_only")}, card));
@@ -384,6 +452,10 @@ QGroupBox* RulesPage::make_never_block_card() {
     row_buttons.push_back(styled_button(QStringLiteral("+ Add website"), nullptr, button_row));
     row_buttons.push_back(styled_button(QStringLiteral("Remove"), "danger", button_row));
     for (QPushButton* b : row_buttons) flow->addWidget(b);
+    connect(row_buttons[0], &QPushButton::clicked, this, [this] { add_item(list_for(NEVER_APPS), NEVER_APPS, true); });
+    connect(row_buttons[1], &QPushButton::clicked, this,
+            [this] { add_item(list_for(NEVER_SITES), NEVER_SITES, false); });
+    connect(row_buttons[2], &QPushButton::clicked, this, [this] { remove_never_block(); });
     col->addWidget(button_row);
     return card;
 }
@@ -517,7 +589,12 @@ void RulesPage::refresh_all_lists() {
     } catch (...) {
         log_caught("rules page: block behaviour card");
     }
-    for (auto* hook : {&refresh_category_checkboxes, &refresh_schedules, &refresh_history}) {
+    try {
+        refresh_category_checkboxes();
+    } catch (...) {
+        log_caught("rules page: category boxes");
+    }
+    for (auto* hook : {&refresh_schedules, &refresh_history}) {
         if (!*hook) continue;
         try {
             (*hook)();
@@ -532,12 +609,45 @@ void RulesPage::on_block_behavior_changed(const std::string& key, const json& va
     if (key != "block_behavior") return;
     // Switching into never-close lifts website blocks at once, and out of it
     // restores them, rather than at the monitor's next tick.
+    sync_hosts_soon();
+}
+
+void RulesPage::run_hosts_job(std::function<void()> work, std::function<void()> done) {
+    ++jobs_in_flight_;
+    const QPointer<RulesPage> self(this);
+    std::function<void()> finish = [self, done = std::move(done)] {
+        if (!self) return;
+        --self->jobs_in_flight_;
+        if (!done) return;
+        try {
+            done();
+        } catch (...) {
+            log_caught("rules page: a worker's answer");
+        }
+    };
+    auto job = [work = std::move(work), finish = std::move(finish), back = w_.run_on_main]() mutable {
+        try {
+            work();
+        } catch (...) {
+            log_caught("rules page: worker");
+        }
+        back(std::move(finish));
+    };
+    if (w_.run_in_background)
+        w_.run_in_background(std::move(job));
+    else
+        worker_->start(std::move(job));
+}
+
+void RulesPage::sync_hosts_soon() {
+    companion::CompanionMonitor* monitor = nullptr;
     try {
-        companion::CompanionMonitor* monitor = w_.monitor();
-        if (monitor && monitor->present()) monitor->sync_blocked_sites();
+        monitor = w_.monitor();
     } catch (...) {
-        log_caught("rules page: hosts reconcile");
+        log_caught("rules page: the monitor");
     }
+    if (!monitor || !monitor->present()) return;
+    run_hosts_job([monitor] { monitor->sync_blocked_sites(); }, {});
 }
 
 // --------------------------------------------------- the Apps & Sites page

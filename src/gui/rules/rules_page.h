@@ -26,7 +26,10 @@
 #include "gui/rules/app_picker.h"
 #include "monitor/rule_conflicts.h"
 
+class QCheckBox;
+class QComboBox;
 class QDialog;
+class QThreadPool;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -127,9 +130,31 @@ struct RulesWindow {
     std::function<void()> poll_setting_notes;
     // Runs a rule dialog modally and answers its result (default: exec).
     std::function<int(QDialog&)> run_dialog;
+    // The app picker: (pattern, friendly name), or two empty texts.
+    std::function<std::pair<std::string, std::string>(QWidget* parent)> pick_app;
+    // An information box; the body is shown as written.
+    std::function<void(const QString& title, const QString& body)> inform;
+    // A question with its buttons, the default one by index; answers the
+    // index of the button chosen, -1 when the box was closed.
+    std::function<int(const QString& title, const QString& body, const QStringList& buttons, int default_index)>
+        ask;
+    // Runs work off the GUI thread, one job after another (default: the
+    // page's own worker); results come back through run_on_main.
+    std::function<void(std::function<void()>)> run_in_background;
     QPointer<QWidget> window;
 };
 void fill_stand_ins(RulesWindow& w);
+
+// The program's own modal with two or three buttons (the middle one of
+// three beside OK), its body plain text: the index of the button chosen, -1
+// when closed.  `run` runs the modal (default: exec).
+int ask_choice(QWidget* parent, const QString& title, const QString& body, const QStringList& buttons,
+               int default_index, const std::function<int(QDialog&)>& run = {});
+
+// What a website block that could not be written says.
+inline constexpr char BLOCK_NOT_APPLIED[] = "Website added to the list but the OS-level block didn't apply.  ";
+inline constexpr char HOSTS_NOT_WRITABLE[] =
+    "Orvane can't write this computer's hosts file, so this site is listed but not blocked yet.";
 
 // ------------------------------------------------------------ the page
 
@@ -190,9 +215,57 @@ public:
     QPushButton* admin_button = nullptr;
     QLabel* moderated_sites_subtitle = nullptr;
 
+    // ------------------------------------------------ adding and removing
+
+    void add_item(QListWidget* list, const std::string& config_path, bool is_app);
+    // The website value to save ("" to save nothing): a whole site, or one
+    // part of it where the person chose that.
+    std::string whole_site_or_ask(const std::string& value, const std::string& config_path);
+    void remember_app_label(const std::string& pattern, const std::string& label);
+    void remove_item(QListWidget* list, const std::string& config_path);
+    // Removes one rule with its limit and hours (also the redo of a removal).
+    void remove_rule_value(const std::string& config_path, const std::string& value, QListWidget* list = nullptr);
+    // Puts a removed rule back at the end with its side record (the undo).
+    void readd_rule_item(const std::string& config_path, const std::string& value, const json& side,
+                         QListWidget* list = nullptr);
+    void remove_never_block();
+    void edit_threshold(QListWidget* list);
+    void edit_block_hours(QListWidget* list, const std::string& config_path = APPS_BLOCKED);
+    void edit_moderate_hours(QListWidget* list);
+    // The rule of the list's first selected row, or nothing.
+    static std::optional<std::string> selected_app_name(QListWidget* list);
+    // Hosts-file and DNS work handed to the worker and not yet answered.
+    int hosts_jobs_in_flight() const { return jobs_in_flight_; }
+
+    // ------------------------------------------- categories and the DNS filter
+
+    void on_category_toggled(const std::string& key, bool on);
+    void edit_category_hours(const std::string& key);
+    void apply_hours_label(QLabel* label, const json& window);
+    // Mirrors categories.blocked into the boxes; saves nothing.
+    void refresh_category_checkboxes();
+    // Ticks every category the blocked lists already cover in full.
+    void auto_enable_full_categories();
+    std::string dns_coverage_text() const;
+    void refresh_dns_coverage();
+    void set_dns_switch(bool on);
+    void show_dns_message(const QString& text, bool good = true);
+    void on_dns_filter_toggled(bool on);
+    void on_dns_choice_changed();
+    void refresh_dns_filter_status();
+    bool dns_busy() const { return dns_busy_; }
+
+    std::map<std::string, QCheckBox*> category_checkboxes;
+    std::map<std::string, QPushButton*> category_hour_buttons;
+    std::map<std::string, QLabel*> category_hours_labels;
+    QCheckBox* dns_switch = nullptr;
+    QComboBox* dns_choice = nullptr;
+    QLabel* dns_description = nullptr;
+    QLabel* dns_coverage = nullptr;
+    QLabel* dns_status = nullptr;
+
     // The other parts of the repaint, filled as those parts arrive: the
-    // category boxes, the schedules table and the History page.
-    std::function<void()> refresh_category_checkboxes;
+    // schedules table and the History page.
     std::function<void()> refresh_schedules;
     std::function<void()> refresh_history;
 
@@ -203,7 +276,18 @@ private:
     QWidget* make_never_block_column(const QString& caption, const std::string& config_path);
     QWidget* make_admin_banner();
     QListWidget* make_list(const std::string& config_path);
+    QGroupBox* make_categories_card();
+    QWidget* make_dns_filter_block(const std::string& key);
+    QLabel* make_dns_pointer_line(const std::string& key);
+    void set_dns_busy(bool busy);
     QWidget* make_conflict_banner();
+    // Runs `work` on the worker, then `done` on the GUI thread while the
+    // page lives.
+    void run_hosts_job(std::function<void()> work, std::function<void()> done);
+    // The monitor's hosts-file reconciliation, on the worker.
+    void sync_hosts_soon();
+    void report_block_not_applied(bool managed, bool admin);
+    void save_window_record(const char* section, const char* map_name, const std::string& key, const json& window);
     QWidget* make_conflict_note(QListWidget* list, const std::string& config_path);
     void mark_conflict_row(QListWidgetItem* item, const std::string& place, const std::string& entry,
                            const std::vector<rule_conflicts::Conflict>& conflicts);
@@ -212,6 +296,9 @@ private:
     std::map<std::string, ConflictNote> notes_;
     // Where each note's button leads now.
     std::map<std::string, rule_conflicts::Rule> note_targets_;
+    QThreadPool* worker_ = nullptr;
+    int jobs_in_flight_ = 0;
+    bool dns_busy_ = false;
     std::vector<std::pair<std::string, QListWidget*>> lists_;
     std::map<std::string, std::vector<QPushButton*>> buttons_;
 };

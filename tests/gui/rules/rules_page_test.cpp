@@ -187,8 +187,10 @@ TEST(RulesPage, TheBlockBehaviourHookSavesAndReconcilesTheHostsFileOnce) {
     ASSERT_FALSE(rig.saved.empty());
     EXPECT_EQ(rig.saved.back(), (std::pair<std::string, json>{"block_behavior", "never_close"}));
     EXPECT_EQ(rig.config.get({"settings", "block_behavior"}), "never_close");
+    ASSERT_TRUE(PageRig::settled(*page)) << "the hosts file is written on the page's worker";
     EXPECT_EQ(rig.monitor->syncs, 1);
     page->on_block_behavior_changed("block_warning_minutes", 2);
+    ASSERT_TRUE(PageRig::settled(*page));
     EXPECT_EQ(rig.monitor->syncs, 1) << "only the behaviour itself moves website blocks";
 
     PageRig bare;
@@ -196,6 +198,7 @@ TEST(RulesPage, TheBlockBehaviourHookSavesAndReconcilesTheHostsFileOnce) {
     auto alone = bare.page();
     alone->on_block_behavior_changed("block_behavior", "close_now");
     EXPECT_EQ(bare.config.get({"settings", "block_behavior"}), "close_now");
+    ASSERT_TRUE(PageRig::settled(*alone));
     EXPECT_EQ(bare.monitor->syncs, 0);
 }
 
@@ -215,7 +218,7 @@ TEST(RulesPage, TheAdministratorBannerNamesWhatIsMissing) {
     EXPECT_EQ(rig.restarts, 1);
 }
 
-TEST(RulesPage, ButtonsArePlacedAndWaitForTheirActions) {
+TEST(RulesPage, ButtonsArePlacedAndAct) {
     PageRig rig;
     rig.set("settings", "browser_site_notice_minutes", 0);
     auto page = rig.page();
@@ -223,7 +226,7 @@ TEST(RulesPage, ButtonsArePlacedAndWaitForTheirActions) {
         std::vector<std::string> out;
         for (QPushButton* b : page->buttons().at(key)) {
             out.push_back(b->text().toStdString());
-            EXPECT_FALSE(b->isEnabled());
+            EXPECT_TRUE(b->isEnabled());
         }
         return out;
     };

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QListWidget>
 #include <functional>
 #include <memory>
@@ -48,6 +51,18 @@ struct PageRig {
     // it saw, by title.
     std::function<int(QDialog&)> answer_dialog;
     std::vector<std::string> dialogs_run;
+    // The app picker's answer; the boxes the page showed (title, body), the
+    // questions it asked with their buttons, and the answer to each (none:
+    // closed).
+    std::pair<std::string, std::string> picked;
+    std::vector<std::pair<std::string, std::string>> informs;
+    struct Asked {
+        std::string title, body;
+        std::vector<std::string> buttons;
+        int default_index = 0;
+    };
+    std::vector<Asked> asked;
+    std::function<int(const Asked&)> answer_ask;
     int restarts = 0;
     int setting_polls = 0;
     bool with_monitor = true;
@@ -78,6 +93,16 @@ struct PageRig {
         };
         w.show_page = [this](bool schedules) { pages_shown.push_back(schedules); };
         w.poll_setting_notes = [this] { ++setting_polls; };
+        w.pick_app = [this](QWidget*) { return picked; };
+        w.inform = [this](const QString& title, const QString& body) {
+            informs.emplace_back(title.toStdString(), body.toStdString());
+        };
+        w.ask = [this](const QString& title, const QString& body, const QStringList& buttons, int def) {
+            Asked a{title.toStdString(), body.toStdString(), {}, def};
+            for (const QString& b : buttons) a.buttons.push_back(b.toStdString());
+            asked.push_back(a);
+            return answer_ask ? answer_ask(a) : -1;
+        };
         w.run_dialog = [this](QDialog& d) {
             dialogs_run.push_back(d.windowTitle().toStdString());
             return answer_dialog ? answer_dialog(d) : int(QDialog::Rejected);
@@ -88,6 +113,17 @@ struct PageRig {
         return std::make_unique<RulesPage>(window(admin, can_restart));
     }
     void set(const char* section, const char* key, json value) { config.set({section, key}, std::move(value)); }
+    // Waits for the page's worker to answer everything asked of it.
+    static bool settled(RulesPage& page) {
+        QElapsedTimer clock;
+        clock.start();
+        while (page.hosts_jobs_in_flight() > 0 && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        QCoreApplication::processEvents();
+        return page.hosts_jobs_in_flight() == 0;
+    }
     std::string hosts_text() const { return orvane::test::read_bytes(hosts_path).toStdString(); }
 };
 

@@ -5,7 +5,9 @@
 // Exits 77 (skipped) where Xvfb or openbox is missing.
 #include <QApplication>
 #include <QDate>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
@@ -29,6 +31,7 @@
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/typography.h"
+#include "oslayer/fake/fake_dns.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace {
@@ -129,6 +132,49 @@ int main(int argc, char** argv) {
         rules_page->list_for(rules::APPS_BLOCKED)->item(0)->setSelected(true);
         shots::settle(500);
         shots::save_window(page.get(), QStringLiteral("rules-conflict-note"));
+    }
+    {  // Whole categories with their hours, and the DNS filter refused.
+        os::fake::ScopedFakeDns dns;
+        dns.fake.may = false;
+        dns.fake.adapters = {{"eth0", 2, {}, false}};
+        ConfigManager cats(home.path().toStdString() + "/categories.json", default_config());
+        cats.set({"categories", "blocked"}, {"adult", "social_media", "gambling"});
+        cats.set({"categories", "block_windows"},
+                 {{"shopping", {{"enabled", true}, {"start", "09:00"}, {"end", "17:00"}, {"days", {"monday", "friday"}}}},
+                  {"streaming",
+                   {{"enabled", true},
+                    {"start", "20:00"},
+                    {"end", "22:00"},
+                    {"on", QDate::currentDate().addDays(-9).toString(Qt::ISODate).toStdString()}}}});
+        auto page = apps_sites(cats, 1040, 1800, true);
+        page->show();
+        shots::settle(700);
+        auto* rules_page = page->findChild<rules::RulesPage*>();
+        auto* card = page->findChild<QWidget*>(QStringLiteral("categoriesCard"));
+        rules_page->ensureWidgetVisible(card);
+        shots::settle(300);
+        shots::save_widget(card, QStringLiteral("rules-categories"));
+        rules_page->dns_switch->setChecked(true);
+        QElapsedTimer clock;
+        clock.start();
+        while (rules_page->hosts_jobs_in_flight() > 0 && clock.elapsed() < 10000) shots::settle(50);
+        shots::settle(300);
+        shots::save_widget(card, QStringLiteral("rules-dns-amber"));
+    }
+    {  // One part of a site, with a browser that can keep it.
+        rules::ask_choice(nullptr, QStringLiteral("One part of a site"),
+                          QStringLiteral("Just /shorts on youtube.com can be blocked, only in Chrome: Orvane's browser "
+                                         "extension does that part, so other browsers are not affected.\n\nOr all of "
+                                         "youtube.com can be blocked, in every browser."),
+                          {QStringLiteral("Just /shorts"), QStringLiteral("All of youtube.com"), QStringLiteral("Cancel")},
+                          0, [](QDialog& d) {
+                              d.move(40, 40);
+                              d.show();
+                              shots::settle(450);
+                              shots::save_window(&d, QStringLiteral("one-part-of-site"));
+                              d.hide();
+                              return -1;
+                          });
     }
     {  // The Schedules tab, empty and with three schedules.
         ConfigManager plans(home.path().toStdString() + "/schedules.json", default_config());
