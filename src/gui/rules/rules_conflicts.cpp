@@ -60,10 +60,22 @@ std::optional<Conflict> RulesPage::row_conflict(const std::string& place, const 
     return std::nullopt;
 }
 
-void RulesPage::mark_conflict_row(QListWidgetItem* item, const std::string& place, const std::string& entry,
-                                  const std::vector<Conflict>& conflicts) {
-    const auto c = row_conflict(place, entry, conflicts);
-    if (!item || !c) return;
+ConflictIndex index_conflicts(const std::string& place, const std::vector<Conflict>& conflicts) {
+    ConflictIndex out;
+    if (place.empty()) return out;
+    // emplace keeps the first: the finder's order decides, a real conflict
+    // before a warning.
+    for (const Conflict& c : conflicts) {
+        if (c.a.where == place) out.emplace(c.a.name, &c);
+        if (c.b.where == place) out.emplace(c.b.name, &c);
+    }
+    return out;
+}
+
+void RulesPage::mark_conflict_row(QListWidgetItem* item, const std::string& entry, const ConflictIndex& index) {
+    const auto it = index.find(rule_conflicts::normalise_name(entry));
+    if (!item || it == index.end()) return;
+    const Conflict* c = it->second;
     item->setText(QLatin1String(kMarkPrefix) + item->text());
     // Tooltips read markup; a rule can hold any text, so the message is
     // escaped inside a rich-text wrapper and always shows as written.

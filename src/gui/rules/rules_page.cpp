@@ -527,6 +527,7 @@ void RulesPage::populate_list(QListWidget* list, const std::string& config_path,
             log_caught("rules page: row names");
         }
     }
+    const ConflictIndex marks = index_conflicts(config_path, *conflicts);
     // Asked once per list, and only when a part of a site is listed.
     std::optional<std::pair<bool, std::string>> availability;
 
@@ -570,7 +571,7 @@ void RulesPage::populate_list(QListWidget* list, const std::string& config_path,
         auto* item = new QListWidgetItem(q(text), list);
         item->setData(Qt::UserRole, q(entry));
         if (!live || (window_on(window) && bw::is_expired(window))) paint_grey(item);
-        mark_conflict_row(item, config_path, entry, *conflicts);
+        mark_conflict_row(item, entry, marks);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,11 @@ std::string app_row_name(const std::string& entry, const std::map<std::string, s
 std::string fmt_block_window(const json& window);
 // A limited app's limits fact by the block behaviour.
 std::string limits_phrase(std::string_view mode, double warn, double close, int warning_min);
+
+// The first conflict that names each row of one place, by the finder's name
+// form of the entry (one pass over the finder's answer per list).
+using ConflictIndex = std::unordered_map<std::string, const rule_conflicts::Conflict*>;
+ConflictIndex index_conflicts(const std::string& place, const std::vector<rule_conflicts::Conflict>& conflicts);
 
 // ------------------------------------------------------------ the window
 
@@ -289,8 +295,7 @@ private:
     void report_block_not_applied(bool managed, bool admin);
     void save_window_record(const char* section, const char* map_name, const std::string& key, const json& window);
     QWidget* make_conflict_note(QListWidget* list, const std::string& config_path);
-    void mark_conflict_row(QListWidgetItem* item, const std::string& place, const std::string& entry,
-                           const std::vector<rule_conflicts::Conflict>& conflicts);
+    void mark_conflict_row(QListWidgetItem* item, const std::string& entry, const ConflictIndex& index);
 
     RulesWindow w_;
     std::map<std::string, ConflictNote> notes_;
