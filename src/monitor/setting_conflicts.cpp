@@ -10,6 +10,7 @@
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "core/numbers.h"
+#include "core/rule_words.h"
 #include "core/text.h"
 #include "monitor/block_modes.h"
 
@@ -138,10 +139,12 @@ bool never_close(const ConfigManager& c) { return block_modes::settings_from_con
 
 // ------------------------------------------------------ recurring settings
 
-const Setting kAutoEnforce{"settings.auto_enforce_enabled", "Auto-enforce", "Settings, Nudges and blocking",
+namespace words = rule_words;
+
+const Setting kAutoEnforce{"settings.auto_enforce_enabled", "Auto-enforce", words::SETTINGS_PLACE,
                            "settings.auto_enforce", "on"};
-const Setting kNeverClose{"settings.block_behavior", "When something hits a block",
-                          "Apps & Sites, When something hits a block", "rules.block_behavior",
+const Setting kNeverClose{"settings.block_behavior", words::BLOCK_CARD_PLACE,
+                          words::rules_place(words::BLOCK_CARD_PLACE), "rules.block_behavior",
                           "Never close it, just nudge me"};
 
 Setting quiet(std::string_view kind, std::string_view label) {
@@ -172,13 +175,13 @@ std::vector<Check> checks() {
         const double close = minutes_of(c, "hard_block_after_minutes", 10);
         if (close > warn) return std::nullopt;
         return make("warn_not_before_close", CONFLICT,
-                    {{"settings.warn_after_minutes", "Warn me after", "Settings, Nudges and blocking",
-                      "settings.warn_after", minutes_words(warn)},
-                     {"settings.hard_block_after_minutes", "Close it after", "Settings, Nudges and blocking",
+                    {{"settings.warn_after_minutes", words::WARN_AFTER, words::SETTINGS_PLACE, "settings.warn_after",
+                      minutes_words(warn)},
+                     {"settings.hard_block_after_minutes", words::CLOSE_AFTER, words::SETTINGS_PLACE,
                       "settings.close_after", minutes_words(close)}},
                     "settings.warn_after_minutes",
-                    "Close it after (" + minutes_words(close) + ") " +
-                        (close == warn ? "is the same as" : "comes before") + " Warn me after (" +
+                    std::string(words::CLOSE_AFTER) + " (" + minutes_words(close) + ") " +
+                        (close == warn ? "is the same as" : "comes before") + " " + words::WARN_AFTER + " (" +
                         minutes_words(warn) + "), so the close moves to " + number_text(warn + 5) +
                         " minutes, five after the heads up.");
     });
@@ -295,7 +298,7 @@ std::vector<Check> checks() {
                     {{"settings.active_app_tracking_enabled", "Track which app is active", "Settings, Privacy",
                       "privacy.track_apps", "off"},
                      {"apps.blocked, apps.moderated, apps.fullscreen_only", "your app rules",
-                      "Apps & Sites, Block and limit", "rules.app_rules", "at least one app"}},
+                      words::rules_place(words::RULES_TAB), "rules.app_rules", "at least one app"}},
                     "settings.active_app_tracking_enabled",
                     "Track which app is active is off in Privacy, so Orvane cannot tell which app is in front and "
                     "none of your app rules run, though blocked websites stay blocked.");
@@ -307,12 +310,13 @@ std::vector<Check> checks() {
         return make("fullscreen_quiet_vs_fullscreen_only", WARNING,
                     {{"settings.suppress_when_fullscreen", "Don't show overlays while an app is fullscreen",
                       "Settings, Accessibility", "settings.suppress_fullscreen", "on"},
-                     {"apps.fullscreen_only", "Only nudge when fullscreen", "Apps & Sites, Only nudge when fullscreen",
+                     {"apps.fullscreen_only", words::FULLSCREEN_CARD, words::rules_place(words::FULLSCREEN_CARD),
                       "rules.fullscreen_only", "at least one app"}},
                     "settings.suppress_when_fullscreen",
-                    "Don't show overlays while an app is fullscreen is on, so the apps on Only nudge when fullscreen "
-                    "never get a nudge: they only get one while fullscreen, which is exactly when nudges are held "
-                    "back.");
+                    std::string("Don't show overlays while an app is fullscreen is on, so the apps on ") +
+                        words::FULLSCREEN_CARD +
+                        " never get a nudge: they only get one while fullscreen, which is exactly when nudges are "
+                        "held back.");
     });
     // 12
     out.push_back([](const ConfigManager& c) -> std::optional<SettingConflict> {

@@ -21,8 +21,13 @@ namespace {
 constexpr int MINUTES[] = {1, 2, 5, 10};
 }
 
+QString wait_tooltip(int wait_max_min) {
+    return QString::fromLatin1(WAIT_TOOLTIP).arg(wait_max_min) + QStringLiteral("  ") +
+           QString::fromUtf8(rule_words::GAME_PAUSE_CLOSING_POINTER);
+}
+
 BlockBehaviorCard::BlockBehaviorCard(ConfigManager& config, OnChange on_change, QWidget* parent)
-    : QGroupBox(QString::fromLatin1(CARD_TITLE), parent), config_(config), on_change_(std::move(on_change)) {
+    : QGroupBox(QString::fromUtf8(CARD_TITLE), parent), config_(config), on_change_(std::move(on_change)) {
     setObjectName(QStringLiteral("blockBehaviorCard"));
     const bm::BlockSettings s = bm::settings_from_config(config_);
     auto* v = new QVBoxLayout(this);
@@ -68,17 +73,17 @@ BlockBehaviorCard::BlockBehaviorCard(ConfigManager& config, OnChange on_change, 
     connect(warning_combo, &QComboBox::currentIndexChanged, this, [this](int) {
         if (on_change_) on_change_("block_warning_minutes", warning_combo->currentData().toInt());
     });
-    wait_checkbox = new QCheckBox(QString::fromLatin1(WAIT_LABEL), this);
+    wait_checkbox = new QCheckBox(QString::fromUtf8(WAIT_LABEL), this);
     wait_checkbox->setObjectName(QStringLiteral("blockWaitForGameBreak"));
     wait_checkbox->setChecked(s.wait_for_break);
-    wait_checkbox->setToolTip(QString::fromLatin1(WAIT_TOOLTIP).arg(s.wait_max_min));
+    wait_checkbox->setToolTip(wait_tooltip(s.wait_max_min));
     v->addWidget(wait_checkbox);
     connect(wait_checkbox, &QCheckBox::toggled, this, [this](bool on) {
         if (on_change_) on_change_("block_wait_for_game_break", on);
     });
     auto* pointer = new QLabel(this);
     pointer->setTextFormat(Qt::PlainText);
-    pointer->setText(QString::fromLatin1(POINTER));
+    pointer->setText(QString::fromUtf8(POINTER));
     pointer->setObjectName(QStringLiteral("blockBehaviorPointer"));
     pointer->setWordWrap(true);
     pointer->setProperty("muted", true);
@@ -113,7 +118,7 @@ void BlockBehaviorCard::refresh() {
     {
         const QSignalBlocker b(wait_checkbox);
         wait_checkbox->setChecked(s.wait_for_break);
-        wait_checkbox->setToolTip(QString::fromLatin1(WAIT_TOOLTIP).arg(s.wait_max_min));
+        wait_checkbox->setToolTip(wait_tooltip(s.wait_max_min));
     }
     reevaluate();
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/rule_words.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,16 +25,18 @@ class ConfigManager;
 
 namespace orvane::gui::block_behavior {
 
-inline constexpr char CARD_TITLE[] = "When something hits a block";
+// The card's title and its game-pause option carry the shared labels, and
+// its pointer the shared sentence, so Settings points at it in its own words.
+inline constexpr const char* CARD_TITLE = rule_words::BLOCK_CARD_PLACE;
 inline constexpr char WARNING_TIME[] = "Warning time";
-inline constexpr char WAIT_LABEL[] = "Wait for a pause in a game before closing anything";
+inline constexpr const char* WAIT_LABEL = rule_words::GAME_PAUSE_CLOSING;
+// Followed by the shared pointer to the nudges' own version of the option.
 inline constexpr char WAIT_TOOLTIP[] =
     "While you're actively playing a fullscreen or known game, the warning, and the close, are held until you hit a "
-    "pause like a menu or a death screen, for up to %1 minutes.  Nudges have their own version of this in Settings, "
-    "Nudges and blocking.";
-inline constexpr char POINTER[] =
-    "This card is what happens when something hits a block. How long an app gets before that, and how nudges sound, "
-    "is in Settings, Nudges and blocking.";
+    "pause like a menu or a death screen, for up to %1 minutes.";
+inline constexpr const char* POINTER = rule_words::BLOCK_CARD_POINTER;
+// The game-pause option's tooltip for that many minutes of waiting at most.
+QString wait_tooltip(int wait_max_min);
 
 using OnChange = std::function<void(const std::string& key, const json& value)>;
 

@@ -11,6 +11,7 @@
 #include "ai/companion_rules.h"
 #include "ai/safe_settings.h"
 #include "core/config_manager.h"
+#include "core/rule_words.h"
 #include "core/text.h"
 #include "data/task_match.h"
 #include "data/triggered_nudges.h"
@@ -181,6 +182,9 @@ std::string setting_line(const json& c, const Where&) {
         companion_rules::normalize_change(copy);
         return triggered_nudges::default_label(field(copy, "value"));
     }
+    // The settings both pages name read in their shared words.
+    if (std::string label = rule_words::setting_change_label(key, field(c, "value")); !label.empty())
+        return "Set " + label;
     return "Set " + spoken_key(c) + ": " + value_text(field(c, "value"));
 }
 

@@ -24,7 +24,7 @@
 #include "monitor/block_windows.h"
 #include "monitor/dns_apply.h"
 #include "monitor/dns_filter.h"
-#include "monitor/rule_wording.h"
+#include "core/rule_words.h"
 
 namespace orvane::gui::rules {
 
@@ -121,7 +121,7 @@ QGroupBox* RulesPage::make_categories_card() {
         connect(box, &QCheckBox::toggled, this, [this, key](bool checked) { on_category_toggled(key, checked); });
         h->addWidget(box);
         h->addStretch(1);
-        auto* hours = new QPushButton(QString::fromUtf8(rule_wording::BLOCK_HOURS_BUTTON), row);
+        auto* hours = new QPushButton(QString::fromUtf8(rule_words::BLOCK_HOURS_BUTTON), row);
         hours->setProperty("secondary", true);
         connect(hours, &QPushButton::clicked, this, [this, key] { edit_category_hours(key); });
         h->addWidget(hours);

@@ -28,7 +28,7 @@
 #include "gui/controls/sizing.h"
 #include "gui/theme/palettes.h"
 #include "monitor/block_windows.h"
-#include "monitor/rule_wording.h"
+#include "core/rule_words.h"
 
 namespace orvane::gui::rules {
 
@@ -176,7 +176,7 @@ ThresholdDialog::ThresholdDialog(const std::string& app_name, std::optional<int>
     auto* col = new QVBoxLayout(this);
     dialog_margins(col);
     col->addWidget(heading(QStringLiteral("How long on %1 before a heads up, and before it closes?").arg(app), this));
-    col->addWidget(muted_label(QString::fromUtf8(rule_wording::DEFAULT_POINTER), this));
+    col->addWidget(muted_label(QString::fromUtf8(rule_words::DEFAULT_POINTER), this));
 
     auto make_box = [this](std::optional<int> current, int def) {
         auto* box = new QLineEdit(this);
@@ -192,9 +192,9 @@ ThresholdDialog::ThresholdDialog(const std::string& app_name, std::optional<int>
     close_box = make_box(current_hard, default_hard);
     auto* form = new QFormLayout;
     form->setVerticalSpacing(10);
-    form->addRow(plain_label(QString::fromUtf8(rule_wording::WARN_AFTER) + QLatin1Char(':'), this),
+    form->addRow(plain_label(QString::fromUtf8(rule_words::WARN_AFTER) + QLatin1Char(':'), this),
                  minutes_row(warn_box, this));
-    form->addRow(plain_label(QString::fromUtf8(rule_wording::CLOSE_AFTER) + QLatin1Char(':'), this),
+    form->addRow(plain_label(QString::fromUtf8(rule_words::CLOSE_AFTER) + QLatin1Char(':'), this),
                  minutes_row(close_box, this));
     col->addLayout(form);
 
@@ -224,7 +224,7 @@ void ThresholdDialog::try_save() {
     if (close <= warn) {
         error_label->setText(QStringLiteral("The close has to come after the warning. Set \"%1\" to more than %2 "
                                             "min, or warn sooner.")
-                                 .arg(QString::fromUtf8(rule_wording::CLOSE_AFTER))
+                                 .arg(QString::fromUtf8(rule_words::CLOSE_AFTER))
                                  .arg(warn));
         error_label->show();
         return;
@@ -247,7 +247,7 @@ BlockHoursDialog::BlockHoursDialog(const std::string& app_name, const json& curr
     const json record = current.is_object() ? current : json::object();
 
     setWindowTitle(QStringLiteral("%1 for %2")
-                       .arg(QString::fromUtf8(limit ? rule_wording::LIMIT_HOURS_LABEL : rule_wording::BLOCK_HOURS_LABEL))
+                       .arg(QString::fromUtf8(limit ? rule_words::LIMIT_HOURS_LABEL : rule_words::BLOCK_HOURS_LABEL))
                        .arg(rule));
     setModal(true);
     setMinimumWidth(440);

@@ -17,7 +17,7 @@
 #include "gui/rules/dialogs.h"
 #include "gui/rules/rules_page.h"
 #include "gui/theme/palettes.h"
-#include "monitor/rule_wording.h"
+#include "core/rule_words.h"
 
 namespace orvane::gui::rules {
 
@@ -30,7 +30,7 @@ using rule_conflicts::Rule;
 constexpr char kMarkPrefix[] = "!  ";
 
 const char* colour_of(const std::string& severity) {
-    return severity == rule_conflicts::CONFLICT ? rule_wording::CONFLICT_RED : rule_wording::CONFLICT_AMBER;
+    return severity == rule_conflicts::CONFLICT ? rule_words::CONFLICT_RED : rule_words::CONFLICT_AMBER;
 }
 
 QPushButton* secondary_pointing(const QString& text, QWidget* parent) {
@@ -120,8 +120,8 @@ void RulesPage::refresh_conflict_banner(const std::vector<Conflict>* conflicts) 
                                     [](const Conflict& c) { return c.severity == rule_conflicts::CONFLICT; });
     conflict_line->setText(QString::fromStdString(line));
     ps::set_stylesheet(conflict_line, QStringLiteral("color: %1; font-size: 12px;")
-                                          .arg(QLatin1String(fights ? rule_wording::CONFLICT_RED
-                                                                    : rule_wording::CONFLICT_AMBER)));
+                                          .arg(QLatin1String(fights ? rule_words::CONFLICT_RED
+                                                                    : rule_words::CONFLICT_AMBER)));
     conflict_banner->show();
 }
 

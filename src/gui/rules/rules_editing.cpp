@@ -17,7 +17,7 @@
 #include "monitor/app_catalog.h"
 #include "monitor/block_modes.h"
 #include "monitor/enforcer.h"
-#include "monitor/rule_wording.h"
+#include "core/rule_words.h"
 #include "monitor/site_parts.h"
 
 namespace orvane::gui::rules {
@@ -372,7 +372,7 @@ void RulesPage::edit_threshold(QListWidget* list) {
     if (!value) {
         w_.inform(QStringLiteral("Pick an app"),
                   QStringLiteral("Select a limited app from the list first, then click ") +
-                      QString::fromUtf8(rule_wording::TIME_LIMIT_BUTTON));
+                      QString::fromUtf8(rule_words::TIME_LIMIT_BUTTON));
         return;
     }
     if (!w_.config) return;
@@ -431,7 +431,7 @@ void RulesPage::edit_block_hours(QListWidget* list, const std::string& config_pa
         w_.inform(site ? QStringLiteral("Pick a website") : QStringLiteral("Pick an app"),
                   QStringLiteral("Select a blocked %1 from the list first, then click ")
                           .arg(site ? QStringLiteral("website") : QStringLiteral("app")) +
-                      QString::fromUtf8(rule_wording::BLOCK_HOURS_BUTTON));
+                      QString::fromUtf8(rule_words::BLOCK_HOURS_BUTTON));
         return;
     }
     if (!w_.config) return;
@@ -452,7 +452,7 @@ void RulesPage::edit_moderate_hours(QListWidget* list) {
     if (!value) {
         w_.inform(QStringLiteral("Pick an app"),
                   QStringLiteral("Select a limited app from the list first, then click ") +
-                      QString::fromUtf8(rule_wording::LIMIT_HOURS_BUTTON));
+                      QString::fromUtf8(rule_words::LIMIT_HOURS_BUTTON));
         return;
     }
     if (!w_.config) return;

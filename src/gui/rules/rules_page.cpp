@@ -38,7 +38,7 @@
 #include "gui/theme/palettes.h"
 #include "monitor/block_modes.h"
 #include "monitor/block_windows.h"
-#include "monitor/rule_wording.h"
+#include "core/rule_words.h"
 #include "monitor/site_parts.h"
 
 namespace orvane::gui::rules {
@@ -294,11 +294,11 @@ RulesPage::RulesPage(RulesWindow window, QWidget* parent) : QScrollArea(parent),
     auto* apps_row = new controls::ResponsiveRow(16, content);
     apps_row->addWidget(make_list_card(QStringLiteral("Blocked Apps"), QStringLiteral("Handled the way you chose above"),
                                        APPS_BLOCKED, true));
-    apps_row->addWidget(make_list_card(QStringLiteral("Limited Apps"),
+    apps_row->addWidget(make_list_card(QString::fromUtf8(rule_words::LIMITED_APPS),
                                        QStringLiteral("A heads up, then it closes at your limit"), APPS_MODERATED, true));
     w_.register_setting_target(QStringLiteral("rules.app_rules"), list_for(APPS_BLOCKED), QStringLiteral("rules"));
     col->addWidget(apps_row);
-    col->addWidget(make_list_card(QStringLiteral("Only nudge when fullscreen"),
+    col->addWidget(make_list_card(QString::fromUtf8(rule_words::FULLSCREEN_CARD),
                                   QStringLiteral("Left alone in a window \u00b7 nudged when fullscreen"), APPS_FULLSCREEN,
                                   true));
     col->addWidget(controls::h_line(content));
@@ -316,8 +316,8 @@ RulesPage::RulesPage(RulesWindow window, QWidget* parent) : QScrollArea(parent),
                                         QStringLiteral("Redirected at system level (all browsers)"), SITES_BLOCKED,
                                         false));
     sites_row->addWidget(make_list_card(
-        QStringLiteral("Limited Websites"),
-        q(rule_wording::moderated_sites_caption(rule_wording::site_notice_minutes(*w_.config))), SITES_MODERATED,
+        QString::fromUtf8(rule_words::LIMITED_WEBSITES),
+        q(rule_words::moderated_sites_caption(rule_words::site_notice_minutes(*w_.config))), SITES_MODERATED,
         false));
     col->addWidget(sites_row);
     auto* dns = new QLabel(QString::fromLatin1(kSecureDnsNote), content);
@@ -371,11 +371,11 @@ QGroupBox* RulesPage::make_list_card(const QString& title, const QString& subtit
         tip = QStringLiteral("Tip: select a blocked %1 and click %2 to only block it during a daily time window (e.g. "
                              "work hours). Otherwise it's blocked around the clock.")
                   .arg(is_app ? QStringLiteral("app") : QStringLiteral("site"),
-                       QString::fromUtf8(rule_wording::BLOCK_HOURS_BUTTON));
-        middle = {QString::fromUtf8(rule_wording::BLOCK_HOURS_BUTTON)};
+                       QString::fromUtf8(rule_words::BLOCK_HOURS_BUTTON));
+        middle = {QString::fromUtf8(rule_words::BLOCK_HOURS_BUTTON)};
     } else if (config_path == APPS_MODERATED) {
-        tip = QString::fromUtf8(rule_wording::MODERATED_TIP);
-        middle = {QString::fromUtf8(rule_wording::TIME_LIMIT_BUTTON), QString::fromUtf8(rule_wording::LIMIT_HOURS_BUTTON)};
+        tip = QString::fromUtf8(rule_words::MODERATED_TIP);
+        middle = {QString::fromUtf8(rule_words::TIME_LIMIT_BUTTON), QString::fromUtf8(rule_words::LIMIT_HOURS_BUTTON)};
     }
     if (!tip.isEmpty()) col->addWidget(muted_label(tip, card));
 
@@ -399,11 +399,11 @@ QGroupBox* RulesPage::make_list_card(const QString& title, const QString& subtit
             act = [this, list, config_path, is_app] { add_item(list, config_path, is_app); };
         else if (word == QStringLiteral("Remove"))
             act = [this, list, config_path] { remove_item(list, config_path); };
-        else if (word == QString::fromUtf8(rule_wording::TIME_LIMIT_BUTTON))
+        else if (word == QString::fromUtf8(rule_words::TIME_LIMIT_BUTTON))
             act = [this, list] { edit_threshold(list); };
-        else if (word == QString::fromUtf8(rule_wording::LIMIT_HOURS_BUTTON))
+        else if (word == QString::fromUtf8(rule_words::LIMIT_HOURS_BUTTON))
             act = [this, list] { edit_moderate_hours(list); };
-        else if (word == QString::fromUtf8(rule_wording::BLOCK_HOURS_BUTTON))
+        else if (word == QString::fromUtf8(rule_words::BLOCK_HOURS_BUTTON))
             act = [this, list, config_path] { edit_block_hours(list, config_path); };
         if (act) connect(b, &QPushButton::clicked, this, act);
     }

@@ -219,6 +219,10 @@ TEST(ChangeLines, OneLinePerAction) {
     const std::vector<Case> cases = {
         {{{"action", "set_setting"}, {"key", "check_interval_seconds"}, {"value", 20}}, "Set check interval seconds: 20"},
         {{{"action", "set_setting"}, {"key", "sounds_enabled"}, {"value", true}}, "Set sounds enabled: True"},
+        // The settings both pages name read in their shared words.
+        {{{"action", "set_setting"}, {"key", "hard_block_after_minutes"}, {"value", 20}}, "Set Close it after: 20 min"},
+        {{{"action", "set_setting"}, {"key", "immersion_aware_nudges"}, {"value", false}},
+         "Set Wait for a pause in a game before nudging me: off"},
         {{{"action", "set_chat_widget"}, {"key", "always_on_top"}, {"value", false}}, "Chat widget always on top: False"},
         {{{"action", "clear_triggered_nudges"}}, "Clear my notifications and nudges on apps and sites"},
         {{{"action", "send_browser_nudge"}, {"text", "  Back to the report.  "}, {"browser", "me"}},

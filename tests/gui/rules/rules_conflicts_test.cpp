@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "gui/rules/rules_rig.h"
-#include "monitor/rule_wording.h"
+#include "core/rule_words.h"
 
 using namespace orvane;
 using namespace orvane::gui::rules;
@@ -18,8 +18,8 @@ using orvane::gui::rules::test::row_colour;
 
 namespace {
 
-const QColor kConflictRed(QLatin1String(rule_wording::CONFLICT_RED));
-const QColor kConflictAmber(QLatin1String(rule_wording::CONFLICT_AMBER));
+const QColor kConflictRed(QLatin1String(rule_words::CONFLICT_RED));
+const QColor kConflictAmber(QLatin1String(rule_words::CONFLICT_AMBER));
 
 QListWidgetItem* conflicts_row(RulesPage& page, const char* path, const std::string& entry) {
     QListWidget* list = page.list_for(path);
@@ -52,7 +52,7 @@ TEST(RuleConflictsOnPage, NeverBlockedAndBlockedMarksBothRedAndShowMeLandsOnTheN
     }
     EXPECT_FALSE(page->conflict_banner->isHidden());
     EXPECT_EQ(page->conflict_line->text(), QStringLiteral("1 rule here fights another one."));
-    EXPECT_NE(banner_colour(*page).find(rule_wording::CONFLICT_RED), std::string::npos);
+    EXPECT_NE(banner_colour(*page).find(rule_words::CONFLICT_RED), std::string::npos);
 
     page->show_me_button->click();
     EXPECT_EQ(rig.pages_shown, std::vector<bool>{false}) << "Block & limit comes forward";
@@ -124,7 +124,7 @@ TEST(RuleConflictsOnPage, APartInsideAWholeBlockedSiteIsAmber) {
         EXPECT_EQ(row_colour(item), kConflictAmber) << entry;
     }
     EXPECT_EQ(page->conflict_line->text(), QStringLiteral("1 rule here does nothing."));
-    EXPECT_NE(banner_colour(*page).find(rule_wording::CONFLICT_AMBER), std::string::npos);
+    EXPECT_NE(banner_colour(*page).find(rule_words::CONFLICT_AMBER), std::string::npos);
 }
 
 TEST(RuleConflictsOnPage, RemovingOneSideUnmarksTheOtherAndHidesTheBanner) {
