@@ -65,6 +65,7 @@ class ChangeDispatcher;
 }
 namespace orvane::gui::settings_page {
 class LocalAiSection;
+class SettingConflictNotes;
 class SettingsPage;
 }
 namespace orvane::gui::surfaces {
@@ -243,6 +244,10 @@ public:
     // The Settings page's controller (settings_wiring.cpp): null until the
     // page is built, and when another builder made the page.
     settings_page::SettingsPage* settings_page() const;
+    // The notes beside settings that disagree: the slots every page places
+    // beside its controls, where each control lives, and the one repaint
+    // (made with the window, before its pages).
+    settings_page::SettingConflictNotes* setting_notes() const { return notes_; }
     // Puts a short confirmation on the Settings page's pill (1500 ms);
     // nothing before the page exists.
     void show_saved_toast_text(const QString& text);
@@ -341,6 +346,9 @@ protected:
 private:
     void exec_on_main(const std::function<void()>& fn);
     void make_dispatcher();
+    // The setting notes over the window, and the hooks that reach them
+    // (settings_wiring.cpp).
+    void make_setting_notes();
     void build_pages();
     void restore_geometry();
     void save_geometry();
@@ -372,6 +380,7 @@ private:
     sidebar::SidebarShell* tabs_ = nullptr;
     UndoManager* undo_ = nullptr;
     PauseControls* pause_ = nullptr;
+    settings_page::SettingConflictNotes* notes_ = nullptr;
     HeaderParts header_parts_;
     BellInbox bell_inbox_;
     QTimer* refresh_timer_ = nullptr;

@@ -32,6 +32,7 @@
 #include "gui/controls/responsive_row.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/settings/setting_conflict_notes.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/schedules_page.h"
 #include "gui/surfaces/animated_tabs.h"
@@ -681,6 +682,18 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
     w.can_relaunch_elevated = dashboard::Dashboard::can_relaunch_elevated();
     w.window = &window;
     w.monitor = [win]() -> companion::CompanionMonitor* { return win ? &win->dispatcher().monitor() : nullptr; };
+    // The notes beside the block card and the app lists are the window's.
+    if (QPointer<settings_page::SettingConflictNotes> notes = window.setting_notes()) {
+        w.setting_conflict_slot = [notes](const QStringList& anchors, QWidget* parent) -> QWidget* {
+            QWidget* holder = notes ? static_cast<QWidget*>(notes->setting_conflict_slot(anchors)) : new QWidget;
+            holder->hide();
+            holder->setParent(parent);
+            return holder;
+        };
+        w.register_setting_target = [notes](const QString& anchor, QWidget* widget, const QString& page) {
+            if (notes) notes->register_setting_target(anchor, widget, page);
+        };
+    }
     w.push_undo = [win](const QString& label, std::function<void()> undo, std::function<void()> redo,
                         const QString& toast) {
         if (win) win->push_undo(label, std::move(undo), std::move(redo), toast);

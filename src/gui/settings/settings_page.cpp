@@ -193,6 +193,15 @@ void fill_defaults(SettingsServices& s) {
         s.shell.apply_theme = [config](const QString&) { theme::stylesheets::compose_app_stylesheet(config); };
     if (!s.shell.run_on_main) s.shell.run_on_main = [](std::function<void()> fn) { fn(); };
     if (!s.hooks.poll_notes) s.hooks.poll_notes = [] {};
+    if (!s.hooks.setting_conflict_slot)
+        s.hooks.setting_conflict_slot = [](const QStringList&) -> QWidget* {
+            // Nobody paints notes: an empty holder that never shows.
+            auto* holder = new QWidget;
+            holder->setObjectName(QStringLiteral("settingConflictNote"));
+            holder->hide();
+            return holder;
+        };
+    if (!s.hooks.register_setting_target) s.hooks.register_setting_target = [](const QString&, QWidget*) {};
     if (!s.hooks.refresh_accent_swatches) s.hooks.refresh_accent_swatches = [] {};
     // The developer section's grid has nobody to tell yet.
     if (!s.hooks.dev_reflow_columns) s.hooks.dev_reflow_columns = [](int) {};
@@ -676,6 +685,18 @@ bool SettingsPage::autosave(const settings::Entry& entry, const json& value) {
     show_saved_toast();
     poll_notes();
     return true;
+}
+
+QWidget* SettingsPage::setting_conflict_slot(const QStringList& anchors) {
+    return services_.hooks.setting_conflict_slot(anchors);
+}
+
+void SettingsPage::register_setting_target(const QString& anchor, QWidget* control) {
+    try {
+        services_.hooks.register_setting_target(anchor, control);
+    } catch (const std::exception&) {
+        log_caught("setting note target");
+    }
 }
 
 void SettingsPage::poll_notes() {

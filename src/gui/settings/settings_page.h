@@ -143,6 +143,11 @@ struct SyncServices {
 struct SectionHooks {
     // Repaints the notes beside settings that disagree, when that changed.
     std::function<void()> poll_notes;
+    // An empty note slot for the anchors, for a section to place beside
+    // its controls (hidden until a disagreement touches one of them), and
+    // where an anchor's control lives, for a jump from a note elsewhere.
+    std::function<QWidget*(const QStringList& anchors)> setting_conflict_slot;
+    std::function<void(const QString& anchor, QWidget* control)> register_setting_target;
     // Re-marks the accent swatches of the Appearance section.
     std::function<void()> refresh_accent_swatches;
     // The width the developer section may use for its button grid.
@@ -255,6 +260,9 @@ public:
     bool open_settings_category(const QString& cat);
     // Repaints after something else wrote a look setting; saves nothing.
     void live_apply_setting(const QString& key, const json& value);
+    // A section's note slot and its controls' places, through the hooks.
+    QWidget* setting_conflict_slot(const QStringList& anchors);
+    void register_setting_target(const QString& anchor, QWidget* control);
     // The window's 3000 ms refresh: controls whose entry changed elsewhere
     // since they last showed it take the new value (nothing is written).
     // Answers how many controls it changed.

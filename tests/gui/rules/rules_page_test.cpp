@@ -25,6 +25,7 @@
 #include "gui/dashboard/dashboard.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/rules_page.h"
+#include "gui/settings/setting_conflict_notes.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "monitor/enforcer.h"
 
@@ -304,4 +305,36 @@ TEST(RulesInWindow, BringingThePageForwardAndTheManualWarning) {
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(spy.count(), 1) << "an empty message sends nothing";
+}
+
+TEST(RulesInWindow, TheBlockCardCarriesTheWindowsNoteAndIsAJumpTarget) {
+    WindowRig rig;
+    rig.config.set({"settings", "auto_enforce_enabled"}, true);
+    rig.config.set({"settings", "block_behavior"}, "never_close");
+    auto window = rig.make();
+    QCoreApplication::processEvents();
+    gui::settings_page::SettingConflictNotes* notes = window->setting_notes();
+    ASSERT_NE(notes, nullptr);
+    QWidget* slot = notes->slot_for({QStringLiteral("rules.block_behavior")});
+    ASSERT_NE(slot, nullptr);
+    RulesPage* page = rules_page_of(*window);
+    EXPECT_TRUE(page->block_behavior_card->isAncestorOf(slot));
+    EXPECT_TRUE(gui::settings_page::SettingConflictNotes::slot_is_showing(slot));
+    QStringList jumps;
+    for (auto* b : slot->findChildren<QPushButton*>(QStringLiteral("settingConflictJump"))) jumps << b->text();
+    EXPECT_EQ(jumps, QStringList{QStringLiteral("Go to Auto-enforce")});
+    // The app lists' slot waits for a disagreement of its own.
+    QWidget* apps = notes->slot_for({QStringLiteral("rules.app_rules")});
+    ASSERT_NE(apps, nullptr);
+    EXPECT_TRUE(apps->isHidden());
+
+    // A note elsewhere brings the page forward at the never-close choice.
+    window->tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(notes->jump_to_setting_anchor(QStringLiteral("rules.block_behavior")));
+    EXPECT_TRUE(window->tabs()->tabText(window->tabs()->currentIndex()).contains(QStringLiteral("Apps")));
+
+    // Switching auto-enforce off elsewhere takes the note away at the next poll.
+    rig.config.set({"settings", "auto_enforce_enabled"}, false);
+    window->hooks().poll_setting_conflicts(*window);
+    EXPECT_TRUE(slot->isHidden());
 }

@@ -1,0 +1,188 @@
+// The notes beside settings that disagree, offscreen, with all fourteen
+// kinds of disagreement firing and fourteen slots placed, one beside a
+// control of each kind.  No one configuration can make every kind fire
+// (some ask for a switch on that another asks for off), so the finder here
+// reads three configurations and joins their answers: its cost is that of
+// three reads, an upper bound on the one read a real poll makes.
+//   - an idle poll: the finder and the signature compare, nothing repainted
+//     (target under 0.5 ms);
+//   - a full repaint after a change: every slot's notes come or go (target
+//     under 10 ms).
+// Each reports the median and the 95th percentile.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "gui/settings/setting_conflict_notes.h"
+#include "gui/theme/typography.h"
+#include "monitor/setting_conflicts.h"
+
+namespace {
+
+using namespace orvane;
+namespace gs = orvane::gui::settings_page;
+namespace sc = orvane::setting_conflicts;
+QTemporaryDir* g_notes_home = nullptr;
+
+template <class F>
+void notes_sample(benchmark::State& state, int samples, F&& once) {
+    std::vector<double> ms;
+    ms.reserve(static_cast<std::size_t>(samples));
+    for (auto _ : state) {
+        for (int i = 0; i < samples; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            once();
+            const auto t1 = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            // Widgets a repaint let go of are deleted outside the timing.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        double total = 0;
+        for (double v : ms) total += v;
+        state.SetIterationTime(total / 1000.0 / samples);
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
+    state.counters["median_ms"] = pct(0.5);
+    state.counters["p95_ms"] = pct(0.95);
+}
+
+// Three configurations that together make every kind fire.
+struct NotesBenchConfigs {
+    QTemporaryDir dir{g_notes_home->path() + QStringLiteral("/case-XXXXXX")};
+    std::unique_ptr<ConfigManager> a, b, c;
+
+    NotesBenchConfigs() {
+        const std::string root = dir.path().toStdString();
+        a = std::make_unique<ConfigManager>(root + "/a.json", default_config());
+        b = std::make_unique<ConfigManager>(root + "/b.json", default_config());
+        c = std::make_unique<ConfigManager>(root + "/c.json", default_config());
+        // Everything but the reflection's hours, vision chat and the weekly one.
+        a->set({"settings", "auto_enforce_enabled"}, true);
+        a->set({"settings", "block_behavior"}, "never_close");
+        a->set({"settings", "warn_after_minutes"}, 7);
+        a->set({"settings", "hard_block_after_minutes"}, 7);
+        a->set({"settings", "dnd_categories"}, json{{"nudges", true}, {"self_care", true}, {"learning", true}});
+        a->set({"settings", "privacy_mode"}, "fully_local");
+        a->set({"apps", "blocked"}, json::array({"chrome"}));
+        a->set({"apps", "fullscreen_only"}, json::array({"vlc"}));
+        a->set({"settings", "active_app_tracking_enabled"}, false);
+        a->set({"settings", "suppress_when_fullscreen"}, true);
+        a->set({"settings", "idle_tracking_enabled"}, false);
+        a->set({"settings", "learning_ambient_enabled"}, true);
+        a->set({"chat_widget", "enabled"}, false);
+        b->set({"settings", "daily_reflection_time"}, "22:30");
+        b->set({"settings", "cloud_screenshot_analysis_enabled"}, false);
+        c->set({"settings", "daily_reflection_enabled"}, false);
+    }
+    gs::Conflicts find() const {
+        gs::Conflicts all = sc::find_setting_conflicts(*a);
+        for (const ConfigManager* more : {b.get(), c.get()})
+            for (auto& one : sc::find_setting_conflicts(*more)) all.push_back(std::move(one));
+        return all;
+    }
+};
+
+// Fourteen slots, one beside a control of each kind, in a shown page.
+struct NotesBenchPage {
+    NotesBenchConfigs configs;
+    bool quiet = false;  // the finder answers nothing (for the repaint's flip)
+    std::unique_ptr<gs::SettingConflictNotes> notes;
+    std::unique_ptr<QWidget> page = std::make_unique<QWidget>();
+    std::size_t kinds = 0;
+
+    NotesBenchPage() {
+        gs::NotesServices n;
+        n.config = configs.a.get();
+        n.find = [this](const ConfigManager&) { return quiet ? gs::Conflicts{} : configs.find(); };
+        notes = std::make_unique<gs::SettingConflictNotes>(std::move(n));
+        auto* column = new QVBoxLayout(page.get());
+        std::set<std::string> seen;
+        std::set<std::string> used;
+        for (const auto& c : configs.find()) {
+            seen.insert(c.kind);
+            // A control of its own for each kind.
+            for (const std::string& anchor : c.anchors()) {
+                if (!used.insert(anchor).second) continue;
+                column->addWidget(notes->setting_conflict_slot({QString::fromStdString(anchor)}));
+                break;
+            }
+        }
+        kinds = seen.size();
+        page->resize(900, 1400);
+        page->show();
+        QCoreApplication::processEvents();
+        notes->refresh_setting_conflicts();
+    }
+};
+
+void BM_SettingNotesIdlePoll(benchmark::State& state) {
+    NotesBenchPage bench;
+    int rebuilt = 0;
+    notes_sample(state, 2000, [&] {
+        bench.notes->poll_setting_conflicts();
+        rebuilt += bench.notes->last_rebuilt();
+    });
+    state.counters["kinds"] = static_cast<double>(bench.kinds);
+    state.counters["slots"] = static_cast<double>(bench.notes->slot_count());
+    state.SetLabel("target: < 0.5 ms (three configuration reads)");
+}
+
+void BM_SettingNotesRepaintAfterChange(benchmark::State& state) {
+    NotesBenchPage bench;
+    int rebuilt = 0;
+    std::vector<double> painting;  // the samples that put every note up
+    // Each sample flips every note on or off: all fourteen slots repaint.
+    notes_sample(state, 200, [&] {
+        bench.quiet = !bench.quiet;
+        const auto t0 = std::chrono::steady_clock::now();
+        bench.notes->poll_setting_conflicts();
+        if (!bench.quiet)
+            painting.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        rebuilt += bench.notes->last_rebuilt();
+    });
+    std::sort(painting.begin(), painting.end());
+    state.counters["painting_median_ms"] = painting.empty() ? 0 : painting[painting.size() / 2];
+    state.counters["slots_rebuilt_per_repaint"] = rebuilt / 200.0;
+    state.counters["kinds"] = static_cast<double>(bench.kinds);
+    state.SetLabel("target: < 10 ms");
+}
+
+BENCHMARK(BM_SettingNotesIdlePoll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettingNotesRepaintAfterChange)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    g_notes_home = &home;
+    const QByteArray h = home.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    orvane::gui::theme::typography::load_app_fonts();
+    app.setFont(orvane::gui::theme::typography::app_default_font());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
