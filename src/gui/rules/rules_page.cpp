@@ -641,6 +641,12 @@ void RulesPage::run_hosts_job(std::function<void()> work, std::function<void()> 
         worker_->start(std::move(job));
 }
 
+void RulesPage::wait_for_worker() {
+    if (!worker_) return;
+    worker_->clear();
+    worker_->waitForDone(10000);
+}
+
 void RulesPage::sync_hosts_soon() {
     companion::CompanionMonitor* monitor = nullptr;
     try {
@@ -723,6 +729,10 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
     auto* tabs = build_apps_sites(std::move(w));
     const QPointer<RulesPage> guard(tabs->findChild<RulesPage*>(QLatin1String(kPageName)));
     const QPointer<QTabWidget> tabs_guard(tabs);
+    if (qApp)
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, tabs, [guard] {
+            if (guard) guard->wait_for_worker();
+        });
     window.hooks().refresh_all_lists = [guard](dashboard::Dashboard&) {
         if (guard) guard->refresh_all_lists();
     };

@@ -242,6 +242,9 @@ public:
     static std::optional<std::string> selected_app_name(QListWidget* list);
     // Hosts-file and DNS work handed to the worker and not yet answered.
     int hosts_jobs_in_flight() const { return jobs_in_flight_; }
+    // Waits for the worker's running job (at quit: a job reaches the
+    // monitor, which goes before the page's own widgets do).
+    void wait_for_worker();
 
     // ------------------------------------------- categories and the DNS filter
 
