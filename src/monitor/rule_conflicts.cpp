@@ -18,18 +18,36 @@ namespace {
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// A rule's place is named by the key path of the list that holds it.
-const std::string kAppsBlocked(settings::apps_blocked.path());
-const std::string kAppsModerated(settings::apps_moderated.path());
-const std::string kFullscreen(settings::apps_fullscreen_only.path());
-const std::string kSitesBlocked(settings::websites_blocked.path());
-const std::string kSitesModerated(settings::websites_moderated.path());
-const std::string kNeverApps(settings::never_block_apps.path());
-const std::string kNeverSites(settings::never_block_websites.path());
-const std::string kSchedules(settings::schedules.path());
+// A rule's place is named by the key path of the list that holds it.  Read
+// on first use: the entries are built by another file, which may start after
+// this one.
+struct Places {
+    std::string apps_blocked;
+    std::string apps_moderated;
+    std::string fullscreen;
+    std::string sites_blocked;
+    std::string sites_moderated;
+    std::string never_apps;
+    std::string never_sites;
+    std::string schedules;
+};
+
+const Places& places() {
+    static const Places p{
+        std::string(settings::apps_blocked.path()),
+        std::string(settings::apps_moderated.path()),
+        std::string(settings::apps_fullscreen_only.path()),
+        std::string(settings::websites_blocked.path()),
+        std::string(settings::websites_moderated.path()),
+        std::string(settings::never_block_apps.path()),
+        std::string(settings::never_block_websites.path()),
+        std::string(settings::schedules.path()),
+    };
+    return p;
+}
 
 bool is_app_place(std::string_view w) {
-    return w == kAppsBlocked || w == kAppsModerated || w == kFullscreen || w == kNeverApps;
+    return w == places().apps_blocked || w == places().apps_moderated || w == places().fullscreen || w == places().never_apps;
 }
 
 // The list a place names.
@@ -127,14 +145,14 @@ Conflict make(const char* kind, const char* severity, const Rule& a, const Rule&
 
 std::string place_name(std::string_view where) {
     static const std::map<std::string, std::string, std::less<>> names = {
-        {kAppsBlocked, "Blocked Apps"},
-        {kAppsModerated, "Limited Apps"},
-        {kFullscreen, "Only nudge when fullscreen"},
-        {kSitesBlocked, "Blocked Websites"},
-        {kSitesModerated, "Limited Websites"},
-        {kNeverApps, "the never block list for apps"},
-        {kNeverSites, "the never block list for websites"},
-        {kSchedules, "Schedules"},
+        {places().apps_blocked, "Blocked Apps"},
+        {places().apps_moderated, "Limited Apps"},
+        {places().fullscreen, "Only nudge when fullscreen"},
+        {places().sites_blocked, "Blocked Websites"},
+        {places().sites_moderated, "Limited Websites"},
+        {places().never_apps, "the never block list for apps"},
+        {places().never_sites, "the never block list for websites"},
+        {places().schedules, "Schedules"},
     };
     auto it = names.find(where);
     return it == names.end() ? std::string(where) : it->second;
@@ -158,24 +176,24 @@ std::optional<Rule> Conflict::other_than(std::string_view where, std::string_vie
 
 std::vector<Rule> read_rules(const ConfigManager& config) {
     std::vector<Rule> out;
-    for (const std::string& w : {kAppsBlocked, kFullscreen, kSitesBlocked, kSitesModerated, kNeverApps, kNeverSites}) {
+    for (const std::string& w : {places().apps_blocked, places().fullscreen, places().sites_blocked, places().sites_moderated, places().never_apps, places().never_sites}) {
         json windows;
-        if (w == kAppsBlocked) windows = settings::apps_block_windows.get(config);
-        if (w == kSitesBlocked) windows = settings::websites_block_windows.get(config);
+        if (w == places().apps_blocked) windows = settings::apps_block_windows.get(config);
+        if (w == places().sites_blocked) windows = settings::websites_block_windows.get(config);
         for (const auto& item : list_at(config, w)) {
             if (blank(item)) continue;
             Rule r;
             r.where = w;
             r.name = normalise_name(item);
             r.display = is_app_place(w) ? app_names::shown_name(item) : item;
-            r.part_time = (w == kAppsBlocked || w == kSitesBlocked) && has_enabled_window(windows, item);
+            r.part_time = (w == places().apps_blocked || w == places().sites_blocked) && has_enabled_window(windows, item);
             out.push_back(std::move(r));
         }
     }
-    for (const auto& item : list_at(config, kAppsModerated)) {
+    for (const auto& item : list_at(config, places().apps_moderated)) {
         if (blank(item)) continue;
         Rule r;
-        r.where = kAppsModerated;
+        r.where = places().apps_moderated;
         r.name = normalise_name(item);
         r.display = app_names::shown_name(item);
         r.detail = close_time(config, r.name);
@@ -189,7 +207,7 @@ std::vector<Rule> read_rules(const ConfigManager& config) {
             for (const char* list : {"apps_blocked", "websites_blocked"}) {
                 for (const auto& item : rules::text_list(s.value(list, json()))) {
                     if (blank(item)) continue;
-                    out.push_back(Rule{kSchedules, normalise_name(item), item, detail, false});
+                    out.push_back(Rule{places().schedules, normalise_name(item), item, detail, false});
                 }
             }
         }
@@ -210,8 +228,8 @@ std::vector<Conflict> find_conflicts(const ConfigManager& config) {
                                      ". Never block wins, so that block does nothing until you remove it from "
                                      "one of the two."));
         };
-        for (auto [l, r] : pairs(rules, kNeverApps, kAppsBlocked)) never_vs_blocked(*l, *r, "it is also in");
-        for (auto [l, r] : pairs(rules, kNeverSites, kSitesBlocked)) never_vs_blocked(*l, *r, "it is also in");
+        for (auto [l, r] : pairs(rules, places().never_apps, places().apps_blocked)) never_vs_blocked(*l, *r, "it is also in");
+        for (auto [l, r] : pairs(rules, places().never_sites, places().sites_blocked)) never_vs_blocked(*l, *r, "it is also in");
 
         if (mode != block_modes::NEVER_CLOSE) {
             const auto never_vs_limit = [&](const Rule& never, const Rule& limited) {
@@ -221,31 +239,31 @@ std::vector<Conflict> find_conflicts(const ConfigManager& config) {
                                      "limit in " + limited.place() + detail +
                                          ". You still get a nudge at the limit, and it is not closed."));
             };
-            for (auto [l, r] : pairs(rules, kNeverApps, kAppsModerated)) never_vs_limit(*l, *r);
-            for (auto [l, r] : pairs(rules, kNeverSites, kSitesModerated)) never_vs_limit(*l, *r);
+            for (auto [l, r] : pairs(rules, places().never_apps, places().apps_moderated)) never_vs_limit(*l, *r);
+            for (auto [l, r] : pairs(rules, places().never_sites, places().sites_moderated)) never_vs_limit(*l, *r);
             const auto never_vs_schedule = [&](const Rule& never, const Rule& item) {
                 found.push_back(make("never_vs_schedule", CONFLICT, never, item,
                                      "You asked for " + never.display + " never to be blocked, and " + item.detail +
                                          " blocks it. Never block wins, so that part of the schedule does nothing."));
             };
-            for (auto [l, r] : pairs(rules, kNeverApps, kSchedules)) never_vs_schedule(*l, *r);
-            for (auto [l, r] : pairs(rules, kNeverSites, kSchedules)) never_vs_schedule(*l, *r);
+            for (auto [l, r] : pairs(rules, places().never_apps, places().schedules)) never_vs_schedule(*l, *r);
+            for (auto [l, r] : pairs(rules, places().never_sites, places().schedules)) never_vs_schedule(*l, *r);
         }
 
         for (const auto& part : rules) {
-            if (part.where != kSitesBlocked) continue;
+            if (part.where != places().sites_blocked) continue;
             const auto slash = part.name.find('/');
             if (slash == std::string::npos) continue;
             const std::string site = part.name.substr(0, slash);
             for (const auto& never : rules) {
-                if (never.where != kNeverSites || never.name.empty()) continue;
+                if (never.where != places().never_sites || never.name.empty()) continue;
                 const std::string parent = "." + never.name;
                 if (never.name == site ||
                     (site.size() >= parent.size() && site.compare(site.size() - parent.size(), parent.size(), parent) == 0))
                     never_vs_blocked(never, part, part.display + " is in");
             }
             for (const auto& whole : rules) {
-                if (whole.where != kSitesBlocked || whole.name != site || whole.part_time) continue;
+                if (whole.where != places().sites_blocked || whole.name != site || whole.part_time) continue;
                 found.push_back(make("part_inside_block", WARNING, whole, part,
                                      "All of " + whole.display + " is already blocked, so blocking just " +
                                          part.display + " adds nothing."));
@@ -258,13 +276,13 @@ std::vector<Conflict> find_conflicts(const ConfigManager& config) {
                                  blocked.display + " is blocked outright and also has a time limit. The block "
                                                    "happens first, so the limit never runs."));
         };
-        for (auto [l, r] : pairs(rules, kAppsBlocked, kAppsModerated)) blocked_and_limited(*l, *r);
-        for (auto [l, r] : pairs(rules, kSitesBlocked, kSitesModerated)) blocked_and_limited(*l, *r);
+        for (auto [l, r] : pairs(rules, places().apps_blocked, places().apps_moderated)) blocked_and_limited(*l, *r);
+        for (auto [l, r] : pairs(rules, places().sites_blocked, places().sites_moderated)) blocked_and_limited(*l, *r);
 
-        for (auto [l, r] : pairs(rules, kAppsBlocked, kFullscreen)) {
+        for (auto [l, r] : pairs(rules, places().apps_blocked, places().fullscreen)) {
             if (l->part_time) continue;
             found.push_back(make("blocked_and_fullscreen", CONFLICT, *l, *r,
-                                 l->display + " is blocked whenever it runs, so \"" + place_name(kFullscreen) +
+                                 l->display + " is blocked whenever it runs, so \"" + place_name(places().fullscreen) +
                                      "\" never applies to it."));
         }
 
@@ -274,8 +292,8 @@ std::vector<Conflict> find_conflicts(const ConfigManager& config) {
                                  blocked.display + " is already blocked all day, so " + item.detail +
                                      " does not change anything."));
         };
-        for (auto [l, r] : pairs(rules, kAppsBlocked, kSchedules)) repeats(*l, *r);
-        for (auto [l, r] : pairs(rules, kSitesBlocked, kSchedules)) repeats(*l, *r);
+        for (auto [l, r] : pairs(rules, places().apps_blocked, places().schedules)) repeats(*l, *r);
+        for (auto [l, r] : pairs(rules, places().sites_blocked, places().schedules)) repeats(*l, *r);
     } catch (...) {
         log_caught("rule_conflicts: find_conflicts");
         return {};  // a finder that cannot read stays silent
@@ -313,7 +331,7 @@ bool never_blocked(const ConfigManager& config, std::string_view name, bool is_a
     try {
         const std::string target = normalise_name(name);
         if (target.empty()) return false;
-        for (const auto& entry : list_at(config, is_app ? kNeverApps : kNeverSites)) {
+        for (const auto& entry : list_at(config, is_app ? places().never_apps : places().never_sites)) {
             const std::string e = normalise_name(entry);
             if (!e.empty() && target.find(e) != std::string::npos) return true;
         }
