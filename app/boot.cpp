@@ -80,6 +80,9 @@
 #include "data/reminders.h"
 #include "data/timers.h"
 #include "gui/clock_capsule/clock_capsule.h"
+#include "gui/help/tab_help.h"
+#include "gui/palette/install.h"
+#include "gui/tour/tour.h"
 #include "data/rhythm.h"
 #include "data/task_log.h"
 #include "data/roadmap_rules.h"
@@ -576,6 +579,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     stores.wins_store = wins.get();
     stores.profile_store = profiles.get();
     stores.ai_actions_log = action_log.get();
+    stores.conversation = conversation.get();
     gui::dashboard::PageBuilders pages;
     pages.today = [day_store = missions.get(), goal_store = goals.get()](gui::dashboard::Dashboard& w) {
         gui::today::TodayActions actions;
@@ -600,7 +604,14 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                                                             .goals = goals.get(),
                                                             .rhythm = rhythm.get(),
                                                             .reminders = reminders.get()});
-    auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages));
+    //     The frame's own parts: per-page help, the search palette, the
+    //     window's keyboard shortcuts and the guided tour.
+    gui::dashboard::WindowHooks frame_hooks;
+    gui::help::install(frame_hooks);
+    gui::palette::install(frame_hooks);
+    gui::tour::install(frame_hooks);
+    auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages),
+                                                              std::move(frame_hooks));
     app::FirstPaintLog first_paint(window.get(), boot);
     //     Right after the window: the plan proposal store, handed to the
     //     window's planning side.

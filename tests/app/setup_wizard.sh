@@ -123,6 +123,6 @@ for _ in range(50):
 assert profile.get("onboarding_completed") is True, profile
 assert profile.get("display_name") == "Kai", profile
 PY
-grep -q "The guided tour is not available in this build" "$log" || { echo "the tour was not asked for"; exit 1; }
+grep -q "The guided tour starts with" "$log" || { echo "the tour was not asked for"; exit 1; }
 stop_politely "$app"
 echo "a first start goes through the setup wizard"

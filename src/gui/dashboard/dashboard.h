@@ -37,7 +37,6 @@ class HotkeyService;
 class MissionStore;
 class MonitorThread;
 class ProfileStore;
-class ConversationStore;
 class BrainDumpStore;
 class NotesStore;
 class RhythmStore;
@@ -51,6 +50,7 @@ class WinsStore;
 class GoalStore;
 namespace ai {
 class AIActionLog;
+class ConversationStore;
 }
 }  // namespace orvane
 
@@ -107,7 +107,7 @@ struct BellInbox {
 // The stores the window keeps for its pages; one not given leaves the
 // feature that needs it empty.  The window never creates or frees a store.
 struct WindowStores {
-    ConversationStore* conversation = nullptr;
+    ai::ConversationStore* conversation = nullptr;
     ProfileStore* profile_store = nullptr;
     MissionStore* mission_store = nullptr;
     BrainDumpStore* brain_dump_store = nullptr;

@@ -101,6 +101,7 @@ void fill_stand_ins(WindowHooks& h) {
     if (!h.open_notifications_inbox) h.open_notifications_inbox = logged("The notifications inbox");
     if (!h.open_cowork_dialog) h.open_cowork_dialog = logged("Co-working");
     if (!h.sign_in_from_pill) h.sign_in_from_pill = logged("Signing in");
+    if (!h.export_data_now) h.export_data_now = logged("Download my data");
     if (!h.add_quiet_conflict_note) h.add_quiet_conflict_note = [](Dashboard&, QMenu*, const QString&) {};
     if (!h.add_quiet_blocks_line) h.add_quiet_blocks_line = [](Dashboard&, QMenu*) {};
     for (const auto& name : dev_action_names()) {

@@ -114,7 +114,17 @@ struct WindowHooks {
     Action refresh_signed_out_pill;
     // Developer actions by name (_dev_force_reflection, ...).
     std::map<std::string, Action> dev_actions;
+    // Download my data (the window's Ctrl+E).
+    Action export_data_now;
+    // Applies a mission template by id.  No stand-in: while it is empty the
+    // window has no such operation and the search palette offers none.
+    std::function<void(Dashboard&, const QString& id)> apply_mission_template;
 };
+
+// Object names the Brain Dump page gives its capture box and its search
+// field, so the window's Ctrl+B and the search palette can reach them.
+inline constexpr char kBrainDumpInputName[] = "brainDumpInput";
+inline constexpr char kBrainDumpSearchName[] = "brainDumpSearch";
 
 // The names of the developer actions the command palette may call.
 const std::vector<std::string>& dev_action_names();

@@ -1,0 +1,139 @@
+// The main window's search palette, offscreen, over real stores holding
+// 30 open captures, 30 waiting reminders, 20 templates and 15 lines said
+// to the companion: for each keystroke of a 12-character query, the index
+// built afresh and the list filtered and redrawn (target under 5 ms per
+// keystroke); and a keystroke alone, filtering the index already held.
+// Each reports the median and the 95th percentile.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/conversation_store.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/brain_dump_store.h"
+#include "data/preset_stores.h"
+#include "data/reminders.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/palette/install.h"
+#include "gui/palette/palette_index.h"
+#include "gui/theme/typography.h"
+
+namespace {
+
+using namespace orvane;
+namespace dash = orvane::gui::dashboard;
+namespace pal = orvane::gui::palette;
+
+QTemporaryDir* g_palette_home = nullptr;
+const QString kPaletteQuery = QStringLiteral("go calendar ");
+
+struct PaletteRig {
+    std::string dir = g_palette_home->path().toStdString();
+    ConfigManager config{dir + "/config.json", default_config()};
+    BrainDumpStore captures{dir + "/brain_dump.json"};
+    ReminderStore reminders{dir + "/reminders.json"};
+    MissionTemplateStore templates{dir + "/templates.json"};
+    ai::ConversationStore chat{dir + "/conversation.json"};
+    std::unique_ptr<dash::Dashboard> window;
+
+    PaletteRig() {
+        for (int i = 0; i < 30; ++i) {
+            captures.add("an open capture about the quarterly report, item " + std::to_string(i), "task");
+            reminders.add({.content = "call back about the invoice number " + std::to_string(i), .fire_at = 2e9});
+        }
+        for (int i = 0; i < 20; ++i) templates.add("Template " + std::to_string(i), "write the chapter");
+        for (int i = 0; i < 15; ++i) {
+            chat.add("user", "what should I work on next, take " + std::to_string(i));
+            chat.add("assistant", "the report");
+        }
+        dash::WindowStores stores;
+        stores.brain_dump_store = &captures;
+        stores.reminder_store = &reminders;
+        stores.template_store = &templates;
+        stores.conversation = &chat;
+        dash::WindowHooks hooks;
+        pal::install(hooks);
+        hooks.apply_mission_template = [](dash::Dashboard&, const QString&) {};
+        window = std::make_unique<dash::Dashboard>(&config, false, stores, dash::PageBuilders{}, hooks);
+        window->resize(1280, 800);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+template <class F>
+void palette_sample(benchmark::State& state, F&& keystroke) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        double total = 0;
+        for (int round = 0; round < 20; ++round)
+            for (int n = 1; n <= kPaletteQuery.size(); ++n) {
+                const auto t0 = std::chrono::steady_clock::now();
+                keystroke(kPaletteQuery.left(n));
+                const auto t1 = std::chrono::steady_clock::now();
+                ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                total += ms.back();
+            }
+        state.SetIterationTime(total / 1000.0 / static_cast<double>(ms.size()));
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
+    state.counters["median_ms"] = pct(0.5);
+    state.counters["p95_ms"] = pct(0.95);
+}
+
+void BM_PaletteRebuildAndFilterPerKeystroke(benchmark::State& state) {
+    PaletteRig rig;
+    pal::CommandPalette* palette = pal::palette_of(*rig.window);
+    std::size_t entries = 0;
+    palette_sample(state, [&](const QString& text) {
+        auto items = pal::build_command_palette_index(*rig.window);
+        entries = items.size();
+        palette->set_items(std::move(items));
+        palette->input()->setText(text);
+    });
+    state.counters["entries"] = static_cast<double>(entries);
+    state.SetLabel("target: < 5 ms per keystroke");
+}
+
+void BM_PaletteFilterPerKeystroke(benchmark::State& state) {
+    PaletteRig rig;
+    pal::CommandPalette* palette = pal::palette_of(*rig.window);
+    palette->set_items(pal::build_command_palette_index(*rig.window));
+    palette_sample(state, [&](const QString& text) { palette->input()->setText(text); });
+}
+
+BENCHMARK(BM_PaletteRebuildAndFilterPerKeystroke)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteFilterPerKeystroke)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    g_palette_home = &home;
+    const QByteArray h = home.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    orvane::gui::theme::typography::load_app_fonts();
+    app.setFont(orvane::gui::theme::typography::app_default_font());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

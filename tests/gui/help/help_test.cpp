@@ -1,0 +1,202 @@
+// Per-page help over a real main window on a temporary configuration: the
+// read markers on the pages and the rail, the rail's links, the help tour
+// and where the card and the markers sit.
+#include <QApplication>
+#include <QTest>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/settings.h"
+#include "fakes/test_util.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/help/tab_help.h"
+#include "gui/sidebar/help_dot.h"
+#include "gui/sidebar/sidebar_nav.h"
+#include "gui/sidebar/sidebar_shell.h"
+
+using namespace orvane;
+using namespace orvane::gui;
+using orvane::gui::dashboard::Dashboard;
+
+namespace {
+
+struct HelpFrame {
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    std::unique_ptr<Dashboard> window;
+
+    Dashboard& make() {
+        dashboard::WindowHooks hooks;
+        help::install(hooks);
+        window = std::make_unique<Dashboard>(&config, false, dashboard::WindowStores{}, dashboard::PageBuilders{},
+                                             hooks);
+        // Wide enough that the rail keeps its names and links.
+        window->resize(1400, 820);
+        window->show();
+        QCoreApplication::processEvents();
+        return *window;
+    }
+    help::TabHelp& helps() { return help::tab_help_of(*window); }
+    int index_of(const QString& label) { return window->tab_labels().indexOf(label); }
+    sidebar::HelpDot* rail_dot(const QString& label) {
+        return window->tabs()->tabBar()->entries()[index_of(label)].help_dot;
+    }
+    sidebar::HelpDot* page_dot(const QString& label) { return helps().wrapper(label)->badge(); }
+    QStringList stored() {
+        QStringList out;
+        for (const auto& v : settings::tab_help_seen.get(config)) out.append(QString::fromStdString(v.get<std::string>()));
+        return out;
+    }
+    sidebar::SidebarNav* nav() { return window->tabs()->tabBar(); }
+    bool tour_link_shows() { return nav()->tour_row()->isVisible(); }
+    bool mark_all_shows() { return nav()->mark_all_link()->isVisible(); }
+    // The card the help tour opens 180 ms after its page switch.
+    help::HelpCard* wait_card(const QString& key) {
+        for (int i = 0; i < 150; ++i) {
+            QTest::qWait(20);
+            if (auto* c = helps().open_card(); c && c->key() == key && c->isVisible()) return c;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(TabHelp, FirstRunEverythingUnreadAndTheRailOffersTheTour) {
+    HelpFrame f;
+    Dashboard& w = f.make();
+    for (const QString& label : w.tab_help_order()) {
+        SCOPED_TRACE(label.toStdString());
+        ASSERT_NE(f.page_dot(label), nullptr);
+        EXPECT_FALSE(f.page_dot(label)->is_seen());
+        ASSERT_NE(f.rail_dot(label), nullptr);
+        EXPECT_FALSE(f.rail_dot(label)->is_seen());
+    }
+    // Clock has no help: no marker on the page or the rail.
+    EXPECT_EQ(f.helps().wrapper("Clock"), nullptr);
+    EXPECT_EQ(f.rail_dot("Clock"), nullptr);
+    EXPECT_TRUE(f.tour_link_shows());
+    EXPECT_EQ(f.nav()->tour_link()->text(), QStringLiteral("Start app tour"));
+    EXPECT_TRUE(f.mark_all_shows());
+}
+
+TEST(TabHelp, OpeningACardReadsItsPageOnceInReadingOrder) {
+    HelpFrame f;
+    Dashboard& w = f.make();
+    f.helps().show_tab_help("Calendar");
+    // Both markers grey at once, before the card is closed.
+    EXPECT_TRUE(f.page_dot("Calendar")->is_seen());
+    EXPECT_TRUE(f.rail_dot("Calendar")->is_seen());
+    EXPECT_FALSE(f.page_dot("Today")->is_seen());
+    EXPECT_EQ(f.nav()->tour_link()->text(), QStringLiteral("Continue app tour"));
+    EXPECT_TRUE(f.tour_link_shows());
+    // The rail's marker switches to its page and opens the card there.
+    emit w.tabs()->helpRequested(f.index_of("Apps && Sites"));
+    EXPECT_EQ(w.tabs()->currentIndex(), f.index_of("Apps && Sites"));
+    ASSERT_NE(f.helps().open_card(), nullptr);
+    EXPECT_EQ(f.helps().open_card()->windowTitle(), QStringLiteral("Apps & Sites"));
+    EXPECT_EQ(f.helps().open_card()->primary()->text(), QStringLiteral("Got it"));
+    EXPECT_EQ(f.helps().open_card()->link()->text(), QStringLiteral("Start App Tour"));
+    // The page's own marker opens its card too; reading twice keeps one entry.
+    f.page_dot("Calendar")->click();
+    EXPECT_EQ(f.stored(), (QStringList{"Calendar", "Apps && Sites"}));
+    // A page without help opens nothing and reads nothing.
+    f.helps().show_tab_help("Clock");
+    EXPECT_EQ(f.helps().open_card()->key(), QStringLiteral("Calendar"));
+    EXPECT_EQ(f.stored().size(), 2);
+}
+
+TEST(TabHelp, TheHelpTourContinuesPastClockAndEndsOnAccount) {
+    HelpFrame f;
+    Dashboard& w = f.make();
+    settings::tab_help_seen.set(f.config, json::array({"Today", "Calendar", "About me", "Apps && Sites", "Companion",
+                                                        "Brain Dump", "Notes", "Learning"}));
+    emit w.tabs()->tourRequested();
+    help::HelpCard* settings_card = f.wait_card("Settings");
+    ASSERT_NE(settings_card, nullptr);
+    EXPECT_EQ(w.tabs()->currentIndex(), f.index_of("Settings"));
+    EXPECT_EQ(settings_card->primary()->text(), QStringLiteral("Next  \u2192"));
+    ASSERT_NE(settings_card->link(), nullptr);
+    EXPECT_EQ(settings_card->link()->text(), QStringLiteral("Stop tour"));
+    QPointer<help::HelpCard> first(settings_card);
+    settings_card->primary()->click();
+    help::HelpCard* account = f.wait_card("Account");
+    ASSERT_NE(account, nullptr);
+    EXPECT_TRUE(!first || !first->isVisible());
+    EXPECT_EQ(account->primary()->text(), QStringLiteral("Done"));
+    EXPECT_EQ(account->link(), nullptr);
+    account->primary()->click();
+    QCoreApplication::processEvents();
+    // Everything read now: neither link shows.
+    EXPECT_FALSE(f.tour_link_shows());
+    EXPECT_FALSE(f.mark_all_shows());
+
+    // "Start App Tour" on any card starts at Today, whatever was read.
+    f.helps().show_tab_help("Notes");
+    f.helps().open_card()->link()->click();
+    help::HelpCard* today = f.wait_card("Today");
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(w.tabs()->currentIndex(), 0);
+
+    // A card opened while another is open closes the first.
+    QPointer<help::HelpCard> before(f.helps().open_card());
+    f.helps().show_tab_help("Learning");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!before || !before->isVisible());
+    EXPECT_EQ(f.helps().open_card()->key(), QStringLiteral("Learning"));
+}
+
+TEST(TabHelp, MarkAllAsReadHidesBothLinksAndGreysEveryMarker) {
+    HelpFrame f;
+    Dashboard& w = f.make();
+    emit w.tabs()->markAllReadRequested();
+    EXPECT_FALSE(f.tour_link_shows());
+    EXPECT_FALSE(f.mark_all_shows());
+    for (const QString& label : w.tab_help_order()) {
+        EXPECT_TRUE(f.page_dot(label)->is_seen()) << label.toStdString();
+        EXPECT_TRUE(f.rail_dot(label)->is_seen()) << label.toStdString();
+    }
+    EXPECT_EQ(f.stored(), w.tab_help_order());
+    // The read state outlives the window.
+    f.window.reset();
+    Dashboard& again = f.make();
+    EXPECT_TRUE(f.page_dot("Today")->is_seen());
+    EXPECT_FALSE(f.tour_link_shows());
+    // The developer reset: everything amber again and the tour from Today.
+    f.helps().reset_read_state();
+    EXPECT_FALSE(f.page_dot("Notes")->is_seen());
+    EXPECT_FALSE(f.rail_dot("Notes")->is_seen());
+    EXPECT_EQ(f.nav()->tour_link()->text(), QStringLiteral("Start app tour"));
+    ASSERT_NE(f.wait_card("Today"), nullptr);
+    EXPECT_EQ(again.tabs()->currentIndex(), 0);
+}
+
+TEST(TabHelp, MarkersAndTheCardSitWhereTheyBelong) {
+    HelpFrame f;
+    Dashboard& w = f.make();
+    w.tabs()->setCurrentIndex(f.index_of("Companion"));
+    QCoreApplication::processEvents();
+    help::TabWithHelp* companion = f.helps().wrapper("Companion");
+    ASSERT_NE(companion->gear(), nullptr);
+    const QRect dot = companion->badge()->geometry();
+    EXPECT_EQ(dot.top(), 12);
+    EXPECT_EQ(companion->width() - (dot.x() + dot.width()), 20);
+    EXPECT_EQ(dot.x() - (companion->gear()->x() + companion->gear()->width()), 8);
+    EXPECT_EQ(companion->gear()->y(), 12);
+    EXPECT_EQ(companion->gear()->toolTip(), QStringLiteral("Settings for this tab"));
+    // About me: the marker alone.
+    EXPECT_EQ(f.helps().wrapper("About me")->gear(), nullptr);
+    EXPECT_NE(f.helps().wrapper("About me")->badge(), nullptr);
+
+    f.helps().show_tab_help("Today");
+    help::HelpCard* card = f.helps().open_card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->width(), 440);
+    const QRect win = w.geometry();
+    EXPECT_EQ(card->x(), win.left() + win.width() - 440 - 18);
+    EXPECT_EQ(card->y(), win.top() + 60);
+    // The corner close only closes: nothing more is read.
+    card->close_button()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.stored(), QStringList{"Today"});
+}

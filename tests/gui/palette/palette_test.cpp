@@ -1,0 +1,263 @@
+// The search palette over a real main window and the real stores in a
+// temporary folder: matching, the index groups and their bounds, keys,
+// placing and choosing.
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "ai/conversation_store.h"
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/settings.h"
+#include "data/brain_dump_store.h"
+#include "data/preset_stores.h"
+#include "data/reminders.h"
+#include "fakes/test_util.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/palette/install.h"
+#include "gui/palette/palette_index.h"
+#include "gui/sidebar/sidebar_shell.h"
+
+using namespace orvane;
+using namespace orvane::gui;
+using orvane::gui::dashboard::Dashboard;
+using orvane::gui::palette::CommandPalette;
+using orvane::gui::palette::CommandPaletteItem;
+
+namespace {
+
+struct PaletteFrame {
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    BrainDumpStore captures{dir.file("brain_dump.json")};
+    ReminderStore reminders{dir.file("reminders.json")};
+    MissionTemplateStore templates{dir.file("templates.json")};
+    ai::ConversationStore chat{dir.file("conversation.json")};
+    std::vector<QString> applied;
+    QPointer<QLineEdit> brain_search;
+    std::unique_ptr<Dashboard> window;
+
+    Dashboard& make(int width = 1200) {
+        dashboard::WindowStores stores;
+        stores.brain_dump_store = &captures;
+        stores.reminder_store = &reminders;
+        stores.template_store = &templates;
+        stores.conversation = &chat;
+        dashboard::PageBuilders pages;
+        pages.brain_dump = [this](Dashboard&) {
+            auto* page = new QWidget;
+            auto* col = new QVBoxLayout(page);
+            brain_search = new QLineEdit(page);
+            brain_search->setObjectName(QString::fromLatin1(dashboard::kBrainDumpSearchName));
+            col->addWidget(brain_search);
+            return page;
+        };
+        dashboard::WindowHooks hooks;
+        palette::install(hooks);
+        hooks.apply_mission_template = [this](Dashboard&, const QString& id) { applied.push_back(id); };
+        window = std::make_unique<Dashboard>(&config, false, stores, pages, hooks);
+        window->move(0, 0);
+        window->resize(width, 800);
+        window->show();
+        QCoreApplication::processEvents();
+        return *window;
+    }
+    CommandPalette& open() {
+        window->hooks().open_command_palette(*window);
+        return *palette::palette_of(*window);
+    }
+    void type(CommandPalette& p, const QString& text) {
+        p.input()->setText(text);
+    }
+};
+
+int count_prefix(const QStringList& labels, const QString& prefix) {
+    return static_cast<int>(std::count_if(labels.begin(), labels.end(), [&](const QString& l) { return l.startsWith(prefix); }));
+}
+
+}  // namespace
+
+TEST(CommandPalette, MatchingEveryWordAnywhere) {
+    const CommandPaletteItem calendar{"Go to Calendar", "Tab", [] {}, "tab navigate open rhythm roadmap"};
+    struct Case {
+        const char* query;
+        bool match;
+    };
+    const Case cases[] = {
+        {"", true},       {"   ", true},     {"go cal", true},  {"CAL go", true}, {"roadmap", true},
+        {"tab", true},    {"go  roadmap", true}, {"go notes", false}, {"calendarx", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(calendar.matches(QString::fromLatin1(c.query)), c.match) << c.query;
+}
+
+TEST(CommandPalette, PagesUnderTheirNamesAndFormerNames) {
+    PaletteFrame f;
+    f.make();
+    CommandPalette& p = f.open();
+    EXPECT_TRUE(p.isVisible());
+    const QStringList all = p.shown_labels();
+    EXPECT_EQ(all.size(), static_cast<int>(p.items().size()));
+    EXPECT_TRUE(all.contains("Go to Apps & Sites"));
+    EXPECT_FALSE(all.contains("Go to Apps && Sites"));
+    EXPECT_TRUE(all.contains("Go to History"));
+    // No developer switch in the environment: no developer entries.
+    EXPECT_EQ(count_prefix(all, "Dev:"), 0);
+    struct Case {
+        const char* query;
+        const char* first;
+    };
+    const Case cases[] = {{"go cal", "Go to Calendar"},
+                          {"roadmap", "Go to Calendar"},
+                          {"rhythm", "Go to Calendar"},
+                          {"my goals", "Go to About me"},
+                          {"  ", "Go to Today"}};
+    for (const Case& c : cases) {
+        f.type(p, QString::fromLatin1(c.query));
+        ASSERT_GT(p.list()->count(), 0) << c.query;
+        EXPECT_EQ(p.shown_labels().first(), QString::fromLatin1(c.first)) << c.query;
+        EXPECT_EQ(p.list()->currentRow(), 0);
+    }
+    // Enter runs the selected entry and hides the panel.
+    f.type(p, "go cal");
+    QTest::keyClick(p.input(), Qt::Key_Return);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(f.window->tabs()->currentIndex(), 1);
+}
+
+TEST(CommandPalette, KeysStopAtTheEndsAndNothingMatchedDoesNothing) {
+    PaletteFrame f;
+    f.make();
+    CommandPalette& p = f.open();
+    QTest::keyClick(p.input(), Qt::Key_Up);
+    EXPECT_EQ(p.list()->currentRow(), 0);
+    const int last = p.list()->count() - 1;
+    for (int i = 0; i < last + 3; ++i) QTest::keyClick(p.input(), Qt::Key_Down);
+    EXPECT_EQ(p.list()->currentRow(), last);
+    // Typing goes to the input and filters.
+    p.input()->clear();
+    QTest::keyClicks(p.input(), "zzqx");
+    EXPECT_EQ(p.list()->count(), 0);
+    int chosen = 0;
+    QObject::connect(&p, &CommandPalette::item_selected, [&](const CommandPaletteItem&) { ++chosen; });
+    QTest::keyClick(p.input(), Qt::Key_Return);
+    QTest::keyClick(p.input(), Qt::Key_Down);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(p.isVisible());
+    QTest::keyClick(p.input(), Qt::Key_Escape);
+    EXPECT_FALSE(p.isVisible());
+    // The next opening starts over with the whole index.
+    f.open();
+    EXPECT_TRUE(p.input()->text().isEmpty());
+    EXPECT_EQ(p.list()->count(), static_cast<int>(p.items().size()));
+}
+
+TEST(CommandPalette, OwnThingsAreClippedBoundedAndPlain) {
+    PaletteFrame f;
+    ManualClock clock;
+    ScopedClock use_clock(clock);
+    const QString sixty(60, QLatin1Char('a'));
+    const QString sixty_one = QString(60, QLatin1Char('b')) + QLatin1Char('c');
+    for (int i = 0; i < 40; ++i) {
+        f.captures.add("capture " + std::to_string(i));
+        clock.advance(1);
+    }
+    f.captures.add(sixty.toStdString(), "idea");
+    clock.advance(1);
+    f.captures.add(sixty_one.toStdString(), "task");
+    clock.advance(1);
+    f.captures.add("   ");
+    clock.advance(1);
+    f.templates.add("", "ship the release");
+    f.templates.add("Deep work", "write");
+    f.reminders.add({.content = "<b>call</b> the dentist", .fire_at = 2e9});
+    f.chat.add("user", "first line");
+    f.chat.add("assistant", "an answer");
+    f.chat.add("user", "  ");
+    f.make();
+    CommandPalette& p = f.open();
+    const QStringList all = p.shown_labels();
+    EXPECT_TRUE(all.contains(sixty));
+    EXPECT_TRUE(all.contains(QString(60, QLatin1Char('b')) + QStringLiteral("\u2026")));
+    // The 30 newest open captures, the blank one among them skipped.
+    EXPECT_EQ(count_prefix(all, "capture "), 27);
+    EXPECT_TRUE(all.contains("capture 39"));
+    EXPECT_FALSE(all.contains("capture 12"));
+    EXPECT_TRUE(all.contains("Apply template: (unnamed)"));
+    EXPECT_TRUE(all.contains("Apply template: Deep work"));
+    EXPECT_TRUE(all.contains("<b>call</b> the dentist"));
+    EXPECT_TRUE(all.contains("first line"));
+    EXPECT_FALSE(all.contains("an answer"));
+    // The row shows the text as typed: no markup reaches it.
+    f.type(p, "dentist");
+    EXPECT_EQ(p.list()->item(0)->text(), QStringLiteral("<b>call</b> the dentist\n  Reminder"));
+
+    // A capture chosen fills the brain dump's search with its first 30 characters.
+    f.type(p, "bbbb");
+    QTest::keyClick(p.input(), Qt::Key_Return);
+    ASSERT_TRUE(f.brain_search);
+    EXPECT_EQ(f.brain_search->text(), QString(30, QLatin1Char('b')));
+    f.open();
+    f.type(p, "idea");
+    QTest::keyClick(p.input(), Qt::Key_Return);
+    EXPECT_EQ(f.brain_search->text(), QString(30, QLatin1Char('a')));
+    EXPECT_EQ(f.window->tabs()->tabText(f.window->tabs()->currentIndex()), QStringLiteral("Brain Dump"));
+    // A template entry goes to the window's apply operation.
+    f.open();
+    f.type(p, "deep work template");
+    QTest::keyClick(p.input(), Qt::Key_Return);
+    ASSERT_EQ(f.applied.size(), 1u);
+}
+
+TEST(CommandPalette, DeveloperEntriesOnlyByTheEnvironmentSwitch) {
+    PaletteFrame f;
+    settings::dev_mode.set(f.config, true);
+    ::unsetenv("ZUVEVE_DEV");
+    f.make();
+    EXPECT_EQ(count_prefix(f.open().shown_labels(), "Dev:"), 0);
+    ::setenv("ZUVEVE_DEV", "1", 1);
+    const QStringList with = f.open().shown_labels();
+    ::unsetenv("ZUVEVE_DEV");
+    EXPECT_EQ(count_prefix(with, "Dev:"), 9);  // every handler but the calm-down, which this window lacks
+}
+
+TEST(CommandPalette, OpensAsAWideBarUnderTheHeader) {
+    for (const auto& [window_width, want] : {std::pair{2000, 1040}, std::pair{1200, 720}, std::pair{900, 620}}) {
+        PaletteFrame f;
+        Dashboard& w = f.make(window_width);
+        CommandPalette& p = f.open();
+        EXPECT_EQ(p.width(), want) << window_width;
+        EXPECT_EQ(p.y(), w.geometry().top() + 64) << window_width;
+        EXPECT_EQ(p.x(), w.geometry().left() + (w.geometry().width() - want) / 2) << window_width;
+        EXPECT_EQ(p.title_label()->text(), QStringLiteral("Search"));
+        EXPECT_EQ(p.focusWidget(), p.input());
+    }
+}
+
+TEST(CommandPalette, AGroupThatFailsKeepsWhatCameBeforeAndAfter) {
+    PaletteFrame f;
+    f.captures.add("kept after the failure");
+    Dashboard& w = f.make();
+    std::vector<palette::IndexGroup> groups = palette::index_groups();
+    groups.insert(groups.begin() + 1,
+                  {"failing", [](Dashboard&, std::vector<CommandPaletteItem>& out) {
+                       out.push_back({"made before the failure", "", [] {}, ""});
+                       throw std::runtime_error("store unreadable");
+                   }});
+    QStringList labels;
+    for (const auto& item : palette::build_index(w, groups)) labels.append(item.label);
+    EXPECT_TRUE(labels.contains("Go to Today"));
+    EXPECT_TRUE(labels.contains("made before the failure"));
+    EXPECT_TRUE(labels.contains("kept after the failure"));
+    // A failing action is swallowed: the panel is hidden and says nothing.
+    CommandPalette& p = f.open();
+    p.set_items({{"breaks", "", [] { throw std::runtime_error("no"); }, ""}});
+    int chosen = 0;
+    QObject::connect(&p, &CommandPalette::item_selected, [&](const CommandPaletteItem&) { ++chosen; });
+    QTest::keyClick(p.input(), Qt::Key_Return);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(chosen, 1);
+}

@@ -1,0 +1,175 @@
+// The main window's keyboard shortcuts, pressed with QTest key clicks on
+// an active window offscreen.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "fakes/test_util.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/palette/command_palette.h"
+#include "gui/palette/install.h"
+#include "gui/palette/palette_index.h"
+#include "gui/palette/window_keys.h"
+#include "gui/sidebar/sidebar_shell.h"
+#include "gui/surfaces/toast.h"
+
+using namespace orvane;
+using namespace orvane::gui;
+using orvane::gui::dashboard::Dashboard;
+
+namespace {
+
+struct KeysFrame {
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    std::vector<QString> clock_pages;
+    int exports = 0;
+    QPointer<QLineEdit> brain_input;
+    std::unique_ptr<Dashboard> window;
+
+    Dashboard& make() {
+        dashboard::PageBuilders pages;
+        pages.brain_dump = [this](Dashboard&) {
+            auto* page = new QWidget;
+            auto* col = new QVBoxLayout(page);
+            col->addWidget(new QLineEdit(page));
+            brain_input = new QLineEdit(page);
+            brain_input->setObjectName(QString::fromLatin1(dashboard::kBrainDumpInputName));
+            col->addWidget(brain_input);
+            return page;
+        };
+        dashboard::WindowHooks hooks;
+        palette::install(hooks);
+        // A Clock page without the Reminders sub-page: the hook answers no.
+        hooks.show_clock_page = [this](Dashboard&, const QString& page) {
+            clock_pages.push_back(page);
+            return false;
+        };
+        hooks.export_data_now = [this](Dashboard&) { ++exports; };
+        window = std::make_unique<Dashboard>(&config, false, dashboard::WindowStores{}, pages, hooks);
+        window->resize(1200, 800);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+    int current() const { return window->tabs()->currentIndex(); }
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
+        // A closed modal card leaves no window active offscreen.
+        if (QApplication::activeWindow() != window.get()) {
+            QApplication::setActiveWindow(window.get());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+        QTest::keyClick(window.get(), key, mods);
+        QCoreApplication::processEvents();
+    }
+    QString toast() const {
+        auto* t = surfaces::current_toast(window.get());
+        return t && !t->dismissed() ? t->message_label()->text() : QString();
+    }
+};
+
+}  // namespace
+
+TEST(WindowKeys, PageJumpsFollowTheAddOrderAndCycleWraps) {
+    KeysFrame f;
+    Dashboard& w = f.make();
+    struct Case {
+        int from;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int to;
+    };
+    const Case cases[] = {
+        {0, Qt::Key_3, Qt::ControlModifier, 2},                     // About me, drawn seventh
+        {0, Qt::Key_9, Qt::ControlModifier, 8},                     // Clock
+        {10, Qt::Key_Tab, Qt::ControlModifier, 0},                  // past Account to Today
+        {0, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 10},
+        {4, Qt::Key_Comma, Qt::ControlModifier, 9},                 // Settings
+    };
+    for (const Case& c : cases) {
+        w.tabs()->setCurrentIndex(c.from);
+        f.press(c.key, c.mods);
+        EXPECT_EQ(f.current(), c.to) << "from " << c.from << " key " << c.key;
+    }
+    EXPECT_EQ(w.tabs()->tabText(2), QStringLiteral("About me"));
+    EXPECT_EQ(w.tabs()->tabText(8), QStringLiteral("Clock"));
+}
+
+TEST(WindowKeys, BrainDumpRemindersAndExport) {
+    KeysFrame f;
+    Dashboard& w = f.make();
+    f.press(Qt::Key_B);
+    EXPECT_EQ(w.tabs()->tabText(f.current()), QStringLiteral("Brain Dump"));
+    ASSERT_TRUE(f.brain_input);
+    EXPECT_TRUE(f.brain_input->hasFocus());
+    // Without the Reminders sub-page Ctrl+R only selects the Clock page.
+    f.press(Qt::Key_R);
+    EXPECT_EQ(f.current(), 8);
+    EXPECT_EQ(f.clock_pages, std::vector<QString>{QStringLiteral("reminders")});
+    f.press(Qt::Key_E);
+    EXPECT_EQ(f.exports, 1);
+}
+
+TEST(WindowKeys, UndoAndRedoThroughTheKeys) {
+    KeysFrame f;
+    Dashboard& w = f.make();
+    f.press(Qt::Key_Z);
+    EXPECT_EQ(f.toast(), QStringLiteral("Nothing to undo"));
+    int rules = 1;
+    w.push_undo(QStringLiteral("removed a rule"), [&] { ++rules; }, [&] { --rules; });
+    rules = 0;
+    f.press(Qt::Key_Z);
+    EXPECT_EQ(rules, 1);
+    EXPECT_EQ(f.toast(), QStringLiteral("Undone: removed a rule"));
+    f.press(Qt::Key_Y);
+    EXPECT_EQ(rules, 0);
+    EXPECT_EQ(f.toast(), QStringLiteral("Redone: removed a rule"));
+}
+
+TEST(WindowKeys, NothingActsWhileTheWindowIsHidden) {
+    KeysFrame f;
+    Dashboard& w = f.make();
+    w.hide();
+    QCoreApplication::processEvents();
+    for (Qt::Key key : {Qt::Key_3, Qt::Key_9, Qt::Key_Tab, Qt::Key_B, Qt::Key_K}) {
+        QTest::keyClick(&w, key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(f.current(), 0);
+    EXPECT_FALSE(palette::palette_of(w)->isVisible());
+}
+
+TEST(WindowKeys, CtrlKOpensThePaletteAndTheCardListsTheKeys) {
+    KeysFrame f;
+    Dashboard& w = f.make();
+    for (const auto& [key, mods] : {std::pair{Qt::Key_F1, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                    std::pair{Qt::Key_Slash, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QString title;
+        int rows = 0;
+        bool closed_by_escape = false;
+        QObject guard;  // a card that never opened leaves no timer behind
+        QTimer::singleShot(100, &guard, [&] {
+            QWidget* card = QApplication::activeModalWidget();
+            if (!card) return;
+            title = card->windowTitle();
+            rows = static_cast<int>(card->findChildren<QLabel*>(QStringLiteral("shortcutKey")).size());
+            QTest::keyClick(card, Qt::Key_Escape);
+            closed_by_escape = true;
+        });
+        // The card is modal: the key returns once it is closed.
+        f.press(key, mods);
+        EXPECT_TRUE(closed_by_escape);
+        EXPECT_EQ(title, QStringLiteral("Keyboard shortcuts"));
+        EXPECT_EQ(rows, 11);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_EQ(palette::shortcut_rows().size(), 11u);
+    f.press(Qt::Key_K);
+    EXPECT_TRUE(palette::palette_of(w)->isVisible());
+}
