@@ -141,6 +141,7 @@
 #include "oslayer/os.h"
 #include "oslayer/process.h"
 #include "first_paint.h"
+#include "orvane_version.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "orvane_application.h"
 
 #include "core/crash_report.h"
+#include "orvane_version.h"
 
 namespace orvane::app {
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include "orvane_version.h"
 
 namespace orvane::mcp_bridge {
 
@@ -180,11 +181,7 @@ BridgeConfig config_from_env(const std::map<std::string, std::string>& environme
 }
 
 std::string app_version() {
-#ifdef ORVANE_VERSION
     return ORVANE_VERSION;
-#else
-    return {};
-#endif
 }
 
 json error_answer(const json& id, int code, const std::string& message) {

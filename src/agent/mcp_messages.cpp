@@ -7,6 +7,7 @@
 #include "agent/scopes.h"
 #include "core/caught.h"
 #include "core/log.h"
+#include "orvane_version.h"
 
 namespace orvane::agent {
 

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "data/mission_store.h"
 #include "monitor/site_parts.h"
+#include "orvane_version.h"
 
 namespace orvane::agent {
 

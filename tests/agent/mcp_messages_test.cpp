@@ -9,6 +9,7 @@
 #include "agent/tools.h"
 #include "fakes/library_fakes.h"
 #include "registry_fixture.h"
+#include "orvane_version.h"
 
 namespace orvane::test {
 namespace {

@@ -21,6 +21,7 @@
 #include "core/settings.h"
 #include "raw_http.h"
 #include "registry_fixture.h"
+#include "orvane_version.h"
 
 namespace orvane::test {
 namespace {

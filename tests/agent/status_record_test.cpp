@@ -10,6 +10,7 @@
 #include "core/config_manager.h"
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
+#include "orvane_version.h"
 
 namespace orvane::test {
 namespace {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fakes/x11_session.h"
+#include "orvane_version.h"
 
 namespace {
 

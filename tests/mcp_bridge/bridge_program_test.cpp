@@ -17,6 +17,7 @@
 
 #include "bridge.h"
 #include "fakes/fake_mcp_endpoint.h"
+#include "orvane_version.h"
 
 namespace {
 
