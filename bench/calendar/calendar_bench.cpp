@@ -27,6 +27,7 @@
 #include "data/task_log_reads.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/theme/typography.h"
+#include "timed_samples.h"
 
 namespace {
 
@@ -146,19 +147,16 @@ void calendar_redraw(benchmark::State& state, const QString& mode) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             const auto t2 = std::chrono::steady_clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            turn_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+            ms.push_back(orvane::bench::elapsed_ms(t0, t1));
+            turn_ms.push_back(orvane::bench::elapsed_ms(t1, t2));
         }
         double total = 0;
         for (double v : ms) total += v;
         state.SetIterationTime(total / 1000.0 / kSamples);
     }
-    std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
     std::sort(turn_ms.begin(), turn_ms.end());
     state.counters["layout_turn_median_ms"] = turn_ms[turn_ms.size() / 2];
-    state.counters["median_ms"] = pct(0.5);
-    state.counters["p95_ms"] = pct(0.95);
+    orvane::bench::report_median_p95(state, ms);
     state.counters["log_reads_per_redraw"] = static_cast<double>(reads);
     state.counters["days"] = static_cast<double>(page.visible_days().size());
 }

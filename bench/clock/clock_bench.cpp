@@ -19,33 +19,13 @@
 #include "data/timers.h"
 #include "gui/clock_panel/clock_panel.h"
 #include "gui/theme/typography.h"
+#include "timed_samples.h"
 
 namespace {
 
 using namespace orvane;
 QTemporaryDir* g_home = nullptr;
 constexpr int kSamples = 1000;
-
-template <class F>
-void sample(benchmark::State& state, F&& once) {
-    std::vector<double> ms;
-    ms.reserve(kSamples);
-    for (auto _ : state) {
-        for (int i = 0; i < kSamples; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            once();
-            const auto t1 = std::chrono::steady_clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        }
-        double total = 0;
-        for (double v : ms) total += v;
-        state.SetIterationTime(total / 1000.0 / kSamples);
-    }
-    std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
-    state.counters["median_ms"] = pct(0.5);
-    state.counters["p95_ms"] = pct(0.95);
-}
 
 void BM_SettleNothingDue(benchmark::State& state) {
     QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
@@ -62,7 +42,7 @@ void BM_SettleNothingDue(benchmark::State& state) {
     store.flush();
     const auto writes = store.writer().writes();
     std::size_t changed = 0;
-    sample(state, [&] { changed += store.settle().size(); });
+    orvane::bench::timed_samples(state, kSamples, [&] { changed += store.settle().size(); });
     store.flush();
     state.counters["changed"] = static_cast<double>(changed);
     state.counters["writes"] = static_cast<double>(store.writer().writes() - writes);
@@ -82,7 +62,7 @@ void BM_ClockTabRepaint(benchmark::State& state) {
     panel.show();
     QCoreApplication::processEvents();
     const int built = panel.rows_built();
-    sample(state, [&] { panel.repaint_clocks(); });
+    orvane::bench::timed_samples(state, kSamples, [&] { panel.repaint_clocks(); });
     state.counters["rows_built"] = panel.rows_built() - built;
     store.flush();
     state.SetLabel("target: < 2 ms, no row rebuilt");

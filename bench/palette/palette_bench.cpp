@@ -26,6 +26,7 @@
 #include "gui/palette/install.h"
 #include "gui/palette/palette_index.h"
 #include "gui/theme/typography.h"
+#include "timed_samples.h"
 
 namespace {
 
@@ -80,15 +81,12 @@ void palette_sample(benchmark::State& state, F&& keystroke) {
                 const auto t0 = std::chrono::steady_clock::now();
                 keystroke(kPaletteQuery.left(n));
                 const auto t1 = std::chrono::steady_clock::now();
-                ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                ms.push_back(orvane::bench::elapsed_ms(t0, t1));
                 total += ms.back();
             }
         state.SetIterationTime(total / 1000.0 / static_cast<double>(ms.size()));
     }
-    std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
-    state.counters["median_ms"] = pct(0.5);
-    state.counters["p95_ms"] = pct(0.95);
+    orvane::bench::report_median_p95(state, ms);
 }
 
 void BM_PaletteRebuildAndFilterPerKeystroke(benchmark::State& state) {

@@ -24,6 +24,7 @@
 #include "gui/dashboard/pause_controls.h"
 #include "gui/theme/typography.h"
 #include "oslayer/fake/fake_os.h"
+#include "timed_samples.h"
 
 namespace {
 
@@ -31,27 +32,6 @@ using namespace orvane;
 using orvane::gui::dashboard::Dashboard;
 QTemporaryDir* g_home = nullptr;
 constexpr int kSamples = 1000;
-
-template <class F>
-void pause_sample(benchmark::State& state, F&& once) {
-    std::vector<double> ms;
-    ms.reserve(kSamples);
-    for (auto _ : state) {
-        for (int i = 0; i < kSamples; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            once();
-            const auto t1 = std::chrono::steady_clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        }
-        double total = 0;
-        for (double v : ms) total += v;
-        state.SetIterationTime(total / 1000.0 / kSamples);
-    }
-    std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
-    state.counters["median_ms"] = pct(0.5);
-    state.counters["p95_ms"] = pct(0.95);
-}
 
 void run_refresh(benchmark::State& state, bool paused) {
     os::fake::ScopedFakePlatform platform;
@@ -73,7 +53,7 @@ void run_refresh(benchmark::State& state, bool paused) {
     once();
     QCoreApplication::processEvents();
     const int sets = pause.widget_sets();
-    pause_sample(state, once);
+    orvane::bench::timed_samples(state, kSamples, once);
     state.counters["widget_sets"] = pause.widget_sets() - sets;
     state.SetLabel("target: < 0.5 ms, no widget setter");
 }

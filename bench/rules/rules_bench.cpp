@@ -20,6 +20,7 @@
 #include "gui/rules/rules_page.h"
 #include "gui/theme/typography.h"
 #include "oslayer/fake/fake_os.h"
+#include "timed_samples.h"
 
 namespace {
 
@@ -84,16 +85,13 @@ void BM_RulesConflictMarks(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             page.refresh_conflict_marks();
             const auto t1 = std::chrono::steady_clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            ms.push_back(orvane::bench::elapsed_ms(t0, t1));
         }
         double total = 0;
         for (double v : ms) total += v;
         state.SetIterationTime(total / 1000.0 / kRulesSamples);
     }
-    std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
-    state.counters["median_ms"] = pct(0.5);
-    state.counters["p95_ms"] = pct(0.95);
+    orvane::bench::report_median_p95(state, ms);
     state.counters["finder_reads_per_repaint"] = static_cast<double>(reads) / kRulesSamples;
     state.counters["conflicts"] = static_cast<double>(rule_conflicts::find_conflicts(config).size());
     state.SetLabel("target: 200 per list, 50 schedules < 50 ms, 1 finder read");

@@ -28,6 +28,7 @@
 #include "gui/settings/setting_conflict_notes.h"
 #include "gui/theme/typography.h"
 #include "monitor/setting_conflicts.h"
+#include "timed_samples.h"
 
 namespace {
 
@@ -36,28 +37,8 @@ namespace gs = orvane::gui::settings_page;
 namespace sc = orvane::setting_conflicts;
 QTemporaryDir* g_notes_home = nullptr;
 
-template <class F>
-void notes_sample(benchmark::State& state, int samples, F&& once) {
-    std::vector<double> ms;
-    ms.reserve(static_cast<std::size_t>(samples));
-    for (auto _ : state) {
-        for (int i = 0; i < samples; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            once();
-            const auto t1 = std::chrono::steady_clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            // Widgets a repaint let go of are deleted outside the timing.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        double total = 0;
-        for (double v : ms) total += v;
-        state.SetIterationTime(total / 1000.0 / samples);
-    }
-    std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
-    state.counters["median_ms"] = pct(0.5);
-    state.counters["p95_ms"] = pct(0.95);
-}
+// Widgets a repaint let go of are deleted outside the timing.
+void notes_delete_let_go() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // Three configurations that together make every kind fire.
 struct NotesBenchConfigs {
@@ -131,10 +112,13 @@ struct NotesBenchPage {
 void BM_SettingNotesIdlePoll(benchmark::State& state) {
     NotesBenchPage bench;
     int rebuilt = 0;
-    notes_sample(state, 2000, [&] {
-        bench.notes->poll_setting_conflicts();
-        rebuilt += bench.notes->last_rebuilt();
-    });
+    orvane::bench::timed_samples(
+        state, 2000,
+        [&] {
+            bench.notes->poll_setting_conflicts();
+            rebuilt += bench.notes->last_rebuilt();
+        },
+        orvane::bench::NoStep{}, notes_delete_let_go);
     state.counters["kinds"] = static_cast<double>(bench.kinds);
     state.counters["slots"] = static_cast<double>(bench.notes->slot_count());
     state.SetLabel("target: < 0.5 ms (three configuration reads)");
@@ -145,15 +129,16 @@ void BM_SettingNotesRepaintAfterChange(benchmark::State& state) {
     int rebuilt = 0;
     std::vector<double> painting;  // the samples that put every note up
     // Each sample flips every note on or off: all fourteen slots repaint.
-    notes_sample(state, 200, [&] {
-        bench.quiet = !bench.quiet;
-        const auto t0 = std::chrono::steady_clock::now();
-        bench.notes->poll_setting_conflicts();
-        if (!bench.quiet)
-            painting.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        rebuilt += bench.notes->last_rebuilt();
-    });
+    orvane::bench::timed_samples(
+        state, 200,
+        [&] {
+            bench.quiet = !bench.quiet;
+            const auto t0 = std::chrono::steady_clock::now();
+            bench.notes->poll_setting_conflicts();
+            if (!bench.quiet) painting.push_back(orvane::bench::elapsed_ms(t0, std::chrono::steady_clock::now()));
+            rebuilt += bench.notes->last_rebuilt();
+        },
+        orvane::bench::NoStep{}, notes_delete_let_go);
     std::sort(painting.begin(), painting.end());
     state.counters["painting_median_ms"] = painting.empty() ? 0 : painting[painting.size() / 2];
     state.counters["slots_rebuilt_per_repaint"] = rebuilt / 200.0;

@@ -27,6 +27,7 @@
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/theme/typography.h"
+#include "timed_samples.h"
 
 namespace {
 
@@ -34,27 +35,6 @@ using namespace orvane;
 namespace gs = orvane::gui::settings_page;
 namespace surf = orvane::gui::surfaces;
 QTemporaryDir* g_settings_home = nullptr;
-
-template <class F>
-void settings_sample(benchmark::State& state, int samples, F&& once) {
-    std::vector<double> ms;
-    ms.reserve(static_cast<std::size_t>(samples));
-    for (auto _ : state) {
-        for (int i = 0; i < samples; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            once();
-            const auto t1 = std::chrono::steady_clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        }
-        double total = 0;
-        for (double v : ms) total += v;
-        state.SetIterationTime(total / 1000.0 / samples);
-    }
-    std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
-    state.counters["median_ms"] = pct(0.5);
-    state.counters["p95_ms"] = pct(0.95);
-}
 
 int g_notes_polls = 0;
 
@@ -100,7 +80,7 @@ void BM_SettingsBuildTab(benchmark::State& state) {
     QTemporaryDir dir(g_settings_home->path() + QStringLiteral("/case-XXXXXX"));
     ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
     std::size_t sections = 0;
-    settings_sample(state, 20, [&] {
+    orvane::bench::timed_samples(state, 20, [&] {
         gs::SettingsPage page(settings_bench_services(config));
         std::unique_ptr<QWidget> root(page.make_settings_tab());
         sections = page.settings_sections.size();
@@ -119,7 +99,7 @@ void BM_SettingsSearchKeystroke(benchmark::State& state) {
     QCoreApplication::processEvents();
     // Alternating "nudge" and "nudges": each keystroke is one filter run.
     bool longer = false;
-    settings_sample(state, 500, [&] {
+    orvane::bench::timed_samples(state, 500, [&] {
         page.settings_search->setText(longer ? QStringLiteral("nudges") : QStringLiteral("nudge"));
         longer = !longer;
     });
@@ -134,7 +114,7 @@ void BM_SettingsIdleRefresh(benchmark::State& state) {
     int touched = 0;
     // What the window's 3000 ms refresh asks of the page: the notes poll
     // and the controls' re-sync.
-    settings_sample(state, 2000, [&] {
+    orvane::bench::timed_samples(state, 2000, [&] {
         page.services().hooks.poll_notes();
         touched += page.refresh_controls();
     });

@@ -22,6 +22,7 @@
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
 #include "gui/today/today_page.h"
+#include "timed_samples.h"
 
 namespace {
 
@@ -74,16 +75,13 @@ void run_case(benchmark::State& state, bool full) {
             const auto t0 = std::chrono::steady_clock::now();
             page.refresh_today();
             const auto t1 = std::chrono::steady_clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            ms.push_back(orvane::bench::elapsed_ms(t0, t1));
         }
         double total = 0;
         for (double v : ms) total += v;
         state.SetIterationTime(total / 1000.0 / kSamples);
     }
-    std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * (ms.size() - 1)))]; };
-    state.counters["median_ms"] = pct(0.5);
-    state.counters["p95_ms"] = pct(0.95);
+    orvane::bench::report_median_p95(state, ms);
     state.counters["rebuilds"] = page.row_rebuilds() - rebuilds_before;
     store.flush();
 }

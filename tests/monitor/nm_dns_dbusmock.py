@@ -5,7 +5,9 @@
 # person's own.  After apply both connections hold the filter pair and
 # status is active; after restore both equal the start.  The machine's own
 # bus and NetworkManager are never touched (the driver refuses any other bus).
-#   nm_dns_dbusmock.py DRIVER
+#   nm_dns_dbusmock.py DRIVER         the monitor's filter: apply, status, restore
+#   nm_dns_dbusmock.py DRIVER page    the Block & limit page's DNS switch,
+#                                     offscreen: switched on, then off
 # Exit 77 (skipped) without dbus-daemon or python3-dbusmock.
 import os
 import shutil
@@ -35,6 +37,8 @@ CONNECTION = "org.freedesktop.NetworkManager.Settings.Connection"
 FILTER = ["1.1.1.3", "1.0.0.3"]
 
 driver = sys.argv[1]
+page = len(sys.argv) > 2 and sys.argv[2] == "page"
+ON, OFF = ("on", "off") if page else ("apply", "restore")
 failures = []
 
 
@@ -121,19 +125,21 @@ with tempfile.TemporaryDirectory(prefix="orvane-nm-dns-") as tmp:
             return r
 
         # Pointed at any other bus, the driver does nothing at all.
-        check(run("apply", {"DBUS_SYSTEM_BUS_ADDRESS": "unix:path=/run/dbus/system_bus_socket"}).returncode == 2,
+        check(run(ON, {"DBUS_SYSTEM_BUS_ADDRESS": "unix:path=/run/dbus/system_bus_socket"}).returncode == 2,
               "the driver refuses a bus outside its folder")
         check([dns_of(c) for c in connections] == start, "nothing changed by the refused run")
 
-        check(run("read").stdout.split("\n")[:2] == ["eth0 2  no", "eth1 3 192.168.1.53 no"],
-              "the reading names both adapters with their own servers")
-        check(run("apply").returncode == 0, "apply succeeds")
+        if not page:
+            check(run("read").stdout.split("\n")[:2] == ["eth0 2  no", "eth1 3 192.168.1.53 no"],
+                  "the reading names both adapters with their own servers")
+        check(run(ON).returncode == 0, f"{ON} succeeds")
         for c in connections:
             check(dns_of(c) == (FILTER, True), f"a connection holds the filter pair: {dns_of(c)}")
-        for d in devices:
-            check(len(d.GetMethodCalls("Reapply")) >= 1, "the connection was reapplied on its device")
-        check(run("status").stdout.strip() == "active", "status says active")
-        check(run("restore").returncode == 0, "restore succeeds")
+        if not page:
+            for d in devices:
+                check(len(d.GetMethodCalls("Reapply")) >= 1, "the connection was reapplied on its device")
+            check(run("status").stdout.strip() == "active", "status says active")
+        check(run(OFF).returncode == 0, f"{OFF} succeeds")
         check([dns_of(c) for c in connections] == start, f"both connections equal the start: {[dns_of(c) for c in connections]}")
     finally:
         if mock:

@@ -1,6 +1,6 @@
 // Drives the Block & limit page's DNS filter switch over the NetworkManager
 // backend against a mock NetworkManager on a private system bus
-// (rules_dns_dbusmock.py starts both).
+// (tests/monitor/nm_dns_dbusmock.py with "page" starts both).
 //   orvane_rules_dns_driver FOLDER on|off
 // The page is built offscreen on FOLDER/config.json, the switch is clicked
 // and the driver waits for the worker's answer, then prints the status
