@@ -29,6 +29,7 @@
 #include "ai/ai_engine.h"
 #include "ai/profile_store.h"
 #include "core/log.h"
+#include "gui/theme/font_css.h"
 #include "gui/theme/palettes.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -91,13 +92,6 @@ QFont pixel_font(int px, int weight) {
     f.setPixelSize(px);
     f.setWeight(static_cast<QFont::Weight>(weight));
     return f;
-}
-
-// The size and weight of a font as stylesheet declarations: a widget's
-// own stylesheet must carry them, or the application stylesheet's font
-// size (14 px for every widget) wins over the font the card set.
-QString font_css(const QFont& f) {
-    return QStringLiteral(" font-size: %1px; font-weight: %2;").arg(f.pixelSize()).arg(f.weight());
 }
 
 int lock_from(const json& v) {
@@ -261,7 +255,7 @@ void OverlayWindow::setup_ui() {
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     message_->setFont(pixel_font(compact ? 18 : 21, 400));
     theme::palettes::set_stylesheet(message_, QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(theme::TEXT_PRIMARY)) +
-                                                  font_css(message_->font()));
+                                                  theme::font_css(message_->font()));
     message_->setText(message_text_);
     QSizePolicy mp(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     mp.setHeightForWidth(true);
@@ -326,12 +320,12 @@ void OverlayWindow::build_header(QBoxLayout* card_layout) {
 
     auto* word = new QLabel(QStringLiteral("Orvane"));
     word->setFont(pixel_font(16, 700));
-    theme::palettes::set_stylesheet(word, QStringLiteral("color: %1;").arg(QLatin1String(theme::TEXT_PRIMARY)) + font_css(word->font()));
+    theme::palettes::set_stylesheet(word, QStringLiteral("color: %1;").arg(QLatin1String(theme::TEXT_PRIMARY)) + theme::font_css(word->font()));
     row->addWidget(word);
 
     auto* dot = new QLabel(QStringLiteral("\u00b7"));
     dot->setFont(pixel_font(16, 400));
-    theme::palettes::set_stylesheet(dot, QStringLiteral("color: rgba(255, 255, 255, 0.35);") + font_css(dot->font()));
+    theme::palettes::set_stylesheet(dot, QStringLiteral("color: rgba(255, 255, 255, 0.35);") + theme::font_css(dot->font()));
     row->addWidget(dot);
     badge_dot_ = dot;
 
@@ -344,13 +338,13 @@ void OverlayWindow::build_header(QBoxLayout* card_layout) {
     QFont bf = pixel_font(theme::TYPE_LABEL.size, theme::TYPE_LABEL.weight);
     bf.setLetterSpacing(QFont::AbsoluteSpacing, theme::TYPE_LABEL.letter_spacing);
     badge_->setFont(bf);
-    theme::palettes::set_stylesheet(badge_, QStringLiteral("color: %1;").arg(accent_) + font_css(badge_->font()));
+    theme::palettes::set_stylesheet(badge_, QStringLiteral("color: %1;").arg(accent_) + theme::font_css(badge_->font()));
     row->addWidget(badge_);
     row->addStretch(1);
 
     hint_ = new QLabel(QString::fromLatin1(kHintDefault));
     hint_->setFont(pixel_font(11, 600));
-    theme::palettes::set_stylesheet(hint_, QStringLiteral("color: rgba(255, 255, 255, 0.42);") + font_css(hint_->font()));
+    theme::palettes::set_stylesheet(hint_, QStringLiteral("color: rgba(255, 255, 255, 0.42);") + theme::font_css(hint_->font()));
     row->addWidget(hint_);
     card_layout->addWidget(header_);
 }
@@ -390,7 +384,7 @@ QWidget* OverlayWindow::build_reason_panel() {
         key->setTextFormat(Qt::PlainText);
         key->setFont(pixel_font(11, 600));
         theme::palettes::set_stylesheet(key, QStringLiteral("color: #6a727f; background: transparent; border: none;") +
-                                                 font_css(key->font()));
+                                                 theme::font_css(key->font()));
         key->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         reason_grid_->addWidget(key, index, 0, Qt::AlignLeft | Qt::AlignTop);
 
@@ -401,7 +395,7 @@ QWidget* OverlayWindow::build_reason_panel() {
         row.label->setFont(pixel_font(13, last ? 600 : 400));
         theme::palettes::set_stylesheet(row.label, QStringLiteral("color: %1; background: transparent; border: none;")
                                                            .arg(QLatin1String(last ? theme::TEXT_PRIMARY : theme::TEXT_SECONDARY)) +
-                                                       font_css(row.label->font()));
+                                                       theme::font_css(row.label->font()));
         row.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         row.one_line = reason_compact(row);
         if (row.one_line != row.full) {
@@ -566,7 +560,7 @@ QPushButton* OverlayWindow::add_numbered(QPushButton* b) {
         number, QStringLiteral("color: %1; background: transparent;")
                     .arg(on_accent ? QString::fromLatin1(theme::TEXT_ON_BRAND)
                                    : QStringLiteral("rgba(255, 255, 255, 0.50)")) +
-                    font_css(number->font()));
+                    theme::font_css(number->font()));
     number->setAttribute(Qt::WA_TransparentForMouseEvents);
     number->move(7, 5);
     number->adjustSize();
@@ -580,7 +574,7 @@ QLabel* OverlayWindow::quiet_line(const QString& text, Qt::Alignment align) {
     l->setAlignment(align);
     l->setFont(pixel_font(12, 400));
     theme::palettes::set_stylesheet(l, QStringLiteral("color: rgba(255, 255, 255, 0.56); background: transparent;") +
-                                           font_css(l->font()));
+                                           theme::font_css(l->font()));
     const int width = inner_width_ > 0 ? inner_width_ : PACK_WIDTH;
     const QFontMetrics fm(l->font());
     if (fm.horizontalAdvance(text) > width) {

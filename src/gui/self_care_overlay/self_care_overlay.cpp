@@ -17,6 +17,7 @@
 #include "gui/surfaces/capsule.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
+#include "gui/theme/font_css.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::self_care {
@@ -37,8 +38,13 @@ QLabel* text_label(const QString& text, int px, int weight, const QString& style
     auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
-    l->setFont(pixel_font(px, weight));
-    set_stylesheet(l, style);
+    // The size goes into the label's own stylesheet too: under the
+    // application stylesheet a set font keeps its weight but not its size.
+    // It is taken from the font made here, since the label's own font
+    // already reads the sheet's size once the font is set.
+    const QFont font = pixel_font(px, weight);
+    l->setFont(font);
+    set_stylesheet(l, style + theme::font_css(font));
     return l;
 }
 

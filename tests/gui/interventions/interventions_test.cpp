@@ -18,9 +18,11 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "data/mission_store.h"
+#include "fakes/product_look.h"
 #include "fakes/test_util.h"
 #include "gui/interventions/interventions.h"
 #include "gui/learned_rules/learned_rules.h"
+#include "gui/self_care_overlay/self_care_overlay.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/interventions/fake_monitor.h"
 #include "monitor/enforce_reprieve.h"
@@ -487,6 +489,27 @@ TEST_F(InterventionsTest, SelfCareOneCardAtATimeTalliesAndSnoozes) {
     QTRY_VERIFY(iv.self_care_card() != nullptr);
     EXPECT_EQ(iv.self_care_card()->kind(), QStringLiteral("posture"));
     iv.self_care_card()->later();
+}
+
+// The application stylesheet gives every widget 14 px; the card's texts keep
+// their own sizes and weights under it.
+TEST_F(InterventionsTest, SelfCareTextsKeepTheirSizesUnderTheAppStylesheet) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    const QString before = app->styleSheet();
+    test::shots::product_look(*app, config_);
+    {
+        self_care::SelfCareOverlay card(QStringLiteral("posture"));
+        const std::vector<std::tuple<QLabel*, int, int>> rows = {
+            {card.kicker(), 13, 800}, {card.headline(), 34, 800}, {card.support(), 16, 400}};
+        for (const auto& [label, px, weight] : rows) {
+            ASSERT_NE(label, nullptr);
+            label->ensurePolished();
+            EXPECT_EQ(label->font().pixelSize(), px) << label->text().toStdString();
+            EXPECT_EQ(label->font().weight(), weight) << label->text().toStdString();
+        }
+    }
+    app->setStyleSheet(before);
 }
 
 TEST_F(InterventionsTest, SelfCareHeldBackInACallAndSaidAsToast) {
