@@ -635,6 +635,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                                                                       .cowork = cowork.get(),
                                                                       .learning = learning.get(),
                                                                       .focus_profiles = focus_profiles.get()});
+    //     Start these blocks on the Calendar is the same start.
+    app::bind_planned_blocks(*window, planned_blocks);
     //     The companion's browser messages go into the queue the extension
     //     polls, for the browser the registry and the routing name.
     window->dispatcher().set_browser(std::make_shared<app::BrowserMessagesOnQueue>(*config, browser_nudges.get()));

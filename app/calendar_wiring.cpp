@@ -8,6 +8,8 @@
 #include "data/today_tasks.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/today/planned_blocks.h"
+#include "monitor/window_monitor.h"
 
 namespace orvane::app {
 
@@ -42,7 +44,10 @@ gui::dashboard::PageBuilder calendar_page(CalendarStores stores) {
             // The engine is set on the window after the pages are built, so
             // it is asked for at each use.
             o.clock_engine = [w]() -> ClockEngine* { return w ? w->clock_engine() : nullptr; };
-            o.monitor_getter = [w]() -> MonitorThread* { return w ? w->monitor() : nullptr; };
+            o.monitor_getter = [w]() -> std::shared_ptr<monitor::WindowMonitor> {
+                if (!w || !w->monitor()) return nullptr;
+                return monitor::window_monitor_of(w->monitor());
+            };
             o.on_open_clock = [w](const QString& page) {
                 if (w) w->open_clock_tab(page);
             };
@@ -52,6 +57,15 @@ gui::dashboard::PageBuilder calendar_page(CalendarStores stores) {
             return nullptr;
         }
     };
+}
+
+void bind_planned_blocks(Dashboard& window, std::weak_ptr<gui::today::PlannedBlocks> blocks) {
+    CalendarPage* page = calendar_of(window);
+    if (!page) return;
+    page->set_on_start_blocks([blocks](const QString& day) {
+        const auto planned = blocks.lock();
+        return planned ? planned->start(day.toStdString(), true) : 0;
+    });
 }
 
 CalendarPage* calendar_of(Dashboard& window) { return window.findChild<CalendarPage*>(); }

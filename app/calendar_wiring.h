@@ -5,6 +5,8 @@
 // and to open the Clock tab on a page.
 #pragma once
 
+#include <memory>
+
 #include "gui/dashboard/neighbours.h"
 
 namespace orvane {
@@ -17,6 +19,9 @@ class RhythmStore;
 
 namespace orvane::gui::calendar_view {
 class CalendarPage;
+}
+namespace orvane::gui::today {
+class PlannedBlocks;
 }
 
 namespace orvane::app {
@@ -32,6 +37,11 @@ struct CalendarStores {
 // The Calendar page.  A page that cannot be built logs "Calendar tab build
 // failed: %s" and leaves the page's placeholder.
 gui::dashboard::PageBuilder calendar_page(CalendarStores stores);
+
+// Start these blocks on the Calendar starts today's planned blocks the way
+// the Today page's Start does (on the monitor, taken off the day once some
+// started).  Nothing happens when the window has no Calendar page.
+void bind_planned_blocks(gui::dashboard::Dashboard& window, std::weak_ptr<gui::today::PlannedBlocks> blocks);
 
 // The window's Calendar page, or null when it has none.
 gui::calendar_view::CalendarPage* calendar_of(gui::dashboard::Dashboard& window);

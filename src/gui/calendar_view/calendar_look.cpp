@@ -46,7 +46,7 @@ QString calendar_qss() {
         "*[calTone=\"grey\"] { color: #5c6370; }");
     for (const int px : {10, 11, 12, 13, 14, 17, 18, 20})
         s += QStringLiteral("*[calPx=\"%1\"] { font-size: %1px; }").arg(px);
-    for (const int w : {400, 600, 700})
+    for (const int w : {400, 500, 600, 700})
         s += QStringLiteral("*[calWeight=\"%1\"] { font-weight: %1; }").arg(w);
     s += QStringLiteral(
         // Day cards and month cells.
@@ -71,6 +71,11 @@ QString calendar_qss() {
         "  padding: 3px 4px; font-size: 11px; font-weight: 600; }"
         "QPushButton#calQuietTight { padding: 0px 4px; }"
         "QPushButton#calQuiet:hover, QPushButton#calQuietTight:hover { color: #E8EAED; }"
+        "QPushButton#calGoalQuiet, QPushButton#calGoalDelete { background: transparent; color: #8fd9d9; border: none;"
+        "  padding: 3px 4px; font-size: 11px; font-weight: 600; }"
+        "QPushButton#calGoalDelete { color: #e0a0a0; }"
+        "QPushButton#calGoalQuiet:hover, QPushButton#calGoalDelete:hover { color: #E8EAED; }"
+        "QFrame#calForm { border-radius: 9px; border: 1px solid rgba(255, 255, 255, 0.10); background: #1A1F29; }"
         "QPushButton#calBarState { background: transparent; color: #9aa3b2; border: 1px solid transparent;"
         "  padding: 5px 6px; font-size: 12px; font-weight: 600; }"
         "QPushButton#calBarState:hover { color: #E8EAED; }"
@@ -82,10 +87,12 @@ QString calendar_qss() {
         "  color: #F5F7FA; border: 1px solid rgba(24, 200, 200, 0.45); }"
         "QPushButton#calSegRight:checked { border-left: none; }"
         "QPushButton#calSegLeft:hover:!checked, QPushButton#calSegRight:hover:!checked { color: #F5F7FA; }"
-        "QLineEdit#calField, QTimeEdit#calField, QDateEdit#calField, QSpinBox#calField {"
+        "QLineEdit#calField, QTimeEdit#calField, QDateEdit#calField, QSpinBox#calField, QPlainTextEdit#calField,"
+        "  QComboBox#calChoice {"
         "  background: #161B23; color: #F5F7FA; border: 1px solid #2c3340; border-radius: 7px;"
         "  padding: 6px 9px; font-size: 13px; }"
-        "QLineEdit#calField:focus, QTimeEdit#calField:focus, QDateEdit#calField:focus, QSpinBox#calField:focus {"
+        "QLineEdit#calField:focus, QTimeEdit#calField:focus, QDateEdit#calField:focus, QSpinBox#calField:focus,"
+        "  QPlainTextEdit#calField:focus, QComboBox#calChoice:focus {"
         "  border-color: #18C8C8; }");
     return s;
 }
@@ -93,7 +100,8 @@ QString calendar_qss() {
 void style_text(QWidget* w, int px, const char* color, int weight) {
     w->setProperty("calPx", QString::number(px));
     w->setProperty("calTone", tone_of(color));
-    w->setProperty("calWeight", QString::number(weight >= 700 ? 700 : weight >= 600 ? 600 : 400));
+    w->setProperty("calWeight",
+                   QString::number(weight >= 700 ? 700 : weight >= 600 ? 600 : weight >= 500 ? 500 : 400));
 }
 
 QPushButton* make_button(const QString& text, const char* look, const QString& tip, QWidget* parent) {

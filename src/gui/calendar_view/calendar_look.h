@@ -45,6 +45,8 @@ inline constexpr char BAR_STATE[] = "calBarState"; // the Claude button as a sta
 inline constexpr char SEG_LEFT[] = "calSegLeft";   // Week
 inline constexpr char SEG_RIGHT[] = "calSegRight"; // Month
 inline constexpr char FIELD[] = "calField";        // line, date, time and number fields
+inline constexpr char GOAL_QUIET[] = "calGoalQuiet";   // the goals panel's teal-tinted quiet words
+inline constexpr char GOAL_DELETE[] = "calGoalDelete"; // and its red-tinted delete word
 
 // The whole page's rules: the looks above, the text tones and sizes of
 // styled labels, day cards and cells, and the panels.

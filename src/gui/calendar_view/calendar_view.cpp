@@ -32,6 +32,7 @@
 #include "gui/controls/flow_layout.h"
 #include "gui/controls/responsive_row.h"
 #include "gui/theme/palettes.h"
+#include "monitor/window_monitor.h"
 
 namespace orvane::gui::calendar_view {
 
@@ -287,7 +288,7 @@ json CalendarPage::alarms() {
     return json::array();
 }
 
-MonitorThread* CalendarPage::monitor() const {
+std::shared_ptr<monitor::WindowMonitor> CalendarPage::monitor() const {
     if (!o_.monitor_getter) return nullptr;
     try {
         return o_.monitor_getter();
@@ -391,6 +392,8 @@ void CalendarPage::refresh() {
         else if (focused && focused == task_field_.data()) focus_after_ = QStringLiteral("task");
         else if (focused && focused == today_field_.data()) focus_after_ = QStringLiteral("today_task");
         else if (focused && focused == rename_field_.data()) focus_after_ = QStringLiteral("rename");
+        else if (focused && focused == timed_text_.data()) focus_after_ = QStringLiteral("timed");
+        else if (focused && focused == block_label_.data()) focus_after_ = QStringLiteral("block");
     }
     commit_mission_edit();
     save_drafts();
@@ -486,10 +489,23 @@ void CalendarPage::step(int delta) {
     refresh();
 }
 
+void CalendarPage::leave_day(const QDate& day) {
+    if (day == selected_) return;
+    // Per-day forms belong to the day they were opened on; what was typed
+    // in them stays as that day's drafts.
+    task_rename_.reset();
+    timed_form_.reset();
+    form_error_.clear();
+    start_form_.clear();
+    start_error_.clear();
+    // A step form follows the selected day; an edit form closes.
+    if (goal_form_ && goal_form_->second == QLatin1String("edit")) goal_form_.reset();
+}
+
 void CalendarPage::go_today() {
     commit_mission_edit();
     const QDate t = today();
-    if (t != selected_) task_rename_.reset();
+    leave_day(t);
     anchor_ = t;
     selected_ = t;
     refresh();
@@ -502,8 +518,7 @@ void CalendarPage::select(const QString& iso_day) {
 void CalendarPage::select(const QDate& day) {
     if (!day.isValid()) return;
     commit_mission_edit();
-    // Per-day forms belong to the day they were opened on.
-    if (day != selected_) task_rename_.reset();
+    leave_day(day);
     selected_ = day;
     const auto shown = visible_days();
     if (std::find(shown.begin(), shown.end(), day) == shown.end()) anchor_ = day;

@@ -15,29 +15,32 @@
 // page holds no lock and writes no file of its own.
 #pragma once
 
+#include <QComboBox>
 #include <QDate>
 #include <QDateTime>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSpinBox>
 #include <QString>
+#include <QTimeEdit>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/json.h"
+#include "gui/calendar_view/goal_fields.h"
 #include "planning/calendar_days.h"
 
 class QButtonGroup;
-
 class QGridLayout;
 class QLabel;
-
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -47,10 +50,13 @@ class ClockEngine;
 class ConfigManager;
 class GoalStore;
 class MissionStore;
-class MonitorThread;
 class ReminderStore;
 class RhythmStore;
+struct Goal;
 struct RhythmReport;
+namespace monitor {
+class WindowMonitor;
+}
 }  // namespace orvane
 
 namespace orvane::gui::controls {
@@ -73,7 +79,8 @@ struct CalendarOptions {
     ReminderStore* reminder_store = nullptr;
     // The program's one alarm clock, or null while there is none.
     std::function<ClockEngine*()> clock_engine;
-    std::function<MonitorThread*()> monitor_getter;
+    // What the monitor tells of the blocks it runs; null without a monitor.
+    std::function<std::shared_ptr<monitor::WindowMonitor>()> monitor_getter;
     std::function<void()> on_open_today;
     // "schedule" or "rule".
     std::function<void(const QString& kind)> on_open_rules;
@@ -86,6 +93,7 @@ struct CalendarOptions {
         push_undo;
     // Adds a task to today's list the way the Today page does; true when added.
     std::function<bool(const QString& title)> on_add_today_task;
+    // Starts the day's planned blocks on the monitor; answers how many started.
     std::function<int(const QString& day)> on_start_blocks;
     std::function<QString()> goal_draft_state;
     std::function<void()> on_draft_goals;
@@ -103,6 +111,10 @@ class CalendarPage : public QWidget {
 public:
     explicit CalendarPage(CalendarOptions options, QWidget* parent = nullptr);
     ~CalendarPage() override;
+
+    // The planned-blocks start, made after the page by the window's day side.
+    void set_on_start_blocks(std::function<int(const QString& day)> start) { o_.on_start_blocks = std::move(start); }
+    bool can_start_blocks() const { return static_cast<bool>(o_.on_start_blocks); }
 
     // --- Navigation
     // "week" or "month"; another word, or the mode already on, only sets
@@ -142,7 +154,7 @@ public:
     // --- Accessors the panels share
     ClockEngine* engine();
     json alarms();
-    MonitorThread* monitor() const;
+    std::shared_ptr<monitor::WindowMonitor> monitor() const;
     QDate today() const;
     // The clock's time of day on the page's today.
     QDateTime now() const;
@@ -181,6 +193,85 @@ public:
     void add_today_task();
     void open_today();
 
+    // --- THROUGH THE DAY: reminders and one-time alarms on a day.  kind is
+    // "reminder" or "alarm"; an empty item id is a new item.
+    // Opens the form (or closes it when it is the one open).
+    void open_timed_form(const QString& day, const QString& kind, const QString& item_id);
+    // Cancel: the form's half-typed words are forgotten.
+    void close_timed_form();
+    void save_timed(const QString& day, const QString& kind, const QString& item_id);
+    void remove_timed(const QString& kind, const QString& item_id);
+    // The time a new item's form starts on: the next whole hour today
+    // (23:59 from 23:00 on), 9:00 on any other day.
+    QTime default_time(const QString& day) const;
+
+    // --- TIME BLOCKS
+    void add_block(const QString& day);
+    void remove_block(const QString& day, int index);
+    void start_blocks(const QString& day);
+    void open_start_form(const QString& day);
+    void close_start_form();
+    void save_start(const QString& day);
+    void clear_start(const QString& day);
+    // "Running now: block 2 of 3, Write, 12 min left." from the monitor.
+    QString running_text() const;
+
+    // --- The goals panel
+    struct GoalRow {
+        std::string id;
+        std::string title;
+        std::string target_date;
+        std::string notes;
+        std::string horizon;
+        bool has_parent = false;
+        int depth = 0;
+        bool done = false;
+        int steps = 0;
+        int steps_done = 0;
+    };
+    // Open goals before done ones, dated (soonest first) before undated,
+    // each followed by its steps, depth first.
+    std::vector<GoalRow> goal_rows() const;
+    void add_goal();
+    void put_step(const std::string& goal_id);
+    void save_goal(const std::string& goal_id);
+    // Mark done completes the goal and every step under it; Reopen opens the
+    // goal and the steps under it that are done.
+    void set_goal_done(const std::string& goal_id, bool done);
+    void delete_goal(const std::string& goal_id);
+    // kind "step" or "edit"; the same form again closes it.
+    void open_goal_form(const std::string& goal_id, const QString& kind);
+    void draft_goals();
+
+    // Panels rebuilt alone (the page's redraw does both).
+    void fill_day_panel(const planning::DaySummary& day);
+    void fill_goals_panel();
+
+    // --- The sections' state and fields, for the tests and the screenshots
+    struct TimedForm {
+        QString day;
+        QString kind;
+        QString item_id;
+        bool operator==(const TimedForm&) const = default;
+    };
+    const std::optional<TimedForm>& timed_form() const { return timed_form_; }
+    const QString& form_error() const { return form_error_; }
+    const QString& start_form() const { return start_form_; }
+    const QString& start_error() const { return start_error_; }
+    const QString& blocks_error() const { return blocks_error_; }
+    const std::optional<std::pair<std::string, QString>>& goal_form() const { return goal_form_; }
+    QLineEdit* timed_text_field() const { return timed_text_; }
+    QTimeEdit* timed_time_field() const { return timed_time_; }
+    QComboBox* timed_repeat_field() const { return timed_repeat_; }
+    QLineEdit* block_label_field() const { return block_label_; }
+    QSpinBox* block_minutes_field() const { return block_minutes_; }
+    QTimeEdit* start_time_field() const { return start_time_; }
+    QLineEdit* goal_add_field() const { return goal_add_; }
+    DateField* goal_add_date() const { return goal_add_date_; }
+    QLineEdit* goal_form_text() const { return goal_text_; }
+    DateField* goal_form_date() const { return goal_date_; }
+    GrowingNotes* goal_form_notes() const { return goal_notes_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -203,13 +294,23 @@ private:
     void open_chip(const std::string& kind);
 
     // The day panel.
-    void fill_day_panel(const planning::DaySummary& day);
-    void fill_goals_panel();
+    void leave_day(const QDate& day);
     void mission_section(QVBoxLayout* col, const planning::DaySummary& day);
     void future_tasks(QVBoxLayout* col, const planning::DaySummary& day);
     void today_tasks(QVBoxLayout* col, const planning::DaySummary& day);
     void past_tasks(QVBoxLayout* col, const planning::DaySummary& day);
     void goals_due(QVBoxLayout* col, const planning::DaySummary& day);
+    void section_timed(QVBoxLayout* col, const planning::DaySummary& day);
+    QWidget* timed_row(const planning::DayItem& item, const planning::DaySummary& day);
+    QWidget* timed_form_widget(const planning::DaySummary& day, const QString& kind, const planning::DayItem* item);
+    void section_blocks(QVBoxLayout* col, const planning::DaySummary& day);
+    void start_at_row(QVBoxLayout* col, const planning::DaySummary& day);
+    QWidget* start_form_widget(const planning::DaySummary& day);
+    QWidget* goal_row(const GoalRow& row);
+    QWidget* goal_form_widget(const GoalRow& row, const QString& kind);
+    void goal_draft_offer(QVBoxLayout* col);
+    void notify_goal();
+    void redraw_soon();
     QWidget* held_row(QWidget* content);
     void section(QVBoxLayout* col, const QString& heading);
     void keep(QWidget* field, const QString& key);
@@ -238,6 +339,27 @@ private:
     QPointer<QLineEdit> task_field_;
     QPointer<QLineEdit> today_field_;
     QPointer<QLineEdit> rename_field_;
+
+    // THROUGH THE DAY and TIME BLOCKS.
+    std::optional<TimedForm> timed_form_;
+    QString form_error_;
+    QString start_form_;  // the day whose start-time form is open, or empty
+    QString start_error_;
+    QString blocks_error_;  // the page's, shown on today's panel only
+    QPointer<QLineEdit> timed_text_;
+    QPointer<QTimeEdit> timed_time_;
+    QPointer<QComboBox> timed_repeat_;
+    QPointer<QLineEdit> block_label_;
+    QPointer<QSpinBox> block_minutes_;
+    QPointer<QTimeEdit> start_time_;
+
+    // The goals panel: the open form under a goal, (goal id, "step" or "edit").
+    std::optional<std::pair<std::string, QString>> goal_form_;
+    QPointer<QLineEdit> goal_add_;
+    QPointer<DateField> goal_add_date_;
+    QPointer<QLineEdit> goal_text_;
+    QPointer<DateField> goal_date_;
+    QPointer<GrowingNotes> goal_notes_;
 
     QScrollArea* scroll_ = nullptr;
     QWidget* body_ = nullptr;

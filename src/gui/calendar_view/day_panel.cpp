@@ -86,6 +86,12 @@ void CalendarPage::fill_day_panel(const planning::DaySummary& day) {
     task_field_ = nullptr;
     today_field_ = nullptr;
     rename_field_ = nullptr;
+    timed_text_ = nullptr;
+    timed_time_ = nullptr;
+    timed_repeat_ = nullptr;
+    block_label_ = nullptr;
+    block_minutes_ = nullptr;
+    start_time_ = nullptr;
     kept_.clear();
     panel_day_ = q(day.date);
 
@@ -104,18 +110,14 @@ void CalendarPage::fill_day_panel(const planning::DaySummary& day) {
         today_tasks(col, day);
     else
         past_tasks(col, day);
+    section_timed(col, day);
+    section_blocks(col, day);
     goals_due(col, day);
     if (!day.best_day.empty() && !day.is_past) {
         col->addSpacing(6);
         col->addWidget(new Wrap(q(day.best_day), 12, MUTED));
     }
     col->addStretch(1);
-}
-
-void CalendarPage::fill_goals_panel() {
-    clear_layout(goals_col_);
-    goals_col_->addWidget(kicker(QStringLiteral("GOALS")));
-    goals_col_->addStretch(1);
 }
 
 void CalendarPage::mission_section(QVBoxLayout* col, const planning::DaySummary& day) {
@@ -415,6 +417,8 @@ void CalendarPage::apply_focus() {
     else if (which == QLatin1String("task")) target = task_field_;
     else if (which == QLatin1String("today_task")) target = today_field_;
     else if (which == QLatin1String("rename")) target = rename_field_;
+    else if (which == QLatin1String("timed")) target = timed_text_;
+    else if (which == QLatin1String("block")) target = block_label_;
     if (!target) return;
     target->setFocus(Qt::OtherFocusReason);
     // The new panel is laid out on the event loop; scroll once it is.

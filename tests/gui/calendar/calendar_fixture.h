@@ -53,6 +53,9 @@ inline QStringList calendar_texts(const QWidget* w) {
     return out;
 }
 
+// The widget's own tree holds a label with exactly this text.
+inline bool calendar_shows(const QWidget* w, const QString& text) { return calendar_texts(w).contains(text); }
+
 inline QPushButton* calendar_button(const QWidget* w, const QString& text) {
     for (QPushButton* b : w->findChildren<QPushButton*>())
         if (b->text() == text && !(b->testAttribute(Qt::WA_WState_ExplicitShowHide) && b->isHidden())) return b;
@@ -82,6 +85,8 @@ struct CalendarTest : ::testing::Test {
     std::shared_ptr<int> save_owner = std::make_shared<int>(0);
     int saves = 0;
     std::function<void()> on_save;
+    // The page's clock on today; tests move it.
+    QTime clock_time{10, 0};
 
     CalendarTest() {
         missions.add_sync_listener(save_owner, [this] {
@@ -101,7 +106,7 @@ struct CalendarTest : ::testing::Test {
         o.on_open_rules = [this](const QString& kind) { opened_rules.push_back(kind); };
         o.on_open_clock = [this](const QString& page) { opened_clock.push_back(page); };
         o.today_fn = [] { return kToday; };
-        o.now_fn = [] { return QDateTime(kToday, QTime(10, 0)); };
+        o.now_fn = [this] { return QDateTime(kToday, clock_time); };
         return o;
     }
     std::unique_ptr<CalendarPage> make(CalendarOptions o) {

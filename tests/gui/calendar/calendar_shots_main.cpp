@@ -1,10 +1,15 @@
 // Screenshots of the Calendar page, a week and a month, and of its day
 // panel on a day to come, today, a day gone by and with a task's rename row
-// open, then the two panels stacked on a narrow page; on a private X
+// open; its reminder form as typed and as refused, time blocks planned and
+// running, the start-time form; the goals panel with its edit and step
+// forms; then the two panels stacked on a narrow page.  On a private X
 // display with openbox, in the application's own stylesheet, with the clock
 // held still on Wednesday, December 16 2026.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -16,6 +21,7 @@
 #include "data/mission_store.h"
 #include "data/reminders.h"
 #include "data/rhythm.h"
+#include "data/time_blocks.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
@@ -24,6 +30,7 @@
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/typography.h"
+#include "monitor/window_monitor.h"
 
 using namespace orvane;
 using namespace orvane::test::shots;
@@ -31,6 +38,13 @@ using namespace orvane::test::shots;
 namespace {
 
 const QDate kShotToday(2026, 12, 16);
+
+// The running plan as the monitor tells it.
+struct ShotBlocksMonitor : monitor::WindowMonitor {
+    json time_blocks_status() const override {
+        return json{{"active", true}, {"label", "Write the summary"}, {"index", 2}, {"count", 3}, {"remaining_min", 12.0}};
+    }
+};
 
 std::string shot_iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
@@ -107,11 +121,43 @@ int main(int argc, char** argv) {
         add_plan_task(missions, shot_iso(friday), "Small errand " + std::to_string(i), {}, today);
     reminders.add({.content = "Call the dentist", .fire_at = shot_epoch(friday, 9, 30)});
     reminders.add({.content = "Water the plants", .fire_at = shot_epoch(kShotToday.addDays(4), 18, 0)});
+    reminders.add({.content = "Send the invoice to Harbour & Co", .fire_at = shot_epoch(kShotToday, 15, 0)});
+    reminders.add({.content = "Stand-up notes", .fire_at = shot_epoch(kShotToday, 9, 0), .repeat = "days:mon,tue,wed,thu,fri"});
     config.set({"clock", "alarms"},
                json::array({{{"id", "a1"}, {"label", "Stretch"}, {"hh", 7}, {"mm", 30}, {"repeat", true},
                              {"enabled", true}, {"last_fired", ""}},
                             {{"id", "a2"}, {"label", "Train to Leipzig"}, {"hh", 6}, {"mm", 45}, {"repeat", false},
-                             {"enabled", true}, {"last_fired", ""}, {"on", shot_iso(kShotToday.addDays(3))}}}));
+                             {"enabled", true}, {"last_fired", ""}, {"on", shot_iso(kShotToday.addDays(3))}},
+                            {{"id", "a3"}, {"label", "Leave for the station"}, {"hh", 17}, {"mm", 30}, {"repeat", false},
+                             {"enabled", true}, {"last_fired", ""}, {"on", today}}}));
+    // Blocks planned for today and for tomorrow, tomorrow's with a start time.
+    for (const auto& [label, minutes] : std::vector<std::pair<const char*, int>>{
+             {"Write the summary", 50}, {"Email and messages", 25}, {"Review the numbers", 50}})
+        add_planned_block(config, today, json(label), json(minutes), today);
+    add_planned_block(config, shot_iso(tomorrow), json("Write the talk"), json(90), today);
+    add_planned_block(config, shot_iso(tomorrow), json("Walk"), json(30), today);
+    set_start_at(config, shot_iso(tomorrow), json(9), json(30), shot_epoch(kShotToday, 10, 20));
+    // Goals: one with steps on days, one without a date and with notes, one done.
+    NewGoal due;
+    due.target_date = shot_iso(friday);
+    due.horizon = "week";
+    const Goal ship = goals.add("Ship version 2 of the app", due);
+    NewGoal step;
+    step.parent_id = ship.id;
+    step.horizon = "day";
+    step.target_date = shot_iso(tomorrow);
+    const Goal done_step = goals.add("Write the release notes", step);
+    goals.set_status(done_step.id, GOAL_COMPLETED);
+    step.target_date = shot_iso(friday);
+    goals.add("Record the demo", step);
+    NewGoal open;
+    open.notes = "One a month; novels count.";
+    open.horizon = "year";
+    goals.add("Read twelve books this year", open);
+    NewGoal old;
+    old.target_date = shot_iso(kShotToday.addDays(-3));
+    const Goal grant = goals.add("Send the grant application", old);
+    goals.set_status(grant.id, GOAL_COMPLETED);
 
     gui::calendar_view::CalendarOptions o;
     o.mission_store = &missions;
@@ -127,6 +173,10 @@ int main(int argc, char** argv) {
     o.on_connect_claude = [] {};
     o.today_fn = [] { return kShotToday; };
     o.now_fn = [] { return QDateTime(kShotToday, QTime(10, 20)); };
+    std::shared_ptr<monitor::WindowMonitor> watching;
+    o.monitor_getter = [&watching] { return watching; };
+    int start_answer = 0;
+    o.on_start_blocks = [&start_answer](const QString&) { return start_answer; };
     gui::calendar_view::CalendarPage page(o);
     page.resize(1280, 1200);
     page.move(20, 20);
@@ -165,6 +215,61 @@ int main(int argc, char** argv) {
     if (page.rename_field()) page.rename_field()->setText(QStringLiteral("Draft the intro and the hook"));
     panel(QStringLiteral("calendar-rename"));
     page.close_rename();
+
+    // THROUGH THE DAY: a new reminder as typed, then one refused.
+    page.select(tomorrow);
+    page.open_timed_form(QString::fromStdString(shot_iso(tomorrow)), QStringLiteral("reminder"), QString());
+    if (page.timed_text_field()) page.timed_text_field()->setText(QStringLiteral("Call the bank about the card"));
+    if (page.timed_time_field()) page.timed_time_field()->setTime(QTime(10, 0));
+    if (page.timed_repeat_field()) page.timed_repeat_field()->setCurrentIndex(2);
+    panel(QStringLiteral("calendar-timed-form"));
+    page.close_timed_form();
+    page.select(kShotToday);
+    page.open_timed_form(QString::fromStdString(today), QStringLiteral("reminder"), QString());
+    if (page.timed_text_field()) page.timed_text_field()->setText(QStringLiteral("Water the plants"));
+    if (page.timed_time_field()) page.timed_time_field()->setTime(QTime(9, 30));
+    page.save_timed(QString::fromStdString(today), QStringLiteral("reminder"), QString());
+    panel(QStringLiteral("calendar-timed-refused"));
+    page.close_timed_form();
+
+    // TIME BLOCKS: today's plan, Start refused (no monitor), running, tomorrow's start form.
+    page.start_blocks(QString::fromStdString(today));
+    panel(QStringLiteral("calendar-blocks-planned"));
+    const json planned_today = planned_for(config, today);
+    config.set({"state", "tb_active"}, true);
+    config.set({"state", "tb_date"}, today);
+    config.set({"state", "tb_blocks"}, planned_today);
+    set_planned(config, today, json::array(), today);
+    watching = std::make_shared<ShotBlocksMonitor>();
+    start_answer = 3;
+    page.start_blocks(QString::fromStdString(today));
+    panel(QStringLiteral("calendar-blocks-running"));
+    page.select(tomorrow);
+    page.open_start_form(QString::fromStdString(shot_iso(tomorrow)));
+    if (page.start_time_field()) page.start_time_field()->setTime(QTime(8, 45));
+    panel(QStringLiteral("calendar-start-form"));
+    page.close_start_form();
+
+    // The goals panel, then its edit and step forms.
+    const auto goals_area = [&](const QString& name) {
+        settle(400);
+        QWidget* p = page.goals_panel();
+        page.scroll_area()->ensureWidgetVisible(p, 0, 0);
+        settle(300);
+        save_area(QRect(p->mapToGlobal(QPoint(0, 0)), p->size()).adjusted(-6, -6, 6, 6), name);
+    };
+    page.select(kShotToday);
+    page.refresh();
+    goals_area(QStringLiteral("calendar-goals"));
+    page.open_goal_form(ship.id, QStringLiteral("edit"));
+    if (page.goal_form_notes())
+        page.goal_form_notes()->setPlainText(
+            QStringLiteral("Done means the store listing is live and the three biggest bugs from the beta are fixed."));
+    goals_area(QStringLiteral("calendar-goal-edit"));
+    page.open_goal_form(ship.id, QStringLiteral("step"));
+    if (page.goal_form_text()) page.goal_form_text()->setText(QStringLiteral("Book the launch call"));
+    goals_area(QStringLiteral("calendar-step-form"));
+    page.open_goal_form(ship.id, QStringLiteral("step"));
 
     page.resize(560, 1400);
     settle(400);
