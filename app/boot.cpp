@@ -99,6 +99,8 @@
 #include "gui/today/planned_blocks.h"
 #include "gui/companion/monitor_adapter.h"
 #include "gui/daily_mission/mission_workers.h"
+#include "gui/calendar_view/calendar_view.h"
+#include "gui/day_lists/day_lists.h"
 #include "gui/day_page/day_pages.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/block_countdown/block_countdown.h"
@@ -596,6 +598,13 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         //     The day page and the morning: the Today menu's mission
         //     entries, the day watch and the start's Start your day.
         gui::day_page::install_day_pages(w, *static_cast<gui::today::TodayPage*>(tab));
+        //     Earlier days' tasks, the task log, suggestions and splits,
+        //     and Delete all tasks.
+        gui::day_lists::DayListsOptions lists;
+        lists.refresh_calendar = [&w] {
+            if (auto* page = app::calendar_of(w)) page->refresh();
+        };
+        gui::day_lists::install_day_lists(w, *static_cast<gui::today::TodayPage*>(tab), std::move(lists));
         return tab;
     };
     pages.apps_sites = [](gui::dashboard::Dashboard& w) { return gui::rules::make_apps_sites_tab(w); };

@@ -1,5 +1,6 @@
 #include "day_wiring.h"
 
+#include <QPointer>
 #include <QString>
 
 #include "calendar_wiring.h"
@@ -16,6 +17,7 @@
 #include "gui/companion/dispatcher.h"
 #include "gui/companion/store_seams.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/day_lists/day_lists.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/toast.h"
 #include "gui/today/planned_blocks.h"
@@ -89,8 +91,18 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     parts.refresh_today = [w] {
         if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
     };
-    // The "From earlier days" panel is part of the Today repaint.
-    parts.refresh_unfinished_panel = parts.refresh_today;
+    // The earlier days' panel and the let-go offer are the window's lists'.
+    if (gui::day_lists::DayLists* lists = gui::day_lists::day_lists_of(window)) {
+        QPointer<gui::day_lists::DayLists> dl(lists);
+        parts.refresh_unfinished_panel = [dl] {
+            if (dl) dl->refresh_unfinished_panel();
+        };
+        parts.offer_undo_let_go = [dl](const std::vector<std::string>& ids, const QString& message) {
+            if (dl) dl->offer_undo_let_go(ids, message);
+        };
+    } else {
+        parts.refresh_unfinished_panel = parts.refresh_today;
+    }
     parts.push_undo = [w](const QString& label, std::function<void()> undo, const QString& toast) {
         w->push_undo(label, std::move(undo), {}, toast);
         gui::surfaces::ToastOptions with_undo;
@@ -98,21 +110,6 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         with_undo.action_callback = [w] { w->dashboard_undo(); };
         gui::surfaces::show_toast(w, toast, QStringLiteral("info"), with_undo);
     };
-    if (stores.task_log) {
-        TaskLog* log = stores.task_log;
-        parts.offer_undo_let_go = [w, log, refresh = parts.refresh_today](const std::vector<std::string>& ids,
-                                                                          const QString& message) {
-            auto put_back = [log, ids, refresh] {
-                log->undo_let_go(ids);
-                if (refresh) refresh();
-            };
-            w->push_undo(message.toLower(), put_back, {}, message);
-            gui::surfaces::ToastOptions with_undo;
-            with_undo.action_label = QStringLiteral("Undo");
-            with_undo.action_callback = [w] { w->dashboard_undo(); };
-            gui::surfaces::show_toast(w, message, QStringLiteral("info"), with_undo);
-        };
-    }
     // The co-working flow in the companion window is not built yet: a
     // session starts in the store and the window stays as it is.
     parts.enter_cowork_mode = [](const json& session, const QString&) {

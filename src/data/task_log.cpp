@@ -149,7 +149,10 @@ std::string TaskLog::file_text() const {
     return out;
 }
 
-void TaskLog::changed() { writer_.changed(SaveUrgency::Soon); }
+void TaskLog::changed() {
+    changes_.fetch_add(1, std::memory_order_acq_rel);
+    writer_.changed(SaveUrgency::Soon);
+}
 
 void TaskLog::flush() { writer_.flush(); }
 

@@ -12,6 +12,7 @@
 // No task title ever goes to the application log.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -82,6 +83,10 @@ public:
     // observe, answering whether the log changed.
     bool look(const DayMap& days, int keep_days = KEEP_DAYS);
     void note_day_removed(const std::string& date, const std::vector<std::string>& task_ids) override;
+
+    // A number that moves at every change of the log: a reader that keeps
+    // what it read may keep it while this stays the same.
+    std::uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
 
     // Waits until every change so far is written.
     void flush();
@@ -156,6 +161,7 @@ private:
     double backfilled_at_ = 0.0;
     std::unordered_set<std::string> ignored_;
     double cleared_at_ = 0.0;
+    std::atomic<std::uint64_t> changes_{0};
     // Last: destroyed first, so its final write still reads the state above.
     StoreWriter writer_;
 };

@@ -384,6 +384,11 @@ bool DayPages::day_page_is_takeover() const { return page_ && page_->takeover();
 
 DayPage* DayPages::day_page() const { return page_.data(); }
 
+void DayPages::set_panel_hooks(std::function<QWidget*()> make_panel, std::function<void()> refresh_panels) {
+    options_.make_panel = std::move(make_panel);
+    options_.refresh_panels = std::move(refresh_panels);
+}
+
 void DayPages::after_bring(const std::vector<Task>& tasks) {
     DayPage* page = page_;
     if (!page || !page->form()) return;

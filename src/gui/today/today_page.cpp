@@ -412,7 +412,7 @@ QWidget* TodayPage::build_tasks_card() {
     order_hint_->hide();
     col->addWidget(order_hint_);
 
-    // 4. The task list (3, the earlier days' panel, arrives with its part).
+    // 4. The task list (3, the earlier days' panel, is put in by its owner).
     list_ = new task_list::TaskListWidget(tasks_box_);
     list_->setObjectName(QStringLiteral("tasksList"));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -727,7 +727,17 @@ void TodayPage::add_empty_state() {
 
 void TodayPage::fit_task_list() { controls::fit_to_rows(list_, {.floor = kListFloor, .min_rows = 0, .pad = kListPad}); }
 
-void TodayPage::refresh_unfinished_panel(const std::vector<Task>&) {}
+void TodayPage::refresh_unfinished_panel(const std::vector<Task>& tasks) {
+    if (window_.actions.refresh_unfinished_panel) window_.actions.refresh_unfinished_panel(*this, tasks);
+}
+
+void TodayPage::set_unfinished_panel(QWidget* panel) {
+    if (!panel || !tasks_box_ || !list_) return;
+    auto* col = qobject_cast<QVBoxLayout*>(tasks_box_->layout());
+    if (!col) return;
+    panel->setParent(tasks_box_);
+    col->insertWidget(col->indexOf(list_), panel);
+}
 
 void TodayPage::refresh_today_full() {
     if (MissionStore* store = window_.missions) guarded("today reload", [&] { store->reload(); });

@@ -148,6 +148,9 @@ public:
     void refresh_today_activity();
     // Keeps the earlier-days button in the Tasks card's heading row.
     void place_unfinished_btn();
+    // Puts the earlier days' panel in the Tasks card, between the add
+    // field and the task list.
+    void set_unfinished_panel(QWidget* panel);
     // Today's (focused, distracted) minutes; nothing without a store.
     std::optional<std::pair<double, double>> today_ring_minutes() const;
     long long self_care_breaks_today() const;
@@ -228,7 +231,7 @@ protected:
     virtual int seed_recurring(MissionStore& store);
     // Appends one row card for a task to the list.
     virtual void add_task_row(const TaskRowSpec& row);
-    // The earlier days' panel and its button (their own part draws them).
+    // The earlier days' panel and its button (the handler draws them).
     virtual void refresh_unfinished_panel(const std::vector<Task>& tasks);
 
 private:

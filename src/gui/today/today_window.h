@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/day_records.h"
 
@@ -36,6 +37,9 @@ struct TodayActions {
     std::function<void(TodayPage&, int index, const std::string& id)> break_task_into_subtasks;
     PageAction open_task_log;
     PageAction open_delete_all_tasks_dialog;
+    // The earlier days' panel and its button, at every repaint with
+    // today's tasks.
+    std::function<void(TodayPage&, const std::vector<Task>&)> refresh_unfinished_panel;
     // The day page and the end of the day.
     PageAction start_today_mission;      // "Add a mission" / "Edit mission"
     PageAction open_new_mission_page;    // "New mission"

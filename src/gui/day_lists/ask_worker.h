@@ -1,0 +1,37 @@
+// One AI request for today's list off the GUI thread: a parentless QThread
+// given everything it reads (the engine by shared ownership, the inputs by
+// value) as one job.  Its answer arrives queued on the GUI thread; any
+// failure answers an empty list.  The starter hands it to the day form's
+// live set, which owns it until its thread has finished and waits for it,
+// within a bound, at quit.
+#pragma once
+
+#include <QThread>
+#include <functional>
+
+#include "core/json.h"
+#include "data/json_metatype.h"
+
+namespace orvane::gui::day_lists {
+
+class AskWorker : public QThread {
+    Q_OBJECT
+public:
+    explicit AskWorker(std::function<json()> job);
+
+signals:
+    // Always a list.
+    void answered(const orvane::json& answer);
+
+protected:
+    void run() override;
+
+private:
+    std::function<json()> job_;
+};
+
+// Starts the job on a worker held by the live set; `on_answer` runs on the
+// GUI thread while `context` lives.
+void ask_off_thread(QObject* context, std::function<json()> job, std::function<void(const json&)> on_answer);
+
+}  // namespace orvane::gui::day_lists
