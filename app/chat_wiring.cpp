@@ -88,6 +88,12 @@ void wire_chat_widget(gui::chat::ChatWidget& chat, const ChatWiring& in) {
     }
     if (in.checkins) {
         QObject::connect(&chat, &gui::chat::ChatWidget::presence_changed, in.checkins, &CheckinTimer::restart);
+        // A saved schedule (Settings, or the companion's own save) restarts
+        // the timer on the new interval.
+        if (w)
+            w->hooks().companion_schedule_saved = [timer = QPointer<CheckinTimer>(in.checkins)](gui::dashboard::Dashboard&) {
+                if (timer) timer->restart();
+            };
         in.checkins->restart();
     }
 }

@@ -64,6 +64,8 @@ namespace orvane::gui::companion {
 class ChangeDispatcher;
 }
 namespace orvane::gui::settings_page {
+struct CompanionWindow;
+class CompanionSettings;
 class LocalAiSection;
 class SettingConflictNotes;
 class SettingsPage;
@@ -199,7 +201,9 @@ public:
     // The allow entries a nudge reply taught (the program hands them over
     // once): the confirmation with its Undo, the Settings list of permanent
     // entries and today's dialog.  Each does nothing before that.
-    void set_learned_rules(learned_rules::LearnedRules* learned) { learned_ = learned; }
+    // The Settings list of permanent entries is handed to it here when the
+    // page was built first.
+    void set_learned_rules(learned_rules::LearnedRules* learned);
     learned_rules::LearnedRules* learned_rules() const { return learned_; }
     // The program's one alarm clock (made at start-up, whether or not a
     // Clock tab exists); null only in tests that build a bare window.
@@ -253,6 +257,15 @@ public:
     void show_saved_toast_text(const QString& text);
     // Repaints after the companion changed a look setting; saves nothing.
     void live_apply_setting(const QString& key);
+    // The Companion category's sections (null before the Settings page is
+    // built by this window).
+    settings_page::CompanionSettings* companion_settings() const;
+    // The companion check-ins' Save: writes what the person changed in that
+    // section, repaints the notes, confirms and tells the check-in timer;
+    // false before the section exists.
+    bool save_chat_widget_settings();
+    // Brings the floating companion to the front; nothing without one.
+    void show_chat_widget_now();
     // The monitor's engine, else the window's own, without making one.
     std::shared_ptr<AIEngine> current_ai() const;
     // Both engines drop their model client (rebuilt at their next call).
@@ -360,6 +373,8 @@ private:
     void on_sidebar_fold_changed(bool folded);
     // The Settings page over its controller, with every section built so far.
     QWidget* make_settings_page();
+    // What the Companion category's sections reach of the window.
+    settings_page::CompanionWindow companion_window();
 
     ConfigManager* config_;
     bool admin_;
@@ -371,6 +386,8 @@ private:
     ChangeApplier* applier_ = nullptr;
     std::unique_ptr<companion::ChangeDispatcher> dispatcher_;
     learned_rules::LearnedRules* learned_ = nullptr;
+    // The Settings page's holder of the permanent entries' rows.
+    QPointer<QVBoxLayout> custom_rules_holder_;
     ClockEngine* clock_engine_ = nullptr;
     QPointer<QWidget> chat_widget_;
     TrayMessage tray_;
@@ -392,6 +409,7 @@ private:
     QPointer<surfaces::CollapsibleSection> local_section_;
     QPointer<settings_page::LocalAiSection> local_ai_;
     QPointer<settings_page::SettingsPage> settings_page_;
+    QPointer<settings_page::CompanionSettings> companion_settings_;
     std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;
 };
 

@@ -112,6 +112,18 @@ struct WindowHooks {
     Action open_cowork_dialog;
     Action sign_in_from_pill;
     Action refresh_signed_out_pill;
+    // Companion settings: the review of the adaptive proposals, the log of
+    // the companion's changes and a sound's preview have no stand-ins (their
+    // buttons stay disabled while a slot is empty); the co-working and
+    // Take-a-breath switches write their key and show or hide their button
+    // (empty: the Settings page autosaves the key alone); the check-in
+    // schedule was saved (the check-in timer reads it again).
+    Action open_adaptive_review;
+    Action open_companion_activity;
+    std::function<void(Dashboard&, const QString& sound)> preview_sound;
+    std::function<void(Dashboard&, bool on)> on_cowork_toggle;
+    std::function<void(Dashboard&, bool on)> on_calm_down_toggle;
+    Action companion_schedule_saved;
     // Developer actions by name (_dev_force_reflection, ...).
     std::map<std::string, Action> dev_actions;
     // Download my data (the window's Ctrl+E).

@@ -2,11 +2,16 @@
 // the window through, the sections built so far, and the entry points the
 // rest of the program calls on the page.
 #include <QPointer>
+#include <QVBoxLayout>
 #include <exception>
 
 #include "core/caught.h"
 #include "core/log.h"
 #include "gui/dashboard/dashboard.h"
+#include "ai/profile_store.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/learned_rules/learned_rules.h"
+#include "gui/settings/companion_settings.h"
 #include "gui/settings/local_ai_section.h"
 #include "gui/settings/setting_conflict_notes.h"
 #include "gui/settings/settings_page.h"
@@ -56,12 +61,53 @@ QWidget* Dashboard::make_settings_page() {
     };
     s.sections[QString::fromLatin1(settings_page::kSectionTitle)] =
         [this](settings_page::SettingsPage&, QWidget* parent) { return build_local_ai_section(parent); };
+    companion_settings_ = new settings_page::CompanionSettings(companion_window(), this);
+    companion_settings_->install(s);
     auto* page = new settings_page::SettingsPage(std::move(s), this);
     settings_page_ = page;
     return page->make_settings_tab();
 }
 
 settings_page::SettingsPage* Dashboard::settings_page() const { return settings_page_; }
+
+settings_page::CompanionWindow Dashboard::companion_window() {
+    settings_page::CompanionWindow c;
+    c.invalidate_ai_clients = [this] { invalidate_ai_clients(); };
+    c.refresh_privacy_status = [this] { refresh_privacy_status(); };
+    // Each button stays disabled while its owner has not filled the slot.
+    if (hooks_.open_adaptive_review) c.open_adaptive_review = [this] { hooks_.open_adaptive_review(*this); };
+    if (hooks_.open_companion_activity) c.open_companion_activity = [this] { hooks_.open_companion_activity(*this); };
+    if (hooks_.preview_sound) c.preview_sound = [this](const QString& sound) { hooks_.preview_sound(*this, sound); };
+    if (hooks_.on_cowork_toggle) c.on_cowork_toggle = [this](bool on) { hooks_.on_cowork_toggle(*this, on); };
+    if (hooks_.on_calm_down_toggle) c.on_calm_down_toggle = [this](bool on) { hooks_.on_calm_down_toggle(*this, on); };
+    c.show_chat_widget_now = [this] { show_chat_widget_now(); };
+    c.schedule_saved = [this] { hooks_.companion_schedule_saved(*this); };
+    c.set_custom_rules_container = [this](QVBoxLayout* holder) {
+        custom_rules_holder_ = holder;
+        if (learned_) learned_->set_custom_rules_container(holder);
+    };
+    c.refresh_custom_rules_list = [this] { refresh_custom_rules_list(); };
+    c.profiles = dynamic_cast<ai::ProfileStore*>(stores_.profile_store);
+    return c;
+}
+
+settings_page::CompanionSettings* Dashboard::companion_settings() const { return companion_settings_; }
+
+bool Dashboard::save_chat_widget_settings() {
+    return companion_settings_ ? companion_settings_->save_chat_widget_settings() : false;
+}
+
+void Dashboard::show_chat_widget_now() {
+    if (auto* chat = qobject_cast<chat::ChatWidget*>(chat_widget_.data())) chat->show_and_raise();
+}
+
+void Dashboard::set_learned_rules(learned_rules::LearnedRules* learned) {
+    learned_ = learned;
+    if (learned_ && custom_rules_holder_) {
+        learned_->set_custom_rules_container(custom_rules_holder_);
+        learned_->refresh_custom_rules_list();
+    }
+}
 
 void Dashboard::show_saved_toast_text(const QString& text) {
     if (settings_page_) settings_page_->show_saved_toast_text(text);

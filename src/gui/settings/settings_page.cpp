@@ -70,6 +70,11 @@ json variant_to_json(const QVariant& v) {
         return v.toDouble();
     case QMetaType::QString:
         return v.toString().toStdString();
+    case QMetaType::QStringList: {
+        json out = json::array();
+        for (const QString& item : v.toStringList()) out.push_back(item.toStdString());
+        return out;
+    }
     default:
         return nullptr;
     }
@@ -232,6 +237,21 @@ QComboBox* minutes_combo(const std::vector<int>& values, const QVariant& current
     return combo;
 }
 
+QString time_combo_choice(const QString& current, int step) {
+    if (step <= 0 || step > 24 * 60) step = 30;
+    const auto text = [](int m) {
+        return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+    };
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})\\s*$"));
+    const auto m = re.match(current);
+    if (m.hasMatch()) {
+        const int h = m.captured(1).toInt(), mm = m.captured(2).toInt();
+        // An exact item, else the minutes rounded down to the step.
+        if (h < 24 && mm < 60) return text((h * 60 + mm) / step * step);
+    }
+    return (9 * 60) % step == 0 ? QStringLiteral("09:00") : text(0);
+}
+
 QComboBox* time_combo(const QString& current, int step, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     if (step <= 0 || step > 24 * 60) step = 30;
@@ -240,15 +260,7 @@ QComboBox* time_combo(const QString& current, int step, QWidget* parent) {
         combo->addItem(t, t);
     }
     int index = combo->findData(current);
-    if (index < 0) {
-        static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})\\s*$"));
-        const auto m = re.match(current);
-        if (m.hasMatch()) {
-            const int h = m.captured(1).toInt(), mm = m.captured(2).toInt();
-            if (h < 24 && mm < 60) index = (h * 60 + mm) / step;
-        }
-    }
-    if (index < 0) index = combo->findData(QStringLiteral("09:00"));
+    if (index < 0) index = combo->findData(time_combo_choice(current, step));
     combo->setCurrentIndex(index < 0 ? 0 : index);
     return combo;
 }
@@ -747,13 +759,15 @@ void SettingsPage::live_apply_setting(const QString& key, const json& value) {
 
 SettingsPage::Binding& SettingsPage::add_binding(const settings::Entry& entry, QWidget* control,
                                                  std::function<QVariant()> read,
-                                                 std::function<void(const QVariant&)> write, Conversion conversion) {
+                                                 std::function<void(const QVariant&)> write, Conversion conversion,
+                                                 BindOptions options) {
     auto b = std::make_unique<Binding>();
     b->entry = &entry;
     b->control = control;
     b->read = std::move(read);
     b->write = std::move(write);
     b->conversion = std::move(conversion);
+    b->options = std::move(options);
     if (!b->conversion.to_shown) b->conversion.to_shown = json_to_variant;
     if (!b->conversion.to_stored) b->conversion.to_stored = variant_to_json;
     Binding& ref = *b;
@@ -761,6 +775,8 @@ SettingsPage::Binding& SettingsPage::add_binding(const settings::Entry& entry, Q
     if (ConfigManager* config = services_.core.config) show_stored(ref, entry.get_json(*config));
     return ref;
 }
+
+bool SettingsPage::writes_on_change(const Binding& b) { return b.options.write_on_change && !b.options.held; }
 
 void SettingsPage::show_stored(Binding& b, const json& stored) {
     if (!b.control) return;
@@ -770,14 +786,77 @@ void SettingsPage::show_stored(Binding& b, const json& stored) {
     }
     b.synced = stored;
     b.shown_at_sync = b.read();
+    if (b.options.on_shown) {
+        try {
+            b.options.on_shown();
+        } catch (const std::exception&) {
+            log_caught("settings control shown");
+        }
+    }
+}
+
+bool SettingsPage::write_binding(Binding& b, Write how) {
+    if (!b.control) return false;
+    ConfigManager* config = services_.core.config;
+    if (!config) return false;
+    const QVariant shown = b.read();
+    const json value = b.conversion.to_stored(shown);
+    if (how == Write::Autosave) {
+        if (!autosave(*b.entry, value)) return false;
+    } else {
+        try {
+            if (!b.entry->set_json(*config, value)) {
+                log::infof("Settings change refused: %s takes another kind of value", std::string(b.entry->key()));
+                return false;
+            }
+        } catch (const std::exception&) {
+            log_caught("settings write");
+            return false;
+        }
+    }
+    b.synced = b.entry->get_json(*config);
+    b.shown_at_sync = shown;
+    return true;
 }
 
 void SettingsPage::control_changed(Binding* b) {
-    if (!b || !b->control) return;
-    const QVariant shown = b->read();
-    if (!autosave(*b->entry, b->conversion.to_stored(shown))) return;
-    if (ConfigManager* config = services_.core.config) b->synced = b->entry->get_json(*config);
-    b->shown_at_sync = shown;
+    if (b) write_binding(*b, Write::Autosave);
+}
+
+void SettingsPage::mark_synced(QWidget* control) {
+    ConfigManager* config = services_.core.config;
+    if (!control || !config) return;
+    for (auto& b : bindings_)
+        if (b->control == control) {
+            b->synced = b->entry->get_json(*config);
+            b->shown_at_sync = b->read();
+        }
+}
+
+bool SettingsPage::commit(QWidget* control, Write how) {
+    if (!control) return false;
+    for (auto& b : bindings_)
+        if (b->control == control) return write_binding(*b, how);
+    return false;
+}
+
+QStringList SettingsPage::save_held() {
+    QStringList written;
+    ConfigManager* config = services_.core.config;
+    if (!config) return written;
+    for (auto& b : bindings_) {
+        if (!b->options.held || !b->control) continue;
+        try {
+            const settings::Entry& e = *b->entry;
+            const json raw = e.section().empty() ? config->get({e.key()}) : config->get({e.section(), e.key()});
+            const bool changed = !same_shown(b->read(), b->shown_at_sync);
+            if (!changed && !raw.is_null()) continue;
+            if (write_binding(*b, Write::Quiet)) written << QString::fromUtf8(e.path().data(), static_cast<qsizetype>(e.path().size()));
+        } catch (const std::exception&) {
+            log_caught("settings save");
+        }
+    }
+    return written;
 }
 
 int SettingsPage::refresh_controls() {
@@ -803,15 +882,15 @@ int SettingsPage::refresh_controls() {
     return changed;
 }
 
-void SettingsPage::bind(const settings::Entry& entry, QCheckBox* box, Conversion conversion) {
+void SettingsPage::bind(const settings::Entry& entry, QCheckBox* box, Conversion conversion, BindOptions options) {
     if (!box) return;
     Binding& b = add_binding(
         entry, box, [box] { return QVariant(box->isChecked()); },
-        [box](const QVariant& v) { box->setChecked(v.toBool()); }, std::move(conversion));
-    connect(box, &QCheckBox::toggled, this, [this, p = &b] { control_changed(p); });
+        [box](const QVariant& v) { box->setChecked(v.toBool()); }, std::move(conversion), std::move(options));
+    if (writes_on_change(b)) connect(box, &QCheckBox::toggled, this, [this, p = &b] { control_changed(p); });
 }
 
-void SettingsPage::bind(const settings::Entry& entry, QComboBox* combo, Conversion conversion) {
+void SettingsPage::bind(const settings::Entry& entry, QComboBox* combo, Conversion conversion, BindOptions options) {
     if (!combo) return;
     Binding& b = add_binding(
         entry, combo, [combo] { return combo->currentData(); },
@@ -822,29 +901,38 @@ void SettingsPage::bind(const settings::Entry& entry, QComboBox* combo, Conversi
                     return;
                 }
         },
-        std::move(conversion));
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, p = &b] { control_changed(p); });
+        std::move(conversion), std::move(options));
+    if (writes_on_change(b))
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, p = &b] { control_changed(p); });
 }
 
-void SettingsPage::bind(const settings::Entry& entry, QSpinBox* spin, Conversion conversion) {
+void SettingsPage::bind(const settings::Entry& entry, QSpinBox* spin, Conversion conversion, BindOptions options) {
     if (!spin) return;
     Binding& b = add_binding(
         entry, spin, [spin] { return QVariant(spin->value()); },
         [spin](const QVariant& v) { spin->setValue(static_cast<int>(std::lround(v.toDouble()))); },
-        std::move(conversion));
-    connect(spin, &QSpinBox::valueChanged, this, [this, p = &b] { control_changed(p); });
+        std::move(conversion), std::move(options));
+    if (writes_on_change(b)) connect(spin, &QSpinBox::valueChanged, this, [this, p = &b] { control_changed(p); });
 }
 
-void SettingsPage::bind(const settings::Entry& entry, QLineEdit* field, Conversion conversion) {
+void SettingsPage::bind(const settings::Entry& entry, QLineEdit* field, Conversion conversion, BindOptions options) {
     if (!field) return;
     Binding& b = add_binding(
         entry, field, [field] { return QVariant(field->text()); },
-        [field](const QVariant& v) { field->setText(v.toString()); }, std::move(conversion));
-    connect(field, &QLineEdit::editingFinished, this, [this, p = &b] {
-        // Leaving a field unchanged is no change.
-        if (p->control && same_shown(p->read(), p->shown_at_sync)) return;
-        control_changed(p);
-    });
+        [field](const QVariant& v) { field->setText(v.toString()); }, std::move(conversion), std::move(options));
+    if (writes_on_change(b))
+        connect(field, &QLineEdit::editingFinished, this, [this, p = &b] {
+            // Leaving a field unchanged is no change.
+            if (p->control && same_shown(p->read(), p->shown_at_sync)) return;
+            control_changed(p);
+        });
+}
+
+void SettingsPage::bind_control(const settings::Entry& entry, QWidget* control, std::function<QVariant()> read,
+                                std::function<void(const QVariant&)> write, Conversion conversion,
+                                BindOptions options) {
+    if (!control || !read || !write) return;
+    add_binding(entry, control, std::move(read), std::move(write), std::move(conversion), std::move(options));
 }
 
 }  // namespace orvane::gui::settings_page

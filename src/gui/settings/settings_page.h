@@ -178,6 +178,8 @@ QComboBox* minutes_combo(const std::vector<int>& values, const QVariant& current
 // the minutes rounded down to the step, else "09:00" (the first item when
 // the step has no 09:00).
 QComboBox* time_combo(const QString& current, int step = 30, QWidget* parent = nullptr);
+// The item time_combo selects for `current` ("HH:MM").
+QString time_combo_choice(const QString& current, int step = 30);
 
 // Every text inside `widget` that the search looks at, joined by blanks:
 // the texts of labels, buttons and check boxes, the items of drop-down
@@ -232,6 +234,19 @@ private:
 
 // ------------------------------------------------------------------ the page
 
+// How a control's binding writes (SettingsPage::bind).
+struct BindOptions {
+    // Written only by save_held(), never on change (a section with a Save
+    // button of its own).
+    bool held = false;
+    // The control's own change signal writes it; false leaves the write to
+    // the section's handler, through commit().
+    bool write_on_change = true;
+    // Runs after the frame put a stored value on the control (when bound
+    // and at every re-sync), for what follows the control at once.
+    std::function<void()> on_shown;
+};
+
 class SettingsPage : public QObject {
     Q_OBJECT
 public:
@@ -282,12 +297,35 @@ public:
         std::function<QVariant(const json& stored)> to_shown;
         std::function<json(const QVariant& shown)> to_stored;
     };
-    void bind(const settings::Entry& entry, QCheckBox* box, Conversion conversion = {});
+    using BindOptions = settings_page::BindOptions;
+    void bind(const settings::Entry& entry, QCheckBox* box, Conversion conversion = {}, BindOptions options = {});
     // A drop-down list by item data.
-    void bind(const settings::Entry& entry, QComboBox* combo, Conversion conversion = {});
-    void bind(const settings::Entry& entry, QSpinBox* spin, Conversion conversion = {});
+    void bind(const settings::Entry& entry, QComboBox* combo, Conversion conversion = {}, BindOptions options = {});
+    void bind(const settings::Entry& entry, QSpinBox* spin, Conversion conversion = {}, BindOptions options = {});
     // A text field, written when editing finishes.
-    void bind(const settings::Entry& entry, QLineEdit* field, Conversion conversion = {});
+    void bind(const settings::Entry& entry, QLineEdit* field, Conversion conversion = {}, BindOptions options = {});
+    // A control the frame cannot read by itself (a row of boxes, a list with
+    // its number box, a time field): `read` gives what it shows and `write`
+    // puts a value on it without letting its parts signal a change.  Nothing
+    // is connected: the section writes through commit() or save_held().
+    void bind_control(const settings::Entry& entry, QWidget* control, std::function<QVariant()> read,
+                      std::function<void(const QVariant&)> write, Conversion conversion = {}, BindOptions options = {});
+    // How commit() writes: through autosave (pill and notes), or straight
+    // into the configuration with neither.
+    enum class Write { Autosave, Quiet };
+    // Writes what the control bound to it shows now; true when it was stored.
+    bool commit(QWidget* control, Write how = Write::Autosave);
+    // The section's handler had another area's operation write the key:
+    // the control now matches the file.
+    void mark_synced(QWidget* control);
+    // Repaints the notes beside settings that disagree, when that changed
+    // (after a write that did not go through autosave).
+    void poll_notes();
+    // Writes, quietly, every held control that the person changed since it
+    // last matched the file, and every held one whose key the file lacks
+    // (or holds as null, which reads as the default): a key somebody else
+    // set since is never put back.  Answers the key paths written.
+    QStringList save_held();
     std::size_t binding_count() const { return bindings_.size(); }
 
     const SettingsServices& services() const { return services_; }
@@ -322,17 +360,20 @@ private:
         std::function<QVariant()> read;              // what the control shows
         std::function<void(const QVariant&)> write;  // puts a value on it
         Conversion conversion;
+        BindOptions options;
         json synced;           // the stored value the control last matched
         QVariant shown_at_sync;  // what the control showed then
     };
     Binding& add_binding(const settings::Entry& entry, QWidget* control, std::function<QVariant()> read,
-                         std::function<void(const QVariant&)> write, Conversion conversion);
+                         std::function<void(const QVariant&)> write, Conversion conversion, BindOptions options);
+    // Whether the control's own signal should write it.
+    static bool writes_on_change(const Binding& binding);
+    bool write_binding(Binding& binding, Write how);
     void control_changed(Binding* binding);
     void show_stored(Binding& binding, const json& stored);
     void build_sections(QWidget* parent);
     void assemble_settings_layout(QVBoxLayout* layout);
     void index_settings_sections(QWidget* inner);
-    void poll_notes();
 
     SettingsServices services_;
     std::vector<std::unique_ptr<Binding>> bindings_;
