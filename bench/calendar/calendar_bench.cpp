@@ -5,7 +5,9 @@
 // the week redraw is reported beside it.  Each reports the median and the
 // 95th percentile of the redraw call, the median of the event-loop turn
 // after it (old widgets deleted, new ones laid out) and the task-log reads
-// per redraw.
+// per redraw.  Beside them, each with a target under 30 ms: the goals panel
+// rebuilt over 300 goals on three levels, and the day panel of a day with
+// 40 reminders and alarms (each with its Edit and Remove).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -171,6 +173,100 @@ void BM_CalendarWeekRedraw(benchmark::State& state) {
     state.SetLabel("reported beside the month");
 }
 
+// A panel rebuilt kSamples times through the shared loop; the event-loop
+// turn after each rebuild (old widgets deleted, new ones laid out) is timed
+// apart and reported as its median.
+void calendar_panel_samples(benchmark::State& state, const std::function<void()>& rebuild) {
+    std::vector<double> turn_ms;
+    orvane::bench::timed_samples(state, kSamples, rebuild, orvane::bench::NoStep{}, [&turn_ms] {
+        const auto t0 = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        turn_ms.push_back(orvane::bench::elapsed_ms(t0, std::chrono::steady_clock::now()));
+    });
+    std::sort(turn_ms.begin(), turn_ms.end());
+    if (!turn_ms.empty()) state.counters["layout_turn_median_ms"] = turn_ms[turn_ms.size() / 2];
+}
+
+void BM_CalendarGoalsPanel(benchmark::State& state) {
+    CalendarBenchStores s;
+    int n = 0;
+    for (int r = 0; r < 12; ++r) {
+        NewGoal top;
+        if (r % 3) top.target_date = s.today.addDays(r * 9).toString(Qt::ISODate).toStdString();
+        top.notes = r % 2 ? "Why it matters, in a sentence or two." : "";
+        const Goal root = s.goals.add("Goal " + std::to_string(r), top);
+        ++n;
+        for (int c = 0; c < 4; ++c) {
+            NewGoal mid;
+            mid.parent_id = root.id;
+            mid.horizon = "week";
+            const Goal child = s.goals.add("Part " + std::to_string(c) + " of goal " + std::to_string(r), mid);
+            ++n;
+            for (int g = 0; g < 5; ++g) {
+                NewGoal step;
+                step.parent_id = child.id;
+                step.horizon = "day";
+                step.target_date = s.today.addDays(g + 1).toString(Qt::ISODate).toStdString();
+                const Goal leaf = s.goals.add("Step " + std::to_string(g), step);
+                if (g % 2) s.goals.set_status(leaf.id, GOAL_COMPLETED);
+                ++n;
+            }
+        }
+    }
+    gui::calendar_view::CalendarOptions o;
+    o.mission_store = &s.missions;
+    o.goal_store = &s.goals;
+    o.config = &s.config;
+    gui::calendar_view::CalendarPage page(o);
+    page.resize(1280, 900);
+    page.show();
+    QCoreApplication::processEvents();
+    calendar_panel_samples(state, [&] { page.fill_goals_panel(); });
+    state.counters["goals"] = n;
+    state.SetLabel("target: < 30 ms");
+}
+
+void BM_CalendarBusyDayPanel(benchmark::State& state) {
+    CalendarBenchStores s;
+    const QDate day = s.today.addDays(3);
+    std::vector<json> rs;
+    for (int i = 0; i < 28; ++i)
+        rs.push_back({{"id", "busy-" + std::to_string(i)},
+                      {"content", "Busy reminder " + std::to_string(i)},
+                      {"fire_at", calendar_bench_epoch(day, 6 + i % 16, (i * 13) % 60)},
+                      {"created_at", calendar_bench_epoch(s.today, 6, 0)},
+                      {"status", "pending"}});
+    // The day's own reminders and alarms only: 28 and 12.
+    ReminderStore busy(s.path("busy-reminders.json"));
+    busy.restore(rs);
+    json alarms = json::array();
+    for (int i = 0; i < 12; ++i)
+        alarms.push_back({{"id", "busy-al" + std::to_string(i)}, {"label", "Busy alarm " + std::to_string(i)},
+                          {"hh", 7 + i}, {"mm", 15}, {"repeat", false}, {"enabled", true}, {"last_fired", ""},
+                          {"on", day.toString(Qt::ISODate).toStdString()}});
+    s.config.set({"clock", "alarms"}, alarms);
+    gui::calendar_view::CalendarOptions o;
+    o.mission_store = &s.missions;
+    o.goal_store = &s.goals;
+    o.config = &s.config;
+    o.reminder_store = &busy;
+    gui::calendar_view::CalendarPage page(o);
+    page.resize(1280, 900);
+    page.show();
+    page.select(day);
+    QCoreApplication::processEvents();
+    const auto summary = page.summarize({day});
+    calendar_panel_samples(state, [&] { page.fill_day_panel(summary.front()); });
+    long long reminders_alarms = 0;
+    for (const auto& item : summary.front().timed)
+        if (item.kind == planning::KIND_REMINDER || item.kind == planning::KIND_ALARM) ++reminders_alarms;
+    state.counters["timed_items"] = static_cast<double>(reminders_alarms);
+    state.SetLabel("target: < 30 ms");
+}
+
+BENCHMARK(BM_CalendarGoalsPanel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarBusyDayPanel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarMonthRedraw)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarWeekRedraw)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole program on its own X server with openbox: the driver inside it
-# (tests/app/calendar_entry.cpp) plans tomorrow on the Calendar with xdotool,
+# (tests/app/calendar_entry.cpp) plans tomorrow on the Calendar with xdotool
+# (mission, task, a reminder, a time block, a goal and its step on the day),
 # then, after a restart, finds the plan still on tomorrow's card.  Skips (77)
 # where Xvfb, openbox or xdotool is missing.
 set -euo pipefail

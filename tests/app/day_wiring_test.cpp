@@ -12,9 +12,11 @@
 #include "data/mission_store.h"
 #include "data/reminders.h"
 #include "data/time_blocks.h"
+#include "calendar_wiring.h"
 #include "day_wiring.h"
 #include "fakes/test_util.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/calendar_view/calendar_view.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/today/planned_blocks.h"
 
@@ -87,6 +89,36 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     window.hooks().refresh_overview(window);
     EXPECT_EQ(start_at(config, "2026-03-27"), "09:00");
     EXPECT_EQ(planned->check(clock.now()), "wait:not_watching");
+}
+
+TEST(DayWiring, StartTheseBlocksOnTheCalendarIsTheTodaySidesStart) {
+    ManualClock clock;
+    clock.set_local(QDateTime(QDate(2026, 3, 27), QTime(8, 0)));
+    ScopedClock use(clock);
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"));
+    MissionStore missions(dir.file("missions.json"));
+    ReminderStore reminders(dir.file("reminders.json"));
+    gui::dashboard::WindowStores stores;
+    stores.mission_store = &missions;
+    stores.reminder_store = &reminders;
+    gui::dashboard::PageBuilders pages;
+    pages.calendar = calendar_page(CalendarStores{.config = &config, .missions = &missions, .reminders = &reminders});
+    gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+    auto* page = calendar_of(window);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->can_start_blocks());
+    const auto planned = wire_day(window, DayStores{.config = &config, .missions = &missions, .reminders = &reminders});
+    bind_planned_blocks(window, planned);
+    ASSERT_TRUE(page->can_start_blocks());
+
+    // Without a monitor nothing starts: the plan stays on the day and the
+    // page says why.
+    set_planned(config, "2026-03-27", json::array({{{"label", "Write"}, {"minutes", 50}}}));
+    page->start_blocks(QStringLiteral("2026-03-27"));
+    EXPECT_EQ(planned_for(config, "2026-03-27").size(), 1u);
+    EXPECT_EQ(page->blocks_error(),
+              QStringLiteral("They could not be started just now. Blocks run only while Orvane is watching."));
 }
 
 }  // namespace

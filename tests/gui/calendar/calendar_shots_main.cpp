@@ -42,7 +42,7 @@ const QDate kShotToday(2026, 12, 16);
 // The running plan as the monitor tells it.
 struct ShotBlocksMonitor : monitor::WindowMonitor {
     json time_blocks_status() const override {
-        return json{{"active", true}, {"label", "Write the summary"}, {"index", 2}, {"count", 3}, {"remaining_min", 12.0}};
+        return json{{"active", true}, {"label", "Email and messages"}, {"index", 2}, {"count", 3}, {"remaining_min", 12.0}};
     }
 };
 
