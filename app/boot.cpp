@@ -83,6 +83,8 @@
 #include "gui/help/tab_help.h"
 #include "gui/palette/install.h"
 #include "gui/tour/tour.h"
+#include "gui/features_directory/features_directory.h"
+#include "gui/whats_new/changelog_dialog.h"
 #include "data/rhythm.h"
 #include "data/task_log.h"
 #include "data/roadmap_rules.h"
@@ -620,6 +622,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     gui::help::install(frame_hooks);
     gui::palette::install(frame_hooks);
     gui::tour::install(frame_hooks);
+    gui::features_directory::install(frame_hooks);
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages),
                                                               std::move(frame_hooks));
     app::FirstPaintLog first_paint(window.get(), boot);
@@ -1116,6 +1119,16 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         }
     }
     if (chat) app::show_chat_at_start(*chat, *config, quiet, logon_over_fullscreen);
+    //     What's new, 1.2 s on: the notes this version has that the person
+    //     has not seen (a fresh install only records the version).
+    try {
+        QTimer::singleShot(gui::whats_new::kShowAfterMs, window.get(),
+                           [w = window.get(), c = config.get(), fresh = setup_unfinished] {
+                               gui::whats_new::maybe_show_changelog(w, c, QStringLiteral(ORVANE_VERSION), fresh);
+                           });
+    } catch (const std::exception& e) {
+        log::warningf("Changelog modal skipped: %s", e.what());
+    }
     //     Monitoring resumes once no setup window is up: a first look after
     //     6 s, then every 1.5 s.
     auto* resume = new QTimer(monitor.get());

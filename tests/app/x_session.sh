@@ -39,18 +39,24 @@ onboarded_profile() {
 
 # first_config PROGRAM [NAME=JSON...]
 # A self-test writes the first config.json; the settings given then replace
-# their defaults (values in JSON: 1, false, "warn_first").
+# their defaults (values in JSON: 1, false, "warn_first").  The running
+# version's release notes count as seen, as for someone who has used this
+# version before, so no What's new window comes up over the run.
 first_config() {
   local program="$1"
   shift
   mkdir -p "$root"
   QT_QPA_PLATFORM=offscreen "$program" --selftest >/dev/null 2>&1
   onboarded_profile
-  python3 - "$root/config.json" "$@" <<'PY'
+  local version
+  version="$(sed -n 's/.*Orvane \([0-9][0-9.]*\) started.*/\1/p' "$root/logs/app.log" 2>/dev/null | tail -n1)"
+  python3 - "$root/config.json" "$version" "$@" <<'PY'
 import json, sys
 path = sys.argv[1]
 doc = json.load(open(path))
-for pair in sys.argv[2:]:
+if sys.argv[2]:
+    doc.setdefault("state", {})["last_changelog_seen_version"] = sys.argv[2]
+for pair in sys.argv[3:]:
     name, value = pair.split("=", 1)
     doc["settings"][name] = json.loads(value)
 json.dump(doc, open(path, "w"), indent=2)
