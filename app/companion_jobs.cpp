@@ -138,12 +138,8 @@ bool CompanionJobs::within_check_in_window() const {
     try {
         const ConfigManager& config = *s_.config;
         if (!settings::chat_widget_enabled.get(config)) return false;
-        const QDateTime local = local_now();
-        if (!cs::active_day(settings::chat_widget_days.get(config), weekday_of(local))) return false;
-        const auto start = cs::clock_minutes(json(settings::chat_widget_start_time.get(config)), "09:00");
-        const auto end = cs::clock_minutes(json(settings::chat_widget_end_time.get(config)), "21:00");
-        if (!start || !end) return false;
-        return cs::within_hours(minute_of(local), *start, *end);
+        // The chat window's own test of the companion's days and hours.
+        return cs::within_active_window(config, local_now());
     } catch (...) {
         log_caught("check-in window");
         return false;

@@ -146,12 +146,11 @@ std::unique_ptr<CompanionJobs> make_companion_jobs(const JobParts& p, JobWorkers
         s.add_companion_bubble = [c](const QString& text) {
             if (c) c->add_bubble(text, false);
         };
+        // The window judges whether to speak (a screen check on its worker).
+        s.consider_check_in = [c](const json& ctx) {
+            if (c) c->consider_check_in(ctx);
+        };
     }
-    // The chat window's own judgement whether to check in is not part of
-    // this build; until it is, the smart path says so in the log.
-    s.consider_check_in = [](const json&) {
-        log::info("Smart check-in: the chat window does not judge check-ins yet");
-    };
     if (p.engine) {
         ai::DayStores stores;
         stores.profiles = p.profiles;

@@ -13,7 +13,7 @@ public:
     ChatResult chat(const json& history, const json& context, const ChatInputs& inputs) override {
         return engine_->chat(history, context, inputs);
     }
-    json analyze_screen(const json&) override { return json{{"check_in", false}, {"message", ""}}; }
+    json analyze_screen(const json& context) override { return engine_->analyze_screen(context); }
     bool can_serve() override { return engine_->can_serve(); }
 
 private:

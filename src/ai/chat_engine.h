@@ -26,9 +26,8 @@ public:
     virtual bool can_serve() { return true; }
 };
 
-// The engine's own requests behind the interface (the engine is shared).
-// Until the engine reads the screen for a check-in, every decision is "no
-// check-in".
+// The engine's own requests behind the interface (the engine is shared):
+// its chat turn and its screen check, which keeps its own 60 s gap.
 std::shared_ptr<ChatEngine> chat_engine_of(std::shared_ptr<AIEngine> engine);
 
 }  // namespace orvane::ai

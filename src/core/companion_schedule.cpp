@@ -1,8 +1,10 @@
 #include "core/companion_schedule.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cctype>
 
+#include "core/settings.h"
 #include "core/text.h"
 
 namespace orvane::companion_schedule {
@@ -96,6 +98,20 @@ std::optional<int> clock_minutes(const json& text, std::string_view fallback) {
 bool within_hours(int now, int start, int end) {
     if (start <= end) return start <= now && now <= end;
     return now >= start || now <= end;
+}
+
+bool within_active_window(const json& days, std::string_view start, std::string_view end, int weekday, int minute) {
+    if (!active_day(days, weekday)) return false;
+    const auto from = read_clock(start);
+    const auto to = read_clock(end);
+    if (!from || !to) return true;
+    return within_hours(minute, *from, *to);
+}
+
+bool within_active_window(const ConfigManager& config, const QDateTime& local) {
+    return within_active_window(settings::chat_widget_days.get(config), settings::chat_widget_start_time.get(config),
+                                settings::chat_widget_end_time.get(config), local.date().dayOfWeek() - 1,
+                                local.time().hour() * 60 + local.time().minute());
 }
 
 int reflection_minute(int target, std::optional<int> start, std::optional<int> end) {

@@ -16,6 +16,12 @@
 
 #include "core/json.h"
 
+class QDateTime;
+
+namespace orvane {
+class ConfigManager;
+}
+
 namespace orvane::companion_schedule {
 
 inline constexpr std::array<std::string_view, 7> DAY_NAMES{"monday", "tuesday",  "wednesday", "thursday",
@@ -47,6 +53,17 @@ std::optional<int> clock_minutes(const json& text, std::string_view fallback);
 // start comes after their end run past midnight (22:00 to 02:00 holds
 // 23:30 and 01:30, not 03:00).
 bool within_hours(int now, int start, int end);
+
+// Whether the companion may speak first at this minute of this weekday:
+// one of its days (active_day) and inside its hours (within_hours, so hours
+// may run past midnight).  `start` and `end` are the stored texts, trimmed
+// here; one that cannot be read as "HH:MM" ("25:99") never silences the
+// companion, it counts as inside the hours.  The one test of the chat
+// window and of the timed check-in.
+bool within_active_window(const json& days, std::string_view start, std::string_view end, int weekday, int minute);
+// The same over chat_widget.days, .start_time and .end_time (a missing key
+// reads as its stored default: every day, 09:00 and 21:00) at a local time.
+bool within_active_window(const ConfigManager& config, const QDateTime& local);
 
 // The minute the reflection is due: the target, moved to the end of the
 // companion's hours when it is later and to their start when it is

@@ -4,6 +4,7 @@
 // match and the question about a captured region.
 #include <gtest/gtest.h>
 
+#include "ai/chat_engine.h"
 #include "ai/claude_provider.h"
 #include "engine_fixture.h"
 
@@ -231,6 +232,22 @@ TEST_F(ScreenTest, AnalyzeScreen) {
     EXPECT_EQ(quiet["changes"], json::array());
     ASSERT_EQ(fake.count(), 2u);
     EXPECT_EQ(body(1)["messages"][0]["content"].size(), 1u);
+}
+
+// What the chat window's worker calls: the engine's own screen check, its
+// gap included.
+TEST_F(ScreenTest, TheChatWindowsScreenCheckIsTheEngines) {
+    std::shared_ptr<AIEngine> shared(engine.get(), [](AIEngine*) {});
+    const auto chat = orvane::ai::chat_engine_of(shared);
+    fake.push(says(R"({"check_in": true, "message": "Back to the deploy?", "changes": []})"));
+    const json first = chat->analyze_screen(ctx());
+    EXPECT_EQ(first["check_in"], true);
+    EXPECT_EQ(first["message"], "Back to the deploy?");
+    ASSERT_EQ(fake.count(), 1u);
+    clock.advance(59);
+    fake.push(says(R"({"check_in": true, "message": "not asked"})"));
+    EXPECT_EQ(chat->analyze_screen(ctx())["check_in"], false);
+    EXPECT_EQ(fake.count(), 1u) << "a second check within 60 s sends nothing";
 }
 
 TEST_F(ScreenTest, AnalyzeGrounding) {

@@ -2,18 +2,28 @@
 // the fixed line with and without an application, hours past midnight, a
 // private window in front, the smart path's hand-over, and a reflection
 // posted once a day (not on an inactive day, not while paused, an empty
-// answer retried at the next check, one generation at a time).
+// answer retried at the next check, one generation at a time); and one
+// firing through the program's own wiring to a check-in card drawn in the
+// chat window on the scripted engine.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFrame>
+#include <QTest>
 
 #include "ai/ai_state.h"
 #include "companion_jobs.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
+#include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/daily_mission/mission_workers.h"
+#include "gui/theme/motion.h"
+#include "jobs_wiring.h"
+#include "oslayer/fake/fake_os.h"
 
 namespace orvane::app {
 namespace {
@@ -184,6 +194,41 @@ TEST(DailyReflection, HeldBackAndRetried) {
         rig.held[0]();
         EXPECT_EQ(rig.events, (std::vector<std::string>{"posted: One.", "show"}));
     }
+}
+
+TEST(CompanionCheckIn, AFiringReachesTheChatWindowsCard) {
+    os::fake::ScopedFakePlatform fp;
+    gui::theme::motion::set_reduce_motion(true);
+    gui::chat::ChatWidget::install_screen_choice([](const std::optional<QPoint>&) { return QRect(0, 0, 1600, 1000); });
+    ManualClock clock;
+    ScopedClock use(clock);
+    clock.set_local(QDateTime(QDate(2026, 3, 25), QTime(10, 0)));
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"));
+    settings::chat_widget_checkins_enabled.set(config, true);
+    settings::smart_checkins.set(config, true);
+    {
+        auto engine = std::make_shared<test::ScriptedEngine>();
+        engine->answer("analyze", json{{"check_in", true},
+                                       {"message", "Steam has had an hour."},
+                                       {"changes", json::array({{{"action", "add_blocked_app"}, {"value", "steam"}}})}});
+        gui::chat::ChatWidget chat(config);
+        chat.set_ai(engine);
+        JobWorkers workers;
+        JobParts parts;
+        parts.config = &config;
+        parts.chat = &chat;
+        auto jobs = make_companion_jobs(parts, workers, nullptr);
+        jobs->do_check_in();
+        QTRY_VERIFY(!chat.findChildren<QFrame*>(QStringLiteral("changeProposalCard")).isEmpty());
+        EXPECT_EQ(chat.transcript(), QStringList{QStringLiteral("assistant: Steam has had an hour.")});
+        ASSERT_EQ(engine->calls().size(), 1u);
+        EXPECT_EQ(engine->calls()[0].op, "analyze");
+        EXPECT_EQ(engine->calls()[0].chat_context, chat.context()) << "the window kept the context it judged";
+        QTRY_COMPARE(gui::daily_mission::live_workers(), 0);
+    }
+    gui::chat::ChatWidget::install_screen_choice({});
+    gui::theme::motion::set_reduce_motion(false);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "core/caught.h"
 #include "core/change_applier.h"
 #include "core/clock.h"
+#include "core/companion_schedule.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -1439,6 +1440,57 @@ void ChatWidget::regenerate_from_bubble(QWidget* bubble) {
     conversation_->truncate_to(user_at + 1);  // its cleared signal redraws
     if (trim(get_str(all[user_at], "content")).empty()) return;
     fire_chat_with_history(turn_history(), false);
+}
+
+// --------------------------------------------------------------- check-ins
+
+void ChatWidget::consider_check_in(const json& context) {
+    update_context(context);
+    bool serves = false;
+    try {
+        serves = engine_ && engine_->can_serve();
+    } catch (...) {
+        log_caught("chat window: can the engine serve a check-in");
+    }
+    // Both tests on this thread, before a worker starts: a check-in never
+    // runs beside a chat turn, and never two at once.
+    if (!serves || check_in_open_ || busy()) return;
+    auto* worker = new companion::AnalyzeWorker(engine_, context_);
+    connect(worker, &companion::AnalyzeWorker::should_checkin, this, &ChatWidget::on_proactive_checkin);
+    connect(worker, &QThread::finished, this, [this] { check_in_open_ = false; });
+    check_in_worker_ = worker;
+    check_in_open_ = true;
+    companion::start_worker(worker);
+}
+
+void ChatWidget::on_proactive_checkin(const QString& message, const json& changes) {
+    const bool offers = changes.is_array() && !changes.empty();
+    show_and_raise();
+    if (!conversation_) {
+        add_bubble(message, false, offers ? changes : json(), std::nullopt, true);
+        return;
+    }
+    // Offers go on a card whatever the action mode says, drawn here with
+    // the message; the store's own row for it is skipped once.
+    suppress_next_assistant_ = offers;
+    bool stored = false;
+    try {
+        conversation_->add("assistant", message.toStdString());
+        stored = true;
+    } catch (...) {
+        log_caught("chat window: store a check-in");
+    }
+    suppress_next_assistant_ = false;
+    if (stored && offers) add_bubble(message, false, changes, std::nullopt, true);
+}
+
+bool ChatWidget::is_within_active_window() const {
+    try {
+        return companion_schedule::within_active_window(config_, local_now());
+    } catch (...) {
+        // An unreadable setting never silences the companion.
+        return true;
+    }
 }
 
 }  // namespace orvane::gui::chat

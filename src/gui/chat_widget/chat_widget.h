@@ -131,6 +131,16 @@ public:
     void send_from_input();
     bool busy() const;
 
+    // The companion speaking first.  Keeps the context; when the engine can
+    // serve and neither a screen check nor a chat turn of this window runs,
+    // starts one screen check on its worker and returns at once.  A check
+    // that decides to speak shows the window and draws its message, its
+    // offered changes always on a card to confirm.
+    void consider_check_in(const json& context);
+    bool check_in_running() const { return check_in_open_; }
+    // Whether now lies within the companion's days and hours.
+    bool is_within_active_window() const;
+
     // One message row drawn without storing anything, with the changes that
     // came with it below its text (on a card, or applied at once in auto
     // mode unless `force_confirm`).  Answers the bubble frame.
@@ -214,6 +224,7 @@ private:
     void on_chat_partial(const std::shared_ptr<TurnState>& turn, const QString& text);
     void on_chat_result(const std::shared_ptr<TurnState>& turn, const json& result);
     void on_chat_error(const std::shared_ptr<TurnState>& turn, const QString& error);
+    void on_proactive_checkin(const QString& message, const json& changes);
     void render_history();
     void on_message_added(const json& message);
     void on_store_cleared();
@@ -255,6 +266,9 @@ private:
     std::shared_ptr<TurnState> turn_;
     bool turn_open_ = false;
     bool suppress_next_assistant_ = false;
+    // The running screen check: open until its thread's end reaches here.
+    QPointer<QObject> check_in_worker_;
+    bool check_in_open_ = false;
 };
 
 }  // namespace orvane::gui::chat
