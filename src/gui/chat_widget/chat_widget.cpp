@@ -229,6 +229,7 @@ ChatWidget::ChatWidget(ConfigManager& config, ai::ConversationStore* conversatio
 
 ChatWidget::~ChatWidget() {
     if (bubble_) delete bubble_.data();
+    if (cowork_pill_) delete cowork_pill_.data();
 }
 
 void ChatWidget::setup_ui() {
@@ -274,6 +275,8 @@ void ChatWidget::setup_ui() {
     connect(minimize_, &QPushButton::clicked, this, &ChatWidget::toggle_minimize);
     connect(close_, &QPushButton::clicked, this, &ChatWidget::hide_widget);
     cl->addWidget(header);
+    cowork_banner_ = build_cowork_banner();
+    cl->addWidget(cowork_banner_);
 
     scroll_ = new QScrollArea(card_);
     scroll_->setObjectName(QStringLiteral("messages"));
@@ -368,8 +371,12 @@ QString ChatWidget::build_stylesheet() const {
     return s;
 }
 
+QString ChatWidget::configured_mode() const { return block_text(config_, "mode", "floating"); }
+
 void ChatWidget::apply_theme() {
-    mode_ = block_text(config_, "mode", "floating");
+    mode_ = configured_mode();
+    // A running session keeps the card, whatever the orb setting says.
+    if (cowork_ && mode_ == QLatin1String("bubble")) mode_ = QStringLiteral("floating");
     position_ = block_text(config_, "position", "right");
     const json top = block_get(config_, "always_on_top", json(true));
     on_top_ = top.is_boolean() ? top.get<bool>() : true;
@@ -414,6 +421,7 @@ void ChatWidget::set_capture_excluded(bool excluded) {
     capture_excluded_ = excluded;
     protect(this, excluded);
     if (bubble_) protect(bubble_, excluded);
+    if (cowork_pill_) protect(cowork_pill_, excluded);
 }
 
 void ChatWidget::apply_window_material() {
@@ -595,7 +603,7 @@ void ChatWidget::summon_docked() {
 }
 
 void ChatWidget::put_away() {
-    if (mode_ == QLatin1String("bubble")) {
+    if (!cowork_ && mode_ == QLatin1String("bubble")) {
         centred_ = false;
         show_bubble();
         return;
@@ -613,12 +621,20 @@ bool ChatWidget::toggle_docked() {
 }
 
 void ChatWidget::hide_widget() {
+    // During a session the window never goes without a sign on screen.
+    if (cowork_) {
+        minimize_to_cowork_pill();
+        return;
+    }
     if (bubble_) bubble_->hide();
     hide();
     centred_ = false;
 }
 
-void ChatWidget::toggle_minimize() { show_bubble(); }
+void ChatWidget::toggle_minimize() {
+    if (cowork_) minimize_to_cowork_pill();
+    else show_bubble();
+}
 
 void ChatWidget::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && centred_) {

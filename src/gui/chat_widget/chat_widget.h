@@ -21,11 +21,13 @@
 #include <vector>
 
 #include "core/json.h"
+#include "data/cowork.h"
 #include "data/json_metatype.h"
 #include "gui/chat_widget/building_blocks.h"
 
 class QFrame;
 class QPushButton;
+class QTimer;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -51,6 +53,16 @@ inline constexpr char kPlaceholder[] = "Talk to your companion\u2026";
 inline constexpr char kTurnOff[] = "Turn off the floating companion";
 inline constexpr char kSettings[] = "Orvane settings\u2026";
 inline constexpr int kRenderedMessages = 30;
+
+// Co-working in the window.
+inline constexpr int COWORK_CONTROL_H = 26;
+inline constexpr char COWORK_STUCK_BUSY[] = "Thinking\u2026";
+inline constexpr char kCoworkTitle[] = "CO-WORKING";
+inline constexpr char kCoworkStuck[] = "I'm stuck";
+inline constexpr int kCoworkTickMs = 1000;
+inline constexpr int kCoworkStuckBusyMs = 6000;
+// Sessions this long or longer get next-step suggestions when they asked.
+inline constexpr int kCoworkSuggestMinTarget = 25;
 inline constexpr int kHistory = 20;
 
 // The window's placements, pure: every number in the available area of
@@ -141,6 +153,41 @@ public:
     // Whether now lies within the companion's days and hours.
     bool is_within_active_window() const;
 
+    // Co-working.  The window shows a running session (a banner with the
+    // intent and a live countdown) and reports what the person does with
+    // it through the four cowork_ signals; the co-working flow starts and
+    // ends the session in its store.  While a session runs, every way of
+    // hiding the window shrinks it to the co-working pill instead.  A null
+    // session clears.  An intro text goes into the conversation store.
+    void set_cowork_session(const std::optional<CoworkSession>& session, const QString& intro = {});
+    void clear_cowork_session();
+    bool is_cowork_active() const { return cowork_.has_value(); }
+    // The countdown refreshed now (the ticker's step): the time on the
+    // banner and the pill, and the halfway signal once.
+    void cowork_tick_update();
+    // End on the banner or the pill: reports completed or not by the ratio.
+    void end_cowork_from_window();
+    void minimize_to_cowork_pill();
+    void expand_from_cowork_pill();
+    // The "--:--" form of a remaining time: "-" past the target, then whole
+    // minutes and seconds of at least two digits each.
+    static QString cowork_time_text(double remaining_seconds);
+    // The suggestion timer's interval in minutes for a setting's stored
+    // value: 5 when missing, 0 or not a number; held to 3 to 60.
+    static int cowork_suggestion_minutes(const json& stored);
+
+    // The co-working parts, for the shell and tests.
+    QFrame* cowork_banner() const { return cowork_banner_; }
+    QLabel* cowork_time_label() const { return cowork_time_; }
+    QPushButton* cowork_stuck_button() const { return cowork_stuck_; }
+    QPushButton* cowork_shrink_button() const { return cowork_shrink_; }
+    QPushButton* cowork_end_button() const { return cowork_end_; }
+    QWidget* cowork_heading() const { return cowork_heading_; }
+    CoworkPill* cowork_pill() const { return cowork_pill_; }
+    QTimer* cowork_ticker() const { return cowork_ticker_; }
+    QTimer* cowork_suggestion_timer() const { return cowork_suggest_; }
+    bool cowork_halfway_fired() const { return cowork_halfway_fired_; }
+
     // One message row drawn without storing anything, with the changes that
     // came with it below its text (on a card, or applied at once in auto
     // mode unless `force_confirm`).  Answers the bubble frame.
@@ -180,12 +227,17 @@ signals:
     void presence_changed();
     void settings_requested();
     void dismiss_helm_requested();
+    void cowork_end_requested(bool completed);
+    void cowork_halfway_reached(double elapsed_seconds);
+    void cowork_suggestion_due();
+    void cowork_help_requested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void setup_ui();
@@ -225,6 +277,11 @@ private:
     void on_chat_result(const std::shared_ptr<TurnState>& turn, const json& result);
     void on_chat_error(const std::shared_ptr<TurnState>& turn, const QString& error);
     void on_proactive_checkin(const QString& message, const json& changes);
+    QFrame* build_cowork_banner();
+    void on_cowork_stuck_clicked();
+    void fade_in_cowork_banner();
+    // chat_widget.mode as stored ("floating" when missing).
+    QString configured_mode() const;
     void render_history();
     void on_message_added(const json& message);
     void on_store_cleared();
@@ -269,6 +326,23 @@ private:
     // The running screen check: open until its thread's end reaches here.
     QPointer<QObject> check_in_worker_;
     bool check_in_open_ = false;
+
+    // Co-working: the session shown, whether its halfway signal is spent,
+    // the timers (made on first use), the pill and the banner's parts.
+    std::optional<CoworkSession> cowork_;
+    bool cowork_halfway_fired_ = false;
+    QTimer* cowork_ticker_ = nullptr;
+    QTimer* cowork_suggest_ = nullptr;
+    QTimer* cowork_stuck_timer_ = nullptr;
+    QPointer<CoworkPill> cowork_pill_;
+    QString cowork_intent_;
+    QFrame* cowork_banner_ = nullptr;
+    QWidget* cowork_heading_ = nullptr;
+    ElidingLabel* cowork_intent_label_ = nullptr;
+    QLabel* cowork_time_ = nullptr;
+    QPushButton* cowork_stuck_ = nullptr;
+    QPushButton* cowork_shrink_ = nullptr;
+    QPushButton* cowork_end_ = nullptr;
 };
 
 }  // namespace orvane::gui::chat
