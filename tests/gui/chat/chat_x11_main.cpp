@@ -3,7 +3,10 @@
 // and centred; the floating window is kept above others (_NET_WM_STATE_ABOVE)
 // and a drag with xdotool moves it, except in sidebar mode.  With --shots
 // it writes chat-floating.png, chat-sidebar-left.png, chat-orb.png and
-// chat-centred.png (and rose variants) into the screenshot folder instead.
+// chat-centred.png (and rose variants), the co-working banner on time and
+// past its target (chat-cowork-banner, chat-cowork-overtime), the
+// co-working pill (chat-cowork-pill) and a check-in offering a change on
+// its card (chat-checkin-card) into the screenshot folder instead.
 // Exits 77 (skipped) where Xvfb, openbox, xprop or xdotool is missing.
 #include <gtest/gtest.h>
 
@@ -13,7 +16,9 @@
 #include <QTest>
 #include <cstring>
 
+#include "core/clock.h"
 #include "core/config_manager.h"
+#include "fakes/scripted_engine.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/test_util.h"
@@ -130,8 +135,54 @@ TEST_F(X11Chat, OrbAndCentredReallyShow) {
                            2000));
 }
 
+void cowork_shots(ConfigManager& config) {
+    using namespace orvane::test::shots;
+    const auto save = [](QWidget* w, const QString& name) {
+        settle_still(w);
+        settle(300);
+        save_area(w->geometry().adjusted(-20, -20, 20, 20).intersected(QGuiApplication::primaryScreen()->geometry()),
+                  name);
+    };
+    config.set({"chat_widget", "mode"}, "floating");
+    {
+        ChatWidget w(config);
+        w.update_context(json{{"app", "Figma"}});
+        CoworkSession s;
+        s.intent = "Finish the launch email and send it to the team";
+        s.duration_minutes = 50;
+        s.started_at = orvane::now() - 683;
+        w.set_cowork_session(s);
+        w.show_and_raise();
+        save(&w, QStringLiteral("chat-cowork-banner"));
+        s.started_at = orvane::now() - 50 * 60 - 95;
+        w.set_cowork_session(s);
+        save(&w, QStringLiteral("chat-cowork-overtime"));
+        w.minimize_to_cowork_pill();
+        save(w.cowork_pill(), QStringLiteral("chat-cowork-pill"));
+        w.clear_cowork_session();
+    }
+    {
+        auto engine = std::make_shared<test::ScriptedEngine>();
+        engine->answer("analyze",
+                       json{{"check_in", true},
+                            {"message", "Steam has had the last 40 minutes, and the deck is due at five.  Want me to "
+                                        "keep it closed until then?"},
+                            {"changes", json::array({{{"action", "add_blocked_app"}, {"value", "steam"}}})}});
+        ChatWidget w(config);
+        w.set_ai(engine);
+        w.add_bubble(QStringLiteral("Morning!  What's the one thing for today?"), false);
+        w.add_bubble(QStringLiteral("The investor deck."), true);
+        w.consider_check_in(json{{"app", "steam"}, {"time_spent_minutes", 40}});
+        if (!wait_until([&] { return !w.findChildren<QFrame*>(QStringLiteral("changeProposalCard")).isEmpty(); },
+                        5000))
+            ++failures();
+        save(&w, QStringLiteral("chat-checkin-card"));
+    }
+}
+
 void shots(ConfigManager& config) {
     using namespace orvane::test::shots;
+    cowork_shots(config);
     const auto save = [](ChatWidget& w, const QString& name) {
         settle(700);
         const QRect r = w.bubble() && w.bubble()->isVisible() ? w.bubble()->geometry().adjusted(-40, -40, 40, 40)
