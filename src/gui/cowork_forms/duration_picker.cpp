@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "gui/theme/font_css.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::cowork_forms {
@@ -119,6 +120,8 @@ QLabel* form_heading(const QString& text, int px, QWidget* parent) {
     f.setPixelSize(px);
     f.setWeight(QFont::Bold);
     l->setFont(f);
+    // The application stylesheet's font size would win over the font set.
+    theme::palettes::set_stylesheet(l, theme::font_css(f));
     return l;
 }
 

@@ -4,7 +4,9 @@
 // three ways of closing without an answer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -167,6 +169,22 @@ TEST(CoworkForms, OnlyTheAcceptButtonAccepts) {
             EXPECT_FALSE(d->isVisible());
         }
     }
+}
+
+// The application stylesheet gives every widget 14 px; the headings keep
+// their own size under it.
+TEST(CoworkForms, HeadingsKeepTheirSizeUnderTheAppStylesheet) {
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QWidget { font-size: 14px; }"));
+    for (bool calm : {false, true}) {
+        std::unique_ptr<QDialog> d(calm ? static_cast<QDialog*>(new CalmDownDialog)
+                                        : static_cast<QDialog*>(new CoworkStartDialog));
+        auto* heading = d->findChild<QLabel*>(QStringLiteral("formHeading"));
+        ASSERT_NE(heading, nullptr);
+        heading->ensurePolished();
+        EXPECT_EQ(heading->font().pixelSize(), calm ? 20 : 18);
+    }
+    qApp->setStyleSheet(before);
 }
 
 }  // namespace
