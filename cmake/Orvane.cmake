@@ -116,7 +116,7 @@ function(orvane_test name)
     set(test_main orvane_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${test_main} GTest::gtest GTest::gmock orvane_warnings)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp>)
+  target_precompile_headers(${name} REUSE_FROM orvane_test_pch)
   math(EXPR timeout "120 * ${ORVANE_TEST_TIMEOUT_SCALE}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

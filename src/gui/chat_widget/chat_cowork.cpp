@@ -5,10 +5,10 @@
 // companion's lines.
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -54,36 +54,45 @@ public:
     explicit CoworkDot(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("cowork_dot"));
         setFixedSize(kDotPx, kDotPx);
-        setAttribute(Qt::WA_StyledBackground);
-        set_stylesheet(this, QStringLiteral("QWidget#cowork_dot { background: %1; border-radius: %2px; }")
-                                 .arg(theme::BRAND_TEAL())
-                                 .arg(kDotPx / 2));
-        effect_ = new QGraphicsOpacityEffect(this);
-        effect_->setOpacity(1.0);
-        setGraphicsEffect(effect_);
-        pulse_ = new QPropertyAnimation(effect_, "opacity", this);
+        // The dot paints itself at its own opacity: an opacity effect inside
+        // the banner's glow (itself a graphics effect) was never drawn.
+        pulse_ = new QVariantAnimation(this);
         pulse_->setDuration(kDotPulseMs);
         pulse_->setKeyValueAt(0.0, 1.0);
         pulse_->setKeyValueAt(0.5, 0.35);
         pulse_->setKeyValueAt(1.0, 1.0);
         pulse_->setEasingCurve(QEasingCurve::InOutSine);
         pulse_->setLoopCount(-1);
+        connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            level_ = v.toReal();
+            update();
+        });
     }
 
+    qreal level() const { return level_; }
+
 protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(level_);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(theme::BRAND_TEAL()));
+        p.drawEllipse(rect());
+    }
     void showEvent(QShowEvent* e) override {
         QWidget::showEvent(e);
         if (!theme::motion::reduce_motion_enabled()) pulse_->start();
     }
     void hideEvent(QHideEvent* e) override {
         pulse_->stop();
-        effect_->setOpacity(1.0);
+        level_ = 1.0;
         QWidget::hideEvent(e);
     }
 
 private:
-    QGraphicsOpacityEffect* effect_;
-    QPropertyAnimation* pulse_;
+    QVariantAnimation* pulse_;
+    qreal level_ = 1.0;
 };
 
 QFont mono_font(int px) {
