@@ -15,7 +15,7 @@
 namespace orvane {
 namespace {
 
-constexpr int kApps = 10000;
+constexpr int kUsageApps = 10000;
 
 std::string stats_file(const bench::WorkDir& dir) {
     const std::string path = dir.file("stats-10k.json");
@@ -26,7 +26,7 @@ std::string stats_file(const bench::WorkDir& dir) {
         w.begin_object();
         w.key(QDate::currentDate().toString(Qt::ISODate).toStdString());
         w.begin_object();
-        for (int i = 0; i < kApps; ++i) w.field("tool-" + std::to_string(i) + ".exe", 10.0 * (i % 97 + 1));
+        for (int i = 0; i < kUsageApps; ++i) w.field("tool-" + std::to_string(i) + ".exe", 10.0 * (i % 97 + 1));
         w.end_object();
         w.end_object();
         std::ofstream(path) << text;

@@ -264,8 +264,10 @@ std::vector<json> TaskLog::days(bool include_removed) const {
 }
 
 std::vector<json> TaskLog::unfinished_earlier(const std::string& today_in) const {
-    const std::string today = local_today(today_in);
-    const std::vector<json> all = entries();
+    return unfinished_earlier_in(entries(), local_today(today_in));
+}
+
+std::vector<json> unfinished_earlier_in(const std::vector<json>& all, const std::string& today) {
     struct Newest {
         std::size_t pos;
         std::string date;

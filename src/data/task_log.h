@@ -44,6 +44,12 @@ std::string outcome_label(const json& entry, const std::string& today = {});
 std::string outcome_note(const json& entry);
 // White space runs made one blank, trimmed, lower-cased.
 std::string title_key(std::string_view title);
+// The unfinished tasks of days before `today` among entries read from the
+// log (the newest entry of each title that is still open or skipped, not
+// let go, brought forward or recurring), newest day first: what
+// TaskLog::unfinished_earlier answers, for a reader that already holds the
+// entries.
+std::vector<json> unfinished_earlier_in(const std::vector<json>& entries, const std::string& today);
 
 class TaskLog : public TaskLogObserver, public TaskLogReader {
 public:

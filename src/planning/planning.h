@@ -42,6 +42,7 @@ namespace orvane {
 class ClockEngine;
 class ConfigManager;
 class MissionStore;
+class ProfileStore;
 class RhythmStore;
 class TaskLogReader;
 struct RhythmReport;
@@ -131,6 +132,8 @@ struct Stores {
     std::function<ClockEngine*()> clock_engine;
     ConfigManager* config = nullptr;
     RhythmStore* rhythm_store = nullptr;
+    // What the person told the companion (read by the planning brief).
+    const ProfileStore* profile_store = nullptr;
     std::function<QDate()> today_fn;      // default: the clock's local date
     std::function<QDateTime()> now_fn;    // default: the clock's local time
     PlanWriter* writer = nullptr;         // default: the real writes

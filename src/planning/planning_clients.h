@@ -41,6 +41,9 @@ public:
     // On only for an app that may plan (for any other nothing changes);
     // off removes the stored switch.  Nothing for an unknown id.
     virtual std::optional<ConnectedApp> set_plans_without_asking(std::string_view id, bool on) = 0;
+    // Drops the app's token from this machine, so agent access refuses
+    // anyone presenting it; the record and its switches stay.
+    virtual void forget_token(std::string_view /*id*/) {}
 };
 
 }  // namespace orvane::planning

@@ -7,6 +7,7 @@
 #include "data/day_plans.h"
 #include "data/day_records.h"
 #include "data/plan_proposals.h"
+#include "planning/planning_brief.h"
 
 namespace orvane::planning {
 
@@ -25,7 +26,7 @@ json day_forms(const std::vector<DayPlan>& days) {
     return out;
 }
 
-std::string status_words(const std::string& status) {
+std::string words_for_status(const std::string& status) {
     if (status == plan_status::APPLIED) return "put in already";
     if (status == plan_status::DECLINED) return "set aside";
     if (status == plan_status::REPLACED) return "replaced by a newer plan";
@@ -80,6 +81,8 @@ std::string PlanningService::short_name(const PlanningClient& client) {
 std::string PlanningService::clean_note(const std::string& note) {
     return cut_chars(scrub_dashes_text(collapse_white(note)), MAX_NOTE);
 }
+
+std::string PlanningService::status_words(const std::string& status) { return words_for_status(status); }
 
 bool PlanningService::plans_without_asking(const PlanningClient& client) const {
     return client.can_plan && client.plans_without_asking;
@@ -175,7 +178,7 @@ json PlanningService::confirm(const std::string& id) {
     if (!proposal) return json{{"status", "missing"}, {"said", "That plan is not here any more."}};
     const std::string status = text(*proposal, "status");
     if (status != plan_status::WAITING)
-        return json{{"status", status}, {"said", "That plan is no longer waiting: it was " + status_words(status) + "."}};
+        return json{{"status", status}, {"said", "That plan is no longer waiting: it was " + words_for_status(status) + "."}};
     json answer = write(*proposal, true);
     changed();
     return answer;
@@ -240,7 +243,7 @@ std::optional<json> PlanningService::describe(const PlanningClient& caller, cons
 
 std::vector<json> PlanningService::waiting() { return proposals_->waiting(); }
 
-json PlanningService::planning_brief() { throw PlanningError(NO_BRIEF_YET); }
+json PlanningService::planning_brief() { return planning::planning_brief(stores()); }
 
 json PlanningService::read_days(const std::string& start, const std::optional<std::string>& end) {
     return planning::read_days(stores(), json(start), end ? json(*end) : json());

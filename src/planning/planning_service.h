@@ -84,6 +84,9 @@ public:
     // app's own client only; any other its name with whitespace collapsed,
     // at most 40 characters, or "An app on this PC".
     static std::string short_name(const PlanningClient& client);
+    // What a status means in "it was {words}" ("set aside", "left unanswered
+    // for a day", ...); an unknown status as it is.
+    static std::string status_words(const std::string& status);
     // A planner's note: whitespace collapsed, dashes scrubbed, 500 characters.
     static std::string clean_note(const std::string& note);
 

@@ -159,8 +159,20 @@ try {
   check(oldAnswer.status === 'refused' && oldAnswer.problems[0].startsWith('Change 1: '), 'refused: ' + old.text);
 
   const brief = await call(a, 'get_planning_brief', {});
-  check(brief.isError && brief.text === "The planning brief isn't available in this Orvane session yet.",
-    'the brief is not there yet: ' + brief.text);
+  check(!brief.isError, 'the brief answers: ' + brief.text);
+  const missing = JSON.parse(brief.text).missing;
+  const FRESH_MISSING = [
+    'They have not told me what they are focused on right now.',
+    "I do not know their working hours or days. The hours on file are Orvane's defaults (9:00 to 21:00, every day), not something they told me.",
+    'They have not said how many focused hours a day is realistic for them. Assume about four, and say so.',
+    'I do not know whether starting or stopping is the harder part of their day.',
+    'They have not said when in the day they usually drift.',
+    'They have not named the apps or sites that pull them off track.',
+    'They have no goals written down, so there is nothing to work back from.',
+    'I have nothing from the last 14 days to go on.',
+    'I have not seen enough days to know their rhythm yet, so there are no best focus hours to plan around.',
+  ];
+  check(JSON.stringify(missing) === JSON.stringify(FRESH_MISSING), 'a fresh home misses: ' + JSON.stringify(missing));
   await a.close();
   await b.close();
 } catch (e) {

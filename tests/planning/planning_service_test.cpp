@@ -202,7 +202,7 @@ TEST_F(Service, NotesNamesAndCallbacksThatFail) {
     EXPECT_EQ(loud.propose(client("cl_a", true), tomorrow_task("Zebra"), "")["status"], "waiting");
     EXPECT_EQ(logs.infos("plan notice failed: std::runtime_error"), 1);
     EXPECT_EQ(logs.infos("plan refresh failed: std::logic_error"), 1);
-    EXPECT_THROW(loud.planning_brief(), PlanningError);
+    EXPECT_EQ(loud.planning_brief()["missing"].size(), 9u) << "the brief over the service's own stores";
     EXPECT_EQ(loud.read_days(day(0), std::nullopt).size(), 1u);
 }
 
