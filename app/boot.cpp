@@ -87,7 +87,6 @@
 #include "gui/whats_new/changelog_dialog.h"
 #include "data/rhythm.h"
 #include "data/task_log.h"
-#include "data/roadmap_rules.h"
 #include "data/triggered_nudges.h"
 #include "data/wins_store.h"
 #include "dictation/backend_access.h"
@@ -104,6 +103,8 @@
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/day_lists/day_lists.h"
 #include "gui/day_page/day_pages.h"
+#include "gui/goal_draft_ui/goal_draft_ui.h"
+#include "gui/goal_links/goal_links.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/block_countdown/block_countdown.h"
 #include "gui/interventions/interventions.h"
@@ -586,12 +587,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     stores.ai_actions_log = action_log.get();
     stores.conversation = conversation.get();
     gui::dashboard::PageBuilders pages;
-    pages.today = [day_store = missions.get(), goal_store = goals.get()](gui::dashboard::Dashboard& w) {
+    pages.today = [](gui::dashboard::Dashboard& w) {
         gui::today::TodayActions actions;
         actions.show_learned_today_popup = [&w](gui::today::TodayPage&) { w.show_learned_today_popup(); };
         //     Finishing a linked task finishes its goal.
-        actions.sync_roadmap_from_tasks = [day_store, goal_store](gui::today::TodayPage&) {
-            if (const auto today = day_store->today_mission()) sync_goals_from_tasks(&*today, goal_store);
+        actions.sync_roadmap_from_tasks = [&w](gui::today::TodayPage&) {
+            gui::goal_links::links_for(w).sync_roadmap_from_tasks();
         };
         QWidget* tab = gui::today::make_today_tab(w, std::move(actions));
         static_cast<gui::today::TodayPage*>(tab)->window().tasks.play_mission_complete = [config = w.config()] {
@@ -611,7 +612,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     };
     pages.apps_sites = [](gui::dashboard::Dashboard& w) { return gui::rules::make_apps_sites_tab(w); };
     pages.clock = app::clock_page(config.get(), clock_engine.get(), timers.get());
-    pages.calendar = app::calendar_page(app::CalendarStores{.config = config.get(),
+    pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config.get(),
                                                             .missions = missions.get(),
                                                             .goals = goals.get(),
                                                             .rhythm = rhythm.get(),
@@ -626,6 +627,19 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages),
                                                               std::move(frame_hooks));
     app::FirstPaintLog first_paint(window.get(), boot);
+    //     Goal drafts from the setup answers: the automatic draft after
+    //     setup, the About me offer and the Calendar's draft button.
+    {
+        gui::goal_draft_ui::GoalDraftSeams seams;
+        seams.day_page_is_takeover = [](gui::dashboard::Dashboard& w) {
+            const auto* pages = gui::day_page::day_pages_of(w);
+            return pages && pages->day_page_is_takeover();
+        };
+        seams.mark_calendar_dirty = [](gui::dashboard::Dashboard& w) {
+            if (auto* page = app::calendar_of(w)) page->mark_dirty();
+        };
+        gui::goal_draft_ui::install_goal_drafts(*window, std::move(seams));
+    }
     //     Right after the window: the plan proposal store, handed to the
     //     window's planning side.
     auto* planning_side = new app::PlanningController(*window, *config);

@@ -1,13 +1,18 @@
 #include "calendar_wiring.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <exception>
 
+#include "agent/claude_desktop.h"
+#include "agent/client_registry.h"
+#include "core/caught.h"
 #include "core/log.h"
 #include "data/mission_store.h"
 #include "data/today_tasks.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/goal_links/goal_links.h"
 #include "gui/today/planned_blocks.h"
 #include "monitor/window_monitor.h"
 
@@ -17,7 +22,23 @@ using gui::calendar_view::CalendarOptions;
 using gui::calendar_view::CalendarPage;
 using gui::dashboard::Dashboard;
 
-gui::dashboard::PageBuilder calendar_page(CalendarStores stores) {
+QString calendar_claude_state(ConfigManager* config) {
+    if (!config) return QStringLiteral("connect");
+    try {
+        const auto registry = agent::get_registry(*config);
+        const std::optional<agent::LocalClient> client = registry ? agent::desktop_client(*registry) : std::nullopt;
+        if (!client) return QStringLiteral("connect");
+        return client->enabled ? QStringLiteral("connected") : QStringLiteral("off");
+    } catch (...) {
+        return QStringLiteral("connect");
+    }
+}
+
+void calendar_open_rules(Dashboard& window, const QString& kind) {
+    window.show_apps_sites_page(kind == QLatin1String("schedule"));
+}
+
+gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores) {
     return [stores](Dashboard& window) -> QWidget* {
         try {
             QPointer<Dashboard> w(&window);
@@ -51,7 +72,39 @@ gui::dashboard::PageBuilder calendar_page(CalendarStores stores) {
             o.on_open_clock = [w](const QString& page) {
                 if (w) w->open_clock_tab(page);
             };
-            return new CalendarPage(std::move(o));
+            o.on_open_rules = [w](const QString& kind) {
+                if (w) calendar_open_rules(*w, kind);
+            };
+            // A goal changed on the goals panel is carried to today's task
+            // linked to it.
+            o.on_goal_changed = [w] {
+                if (w) gui::goal_links::links_for(*w).reconcile_today_from_roadmap();
+            };
+            o.goal_draft_state = [w] { return w ? w->goal_draft_state() : QString(); };
+            o.on_draft_goals = [w] {
+                if (w) w->draft_calendar_goals();
+            };
+            o.claude_state = [config = stores.config] { return calendar_claude_state(config); };
+            o.on_connect_claude = [w] {
+                if (w) w->hooks().claude_connect(*w);
+            };
+            o.on_open_agent_access = [w] {
+                if (w) w->hooks().open_settings_category(*w, QStringLiteral("advanced"));
+            };
+            auto* page = new CalendarPage(std::move(o));
+            window.hooks().refresh_calendar = [](Dashboard& win) {
+                if (CalendarPage* p = calendar_of(win)) p->refresh();
+            };
+            if (stores.refresh_review)
+                QTimer::singleShot(0, page, [w, refresh = stores.refresh_review] {
+                    if (!w) return;
+                    try {
+                        refresh(*w);
+                    } catch (...) {
+                        log_caught("Calendar plan review refresh");
+                    }
+                });
+            return page;
         } catch (const std::exception& e) {
             log::warningf("Calendar tab build failed: %s", e.what());
             return nullptr;

@@ -1,10 +1,16 @@
 // The Calendar tab as the start-up wires it: the page over the window's
-// mission, goal, rhythm and reminder stores and the configuration, with the
-// window's ways to open Today, to push an undo entry, to add a task to
-// today's list, to reach the program's one clock engine and the monitor,
-// and to open the Clock tab on a page.
+// mission, goal, rhythm and reminder stores and the configuration, with
+// the window's own actions behind its buttons, so the Calendar does
+// exactly what Today, the rules page, the clock and Settings do: open
+// Today, push an undo entry, add a task to today's list, reach the one
+// clock engine and the monitor, open the Clock tab on a page, open Apps &
+// Sites on the inner tab for a chip, carry a goal change to today's linked
+// task, draft goals from the setup answers, and show and press the Connect
+// Claude button.
 #pragma once
 
+#include <QString>
+#include <functional>
 #include <memory>
 
 #include "gui/dashboard/neighbours.h"
@@ -32,11 +38,25 @@ struct CalendarStores {
     GoalStore* goals = nullptr;
     RhythmStore* rhythm = nullptr;
     ReminderStore* reminders = nullptr;
+    // The planning side's review of plans connected apps proposed, asked
+    // for once on the turn of the event loop after the page is built, so a
+    // waiting proposal shows from the start (empty: nothing to ask).
+    std::function<void(gui::dashboard::Dashboard&)> refresh_review;
 };
 
 // The Calendar page.  A page that cannot be built logs "Calendar tab build
-// failed: %s" and leaves the page's placeholder.
-gui::dashboard::PageBuilder calendar_page(CalendarStores stores);
+// failed: %s" and leaves the page's placeholder.  Once built, the window's
+// refresh_calendar redraws it.
+gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores);
+
+// What the Connect Claude button shows: "connect" when no Claude Desktop
+// client is registered (or the registry cannot be read), "connected" for a
+// switched-on one, "off" for a switched-off one.
+QString calendar_claude_state(ConfigManager* config);
+
+// A rule or schedule chip: Apps & Sites, on Schedules for "schedule" and
+// on Block & limit for any other kind.
+void calendar_open_rules(gui::dashboard::Dashboard& window, const QString& kind);
 
 // Start these blocks on the Calendar starts today's planned blocks the way
 // the Today page's Start does (on the monitor, taken off the day once some

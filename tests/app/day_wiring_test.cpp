@@ -103,7 +103,7 @@ TEST(DayWiring, StartTheseBlocksOnTheCalendarIsTheTodaySidesStart) {
     stores.mission_store = &missions;
     stores.reminder_store = &reminders;
     gui::dashboard::PageBuilders pages;
-    pages.calendar = calendar_page(CalendarStores{.config = &config, .missions = &missions, .reminders = &reminders});
+    pages.calendar = make_calendar_tab(CalendarStores{.config = &config, .missions = &missions, .reminders = &reminders});
     gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
     auto* page = calendar_of(window);
     ASSERT_NE(page, nullptr);

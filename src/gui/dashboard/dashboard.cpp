@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEasingCurve>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPropertyAnimation>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
@@ -575,7 +578,43 @@ void Dashboard::open_features_directory() {
 
 void Dashboard::start_dashboard_tour() { hooks_.start_dashboard_tour(*this); }
 
-void Dashboard::draft_my_goals_from_onboarding() { hooks_.draft_my_goals_from_onboarding(*this); }
+bool Dashboard::draft_my_goals_from_onboarding(bool force, bool replace, bool announce_failure, bool show_me) {
+    return hooks_.draft_my_goals_from_onboarding(*this, PageDraftAsk{force, replace, announce_failure, show_me});
+}
+
+bool Dashboard::draft_calendar_goals(bool announce_failure) {
+    return hooks_.draft_calendar_goals(*this, announce_failure);
+}
+
+QString Dashboard::goal_draft_state() {
+    try {
+        return hooks_.goal_draft_state(*this);
+    } catch (...) {
+        return {};
+    }
+}
+
+void Dashboard::refresh_calendar() {
+    try {
+        hooks_.refresh_calendar(*this);
+    } catch (...) {
+    }
+}
+
+QScrollArea* Dashboard::centered_scroll(QWidget* content) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* host = new QWidget;
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(content, 4);
+    row->addStretch(1);
+    scroll->setWidget(host);
+    return scroll;
+}
 
 bool Dashboard::can_relaunch_elevated() { return os::can_relaunch_elevated(); }
 

@@ -25,6 +25,7 @@ class QAbstractButton;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 
@@ -293,7 +294,21 @@ public:
     // After the first-run setup (hooks of the tour and the goal drafts;
     // each lets a failure through to the caller, which logs it).
     void start_dashboard_tour();
-    void draft_my_goals_from_onboarding();
+    // Drafts the About me page from the setup answers; true when the model
+    // was asked.  Without arguments: the automatic draft after setup.
+    bool draft_my_goals_from_onboarding(bool force = false, bool replace = false, bool announce_failure = false,
+                                        bool show_me = true);
+    // Drafts the Calendar's goal list from the setup answers; true when the
+    // model was asked.
+    bool draft_calendar_goals(bool announce_failure = true);
+    // "busy" while the goal-list draft runs, "offer" when one may be asked
+    // for, else empty.
+    QString goal_draft_state();
+    // Redraws the Calendar page when it exists; a failure is ignored.
+    void refresh_calendar();
+    // The About me tab's column: a frameless scroll area whose content takes
+    // the middle two thirds of its width at any size.
+    static QScrollArea* centered_scroll(QWidget* content);
     // Relaunching with administrator rights: nothing where that cannot be
     // done (see can_relaunch_elevated).
     void restart_as_admin();

@@ -97,7 +97,15 @@ void fill_stand_ins(WindowHooks& h) {
     if (!h.open_phone_app) h.open_phone_app = logged("The phone app card");
     if (!h.open_features_directory) h.open_features_directory = logged("The features directory");
     if (!h.start_dashboard_tour) h.start_dashboard_tour = logged("The guided tour");
-    if (!h.draft_my_goals_from_onboarding) h.draft_my_goals_from_onboarding = logged("Goal drafts from setup");
+    if (!h.draft_my_goals_from_onboarding)
+        h.draft_my_goals_from_onboarding = [](Dashboard&, const PageDraftAsk&) {
+            log::info("Goal drafts from setup is not available in this build");
+            return false;
+        };
+    if (!h.draft_calendar_goals) h.draft_calendar_goals = [](Dashboard&, bool) { return false; };
+    if (!h.goal_draft_state) h.goal_draft_state = [](Dashboard&) { return QString(); };
+    if (!h.refresh_calendar) h.refresh_calendar = nothing;
+    if (!h.claude_connect) h.claude_connect = logged("Connect Claude");
     if (!h.open_feedback_dialog) h.open_feedback_dialog = logged("The feedback dialog");
     if (!h.open_notifications_inbox) h.open_notifications_inbox = logged("The notifications inbox");
     if (!h.open_cowork_dialog) h.open_cowork_dialog = logged("Co-working");

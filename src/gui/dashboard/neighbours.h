@@ -24,6 +24,18 @@ class Dashboard;
 using PageBuilder = std::function<QWidget*(Dashboard&)>;
 using Action = std::function<void(Dashboard&)>;
 
+// How the About me page draft is asked for.  force: a person asked, so a
+// page drafted before may be drafted again; replace: the draft may take the
+// place of words already on the page; announce_failure: a draft that comes
+// to nothing says so; show_me: the success line waits until the window can
+// be seen and offers a way to the page.
+struct PageDraftAsk {
+    bool force = false;
+    bool replace = false;
+    bool announce_failure = false;
+    bool show_me = true;
+};
+
 // The eleven page builders, in the window's add order.
 struct PageBuilders {
     PageBuilder today;       // the day page
@@ -86,9 +98,19 @@ struct WindowHooks {
     Action mark_all_tab_help_read;
     Action on_tour_link;
     // After the first-run setup: the guided tour of the window, and goal
-    // drafts from the setup's answers.
+    // drafts from the setup's answers (true when the model was asked).
     Action start_dashboard_tour;
-    Action draft_my_goals_from_onboarding;
+    std::function<bool(Dashboard&, const PageDraftAsk&)> draft_my_goals_from_onboarding;
+    // The Calendar's goal-list draft (true when the model was asked) and its
+    // offer: "busy", "offer" or empty.
+    std::function<bool(Dashboard&, bool announce_failure)> draft_calendar_goals;
+    std::function<QString(Dashboard&)> goal_draft_state;
+    // Redraws the Calendar page at once; the page sets it when it is built.
+    Action refresh_calendar;
+    // The Agent access card's Connect Claude: switches agent access on when
+    // needed and hands the extension to the Claude app (the Calendar's
+    // Connect Claude button presses it too).
+    Action claude_connect;
     // Actions reached from the window's controls.
     Action toggle_teleprompter;
     Action open_phone_app;

@@ -1,0 +1,140 @@
+// The Calendar tab as the start-up builds it inside the main window: the
+// Connect Claude button follows Claude Desktop's entry in the local client
+// registry, a chip opens Apps & Sites on the inner tab of its kind, the
+// window's calendar refresh waits for the page, the planning side's review
+// is asked for once, and the goals panel reaches the window's goal drafts
+// and carries a goal marked done to today's linked task.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "agent/claude_desktop.h"
+#include "agent/client_registry.h"
+#include "agent/client_tokens.h"
+#include "ai/goal_draft.h"
+#include "calendar_wiring.h"
+#include "core/config_manager.h"
+#include "data/goal_store.h"
+#include "data/mission_store.h"
+#include "fakes/test_util.h"
+#include "gui/calendar_view/calendar_view.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/sidebar/sidebar_shell.h"
+#include "oslayer/fake/fake_os.h"
+
+namespace orvane::app {
+namespace {
+
+struct HookupRig {
+    os::fake::ScopedFakePlatform os;
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json")};
+    MissionStore missions{dir.file("missions.json")};
+    GoalStore goals{dir.file("goals.json")};
+    int review_refreshes = 0;
+    std::vector<bool> rules_opened;  // true: Schedules
+    int drafts_asked = 0;
+    QString draft_state;
+    std::unique_ptr<gui::dashboard::Dashboard> window;
+
+    explicit HookupRig(bool with_calendar = true) {
+        agent::forget_token_memory();
+        gui::dashboard::WindowStores stores;
+        stores.mission_store = &missions;
+        stores.goal_store = &goals;
+        gui::dashboard::PageBuilders pages;
+        if (with_calendar) {
+            CalendarStores cs{.config = &config, .missions = &missions, .goals = &goals};
+            cs.refresh_review = [this](gui::dashboard::Dashboard&) { ++review_refreshes; };
+            pages.calendar = make_calendar_tab(cs);
+        }
+        gui::dashboard::WindowHooks hooks;
+        hooks.show_apps_sites_page = [this](gui::dashboard::Dashboard&, bool schedules) {
+            rules_opened.push_back(schedules);
+        };
+        hooks.draft_calendar_goals = [this](gui::dashboard::Dashboard&, bool announce) {
+            EXPECT_TRUE(announce);
+            ++drafts_asked;
+            return true;
+        };
+        hooks.goal_draft_state = [this](gui::dashboard::Dashboard&) { return draft_state; };
+        window = std::make_unique<gui::dashboard::Dashboard>(&config, false, stores, std::move(pages), std::move(hooks));
+    }
+    ~HookupRig() { agent::forget_token_memory(); }
+    gui::calendar_view::CalendarPage* page() { return calendar_of(*window); }
+    QString current_tab() const { return window->tabs()->tabText(window->tabs()->currentIndex()); }
+};
+
+TEST(CalendarHookup, TheClaudeButtonFollowsClaudeDesktopsEntry) {
+    HookupRig rig;
+    ASSERT_NE(rig.page(), nullptr);
+    QPushButton* button = rig.page()->claude_button();
+    EXPECT_EQ(calendar_claude_state(&rig.config), QStringLiteral("connect"));
+    EXPECT_EQ(calendar_claude_state(nullptr), QStringLiteral("connect"));
+    rig.page()->refresh_claude_button();
+    EXPECT_EQ(button->text(), QStringLiteral("Connect Claude"));
+
+    auto registry = agent::get_registry(rig.config);
+    const auto [client, key] = agent::pair(*registry);
+    EXPECT_EQ(calendar_claude_state(&rig.config), QStringLiteral("connected"));
+    rig.page()->refresh_claude_button();
+    EXPECT_EQ(button->text(), QStringLiteral("Claude is connected"));
+
+    registry->set_enabled(client.id, false);
+    EXPECT_EQ(calendar_claude_state(&rig.config), QStringLiteral("off"));
+    rig.page()->refresh_claude_button();
+    EXPECT_EQ(button->text(), QStringLiteral("Claude is switched off"));
+}
+
+TEST(CalendarHookup, AChipOpensAppsAndSitesOnTheInnerTabOfItsKind) {
+    HookupRig rig;
+    calendar_open_rules(*rig.window, QStringLiteral("schedule"));
+    EXPECT_TRUE(rig.current_tab().contains(QStringLiteral("Apps"))) << rig.current_tab().toStdString();
+    calendar_open_rules(*rig.window, QStringLiteral("rule"));
+    calendar_open_rules(*rig.window, QStringLiteral("anything else"));
+    EXPECT_EQ(rig.rules_opened, (std::vector<bool>{true, false, false}));
+}
+
+TEST(CalendarHookup, TheRefreshWaitsForThePageAndTheReviewIsAskedForOnce) {
+    HookupRig bare(false);
+    bare.window->refresh_calendar();  // no Calendar page: nothing happens
+    EXPECT_EQ(bare.page(), nullptr);
+
+    HookupRig rig;
+    EXPECT_EQ(rig.review_refreshes, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.review_refreshes, 1);
+    const int before = rig.page()->redraws();
+    rig.window->refresh_calendar();
+    EXPECT_EQ(rig.page()->redraws(), before + 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.review_refreshes, 1);
+}
+
+TEST(CalendarHookup, TheGoalsPanelReachesTheDraftsAndTodaysLinkedTask) {
+    HookupRig rig;
+    rig.draft_state = QStringLiteral("offer");
+    rig.page()->refresh();
+    QPushButton* offer = nullptr;
+    for (QPushButton* b : rig.page()->goals_panel()->findChildren<QPushButton*>())
+        if (b->text() == QString::fromLatin1(ai::goal_draft::OFFER_BUTTON)) offer = b;
+    ASSERT_NE(offer, nullptr);
+    offer->click();
+    EXPECT_EQ(rig.drafts_asked, 1);
+
+    const Goal goal = rig.goals.add("Write notes");
+    DailyMission today;
+    Task linked;
+    linked.title = "Write notes";
+    linked.goal_id = goal.id;
+    today.tasks.push_back(linked);
+    rig.missions.set_mission(today);
+    rig.page()->set_goal_done(goal.id, true);
+    EXPECT_EQ(rig.missions.today_mission()->tasks.at(0).status, "completed");
+    rig.page()->set_goal_done(goal.id, false);
+    EXPECT_NE(rig.missions.today_mission()->tasks.at(0).status, "completed");
+}
+
+}  // namespace
+}  // namespace orvane::app
