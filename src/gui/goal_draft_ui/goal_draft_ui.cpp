@@ -334,6 +334,10 @@ GoalDrafter& GoalDrafts::drafter() {
         say_failed(QString::fromLatin1(gd::TOAST_FAILED));
     };
     list_ = new GoalDrafter(std::move(parts), this);
+    // However the draft ends, said or not, the Calendar drops its busy line.
+    connect(list_, &OffThread::finished, this, [this] {
+        if (window_ && seams_.mark_calendar_dirty) seams_.mark_calendar_dirty(*window_);
+    });
     return *list_;
 }
 
@@ -429,6 +433,16 @@ GoalDrafts& install_goal_drafts(dashboard::Dashboard& window, GoalDraftSeams sea
         GoalDrafts* d = drafts_of(&w);
         return d ? d->offer_state() : QString();
     };
+    // The Calendar was drawn before the drafts existed, and its offer
+    // follows the setup answers.
+    if (drafts->seams_.mark_calendar_dirty) {
+        auto mark = [drafts] {
+            if (drafts->window_) drafts->seams_.mark_calendar_dirty(*drafts->window_);
+        };
+        if (auto* profiles = dynamic_cast<ai::ProfileStore*>(window.stores().profile_store))
+            QObject::connect(profiles, &ai::ProfileStore::profile_changed, drafts, mark);
+        mark();
+    }
     return *drafts;
 }
 

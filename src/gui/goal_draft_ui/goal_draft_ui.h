@@ -198,6 +198,7 @@ signals:
     void page_state_changed();
 
 private:
+    friend GoalDrafts& install_goal_drafts(dashboard::Dashboard& window, GoalDraftSeams seams);
     json profile() const;
     std::shared_ptr<DraftEngine> engine();
     QPointer<dashboard::Dashboard> window_;

@@ -300,9 +300,10 @@ TEST_F(GoalDraftTest, TheListLandsBesideGoalsAlreadyThereAndSaysSo) {
     EXPECT_EQ(window->goal_draft_state(), QStringLiteral("offer"));
     engine->plans.push_back(runner_plan());
     engine->hold();
+    const int marks = calendar_marks;
     ASSERT_TRUE(window->draft_calendar_goals());
     EXPECT_EQ(window->goal_draft_state(), QStringLiteral("busy"));
-    EXPECT_EQ(calendar_marks, 1);
+    EXPECT_EQ(calendar_marks, marks + 1);
     engine->release();
     ASSERT_TRUE(landed(drafts->drafter()));
     EXPECT_EQ(engine->last_today, "2026-12-16");
@@ -312,7 +313,7 @@ TEST_F(GoalDraftTest, TheListLandsBesideGoalsAlreadyThereAndSaysSo) {
     EXPECT_EQ(roots[1].title, "Ship the runner app");
     EXPECT_EQ(roots[1].notes, "Leave my day job");
     EXPECT_EQ(goals.children_of(roots[1].id).size(), 2u);
-    EXPECT_EQ(calendar_marks, 2);
+    EXPECT_GE(calendar_marks, marks + 2);
     EXPECT_EQ(toast_text(), QString::fromLatin1(gd::TOAST_DONE));
     EXPECT_EQ(toast_button(), QStringLiteral("Show me"));
     EXPECT_EQ(window->goal_draft_state(), QStringLiteral("offer"));
@@ -341,6 +342,7 @@ TEST_F(GoalDraftTest, AListDraftThatComesToNothingSaysSoOnlyWhenAsked) {
         GoalDraftRig t;
         c.arrange(t);
         QSignalSpy done(&t.drafts->drafter(), &OffThread::finished);
+        const int marks = t.calendar_marks;
         EXPECT_EQ(t.window->draft_calendar_goals(c.announce), c.asked) << c.what;
         ASSERT_TRUE(done.count() > 0 || done.wait(5000)) << c.what;
         EXPECT_EQ(done.at(0).at(0).toInt(), 0) << c.what;
@@ -349,6 +351,8 @@ TEST_F(GoalDraftTest, AListDraftThatComesToNothingSaysSoOnlyWhenAsked) {
                                      ? QString::fromStdString(privacy::fully_local_notice(&t.config))
                                      : c.said;
         EXPECT_EQ(t.toast_text(), expected) << c.what;
+        // The Calendar drops its busy line however the draft ended.
+        if (c.asked) EXPECT_GE(t.calendar_marks, marks + 2) << c.what;
     }
 }
 
