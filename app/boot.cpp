@@ -8,6 +8,8 @@
 #include "clipboard_watch.h"
 #include "calendar_wiring.h"
 #include "clock_wiring.h"
+#include "notes_wiring.h"
+#include "gui/notes_tab/notes_panel.h"
 #include "exit_hooks.h"
 #include "hotkey_wiring.h"
 #include "setup_wiring.h"
@@ -67,6 +69,7 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/brain_dump_store.h"
+#include "data/notes_store.h"
 #include "data/clipboard_history.h"
 #include "data/clock_engine.h"
 #include "data/cowork.h"
@@ -502,6 +505,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     monitor read them; the engine shares the store.
     auto goals = std::make_shared<GoalStore>(data_dir + "/" + std::string(GOALS_FILE));
     auto brain_dump = std::make_unique<BrainDumpStore>(data_dir + "/" + std::string(BRAIN_DUMP_FILE));
+    //     The notes right after (the Notes tab, agent access and sync).
+    auto notes = std::make_unique<NotesStore>(data_dir + "/" + std::string(NOTES_FILE));
     //     The latest rhythm report; the engine reads it through its rhythm
     //     reader, so the store lives as long as the last engine does.
     auto rhythm = std::make_shared<RhythmStore>(data_dir + "/" + std::string(RHYTHM_FILE));
@@ -575,6 +580,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     stores.mission_store = missions.get();
     stores.goal_store = goals.get();
     stores.brain_dump_store = brain_dump.get();
+    stores.notes_store = notes.get();
     stores.learning_store = learning.get();
     stores.rhythm_store = rhythm.get();
     stores.cowork_store = cowork.get();
@@ -611,6 +617,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         return tab;
     };
     pages.apps_sites = [](gui::dashboard::Dashboard& w) { return gui::rules::make_apps_sites_tab(w); };
+    pages.notes = app::notes_page(config.get(), notes.get());
     pages.clock = app::clock_page(config.get(), clock_engine.get(), timers.get());
     pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config.get(),
                                                             .missions = missions.get(),
@@ -640,6 +647,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         };
         gui::goal_draft_ui::install_goal_drafts(*window, std::move(seams));
     }
+    //     Keys typed into a note in its last 700 ms are written at quit.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [w = window.get()] {
+        if (auto* panel = app::notes_panel_of(*w)) panel->flush_pending();
+    });
     //     Right after the window: the plan proposal store, handed to the
     //     window's planning side.
     auto* planning_side = new app::PlanningController(*window, *config);
@@ -865,6 +876,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         in.declared_activity = declared_activity.get();
         in.browser_nudges = browser_nudges.get();
         in.brain_dump = agent_brain_dump.get();
+        in.notes = notes.get();
         // Store and window work hops to the GUI thread; changes reach the
         // window's dispatcher there.
         in.run_on_gui = agent::hop_through([w = window.get()](std::function<void()> fn) { w->run_on_main(std::move(fn)); });
@@ -1208,6 +1220,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         if (task_log) task_log->flush();
         goals->flush();
         brain_dump->flush();
+        notes->flush();
         learning->flush();
         declared_activity->flush();
         browser_nudges->flush();
@@ -1254,6 +1267,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     goals.reset();
     brain_dump->flush();
     brain_dump.reset();
+    notes->flush();
+    notes.reset();
     learning->flush();
     learning.reset();
     wins->flush();

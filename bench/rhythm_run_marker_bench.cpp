@@ -17,7 +17,7 @@ namespace orvane {
 namespace {
 
 const char* const kClasses[] = {"on_task", "probably_on_task", "distracted", "probably_distracted", "unclear"};
-const char* const kApps[] = {"code.exe", "chrome.exe", "slack.exe", "steam.exe", "Orvane.exe", "discord.exe"};
+const char* const kRhythmApps[] = {"code.exe", "chrome.exe", "slack.exe", "steam.exe", "Orvane.exe", "discord.exe"};
 
 void BM_RhythmAnalyze60DaysAtCaps(benchmark::State& state) {
     bench::WorkDir dir;
@@ -37,7 +37,7 @@ void BM_RhythmAnalyze60DaysAtCaps(benchmark::State& state) {
             ActivityEvent e;
             e.timestamp = orvane::now() + i * 180.0;
             e.classification = kClasses[i % 5];
-            e.app_name = kApps[i % 6];
+            e.app_name = kRhythmApps[i % 6];
             e.window_title = "A window title of ordinary length";
             store.log_event(e);
         }

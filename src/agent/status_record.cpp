@@ -66,6 +66,7 @@ Providers plain_providers(const PlainProviderInputs& in) {
     if (in.declared_activity) p.declared_activity_store = [s = in.declared_activity] { return s; };
     if (in.browser_nudges) p.browser_nudge_store = [s = in.browser_nudges] { return s; };
     if (in.brain_dump) p.brain_dump_store = [s = in.brain_dump] { return s; };
+    if (in.notes) p.notes_store = [s = in.notes] { return s; };
     p.run_on_gui = in.run_on_gui;
     p.apply_changes = apply_changes_provider(in.run_on_gui);
     return p;

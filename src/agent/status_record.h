@@ -41,12 +41,14 @@ struct PlainProviderInputs {
     // The captures the brain dump tools read and add to (read through
     // library_adapters.h's view, which must outlive the providers).
     BrainDumpLibrary* brain_dump = nullptr;
+    // The notes the note tools read (the notes store itself).
+    NotesLibrary* notes = nullptr;
     // The hop every GUI-thread call goes through (none: called in place);
     // changes go to the program's change applier through it.
     RunOnGui run_on_gui;
 };
 
-// The status record, the context journal, the brain dump and the two browser stores, each
+// The status record, the context journal, the notes, the brain dump and the two browser stores, each
 // called on the request thread; the registry of the configuration; changes
 // through the program's change applier (apply_provider.h).
 Providers plain_providers(const PlainProviderInputs& in);

@@ -1,8 +1,8 @@
 // What agent access reads and adds of the person's library: the notes and
-// the brain dump captures.  The notes store and the brain dump store
-// implement these when they exist; until then agent access has no store and
-// says the library is not available.  Every call is made on the GUI thread
-// and answers copies.
+// the brain dump captures.  NotesStore implements NotesLibrary itself; the
+// brain dump store is shown through agent/library_adapters.h.  Without a
+// store agent access says the library is not available.  Every call is made
+// on the GUI thread and answers copies.
 #pragma once
 
 #include <optional>
@@ -10,18 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "data/note.h"
+
 namespace orvane {
 
-struct LibraryNote {
-    std::string id;
-    std::string title;
-    std::string body_md;
-    std::vector<std::string> tags;
-    bool pinned = false;
-    double created_at = 0;
-    double updated_at = 0;
-    bool deleted = false;
-};
+// The notes store's own record (data/note.h): the tools read its fields.
+using LibraryNote = Note;
 
 // The trimmed title, else the first non-empty body line without leading "#"
 // cut to 80 characters, else "(untitled note)".

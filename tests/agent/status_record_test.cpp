@@ -6,6 +6,7 @@
 #include "agent/status_record.h"
 #include "agent/tools.h"
 #include "data/brain_dump_store.h"
+#include "data/notes_store.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "data/mission_store.h"
@@ -108,6 +109,27 @@ TEST_F(StatusRecord, TheBrainDumpToolsReachTheRealStore) {
     EXPECT_EQ(json::parse(added.text)["id"], items[0].id);
     const json listed = json::parse(agent::call_tool(p, "brain_dump_list", json::object(), client).text);
     EXPECT_EQ(listed["items"][0]["text"], "Call the plumber");
+}
+
+// The note tools read the notes store itself: live notes only, deleted
+// ones still reachable by id.
+TEST_F(StatusRecord, TheNoteToolsReadTheRealStore) {
+    NotesStore notes(dir.file("data/notes.json"));
+    const Note kept = notes.add("Trip", "Pack the zebra passport");
+    const Note gone = notes.add("Old", "zebra stripes");
+    notes.soft_delete(gone.id);
+    agent::PlainProviderInputs in;
+    in.notes = &notes;
+    const agent::Providers p = agent::plain_providers(in);
+    const agent::LocalClient client = agent::LocalClient::make("cl_agent01", "Agent", "agent", {}, {"*"});
+    const json listed = json::parse(agent::call_tool(p, "notes_list", json::object(), client).text);
+    ASSERT_EQ(listed["total"], 1);
+    EXPECT_EQ(listed["notes"][0]["id"], kept.id);
+    const json found = json::parse(agent::call_tool(p, "notes_search", json{{"query", "zebra"}}, client).text);
+    EXPECT_EQ(found["notes"].size(), 1u);
+    const agent::ToolResult got = agent::call_tool(p, "notes_get", json{{"id", kept.id}}, client);
+    ASSERT_FALSE(got.is_error) << got.text;
+    EXPECT_NE(got.text.find("Pack the zebra passport"), std::string::npos);
 }
 
 }  // namespace

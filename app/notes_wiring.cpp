@@ -1,0 +1,59 @@
+#include "notes_wiring.h"
+
+#include <QLabel>
+#include <exception>
+#include <string>
+#include <typeinfo>
+
+#include "core/log.h"
+#include "core/shell_services.h"
+#include "data/notes_store.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/notes_tab/notes_panel.h"
+#include "gui/shortcuts/hotkey_table.h"
+
+namespace orvane::app {
+
+using gui::dashboard::Dashboard;
+using gui::notes_tab::NotesPanel;
+
+namespace {
+
+QWidget* notes_fallback() {
+    auto* label = new QLabel(QStringLiteral("Notes couldn't load. Restart Orvane to retry."));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+}  // namespace
+
+gui::dashboard::PageBuilder notes_page(ConfigManager* config, NotesStore* store) {
+    return [config, store](Dashboard&) -> QWidget* {
+        if (!store) {
+            log::warningf("Notes tab build failed: %s", std::string("no notes store"));
+            return notes_fallback();
+        }
+        try {
+            gui::notes_tab::NotesPanelServices services;
+            services.track = [config](const QString& event) {
+                if (shell_services().track) shell_services().track(event.toStdString(), config);
+            };
+            if (const QString key = gui::shortcuts::pretty_for("dictation_hotkey", config); !key.isEmpty())
+                services.dictation_key = key;
+            // The tab's sync status line belongs to sync, which has none to
+            // give yet: the panel is built without it.
+            log::info("notes: sync line skipped: no sync status line in this build");
+            auto* panel = new NotesPanel(store, std::move(services));
+            panel->setObjectName(QStringLiteral("notesPanel"));
+            return panel;
+        } catch (const std::exception& e) {
+            log::warningf("Notes tab build failed: %s", std::string(typeid(e).name()));
+            return notes_fallback();
+        }
+    };
+}
+
+NotesPanel* notes_panel_of(Dashboard& window) { return window.findChild<NotesPanel*>(); }
+
+}  // namespace orvane::app

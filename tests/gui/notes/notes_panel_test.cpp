@@ -1,0 +1,477 @@
+// The Notes tab offscreen: a store on a temporary folder, the store's clock
+// and the panel's timers held by the test.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <algorithm>
+#include <memory>
+
+#include "core/clock.h"
+#include "data/notes_store.h"
+#include "fakes/test_util.h"
+#include "gui/controls/modals.h"
+#include "gui/notes_tab/notes_panel.h"
+#include "gui/notes_tab/notes_text.h"
+#include "gui/surfaces/open_link.h"
+
+namespace orvane::gui::notes_tab {
+namespace {
+
+// Single-shot timers on a millisecond count the test moves.
+class NotesManualTimers {
+public:
+    class Timer final : public OneShot {
+    public:
+        Timer(NotesManualTimers* owner, std::function<void()> fn) : owner_(owner), fn_(std::move(fn)) {
+            owner_->live_.push_back(this);
+        }
+        ~Timer() override { std::erase(owner_->live_, this); }
+        void start(int ms) override { due_ = owner_->now_ + ms; }
+        void stop() override { due_ = -1; }
+        bool active() const override { return due_ >= 0; }
+
+    private:
+        friend class NotesManualTimers;
+        NotesManualTimers* owner_;
+        std::function<void()> fn_;
+        long long due_ = -1;
+    };
+
+    OneShotFactory factory() {
+        return [this](QObject*, std::function<void()> fn) { return std::make_unique<Timer>(this, std::move(fn)); };
+    }
+    void advance(int ms) {
+        const long long end = now_ + ms;
+        for (;;) {
+            Timer* next = nullptr;
+            for (Timer* t : live_)
+                if (t->due_ >= 0 && t->due_ <= end && (!next || t->due_ < next->due_)) next = t;
+            if (!next) break;
+            now_ = next->due_;
+            next->due_ = -1;
+            next->fn_();
+        }
+        now_ = end;
+    }
+
+private:
+    long long now_ = 0;
+    std::vector<Timer*> live_;
+};
+
+class NotesPanelTest : public ::testing::Test {
+protected:
+    NotesPanelTest() : scoped_(clk_) {}
+    ~NotesPanelTest() override { panel_.reset(); }
+
+    NotesPanel& panel() {
+        if (!panel_) {
+            NotesPanelServices services;
+            services.track = [this](const QString& e) { tracked_.push_back(e); };
+            services.timers = timers_.factory();
+            services.ask_save_path = [this](QWidget*, const QString& title, const QString& suggested,
+                                            const QString& filter) {
+                asked_.push_back(title + QLatin1Char('|') + suggested + QLatin1Char('|') + filter);
+                return save_to_;
+            };
+            panel_ = std::make_unique<NotesPanel>(&store_, std::move(services));
+            panel_->resize(940, 620);
+        }
+        return *panel_;
+    }
+    // Selects the row of that note, as a click does.
+    void open(const std::string& id) {
+        QListWidget* list = panel().list();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole + 1).toString().toStdString() == id) {
+                list->setCurrentRow(i);
+                return;
+            }
+        ADD_FAILURE() << "no row for " << id;
+    }
+    std::vector<std::string> listed() {
+        std::vector<std::string> out;
+        QListWidget* list = panel().list();
+        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->data(Qt::UserRole + 1).toString().toStdString());
+        return out;
+    }
+    std::shared_ptr<int> count_writes() {
+        auto writes = std::make_shared<int>(0);
+        store_.add_sync_listener(std::weak_ptr<const void>(writes), [p = writes.get()] { ++*p; });
+        return writes;
+    }
+    std::string body_of(const std::string& id) { return store_.get(id)->body_md; }
+
+    ManualClock clk_{1'765'000'000.0};
+    ScopedClock scoped_;
+    test::TempDir dir_;
+    NotesStore store_{dir_.file("data/notes.json")};
+    NotesManualTimers timers_;
+    std::vector<QString> tracked_;
+    std::vector<QString> asked_;
+    QString save_to_;
+    std::unique_ptr<NotesPanel> panel_;
+};
+
+TEST_F(NotesPanelTest, TypingWritesOnlyAfterAQuietSpellAndSwitchingWritesAtOnce) {
+    const Note a = store_.add("Shopping", "milk");
+    clk_.advance(1);
+    const Note b = store_.add("Plans", "orchid");
+    panel();
+    open(a.id);
+    ASSERT_TRUE(panel().showing_note());
+    EXPECT_EQ(panel().editor()->toPlainText(), "milk");
+    auto writes = count_writes();
+    panel().editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel().editor(), " and");
+    timers_.advance(500);
+    QTest::keyClicks(panel().editor(), " eggs");
+    timers_.advance(699);
+    EXPECT_EQ(*writes, 0);
+    EXPECT_EQ(body_of(a.id), "milk");
+    EXPECT_EQ(panel().status_label()->text(), "…");
+    timers_.advance(1);
+    EXPECT_EQ(*writes, 1);
+    EXPECT_EQ(body_of(a.id), "milk and eggs");
+    EXPECT_EQ(panel().status_label()->text(), "Saved ✓");
+    timers_.advance(5000);
+    EXPECT_EQ(*writes, 1);
+
+    // Switching notes mid-typing writes the first one at once.
+    QTest::keyClicks(panel().title_field(), "!");
+    open(b.id);
+    EXPECT_EQ(store_.get(a.id)->title, "Shopping!");
+    EXPECT_EQ(panel().title_field()->text(), "Plans");
+    EXPECT_FALSE(panel().dirty());
+    timers_.advance(700);
+    EXPECT_EQ(*writes, 2);  // nothing left for the timer
+    // Loading a note is no edit.
+    EXPECT_EQ(store_.get(b.id)->updated_at, b.updated_at);
+}
+
+// The window hides (to the tray) or another tab shows: the last keys are
+// written then, not lost to a quit that follows.
+TEST_F(NotesPanelTest, HidingThePanelWritesThePendingKeys) {
+    const Note a = store_.add("Shopping", "milk");
+    panel().show();
+    open(a.id);
+    panel().editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel().editor(), " eggs");
+    EXPECT_EQ(body_of(a.id), "milk");
+    panel().hide();
+    EXPECT_EQ(body_of(a.id), "milk eggs");
+    EXPECT_FALSE(panel().dirty());
+}
+
+TEST_F(NotesPanelTest, RefreshKeepsTheOpenFieldsOrClosesANoteItHides) {
+    const Note a = store_.add("Shopping", "milk");
+    panel();
+    open(a.id);
+    panel().title_field()->setFocus();
+    panel().title_field()->selectAll();
+    QTest::keyClicks(panel().title_field(), "  Milk run ");
+    panel().editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel().editor(), " bread");
+    const int cursor = panel().editor()->textCursor().position();
+    panel()._refresh_list();
+    EXPECT_EQ(store_.get(a.id)->title, "Milk run");  // written trimmed
+    EXPECT_EQ(body_of(a.id), "milk bread");
+    EXPECT_EQ(panel().title_field()->text(), "  Milk run ");  // the fields exactly as typed
+    EXPECT_EQ(panel().editor()->textCursor().position(), cursor);
+    EXPECT_EQ(panel().current_id(), a.id);
+
+    // A search that no longer lists it writes the pending text and closes it.
+    QTest::keyClicks(panel().editor(), " jam");
+    panel().search_field()->setText(QStringLiteral("orchid"));
+    EXPECT_EQ(body_of(a.id), "milk bread jam");
+    EXPECT_FALSE(panel().showing_note());
+    EXPECT_TRUE(panel().current_id().empty());
+    EXPECT_TRUE(listed().empty());
+    panel().search_field()->clear();
+    EXPECT_EQ(listed(), std::vector<std::string>{a.id});
+}
+
+// Sync brings a change to the open note: taken in while nothing is typed,
+// never over the person's unwritten words.
+TEST_F(NotesPanelTest, AChangeFromSyncReloadsOnlyUntouchedFields) {
+    const Note a = store_.add("Shopping", "milk");
+    panel();
+    open(a.id);
+    json remote = store_.get(a.id)->to_json();
+    remote["body_md"] = "milk from the phone";
+    remote["updated_at"] = clk_.now() + 5;
+    ASSERT_TRUE(store_.sync_upsert(remote));
+    panel()._refresh_list();
+    EXPECT_EQ(panel().editor()->toPlainText(), "milk from the phone");
+    EXPECT_FALSE(panel().dirty());
+
+    panel().editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel().editor(), "!");
+    remote["body_md"] = "orchid";
+    remote["updated_at"] = clk_.now() + 9;
+    store_.sync_upsert(remote);
+    panel().flush_pending();  // the driver, before its next cycle
+    panel()._refresh_list();
+    EXPECT_EQ(panel().editor()->toPlainText(), "milk from the phone!");
+    EXPECT_EQ(body_of(a.id), "milk from the phone!");
+}
+
+TEST_F(NotesPanelTest, TagsFieldKeepsTrimmedPiecesInOrder) {
+    const Note a = store_.add("Shopping", "milk");
+    panel();
+    open(a.id);
+    QTest::keyClicks(panel().tags_field(), "  a , ,b ");
+    timers_.advance(700);
+    EXPECT_EQ(store_.get(a.id)->tags, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(panel().tags_field()->text(), "  a , ,b ");
+    panel().new_note();
+    open(a.id);
+    EXPECT_EQ(panel().tags_field()->text(), "a, b");
+}
+
+TEST_F(NotesPanelTest, DeleteThenUndoBringsTheNoteBackOpenWithItsLastKeys) {
+    const Note a = store_.add("Ideas", "milk");
+    std::vector<QString> asked;
+    bool answer = false;
+    controls::ScopedModalPresenter modals({{},
+                                           [&](QWidget*, const QString& title, const QString& body, const QString& ok,
+                                               const QString& cancel, bool) {
+                                               asked.push_back(title + QLatin1Char('|') + body + QLatin1Char('|') + ok +
+                                                               QLatin1Char('|') + cancel);
+                                               return answer;
+                                           },
+                                           {}});
+    panel();
+    open(a.id);
+    panel().editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel().editor(), " eggs");
+    panel().delete_current();  // answered No
+    EXPECT_FALSE(store_.get(a.id)->deleted);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Delete note|Delete “Ideas”?<br><br>You'll have 10 seconds to undo.|Yes|No")))
+        << asked[0].toStdString();
+
+    answer = true;
+    panel().delete_current();
+    EXPECT_TRUE(store_.get(a.id)->deleted);
+    EXPECT_EQ(body_of(a.id), "milk eggs");  // written before the delete
+    EXPECT_FALSE(panel().showing_note());
+    EXPECT_FALSE(panel().undo_button()->isHidden());
+    timers_.advance(9999);
+    EXPECT_FALSE(panel().undo_button()->isHidden());
+    panel().undo_button()->click();
+    EXPECT_FALSE(store_.get(a.id)->deleted);
+    EXPECT_TRUE(panel().showing_note());
+    EXPECT_EQ(panel().current_id(), a.id);
+    EXPECT_EQ(panel().editor()->toPlainText(), "milk eggs");
+    EXPECT_TRUE(panel().undo_button()->isHidden());
+
+    // After 10 seconds the button is gone and nothing can be undone.
+    panel().delete_current();
+    timers_.advance(10000);
+    EXPECT_TRUE(panel().undo_button()->isHidden());
+    panel().undo_delete();
+    EXPECT_TRUE(store_.get(a.id)->deleted);
+    EXPECT_FALSE(panel().showing_note());
+}
+
+TEST_F(NotesPanelTest, OnlyTheLatestDeleteIsUndone) {
+    const Note a = store_.add("Ideas", "milk");
+    const Note b = store_.add("Plans", "orchid");
+    controls::ScopedModalPresenter modals({{}, [](auto&&...) { return true; }, {}});
+    panel();
+    open(a.id);
+    panel().delete_current();
+    timers_.advance(6000);
+    open(b.id);
+    panel().delete_current();
+    timers_.advance(6000);  // the first delete's ten seconds are over, not the second's
+    EXPECT_FALSE(panel().undo_button()->isHidden());
+    panel().undo_delete();
+    EXPECT_TRUE(store_.get(a.id)->deleted);
+    EXPECT_FALSE(store_.get(b.id)->deleted);
+    EXPECT_EQ(panel().current_id(), b.id);
+}
+
+TEST_F(NotesPanelTest, WikiLinksCreateOnceThenOpenTheSameNote) {
+    const Note a = store_.add("Index", "See [[Milk Run]] and <b>raw</b> and [site](https://example.org/x)");
+    std::vector<std::string> opened;
+    surfaces::ScopedLinkOpener opener([&](const QUrl& url) {
+        opened.push_back(url.toString().toStdString());
+        return true;
+    });
+    panel();
+    open(a.id);
+    panel().set_preview(true);
+    EXPECT_TRUE(panel().preview()->isVisibleTo(&panel()) || panel().preview_on());
+    const QString html = panel().preview()->toHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("href=\"orvane-note:Milk%20Run\""))) << html.toStdString();
+    // Raw HTML from a note is shown as text, never rendered.
+    EXPECT_TRUE(panel().preview()->toPlainText().contains(QStringLiteral("<b>raw</b>")));
+
+    panel().follow_link(QUrl(QStringLiteral("orvane-note:Milk%20Run")));
+    const auto created = store_.find_by_title("milk run");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->title, "Milk Run");
+    EXPECT_EQ(created->body_md, "");
+    EXPECT_EQ(panel().current_id(), created->id);
+    EXPECT_FALSE(panel().preview_on());
+    EXPECT_EQ(panel().title_field()->text(), "Milk Run");
+    EXPECT_EQ(store_.count(), 2u);
+
+    open(a.id);
+    panel().follow_link(QUrl(QStringLiteral("orvane-note:%20milk%20run%20")));
+    EXPECT_EQ(panel().current_id(), created->id);
+    EXPECT_EQ(store_.count(), 2u);
+    panel().follow_link(QUrl(QStringLiteral("orvane-note:%20")));
+    EXPECT_EQ(store_.count(), 2u);
+
+    // Other links go to the browser only when they are https.
+    panel().follow_link(QUrl(QStringLiteral("https://example.org/x")));
+    panel().follow_link(QUrl(QStringLiteral("file:///tmp/run.sh")));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/x"});
+}
+
+TEST_F(NotesPanelTest, AFilterStepsAsideForANoteThePersonAskedFor) {
+    const Note a = store_.add("Ideas", "milk");
+    panel();
+    panel().search_field()->setText(QStringLiteral("milk"));
+    panel().new_note();
+    EXPECT_TRUE(panel().showing_note());
+    EXPECT_TRUE(panel().search_field()->text().isEmpty());
+    EXPECT_EQ(listed().size(), 2u);
+    (void)a;
+}
+
+TEST_F(NotesPanelTest, TagFilterSurvivesARefreshWhileALiveNoteCarriesTheTag) {
+    const Note home = store_.add("Home", "milk");
+    store_.update(home.id, json{{"tags", {"Home"}}});
+    const Note work = store_.add("Work", "orchid");
+    store_.update(work.id, json{{"tags", {"work"}}});
+    controls::ScopedModalPresenter modals({{}, [](auto&&...) { return true; }, {}});
+    panel();
+    QComboBox* filter = panel().tag_filter();
+    ASSERT_EQ(filter->count(), 3);
+    EXPECT_EQ(filter->itemText(0), "All tags");
+    filter->setCurrentIndex(filter->findText(QStringLiteral("Home")));
+    EXPECT_EQ(listed(), std::vector<std::string>{home.id});
+    panel()._refresh_list();
+    EXPECT_EQ(filter->currentText(), "Home");
+    EXPECT_EQ(listed(), std::vector<std::string>{home.id});
+    open(home.id);
+    panel().delete_current();
+    EXPECT_EQ(filter->currentText(), "All tags");
+    EXPECT_EQ(listed(), std::vector<std::string>{work.id});
+}
+
+TEST_F(NotesPanelTest, ExportsCarryTheBodyOnly) {
+    const Note a = store_.add("?!…", "# Plans\nmilk");
+    store_.update(a.id, json{{"tags", {"home"}}});
+    std::vector<QString> alerts;
+    controls::ScopedModalPresenter modals(
+        {[&](QWidget*, const QString& title, const QString& body, const QString&) { alerts.push_back(title + "|" + body); },
+         {},
+         {}});
+    panel();
+    open(a.id);
+    panel().editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel().editor(), " eggs");
+    panel().copy_markdown();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "# Plans\nmilk eggs");
+    EXPECT_EQ(panel().status_label()->text(), "Markdown copied ✓");
+
+    save_to_ = QString::fromStdString(dir_.file("out.md"));
+    panel().save_markdown();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_TRUE(asked_[0].startsWith(QStringLiteral("Save note as markdown|")));
+    EXPECT_TRUE(asked_[0].endsWith(QStringLiteral("/note.md|Markdown (*.md)"))) << asked_[0].toStdString();
+    EXPECT_EQ(test::read_bytes(dir_.file("out.md")), QByteArray("# Plans\nmilk eggs"));
+    EXPECT_EQ(panel().status_label()->text(), "Saved to file ✓");
+
+    save_to_.clear();  // cancelled
+    panel().status_label()->clear();
+    panel().save_markdown();
+    EXPECT_TRUE(panel().status_label()->text().isEmpty());
+
+    save_to_ = QString::fromStdString(dir_.file("no/such/folder/out.md"));
+    panel().save_markdown();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Export failed|")));
+}
+
+TEST_F(NotesPanelTest, EveryNewNoteIsTrackedOnceAndOpensWithTheTitleFocused) {
+    panel();
+    EXPECT_FALSE(panel().showing_note());
+    panel().new_note();
+    clk_.advance(1);
+    panel().new_button()->click();
+    EXPECT_EQ(tracked_, (std::vector<QString>{"note_created", "note_created"}));
+    EXPECT_EQ(store_.count(), 2u);
+    EXPECT_TRUE(panel().showing_note());
+    EXPECT_EQ(listed().front(), panel().current_id());
+}
+
+TEST_F(NotesPanelTest, RowMenuOffersTheNotesActions) {
+    const Note a = store_.add("Ideas", "milk");
+    panel();
+    open(a.id);
+    std::unique_ptr<QMenu> menu(panel().make_row_menu(nullptr));
+    QStringList labels;
+    for (QAction* act : menu->actions()) labels << (act->isSeparator() ? QStringLiteral("-") : act->text());
+    EXPECT_EQ(labels, (QStringList{"Pin", "Preview", "Export", "-", "Delete"}));
+    menu->actions().at(0)->trigger();
+    EXPECT_TRUE(store_.get(a.id)->pinned);
+    std::unique_ptr<QMenu> again(panel().make_row_menu(nullptr));
+    EXPECT_EQ(again->actions().at(0)->text(), "Unpin");
+    QMenu* exp = again->actions().at(2)->menu();
+    ASSERT_TRUE(exp);
+    EXPECT_EQ(exp->actions().at(0)->text(), "Copy as markdown");
+    EXPECT_EQ(exp->actions().at(1)->text(), "Save as .md file…");
+    auto* title = panel().list()->itemWidget(panel().list()->item(0))->findChild<QLabel*>(QStringLiteral("noteRowTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->toolTip().isEmpty() ? title->text() : title->toolTip(), "Pinned · Ideas");
+}
+
+TEST(NotesText, WikiLinksBecomeNoteLinks) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"See [[Milk Run]].", "See [Milk Run](orvane-note:Milk%20Run)."},
+        {"[[a/b~c.d-e_f]] [[x]]", "[a/b~c.d-e_f](orvane-note:a/b~c.d-e_f) [x](orvane-note:x)"},
+        {"[[Café & (1)]]", "[Café & (1)](orvane-note:Caf%C3%A9%20%26%20%281%29)"},
+        {"[[]] [[a]b]] [[a\nb]]", "[[]] [[a]b]] [[a\nb]]"},
+        {"[[[x]]]", "[[x](orvane-note:x)]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wiki_to_md_links(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_EQ(link_title(QStringLiteral("%20Caf%C3%A9%20")), QString::fromUtf8("Café"));
+}
+
+TEST(NotesText, ExportNamesAndTags) {
+    const struct {
+        const char* title;
+        const char* file;
+    } cases[] = {
+        {"?!…", "note.md"},          {"Trip: Москва!", "Trip Москва.md"}, {"  a_b-c  ", "a_b-c.md"},
+        {"../../etc/passwd", "etcpasswd.md"}, {"", "note.md"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(export_file_name(QString::fromUtf8(c.title)), QString::fromUtf8(c.file));
+    EXPECT_EQ(split_tags(QStringLiteral("  a , ,b ,")), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(split_tags(QStringLiteral(" , ")).empty());
+}
+
+}  // namespace
+}  // namespace orvane::gui::notes_tab
