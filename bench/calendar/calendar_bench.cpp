@@ -6,8 +6,9 @@
 // 95th percentile of the redraw call, the median of the event-loop turn
 // after it (old widgets deleted, new ones laid out) and the task-log reads
 // per redraw.  Beside them, each with a target under 30 ms: the goals panel
-// rebuilt over 300 goals on three levels, and the day panel of a day with
-// 40 reminders and alarms (each with its Edit and Remove).
+// redrawn over 300 goals on three levels (rows kept, and apart with one
+// goal changed so every row is built again), and the day panel of a day
+// with 40 reminders and alarms (each with its Edit and Remove).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -188,14 +189,15 @@ void calendar_panel_samples(benchmark::State& state, const std::function<void()>
     if (!turn_ms.empty()) state.counters["layout_turn_median_ms"] = turn_ms[turn_ms.size() / 2];
 }
 
-void BM_CalendarGoalsPanel(benchmark::State& state) {
-    CalendarBenchStores s;
+// 300 goals on three levels: 12 goals of 4 parts of 5 steps each.
+int calendar_bench_goals(CalendarBenchStores& s, std::string* some_goal) {
     int n = 0;
     for (int r = 0; r < 12; ++r) {
         NewGoal top;
         if (r % 3) top.target_date = s.today.addDays(r * 9).toString(Qt::ISODate).toStdString();
         top.notes = r % 2 ? "Why it matters, in a sentence or two." : "";
         const Goal root = s.goals.add("Goal " + std::to_string(r), top);
+        if (some_goal && r == 5) *some_goal = root.id;
         ++n;
         for (int c = 0; c < 4; ++c) {
             NewGoal mid;
@@ -214,6 +216,16 @@ void BM_CalendarGoalsPanel(benchmark::State& state) {
             }
         }
     }
+    return n;
+}
+
+// `change_one`: a goal's notes change before every redraw, so every row is
+// built again; otherwise the redraw is one for a change elsewhere on the
+// page and the rows are kept.
+void calendar_goals_panel(benchmark::State& state, bool change_one) {
+    CalendarBenchStores s;
+    std::string some_goal;
+    const int n = calendar_bench_goals(s, &some_goal);
     gui::calendar_view::CalendarOptions o;
     o.mission_store = &s.missions;
     o.goal_store = &s.goals;
@@ -222,10 +234,18 @@ void BM_CalendarGoalsPanel(benchmark::State& state) {
     page.resize(1280, 900);
     page.show();
     QCoreApplication::processEvents();
-    calendar_panel_samples(state, [&] { page.fill_goals_panel(); });
+    int round = 0;
+    calendar_panel_samples(state, [&] {
+        if (change_one) s.goals.update(some_goal, {{"notes", "Changed " + std::to_string(++round)}});
+        page.fill_goals_panel();
+    });
     state.counters["goals"] = n;
     state.SetLabel("target: < 30 ms");
 }
+
+void BM_CalendarGoalsPanel(benchmark::State& state) { calendar_goals_panel(state, false); }
+
+void BM_CalendarGoalsPanelAfterAGoalChange(benchmark::State& state) { calendar_goals_panel(state, true); }
 
 void BM_CalendarBusyDayPanel(benchmark::State& state) {
     CalendarBenchStores s;
@@ -266,6 +286,7 @@ void BM_CalendarBusyDayPanel(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CalendarGoalsPanel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarGoalsPanelAfterAGoalChange)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarBusyDayPanel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarMonthRedraw)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarWeekRedraw)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -123,9 +123,41 @@ Wrap::Wrap(const QString& text, int px, const char* color, int weight, QWidget* 
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     style_text(this, px, color, weight);
+    forget_heights();
 }
 
 QSize Wrap::minimumSizeHint() const { return {0, fontMetrics().height()}; }
+
+void Wrap::forget_heights() const {
+    hfw_.fill({-1, 0});
+    hfw_next_ = 0;
+}
+
+int Wrap::heightForWidth(int width) const {
+    if (hfw_text_ != text()) {
+        hfw_text_ = text();
+        forget_heights();
+    }
+    for (const auto& [w, h] : hfw_)
+        if (w == width) return h;
+    const int h = QLabel::heightForWidth(width);
+    hfw_[static_cast<std::size_t>(hfw_next_)] = {width, h};
+    hfw_next_ = (hfw_next_ + 1) % static_cast<int>(hfw_.size());
+    return h;
+}
+
+void Wrap::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+        forget_heights();
+        break;
+    default:
+        break;
+    }
+    QLabel::changeEvent(event);
+}
 
 ClickFrame::ClickFrame(QWidget* parent) : QFrame(parent) { setCursor(Qt::PointingHandCursor); }
 

@@ -11,7 +11,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QString>
+#include <array>
 #include <string>
+#include <utility>
 
 #include "planning/calendar_days.h"
 
@@ -67,6 +69,19 @@ public:
     explicit Wrap(const QString& text, int px = 12, const char* color = SOFT, int weight = 400,
                   QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;
+    // The label's own answer shapes the whole text again on every call, and
+    // a layout pass asks each label at several widths several times: the
+    // last few answers are kept until the text, font or margins change.
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    mutable QString hfw_text_;
+    mutable std::array<std::pair<int, int>, 4> hfw_{};
+    mutable int hfw_next_ = 0;
+    void forget_heights() const;
 };
 
 // A frame that tells of a left press; the press then goes on as usual.

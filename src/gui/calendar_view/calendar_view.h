@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QString>
+#include <QStringList>
 #include <QTimeEdit>
 #include <QVariant>
 #include <QWidget>
@@ -307,6 +308,7 @@ private:
     void start_at_row(QVBoxLayout* col, const planning::DaySummary& day);
     QWidget* start_form_widget(const planning::DaySummary& day);
     QWidget* goal_row(const GoalRow& row);
+    void place_goal_rows(const std::vector<GoalRow>& rows, QWidget* tab_before);
     QWidget* goal_form_widget(const GoalRow& row, const QString& kind);
     void goal_draft_offer(QVBoxLayout* col);
     void notify_goal();
@@ -383,6 +385,13 @@ private:
     QVBoxLayout* day_col_ = nullptr;
     QFrame* goals_card_ = nullptr;
     QVBoxLayout* goals_col_ = nullptr;
+    // The goal rows live in one host kept across redraws; when every goal
+    // reads as it did and no form is open the rows are kept, so a redraw for
+    // a change elsewhere on the page does not build and lay out every goal.
+    QWidget* goal_rows_host_ = nullptr;
+    QStringList goal_rows_keys_;
+    std::vector<QPointer<QWidget>> goal_rows_built_;
+    bool goal_rows_had_form_ = false;
     std::map<QString, QPointer<QWidget>> day_widgets_;
     std::vector<QPointer<QWidget>> week_cards_;
 };

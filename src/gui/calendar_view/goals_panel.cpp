@@ -122,6 +122,8 @@ std::vector<CalendarPage::GoalRow> CalendarPage::goal_rows() const {
 // ------------------------------------------------------------------ drawing
 
 void CalendarPage::fill_goals_panel() {
+    // The rows' host outlives the redraw; everything else is built anew.
+    if (goal_rows_host_) goals_col_->removeWidget(goal_rows_host_);
     clear_layout(goals_col_);
     goal_add_ = nullptr;
     goal_add_date_ = nullptr;
@@ -156,8 +158,69 @@ void CalendarPage::fill_goals_panel() {
     // A form whose goal is gone closes.
     if (goal_form_ && std::none_of(rows.begin(), rows.end(), [&](const GoalRow& r) { return r.id == goal_form_->first; }))
         goal_form_.reset();
-    for (const GoalRow& row : rows) col->addWidget(goal_row(row));
+    place_goal_rows(rows, add);
+    col->addWidget(goal_rows_host_);
+    goal_rows_host_->setVisible(!rows.empty());
     col->addStretch(1);
+}
+
+namespace {
+
+// Everything a goal's row shows, so an unchanged row can be kept.
+QString goal_row_key(const CalendarPage::GoalRow& row, const std::string& today) {
+    const QChar sep(0x1f);
+    return QStringList{q(row.title), q(row.target_date), q(row.notes), q(row.horizon),
+                       QString::number(row.has_parent), QString::number(row.depth), QString::number(row.done),
+                       QString::number(row.steps), QString::number(row.steps_done), q(today)}
+        .join(sep);
+}
+
+}  // namespace
+
+void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows, QWidget* tab_before) {
+    const std::string day = today_iso();
+    QStringList keys;
+    keys.reserve(static_cast<int>(rows.size()));
+    for (const GoalRow& row : rows) keys << q(row.id) + QChar(0x1e) + goal_row_key(row, day);
+    // All or nothing: rows built at different times would sit in the wrong
+    // order for the keyboard's Tab and for anything reading the children.
+    // An open form is always built again from the stored goal.
+    const bool same = goal_rows_host_ && !goal_form_ && !goal_rows_had_form_ && keys == goal_rows_keys_ &&
+                      std::all_of(goal_rows_built_.begin(), goal_rows_built_.end(),
+                                  [](const QPointer<QWidget>& w) { return !w.isNull(); });
+    if (same) {
+        // The panel's head was built again after the kept rows, so Tab
+        // would reach the rows before it; put them back behind it.
+        QWidget* prev = tab_before;
+        for (QWidget* w : goal_rows_host_->findChildren<QWidget*>()) {
+            if (w->focusPolicy() == Qt::NoFocus) continue;
+            QWidget::setTabOrder(prev, w);
+            prev = w;
+        }
+        return;
+    }
+    // New rows go into a new host that is not on screen yet: a widget shown
+    // inside a visible parent lays out every parent above it at once, so
+    // rows shown one by one would lay the whole list out once per row.
+    // The host is shown once, with all its rows, when the panel takes it.
+    if (goal_rows_host_) {
+        goal_rows_host_->hide();
+        goal_rows_host_->setParent(nullptr);
+        goal_rows_host_->deleteLater();
+    }
+    goal_rows_host_ = new QWidget;
+    goal_rows_host_->setObjectName(QStringLiteral("calGoalRows"));
+    auto* col = new QVBoxLayout(goal_rows_host_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(goals_col_->spacing());
+    goal_rows_built_.clear();
+    for (const GoalRow& row : rows) {
+        QWidget* widget = goal_row(row);
+        col->addWidget(widget);
+        goal_rows_built_.emplace_back(widget);
+    }
+    goal_rows_keys_ = keys;
+    goal_rows_had_form_ = goal_form_.has_value();
 }
 
 QWidget* CalendarPage::goal_row(const GoalRow& row) {

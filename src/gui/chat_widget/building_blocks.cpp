@@ -20,6 +20,7 @@
 
 #include "core/caught.h"
 #include "gui/theme/backdrop.h"
+#include "gui/theme/font_css.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -439,7 +440,10 @@ CoworkPill::CoworkPill(const QColor& /*accent*/, QWidget* parent) : QWidget(pare
     mono.setPixelSize(theme::TYPE_SMALL.size);
     mono.setWeight(QFont::Bold);
     time_->setFont(mono);
-    set_stylesheet(time_, QStringLiteral("color: %1; background: transparent;").arg(theme::TEXT_BRAND()));
+    // The face and size ride in the sheet too: the application's sheet would
+    // otherwise draw the readout in its own 14 px face.
+    set_stylesheet(time_, QStringLiteral("color: %1; background: transparent;%2")
+                              .arg(theme::TEXT_BRAND(), theme::font_css_with_family(mono)));
     row->addWidget(time_);
     row->addSpacing(4);
 

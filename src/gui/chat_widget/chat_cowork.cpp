@@ -21,6 +21,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "gui/chat_widget/chat_widget.h"
+#include "gui/theme/font_css.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -190,8 +191,12 @@ QFrame* ChatWidget::build_cowork_banner() {
 
     cowork_time_ = new QLabel(QString::fromLatin1(kNoTime), banner);
     cowork_time_->setObjectName(QStringLiteral("cowork_time"));
-    cowork_time_->setFont(mono_font(16));
-    set_stylesheet(cowork_time_, QStringLiteral("QLabel { color: %1; background: transparent; }").arg(theme::TEXT_BRAND()));
+    const QFont time_font = mono_font(16);
+    cowork_time_->setFont(time_font);
+    // The face and size ride in the sheet too: the application's sheet would
+    // otherwise draw the readout in its own 14 px face.
+    set_stylesheet(cowork_time_, QStringLiteral("QLabel { color: %1; background: transparent;%2 }")
+                                     .arg(theme::TEXT_BRAND(), theme::font_css_with_family(time_font)));
     row->addWidget(cowork_time_, 0, Qt::AlignVCenter);
 
     cowork_stuck_ = new QPushButton(QString::fromLatin1(kCoworkStuck), banner);

@@ -6,11 +6,21 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace orvane::gui::theme {
 
 inline QString font_css(const QFont& f) {
     return QStringLiteral(" font-size: %1px; font-weight: %2;").arg(f.pixelSize()).arg(f.weight());
+}
+
+// The same with the font's families, for a widget whose face differs from
+// the application's (the monospace time readouts).
+inline QString font_css_with_family(const QFont& f) {
+    QStringList quoted;
+    for (const QString& family : f.families()) quoted << QStringLiteral("'%1'").arg(family);
+    if (quoted.isEmpty()) quoted << QStringLiteral("'%1'").arg(f.family());
+    return QStringLiteral(" font-family: %1;").arg(quoted.join(QStringLiteral(", "))) + font_css(f);
 }
 
 }  // namespace orvane::gui::theme

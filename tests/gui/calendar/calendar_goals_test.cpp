@@ -2,6 +2,9 @@
 // in a temporary folder, with the page's today held on Wednesday,
 // December 16 2026.
 #include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <functional>
 #include <QWheelEvent>
 
 #include "ai/goal_draft.h"
@@ -235,6 +238,67 @@ TEST_F(CalendarGoalsTest, TheEditFormSavesWordsDateAndNotes) {
     EXPECT_EQ(page->goal_form_date()->iso(), QString::fromStdString(calendar_iso(kTomorrow)));
     page->open_goal_form(old.id, QStringLiteral("step"));
     EXPECT_FALSE(page->goal_form().has_value()) << "its button closes it again";
+}
+
+// A redraw for a change elsewhere keeps the goal rows it drew, and Tab still
+// runs from "Add goal" through their words in the order shown; a change to
+// a goal, a new day or an open form draws them all again.
+TEST_F(CalendarGoalsTest, RedrawsKeepUnchangedRowsInTabOrder) {
+    const Goal launch = dated("Launch", calendar_iso(kTomorrow));
+    step_of(launch, "Draft the page", kTomorrow);
+    goals.add("Someday");
+    QDate day = kToday;
+    CalendarOptions o = options();
+    o.today_fn = [&day] { return day; };
+    auto page = CalendarTest::shown(o);
+    const auto goal_boxes = [&] {
+        return page->goals_panel()->template findChildren<QWidget*>(QStringLiteral("calGoalRow"));
+    };
+    const auto tab_words = [&] {
+        QStringList words;
+        QWidget* w = calendar_button(page->goals_panel(), QStringLiteral("Add goal"));
+        for (int guard = 0; w && words.size() < 8 && guard < 500; ++guard) {
+            w = w->nextInFocusChain();
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(page.get())) continue;
+            auto* b = qobject_cast<QPushButton*>(w);
+            words << (b ? b->text() : QString::fromLatin1(w->metaObject()->className()));
+        }
+        return words;
+    };
+    const QStringList in_order = {"Put a step on a day", "Mark done", "Edit",         "Mark done",
+                                  "Edit",                "Put a step on a day", "Mark done", "Edit"};
+    const auto first = goal_boxes();
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(tab_words(), in_order);
+
+    page->refresh();
+    CalendarTest::settle();
+    EXPECT_EQ(goal_boxes(), first) << "nothing changed, nothing built";
+    EXPECT_EQ(tab_words(), in_order);
+    EXPECT_EQ(goals_panel_lines(*page).front().second, QStringLiteral("Due Tomorrow   \u00b7   0 of 1 step done"));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* first_title;
+    } changes[] = {
+        {"a goal's words", [&] { goals.update(launch.id, {{"title", "Launch day"}}); }, "Launch day"},
+        {"a new day", [&] { day = kTomorrow; }, "Launch day"},
+        {"an open form", [&] { page->open_goal_form(launch.id, QStringLiteral("edit")); }, "Launch day"},
+        {"a redraw under an open form", [] {}, "Launch day"},
+    };
+    for (const auto& c : changes) {
+        QPointer<QWidget> old = goal_boxes().front();
+        c.change();
+        page->refresh();
+        CalendarTest::settle();
+        EXPECT_TRUE(old.isNull()) << c.what;
+        ASSERT_FALSE(goals_panel_lines(*page).empty()) << c.what;
+        EXPECT_EQ(goals_panel_lines(*page).front().first, QString::fromLatin1(c.first_title)) << c.what;
+    }
+    EXPECT_EQ(goals_panel_lines(*page).front().second, QStringLiteral("Due Today   \u00b7   0 of 1 step done"));
+    EXPECT_EQ(page->goal_form_text()->text(), QStringLiteral("Launch day"));
+    EXPECT_EQ(goal_boxes().size(), 3);
 }
 
 TEST_F(CalendarGoalsTest, TheDraftOfferFollowsTheCallback) {

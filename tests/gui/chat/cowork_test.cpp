@@ -5,6 +5,8 @@
 // the session, and a close by the window system ending the session once.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include "gui/chat_widget/building_blocks.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/theme/motion.h"
+#include "gui/theme/tokens.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::gui::chat {
@@ -100,6 +103,30 @@ TEST_F(CoworkTest, TheCountdownOnTheBannerAndThePill) {
     w.set_cowork_session(bare);
     EXPECT_EQ(w.cowork_heading()->toolTip(), QStringLiteral("Co-working"));
     EXPECT_EQ(w.cowork_time_label()->text(), QStringLiteral("25:00"));
+}
+
+// The application's sheet gives every widget its face at 14 px; the banner's
+// and the pill's time readouts keep their own monospace face and size.
+TEST_F(CoworkTest, TimeReadoutsKeepTheirFaceUnderTheAppStylesheet) {
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QWidget { font-family: 'DejaVu Sans'; font-size: 14px; font-weight: 400; }"));
+    {
+        ChatWidget w(config);
+        w.set_cowork_session(session(50));
+        w.minimize_to_cowork_pill();
+        ASSERT_NE(w.cowork_pill(), nullptr);
+        auto* pill_time = w.cowork_pill()->findChild<QLabel*>(QStringLiteral("cowork_pill_time"));
+        ASSERT_NE(pill_time, nullptr);
+        const std::pair<QLabel*, int> readouts[] = {{w.cowork_time_label(), 16}, {pill_time, theme::TYPE_SMALL.size}};
+        for (const auto& [label, px] : readouts) {
+            label->ensurePolished();
+            EXPECT_EQ(label->font().pixelSize(), px) << label->objectName().toStdString();
+            EXPECT_EQ(label->font().weight(), QFont::Bold) << label->objectName().toStdString();
+            EXPECT_EQ(label->font().families().value(0), QString::fromLatin1(theme::FONT_MONO))
+                << label->objectName().toStdString();
+        }
+    }
+    qApp->setStyleSheet(before);
 }
 
 TEST_F(CoworkTest, TheHalfwaySignal) {
