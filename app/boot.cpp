@@ -623,7 +623,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                                                             .missions = missions.get(),
                                                             .goals = goals.get(),
                                                             .rhythm = rhythm.get(),
-                                                            .reminders = reminders.get()});
+                                                            .reminders = reminders.get(),
+                                                            .refresh_review = [](gui::dashboard::Dashboard& w) {
+                                                                if (auto* side = app::PlanningController::of(&w))
+                                                                    side->refresh_review();
+                                                            }});
     //     The frame's own parts: per-page help, the search palette, the
     //     window's keyboard shortcuts and the guided tour.
     gui::dashboard::WindowHooks frame_hooks;
@@ -655,6 +659,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     window's planning side.
     auto* planning_side = new app::PlanningController(*window, *config);
     app::attach_plan_proposals(*planning_side, data_dir);
+    //     Its first review redraw makes the one planning service here, on
+    //     the GUI thread, and shows any plan still waiting from before.
+    planning_side->refresh_review();
     //     The window's dispatcher applies every change list of the program
     //     (agents reach it through the change applier on the GUI thread).
     set_change_applier(&window->dispatcher());

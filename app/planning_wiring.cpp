@@ -1,20 +1,121 @@
 #include "planning_wiring.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
 #include "agent/planning_clients.h"
+#include "calendar_wiring.h"
 #include "core/caught.h"
+#include "core/change_applier.h"
+#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "data/plan_proposals.h"
+#include "gui/calendar_view/calendar_view.h"
+#include "gui/companion/dispatcher.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/dashboard/undo.h"
+#include "gui/plan_review/plan_review.h"
+#include "gui/surfaces/capsule.h"
+#include "gui/surfaces/toast.h"
+#include "gui/theme/palettes.h"
+#include "planning/planning.h"
+#include "planning/planning_brief.h"
 #include "planning/planning_service.h"
 
 namespace orvane::app {
 
+namespace review = gui::plan_review;
+
 namespace {
 
-std::string id_of(const json& proposal) {
-    const auto it = proposal.find("id");
-    return it != proposal.end() && it->is_string() ? it->get<std::string>() : std::string();
+constexpr char kSetAside[] = "I set that plan aside. Your days are as they were.";
+constexpr char kTakenBack[] = "I took that plan back off your days.";
+constexpr char kNothingToUndo[] = "Nothing to undo.";
+constexpr char kSimulateTitle[] = "Planning: a plan arrives from a pretend app";
+constexpr char kSampleNote[] =
+    "The last few days were heavy, so the third day is a light one. The draft sits in the morning, in your best "
+    "focus hours.";
+
+std::string text(const json& r, const char* key) {
+    if (!r.is_object()) return {};
+    const auto it = r.find(key);
+    return it != r.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::vector<std::string> texts(const json& r, const char* key) {
+    std::vector<std::string> out;
+    if (!r.is_object()) return out;
+    const auto it = r.find(key);
+    if (it == r.end() || !it->is_array()) return out;
+    for (const json& v : *it)
+        if (v.is_string()) out.push_back(v.get<std::string>());
+    return out;
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Runs a call on one of the window's other parts; a failure is passed over.
+template <class F>
+void guarded(F&& fn) {
+    try {
+        fn();
+    } catch (...) {
+    }
+}
+
+// The developer section's result: a modal dialog at least 600 by 360 with
+// a green "✓ {title}" (or a red title for an error), the message in a
+// read-only monospace box, Copy and Close.
+void result_dialog(QWidget* parent, const QString& title, const QString& message, bool error) {
+    QDialog dlg(parent);
+    dlg.setWindowTitle(title);
+    dlg.setMinimumSize(600, 360);
+    auto* col = new QVBoxLayout(&dlg);
+    auto* head = new QLabel(error ? title : QStringLiteral("\u2713 ") + title, &dlg);
+    head->setTextFormat(Qt::PlainText);
+    gui::theme::palettes::set_stylesheet(
+        head, error ? QStringLiteral("color: #F26B6B; font-size: 15px; font-weight: 700;")
+                    : QStringLiteral("color: #4CD18A; font-size: 15px; font-weight: 700;"));
+    col->addWidget(head);
+    auto* box = new QPlainTextEdit(message, &dlg);
+    box->setReadOnly(true);
+    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    col->addWidget(box, 1);
+    auto* bar = new QHBoxLayout();
+    bar->addStretch(1);
+    auto* copy = new QPushButton(QStringLiteral("Copy"), &dlg);
+    auto* close = new QPushButton(QStringLiteral("Close"), &dlg);
+    QObject::connect(copy, &QPushButton::clicked, &dlg, [message] {
+        if (QClipboard* c = QApplication::clipboard()) c->setText(message);
+    });
+    QObject::connect(close, &QPushButton::clicked, &dlg, &QDialog::accept);
+    bar->addWidget(copy);
+    bar->addWidget(close);
+    col->addLayout(bar);
+    dlg.exec();
+}
+
+// The developer section's question before sample data goes into the
+// person's real days; Cancel is the default and the answer to Escape.
+bool confirm_samples(QWidget* parent, const QString& title, const QStringList& writes, const QString& undo) {
+    QString body = QStringLiteral("This writes into your real data:\n");
+    for (const QString& w : writes) body += QStringLiteral("\n\u2022 ") + w;
+    body += QStringLiteral("\n\nWhen you are signed in, these changes sync to your other devices too.\n\n") + undo;
+    QMessageBox box(QMessageBox::Question, title, body, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
 }
 
 }  // namespace
@@ -22,6 +123,47 @@ std::string id_of(const json& proposal) {
 PlanningController::PlanningController(gui::dashboard::Dashboard& window, ConfigManager& config)
     : QObject(&window), window_(window), config_(config) {
     setObjectName(QString::fromLatin1(kPlanningControllerName));
+    gui::dashboard::Dashboard* w = &window_;
+    ConfigManager* cfg = &config_;
+    seams_.calendar = [w] { return calendar_of(*w); };
+    seams_.notice = [](const QString& text, const QString& first, std::function<void()> on_first,
+                       const QString& second, std::function<void()> on_second) {
+        gui::surfaces::CapsuleOptions o;
+        o.action_label = first;
+        o.on_action = std::move(on_first);
+        o.secondary_label = second;
+        o.on_secondary = std::move(on_second);
+        o.duration_ms = PLAN_NOTICE_MS;
+        if (!gui::surfaces::show_capsule(text, o)) throw std::runtime_error("the capsule could not be made");
+    };
+    seams_.toast = [w](const QString& text) { gui::surfaces::toast_info(w, text); };
+    seams_.toast_success = [w](const QString& text) { gui::surfaces::toast_success(w, text); };
+    seams_.apply_changes = [w](const json& changes) {
+        w->dispatcher().apply_ai_changes(changes, change_sources::ACTIVITY_UNDO);
+    };
+    seams_.registry = [cfg] { return agent::planning_clients(*cfg); };
+    seams_.dev_result = [w](const QString& title, const QString& message, bool error) {
+        result_dialog(w, title, message, error);
+    };
+    seams_.dev_confirm_samples = [w](const QString& title, const QStringList& writes, const QString& undo) {
+        return confirm_samples(w, title, writes, undo);
+    };
+
+    // The three developer operations by name until a developer page has
+    // buttons for them, and the activity window's way to undo.
+    auto& hooks = window_.hooks();
+    hooks.dev_actions["_dev_plan_simulate"] = [](gui::dashboard::Dashboard& d) {
+        if (auto* c = PlanningController::of(&d)) c->dev_plan_simulate();
+    };
+    hooks.dev_actions["_dev_plan_brief"] = [](gui::dashboard::Dashboard& d) {
+        if (auto* c = PlanningController::of(&d)) c->dev_plan_brief();
+    };
+    hooks.dev_actions["_dev_plan_toggle_no_ask"] = [](gui::dashboard::Dashboard& d) {
+        if (auto* c = PlanningController::of(&d)) c->dev_plan_toggle_no_ask();
+    };
+    hooks.undo_activity_changes = [](gui::dashboard::Dashboard& d, const json& changes) {
+        if (auto* c = PlanningController::of(&d)) c->undo_activity_changes(changes);
+    };
 }
 
 PlanningController::~PlanningController() = default;
@@ -33,8 +175,9 @@ PlanningController* PlanningController::of(QObject* window) {
 
 void PlanningController::attach_plan_proposals(std::unique_ptr<PlanProposalStore> store) {
     if (service_) {
-        // The service holds the store it was made with; a late store is kept
-        // for the next start.
+        // Agent access already holds the service made over the store it
+        // had; swapping the store under it would leave that reference
+        // dangling, so a late store waits for the next start.
         log::info("plan proposals: the planning service already runs on its own store");
         return;
     }
@@ -52,34 +195,330 @@ planning::PlanningService& PlanningController::service() {
         out.goal_store = s.goal_store;
         out.reminder_store = s.reminder_store;
         out.rhythm_store = s.rhythm_store;
+        out.profile_store = s.profile_store;
         out.config = config;
         // The window's one engine, read at each call.
         out.clock_engine = [w] { return w->clock_engine(); };
         return out;
     };
+    if (!proposals_) proposals_ = std::make_unique<PlanProposalStore>();
     std::shared_ptr<planning::PlanningClients> registry;
     try {
-        registry = agent::planning_clients(config_);
+        if (seams_.registry) registry = seams_.registry();
     } catch (const std::exception&) {
-        log::warningf("planning: the client registry is not available (%s)", caught_kind());
+        log::infof("planning without a client registry: %s", caught_kind());
     }
     planning::ServiceCallbacks callbacks;
-    callbacks.on_waiting = [](const json& p) { log::infof("plan proposal %s waits for the person", id_of(p)); };
-    callbacks.on_applied = [](const json& p) { log::infof("plan proposal %s went in without asking", id_of(p)); };
-    callbacks.on_changed = [w] {
-        if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
-    };
+    callbacks.on_waiting = [this](const json& p) { on_waiting(p); };
+    callbacks.on_applied = [this](const json& p) { on_applied(p); };
+    callbacks.on_changed = [this] { on_changed(); };
     service_ = std::make_unique<planning::PlanningService>(std::move(stores), proposals_.get(),
                                                            window_.stores().ai_actions_log, std::move(registry),
                                                            std::move(callbacks));
     return *service_;
 }
 
-json PlanningController::confirm(const std::string& id) { return service().confirm(id); }
+// ------------------------------------------------------------------ notices
 
-json PlanningController::decline(const std::string& id) { return service().decline(id); }
+void PlanningController::say(const QString& text) {
+    if (seams_.toast) guarded([&] { seams_.toast(text); });
+}
 
-json PlanningController::undo(const std::string& id, const json& record) { return service().undo(id, record); }
+void PlanningController::show_notice(const QString& text, const QString& first, std::function<void()> on_first,
+                                     const QString& second, std::function<void()> on_second) {
+    try {
+        if (!seams_.notice) throw std::runtime_error("no notice");
+        seams_.notice(text, first, std::move(on_first), second, std::move(on_second));
+    } catch (const std::exception&) {
+        // The plan stays reachable from the Calendar.
+        log::infof("plan notice not shown: %s", caught_kind());
+    }
+}
+
+void PlanningController::on_waiting(const json& proposal) {
+    const std::string id = text(proposal, "id");
+    log::infof("plan proposal %s waits for the person", id);
+    show_notice(review::headline(proposal) + QStringLiteral(". Nothing changes until you say yes."),
+                QStringLiteral("Review"), [this, id] { open_review(id); }, QStringLiteral("Later"), nullptr);
+}
+
+void PlanningController::on_applied(const json& proposal) {
+    const std::string id = text(proposal, "id");
+    log::infof("plan proposal %s went in without asking", id);
+    open_id_ = id;
+    undo_notes_.clear();
+    show_notice(QStringLiteral("%1 changed your plan for %2.").arg(review::who_of(proposal), review::span_of(proposal)),
+                QStringLiteral("Undo"), [this, id] { undo(id); }, QStringLiteral("Show me"),
+                [this, id] { open_review(id); });
+    push_undo(id);
+}
+
+void PlanningController::push_undo(const std::string& id) {
+    guarded([&] {
+        if (gui::dashboard::UndoManager* undo_stack = window_.undo_manager())
+            undo_stack->push(QString::fromLatin1(PLAN_UNDO_LABEL), [this, id] { undo(id); });
+    });
+}
+
+void PlanningController::on_changed() {
+    if (seams_.calendar) {
+        guarded([&] {
+            if (gui::calendar_view::CalendarPage* page = seams_.calendar()) {
+                page->mark_dirty();
+                if (!page->isVisible()) page->refresh();
+            }
+        });
+    }
+    // Today and its time blocks card repaint through the page's one repaint.
+    guarded([&] {
+        if (window_.hooks().refresh_today) window_.hooks().refresh_today(window_);
+    });
+    refresh_review();
+}
+
+// ------------------------------------------------------------------ the review
+
+void PlanningController::refresh_review() {
+    gui::calendar_view::CalendarPage* page = nullptr;
+    guarded([&] { page = seams_.calendar ? seams_.calendar() : nullptr; });
+    if (!page) return;
+    planning::PlanningService& svc = service();
+    std::vector<QWidget*> widgets;
+    if (open_id_) {
+        const std::optional<json> p = svc.proposals().get(*open_id_);
+        const std::string status = p ? text(*p, "status") : std::string();
+        if (status == review::WAITING || status == review::APPLIED || status == review::FAILED ||
+            status == review::UNDONE) {
+            review::CardOptions o;
+            o.state = status;
+            o.on_confirm = [this](const std::string& id) { confirm(id); };
+            o.on_decline = [this](const std::string& id) { decline(id); };
+            o.on_undo = [this](const std::string& id) { undo(id); };
+            o.on_close = [this] { close_review(); };
+            if (status == review::FAILED) o.problems = texts(*p, "problems");
+            if (status == review::UNDONE) o.notes = undo_notes_;
+            widgets.push_back(new review::PlanReviewCard(*p, std::move(o)));
+        } else {
+            open_id_.reset();
+        }
+    }
+    for (const json& w : svc.waiting()) {
+        if (open_id_ && text(w, "id") == *open_id_) continue;
+        widgets.push_back(new review::WaitingLine(w, [this](const std::string& id) { open_review(id); }));
+    }
+    try {
+        page->set_review(widgets);
+    } catch (...) {
+        for (QWidget* w : widgets) delete w;
+    }
+}
+
+void PlanningController::open_review(const std::string& id) {
+    open_id_ = id;
+    undo_notes_.clear();
+    // The person asked for the plan: the window comes forward even from the tray.
+    guarded([&] { window_.show_and_raise(); });
+    guarded([&] { window_.switch_to_tab(QStringLiteral("Calendar")); });
+    gui::calendar_view::CalendarPage* page = nullptr;
+    guarded([&] { page = seams_.calendar ? seams_.calendar() : nullptr; });
+    if (page) {
+        const std::optional<json> p = service().proposals().get(id);
+        if (p) {
+            const json days = p->value("days", json::array());
+            if (days.is_array() && !days.empty() && days[0].is_object())
+                guarded([&] { page->select(q(text(days[0], "date"))); });
+        }
+    }
+    refresh_review();
+    if (page) guarded([&] { page->scroll_to_top(); });
+}
+
+void PlanningController::close_review() {
+    open_id_.reset();
+    refresh_review();
+}
+
+json PlanningController::confirm(const std::string& id) {
+    const json answer = service().confirm(id);
+    const std::string status = text(answer, "status");
+    if (status == review::APPLIED || status == review::FAILED) {
+        open_id_ = id;
+        if (status == review::APPLIED) push_undo(id);
+    } else {
+        // No longer waiting (expired, replaced or set aside meanwhile):
+        // nothing was written; the card goes and the service says why.
+        if (open_id_ == id) open_id_.reset();
+        if (!text(answer, "said").empty()) say(q(text(answer, "said")));
+    }
+    refresh_review();
+    return answer;
+}
+
+json PlanningController::decline(const std::string& id) {
+    // The service answers "declined" also for a plan set aside before, so
+    // whether this press set it aside is read first.
+    const std::optional<json> before = service().proposals().get(id);
+    const bool was_waiting = before && text(*before, "status") == plan_status::WAITING;
+    const json answer = service().decline(id);
+    if (open_id_ == id) open_id_.reset();
+    refresh_review();
+    const std::string status = text(answer, "status");
+    if (was_waiting && status == plan_status::DECLINED) {
+        say(QString::fromLatin1(kSetAside));
+    } else {
+        // Nothing was waiting: the plan keeps the state it had, and the
+        // person hears which.
+        say(status == "missing" ? QStringLiteral("That plan is not here any more.")
+                                : QStringLiteral("That plan is no longer waiting: it was %1.")
+                                      .arg(q(planning::PlanningService::status_words(status))));
+    }
+    return answer;
+}
+
+json PlanningController::undo(const std::string& id, const json& record) {
+    const json answer = service().undo(id, record);
+    undo_notes_ = texts(answer, "notes");
+    if (!id.empty() && service().proposals().get(id)) open_id_ = id;
+    refresh_review();
+    const long long count = answer.value("undone", 0LL);
+    if (count > 0) say(QString::fromLatin1(kTakenBack));
+    else if (!undo_notes_.empty()) say(q(undo_notes_.front()));
+    else say(QString::fromLatin1(kNothingToUndo));
+    return answer;
+}
+
+void PlanningController::undo_activity_changes(const json& changes) {
+    if (!changes.is_array()) return;
+    json rest = json::array();
+    for (const json& c : changes) {
+        if (c.is_object() && text(c, "action") == planning::UNDO_ACTION) {
+            const auto id = c.find("id");
+            std::string plan_id;
+            if (id != c.end()) plan_id = id->is_string() ? id->get<std::string>() : id->dump();
+            undo(plan_id, c.value("undo", json::object()));
+        } else {
+            rest.push_back(c);
+        }
+    }
+    if (!rest.empty() && seams_.apply_changes) seams_.apply_changes(rest);
+}
+
+QWidget* PlanningController::client_planning_block(std::shared_ptr<planning::PlanningClients> registry,
+                                                   const planning::ConnectedApp& client, QWidget* parent) {
+    return review::planning_switches(std::move(registry), client,
+                                     [this](const QString& text) {
+                                         if (seams_.toast_success) guarded([&] { seams_.toast_success(text); });
+                                     },
+                                     parent);
+}
+
+// ------------------------------------------------------------------ developer
+
+std::pair<std::shared_ptr<planning::PlanningClients>, planning::ConnectedApp> PlanningController::dev_pretend_planner() {
+    if (!seams_.registry) throw std::runtime_error("no client registry");
+    std::shared_ptr<planning::PlanningClients> registry = seams_.registry();
+    if (!registry) throw std::runtime_error("no client registry");
+    for (const planning::ConnectedApp& app : registry->list_clients())
+        if (app.client.name == PRETEND_NAME && app.kind == "native") return {registry, app};
+    auto made = registry->register_client(PRETEND_NAME, "native", "", {"planning"});
+    // A developer button must not leave a live planning credential behind:
+    // the token goes at once, so agent access refuses anyone holding it;
+    // the pretend app's plans reach the service in process.
+    registry->forget_token(made.first.client.id);
+    return {registry, made.first};
+}
+
+std::pair<json, std::string> PlanningController::dev_plan_sample(const QDate& today) {
+    const std::string d1 = today.addDays(1).toString(Qt::ISODate).toStdString();
+    const std::string d2 = today.addDays(2).toString(Qt::ISODate).toStdString();
+    const std::string d3 = today.addDays(3).toString(Qt::ISODate).toStdString();
+    json plan = json::array({
+        json{{"kind", "set_mission"},
+             {"date", d1},
+             {"mission", "Get the launch post drafted"},
+             {"why", "So there is time to get feedback before launch day"}},
+        json{{"kind", "add_task"}, {"date", d1}, {"title", "Outline the post"}},
+        json{{"kind", "add_task"}, {"date", d1}, {"title", "Write the first draft"}},
+        json{{"kind", "add_task"}, {"date", d1}, {"title", "Pick three screenshots"}},
+        json{{"kind", "add_reminder"}, {"at", d1 + "T09:00"}, {"text", "Start with the outline, before email"}},
+        json{{"kind", "set_blocks"},
+             {"date", d1},
+             {"blocks", json::array({json{{"label", "Write the first draft"}, {"minutes", 90}},
+                                     json{{"label", "Break"}, {"minutes", 15}},
+                                     json{{"label", "Pick screenshots"}, {"minutes", 30}}})}},
+        json{{"kind", "set_mission"}, {"date", d2}, {"mission", "Get feedback on the draft"}},
+        json{{"kind", "add_task"}, {"date", d2}, {"title", "Send the draft to two people"}},
+        json{{"kind", "add_task"}, {"date", d2}, {"title", "Fold in their notes"}},
+        json{{"kind", "add_alarm"}, {"at", d2 + "T08:00"}, {"label", "Feedback day"}},
+        json{{"kind", "set_mission"}, {"date", d3}, {"mission", "A lighter day: tidy up"}},
+        json{{"kind", "add_task"}, {"date", d3}, {"title", "Reply to email"}},
+        json{{"kind", "add_task"}, {"date", d3}, {"title", "Clear the brain dump"}},
+    });
+    return {plan, kSampleNote};
+}
+
+void PlanningController::dev_plan_simulate() {
+    auto result = [this](const QString& title, const QString& message, bool error) {
+        if (seams_.dev_result) seams_.dev_result(title, message, error);
+    };
+    std::pair<std::shared_ptr<planning::PlanningClients>, planning::ConnectedApp> pretend;
+    try {
+        pretend = dev_pretend_planner();
+    } catch (const std::exception& e) {
+        return result(QStringLiteral("Planning"), QStringLiteral("No pretend app: ") + QString::fromUtf8(e.what()), true);
+    }
+    const auto [changes, note] = dev_plan_sample(service().stores().today());
+    if (pretend.second.client.can_plan && pretend.second.client.plans_without_asking && seams_.dev_confirm_samples) {
+        const bool go = seams_.dev_confirm_samples(
+            QString::fromLatin1(kSimulateTitle),
+            {QStringLiteral("The pretend app may change your plans without asking, so its three day sample plan goes "
+                            "straight onto your real days: missions and tasks for the next three days, a reminder, a "
+                            "one-time alarm and time blocks.")},
+            QStringLiteral("Undo on the notice, or Ctrl+Z, takes it all back. Switch 'without asking' off first to "
+                           "have it wait for your yes instead."));
+        if (!go) return;
+    }
+    const json answer = service().propose(pretend.second.client, changes, note);
+    QStringList lines;
+    lines << QStringLiteral("Status: ") + q(text(answer, "status")) << QString() << q(text(answer, "summary"))
+          << QString();
+    for (const std::string& p : texts(answer, "problems")) lines << q(p);
+    lines << QString() << q(text(answer, "said"));
+    result(QStringLiteral("A plan from the pretend app"), lines.join(QLatin1Char('\n')), false);
+}
+
+void PlanningController::dev_plan_brief() {
+    QString message;
+    bool error = false;
+    try {
+        message = q(planning::brief_text(planning::planning_brief(service().stores())));
+    } catch (const std::exception& e) {
+        message = QStringLiteral("It failed: ") + QString::fromUtf8(e.what());
+        error = true;
+    }
+    if (seams_.dev_result) seams_.dev_result(QStringLiteral("Planning brief"), message, error);
+}
+
+void PlanningController::dev_plan_toggle_no_ask() {
+    bool now_on = false;
+    try {
+        auto [registry, app] = dev_pretend_planner();
+        now_on = !(app.client.can_plan && app.client.plans_without_asking);
+        const auto changed = registry->set_plans_without_asking(app.client.id, now_on);
+        if (!changed) throw std::runtime_error("the pretend app is gone");
+        now_on = changed->client.plans_without_asking;
+    } catch (const std::exception& e) {
+        if (seams_.dev_result)
+            seams_.dev_result(QStringLiteral("Planning"), QStringLiteral("It failed: ") + QString::fromUtf8(e.what()), true);
+        return;
+    }
+    if (seams_.refresh_connected_apps) guarded([&] { seams_.refresh_connected_apps(); });
+    const QString said = now_on ? QStringLiteral("On. The pretend app's plans now go straight onto your days, with an Undo.")
+                                : QStringLiteral("Off. The pretend app's plans wait for your yes again.");
+    if (seams_.dev_result)
+        seams_.dev_result(QStringLiteral("Pretend app: without asking"),
+                          said + QStringLiteral(" Its card is in Settings, About and advanced, Agent access."), false);
+}
 
 void attach_plan_proposals(PlanningController& controller, const std::string& data_dir) {
     try {

@@ -2,6 +2,7 @@
 
 #include "agent/claude_desktop.h"
 #include "agent/client_registry.h"
+#include "agent/client_tokens.h"
 #include "core/text.h"
 
 namespace orvane::agent {
@@ -38,6 +39,10 @@ public:
     }
     std::optional<planning::ConnectedApp> set_plans_without_asking(std::string_view id, bool on) override {
         return app_of(registry().set_plans_without_asking(trim(id), on));
+    }
+    void forget_token(std::string_view id) override {
+        const std::string clean = trim(id);
+        if (!clean.empty()) agent::forget_token(config_, clean);
     }
 
 private:

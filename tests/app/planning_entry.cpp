@@ -7,14 +7,20 @@
 //   confirm <id>   the review card's Confirm
 //   undo <id>      Undo
 //   today          prints "today: " and the Today page's task titles as JSON
+//   where review   prints "where: " and the screen centre of the Review
+//                  button of a plan's capsule on show, or null
+//   where confirm  the same for Confirm on the plan card on the Calendar
 // and each prints "done: " and the answer as JSON.  End of input quits.
 //
 // Without ORVANE_PLANNING_E2E_ROOT set it is the program as it ships (the
 // first-config self-test runs that way).
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +36,12 @@
 #include "core/json.h"
 #include "gui/controls/elided_label.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/surfaces/capsule.h"
 #include "gui/task_list/task_list_widget.h"
 #include "gui/today/today_page.h"
 #include "oslayer/fake/fake_os.h"
+#include "calendar_wiring.h"
+#include "gui/calendar_view/calendar_view.h"
 #include "planning_wiring.h"
 
 namespace {
@@ -64,6 +73,43 @@ json today_titles(gui::dashboard::Dashboard& window) {
     return titles;
 }
 
+// Nothing while a capsule still slides in or the window still fades in,
+// so a press lands where the button comes to rest.
+json centre_of(const QWidget* w) {
+    if (!w || !w->isVisible() || w->window()->windowOpacity() < 1.0) return nullptr;
+    if (dynamic_cast<const gui::surfaces::DesktopCapsule*>(w->window()))
+        for (const QAbstractAnimation* a : w->window()->findChildren<QAbstractAnimation*>())
+            if (a->state() == QAbstractAnimation::Running) return nullptr;
+    const QPoint c = w->mapToGlobal(w->rect().center());
+    return json::array({c.x(), c.y()});
+}
+
+// The button a person would press: Review on a plan's capsule, or Confirm
+// on the plan card.
+json where(const std::string& what) {
+    if (what == "review") {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = dynamic_cast<gui::surfaces::DesktopCapsule*>(w))
+                if (c->isVisible() && !c->closing() && c->action_button() &&
+                    c->action_button()->text() == QStringLiteral("Review"))
+                    return centre_of(c->action_button());
+        return nullptr;
+    }
+    if (what == "confirm") {
+        gui::dashboard::Dashboard* window = main_window();
+        for (QPushButton* b : window ? window->findChildren<QPushButton*>(QStringLiteral("planConfirm"))
+                                     : QList<QPushButton*>())
+            if (b->isVisible()) {
+                // As a person scrolls down to a card taller than the window.
+                if (auto* page = app::calendar_of(*window)) page->scroll_area()->ensureWidgetVisible(b, 0, 40);
+                const QPoint c = b->mapToGlobal(b->rect().center());
+                if (!window->geometry().contains(c)) return nullptr;
+                return centre_of(b);
+            }
+    }
+    return nullptr;
+}
+
 void run_command(const std::string& line) {
     gui::dashboard::Dashboard* window = main_window();
     app::PlanningController* planning = app::PlanningController::of(window);
@@ -74,6 +120,34 @@ void run_command(const std::string& line) {
     if (verb == "confirm") return say("done: " + dump(planning->confirm(arg), -1, false));
     if (verb == "undo") return say("done: " + dump(planning->undo(arg), -1, false));
     if (verb == "today") return say("today: " + dump(today_titles(*window), -1, false));
+    if (verb == "where") return say("where: " + dump(where(arg), -1, false));
+    if (verb == "state") {
+        json st{{"open", planning->open_id() ? json(*planning->open_id()) : json(nullptr)},
+                {"window", window->isVisible()},
+                {"calendar", app::calendar_of(*window) != nullptr},
+                {"confirm_buttons", window->findChildren<QPushButton*>(QStringLiteral("planConfirm")).size()},
+                {"opacity", window->windowOpacity()},
+                {"tabs", window->tab_labels().join(QStringLiteral(",")).toStdString()},
+                {"chain", [&] {
+                     json v = json::array();
+                     for (QWidget* p = app::calendar_of(*window); p; p = p->parentWidget())
+                         v.push_back(std::string(p->metaObject()->className()) + (p->isHidden() ? "-hidden" : ""));
+                     return v;
+                 }()},
+                {"calendar_visible", app::calendar_of(*window) && app::calendar_of(*window)->isVisible()},
+                {"confirm_visible", [&] {
+                     json v = json::array();
+                     for (QPushButton* b : window->findChildren<QPushButton*>(QStringLiteral("planConfirm")))
+                         v.push_back(b->isVisible());
+                     return v;
+                 }()},
+                {"capsules", json::array()}};
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = dynamic_cast<gui::surfaces::DesktopCapsule*>(w))
+                st["capsules"].push_back(json{{"visible", c->isVisible()}, {"closing", c->closing()},
+                                              {"x", c->x()}, {"y", c->y()}, {"w", c->width()}, {"h", c->height()}});
+        return say("state: " + dump(st, -1, false));
+    }
     say("error: unknown command");
 }
 

@@ -148,6 +148,10 @@ struct WindowHooks {
     Action companion_schedule_saved;
     // Developer actions by name (_dev_force_reflection, ...).
     std::map<std::string, Action> dev_actions;
+    // The Companion activity window's Undo with an entry's inverse changes:
+    // plan undos go to the planning side, the rest to the change dispatcher
+    // (the planning side fills it).
+    std::function<void(Dashboard&, const json& changes)> undo_activity_changes;
     // Download my data (the window's Ctrl+E).
     Action export_data_now;
     // Applies a mission template by id.  No stand-in: while it is empty the
