@@ -201,9 +201,14 @@ bool drive() {
     if (!draft_click_until(page, [&] { return draft_button(page->goals_panel(), QStringLiteral("Put a step on a day")); },
                            [&] { return page->goal_form_text() && page->goal_form_text()->isVisible(); }))
         return draft_fail("the step form did not open");
-    draft_click(page->goal_form_text());
+    if (!draft_click_until(page, [&] { return static_cast<QWidget*>(page->goal_form_text()); },
+                           [&] { return page->goal_form_text() && page->goal_form_text()->hasFocus(); }))
+        return draft_fail("the step's words did not take the cursor");
     draft_xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QString::fromLatin1(kStep)});
     test::shots::settle(200);
+    if (!page->goal_form_text() || page->goal_form_text()->text() != QString::fromLatin1(kStep))
+        return draft_fail("the step form reads " +
+                          (page->goal_form_text() ? page->goal_form_text()->text().toStdString() : "(gone)"));
     // The day of the step: today.
     page->goal_form_date()->set_iso(QDate::currentDate().toString(Qt::ISODate));
     if (!draft_click_in_view(page, [&] { return draft_button(page->goals_panel(), QStringLiteral("Put it on the day")); }))
