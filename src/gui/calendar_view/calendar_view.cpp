@@ -85,6 +85,28 @@ void clear_layout(QLayout* layout) {
     }
 }
 
+QWidget* hidden_container(QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->hide();
+    return w;
+}
+
+void put_in_place(QBoxLayout* holder, QWidget* old, QWidget* fresh) {
+    const int at = old ? holder->indexOf(old) : -1;
+    if (at >= 0) {
+        holder->insertWidget(at, fresh);
+        holder->removeWidget(old);
+    } else {
+        holder->addWidget(fresh);
+    }
+    if (old) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    fresh->show();
+}
+
 CalendarPage::CalendarPage(CalendarOptions options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
     setObjectName(QStringLiteral("calendarPage"));
     anchor_ = today();
@@ -186,12 +208,7 @@ void CalendarPage::build() {
     weekly_->hide();
     col->addWidget(weekly_);
 
-    grid_host_ = new QWidget(body_);
-    grid_ = new QGridLayout(grid_host_);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(8);
-    grid_->setVerticalSpacing(8);
-    col->addWidget(grid_host_);
+    body_col_ = col;
 
     panels_ = new controls::ResponsiveRow(16, body_);
     const auto panel = [](QVBoxLayout*& inner) {
@@ -204,7 +221,7 @@ void CalendarPage::build() {
         inner = v;
         return card;
     };
-    day_card_ = panel(day_col_);
+    day_card_ = panel(day_card_col_);
     goals_card_ = panel(goals_col_);
     panels_->addWidget(day_card_, 3);
     panels_->addWidget(goals_card_, 2);
@@ -602,7 +619,12 @@ void CalendarPage::style_day(QWidget* frame, const planning::DaySummary& day) {
 }
 
 void CalendarPage::fill_grid(const std::vector<QDate>& days) {
-    clear_layout(grid_);
+    QWidget* old = grid_host_;
+    grid_host_ = hidden_container(body_);
+    grid_ = new QGridLayout(grid_host_);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(8);
+    grid_->setVerticalSpacing(8);
     day_widgets_.clear();
     week_cards_.clear();
     for (int c = 0; c < 7; ++c) {
@@ -623,6 +645,13 @@ void CalendarPage::fill_grid(const std::vector<QDate>& days) {
             grid_->addWidget(week_card(summaries_[i]), 0, static_cast<int>(i));
     }
     (void)days;
+    if (old) {
+        put_in_place(body_col_, old, grid_host_);
+    } else {
+        // The first grid goes where the panels' row begins.
+        body_col_->insertWidget(body_col_->indexOf(panels_), grid_host_);
+        grid_host_->show();
+    }
 }
 
 QWidget* CalendarPage::week_card(const planning::DaySummary& day) {

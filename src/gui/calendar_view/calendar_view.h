@@ -44,6 +44,7 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QBoxLayout;
 class QVBoxLayout;
 
 namespace orvane {
@@ -382,7 +383,12 @@ private:
     QGridLayout* grid_ = nullptr;
     controls::ResponsiveRow* panels_ = nullptr;
     QFrame* day_card_ = nullptr;
+    QVBoxLayout* day_card_col_ = nullptr;
+    // The day panel's content: built anew in a hidden container each redraw
+    // and put in place of the last one at once.
+    QWidget* day_body_ = nullptr;
     QVBoxLayout* day_col_ = nullptr;
+    QVBoxLayout* body_col_ = nullptr;
     QFrame* goals_card_ = nullptr;
     QVBoxLayout* goals_col_ = nullptr;
     // The goal rows live in one host kept across redraws; when every goal
@@ -400,5 +406,13 @@ private:
 // deleted on the event loop, a nested layout emptied the same way.  So a
 // button may redraw the page from its own click.
 void clear_layout(QLayout* layout);
+
+// A section's new content is built in a container kept hidden until it is
+// complete, then shown once in place of the old one (which goes as in
+// clear_layout).  A widget shown inside a visible parent lays out every
+// parent above it there and then, so content shown piece by piece would lay
+// the whole page out once per piece.
+QWidget* hidden_container(QWidget* parent);
+void put_in_place(QBoxLayout* holder, QWidget* old, QWidget* fresh);
 
 }  // namespace orvane::gui::calendar_view

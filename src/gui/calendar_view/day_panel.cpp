@@ -81,7 +81,11 @@ void CalendarPage::section(QVBoxLayout* col, const QString& heading) {
 }
 
 void CalendarPage::fill_day_panel(const planning::DaySummary& day) {
-    clear_layout(day_col_);
+    QWidget* old = day_body_;
+    day_body_ = hidden_container(day_card_);
+    day_col_ = new QVBoxLayout(day_body_);
+    day_col_->setContentsMargins(0, 0, 0, 0);
+    day_col_->setSpacing(day_card_col_->spacing());
     mission_edit_ = nullptr;
     task_field_ = nullptr;
     today_field_ = nullptr;
@@ -118,6 +122,7 @@ void CalendarPage::fill_day_panel(const planning::DaySummary& day) {
         col->addWidget(new Wrap(q(day.best_day), 12, MUTED));
     }
     col->addStretch(1);
+    put_in_place(day_card_col_, old, day_body_);
 }
 
 void CalendarPage::mission_section(QVBoxLayout* col, const planning::DaySummary& day) {

@@ -6,7 +6,9 @@
 // write tells the window, which mirrors goal status onto today's tasks.
 // Unlike the day panel its fields keep no drafts: a redraw empties the add
 // field and rebuilds an open form from the stored goal.
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -208,7 +210,7 @@ void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows, QWidget* ta
         goal_rows_host_->setParent(nullptr);
         goal_rows_host_->deleteLater();
     }
-    goal_rows_host_ = new QWidget;
+    goal_rows_host_ = hidden_container(goals_card_);
     goal_rows_host_->setObjectName(QStringLiteral("calGoalRows"));
     auto* col = new QVBoxLayout(goal_rows_host_);
     col->setContentsMargins(0, 0, 0, 0);
@@ -483,7 +485,16 @@ void CalendarPage::open_goal_form(const std::string& goal_id, const QString& kin
         goal_form_ = std::make_pair(goal_id, kind);
     focus_after_.clear();
     refresh();
-    if (goal_form_ && goal_text_) goal_text_->setFocus(Qt::OtherFocusReason);
+    if (!goal_form_ || !goal_text_) return;
+    goal_text_->setFocus(Qt::OtherFocusReason);
+    // The form opens under its goal, which may be near the bottom of the
+    // page: bring the field into view once the page is laid out.
+    QPointer<QLineEdit> field(goal_text_);
+    QTimer::singleShot(0, this, [this, field] {
+        if (!field) return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scroll_->ensureWidgetVisible(field, 40, 120);
+    });
 }
 
 }  // namespace orvane::gui::calendar_view
