@@ -20,6 +20,7 @@
 #include "gui/day_lists/day_lists.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/toast.h"
+#include "gui/today/live_overview.h"
 #include "gui/today/planned_blocks.h"
 #include "monitor/window_monitor.h"
 
@@ -134,8 +135,11 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         h.cowork = cowork && cowork->active().has_value();
         return h;
     };
-    // The Today card's blocks are not built yet; the Calendar shows what
-    // started at once.
+    // The Today card and the Calendar show what started at once.
+    QPointer<gui::today::LiveOverview> live(gui::today::live_overview_of(window));
+    blocks.refresh_card = [live] {
+        if (live) live->refresh_time_blocks_card();
+    };
     blocks.refresh_calendar = [w] {
         if (auto* page = calendar_of(*w)) page->refresh();
     };
@@ -156,6 +160,17 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         gui::surfaces::show_capsule(text, o);
     };
     *planned = gui::today::PlannedBlocks(blocks);
+    if (live) {
+        // The start check is the overview tick's second step; the tick logs
+        // its first failure of a run.
+        live->start_check = [weak] {
+            if (auto p = weak.lock()) p->check(orvane::now());
+        };
+        live->start_planned_blocks = [weak] {
+            if (auto p = weak.lock()) p->start(today_str(), true);
+        };
+        return planned;
+    }
     auto previous = window.hooks().refresh_overview;
     window.hooks().refresh_overview = [previous, weak](gui::dashboard::Dashboard& dash) {
         if (previous) previous(dash);

@@ -49,6 +49,8 @@ public:
     bool in_call() const override { return call_state::is_in_call(); }
     void clear_in_call() override { call_state::set_in_call(false); }
     json time_blocks_status() const override { return m_.time_blocks_status(); }
+    bool skip_time_block() override { return m_.skip_time_block(); }
+    void cancel_time_blocks(const std::string& reason) override { m_.cancel_time_blocks(reason); }
 
 private:
     MonitorThread& m_;

@@ -50,6 +50,10 @@ public:
     virtual void clear_in_call() {}
     // The running time-block plan: {active: false} while none runs.
     virtual json time_blocks_status() const { return json{{"active", false}}; }
+    // Moves a running plan to its next block (true when it moved); ends
+    // the running plan, the reason going to the log.
+    virtual bool skip_time_block() { return false; }
+    virtual void cancel_time_blocks(const std::string& reason) { (void)reason; }
     // The shared notice while the privacy mode is fully local, else empty
     // (also with no configuration or when it cannot be read).  The same
     // answer with or without a monitor.

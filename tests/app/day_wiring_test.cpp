@@ -18,7 +18,10 @@
 #include "gui/companion/dispatcher.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/today/live_overview.h"
 #include "gui/today/planned_blocks.h"
+#include "gui/today/today_tab.h"
+#include "fakes/log_watch.h"
 
 namespace orvane::app {
 namespace {
@@ -119,6 +122,33 @@ TEST(DayWiring, StartTheseBlocksOnTheCalendarIsTheTodaySidesStart) {
     EXPECT_EQ(planned_for(config, "2026-03-27").size(), 1u);
     EXPECT_EQ(page->blocks_error(),
               QStringLiteral("They could not be started just now. Blocks run only while Orvane is watching."));
+}
+
+TEST(DayWiring, WithATodayPageTheStartCheckIsTheOverviewsSecondStep) {
+    ManualClock clock;
+    clock.set_local(QDateTime(QDate(2026, 3, 27), QTime(8, 0)));
+    ScopedClock use(clock);
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"));
+    MissionStore missions(dir.file("missions.json"));
+    gui::dashboard::WindowStores stores;
+    stores.mission_store = &missions;
+    gui::dashboard::PageBuilders pages;
+    pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
+    gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+    gui::today::LiveOverview* live = gui::today::live_overview_of(window);
+    ASSERT_NE(live, nullptr);
+    const auto planned = wire_day(window, DayStores{.config = &config, .missions = &missions});
+    ASSERT_TRUE(live->start_check && live->start_planned_blocks);
+
+    // The window's refresh is the overview tick, and the tick runs the check.
+    set_planned(config, "2026-03-27", json::array({{{"label", "Write"}, {"minutes", 50}}}));
+    ASSERT_TRUE(set_start_at(config, "2026-03-27", 9, 0));
+    clock.set_local(QDateTime(QDate(2026, 3, 27), QTime(9, 0)));
+    test::LogWatch log;
+    window.hooks().refresh_overview(window);
+    EXPECT_FALSE(log.line_with("planned blocks").empty());
+    EXPECT_EQ(start_at(config, "2026-03-27"), "09:00");
 }
 
 }  // namespace

@@ -31,6 +31,10 @@
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "gui/task_list/task_list_widget.h"
+#include "gui/stat_breakdown/stat_breakdown.h"
+#include "gui/streak_chip/streak_chip.h"
+#include "gui/today/activity_feed.h"
+#include "gui/today/live_overview.h"
 #include "gui/today/mission_hero.h"
 #include "gui/today/task_ops.h"
 
@@ -178,12 +182,17 @@ void TodayPage::build() {
 
     // 1. The hero card and its actions.
     hero_ = new MissionHeroCard(content);
-    hero_->set_breakdown_source([](const QString&, json&) {});
+    hero_->set_breakdown_source(
+        [this](const QString& key, stat_breakdown::StatDetails& details) { fill_stat_details(key, details); });
     hero_->set_live_source([this] { return today_ring_minutes(); });
     build_hero_actions();
     column_->addWidget(hero_);
 
-    // 3. The tools shelf (2, the time-blocks card, arrives with its own part).
+    // 2. The time-blocks card, filled by the window's overview tick.
+    tb_card_ = new TimeBlocksCard(content);
+    column_->addWidget(tb_card_);
+
+    // 3. The tools shelf.
     tools_shelf_ = build_tools_shelf();
     column_->addWidget(tools_shelf_);
 
@@ -195,22 +204,36 @@ void TodayPage::build() {
     auto [nudges_card, nudges_value] =
         make_stat_card(QStringLiteral("NUDGES SENT"), QStringLiteral("0"), QString::fromLatin1(kMutedGrey),
                        QStringLiteral("How many times Orvane checked in on you today: gentle warns + hard blocks "
-                                      "combined."));
+                                      "combined. Click to see what each one said."));
     nudges_value_ = nudges_value;
+    nudges_card_ = nudges_card;
+    stat_opener_ = new stat_breakdown::StatCardOpener(
+        {{QStringLiteral("nudges"), nudges_card}},
+        [this](const QString& key, stat_breakdown::StatDetails& details) { fill_stat_details(key, details); }, this);
     auto [tasks_card, tasks_value] = make_stat_card(QStringLiteral("TASKS DONE"), QStringLiteral("0 / 0"),
                                                     QString::fromLatin1(kMutedGrey),
                                                     QStringLiteral("Tasks completed vs. total on today's list."));
     tasks_value_ = tasks_value;
+    screen_card_ = new OnYourScreenCard(content);
+    left->addWidget(screen_card_);
     left->addWidget(nudges_card);
     left->addWidget(tasks_card);
     left->addStretch(1);
     auto* right = new QVBoxLayout;
     right->setSpacing(tk::SPACE_2);
+    streak_chip_ = new streak_chip::StreakChip(content);
+    right->addWidget(streak_chip_, 0, Qt::AlignLeft);
     right->addWidget(build_tasks_card());
     right->addStretch(1);
     body->addLayout(left, 1);
     body->addLayout(right, 2);
     column_->addLayout(body);
+
+    // 5, 6. The open apps (the overview tick fills them) and today's activity.
+    apps_card_ = new OpenAppsCard(content);
+    column_->addWidget(apps_card_);
+    activity_ = new ActivityFeed(window_.missions, content);
+    column_->addWidget(activity_);
 
     // 7. The privacy note.
     auto* privacy = new QFrame(content);
@@ -222,6 +245,12 @@ void TodayPage::build() {
     privacy_col->setContentsMargins(16, 12, 16, 12);
     privacy_col->addWidget(muted_line(QString::fromLatin1(PRIVACY_NOTE), 12, privacy));
     column_->addWidget(privacy);
+
+    // 8. The feedback note.
+    feedback_note_ = new FeedbackNote(
+        window_.config, [this] { run(window_.actions.open_feedback_dialog); }, content);
+    connect(feedback_note_->hide_button(), &QPushButton::clicked, this, &TodayPage::hide_feedback_note);
+    column_->addWidget(feedback_note_);
     column_->addStretch(1);
 
     scroll_->setWidget(content);
@@ -676,6 +705,7 @@ void TodayPage::refresh_today() {
             stats = store->today_stats();
             nudges_value_->setText(QString::number(stats.nudges_sent));
         });
+        guarded("today stat breakdown", [&] { stat_opener_->refresh(); });
         guarded("today ring", [&] {
             hero_->set_ring_minutes(stats.focused_minutes, stats.distracted_minutes);
             hero_->refresh_breakdown();
@@ -689,6 +719,7 @@ void TodayPage::refresh_today() {
             hero_->set_learned_today(allow, std::move(click));
         });
         guarded("today breaks", [&] { hero_->set_breaks_today(json(self_care_breaks_today())); });
+        guarded("today streak", [&] { streak_chip_->update_from_store(*store); });
         tasks_value_->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
         tasks_box_->setTitle(QString::fromUtf8(TASKS_TITLE).arg(done).arg(total));
     }
@@ -745,7 +776,37 @@ void TodayPage::refresh_today_full() {
     refresh_today_activity();
 }
 
-void TodayPage::refresh_today_activity() { run(window_.actions.refresh_today_activity); }
+void TodayPage::refresh_today_activity() {
+    if (activity_) activity_->refresh();
+}
+
+void TodayPage::fill_stat_details(const QString& key, stat_breakdown::StatDetails& details) const {
+    MissionStore* store = window_.missions;
+    if (!store) return;
+    const DailyStats stats = store->today_stats();
+    json breakdown;
+    try {
+        breakdown = store->today_breakdown();
+    } catch (const std::exception&) {
+        log_caught("today breakdown");
+    }
+    if (!breakdown.is_object())
+        breakdown = json{{"focused", json::object()}, {"distracted", json::object()}, {"nudges", json::array()}};
+    const auto part = [&](const char* name) { return breakdown.contains(name) ? breakdown[name] : json(); };
+    if (key == QLatin1String("focused"))
+        details.show_minutes(stats.focused_minutes, part("focused"), key);
+    else if (key == QLatin1String("distracted"))
+        details.show_minutes(stats.distracted_minutes, part("distracted"), key);
+    else
+        details.show_nudges(stats.nudges_sent, part("nudges"));
+}
+
+bool TodayPage::feedback_note_hidden() const { return today::feedback_note_hidden(window_.config); }
+
+void TodayPage::set_feedback_note_hidden(bool hidden) {
+    store_feedback_note_hidden(window_.config, hidden);
+    if (feedback_note_) feedback_note_->setVisible(!hidden);
+}
 
 void TodayPage::place_unfinished_btn() {
     if (!tasks_box_ || !unfinished_btn_) return;

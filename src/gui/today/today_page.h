@@ -38,10 +38,23 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
+namespace orvane::gui::stat_breakdown {
+class StatCardOpener;
+class StatDetails;
+}
+namespace orvane::gui::streak_chip {
+class StreakChip;
+}
+
 namespace orvane::gui::today {
 
+class ActivityFeed;
+class FeedbackNote;
 class MissionHeroCard;
+class OnYourScreenCard;
+class OpenAppsCard;
 class TaskOps;
+class TimeBlocksCard;
 
 inline constexpr char KICKER_CURRENT[] = "CURRENT TASK";
 inline constexpr char KICKER_ALL_DONE[] = "ALL DONE FOR TODAY  \u2713";
@@ -153,6 +166,14 @@ public:
     void set_unfinished_panel(QWidget* panel);
     // Today's (focused, distracted) minutes; nothing without a store.
     std::optional<std::pair<double, double>> today_ring_minutes() const;
+    // Puts today's figures for "focused", "distracted" or "nudges" into a
+    // breakdown list (the ring's panel and the NUDGES SENT card).
+    void fill_stat_details(const QString& key, stat_breakdown::StatDetails& details) const;
+    // The feedback note: whether it is hidden for good, and hiding or
+    // bringing it back (the flag is written first; safe before the build).
+    bool feedback_note_hidden() const;
+    void set_feedback_note_hidden(bool hidden);
+    void hide_feedback_note() { set_feedback_note_hidden(true); }
     long long self_care_breaks_today() const;
     // The stat card the page's counters use: (card, value label).
     static std::pair<QFrame*, QLabel*> make_stat_card(const QString& label, const QString& value, const QString& accent,
@@ -211,6 +232,15 @@ public:
     QAction* kebab_action_wrapup() const { return act_wrapup_; }
     QAction* kebab_action_resume() const { return act_resume_; }
     QLabel* card_nudges_value() const { return nudges_value_; }
+    QFrame* card_nudges() const { return nudges_card_; }
+    stat_breakdown::StatCardOpener* stat_opener() const { return stat_opener_; }
+    streak_chip::StreakChip* streak_chip() const { return streak_chip_; }
+    ActivityFeed* activity_feed() const { return activity_; }
+    FeedbackNote* feedback_note_card() const { return feedback_note_; }
+    // The live cards the window's overview tick fills.
+    TimeBlocksCard* tb_card() const { return tb_card_; }
+    OnYourScreenCard* on_your_screen_card() const { return screen_card_; }
+    OpenAppsCard* open_apps_card() const { return apps_card_; }
     QLabel* card_tasks_value() const { return tasks_value_; }
     QWidget* day_page() const { return day_page_; }
     void set_day_page(QWidget* page) { day_page_ = page; }
@@ -276,6 +306,14 @@ private:
     QAction* act_wrapup_ = nullptr;
     QAction* act_resume_ = nullptr;
     QLabel* nudges_value_ = nullptr;
+    QFrame* nudges_card_ = nullptr;
+    stat_breakdown::StatCardOpener* stat_opener_ = nullptr;
+    streak_chip::StreakChip* streak_chip_ = nullptr;
+    ActivityFeed* activity_ = nullptr;
+    FeedbackNote* feedback_note_ = nullptr;
+    TimeBlocksCard* tb_card_ = nullptr;
+    OnYourScreenCard* screen_card_ = nullptr;
+    OpenAppsCard* apps_card_ = nullptr;
     QLabel* tasks_value_ = nullptr;
     QPointer<QWidget> day_page_;
     bool suggest_busy_ = false;

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "gui/dashboard/dashboard.h"
+#include "gui/today/live_overview.h"
 #include "gui/today/today_page.h"
 
 namespace orvane::gui::today {
@@ -15,6 +16,10 @@ QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions) {
     w.cowork_button = window.header_parts().cowork_main_btn.data();
     w.actions = std::move(actions);
     const QPointer<dashboard::Dashboard> win(&window);
+    if (!w.actions.open_feedback_dialog)
+        w.actions.open_feedback_dialog = [win](TodayPage&) {
+            if (win) win->hooks().open_feedback_dialog(*win);
+        };
     w.tasks.push_undo = [win](const QString& label, std::function<void()> undo, std::function<void()> redo,
                               const QString& toast) {
         if (win) win->push_undo(label, std::move(undo), std::move(redo), toast);
@@ -26,6 +31,13 @@ QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions) {
     const QPointer<TodayPage> guard(page);
     window.hooks().refresh_today = [guard](dashboard::Dashboard&) {
         if (guard) guard->refresh_today();
+    };
+    // The window's 3000 ms refresh fills the page's live cards and the
+    // header's status word and pills.
+    auto* overview = new LiveOverview(window, page->on_your_screen_card(), page->open_apps_card(), page->tb_card());
+    const QPointer<LiveOverview> live(overview);
+    window.hooks().refresh_overview = [live](dashboard::Dashboard&) {
+        if (live) live->refresh_overview();
     };
     return page;
 }

@@ -59,8 +59,8 @@ struct TodayActions {
     PageAction show_learned_today_popup;
     // After a change of today's record: goals follow their linked tasks.
     PageAction sync_roadmap_from_tasks;
-    // The Activity feed's repaint.
-    PageAction refresh_today_activity;
+    // The feedback note's "Send feedback": the account area's feedback form.
+    PageAction open_feedback_dialog;
 };
 
 // What the Edit task dialog writes of a task.

@@ -1,0 +1,95 @@
+// The window's overview tick, offscreen, on a scripted monitor with 40
+// visible windows: the tick as the 3000 ms refresh runs it (a manual clock
+// moved 3 s before each), so the windows are listed on every other tick.
+// 200 ticks; reports the median and the 95th percentile and how many ticks
+// listed the windows.  Target: median under 3 ms, listings on half the ticks.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/mission_store.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/typography.h"
+#include "gui/today/live_overview.h"
+#include "gui/today/today_tab.h"
+#include "monitor/window_monitor.h"
+#include "timed_samples.h"
+
+namespace {
+
+using namespace orvane;
+QTemporaryDir* g_overview_home = nullptr;
+constexpr int kTicks = 200;
+
+struct BenchMonitor : monitor::WindowMonitor {
+    std::vector<std::string> visible;
+    mutable int listings = 0;
+    std::optional<std::string> last_app() const override { return std::string("app07"); }
+    std::map<std::string, double> app_timers() const override { return {{"app07", 1234.0}}; }
+    std::vector<std::string> visible_apps() const override {
+        ++listings;
+        return visible;
+    }
+};
+
+void BM_OverviewTick(benchmark::State& state) {
+    QTemporaryDir dir(g_overview_home->path() + QStringLiteral("/case-XXXXXX"));
+    ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
+    MissionStore store(dir.path().toStdString() + "/missions.json");
+    ManualClock clock;
+    ScopedClock use(clock);
+    gui::dashboard::WindowStores stores;
+    stores.mission_store = &store;
+    gui::dashboard::PageBuilders pages;
+    pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
+    gui::dashboard::Dashboard window(&config, false, stores, pages);
+    auto monitor = std::make_shared<BenchMonitor>();
+    for (int i = 0; i < static_cast<int>(state.range(0)); ++i)
+        monitor->visible.push_back("app" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    window.pause().monitor = [monitor]() -> std::shared_ptr<monitor::WindowMonitor> { return monitor; };
+    window.resize(1280, 900);
+    window.show();
+    window.refresh_timer()->stop();  // driven by hand: one tick a sample
+    QCoreApplication::processEvents();
+    const int before = monitor->listings;
+    orvane::bench::timed_samples(
+        state, kTicks, [&] { window.hooks().refresh_overview(window); },
+        [&] { clock.advance(3.0); }, [] { QCoreApplication::processEvents(); });
+    state.counters["listings"] = monitor->listings - before;
+    state.counters["ticks"] = kTicks;
+    state.SetLabel("target: median < 3 ms, windows listed every other tick");
+}
+BENCHMARK(BM_OverviewTick)->Arg(40)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    g_overview_home = &home;
+    const QByteArray h = home.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    orvane::gui::theme::typography::load_app_fonts();
+    app.setFont(orvane::gui::theme::typography::app_default_font());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
