@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "core/mic_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -376,6 +377,8 @@ const Setting<std::string> voice_vocabulary{"settings.voice_vocabulary", "", tex
 const Setting<bool> voice_vocabulary_migrated{"settings.voice_vocabulary_migrated", false, truth()};
 const Setting<std::string> voice_backend{"settings.voice_backend", "cloud", text()};
 const Setting<bool> voice_auto_gain{"settings.voice_auto_gain", true, truth()};
+const Setting<std::string> mic_device_name{"settings.mic_device_name", "", text(), AddedByOwner};
+const Setting<json> mic_device_index{"settings.mic_device_index", nullptr, any(), AddedByOwner};
 const Setting<bool> quick_capture_enabled{"settings.quick_capture_enabled", true, truth()};
 const Setting<std::string> quick_capture_hotkey{"settings.quick_capture_hotkey", "<ctrl>+<alt>+a", text()};
 const Setting<bool> quick_add_enabled{"settings.quick_add_enabled", true, truth()};

@@ -22,6 +22,13 @@ public:
     // are not looked through for it).  Nothing, with the system's reason in
     // `error`, when it cannot be loaded.
     virtual std::unique_ptr<DynamicLibrary> open(const std::string& path, std::string* error = nullptr) = 0;
+    // Opens a library the system provides (or the program ships beside
+    // itself) by its file name alone, such as "libportaudio.so.2" or
+    // "portaudio.dll": the system's library folders are searched (on
+    // Windows the program's folder and System32, never the current folder
+    // or PATH).  A name holding a folder separator is refused.
+    virtual std::unique_ptr<DynamicLibrary> open_system(const std::string& file_name,
+                                                        std::string* error = nullptr) = 0;
     // The file name of a library called `base` on this system
     // ("libBASE.so", "BASE.dll").
     virtual std::string file_name(const std::string& base) = 0;

@@ -31,6 +31,14 @@ public:
         ++open_now_;
         return std::make_unique<Library>(this, it->second);
     }
+    // System libraries are registered under their bare file name.
+    std::unique_ptr<DynamicLibrary> open_system(const std::string& file_name, std::string* error) override {
+        if (file_name.find('/') != std::string::npos) {
+            if (error) *error = "not a bare library name";
+            return nullptr;
+        }
+        return open(file_name, error);
+    }
     std::string file_name(const std::string& base) override { return "lib" + base + ".so"; }
     int opens() const {
         std::lock_guard lock(mu_);

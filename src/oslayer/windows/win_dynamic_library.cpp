@@ -37,6 +37,23 @@ public:
         }
         return std::make_unique<WinLibrary>(m);
     }
+    std::unique_ptr<DynamicLibrary> open_system(const std::string& file_name, std::string* error) override {
+        if (file_name.empty() || file_name.find_first_of("/\\:") != std::string::npos) {
+            if (error) *error = "not a bare library name";
+            return nullptr;
+        }
+        const std::wstring w = win_backend::widen(file_name);
+        // The program's own folder, then System32: a copy planted in the
+        // current folder or on PATH is never picked up.
+        HMODULE m = w.empty() ? nullptr
+                              : LoadLibraryExW(w.c_str(), nullptr,
+                                               LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!m) {
+            if (error) *error = "the library could not be loaded (error " + std::to_string(GetLastError()) + ")";
+            return nullptr;
+        }
+        return std::make_unique<WinLibrary>(m);
+    }
     std::string file_name(const std::string& base) override { return base + ".dll"; }
 };
 

@@ -27,7 +27,20 @@ public:
             if (error) *error = "not a full path";
             return nullptr;
         }
-        void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        return load(path, error);
+    }
+    std::unique_ptr<DynamicLibrary> open_system(const std::string& file_name, std::string* error) override {
+        if (file_name.empty() || file_name.find('/') != std::string::npos) {
+            if (error) *error = "not a bare library name";
+            return nullptr;
+        }
+        return load(file_name, error);
+    }
+    std::string file_name(const std::string& base) override { return "lib" + base + ".so"; }
+
+private:
+    static std::unique_ptr<DynamicLibrary> load(const std::string& name, std::string* error) {
+        void* h = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!h) {
             if (error) {
                 const char* why = ::dlerror();
@@ -37,7 +50,6 @@ public:
         }
         return std::make_unique<LinuxLibrary>(h);
     }
-    std::string file_name(const std::string& base) override { return "lib" + base + ".so"; }
 };
 
 }  // namespace
