@@ -1,10 +1,12 @@
 // A speech engine the test scripts: present or absent, a load that fails or
-// takes its time, and the segments every decode returns.  It records each
-// load and each decode.
+// takes its time, the segments every decode returns, a decode that fails,
+// and quick (beam 1) decodes held until the test lets them go.  It records
+// each load and each decode (with the length of audio it was given).
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -29,6 +31,30 @@ public:
     bool fail_load = false;
     int load_ms = 0;
     std::vector<std::string> segments = {" hello ", "world"};
+    std::atomic<bool> fail_decode{false};
+
+    void hold_quick_decodes() {
+        std::lock_guard lock(mu_);
+        held_ = true;
+    }
+    void release_quick_decodes() {
+        {
+            std::lock_guard lock(mu_);
+            held_ = false;
+        }
+        cv_.notify_all();
+    }
+    // How many samples each decode was given.
+    std::vector<std::size_t> decode_lengths() const {
+        std::lock_guard lock(mu_);
+        return lengths_;
+    }
+    int decodes_with_beam(int beam) const {
+        std::lock_guard lock(mu_);
+        int n = 0;
+        for (const auto& d : decodes_) n += d.beam_size == beam ? 1 : 0;
+        return n;
+    }
 
     bool available() override { return is_available; }
     bool uses_hub_models() override { return hub_models; }
@@ -55,9 +81,12 @@ private:
     class Model final : public SpeechModel {
     public:
         explicit Model(FakeSpeechEngine* e) : e_(e) {}
-        std::vector<Segment> transcribe(const std::vector<float>&, const DecodeOptions& o) override {
-            std::lock_guard lock(e_->mu_);
+        std::vector<Segment> transcribe(const std::vector<float>& samples, const DecodeOptions& o) override {
+            std::unique_lock lock(e_->mu_);
             e_->decodes_.push_back(o);
+            e_->lengths_.push_back(samples.size());
+            if (o.beam_size == 1) e_->cv_.wait(lock, [this] { return !e_->held_; });
+            if (e_->fail_decode) throw std::runtime_error("decode failed");
             std::vector<Segment> out;
             for (const auto& s : e_->segments) out.push_back({s});
             return out;
@@ -68,8 +97,11 @@ private:
     };
 
     mutable std::mutex mu_;
+    std::condition_variable cv_;
+    bool held_ = false;
     std::vector<Load> loads_;
     std::vector<DecodeOptions> decodes_;
+    std::vector<std::size_t> lengths_;
 };
 
 }  // namespace orvane::dictation::test

@@ -64,6 +64,20 @@ bool holds_contact(const std::string& note) {
     return std::regex_search(note, contact);
 }
 
+class CountingQueue final : public httplib::TaskQueue {
+public:
+    explicit CountingQueue(std::shared_ptr<std::atomic<int>> count) : count_(std::move(count)) {}
+    void enqueue(std::function<void()> fn) override {
+        ++*count_;
+        pool_.enqueue(std::move(fn));
+    }
+    void shutdown() override { pool_.shutdown(); }
+
+private:
+    std::shared_ptr<std::atomic<int>> count_;
+    httplib::ThreadPool pool_{32};
+};
+
 FakeBackend::Recorded record_of(const httplib::Request& req) {
     FakeBackend::Recorded rec;
     rec.method = req.method;
@@ -72,6 +86,7 @@ FakeBackend::Recorded record_of(const httplib::Request& req) {
     if (const auto q = req.target.find('?'); q != std::string::npos) rec.raw_query = req.target.substr(q + 1);
     for (const auto& [k, v] : req.headers) rec.headers[lower(k)] = v;
     rec.body = req.body;
+    for (const auto& [name, part] : req.files) rec.files[name] = part.content;
     return rec;
 }
 
@@ -79,7 +94,8 @@ FakeBackend::Recorded record_of(const httplib::Request& req) {
 
 FakeBackend::FakeBackend() : server_(std::make_unique<httplib::Server>()) {
     // Held requests and held waits each keep a worker; room for plenty.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Every accepted connection becomes one task, which is how they are counted.
+    server_->new_task_queue = [count = accepts_] { return new CountingQueue(count); };
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         handle(record_of(req), &req, &res);
     };
@@ -124,6 +140,11 @@ int FakeBackend::closed_port() {
 void FakeBackend::queue(const std::string& route, Reply r) {
     std::lock_guard lock(mu_);
     script_[route].push_back(std::move(r));
+}
+
+void FakeBackend::add_transcript(std::string text) {
+    std::lock_guard lock(mu_);
+    transcripts_.push_back(std::move(text));
 }
 
 void FakeBackend::absent(const std::string& route, bool gone) {
@@ -265,6 +286,16 @@ FakeBackend::Answer FakeBackend::serve(const Recorded& rec, std::unique_lock<std
         return Answer{200, body, {}};
     };
     const std::string route = rec.route();
+    if (route == "POST /v1/transcribe") {
+        // A multipart upload, not JSON.
+        if (!rec.files.count("audio")) return fail(400, "empty_audio", "No audio captured.");
+        std::string text;
+        if (!transcripts_.empty()) {
+            text = transcripts_.front();
+            transcripts_.pop_front();
+        }
+        return Answer{200, json{{"text", text}}, {}};
+    }
     const json body = rec.body.empty() ? json::object() : rec.json_body();
     if (rec.method == "POST" && !body.is_object()) return fail(400, "bad_json", "The request body is not JSON.");
     const std::string email = lower(trimmed(text_of(body, "email")));

@@ -13,6 +13,7 @@
 // Routes are named "METHOD /path", such as "POST /v1/auth/signin".
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -41,6 +42,7 @@ public:
         std::string raw_query;                        // as sent, without the "?"
         std::map<std::string, std::string> headers;  // names lower-cased
         std::string body;
+        std::map<std::string, std::string> files;  // a multipart body's parts by name
         std::string route() const { return method + " " + path; }
         json json_body() const { return parse_or_discarded(body); }
         std::string header(const std::string& lower_name) const {
@@ -103,6 +105,14 @@ public:
     bool wait_for(const std::string& route, int n, int limit_ms = 10000) const;
     // Waits until a request of `route` is being held.
     bool wait_held(const std::string& route, int limit_ms = 10000) const;
+    // TCP connections accepted so far (a connection opened ahead of a
+    // request counts even when no request follows).
+    int accepts() const { return accepts_->load(); }
+
+    // ------------------------------------------------------------ transcription
+    // "POST /v1/transcribe" answers {"text": ...} with these texts in turn,
+    // then an empty text; a queued Reply for the route comes first.
+    void add_transcript(std::string text);
 
     // ------------------------------------------------------------ accounts
     // An account as sign-up makes one.  Answers nothing.
@@ -186,6 +196,8 @@ private:
     double now() const;
     json pull_page(const std::string& email, double since, const std::set<std::string>& kinds);
 
+    std::shared_ptr<std::atomic<int>> accepts_ = std::make_shared<std::atomic<int>>(0);
+    std::deque<std::string> transcripts_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;

@@ -1,0 +1,74 @@
+#include "dictation/polish_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakes/scripted_capture_engine.h"
+
+namespace orvane::dictation {
+namespace {
+
+using orvane::test::ScriptedCaptureEngine;
+
+// Runs one pass and gathers every `done`.
+std::vector<std::string> polish_once(std::shared_ptr<ScriptedCaptureEngine> engine, const std::string& text) {
+    PolishWorker w(text, "cleanup", "", nullptr, engine);
+    std::vector<std::string> done;
+    QObject::connect(&w, &PolishWorker::done, &w, [&](const QString& t) { done.push_back(t.toStdString()); },
+                     Qt::DirectConnection);
+    w.start();
+    EXPECT_TRUE(w.wait(10000));
+    return done;
+}
+
+TEST(PolishWorker, GivesTheTextBackWhenTheEngineFailsOrSaysNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedCaptureEngine&)> script;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"cleaned", [](auto& e) { e.answer("polish", "Call ORVNSLOT1 at noon."); }, "Call ORVNSLOT1 at noon."},
+        {"the engine throws", [](auto& e) { e.fail("polish", "boom"); }, "call ORVNSLOT1 at noon"},
+        {"an empty answer", [](auto& e) { e.empty("polish"); }, "call ORVNSLOT1 at noon"},
+    };
+    for (const Case& c : cases) {
+        auto engine = std::make_shared<ScriptedCaptureEngine>();
+        c.script(*engine);
+        EXPECT_EQ(polish_once(engine, "call ORVNSLOT1 at noon"), std::vector<std::string>{c.out}) << c.name;
+        const auto calls = engine->calls();
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_EQ(calls[0].texts, (std::vector<std::string>{"call ORVNSLOT1 at noon", "cleanup", ""})) << c.name;
+    }
+    // Neither an engine nor a configuration: the text, once.
+    EXPECT_EQ(polish_once(nullptr, "as said"), std::vector<std::string>{"as said"});
+}
+
+TEST(PolishWorker, TheLiveSetKeepsARunningPassUntilItsThreadEnds) {
+    auto engine = std::make_shared<ScriptedCaptureEngine>();
+    engine->answer("polish", "Done.");
+    engine->hold();
+    ai::LiveWorkers live;
+    auto* w = new PolishWorker("done", "cleanup", "", nullptr, engine);
+    std::vector<std::string> done;
+    QObject::connect(w, &PolishWorker::done, &live, [&](const QString& t) { done.push_back(t.toStdString()); });
+    live.start(w);
+    EXPECT_EQ(live.size(), 1u);
+    engine->release();
+    QElapsedTimer t;
+    t.start();
+    while (live.size() > 0 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(live.size(), 0u);
+    EXPECT_EQ(done, std::vector<std::string>{"Done."});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace orvane::dictation
