@@ -96,6 +96,7 @@
 #include "dictation/local_model.h"
 #include "dictation/speech_engine.h"
 #include "dictation/speech_plugin.h"
+#include "dictation_wiring.h"
 #include "gui/alarm_card/alarm_card.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/controls/smooth_scroll.h"
@@ -549,6 +550,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         const auto session = load_session(*c);
         return session ? session->second : std::string();
     });
+    //     The notice that a dictation went to the local model.
+    orvane::app::install_dictation_notices();
     //     (The model loads on the prewarm worker of the background jobs.)
     std::optional<std::string> speech_model;
     if (dictation::install_local_speech_engine(QCoreApplication::applicationDirPath().toStdString()) && !selftest)
@@ -1293,6 +1296,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     templates->flush();
     templates.reset();
     dictation::set_token_source(nullptr);
+    orvane::app::remove_dictation_notices();
     DictationDictionary::set_active(nullptr);
     dictionary->flush();
     dictionary.reset();
