@@ -82,7 +82,10 @@
 #include "data/preset_stores.h"
 #include "data/reminders.h"
 #include "data/timers.h"
+#include "gui/autocomplete_confirm/autocomplete_confirm.h"
 #include "gui/clock_capsule/clock_capsule.h"
+#include "gui/presets/day_previews.h"
+#include "gui/presets/presets.h"
 #include "gui/help/tab_help.h"
 #include "gui/palette/install.h"
 #include "gui/tour/tour.h"
@@ -617,6 +620,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             if (auto* page = app::calendar_of(w)) page->refresh();
         };
         gui::day_lists::install_day_lists(w, *static_cast<gui::today::TodayPage*>(tab), std::move(lists));
+        //     Mission templates and focus profiles (the Presets pill).
+        gui::presets::install_presets(w, static_cast<gui::today::TodayPage*>(tab));
+        gui::presets::install_day_previews(w);
         return tab;
     };
     pages.apps_sites = [](gui::dashboard::Dashboard& w) { return gui::rules::make_apps_sites_tab(w); };
@@ -833,6 +839,13 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         }
         in.shell.play = [cfg = config.get()](const QString& sound) {
             gui::theme::sounds::play(sound.toStdString(), cfg);
+        };
+        //     The screen's guess that a task is finished is only ever a
+        //     question: the pill at the top of the screen, one at a time.
+        in.shell.ask_autocomplete = [](const QString& id, const QString& title, std::function<void()> confirm,
+                                       std::function<void()> opt_out) {
+            gui::autocomplete_confirm::ask(
+                id, title, [confirm](const QString&) { confirm(); }, [opt_out](const QString&) { opt_out(); });
         };
         interventions = std::make_unique<gui::interventions::Interventions>(std::move(in));
         interventions->connect_monitor(monitor.get());

@@ -18,6 +18,7 @@
 #include "gui/companion/store_seams.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/day_lists/day_lists.h"
+#include "gui/presets/presets.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/toast.h"
 #include "gui/today/live_overview.h"
@@ -82,9 +83,10 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     d.set_cowork(stores.cowork);
     d.set_learning(stores.learning);
     if (stores.task_log) d.set_task_log(std::make_shared<TaskLogOnStore>(*stores.task_log));
-    // Applying a profile is the Today page's own step, not built yet: the
-    // profiles are found, and the change says it cannot apply one.
-    if (stores.focus_profiles)
+    // Applying a profile is the Today page's own step (its presets give the
+    // dispatcher the profiles); without that page the profiles are found and
+    // the change says it cannot apply one.
+    if (stores.focus_profiles && !gui::presets::presets_of(window))
         d.set_focus_profiles(std::make_shared<FocusProfilesOnStore>(*stores.focus_profiles, nullptr));
 
     gui::dashboard::Dashboard* w = &window;

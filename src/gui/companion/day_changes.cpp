@@ -352,7 +352,7 @@ void log_win(json& change, Dispatch& run) {
 }
 
 void apply_focus_profile(json& change, Dispatch& run) {
-    const std::string name = lower(first_text(change, {"name", "value"}));
+    const std::string name = lower(trim(first_text(change, {"name", "value"})));
     if (name.empty()) return refuse(change, "There was no focus profile named.");
     caught(change, "apply_focus_profile", [&] {
         const std::vector<json> all = run.dispatcher.focus_profiles().all();
@@ -362,12 +362,19 @@ void apply_focus_profile(json& change, Dispatch& run) {
                 id = get_str(p, "id");
                 break;
             }
-        if (id.empty())
+        // A part of a name picks a profile only when it fits one alone: a
+        // wrong guess would swap the whole blocking set-up.
+        if (id.empty()) {
+            std::vector<const json*> fits;
             for (const json& p : all)
-                if (lower(trim(get_str(p, "name"))).find(name) != std::string::npos) {
-                    id = get_str(p, "id");
-                    break;
-                }
+                if (lower(trim(get_str(p, "name"))).find(name) != std::string::npos) fits.push_back(&p);
+            if (fits.size() > 1) {
+                std::string names;
+                for (const json* p : fits) names += (names.empty() ? "\u201c" : ", \u201c") + trim(get_str(*p, "name")) + "\u201d";
+                return refuse(change, "More than one focus profile fits that name (" + names + "). Which one?");
+            }
+            if (fits.size() == 1) id = get_str(*fits.front(), "id");
+        }
         if (id.empty()) return refuse(change, "No saved focus profile is called that.");
         if (!run.dispatcher.focus_profiles().apply(id)) return refuse(change, unavailable("Applying a focus profile"));
         done(change);

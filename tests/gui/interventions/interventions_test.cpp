@@ -28,6 +28,10 @@
 #include "monitor/enforce_reprieve.h"
 #include "monitor/presence.h"
 #include "monitor/quieting.h"
+#include <QPushButton>
+
+#include "gui/autocomplete_confirm/autocomplete_confirm.h"
+#include "gui/autocomplete_confirm/manual_pill_time.h"
 
 namespace orvane::gui::interventions {
 namespace {
@@ -585,6 +589,46 @@ TEST_F(InterventionsTest, AutoCompleteAnswersChangeTheStoredDay) {
     EXPECT_EQ(std::count_if(events.begin(), events.end(),
                             [](const ActivityEvent& e) { return e.notes == "Completed (confirmed): Write the summary"; }),
               1);
+}
+
+TEST_F(InterventionsTest, ThePillsAnswersCompleteOrOptOutTheTaskWithTheirCapsules) {
+    DailyMission m;
+    Task a, b;
+    a.id = "t1";
+    a.title = "Write <b>the</b> summary";
+    b.id = "t2";
+    b.title = "Send it";
+    m.tasks = {a, b};
+    missions_.set_mission(m);
+    test::ManualPillTime time;
+    Inputs in = inputs();
+    in.shell.ask_autocomplete = [](const QString& id, const QString& title, std::function<void()> yes,
+                                   std::function<void()> no) {
+        autocomplete_confirm::ask(id, title, [yes](const QString&) { yes(); }, [no](const QString&) { no(); });
+    };
+    Interventions iv(std::move(in));
+    iv.on_confirm_autocomplete(json::array({json{{"task_id", "t1"}, {"title", a.title}},
+                                            json{{"task_id", "t2"}, {"title", b.title}}}));
+    using autocomplete_confirm::current_prompt;
+    ASSERT_TRUE(current_prompt());
+    current_prompt()->yes_button()->click();
+    time.advance(autocomplete_confirm::kLeaveMs);
+    ASSERT_TRUE(current_prompt());
+    current_prompt()->opt_out_button()->click();
+    time.advance(autocomplete_confirm::kLeaveMs);
+    EXPECT_EQ(current_prompt(), nullptr);
+
+    const auto day = missions_.today_mission();
+    ASSERT_TRUE(day);
+    EXPECT_EQ(day->tasks[0].status, "completed");
+    EXPECT_TRUE(day->tasks[1].no_auto_complete);
+    EXPECT_NE(day->tasks[1].status, "completed");
+    std::vector<QString> capsules;
+    for (const Shown& s : shown_)
+        if (s.surface == QStringLiteral("capsule")) capsules.push_back(s.text);
+    EXPECT_EQ(capsules, (std::vector<QString>{
+                            QStringLiteral("Marked done: \u201cWrite <b>the</b> summary\u201d  \u2713"),
+                            QStringLiteral("Got it, I won't offer to auto-complete that one again.")}));
 }
 
 }  // namespace

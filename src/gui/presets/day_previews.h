@@ -1,0 +1,34 @@
+// The developer section's previews of two day surfaces the everyday window
+// never opens, reachable by name through the window's developer actions:
+// the day form in a window of its own on a sample mission with nine tasks
+// ("_dev_mission_prompt_many_tasks"; confirming there writes nothing), and
+// the resume-or-new question ("_dev_preview_resume_fork") over yesterday's
+// resumable goal or a sample one, which says which answer was picked.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "core/json.h"
+
+class QDialog;
+
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+
+namespace orvane::gui::presets {
+
+inline constexpr char DEV_MISSION_PROMPT[] = "_dev_mission_prompt_many_tasks";
+inline constexpr char DEV_RESUME_FORK[] = "_dev_preview_resume_fork";
+inline constexpr char DEV_PROMPT_TITLE[] = "Today's Mission (developer sample)";
+inline constexpr char DEV_SAMPLE_GOAL[] = "Finish the grant proposal draft and clear my inbox";
+
+// The sample mission the form window opens on.
+json sample_mission_many_tasks();
+
+// Fills the two developer actions; `run_dialog` runs a modal dialog
+// (default: exec()).
+void install_day_previews(dashboard::Dashboard& window, std::function<int(QDialog&)> run_dialog = {});
+
+}  // namespace orvane::gui::presets
