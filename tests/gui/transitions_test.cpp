@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTest>
 #include <QWidget>
@@ -28,15 +29,16 @@ TEST(TransitionsTest, AFadeInMidFadeOutStopsItAndSharesTheEffect) {
     EXPECT_EQ(in->targetObject(), effect);
     EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);  // from its own start
     EXPECT_EQ(running(&w), in);
-    QTest::qWait(320);
-    EXPECT_EQ(w.graphicsEffect(), nullptr);  // faded in fully: no effect left
+    // Faded in fully: no effect left.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.graphicsEffect() == nullptr; }, 5000));
 }
 
 TEST(TransitionsTest, AFadeInShortOfOpaqueKeepsItsEffect) {
     QWidget w;
     w.show();
-    fade_in(&w, 60, 0.0, 0.8);
-    QTest::qWait(200);
+    QPropertyAnimation* in = fade_in(&w, 60, 0.0, 0.8);
+    QPointer<QPropertyAnimation> watched(in);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watched || watched->state() == QAbstractAnimation::Stopped; }, 5000));
     ASSERT_NE(opacity(w), nullptr);
     EXPECT_NEAR(opacity(w)->opacity(), 0.8, 1e-9);
 }
@@ -47,7 +49,7 @@ TEST(TransitionsTest, AWindowFadesOutFromItsOwnOpacityAndCallsOnDone) {
     int done = 0;
     QPropertyAnimation* out = fade_out(&window, 40, [&] { ++done; });
     EXPECT_NEAR(out->startValue().toDouble(), 0.6, 0.01);
-    QTest::qWait(150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 5000));
     EXPECT_EQ(done, 1);
     EXPECT_DOUBLE_EQ(opacity(window)->opacity(), 0.0);
     EXPECT_FALSE(window.isHidden() && window.isVisible());  // nothing hidden by the fade itself
@@ -72,7 +74,7 @@ TEST(TransitionsTest, APulseRunsUntilStoppedOrFadedAndEndsOpaque) {
 TEST(TransitionsTest, TweenValueCallsTheSetterUpToTheEnd) {
     double v = 2.0;
     auto* anim = tween_value([&] { return v; }, [&](double x) { v = x; }, 10.0, 40);
-    QTest::qWait(150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v == 10.0; }, 5000));
     EXPECT_DOUBLE_EQ(v, 10.0);
     delete anim;
 }
