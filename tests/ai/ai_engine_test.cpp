@@ -267,11 +267,8 @@ TEST_F(EngineTest, FailureTableAndTheOfflineFlag) {
 TEST_F(EngineTest, ConnectionAndTimeoutFailuresMarkOffline) {
     orvane::test::HangingPort hang;
     ASSERT_TRUE(hang.ok());
-    int closed_port = 0;
-    {
-        FakeMessagesServer gone;
-        closed_port = gone.port();
-    }
+    orvane::test::RefusingPort refusing;
+    ASSERT_TRUE(refusing.ok());
     FakeMessagesServer::Reply stalled;
     stalled.delay_ms = 8000;
     struct Case {
@@ -280,7 +277,7 @@ TEST_F(EngineTest, ConnectionAndTimeoutFailuresMarkOffline) {
         std::string text;
     } cases[] = {
         {hang.base_url(), std::nullopt, "Connection error: connect timed out."},
-        {"http://127.0.0.1:" + std::to_string(closed_port), std::nullopt, "Connection error."},
+        {refusing.base_url(), std::nullopt, "Connection error."},
         {fake.base_url(), stalled, "Request timed out."},
     };
     for (const auto& c : cases) {

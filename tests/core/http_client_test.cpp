@@ -156,12 +156,9 @@ TEST_F(HttpTest, ConnectHangFailsWithinTheConnectTimeout) {
 }
 
 TEST_F(HttpTest, RefusedConnectionIsAConnectFailure) {
-    int port = 0;
-    {
-        FakeMessagesServer gone;
-        port = gone.port();
-    }
-    const auto res = HttpClient(fast()).send(post("http://127.0.0.1:" + std::to_string(port)));
+    orvane::test::RefusingPort refusing;
+    ASSERT_TRUE(refusing.ok());
+    const auto res = HttpClient(fast()).send(post(refusing.base_url()));
     EXPECT_EQ(res.failure, Failure::Connect);
     EXPECT_EQ(res.attempts, 2);
 }

@@ -125,4 +125,22 @@ private:
     int port_ = 0;
 };
 
+// A port on 127.0.0.1 that refuses every connection: bound and held, so no
+// other test can take it, but never listening.  A freed port would do the
+// same only until a test running beside this one is given it.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return port_; }
+    std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    bool ok() const { return port_ > 0; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
 }  // namespace orvane::test
