@@ -309,7 +309,7 @@ private:
     void start_at_row(QVBoxLayout* col, const planning::DaySummary& day);
     QWidget* start_form_widget(const planning::DaySummary& day);
     QWidget* goal_row(const GoalRow& row);
-    void place_goal_rows(const std::vector<GoalRow>& rows, QWidget* tab_before);
+    void place_goal_rows(const std::vector<GoalRow>& rows, QWidget* head_row);
     QWidget* goal_form_widget(const GoalRow& row, const QString& kind);
     void goal_draft_offer(QVBoxLayout* col);
     void notify_goal();
@@ -391,13 +391,14 @@ private:
     QVBoxLayout* body_col_ = nullptr;
     QFrame* goals_card_ = nullptr;
     QVBoxLayout* goals_col_ = nullptr;
-    // The goal rows live in one host kept across redraws; when every goal
-    // reads as it did and no form is open the rows are kept, so a redraw for
-    // a change elsewhere on the page does not build and lay out every goal.
+    // The goal rows live in one host kept across redraws; a row whose goal
+    // reads as it did and holds no form is kept, so a redraw for a change
+    // elsewhere, or to one goal, does not build and lay out every goal.
     QWidget* goal_rows_host_ = nullptr;
     QStringList goal_rows_keys_;
     std::vector<QPointer<QWidget>> goal_rows_built_;
-    bool goal_rows_had_form_ = false;
+    // The goal whose row held the open form at the last redraw.
+    std::string goal_rows_form_id_;
     std::map<QString, QPointer<QWidget>> day_widgets_;
     std::vector<QPointer<QWidget>> week_cards_;
 };

@@ -7,6 +7,8 @@
 // Unlike the day panel its fields keep no drafts: a redraw empties the add
 // field and rebuilds an open form from the stored goal.
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QLabel>
@@ -160,7 +162,7 @@ void CalendarPage::fill_goals_panel() {
     // A form whose goal is gone closes.
     if (goal_form_ && std::none_of(rows.begin(), rows.end(), [&](const GoalRow& r) { return r.id == goal_form_->first; }))
         goal_form_.reset();
-    place_goal_rows(rows, add);
+    place_goal_rows(rows, add_row);
     col->addWidget(goal_rows_host_);
     goal_rows_host_->setVisible(!rows.empty());
     col->addStretch(1);
@@ -177,52 +179,174 @@ QString goal_row_key(const CalendarPage::GoalRow& row, const std::string& today)
         .join(sep);
 }
 
+// True when `w` is the next widget Tab reaches from `before`.
+bool tab_goes(QWidget* before, QWidget* w) {
+    for (QWidget* n = before->nextInFocusChain(); n && n != before; n = n->nextInFocusChain()) {
+        if (n == w) return true;
+        if (n->focusPolicy() != Qt::NoFocus) return false;
+    }
+    return false;
+}
+
+// Puts the widgets in this Tab order.  Each move in the focus chain costs a
+// walk, and moving widgets one after another in order would move every one
+// of them after a single new widget at the front; so the longest run that
+// is already in order stays, and only the others move next to it: a redraw
+// that kept its rows moves the few widgets built again.
+void put_in_tab_order(const std::vector<QWidget*>& order) {
+    if (order.size() < 2) return;
+    QHash<QWidget*, int> wanted;
+    wanted.reserve(static_cast<int>(order.size()));
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) wanted.insert(order[i], i);
+    // Where each one stands in the chain now.
+    std::vector<int> at(order.size(), -1);
+    QWidget* start = order.front()->window();
+    int pos = 0;
+    for (QWidget* n = start;; n = n->nextInFocusChain()) {
+        const auto it = wanted.constFind(n);
+        if (it != wanted.constEnd()) at[static_cast<std::size_t>(*it)] = pos;
+        ++pos;
+        if (!n->nextInFocusChain() || n->nextInFocusChain() == start) break;
+    }
+    // The longest run of the wanted order already in chain order stays put.
+    std::vector<int> tails, before(order.size(), -1);
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        if (at[static_cast<std::size_t>(i)] < 0) continue;
+        const auto it = std::lower_bound(tails.begin(), tails.end(), at[static_cast<std::size_t>(i)],
+                                         [&](int k, int v) { return at[static_cast<std::size_t>(k)] < v; });
+        const auto len = static_cast<std::size_t>(it - tails.begin());
+        if (len > 0) before[static_cast<std::size_t>(i)] = tails[len - 1];
+        if (it == tails.end()) tails.push_back(i);
+        else *it = i;
+    }
+    std::vector<char> stays(order.size(), 0);
+    for (int k = tails.empty() ? -1 : tails.back(); k >= 0; k = before[static_cast<std::size_t>(k)])
+        stays[static_cast<std::size_t>(k)] = 1;
+    // The others go after the one before them in the order; those in front
+    // of the first that stays go in front of it.
+    std::size_t first_kept = 0;
+    while (first_kept < order.size() && !stays[first_kept]) ++first_kept;
+    if (first_kept > 0 && first_kept < order.size()) {
+        QWidget* anchor = order[first_kept]->previousInFocusChain();
+        while (anchor != order[first_kept] && anchor->focusPolicy() == Qt::NoFocus) anchor = anchor->previousInFocusChain();
+        for (std::size_t i = 0; i < first_kept; ++i) {
+            if (anchor == order[first_kept]) break;
+            if (!tab_goes(anchor, order[i])) QWidget::setTabOrder(anchor, order[i]);
+            anchor = order[i];
+        }
+    }
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (!stays[i] && i > first_kept && !tab_goes(order[i - 1], order[i])) QWidget::setTabOrder(order[i - 1], order[i]);
+    // Whatever still stands apart (a widget of another part of the page
+    // between two that stay) is moved the plain way.
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (!tab_goes(order[i - 1], order[i])) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 }  // namespace
 
-void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows, QWidget* tab_before) {
+void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows, QWidget* head_row) {
     const std::string day = today_iso();
     QStringList keys;
     keys.reserve(static_cast<int>(rows.size()));
     for (const GoalRow& row : rows) keys << q(row.id) + QChar(0x1e) + goal_row_key(row, day);
-    // All or nothing: rows built at different times would sit in the wrong
-    // order for the keyboard's Tab and for anything reading the children.
-    // An open form is always built again from the stored goal.
-    const bool same = goal_rows_host_ && !goal_form_ && !goal_rows_had_form_ && keys == goal_rows_keys_ &&
-                      std::all_of(goal_rows_built_.begin(), goal_rows_built_.end(),
-                                  [](const QPointer<QWidget>& w) { return !w.isNull(); });
-    if (same) {
-        // The panel's head was built again after the kept rows, so Tab
-        // would reach the rows before it; put them back behind it.
-        QWidget* prev = tab_before;
-        for (QWidget* w : goal_rows_host_->findChildren<QWidget*>()) {
-            if (w->focusPolicy() == Qt::NoFocus) continue;
-            QWidget::setTabOrder(prev, w);
-            prev = w;
+    const std::string form_id = goal_form_ ? goal_form_->first : std::string();
+
+    // The rows that can stay: same goal, same words, and no form in them now
+    // or at the last redraw (an open form is always built again from the
+    // stored goal).
+    std::vector<QWidget*> kept(rows.size(), nullptr);
+    std::size_t fresh = rows.size();
+    if (goal_rows_host_ && goal_rows_built_.size() == static_cast<std::size_t>(goal_rows_keys_.size())) {
+        QHash<QString, int> old_at;
+        old_at.reserve(goal_rows_keys_.size());
+        for (int i = 0; i < goal_rows_keys_.size(); ++i) old_at.insert(goal_rows_keys_[i], i);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].id == form_id || rows[i].id == goal_rows_form_id_) continue;
+            const auto at = old_at.constFind(keys[static_cast<int>(i)]);
+            if (at == old_at.constEnd()) continue;
+            QWidget* w = goal_rows_built_[static_cast<std::size_t>(*at)].data();
+            if (!w) continue;
+            kept[i] = w;
+            old_at.erase(at);  // a key seen twice keeps its widget once
+            --fresh;
         }
-        return;
     }
-    // New rows go into a new host that is not on screen yet: a widget shown
-    // inside a visible parent lays out every parent above it at once, so
-    // rows shown one by one would lay the whole list out once per row.
-    // The host is shown once, with all its rows, when the panel takes it.
-    if (goal_rows_host_) {
-        goal_rows_host_->hide();
-        goal_rows_host_->setParent(nullptr);
-        goal_rows_host_->deleteLater();
+
+    // Many new rows (a new day changes every row's words): build them all
+    // in a new host that is not on screen yet.  A widget shown inside a
+    // visible parent lays out every parent above it at once, so rows shown
+    // one by one would lay the whole list out once per row; the host is
+    // shown once, with all its rows, when the panel takes it.
+    const std::size_t few = std::max<std::size_t>(8, rows.size() / 4);
+    if (!goal_rows_host_ || fresh > few) {
+        if (goal_rows_host_) {
+            goal_rows_host_->hide();
+            goal_rows_host_->setParent(nullptr);
+            goal_rows_host_->deleteLater();
+        }
+        goal_rows_host_ = hidden_container(goals_card_);
+        goal_rows_host_->setObjectName(QStringLiteral("calGoalRows"));
+        auto* col = new QVBoxLayout(goal_rows_host_);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(goals_col_->spacing());
+        std::fill(kept.begin(), kept.end(), nullptr);
     }
-    goal_rows_host_ = hidden_container(goals_card_);
-    goal_rows_host_->setObjectName(QStringLiteral("calGoalRows"));
-    auto* col = new QVBoxLayout(goal_rows_host_);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(goals_col_->spacing());
+
+    // Rows that are not kept go.  When the kept rows stay in their order
+    // the new ones are slotted in between, and the layout keeps its items
+    // (with the sizes they already know); otherwise it is laid again.
+    auto* col = static_cast<QVBoxLayout*>(goal_rows_host_->layout());
+    QSet<QWidget*> staying;
+    for (QWidget* w : kept)
+        if (w) staying.insert(w);
+    for (const QPointer<QWidget>& w : goal_rows_built_) {
+        if (!w || staying.contains(w.data()) || w->parentWidget() != goal_rows_host_) continue;
+        col->removeWidget(w);
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    bool in_order = true;
+    int last = -1;
+    for (QWidget* w : kept) {
+        if (!w) continue;
+        const int at = col->indexOf(w);
+        in_order = in_order && at > last;
+        last = at;
+    }
+    if (!in_order)
+        while (QLayoutItem* item = col->takeAt(0)) delete item;
     goal_rows_built_.clear();
-    for (const GoalRow& row : rows) {
-        QWidget* widget = goal_row(row);
-        col->addWidget(widget);
+    goal_rows_built_.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QWidget* widget = kept[i];
+        if (!widget) {
+            widget = goal_row(rows[i]);
+            col->insertWidget(in_order ? static_cast<int>(i) : -1, widget);
+        } else if (!in_order) {
+            col->addWidget(widget);
+        }
         goal_rows_built_.emplace_back(widget);
     }
     goal_rows_keys_ = keys;
-    goal_rows_had_form_ = goal_form_.has_value();
+    goal_rows_form_id_ = form_id;
+    // The host's children in the order shown too, for whatever reads them
+    // (raising a sibling moves it to the end of its parent's list).
+    if (fresh != rows.size())
+        for (const QPointer<QWidget>& row : goal_rows_built_) row->raise();
+
+
+    // Tab runs from the panel's head (built again on every redraw) through
+    // the rows in the order shown, whenever each row was built.
+    std::vector<QWidget*> order;
+    const auto tabbable = [&order](QWidget* root) {
+        for (QWidget* w : root->findChildren<QWidget*>())
+            if (w->focusPolicy() != Qt::NoFocus) order.push_back(w);
+    };
+    if (head_row) tabbable(head_row);
+    for (const QPointer<QWidget>& row : goal_rows_built_) tabbable(row);
+    put_in_tab_order(order);
 }
 
 QWidget* CalendarPage::goal_row(const GoalRow& row) {

@@ -242,11 +242,12 @@ TEST_F(CalendarGoalsTest, TheEditFormSavesWordsDateAndNotes) {
 
 // A redraw for a change elsewhere keeps the goal rows it drew, and Tab still
 // runs from "Add goal" through their words in the order shown; a change to
-// a goal, a new day or an open form draws them all again.
+// a goal or an open form draws that goal's row again and keeps the others,
+// a new day draws them all again.
 TEST_F(CalendarGoalsTest, RedrawsKeepUnchangedRowsInTabOrder) {
     const Goal launch = dated("Launch", calendar_iso(kTomorrow));
     step_of(launch, "Draft the page", kTomorrow);
-    goals.add("Someday");
+    const Goal someday = goals.add("Someday");
     QDate day = kToday;
     CalendarOptions o = options();
     o.today_fn = [&day] { return day; };
@@ -288,7 +289,8 @@ TEST_F(CalendarGoalsTest, RedrawsKeepUnchangedRowsInTabOrder) {
         {"a redraw under an open form", [] {}, "Launch day"},
     };
     for (const auto& c : changes) {
-        QPointer<QWidget> old = goal_boxes().front();
+        const auto before = goal_boxes();
+        QPointer<QWidget> old = before.front();
         c.change();
         page->refresh();
         CalendarTest::settle();
@@ -299,6 +301,24 @@ TEST_F(CalendarGoalsTest, RedrawsKeepUnchangedRowsInTabOrder) {
     EXPECT_EQ(goals_panel_lines(*page).front().second, QStringLiteral("Due Today   \u00b7   0 of 1 step done"));
     EXPECT_EQ(page->goal_form_text()->text(), QStringLiteral("Launch day"));
     EXPECT_EQ(goal_boxes().size(), 3);
+
+    // One goal changed: its row alone is built again, the others stay, and
+    // Tab still follows the order shown, the new row in its place.
+    page->open_goal_form(launch.id, QStringLiteral("edit"));
+    page->refresh();
+    CalendarTest::settle();
+    ASSERT_FALSE(page->goal_form().has_value());
+    const auto before = goal_boxes();
+    ASSERT_EQ(before.size(), 3);
+    goals.update(someday.id, {{"title", "Some fine day"}});
+    page->refresh();
+    CalendarTest::settle();
+    const auto after = goal_boxes();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.mid(0, 2), before.mid(0, 2)) << "the unchanged goals keep their rows";
+    EXPECT_TRUE(std::find(before.begin(), before.end(), after.back()) == before.end());
+    EXPECT_EQ(goals_panel_lines(*page).back().first, QStringLiteral("Some fine day"));
+    EXPECT_EQ(tab_words(), in_order);
 }
 
 TEST_F(CalendarGoalsTest, TheDraftOfferFollowsTheCallback) {
