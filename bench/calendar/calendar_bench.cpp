@@ -7,7 +7,8 @@
 // after it (old widgets deleted, new ones laid out) and the task-log reads
 // per redraw.  Beside them, each with a target under 30 ms: the goals panel
 // redrawn over 300 goals on three levels (rows kept, and apart with one
-// goal changed so every row is built again), and the day panel of a day
+// goal changed so its row is built again; the turn after that one holds
+// the whole page's redraw the goal store's change asks for), and the day panel of a day
 // with 40 reminders and alarms (each with its Edit and Remove).
 #include <benchmark/benchmark.h>
 
@@ -219,9 +220,9 @@ int calendar_bench_goals(CalendarBenchStores& s, std::string* some_goal) {
     return n;
 }
 
-// `change_one`: a goal's notes change before every redraw, so every row is
-// built again; otherwise the redraw is one for a change elsewhere on the
-// page and the rows are kept.
+// `change_one`: a goal's notes change before every redraw, so its row is
+// built again and slotted in among the kept ones; otherwise the redraw is
+// one for a change elsewhere on the page and every row is kept.
 void calendar_goals_panel(benchmark::State& state, bool change_one) {
     CalendarBenchStores s;
     std::string some_goal;
