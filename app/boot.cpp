@@ -1,5 +1,6 @@
 // The program's start-up order, its event loop and its shutdown.
 #include "boot.h"
+#include "companion_wiring.h"
 #include "chat_wiring.h"
 #include "planning_wiring.h"
 #include "planning/planning_service.h"
@@ -644,6 +645,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     gui::palette::install(frame_hooks);
     gui::tour::install(frame_hooks);
     gui::features_directory::install(frame_hooks);
+    //     The companion's activity window and the review of adaptive
+    //     suggestions, opened from the Settings page.
+    app::install_companion_windows(frame_hooks);
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages),
                                                               std::move(frame_hooks));
     app::FirstPaintLog first_paint(window.get(), boot);
@@ -770,6 +774,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto learned = std::make_unique<gui::learned_rules::LearnedRules>(gui::learned_rules::Services{
         .missions = missions.get(), .profiles = profiles.get(), .parent = window.get(), .refresh_today = refresh_today});
     window->set_learned_rules(learned.get());
+    //     The friction prompt over a limited application the person just
+    //     switched to.
+    app::wire_friction_prompt(*window, monitor.get());
     //     The companion window meets the engine, the dispatcher, the
     //     check-in timer and its hotkeys.
     app::CheckinTimer checkins(*config);

@@ -73,6 +73,8 @@ json entry_from(const json& raw) {
     e["source"] = get_str(raw, "source", "chat");
     const json undo = raw.value("undo", json());
     e["undo"] = undo.is_array() ? undo : json::array();
+    // Kept only when set, so a file of entries never undone reads as before.
+    if (raw.value("undone", json()) == json(true)) e["undone"] = true;
     return e;
 }
 
@@ -152,6 +154,20 @@ void AIActionLog::clear() {
     std::lock_guard lk(mu_);
     entries_.clear();
     writer_.changed(SaveUrgency::Soon);
+}
+
+bool AIActionLog::mark_undone(std::string_view id) {
+    if (id.empty()) return false;
+    std::lock_guard lk(mu_);
+    for (json& e : entries_) {
+        if (get_str(e, "id") != id) continue;
+        if (e.value("undone", json()) != json(true)) {
+            e["undone"] = true;
+            writer_.changed(SaveUrgency::Soon);
+        }
+        return true;
+    }
+    return false;
 }
 
 // ====================================================== ProposalFeedbackStore

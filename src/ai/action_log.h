@@ -58,6 +58,10 @@ public:
     std::size_t count() const;
     // Empties the log (nothing is undone).
     void clear();
+    // Marks the entry of that id as undone (its Undo has run): the mark is
+    // stored with it, so the entry never offers its Undo again.  False when
+    // no entry has that id.
+    bool mark_undone(std::string_view id);
 
     void flush() { writer_.flush(); }
     StoreWriter& writer() { return writer_; }

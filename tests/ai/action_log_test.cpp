@@ -56,6 +56,31 @@ TEST_F(ActionLogTest, FileFormIndentedPlainUtf8) {
               "{\n  \"actions\": {\n    \"set_theme\": {\n      \"applied\": 1,\n      \"dismissed\": 0\n    }\n  }\n}");
 }
 
+// An entry whose Undo ran keeps that mark on disk, so a later opening of
+// the activity window never offers it again; other entries stay as written.
+TEST_F(ActionLogTest, UndoneMarkIsStoredAndReloaded) {
+    std::string first_id;
+    {
+        AIActionLog log(dir_.file("ai_actions.json"));
+        log.log("add_task", "Added task: Write report", "chat", json::array({{{"action", "remove_task"}}}));
+        log.log("set_setting", "Dark theme is on.");
+        first_id = log.recent(2)[1]["id"].get<std::string>();
+        EXPECT_FALSE(log.mark_undone("no-such-id"));
+        EXPECT_FALSE(log.mark_undone(""));
+        EXPECT_TRUE(log.mark_undone(first_id));
+        EXPECT_TRUE(log.mark_undone(first_id));  // a second mark changes nothing
+        log.flush();
+    }
+    const json doc = json::parse(read("ai_actions.json"));
+    EXPECT_EQ(doc["actions"][0]["undone"], true);
+    EXPECT_FALSE(doc["actions"][1].contains("undone"));
+    AIActionLog again(dir_.file("ai_actions.json"));
+    const auto entries = again.recent(2);
+    EXPECT_EQ(entries[1]["id"], first_id);
+    EXPECT_EQ(entries[1].value("undone", false), true);
+    EXPECT_FALSE(entries[0].contains("undone"));
+}
+
 TEST_F(ActionLogTest, SummariesCapAndLoading) {
     AIActionLog log(dir_.file("ai_actions.json"));
     log.log("set_setting", "   ");

@@ -1,0 +1,92 @@
+#include "companion_wiring.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <exception>
+
+#include "core/caught.h"
+#include "core/change_applier.h"
+#include "gui/companion/adaptive_review.h"
+#include "gui/companion/dispatcher.h"
+#include "gui/companion/friction_prompt.h"
+#include "gui/companion_activity_dialog/companion_activity_dialog.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/surfaces/toast.h"
+#include "monitor/monitor_thread.h"
+
+namespace orvane::app {
+
+namespace {
+
+std::function<void(QDialog*)>& runner() {
+    static std::function<void(QDialog*)> run;
+    return run;
+}
+
+void run_window(QDialog* dialog) {
+    if (runner()) runner()(dialog);
+    else dialog->exec();
+}
+
+}  // namespace
+
+void set_companion_window_runner(std::function<void(QDialog*)> run) { runner() = std::move(run); }
+
+void undo_activity_changes(gui::dashboard::Dashboard& window, const json& changes) {
+    if (window.hooks().undo_activity_changes) {
+        window.hooks().undo_activity_changes(window, changes);
+        return;
+    }
+    // Without a planning side there is no plan undo to take out.
+    window.dispatcher().apply_ai_changes(changes, change_sources::ACTIVITY_UNDO);
+}
+
+void open_companion_activity(gui::dashboard::Dashboard& window) {
+    namespace ca = gui::companion_activity;
+    ai::AIActionLog* log = window.stores().ai_actions_log;
+    if (!log) {
+        gui::surfaces::toast_info(&window, QString::fromLatin1(ca::kNotAvailable));
+        return;
+    }
+    QPointer<gui::dashboard::Dashboard> w(&window);
+    ca::CompanionActivityDialog* dialog = nullptr;
+    try {
+        dialog = new ca::CompanionActivityDialog(log, &window, [w](const json& changes) {
+            if (w) undo_activity_changes(*w, changes);
+        });
+    } catch (const std::exception&) {
+        log_caught("companion activity: open");
+        gui::surfaces::toast_error(&window, QString::fromLatin1(ca::kCouldNotOpen));
+        return;
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    run_window(dialog);
+}
+
+void open_adaptive_review(gui::dashboard::Dashboard& window) {
+    gui::companion::ReviewServices s;
+    s.config = window.config();
+    s.parent = &window;
+    QPointer<gui::dashboard::Dashboard> w(&window);
+    s.apply = [w](const json& changes) {
+        if (w) w->dispatcher().apply_ai_changes(changes, change_sources::ADAPTIVE_REVIEW);
+    };
+    if (runner()) s.run = [](QDialog* review) { run_window(review); };
+    gui::companion::open_adaptive_review(s);
+}
+
+void install_companion_windows(gui::dashboard::WindowHooks& hooks) {
+    hooks.open_companion_activity = [](gui::dashboard::Dashboard& w) { open_companion_activity(w); };
+    hooks.open_adaptive_review = [](gui::dashboard::Dashboard& w) { open_adaptive_review(w); };
+}
+
+gui::companion::FrictionPrompt* wire_friction_prompt(gui::dashboard::Dashboard& window, MonitorThread* monitor) {
+    auto* prompt = gui::companion::FrictionPrompt::of(&window);
+    if (!prompt) prompt = new gui::companion::FrictionPrompt(window.config(), window.stores().mission_store, &window);
+    if (monitor)
+        QObject::connect(monitor, &MonitorThread::prompt_friction, prompt,
+                         [prompt](const QString& app) { prompt->show_friction_prompt(app); }, Qt::QueuedConnection);
+    return prompt;
+}
+
+}  // namespace orvane::app

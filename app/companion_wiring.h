@@ -1,0 +1,48 @@
+// The companion's windows on the main window: the activity window (every
+// change the companion applied, with its Undo), the review of adaptive
+// suggestions (the Settings page's "Review Orvane's suggestions…" and
+// "View companion activity…" buttons open them through the window's hooks)
+// and the friction prompt, which the monitor's prompt_friction opens over
+// the application the person just switched to.
+#pragma once
+
+#include <functional>
+
+#include "core/json.h"
+
+class QDialog;
+
+namespace orvane {
+class MonitorThread;
+}
+namespace orvane::gui::dashboard {
+class Dashboard;
+struct WindowHooks;
+}  // namespace orvane::gui::dashboard
+namespace orvane::gui::companion {
+class FrictionPrompt;
+}
+
+namespace orvane::app {
+
+// Fills the two hooks (before the window is built, so its Settings page
+// finds them).
+void install_companion_windows(gui::dashboard::WindowHooks& hooks);
+
+// How the two windows are run; tests replace it to answer them without a
+// modal loop.  The default runs each modally.
+void set_companion_window_runner(std::function<void(QDialog*)> run);
+
+// The activity window over the window's applied-changes log; an Undo goes
+// through the window's undo router (plans to the planning side, the rest
+// to the dispatcher as the activity window's own source).
+void open_companion_activity(gui::dashboard::Dashboard& window);
+void open_adaptive_review(gui::dashboard::Dashboard& window);
+// The undo the activity window hands an entry's inverse changes to.
+void undo_activity_changes(gui::dashboard::Dashboard& window, const json& changes);
+
+// Makes the window's one friction prompt and joins the monitor's
+// prompt_friction to it (queued: the monitor emits from its own thread).
+gui::companion::FrictionPrompt* wire_friction_prompt(gui::dashboard::Dashboard& window, MonitorThread* monitor);
+
+}  // namespace orvane::app
