@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QEvent>
 #include <QFontDatabase>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -81,6 +83,44 @@ QLabel* plain_label(const QString& text, const char* name, QWidget* parent) {
     return l;
 }
 
+// A wrapped sentence whose height for a width is worked out once: a long
+// list asks every row again at each layout pass, and each answer lays the
+// text out anew.  The text never changes after the row is built; a change
+// of font or style forgets the answers.
+class SentenceLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override {
+        const auto it = heights_.constFind(width);
+        if (it != heights_.constEnd()) return *it;
+        const int h = QLabel::heightForWidth(width);
+        if (heights_.size() > 64) heights_.clear();
+        heights_.insert(width, h);
+        return h;
+    }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) heights_.clear();
+        QLabel::changeEvent(e);
+    }
+
+private:
+    mutable QHash<int, int> heights_;
+};
+
+// The painted glyphs, one pixmap per icon for the life of the process.
+QPixmap glyph_pixmap(const QString& name) {
+    static QHash<QString, QPixmap> painted;
+    const auto it = painted.constFind(name);
+    if (it != painted.constEnd()) return *it;
+    QPixmap pm;
+    if (const auto icon = theme::icons::icon_by_name(name, QString::fromLatin1(kGlyphColor), kGlyphPx))
+        pm = icon->pixmap(kGlyphPx, kGlyphPx);
+    painted.insert(name, pm);
+    return pm;
+}
+
 // The full-width plus and minus signs live in East Asian fonts; where the
 // machine has none they would show as an empty box, so the plain signs
 // stand in.  Looked up once.
@@ -104,12 +144,10 @@ QLabel* glyph_label(const std::string& action, QWidget* parent) {
     const Glyph g = glyph_for(action);
     if (!g.icon.isEmpty()) {
         try {
-            if (const auto icon = theme::icons::icon_by_name(g.icon, QString::fromLatin1(kGlyphColor), kGlyphPx)) {
-                const QPixmap pm = icon->pixmap(kGlyphPx, kGlyphPx);
-                if (!pm.isNull()) {
-                    l->setPixmap(pm);
-                    return l;
-                }
+            const QPixmap pm = glyph_pixmap(g.icon);
+            if (!pm.isNull()) {
+                l->setPixmap(pm);
+                return l;
             }
         } catch (const std::exception&) {
             log_caught("companion activity: glyph");
@@ -284,7 +322,9 @@ QWidget* CompanionActivityDialog::build_row(const json& entry, QWidget* parent) 
     line->setSpacing(10);
     line->addWidget(glyph_label(get_str(entry, "action"), row), 0, Qt::AlignTop);
 
-    QLabel* sentence = plain_label(QString::fromStdString(get_str(entry, "summary")), "activitySentence", row);
+    auto* sentence = new SentenceLabel(QString::fromStdString(get_str(entry, "summary")), row);
+    sentence->setObjectName(QStringLiteral("activitySentence"));
+    sentence->setTextFormat(Qt::PlainText);
     sentence->setWordWrap(true);
     line->addWidget(sentence, 1);
 

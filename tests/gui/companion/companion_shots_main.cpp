@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "ai/action_log.h"
 #include "ai/ai_state.h"
@@ -30,6 +31,8 @@ void show_and_save(QDialog* d, const char* name) {
     d->setWindowModality(Qt::NonModal);  // shown, not run: the program here takes the picture
     d->show();
     d->raise();
+    // Mapped by the window manager first: a grab before that is empty.
+    for (int i = 0; i < 50 && !(d->windowHandle() && d->windowHandle()->isExposed()); ++i) shots::settle(100);
     shots::settle(600);
     shots::save_window(d, QLatin1String(name));
 }
