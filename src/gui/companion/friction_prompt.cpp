@@ -212,7 +212,9 @@ QDialog* FrictionPrompt::build_card(const QString& app_name) {
         b->setAutoDefault(false);
         b->setCursor(Qt::PointingHandCursor);
         const QString word = QString::fromLatin1(r.word);
-        connect(b, &QPushButton::clicked, card, [this, card, app_name, word] {
+        // Tied to the prompt as well as to the button: a card that outlives
+        // the window (at quit) never calls into a prompt that has gone.
+        connect(b, &QPushButton::clicked, this, [this, card, app_name, word] {
             log_friction_response(app_name, word);
             card->accept();
         });
@@ -223,7 +225,7 @@ QDialog* FrictionPrompt::build_card(const QString& app_name) {
     skip->setObjectName(QStringLiteral("frictionSkip"));
     skip->setAutoDefault(false);
     skip->setCursor(Qt::PointingHandCursor);
-    connect(skip, &QPushButton::clicked, card, [this, card, app_name] {
+    connect(skip, &QPushButton::clicked, this, [this, card, app_name] {
         log_friction_response(app_name, QStringLiteral("skipped"));
         card->accept();
     });
@@ -231,7 +233,7 @@ QDialog* FrictionPrompt::build_card(const QString& app_name) {
     stop->setObjectName(QStringLiteral("frictionStop"));
     stop->setAutoDefault(false);
     stop->setCursor(Qt::PointingHandCursor);
-    connect(stop, &QPushButton::clicked, card, [this, card] {
+    connect(stop, &QPushButton::clicked, this, [this, card] {
         try {
             if (config_) settings::friction_prompts_enabled.set(*config_, false);
         } catch (const std::exception&) {
