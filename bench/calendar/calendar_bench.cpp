@@ -2,7 +2,8 @@
 // folder: 60 days of 20 tasks each, a task log of 10,000 entries, 200
 // reminders and 40 alarms.  A month redraw (42 days: summaries, grid, strip
 // and panel) has a target under 40 ms with one task-log read per redraw;
-// the week redraw is reported beside it.  Each reports the median and the
+// the week redraw, and a step to the next month (no cell kept), are
+// reported beside it.  Each reports the median and the
 // 95th percentile of the redraw call, the median of the event-loop turn
 // after it (old widgets deleted, new ones laid out) and the task-log reads
 // per redraw.  Beside them, each with a target under 30 ms: the goals panel
@@ -121,7 +122,10 @@ struct CalendarBenchStores {
     ~CalendarBenchStores() { missions.attach_task_log(nullptr); }
 };
 
-void calendar_redraw(benchmark::State& state, const QString& mode) {
+// `stepping`: each redraw goes to the next or the previous month (Next and
+// Previous in turn), so no day cell can be kept; otherwise the redraw is of
+// the same days, as after a change elsewhere, and the cells are kept.
+void calendar_redraw(benchmark::State& state, const QString& mode, bool stepping = false) {
     CalendarBenchStores s;
     gui::calendar_view::CalendarOptions o;
     o.mission_store = &s.missions;
@@ -143,7 +147,8 @@ void calendar_redraw(benchmark::State& state, const QString& mode) {
         for (int i = 0; i < kSamples; ++i) {
             const long long before = s.log.reads;
             const auto t0 = std::chrono::steady_clock::now();
-            page.refresh();
+            if (stepping) page.step(i % 2 ? -1 : 1);
+            else page.refresh();
             const auto t1 = std::chrono::steady_clock::now();
             reads = s.log.reads - before;
             // The turn of the event loop that follows: the old widgets
@@ -168,6 +173,11 @@ void calendar_redraw(benchmark::State& state, const QString& mode) {
 void BM_CalendarMonthRedraw(benchmark::State& state) {
     calendar_redraw(state, QStringLiteral("month"));
     state.SetLabel("target: < 40 ms, 1 task-log read");
+}
+
+void BM_CalendarMonthStep(benchmark::State& state) {
+    calendar_redraw(state, QStringLiteral("month"), true);
+    state.SetLabel("every cell new; reported beside the redraw");
 }
 
 void BM_CalendarWeekRedraw(benchmark::State& state) {
@@ -290,6 +300,7 @@ BENCHMARK(BM_CalendarGoalsPanel)->Iterations(1)->UseManualTime()->Unit(benchmark
 BENCHMARK(BM_CalendarGoalsPanelAfterAGoalChange)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarBusyDayPanel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarMonthRedraw)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarMonthStep)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarWeekRedraw)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

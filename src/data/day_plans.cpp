@@ -114,7 +114,11 @@ bool is_planned_ahead(const json& day) {
     return made < date;
 }
 
-bool is_planned_ahead(const DailyMission& day) { return is_planned_ahead(day.to_json()); }
+// Only the two fields it reads: the whole record's dictionary form, tasks and
+// all, would be built for every day of a calendar redraw.
+bool is_planned_ahead(const DailyMission& day) {
+    return is_planned_ahead(json{{"date", day.date}, {"created_at", day.created_at}});
+}
 
 bool plan_waiting(const json& day, const std::string& today_in, const std::string& started_on) {
     if (!day.is_object()) return false;

@@ -618,7 +618,40 @@ void CalendarPage::style_day(QWidget* frame, const planning::DaySummary& day) {
     frame->setAccessibleName(q(planning::day_heading(day.date, today_iso(), true)));
 }
 
+// A month redraw where only a few cells would look different (another day
+// selected, a task ticked off) builds those few again in place and keeps
+// the rest; false when the grid has to be built anew.
+bool CalendarPage::refill_month_cells() {
+    if (mode_ != QLatin1String("month") || !grid_host_ || !grid_ || month_cells_.size() != summaries_.size())
+        return false;
+    std::vector<MonthCellLook> looks;
+    looks.reserve(summaries_.size());
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < summaries_.size(); ++i) {
+        looks.push_back(month_cell_look(summaries_[i]));
+        const auto& [key, cell] = month_cells_[i];
+        if (!cell) return false;
+        if (looks.back().date != month_cells_[i].second->property("calDate").toString()) return false;
+        if (looks.back().key() != key) changed.push_back(i);
+    }
+    if (changed.size() > summaries_.size() / 3) return false;
+    for (std::size_t i : changed) {
+        QWidget* old = month_cells_[i].second.data();
+        grid_->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+        QWidget* cell = month_cell(looks[i]);
+        grid_->addWidget(cell, 1 + static_cast<int>(i / 7), static_cast<int>(i % 7));
+        month_cells_[i] = {looks[i].key(), cell};
+    }
+    return true;
+}
+
 void CalendarPage::fill_grid(const std::vector<QDate>& days) {
+    (void)days;
+    if (refill_month_cells()) return;
+    month_cells_.clear();
     QWidget* old = grid_host_;
     grid_host_ = hidden_container(body_);
     grid_ = new QGridLayout(grid_host_);
@@ -638,13 +671,17 @@ void CalendarPage::fill_grid(const std::vector<QDate>& days) {
             style_text(name, 11, FAINT, 700);
             grid_->addWidget(name, 0, c);
         }
-        for (std::size_t i = 0; i < summaries_.size(); ++i)
-            grid_->addWidget(month_cell(summaries_[i]), 1 + static_cast<int>(i / 7), static_cast<int>(i % 7));
+        month_cells_.reserve(summaries_.size());
+        for (std::size_t i = 0; i < summaries_.size(); ++i) {
+            const MonthCellLook look = month_cell_look(summaries_[i]);
+            QWidget* cell = month_cell(look);
+            grid_->addWidget(cell, 1 + static_cast<int>(i / 7), static_cast<int>(i % 7));
+            month_cells_.emplace_back(look.key(), cell);
+        }
     } else {
         for (std::size_t i = 0; i < summaries_.size() && i < 7; ++i)
             grid_->addWidget(week_card(summaries_[i]), 0, static_cast<int>(i));
     }
-    (void)days;
     if (old) {
         put_in_place(body_col_, old, grid_host_);
     } else {
@@ -729,39 +766,70 @@ QWidget* CalendarPage::week_card(const planning::DaySummary& day) {
     return card;
 }
 
-QWidget* CalendarPage::month_cell(const planning::DaySummary& day) {
-    auto* cell = new ClickFrame;
-    style_day(cell, day);
-    cell->setMinimumHeight(MONTH_CELL_MIN);
-    auto* v = new QVBoxLayout(cell);
-    v->setContentsMargins(8, 6, 8, 6);
-    v->setSpacing(2);
+QString CalendarPage::MonthCellLook::key() const {
+    const QChar sep(0x1f);
+    const auto tone = [](const char* t) { return t ? QString::fromLatin1(t) : QString(); };
+    return QStringList{date,    edge,  fill,         heading,          number, tone(number_tone), mission,
+                       tone(mission_tone), count, goal, tone(goal_tone), timed,  tone(timed_tone), once}
+        .join(sep);
+}
+
+CalendarPage::MonthCellLook CalendarPage::month_cell_look(const planning::DaySummary& day) const {
+    MonthCellLook look;
+    look.date = q(day.date);
+    const bool selected = day.date == iso_of(selected_);
+    look.edge = day.is_today ? QStringLiteral("today") : selected ? QStringLiteral("selected") : QString();
+    look.fill = selected ? QStringLiteral("hover") : day.is_past ? QStringLiteral("surface") : QString();
+    look.heading = q(planning::day_heading(day.date, today_iso(), true));
     const QDate date = date_of(day.date);
     const bool inside = date.month() == anchor_.month() && date.year() == anchor_.year();
-    auto* number = new QLabel(QString::number(date.day()));
-    number->setTextFormat(Qt::PlainText);
-    style_text(number, 13, day.is_today ? TEAL : inside ? TEXT : GREY, 700);
-    v->addWidget(number);
-    if (!day.mission.empty()) v->addWidget(elided(q(day.mission), 11, inside ? SOFT : MUTED, 600));
-    const QString count = count_line(day);
-    if (!count.isEmpty()) v->addWidget(elided(count, 11, MUTED));
+    look.number = QString::number(date.day());
+    look.number_tone = day.is_today ? TEAL : inside ? TEXT : GREY;
+    look.mission = q(day.mission);
+    look.mission_tone = inside ? SOFT : MUTED;
+    look.count = count_line(day);
     if (!day.goals.empty()) {
         const auto& goal = day.goals.front();
-        v->addWidget(elided(QStringLiteral("Goal: ") + q(goal.title), 11, goal.done ? FAINT : AMBER));
+        look.goal = QStringLiteral("Goal: ") + q(goal.title);
+        look.goal_tone = goal.done ? FAINT : AMBER;
     }
     std::vector<planning::DayItem> timed;
     for (const auto& item : day.one_offs())
         if (item.kind == planning::KIND_REMINDER || item.kind == planning::KIND_ALARM) timed.push_back(item);
     if (!timed.empty()) {
-        QString first = q(timed.front().time_text()) + QStringLiteral(" ") + q(timed.front().text);
-        if (timed.size() > 1) first += QStringLiteral(", and %1 more").arg(timed.size() - 1);
-        v->addWidget(elided(first, 11, inside ? SOFT : MUTED));
+        look.timed = q(timed.front().time_text()) + QStringLiteral(" ") + q(timed.front().text);
+        if (timed.size() > 1) look.timed += QStringLiteral(", and %1 more").arg(timed.size() - 1);
+        look.timed_tone = inside ? SOFT : MUTED;
     }
     const auto once = day.once_chips();
-    if (!once.empty()) v->addWidget(elided(q(once.front().text), 11, MUTED));
+    if (!once.empty()) look.once = q(once.front().text);
+    return look;
+}
+
+QWidget* CalendarPage::month_cell(const MonthCellLook& look) {
+    auto* cell = new ClickFrame;
+    cell->setObjectName(QStringLiteral("calDay"));
+    cell->setProperty("edge", look.edge);
+    cell->setProperty("fill", look.fill);
+    cell->setProperty("calDate", look.date);
+    cell->setAccessibleName(look.heading);
+    cell->setMinimumHeight(MONTH_CELL_MIN);
+    auto* v = new QVBoxLayout(cell);
+    v->setContentsMargins(8, 6, 8, 6);
+    v->setSpacing(2);
+    auto* number = new QLabel(look.number);
+    number->setTextFormat(Qt::PlainText);
+    style_text(number, 13, look.number_tone, 700);
+    v->addWidget(number);
+    if (!look.mission.isEmpty()) v->addWidget(elided(look.mission, 11, look.mission_tone, 600));
+    if (!look.count.isEmpty()) v->addWidget(elided(look.count, 11, MUTED));
+    if (!look.goal.isEmpty()) v->addWidget(elided(look.goal, 11, look.goal_tone));
+    if (!look.timed.isEmpty()) v->addWidget(elided(look.timed, 11, look.timed_tone));
+    if (!look.once.isEmpty()) v->addWidget(elided(look.once, 11, MUTED));
     v->addStretch(1);
+    const QDate date = QDate::fromString(look.date, Qt::ISODate);
     connect(cell, &ClickFrame::clicked, this, [this, date] { select(date); });
-    day_widgets_[q(day.date)] = cell;
+    day_widgets_[look.date] = cell;
     return cell;
 }
 

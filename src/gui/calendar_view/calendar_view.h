@@ -291,7 +291,26 @@ private:
     void fill_weekly(const std::vector<QDate>& days);
     void fill_grid(const std::vector<QDate>& days);
     QWidget* week_card(const planning::DaySummary& day);
-    QWidget* month_cell(const planning::DaySummary& day);
+    // What a month cell shows, worked out apart from building it, so a
+    // redraw keeps the cells that would show the same.
+    struct MonthCellLook {
+        QString date;
+        QString edge, fill, heading;
+        QString number;
+        const char* number_tone = nullptr;
+        QString mission;
+        const char* mission_tone = nullptr;
+        QString count;
+        QString goal;
+        const char* goal_tone = nullptr;
+        QString timed;
+        const char* timed_tone = nullptr;
+        QString once;
+        QString key() const;
+    };
+    MonthCellLook month_cell_look(const planning::DaySummary& day) const;
+    QWidget* month_cell(const MonthCellLook& look);
+    bool refill_month_cells();
     void style_day(QWidget* frame, const planning::DaySummary& day);
     void open_chip(const std::string& kind);
 
@@ -381,6 +400,8 @@ private:
     QVBoxLayout* weekly_col_ = nullptr;
     QWidget* grid_host_ = nullptr;
     QGridLayout* grid_ = nullptr;
+    // The month grid's cells with what each shows; empty in the week view.
+    std::vector<std::pair<QString, QPointer<QWidget>>> month_cells_;
     controls::ResponsiveRow* panels_ = nullptr;
     QFrame* day_card_ = nullptr;
     QVBoxLayout* day_card_col_ = nullptr;

@@ -132,6 +132,53 @@ TEST_F(CalendarTest, AChipOpensTheRulesAndLeavesTheSelectedDay) {
     EXPECT_EQ(page->selected(), kFriday);
 }
 
+// A month redraw builds again only the cells that would look different:
+// the two days whose selection moved, a day whose plan changed; a step to
+// another month builds every cell, and each cell still says what it holds.
+TEST_F(CalendarTest, AMonthRedrawKeepsTheCellsThatLookTheSame) {
+    plan(kFriday, "", {"One"});
+    auto page = shown();
+    page->set_mode(QStringLiteral("month"));
+    const QDate saturday(2026, 12, 19), monday(2026, 12, 21);
+    using Cells = std::map<QDate, QPointer<QWidget>>;
+    const auto cells = [&] {
+        Cells out;
+        for (QDate d(2026, 11, 30); d <= QDate(2027, 1, 10); d = d.addDays(1)) out[d] = page->day_widget(d);
+        return out;
+    };
+    // The days whose cell of before is gone (built again) once the
+    // deletions of the redraw have run.
+    const auto rebuilt = [](const Cells& before) {
+        std::vector<QDate> out;
+        for (const auto& [d, w] : before)
+            if (w.isNull()) out.push_back(d);
+        return out;
+    };
+    const Cells first = cells();
+    ASSERT_EQ(first.size(), 42u);
+    ASSERT_FALSE(first.at(monday).isNull());
+
+    page->select(monday);
+    CalendarTest::settle();
+    EXPECT_EQ(rebuilt(first), (std::vector<QDate>{kToday, monday})) << "the day left and the day selected";
+    const Cells selected = cells();
+    EXPECT_EQ(selected.at(monday)->property("edge").toString(), QStringLiteral("selected"));
+
+    add_plan_task(missions, calendar_iso(saturday), "Two", {}, calendar_iso(kToday));
+    page->refresh();
+    CalendarTest::settle();
+    EXPECT_EQ(rebuilt(selected), std::vector<QDate>{saturday});
+    const Cells planned = cells();
+    EXPECT_TRUE(calendar_shows(planned.at(saturday), QStringLiteral("1 planned")));
+    EXPECT_TRUE(calendar_shows(planned.at(kFriday), QStringLiteral("1 planned")));
+
+    page->step(1);
+    page->step(-1);
+    CalendarTest::settle();
+    EXPECT_EQ(rebuilt(planned).size(), planned.size()) << "another month's grid keeps nothing";
+    EXPECT_TRUE(calendar_shows(page->day_widget(saturday), QStringLiteral("1 planned")));
+}
+
 TEST_F(CalendarTest, ADayOutsideTheMonthIsSelectedWithoutMovingTheView) {
     auto page = shown();
     page->set_mode(QStringLiteral("month"));
