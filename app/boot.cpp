@@ -117,6 +117,7 @@
 #include "gui/block_countdown/block_countdown.h"
 #include "gui/interventions/interventions.h"
 #include "gui/learned_rules/learned_rules.h"
+#include "gui/cowork_flow/calm_down.h"
 #include "gui/overlay/nudge_chat.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/today/today_page.h"
@@ -844,6 +845,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                 gui::overlay::NudgeChat::enter(card, engine);
             };
         }
+        //     The calm-down suggestion's "Take a breath" opens the form.
+        in.shell.open_calm_down_dialog = [w = window.get()] {
+            if (auto* calm = gui::cowork_flow::calm_down_of(*w)) calm->open_calm_down_dialog();
+        };
         in.shell.play = [cfg = config.get()](const QString& sound) {
             gui::theme::sounds::play(sound.toStdString(), cfg);
         };

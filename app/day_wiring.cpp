@@ -13,8 +13,11 @@
 #include "data/day_records.h"
 #include "data/reminders.h"
 #include "data/time_blocks.h"
+#include "data/timers.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/cowork_flow/calm_down.h"
+#include "gui/cowork_flow/cowork_flow.h"
 #include "gui/companion/store_seams.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/day_lists/day_lists.h"
@@ -23,27 +26,11 @@
 #include "gui/surfaces/toast.h"
 #include "gui/today/live_overview.h"
 #include "gui/today/planned_blocks.h"
+#include "gui/today/today_tab.h"
+#include "monitor/quieting.h"
 #include "monitor/window_monitor.h"
 
 namespace orvane::app {
-
-namespace {
-
-// The question's clause for why the blocks waited.
-QString held_clause(const std::string& reason) {
-    if (reason == "paused") return QStringLiteral("watching was paused");
-    if (reason == "away") return QStringLiteral("you were away");
-    if (reason == "done_for_day") return QStringLiteral("you had said you were done for the day");
-    if (reason == "quiet") return QStringLiteral("everything was on quiet");
-    if (reason == "cowork") return QStringLiteral("you were co-working");
-    if (reason == "focus") return QStringLiteral("a focus timer was running");
-    if (reason == "break") return QStringLiteral("you were on a break");
-    if (reason == "running") return QStringLiteral("other blocks were running");
-    if (reason == "failed") return QStringLiteral("they could not be started then");
-    return QStringLiteral("I was not running then");
-}
-
-}  // namespace
 
 ReminderDueCheck::ReminderDueCheck(ReminderStore& store, std::function<void(const std::vector<Reminder>&)> fire,
                                    QObject* parent)
@@ -113,11 +100,14 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         with_undo.action_callback = [w] { w->dashboard_undo(); };
         gui::surfaces::show_toast(w, toast, QStringLiteral("info"), with_undo);
     };
-    // The co-working flow in the companion window is not built yet: a
-    // session starts in the store and the window stays as it is.
-    parts.enter_cowork_mode = [](const json& session, const QString&) {
-        log::infof("Co-work session %s started; the co-working window is not part of this build",
-                   get_str(session, "id"));
+    // Co-working and calm down: the header's Co-work pill, the Break
+    // button, the Settings switches and the timers' ring; the companion's
+    // start_cowork puts the chat into co-working here.
+    gui::today::TodayPage* today = gui::today::today_page_of(window);
+    QPointer<gui::cowork_flow::CoworkFlow> flow(gui::cowork_flow::install_cowork_flow(window));
+    gui::cowork_flow::install_calm_down(window, today);
+    parts.enter_cowork_mode = [flow](const json& session, const QString& intro) {
+        if (flow) flow->enter_cowork_mode(CoworkSession::from_json(session), intro);
     };
     d.set_day_parts(parts);
 
@@ -126,15 +116,34 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     blocks.config = stores.config;
     blocks.has_monitor = [w] { return w->monitor() && w->dispatcher().monitor().runs_day_modes(); };
     blocks.arm = [w](const json& plan, bool) { return w->dispatcher().monitor().start_time_blocks(plan); };
+    blocks.cancel = [w](const std::string& reason) { w->dispatcher().monitor().cancel_time_blocks(reason); };
     blocks.hold = [w, config = stores.config, cowork = stores.cowork] {
         gui::today::BlocksHold h;
         h.watching = w->monitor() && w->dispatcher().monitor().runs_day_modes();
         const auto wm = monitor::window_monitor_of(w->monitor());
-        h.paused = wm->paused() || settings::pause_until.get(*config) > orvane::now();
+        double until = 0;
+        try {
+            until = settings::pause_until.get(*config);
+        } catch (...) {
+            until = 0;  // an unreadable pause is no pause
+        }
+        h.paused = wm->paused() || settings::monitoring_paused.get(*config) || until > orvane::now();
         h.away = settings::away_active.get(*config);
         h.done_for_day = settings::done_for_day.get(*config) == today_str();
-        h.quiet = settings::dnd_all.get(*config);
-        h.cowork = cowork && cowork->active().has_value();
+        h.quiet = quiet::everything_quiet(*config);
+        try {
+            h.cowork = cowork && cowork->active().has_value();
+        } catch (...) {
+            h.cowork = false;
+        }
+        std::vector<std::string> presets;
+        try {
+            if (TimerStore* timers = w->stores().timer_store)
+                for (const Timer& t : timers->active_all()) presets.push_back(t.preset);
+        } catch (...) {
+            presets.clear();
+        }
+        gui::today::hold_for_timers(h, presets);
         return h;
     };
     // The Today card and the Calendar show what started at once.
@@ -145,23 +154,18 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     blocks.refresh_calendar = [w] {
         if (auto* page = calendar_of(*w)) page->refresh();
     };
-    blocks.notice = [](const std::string& text) { gui::surfaces::show_capsule(QString::fromStdString(text), {}); };
+    blocks.capsule = [](const gui::today::BlocksCapsule& c) {
+        gui::surfaces::CapsuleOptions o;
+        o.duration_ms = c.duration_ms;
+        o.action_label = QString::fromStdString(c.action);
+        o.on_action = c.on_action;
+        o.secondary_label = QString::fromStdString(c.secondary);
+        o.on_secondary = c.on_secondary;
+        return gui::surfaces::show_capsule(QString::fromStdString(c.text), o) != nullptr;
+    };
     auto planned = std::make_shared<gui::today::PlannedBlocks>(blocks);
     std::weak_ptr<gui::today::PlannedBlocks> weak = planned;
-    blocks.ask = [weak](const std::string& day, const std::string& at, const std::string& reason, const json& list) {
-        gui::surfaces::CapsuleOptions o;
-        o.duration_ms = 45000;
-        o.action_label = QStringLiteral("Start now");
-        o.on_action = [weak, day] {
-            if (auto p = weak.lock()) p->start(day, true);
-        };
-        o.secondary_label = QStringLiteral("Not now");
-        const QString text = QStringLiteral("Your planned blocks were set to start at %1, and %2. Start them now? First up is %3.")
-                                 .arg(QString::fromStdString(clock_text(at)), held_clause(reason),
-                                      QString::fromStdString(gui::today::first_block_text(list)));
-        gui::surfaces::show_capsule(text, o);
-    };
-    *planned = gui::today::PlannedBlocks(blocks);
+    planned->set_self(weak);
     if (live) {
         // The start check is the overview tick's second step; the tick logs
         // its first failure of a run.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QPushButton>
+#include <QToolButton>
 
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -22,6 +24,19 @@
 #include "gui/today/planned_blocks.h"
 #include "gui/today/today_tab.h"
 #include "fakes/log_watch.h"
+#include "ai/conversation_store.h"
+#include "data/brain_dump_store.h"
+#include "data/timers.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/controls/modals.h"
+#include "gui/cowork_flow/calm_down.h"
+#include "gui/cowork_flow/cowork_flow.h"
+#include "gui/settings/companion_settings.h"
+#include "gui/timer_pill/timer_pill.h"
+#include "gui/today/today_page.h"
+#include "gui/surfaces/capsule.h"
+#include "core/settings.h"
+#include "oslayer/fake/fake_os.h"
 
 namespace orvane::app {
 namespace {
@@ -77,12 +92,18 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     EXPECT_EQ(window.dispatcher().cowork(), &cowork);
     EXPECT_EQ(window.dispatcher().learning(), &learning);
 
+    // Without a companion window the session waits in the store and the
+    // person is told co-working is not ready.
+    QStringList boxes;
+    gui::controls::ScopedAlertPresenter answer_boxes(
+        [&boxes](QWidget*, const QString& title, const QString&, const QString&) { boxes << title; });
     window.dispatcher().apply_ai_changes(
         json::array({{{"action", "set_reminder"}, {"content", "Stretch"}, {"in_minutes", 5}},
                      {{"action", "start_cowork"}, {"intent", "Write"}, {"minutes", 30}}}),
         change_sources::CHAT_CARD);
     EXPECT_EQ(reminders.all().size(), 1u);
     EXPECT_TRUE(cowork.active());
+    EXPECT_EQ(boxes, QStringList{"Co-working not ready"});
 
     // The refresh runs the start check: with no monitor the due blocks wait
     // and keep their time.
@@ -149,6 +170,97 @@ TEST(DayWiring, WithATodayPageTheStartCheckIsTheOverviewsSecondStep) {
     window.hooks().refresh_overview(window);
     EXPECT_FALSE(log.line_with("planned blocks").empty());
     EXPECT_EQ(start_at(config, "2026-03-27"), "09:00");
+}
+
+TEST(DayWiring, CoworkingAndCalmDownAreReachedFromTheirControls) {
+    os::fake::ScopedFakePlatform fp;
+    ManualClock clock;
+    clock.set_local(QDateTime(QDate(2026, 3, 27), QTime(8, 0)));
+    ScopedClock use(clock);
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"));
+    MissionStore missions(dir.file("missions.json"));
+    CoworkStore cowork(dir.file("cowork.json"));
+    TimerStore timers(dir.file("timers.json"));
+    ai::ConversationStore conversation(dir.file("conversation.json"));
+    gui::dashboard::WindowStores stores;
+    stores.mission_store = &missions;
+    stores.cowork_store = &cowork;
+    stores.timer_store = &timers;
+    stores.conversation = &conversation;
+    gui::dashboard::PageBuilders pages;
+    pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
+    gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+    gui::chat::ChatWidget chat(config, &conversation);
+    window.set_chat_widget(&chat);
+    wire_day(window, DayStores{.config = &config, .missions = &missions, .cowork = &cowork});
+    auto* flow = gui::cowork_flow::cowork_flow_of(window);
+    auto* calm = gui::cowork_flow::calm_down_of(window);
+    ASSERT_TRUE(flow && calm);
+    int forms = 0, calm_forms = 0;
+    QStringList capsules;
+    flow->seams().ask_start = [&](QWidget*, const QString&, int, bool) {
+        ++forms;
+        return std::optional<gui::cowork_flow::CoworkAnswer>({"Write the report", 25, false});
+    };
+    flow->seams().lines = [] { return std::shared_ptr<ai::DayLines>(); };
+    flow->seams().capsule = [&](const QString& text, const gui::surfaces::CapsuleOptions&) {
+        capsules << text;
+        return true;
+    };
+    flow->seams().play = [](const std::string&) {};
+    calm->seams().ask = [&](QWidget*, int) {
+        ++calm_forms;
+        return std::optional<gui::cowork_flow::CalmAnswer>();
+    };
+
+    // The companion's start_cowork puts the window into co-working.
+    window.dispatcher().apply_ai_changes(json::array({{{"action", "start_cowork"}, {"intent", "Write"}, {"minutes", 30}}}),
+                                         change_sources::CHAT_CARD);
+    EXPECT_TRUE(chat.is_cowork_active());
+    EXPECT_TRUE(timers.all().empty());  // its session has no mirror
+    chat.cowork_end_button()->click();
+    EXPECT_FALSE(cowork.active());
+
+    // The header's Co-work pill opens the start path.
+    window.header_parts().cowork_main_btn->click();
+    EXPECT_EQ(forms, 1);
+    ASSERT_TRUE(cowork.active());
+    const auto mirror = timers.active_by_preset("cowork");
+    ASSERT_TRUE(mirror);
+
+    // The store's timer_updated: a Stop pulled from the phone ends it.
+    json pulled = mirror->to_dict();
+    pulled["ended_at"] = clock.now();
+    pulled["outcome"] = "stopped";
+    pulled["updated_at"] = clock.now() + 1;
+    ASSERT_TRUE(timers.sync_upsert(pulled));
+    EXPECT_FALSE(cowork.active());
+    EXPECT_FALSE(chat.is_cowork_active());
+
+    // The header pill's timer_finished rings.
+    auto* pill = window.findChild<gui::timer_pill::TimerPill*>();
+    ASSERT_NE(pill, nullptr);
+    emit pill->timer_finished(json{{"id", "t"}, {"preset", "pomodoro"}, {"label", "Pomodoro"}, {"length_sec", 1500}});
+    EXPECT_EQ(capsules, QStringList{"Pomodoro is done. 25 minutes."});
+
+    // The Break button opens calm down.
+    auto* today = gui::today::today_page_of(window);
+    ASSERT_TRUE(today && today->break_btn());
+    today->break_btn()->click();
+    EXPECT_EQ(calm_forms, 1);
+
+    // The Settings switches reach the flows, not the plain autosave.
+    auto* companion = window.companion_settings();
+    ASSERT_NE(companion, nullptr);
+    ASSERT_TRUE(companion->window().on_cowork_toggle && companion->window().on_calm_down_toggle);
+    window.show();
+    companion->window().on_cowork_toggle(false);
+    EXPECT_FALSE(window.header_parts().cowork_main_btn->isVisible());
+    companion->window().on_calm_down_toggle(false);
+    EXPECT_FALSE(today->break_btn()->isVisibleTo(&window));
+    EXPECT_FALSE(settings::calm_down_enabled.get(config));
+    EXPECT_FALSE(settings::cowork_enabled.get(config));
 }
 
 }  // namespace

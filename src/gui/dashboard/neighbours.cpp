@@ -85,6 +85,7 @@ void fill_stand_ins(WindowHooks& h) {
         h.on_timer_finished = [](Dashboard&, const json& timer) {
             log::infof("Timer %s finished; nothing rings for it in this build", get_str(timer, "id"));
         };
+    if (!h.timer_push_ring) h.timer_push_ring = [](Dashboard&, const json&) {};
     if (!h.show_apps_sites_page) h.show_apps_sites_page = [](Dashboard&, bool) {};
     if (!h.show_clock_page) h.show_clock_page = [](Dashboard&, const QString&) { return false; };
     if (!h.on_tab_changed_for_sync) h.on_tab_changed_for_sync = [](Dashboard&, int) {};

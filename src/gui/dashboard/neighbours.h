@@ -121,6 +121,11 @@ struct WindowHooks {
     Action on_timer_changed_locally;
     std::function<void(Dashboard&, const json& timer)> on_timer_finished;
     std::function<bool(Dashboard&, const QString& page)> show_clock_page;
+    // The phone's ring for a countdown that ran out here (sync sends its
+    // push at once; nothing until sync exists), and a reminder's message
+    // where the person is looking (empty: said at the top of the window).
+    std::function<void(Dashboard&, const json& timer)> timer_push_ring;
+    std::function<void(Dashboard&, const QString& message)> fire_reminder_toast;
     // The Quiet panel's setting-conflict note under a type's row and its
     // line on the blocks that stay in force (the Settings area fills them).
     std::function<void(Dashboard&, QMenu* panel, const QString& type)> add_quiet_conflict_note;

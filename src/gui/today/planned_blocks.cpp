@@ -44,6 +44,54 @@ std::string first_block_text(const json& blocks) {
     return get_str(b, "label") + " (" + length_text(get_num(b, "minutes")) + ")";
 }
 
+void hold_for_timers(BlocksHold& hold, const std::vector<std::string>& presets) {
+    bool only_breaks = !presets.empty();
+    for (const std::string& p : presets) {
+        if (p == "cowork") hold.cowork = true;
+        if (p != "break") {
+            hold.focus_timer = true;
+            only_breaks = false;
+        }
+    }
+    if (only_breaks) hold.break_timer = true;
+}
+
+std::string held_clause(const std::string& reason) {
+    static const std::pair<const char*, const char*> kClauses[] = {
+        {"paused", "I was paused then"},
+        {"away", "you were away then"},
+        {"done_for_day", "you had said you were done for the day"},
+        {"quiet", "everything was on quiet then"},
+        {"cowork", "you were in a co-work session then"},
+        {"focus", "you had a focus timer running then"},
+        {"break", "you were on a break then"},
+        {"running", "other blocks were running then"},
+        {"failed", "I could not start them then"},
+    };
+    for (const auto& [r, clause] : kClauses)
+        if (reason == r) return clause;
+    return "I was not running then";
+}
+
+std::string blocks_started_text(const StartCall& call, const json& blocks) {
+    const QString first = QString::fromStdString(first_block_text(blocks));
+    if (call.late_minutes >= 1)
+        return QString::fromUtf8(kBlocksStartedLate)
+            .arg(call.late_minutes)
+            .arg(call.late_minutes == 1 ? "" : "s")
+            .arg(QString::fromStdString(clock_text(call.at)))
+            .arg(first)
+            .toStdString();
+    return QString::fromUtf8(kBlocksStarted).arg(first).toStdString();
+}
+
+std::string blocks_ask_text(const StartCall& call, const json& blocks, const std::string& reason) {
+    return QString::fromUtf8(kBlocksAsk)
+        .arg(QString::fromStdString(clock_text(call.at)), QString::fromStdString(held_clause(reason)),
+             QString::fromStdString(first_block_text(blocks)))
+        .toStdString();
+}
+
 int PlannedBlocks::start(const std::string& day, bool announce) {
     if (!parts_.config || day != today_text() || !parts_.has_monitor || !parts_.has_monitor() || !parts_.arm) return 0;
     const json blocks = planned_for(*parts_.config, day);
@@ -57,9 +105,32 @@ int PlannedBlocks::start(const std::string& day, bool announce) {
     }
     // Taken off the day only once armed, so a plan is never offered twice.
     if (started > 0) take_planned(*parts_.config, day);
+    repaint();
+    return started;
+}
+
+void PlannedBlocks::repaint() {
     quietly(parts_.refresh_card, "planned blocks: Today card");
     quietly(parts_.refresh_calendar, "planned blocks: calendar");
-    return started;
+}
+
+bool PlannedBlocks::show(BlocksCapsule capsule) {
+    if (!parts_.capsule) return false;
+    try {
+        return parts_.capsule(capsule);
+    } catch (...) {
+        log::infof("planned blocks notice failed: %s", caught_kind());
+        return false;
+    }
+}
+
+std::string PlannedBlocks::hold_reason() {
+    try {
+        return parts_.hold ? held_reason(parts_.hold()) : std::string();
+    } catch (...) {
+        log_caught("planned blocks: hold test");
+        return {};
+    }
 }
 
 std::string PlannedBlocks::check(double now) {
@@ -67,13 +138,7 @@ std::string PlannedBlocks::check(double now) {
     StartCall call = start_due(*parts_.config, now);
     if (call.what == NOTHING || call.day != local_from_epoch(now).date().toString(Qt::ISODate).toStdString()) return {};
     if (call.what != WAIT) {
-        std::string reason;
-        try {
-            reason = parts_.hold ? held_reason(parts_.hold()) : std::string();
-        } catch (...) {
-            log_caught("planned blocks: hold test");
-        }
-        if (!reason.empty()) call = start_due(*parts_.config, now, reason);
+        if (const std::string reason = hold_reason(); !reason.empty()) call = start_due(*parts_.config, now, reason);
     }
     if (call.what == WAIT) {
         if (!last_wait_ || *last_wait_ != std::make_pair(call.day, call.held))
@@ -90,24 +155,97 @@ std::string PlannedBlocks::check(double now) {
         const int n = start(call.day, false);
         if (n > 0) {
             log::infof("planned blocks started at their set time: %d blocks, %d min late", n, call.late_minutes);
-            QString text = call.late_minutes >= 1
-                               ? QString::fromUtf8(kBlocksStartedLate)
-                                     .arg(call.late_minutes)
-                                     .arg(call.late_minutes == 1 ? "" : "s")
-                                     .arg(QString::fromStdString(clock_text(call.at)))
-                                     .arg(QString::fromStdString(first_block_text(blocks)))
-                               : QString::fromUtf8(kBlocksStarted).arg(QString::fromStdString(first_block_text(blocks)));
-            if (parts_.notice) quietly([&] { parts_.notice(text.toStdString()); }, "planned blocks: notice");
+            show_started_notice(call, blocks);
             return "start";
         }
         reason = "failed";
     }
     log::infof("planned blocks due %d min ago: asked first (%s)", call.late_minutes,
                reason.empty() ? std::string("not running") : reason);
-    if (parts_.ask) quietly([&] { parts_.ask(call.day, call.at, reason, blocks); }, "planned blocks: question");
-    quietly(parts_.refresh_card, "planned blocks: Today card");
-    quietly(parts_.refresh_calendar, "planned blocks: calendar");
+    show_ask(call, blocks, reason);
+    repaint();
     return "ask";
+}
+
+void PlannedBlocks::show_started_notice(const StartCall& call, const json& blocks) {
+    BlocksCapsule c;
+    c.text = blocks_started_text(call, blocks);
+    c.duration_ms = kStartedNoticeMs;
+    c.action = "Not now";
+    c.secondary = "Stop";
+    std::weak_ptr<PlannedBlocks> self = self_;
+    c.on_action = [self, day = call.day, blocks] {
+        if (auto p = self.lock()) p->notice_not_now(day, blocks);
+    };
+    c.on_secondary = [self, day = call.day, blocks] {
+        if (auto p = self.lock()) p->notice_stop(day, blocks);
+    };
+    show(std::move(c));
+}
+
+void PlannedBlocks::show_ask(const StartCall& call, const json& blocks, const std::string& reason) {
+    BlocksCapsule c;
+    c.text = blocks_ask_text(call, blocks, reason);
+    c.duration_ms = kAskMs;
+    c.action = "Start now";
+    std::weak_ptr<PlannedBlocks> self = self_;
+    c.on_action = [self, day = call.day] {
+        if (auto p = self.lock()) p->ask_start(day);
+    };
+    // Not now, like letting it run out, leaves the plan on Today.
+    c.secondary = "Not now";
+    show(std::move(c));
+}
+
+bool PlannedBlocks::started_plan_is(const std::string& day, const json& blocks) const {
+    if (!parts_.config) return false;
+    try {
+        return is_running(*parts_.config, day) && clean_blocks(ran_on(*parts_.config, day)) == clean_blocks(blocks);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PlannedBlocks::notice_not_now(const std::string& day, const json& started) {
+    if (!parts_.has_monitor || !parts_.has_monitor() || !started_plan_is(day, started) || !parts_.cancel) return false;
+    try {
+        parts_.cancel("not now, at the start");
+    } catch (...) {
+        log_caught("planned blocks: cancel for not now");
+        return false;
+    }
+    // Back in front of anything planned for the day meanwhile; no time:
+    // the plan waits for a press of Start.
+    json back = clean_blocks(started);
+    for (const json& b : planned_for(*parts_.config, day)) back.push_back(b);
+    quietly([&] { set_planned(*parts_.config, day, back); }, "planned blocks: put back");
+    repaint();
+    show({kBlocksBack, kAnswerMs, {}, {}, {}, {}});
+    return true;
+}
+
+bool PlannedBlocks::notice_stop(const std::string& day, const json& started) {
+    if (!parts_.has_monitor || !parts_.has_monitor() || !started_plan_is(day, started) || !parts_.cancel) return false;
+    try {
+        parts_.cancel("stopped at the start");
+    } catch (...) {
+        log_caught("planned blocks: cancel for stop");
+        return false;
+    }
+    repaint();
+    show({kBlocksStopped, kAnswerMs, {}, {}, {}, {}});
+    return true;
+}
+
+int PlannedBlocks::ask_start(const std::string& day) {
+    if (parts_.config && is_running(*parts_.config, day)) {
+        show({kBlocksOthersRunning, kStartFailedMs, {}, {}, {}, {}});
+        return 0;
+    }
+    const int started = start(day, true);
+    if (started == 0 && parts_.config && !planned_for(*parts_.config, day).empty())
+        show({kBlocksCouldNotStart, kStartFailedMs, {}, {}, {}, {}});
+    return started;
 }
 
 }  // namespace orvane::gui::today

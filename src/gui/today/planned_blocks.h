@@ -8,10 +8,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/json.h"
+#include "data/time_blocks.h"
 
 namespace orvane {
 class ConfigManager;
@@ -33,10 +36,41 @@ struct BlocksHold {
 // The first reason that applies ("not_watching", "paused", "away",
 // "done_for_day", "quiet", "cowork", "focus", "break"), or empty.
 std::string held_reason(const BlocksHold& hold);
+// Marks what the running timers' presets hold back: a co-work mirror, a
+// focus timer (any preset but a break), or breaks alone.
+void hold_for_timers(BlocksHold& hold, const std::vector<std::string>& running_presets);
+// Why the blocks waited, as the question says it ("I was paused then");
+// "I was not running then" for no reason or one without its own clause.
+std::string held_clause(const std::string& reason);
 
 inline constexpr const char* kBlocksStarted = "Starting your planned blocks: first up is %1.";
 inline constexpr const char* kBlocksStartedLate =
     "Starting your planned blocks, %1 minute%2 after the %3 you set: first up is %4.";
+inline constexpr const char* kBlocksAsk =
+    "Your planned blocks were set to start at %1, and %2. Start them now? First up is %3.";
+inline constexpr const char* kBlocksBack = "Okay. They're back on Today, waiting for you to press Start.";
+inline constexpr const char* kBlocksStopped = "Okay, I stopped your blocks.";
+inline constexpr const char* kBlocksOthersRunning = "Other blocks are running now, so I left these on Today.";
+inline constexpr const char* kBlocksCouldNotStart = "Those could not be started just now. They are waiting on Today.";
+inline constexpr int kStartedNoticeMs = 20000;
+inline constexpr int kAskMs = 45000;
+inline constexpr int kAnswerMs = 6000;
+inline constexpr int kStartFailedMs = 8000;
+
+// The two capsule texts of the set time: the plan started (late or not),
+// and the question with the reason's clause.
+std::string blocks_started_text(const StartCall& call, const json& blocks);
+std::string blocks_ask_text(const StartCall& call, const json& blocks, const std::string& reason);
+
+// A capsule the blocks show: its text, how long, and up to two buttons.
+struct BlocksCapsule {
+    std::string text;
+    int duration_ms = kAnswerMs;
+    std::string action;
+    std::function<void()> on_action;
+    std::string secondary;
+    std::function<void()> on_secondary;
+};
 
 class PlannedBlocks {
 public:
@@ -46,30 +80,50 @@ public:
         std::function<bool()> has_monitor;
         // Arms the blocks on the monitor; answers how many (throws on failure).
         std::function<int(const json& blocks, bool announce)> arm;
+        // Cancels the plan the monitor runs, with its reason (throws on failure).
+        std::function<void(const std::string& reason)> cancel;
         std::function<BlocksHold()> hold;
         // Repaints of the Today card's time blocks and of the Calendar.
         std::function<void()> refresh_card;
         std::function<void()> refresh_calendar;
-        // A short notice on screen.
-        std::function<void(const std::string& text)> notice;
-        // Asks the person whether to start the day's blocks now (day, the
-        // set time, the reason they waited, the blocks).
-        std::function<void(const std::string& day, const std::string& at, const std::string& reason,
-                           const json& blocks)>
-            ask;
+        // Shows a capsule; false when none could be shown (may throw).
+        std::function<bool(const BlocksCapsule& capsule)> capsule;
     };
     explicit PlannedBlocks(Parts parts) : parts_(std::move(parts)) {}
 
     // Starts the day's planned blocks (today only); answers how many
     // started.  Only when some did is the plan taken off the day.
     int start(const std::string& day, bool announce = true);
+    // What holds the blocks back now, or empty.
+    std::string hold_reason();
     // The set-time check at `now` (epoch seconds): "" (nothing to do),
     // "wait:<reason>", "start" or "ask".
     std::string check(double now);
 
+    // The started notice's two buttons, with the day and the blocks it
+    // started: each acts only while that very plan still runs that day.
+    // Not now puts the blocks back on the day, in front of any planned
+    // meanwhile, without a start time; Stop only cancels.
+    bool notice_not_now(const std::string& day, const json& started);
+    bool notice_stop(const std::string& day, const json& started);
+    // The question's Start now: nothing while another plan runs that day.
+    int ask_start(const std::string& day);
+    // Whether the plan running that day is this one.
+    bool started_plan_is(const std::string& day, const json& blocks) const;
+
+    // Hands the capsules' buttons a way back to this object (they must not
+    // outlive it); set by its owner after making it.
+    void set_self(std::weak_ptr<PlannedBlocks> self) { self_ = std::move(self); }
+
 private:
+    bool show(BlocksCapsule capsule);
+    void repaint();
+    void show_started_notice(const StartCall& call, const json& blocks);
+    void show_ask(const StartCall& call, const json& blocks, const std::string& reason);
+
     Parts parts_;
     std::optional<std::pair<std::string, std::string>> last_wait_;  // (day, reason)
+    std::weak_ptr<PlannedBlocks> self_;
 };
 
 // "Write (50 min)": the first block's label and length.

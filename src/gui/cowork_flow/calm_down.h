@@ -1,0 +1,83 @@
+// Calm down: the person puts the program to rest for a stretch they choose.
+// The form asks how long and offers a box for what is on their mind; on
+// accept watching and nudging pause until the end (settings.pause_until and
+// pause_reason, shared with the other timed pauses: the last writer wins),
+// the text goes into the brain dump as a note, today's activity records
+// the break, a notice says until when it stays quiet, and the companion
+// posts a grounding line (asked on a worker; a fixed line without an
+// engine).  No confirmation is asked.
+//
+// One CalmDown lives as a child of the main window (install_calm_down),
+// filling the Today page's Break button, the window's Take-a-breath switch
+// and what the search palette and the calm-down suggestion open.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvane::ai {
+class DayLines;
+}
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+namespace orvane::gui::today {
+class TodayPage;
+}
+
+namespace orvane::gui::cowork_flow {
+
+inline constexpr char kCalmPauseReason[] = "calm down";
+inline constexpr char kGroundingFallback[] = "Going quiet.  I'm here when you're back.";
+inline constexpr char kGroundingThread[] = "grounding-message";
+inline constexpr char kCalmWindowTitle[] = "calm_down";
+inline constexpr int kCalmDefaultMinutes = 30;
+
+// Epoch seconds as local 12-hour clock time without a leading zero ("9:05
+// AM", "12:30 PM"), whatever the locale; "soon" for a time that cannot be
+// formatted.
+QString format_time_hhmm(double epoch);
+// The activity line: "Calm-down: paused for 15 min - wrote 15 chars of
+// overwhelm" (the second part only when text was written).
+QString calm_down_note(int minutes, const QString& trimmed_text);
+
+struct CalmAnswer {
+    int minutes = kCalmDefaultMinutes;
+    QString text;
+};
+
+struct CalmSeams {
+    // Runs the form with its default length; nothing unless accepted.
+    std::function<std::optional<CalmAnswer>(QWidget* parent, int minutes)> ask;
+    // The engine's lines, or null when the monitor or its engine is missing.
+    std::function<std::shared_ptr<ai::DayLines>()> lines;
+    // A short message at the top where the person is looking.
+    std::function<void(const QString& text)> say_top;
+};
+
+class CalmDown : public QObject {
+    Q_OBJECT
+public:
+    CalmDown(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams = {});
+
+    void open_calm_down_dialog();
+    // The Settings switch: saves calm_down_enabled and shows or hides the
+    // Break button (there only when the page was built with it on).
+    void on_calm_down_toggle(bool on);
+
+    CalmSeams& seams() { return seams_; }
+
+private:
+    QPointer<dashboard::Dashboard> window_;
+    QPointer<today::TodayPage> today_;
+    CalmSeams seams_;
+};
+
+CalmDown* install_calm_down(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams = {});
+CalmDown* calm_down_of(dashboard::Dashboard& window);
+
+}  // namespace orvane::gui::cowork_flow
