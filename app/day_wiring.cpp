@@ -118,33 +118,13 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     blocks.arm = [w](const json& plan, bool) { return w->dispatcher().monitor().start_time_blocks(plan); };
     blocks.cancel = [w](const std::string& reason) { w->dispatcher().monitor().cancel_time_blocks(reason); };
     blocks.hold = [w, config = stores.config, cowork = stores.cowork] {
-        gui::today::BlocksHold h;
-        h.watching = w->monitor() && w->dispatcher().monitor().runs_day_modes();
-        const auto wm = monitor::window_monitor_of(w->monitor());
-        double until = 0;
-        try {
-            until = settings::pause_until.get(*config);
-        } catch (...) {
-            until = 0;  // an unreadable pause is no pause
-        }
-        h.paused = wm->paused() || settings::monitoring_paused.get(*config) || until > orvane::now();
-        h.away = settings::away_active.get(*config);
-        h.done_for_day = settings::done_for_day.get(*config) == today_str();
-        h.quiet = quiet::everything_quiet(*config);
-        try {
-            h.cowork = cowork && cowork->active().has_value();
-        } catch (...) {
-            h.cowork = false;
-        }
-        std::vector<std::string> presets;
-        try {
-            if (TimerStore* timers = w->stores().timer_store)
-                for (const Timer& t : timers->active_all()) presets.push_back(t.preset);
-        } catch (...) {
-            presets.clear();
-        }
-        gui::today::hold_for_timers(h, presets);
-        return h;
+        gui::today::HoldSources from;
+        from.config = config;
+        from.cowork = cowork;
+        from.timers = w->stores().timer_store;
+        from.watching = w->monitor() && w->dispatcher().monitor().runs_day_modes();
+        from.monitor_paused = monitor::window_monitor_of(w->monitor())->paused();
+        return gui::today::read_blocks_hold(from, orvane::now());
     };
     // The Today card and the Calendar show what started at once.
     QPointer<gui::today::LiveOverview> live(gui::today::live_overview_of(window));

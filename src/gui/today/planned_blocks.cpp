@@ -1,13 +1,18 @@
 #include "gui/today/planned_blocks.h"
 
 #include <QString>
+#include <cmath>
 
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "core/settings.h"
+#include "data/cowork.h"
 #include "data/time_blocks.h"
+#include "data/timers.h"
+#include "monitor/quieting.h"
 
 namespace orvane::gui::today {
 
@@ -54,6 +59,42 @@ void hold_for_timers(BlocksHold& hold, const std::vector<std::string>& presets) 
         }
     }
     if (only_breaks) hold.break_timer = true;
+}
+
+BlocksHold read_blocks_hold(const HoldSources& from, double now) {
+    BlocksHold h;
+    h.watching = from.watching;
+    h.paused = from.monitor_paused;
+    if (ConfigManager* config = from.config) {
+        double until = 0;
+        try {
+            until = settings::pause_until.get(*config);
+        } catch (...) {
+            until = 0;
+        }
+        h.paused = h.paused || settings::monitoring_paused.get(*config) || (std::isfinite(until) && until > now);
+        h.away = settings::away_active.get(*config);
+        h.done_for_day = settings::done_for_day.get(*config) == local_from_epoch(now).date().toString(Qt::ISODate).toStdString();
+        try {
+            h.quiet = quiet::everything_quiet(*config, now);
+        } catch (...) {
+            h.quiet = false;
+        }
+    }
+    try {
+        h.cowork = from.cowork && from.cowork->active().has_value();
+    } catch (...) {
+        h.cowork = false;
+    }
+    std::vector<std::string> presets;
+    try {
+        if (from.timers)
+            for (const Timer& t : from.timers->active_all()) presets.push_back(t.preset);
+    } catch (...) {
+        presets.clear();
+    }
+    hold_for_timers(h, presets);
+    return h;
 }
 
 std::string held_clause(const std::string& reason) {

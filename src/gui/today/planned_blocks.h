@@ -18,7 +18,9 @@
 
 namespace orvane {
 class ConfigManager;
-}
+class CoworkStore;
+class TimerStore;
+}  // namespace orvane
 
 namespace orvane::gui::today {
 
@@ -39,6 +41,19 @@ std::string held_reason(const BlocksHold& hold);
 // Marks what the running timers' presets hold back: a co-work mirror, a
 // focus timer (any preset but a break), or breaks alone.
 void hold_for_timers(BlocksHold& hold, const std::vector<std::string>& running_presets);
+// Reads what holds the blocks back now: the pause keys (an unreadable
+// pause_until counts as none), away, done for the day, everything quiet,
+// the running co-work session and the running timers' presets (a store
+// that fails to read counts as nothing running).  `watching` and
+// `monitor_paused` are the monitor's.
+struct HoldSources {
+    ConfigManager* config = nullptr;
+    CoworkStore* cowork = nullptr;
+    TimerStore* timers = nullptr;
+    bool watching = false;
+    bool monitor_paused = false;
+};
+BlocksHold read_blocks_hold(const HoldSources& from, double now);
 // Why the blocks waited, as the question says it ("I was paused then");
 // "I was not running then" for no reason or one without its own clause.
 std::string held_clause(const std::string& reason);

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <functional>
 
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/settings.h"
+#include "data/cowork.h"
 #include "data/time_blocks.h"
+#include "data/timers.h"
+#include "monitor/quieting.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "gui/today/planned_blocks.h"
@@ -196,6 +201,54 @@ TEST_F(PlannedBlocksTest, RunningTimersHoldByTheirPresets) {
         hold_for_timers(h, r.presets);
         EXPECT_EQ(held_reason(h), r.reason) << r.presets.size();
     }
+}
+
+TEST_F(PlannedBlocksTest, TheHoldIsReadFromTheKeysTheSessionAndTheTimers) {
+    CoworkStore cowork(dir_.file("cowork.json"));
+    TimerStore timers(dir_.file("timers.json"));
+    HoldSources from{.config = &config, .cowork = &cowork, .timers = &timers, .watching = true};
+    const double now = at(9, 0);
+    const auto reason = [&] { return held_reason(read_blocks_hold(from, now)); };
+    EXPECT_EQ(reason(), "");
+    struct Row {
+        const char* what;
+        std::function<void()> set, undo;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"a timed pause", [&] { settings::pause_until.set(config, now + 60); },
+         [&] { settings::pause_until.set(config, 0); }, "paused"},
+        {"an unreadable pause", [&] { config.update([](json& t) { t["settings"]["pause_until"] = "soon"; }); },
+         [&] { settings::pause_until.set(config, 0); }, ""},
+        {"a pause that ended", [&] { settings::pause_until.set(config, now - 1); },
+         [&] { settings::pause_until.set(config, 0); }, ""},
+        {"watching paused", [&] { settings::monitoring_paused.set(config, true); },
+         [&] { settings::monitoring_paused.set(config, false); }, "paused"},
+        {"away", [&] { settings::away_active.set(config, true); }, [&] { settings::away_active.set(config, false); },
+         "away"},
+        {"done for today", [&] { settings::done_for_day.set(config, today); },
+         [&] { settings::done_for_day.set(config, ""); }, "done_for_day"},
+        {"done for yesterday", [&] { settings::done_for_day.set(config, "2026-03-26"); },
+         [&] { settings::done_for_day.set(config, ""); }, ""},
+        {"everything quiet", [&] { quiet::set_all(config, true); }, [&] { quiet::set_all(config, false); }, "quiet"},
+        {"a co-work session", [&] { cowork.start("Write", 50); },
+         [&] { cowork.force_abandon_active(); }, "cowork"},
+        {"a break timer", [&] { timers.start({.preset = "break", .length_sec = 300}); },
+         [&] { timers.stop(timers.active()->id); }, "break"},
+        {"a pomodoro", [&] { timers.start({.preset = "pomodoro", .length_sec = 1500}); },
+         [&] { timers.stop(timers.active()->id); }, "focus"},
+    };
+    for (const Row& r : rows) {
+        r.set();
+        EXPECT_EQ(reason(), r.reason) << r.what;
+        r.undo();
+        EXPECT_EQ(reason(), "") << r.what;
+    }
+    from.watching = false;
+    EXPECT_EQ(reason(), "not_watching");
+    from.watching = true;
+    from.monitor_paused = true;
+    EXPECT_EQ(reason(), "paused");
 }
 
 TEST(HeldClause, TheQuestionSaysWhyInTheseWords) {
