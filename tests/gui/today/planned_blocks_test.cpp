@@ -106,6 +106,8 @@ TEST_F(PlannedBlocksTest, TheFirstCheckAfterTheTimeStartsOrAsks) {
         {9, 7, 0, "start", std::string("Starting your planned blocks, 7 minutes after the 9:00 you set: first up is ") + kWrite + "."},
         {9, 10, 0, "start", std::string("Starting your planned blocks, 10 minutes after the 9:00 you set: first up is ") + kWrite + "."},
         {9, 11, 0, "ask", std::string("Your planned blocks were set to start at 9:00, and I was not running then. Start them now? First up is ") + kWrite + "."},
+        // The window hidden from 8:50 to 11:00: the first check is on showing it.
+        {11, 0, 0, "ask", std::string("Your planned blocks were set to start at 9:00, and I was not running then. Start them now? First up is ") + kWrite + "."},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
