@@ -358,6 +358,67 @@ bool SystemEnforcer::unblock_website(const std::string& domain) {
     return true;
 }
 
+Enforcer::WebsiteChanges Enforcer::change_websites(const std::vector<std::string>& block,
+                                                  const std::vector<std::string>& unblock) {
+    WebsiteChanges done;
+    for (const auto& d : block)
+        if (block_website(d)) done.blocked.push_back(d);
+    for (const auto& d : unblock)
+        if (unblock_website(d)) done.unblocked.push_back(d);
+    return done;
+}
+
+Enforcer::WebsiteChanges SystemEnforcer::change_websites(const std::vector<std::string>& block,
+                                                        const std::vector<std::string>& unblock) {
+    WebsiteChanges done;
+    if (!is_admin()) return done;
+    std::vector<std::string> add, add_asked;
+    std::optional<bool> managed;
+    for (const auto& domain : block) {
+        const auto d = hosts::sanitize_domain(domain);
+        if (!d) continue;
+        if (never_blocked(*d, false)) {
+            log::info("block_website skipped: on the never block list");
+            done.blocked.push_back(domain);
+            continue;
+        }
+        if (!managed) {
+            managed = managed_machine::state() == true;
+            if (*managed) log::info("block_website skipped: managed machine");
+        }
+        if (*managed) continue;
+        add.push_back(*d);
+        add_asked.push_back(domain);
+    }
+    std::set<std::string> remove;
+    std::vector<std::string> remove_asked;
+    for (const auto& domain : unblock) {
+        const auto d = hosts::sanitize_domain(domain);
+        if (!d) continue;
+        remove.insert(*d);
+        remove_asked.push_back(domain);
+    }
+    if (add.empty() && remove.empty()) return done;
+    bool changed = false;
+    {
+        std::lock_guard lock(hosts_lock());
+        if (!add.empty()) backup_once(paths_);
+        const auto w = edit_hosts(
+            paths_.hosts,
+            [&](const std::string& content) {
+                // Blocks first, then removals, as the one-by-one calls go.
+                const std::string added = add.empty() ? content : hosts::add_blocks(content, add);
+                return remove.empty() ? added : hosts::remove_domains(added, remove);
+            },
+            &changed);
+        if (w != os::HostsWrite::Ok) return done;
+    }
+    if (changed) flush_dns();
+    done.blocked.insert(done.blocked.end(), add_asked.begin(), add_asked.end());
+    done.unblocked = std::move(remove_asked);
+    return done;
+}
+
 std::set<std::string> SystemEnforcer::get_zuveve_blocked_domains() {
     const auto content = read_hosts(paths_.hosts);
     hosts::TaggedDomains found;

@@ -51,6 +51,16 @@ public:
     virtual bool block_website(const std::string& domain) = 0;
     // True when the domain's lines were removed.
     virtual bool unblock_website(const std::string& domain) = 0;
+    // Blocks and unblocks these sites in one go; the sites for which
+    // block_website and unblock_website would have answered true, asked one
+    // by one (which is what this base does; the real hosts file is then
+    // read and written once instead of once per site).
+    struct WebsiteChanges {
+        std::vector<std::string> blocked;
+        std::vector<std::string> unblocked;
+    };
+    virtual WebsiteChanges change_websites(const std::vector<std::string>& block,
+                                           const std::vector<std::string>& unblock);
     // Closes the running processes whose name contains the pattern.
     virtual KillResult kill_app(const std::string& pattern) = 0;
     // Whether an organisation manages this machine; nothing when it cannot tell.
@@ -112,6 +122,8 @@ public:
 
     bool block_website(const std::string& domain) override;
     bool unblock_website(const std::string& domain) override;
+    WebsiteChanges change_websites(const std::vector<std::string>& block,
+                                   const std::vector<std::string>& unblock) override;
     HostsState blocked_domains() override;
     std::optional<bool> is_managed_machine() override;
     // The domains the program's own lines block for both addresses.  Also

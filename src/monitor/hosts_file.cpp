@@ -174,39 +174,49 @@ std::string line_ending_of(std::string_view content) {
     return std::string(os::native_line_ending());
 }
 
-std::string add_block(const std::string& content, const std::string& domain) {
-    const auto lines = split_lines(content);
+std::string add_block(const std::string& content, const std::string& domain) { return add_blocks(content, {domain}); }
+
+std::string add_blocks(const std::string& content, const std::vector<std::string>& domains) {
+    // The address and name of every line there, and of every line added.
+    std::set<std::pair<std::string, std::string>> present;
+    for (const Line& l : split_lines(content)) {
+        const auto f = fields(l.text);
+        if (f.size() >= 2) present.emplace(std::string(f[0]), std::string(f[1]));
+    }
     const std::string eol = line_ending_of(content);
     std::string out = content;
     bool separated = content.empty() || content.back() == '\n';
-    for (const std::string& wanted : block_lines(domain)) {
-        const auto want = fields(wanted);
-        const bool present = std::any_of(lines.begin(), lines.end(), [&](const Line& l) {
-            const auto f = fields(l.text);
-            return f.size() >= 2 && f[0] == want[0] && f[1] == want[1];
-        });
-        if (present) continue;
-        if (!separated) {
+    for (const std::string& domain : domains) {
+        for (const std::string& wanted : block_lines(domain)) {
+            const auto want = fields(wanted);
+            if (!present.emplace(std::string(want[0]), std::string(want[1])).second) continue;
+            if (!separated) {
+                out += eol;
+                separated = true;
+            }
+            out += wanted;
             out += eol;
-            separated = true;
         }
-        out += wanted;
-        out += eol;
     }
     return out;
 }
 
 std::string remove_domain(const std::string& content, const std::string& domain) {
-    const std::string www = "www." + domain;
+    return remove_domains(content, {domain});
+}
+
+std::string remove_domains(const std::string& content, const std::set<std::string>& domains) {
+    std::set<std::string> names;
+    for (const std::string& d : domains) {
+        names.insert(d);
+        names.insert("www." + d);
+    }
     std::string out;
     out.reserve(content.size());
     for (const Line& l : split_lines(content)) {
         if (tagged(l.text)) {
             const auto f = fields(before_tag(l.text));
-            if (f.size() >= 2) {
-                const std::string name = to_lower_ascii(f[1]);
-                if (name == domain || name == www) continue;
-            }
+            if (f.size() >= 2 && names.count(to_lower_ascii(f[1]))) continue;
         }
         out.append(l.text).append(l.ending);
     }

@@ -32,9 +32,13 @@ std::string line_ending_of(std::string_view content);
 // does not already have (a line whose first two fields are the same address
 // and name, the program's or the user's own).
 std::string add_block(const std::string& content, const std::string& domain);
+// add_block for each domain in turn, the content read once.
+std::string add_blocks(const std::string& content, const std::vector<std::string>& domains);
 
 // The content without the tagged lines for the domain and its www form.
 std::string remove_domain(const std::string& content, const std::string& domain);
+// remove_domain for each domain, in one pass.
+std::string remove_domains(const std::string& content, const std::set<std::string>& domains);
 
 struct RemoveAllResult {
     std::string content;

@@ -84,14 +84,20 @@ HostsReconciler::Outcome HostsReconciler::reconcile(const ConfigManager& config,
         const Enforcer::HostsState current = enforcer.blocked_domains();
         if (out.wanted.empty() && current.blocked.empty() && current.partial.empty()) return out;
 
+        std::vector<std::string> block, unblock;
         for (const auto& d : out.wanted)
-            if (!current.blocked.count(d) && enforcer.block_website(d)) out.blocked.push_back(d);
-
+            if (!current.blocked.count(d)) block.push_back(d);
         const std::set<std::string> wanted(out.wanted.begin(), out.wanted.end());
         std::set<std::string> ours = current.blocked;
         ours.insert(current.partial.begin(), current.partial.end());
         for (const auto& d : ours)
-            if (!wanted.count(d) && enforcer.unblock_website(d)) out.unblocked.push_back(d);
+            if (!wanted.count(d)) unblock.push_back(d);
+        // One edit of the hosts file for every change, not one per site.
+        if (!block.empty() || !unblock.empty()) {
+            Enforcer::WebsiteChanges done = enforcer.change_websites(block, unblock);
+            out.blocked = std::move(done.blocked);
+            out.unblocked = std::move(done.unblocked);
+        }
 
         // Counts only: host names stay out of the log.
         if (!out.blocked.empty()) log::infof("reconcile -> blocking %s", std::to_string(out.blocked.size()) + " domain(s)");

@@ -148,6 +148,51 @@ TEST_F(HostsFixture, RefusalsLeaveTheFileAlone) {
     EXPECT_TRUE(e.get_blocked_websites().empty());
 }
 
+// Many sites at once give the same file and the same answers as one call
+// per site, with one write and one DNS flush; what cannot be written is
+// reported as not done.
+TEST_F(HostsFixture, ManySitesAtOnceAreOneEditWithTheAnswersOfOneByOne) {
+    // A user's own line for one of them, a tagged block to take out, and
+    // names that are refused or never blocked.
+    original += "127.0.0.1 mine.com\r\n" + tagged_block("old.com", "\r\n") + tagged_block("gone.org", "\r\n");
+    const std::vector<std::string> block = {"a.com", "WWW.B.com", "mine.com", "a.com", "https://x.com/p", "keep.com"};
+    const std::vector<std::string> unblock = {"old.com", "gone.org", "not-there.net", "bad name"};
+
+    write_text(hosts, original);
+    auto one = make({"keep.com"});
+    Enforcer::WebsiteChanges by_one;
+    for (const auto& d : block)
+        if (one.block_website(d)) by_one.blocked.push_back(d);
+    for (const auto& d : unblock)
+        if (one.unblock_website(d)) by_one.unblocked.push_back(d);
+    const std::string one_by_one = read_text(hosts);
+    const std::set<std::string> blocked_by_one = one.get_zuveve_blocked_domains();
+    ASSERT_EQ(blocked_by_one.count("a.com") + blocked_by_one.count("b.com"), 2u);
+
+    write_text(hosts, original);
+    const int writes = fake.fake.hosts.writes(), flushes = fake.fake.hosts.flushes();
+    auto all = make({"keep.com"});
+    const Enforcer::WebsiteChanges done = all.change_websites(block, unblock);
+    EXPECT_EQ(read_text(hosts), one_by_one);
+    EXPECT_EQ(fake.fake.hosts.writes(), writes + 1);
+    EXPECT_EQ(fake.fake.hosts.flushes(), flushes + 1);
+    std::multiset<std::string> got(done.blocked.begin(), done.blocked.end()), want(by_one.blocked.begin(), by_one.blocked.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(done.unblocked, by_one.unblocked);
+    EXPECT_EQ(all.get_zuveve_blocked_domains(), blocked_by_one);
+
+    // Refused: nothing written, only the never-blocked site answered.
+    fake.fake.hosts.write_outcome = os::HostsWrite::Denied;
+    const Enforcer::WebsiteChanges refused = all.change_websites({"c.com", "keep.com"}, {"a.com"});
+    EXPECT_EQ(refused.blocked, std::vector<std::string>{"keep.com"});
+    EXPECT_TRUE(refused.unblocked.empty());
+    fake.fake.hosts.write_outcome.reset();
+    fake.fake.machine.admin = false;
+    const Enforcer::WebsiteChanges no_rights = all.change_websites({"c.com"}, {"a.com"});
+    EXPECT_TRUE(no_rights.blocked.empty() && no_rights.unblocked.empty());
+    EXPECT_EQ(all.get_zuveve_blocked_domains().count("a.com"), 1u);
+}
+
 TEST_F(HostsFixture, UndeterminedManagedAnswerStillBlocks) {
     fake.fake.machine.managed = std::nullopt;
     auto e = make();
