@@ -11,6 +11,7 @@
 #include "clock_wiring.h"
 #include "notes_wiring.h"
 #include "gui/notes_tab/notes_panel.h"
+#include "gui/capture/brain_dump_page.h"
 #include "exit_hooks.h"
 #include "hotkey_wiring.h"
 #include "setup_wiring.h"
@@ -628,6 +629,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         return tab;
     };
     pages.apps_sites = [](gui::dashboard::Dashboard& w) { return gui::rules::make_apps_sites_tab(w); };
+    //     The Brain Dump page, and the reminder road it shares with the
+    //     conversation (made with the page).
+    pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
     pages.notes = app::notes_page(config.get(), notes.get());
     pages.clock = app::clock_page(config.get(), clock_engine.get(), timers.get());
     pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config.get(),

@@ -51,6 +51,25 @@ std::string relative_time(const json& ts, std::optional<double> now) {
     return d < 0 ? "in " + text : text + " ago";
 }
 
+namespace {
+
+std::string clock_of(const QTime& tm) {
+    int h12 = tm.hour() % 12;
+    if (h12 == 0) h12 = 12;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d %s", h12, tm.minute(), tm.hour() < 12 ? "AM" : "PM");
+    return buf;
+}
+
+}  // namespace
+
+std::string format_time_hhmm(double ts) {
+    if (!std::isfinite(ts) || std::fabs(ts) > 1e13) return "soon";
+    const QDateTime local = local_from_epoch(ts);
+    if (!local.isValid()) return "soon";
+    return clock_of(local.time());
+}
+
 std::string exact_time(const json& ts, bool date_only) {
     double t = 0;
     if (!number_of(ts, t) || std::fabs(t) > 1e13) return {};
@@ -59,12 +78,7 @@ std::string exact_time(const json& ts, bool date_only) {
     const QDate d = local.date();
     std::string out = std::string(kMonthsShort[d.month() - 1]) + " " + std::to_string(d.day()) + ", ";
     if (date_only) return out + std::to_string(d.year());
-    const QTime tm = local.time();
-    int h12 = tm.hour() % 12;
-    if (h12 == 0) h12 = 12;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d %s", h12, tm.minute(), tm.hour() < 12 ? "AM" : "PM");
-    return out + buf;
+    return out + clock_of(local.time());
 }
 
 }  // namespace orvane

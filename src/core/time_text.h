@@ -18,4 +18,8 @@ std::string relative_time(const json& ts, std::optional<double> now = std::nullo
 // year ("Jun 4, 2026"); "" when the value is not a usable time.
 std::string exact_time(const json& ts, bool date_only = false);
 
+// The local clock time alone, hour without a leading zero ("3:45 PM");
+// "soon" when the stamp cannot be read as a time.
+std::string format_time_hhmm(double ts);
+
 }  // namespace orvane

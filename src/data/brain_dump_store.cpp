@@ -343,7 +343,8 @@ BrainDumpItem BrainDumpStore::add(std::string_view content, std::string_view cat
     return c;
 }
 
-std::optional<BrainDumpItem> BrainDumpStore::change(std::string_view id, const json& fields, bool flip_pin) {
+std::optional<BrainDumpItem> BrainDumpStore::change(std::string_view id, const json& fields, bool flip_pin,
+                                                    const json& merged) {
     std::optional<BrainDumpItem> out;
     Effects fx;
     {
@@ -359,6 +360,11 @@ std::optional<BrainDumpItem> BrainDumpStore::change(std::string_view id, const j
             c->id = keep_id;
             tidy_extra(c->extra);
         }
+        if (merged.is_object()) {
+            if (!c->extra.is_object()) c->extra = json::object();
+            for (const auto& [key, value] : merged.items()) c->extra[key] = value;
+            tidy_extra(c->extra);
+        }
         if (flip_pin) c->pinned = !c->pinned;
         c->updated_at = orvane::now();
         out = *c;
@@ -371,6 +377,14 @@ std::optional<BrainDumpItem> BrainDumpStore::change(std::string_view id, const j
 
 std::optional<BrainDumpItem> BrainDumpStore::update(std::string_view id, const json& fields) {
     return change(id, fields, false);
+}
+
+std::optional<BrainDumpItem> BrainDumpStore::merge_extra(std::string_view id, const json& extra,
+                                                         const json& fields) {
+    json rest = fields.is_object() ? fields : json::object();
+    // `extra` is merged, never replaced: keys another writer put there stay.
+    rest.erase("extra");
+    return change(id, rest, false, extra.is_object() ? extra : json::object());
 }
 
 std::optional<BrainDumpItem> BrainDumpStore::mark_done(std::string_view id) {

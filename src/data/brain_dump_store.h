@@ -119,6 +119,13 @@ public:
     // Sets every given field the record declares (other names are ignored),
     // then stamps updated_at.  Nothing for an absent id.
     std::optional<BrainDumpItem> update(std::string_view id, const json& fields);
+    // One step under the lock: sets the given fields (all but `extra`) and
+    // merges `extra` into the capture's own (its keys win, the others
+    // stay), then stamps updated_at.  Two writers of `extra` (the category
+    // answer and a reminder's alarm) land in either order without losing
+    // each other's keys.  Nothing for an absent id.
+    std::optional<BrainDumpItem> merge_extra(std::string_view id, const json& extra,
+                                             const json& fields = json::object());
     std::optional<BrainDumpItem> mark_done(std::string_view id);
     std::optional<BrainDumpItem> archive(std::string_view id);
     std::optional<BrainDumpItem> toggle_pin(std::string_view id);
@@ -175,7 +182,8 @@ private:
     void record_tombstone_locked(const std::string& id, double deleted_at);
     void drop_tombstones_locked(std::string_view id);
     void apply_cap_locked();
-    std::optional<BrainDumpItem> change(std::string_view id, const json& fields, bool flip_pin);
+    std::optional<BrainDumpItem> change(std::string_view id, const json& fields, bool flip_pin,
+                                        const json& merged = json());
     BrainDumpItem* find_locked(std::string_view id);
     std::size_t restore_decoded(std::vector<BrainDumpItem> items);
     std::string write_document_locked() const;

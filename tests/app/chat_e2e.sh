@@ -11,7 +11,9 @@ shots="$2"
 source "$(dirname "$0")/x_session.sh"
 begin_private_run Xvfb openbox xdotool xprop
 start_x_session 1280x900x24
-first_config "$program"
+# The stand-in model answers requests in order: reminder detection on the
+# typed message would take the chat's scripted reply, so it stays off here.
+first_config "$program" reminder_auto_detect_enabled=false
 
 printf '127.0.0.1 localhost\n' >"$tmp/hosts"
 out="$tmp/run.out"

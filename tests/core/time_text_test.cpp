@@ -71,3 +71,14 @@ TEST(TimeText, RelativeTimeReadsTheInjectedClock) {
     orvane::ScopedClock use(clk);
     EXPECT_EQ(relative_time(1'780'000'000.0 - 300), "5 min ago");
 }
+
+TEST(TimeText, ClockTimeAloneReadsHourAndMinuteOrSoon) {
+    using orvane::format_time_hhmm;
+    EXPECT_EQ(format_time_hhmm(local_stamp(2026, 6, 4, 15, 45)), "3:45 PM");
+    EXPECT_EQ(format_time_hhmm(local_stamp(2026, 6, 4, 0, 5)), "12:05 AM");
+    EXPECT_EQ(format_time_hhmm(local_stamp(2026, 6, 4, 12, 0)), "12:00 PM");
+    EXPECT_EQ(format_time_hhmm(local_stamp(2026, 6, 4, 9, 7)), "9:07 AM");
+    EXPECT_EQ(format_time_hhmm(std::numeric_limits<double>::quiet_NaN()), "soon");
+    EXPECT_EQ(format_time_hhmm(std::numeric_limits<double>::infinity()), "soon");
+    EXPECT_EQ(format_time_hhmm(1e300), "soon");
+}

@@ -127,6 +127,29 @@ TEST_F(BrainDumpTest, EdgeCases) {
              EXPECT_EQ(t.store().mark_done(c.id)->status, "done");
              EXPECT_TRUE(t.store().all().empty());
          }},
+        {"merge_extra keeps the keys another writer put in extra, whichever lands first",
+         [](BrainDumpTest& t) {
+             const json alarm = {{"alarm_at_ts", 1800.0}, {"appointment_at_ts", 3600.0}, {"travel_minutes", 20}};
+             const json answer = {{"estimated_minutes", 20}, {"when", "tomorrow 9am"}};
+             for (const bool alarm_first : {true, false}) {
+                 SCOPED_TRACE(alarm_first);
+                 const auto c = t.store().add("dentist", "note", json{{"kept", "yes"}, {"when", "old"}});
+                 QSignalSpy updated(&t.store(), &BrainDumpStore::item_updated);
+                 if (alarm_first) t.store().merge_extra(c.id, alarm);
+                 t.store().merge_extra(c.id, answer, json{{"category", "task"}, {"extra", json::object()}});
+                 if (!alarm_first) t.store().merge_extra(c.id, alarm);
+                 const auto all = t.store().all();
+                 const BrainDumpItem& got = all.back();
+                 EXPECT_EQ(got.category, "task");
+                 const json want = {{"kept", "yes"},         {"when", "tomorrow 9am"},
+                                    {"estimated_minutes", 20}, {"alarm_at_ts", 1800.0},
+                                    {"appointment_at_ts", 3600.0}, {"travel_minutes", 20}};
+                 EXPECT_EQ(got.extra.size(), want.size()) << got.extra.dump();
+                 for (const auto& [key, value] : want.items()) EXPECT_EQ(got.extra.value(key, json()), value) << key;
+                 EXPECT_EQ(updated.count(), 2);
+             }
+             EXPECT_FALSE(t.store().merge_extra("gone", json{{"alarm_at_ts", 1.0}}));
+         }},
         {"archive_stale leaves pinned, done and archived alone",
          [](BrainDumpTest& t) {
              const double now = t.clk_.now();

@@ -1,0 +1,99 @@
+// The Brain Dump page, offscreen, over a real store of 2000 captures in a
+// temporary folder: one repaint of the list (25 cards built; target under
+// 30 ms) and the month view's count over the 2000 (target under 2 ms).
+// Each reports the median and the 95th percentile.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/brain_dump_store.h"
+#include "gui/capture/brain_dump_tab.h"
+#include "gui/capture/month_model.h"
+#include "gui/theme/typography.h"
+#include "timed_samples.h"
+
+namespace {
+
+using namespace orvane;
+QTemporaryDir* g_home = nullptr;
+
+const char* const kCategories[] = {"task", "reminder", "idea", "note", "question"};
+
+// 2000 open captures over the last 120 days, a topic on half of them.
+void seed(BrainDumpStore& store) {
+    std::vector<json> items;
+    const double now = orvane::now();
+    for (int i = 0; i < 2000; ++i)
+        items.push_back({{"id", "c" + std::to_string(i)},
+                         {"content", "A thought worth keeping, number " + std::to_string(i)},
+                         {"category", kCategories[i % 5]},
+                         {"topic", i % 2 ? "Topic " + std::to_string(i % 9) : ""},
+                         {"created_at", now - i * 5184.0},
+                         {"updated_at", now - i * 5184.0},
+                         {"extra", i % 7 ? json::object() : json{{"when", "Friday"}}}});
+    store.restore(items);
+}
+
+void BM_BrainDumpRepaint(benchmark::State& state) {
+    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
+    ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
+    BrainDumpStore store(dir.path().toStdString() + "/brain_dump.json");
+    seed(store);
+    gui::capture::TabServices s;
+    s.store = &store;
+    s.config = &config;
+    gui::capture::BrainDumpTab tab(std::move(s));
+    tab.resize(1000, 800);
+    tab.show();
+    QCoreApplication::processEvents();
+    orvane::bench::timed_samples(state, 200, [&] {
+        tab.refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    state.counters["cards"] = static_cast<double>(tab.visible_ids().size());
+    state.SetLabel("target: < 30 ms");
+}
+
+void BM_MonthModelSetItems(benchmark::State& state) {
+    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
+    BrainDumpStore store(dir.path().toStdString() + "/brain_dump.json");
+    seed(store);
+    const auto items = store.all(std::nullopt);
+    const QDate today = local_now().date();
+    gui::capture::MonthModel model(today.year(), today.month());
+    orvane::bench::timed_samples(state, 1000, [&] { model.set_items(items); });
+    state.counters["total"] = model.total();
+    state.SetLabel("target: < 2 ms");
+}
+
+BENCHMARK(BM_BrainDumpRepaint)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthModelSetItems)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    g_home = &home;
+    const QByteArray h = home.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    orvane::gui::theme::typography::load_app_fonts();
+    app.setFont(orvane::gui::theme::typography::app_default_font());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

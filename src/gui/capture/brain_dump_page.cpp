@@ -1,0 +1,89 @@
+#include "gui/capture/brain_dump_page.h"
+
+#include <QLabel>
+#include <QPointer>
+
+#include <exception>
+#include <typeinfo>
+
+#include "ai/ai_engine.h"
+#include "ai/capture_engine.h"
+#include "ai/conversation_store.h"
+#include "core/log.h"
+#include "gui/dashboard/dashboard.h"
+#include "monitor/monitor_thread.h"
+
+namespace orvane::gui::capture {
+
+using dashboard::Dashboard;
+
+namespace {
+
+std::function<std::shared_ptr<ai::CaptureEngine>()> monitor_engine(Dashboard& window) {
+    // The monitor's engine, asked afresh each time: no monitor or no engine
+    // is no AI.
+    return [win = QPointer<Dashboard>(&window)]() -> std::shared_ptr<ai::CaptureEngine> {
+        if (!win || !win->monitor()) return nullptr;
+        return ai::capture_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(win->monitor()->ai_ptr()));
+    };
+}
+
+std::function<void(std::function<void()>)> window_hop(Dashboard& window) {
+    // The window's hop is a queued signal; an answer that arrives after the
+    // window has gone (at quit) is dropped.
+    return [win = QPointer<Dashboard>(&window)](std::function<void()> fn) {
+        if (win) win->run_on_main(std::move(fn));
+    };
+}
+
+}  // namespace
+
+CaptureRoad* capture_road_of(Dashboard& window) { return window.findChild<CaptureRoad*>(QStringLiteral("captureRoad")); }
+
+CaptureRoad& capture_road(Dashboard& window) {
+    if (CaptureRoad* road = capture_road_of(window)) return *road;
+    RoadServices s;
+    s.config = window.config();
+    s.reminders = window.stores().reminder_store;
+    s.brain_dump = window.stores().brain_dump_store;
+    s.engine = monitor_engine(window);
+    s.run_on_main = window_hop(window);
+    s.parent = &window;
+    s.refresh_brain_dump = [win = QPointer<Dashboard>(&window)] {
+        if (!win) return;
+        if (BrainDumpTab* tab = brain_dump_tab_of(*win)) tab->refresh();
+    };
+    auto* road = new CaptureRoad(std::move(s), &window);
+    if (ai::ConversationStore* conversation = window.stores().conversation; conversation && window.stores().reminder_store)
+        QObject::connect(conversation, &ai::ConversationStore::message_added, road,
+                         &CaptureRoad::on_conversation_message);
+    return *road;
+}
+
+QWidget* make_brain_dump_tab(Dashboard& window, CaptureActions actions) {
+    CaptureRoad& road = capture_road(window);
+    TabServices s;
+    s.store = window.stores().brain_dump_store;
+    s.config = window.config();
+    s.engine = monitor_engine(window);
+    s.run_on_main = window_hop(window);
+    s.detect_reminder = [r = QPointer<CaptureRoad>(&road)](const QString& text, const std::string& id) {
+        if (r) r->maybe_detect_reminder(text, QString::fromLatin1(kSourceBrainDump), id);
+    };
+    s.actions = std::move(actions);
+    // The tab's sync status line belongs to sync, which has none to give
+    // yet: the header row goes without it.
+    log::infof("brain dump: sync line skipped: %s", std::string("no sync status line in this build"));
+    try {
+        return new BrainDumpTab(std::move(s));
+    } catch (const std::exception& e) {
+        log::warningf("Brain Dump tab build failed: %s", std::string(typeid(e).name()));
+        auto* label = new QLabel(QStringLiteral("The Brain Dump couldn't load. Restart Orvane to retry."));
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    }
+}
+
+BrainDumpTab* brain_dump_tab_of(Dashboard& window) { return window.findChild<BrainDumpTab*>(); }
+
+}  // namespace orvane::gui::capture

@@ -1,0 +1,229 @@
+// The Brain Dump page: the capture box (typed, or spoken through the
+// microphone button) with its status line, the filters (search, Show,
+// List or Calendar, auto-archive, topic chips, the chosen day), the edit
+// mode's bulk bar and the list of capture cards, 25 at a time.
+//
+// A capture is saved at once as a note; the engine is then asked for its
+// real category on a thread of its own, and reminder detection looks for a
+// time in it.  Every answer comes back to the GUI thread before it touches
+// the store.  Capture texts, topics and `when` texts are shown as plain
+// text; log lines carry ids and lengths, never the person's words.
+#pragma once
+
+#include <QDate>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace orvane {
+class BrainDumpStore;
+class ConfigManager;
+struct BrainDumpItem;
+namespace ai {
+class CaptureEngine;
+}
+namespace dictation {
+class SpeechWorker;
+}
+}  // namespace orvane
+
+namespace orvane::gui::controls {
+class FlowLayout;
+}
+namespace orvane::gui::speech {
+class MicPulser;
+}
+
+namespace orvane::gui::capture {
+
+class MonthGrid;
+
+inline constexpr int BRAIN_DUMP_PAGE = 25;
+inline constexpr int kStatusChars = 80;
+inline constexpr char kCapturePlaceholder[] =
+    "e.g. 'email Dud about the budget overrun' / 'remind me to follow up Friday' / 'idea: voice journaling at end "
+    "of day'";
+inline constexpr char kIntroText[] =
+    "Capture anything - a task, a reminder, a half-formed idea, a question.  Orvane categorizes it and surfaces it "
+    "at the right moment instead of letting it slip away.";
+
+// The status line's texts.
+inline constexpr char kCategorizing[] = "Categorizing\u2026";
+inline constexpr char kCaptured[] = "Captured.";
+inline constexpr char kListening[] = "Listening\u2026";
+inline constexpr char kVoiceUnavailable[] = "Voice input unavailable.";
+inline constexpr char kReview[] = "Review, then Capture.";
+inline constexpr char kDidntCatch[] = "Didn't catch that.";
+
+// The card tag's colour of a category.
+QString category_color(const std::string& category);
+// The label of an auto-archive choice: "Never", "1 day", "{n} days".
+QString archive_days_label(int days);
+inline const std::vector<int> kArchiveChoices = {0, 7, 14, 30, 60, 90, 180, 365};
+
+// The capture actions' hooks (edit, done, pin, the bulk bar, the topic
+// pass); each does nothing while empty.
+struct CaptureActions {
+    std::function<void(const std::string& id, const QString& action)> act;
+    std::function<void(const QString& action)> bulk_act;
+    std::function<void(const std::string& id)> card_double_click;
+    std::function<void()> schedule_topics;
+};
+
+struct TabServices {
+    BrainDumpStore* store = nullptr;
+    ConfigManager* config = nullptr;
+    // The activity monitor's engine now, or null (no AI).
+    std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
+    // Runs a callable on the GUI thread; callable from any thread.  Empty:
+    // queued on the application object.
+    std::function<void(std::function<void()>)> run_on_main;
+    // Reminder detection for a new capture (the capture's text and id).
+    std::function<void(const QString& text, const std::string& capture_id)> detect_reminder;
+    // A speech worker for one recording, not started (null: no voice
+    // input).  The tab starts it and lets it go once its thread ends.
+    std::function<dictation::SpeechWorker*()> make_speech_worker;
+    // Keeps a transcript in the dictation history (empty: the history's
+    // own `record`).
+    std::function<void(const QString& text)> record_transcript;
+    // Plays a UI sound (empty: the program's sounds).
+    std::function<void(const char* name)> play_sound;
+    // Today for the month view (empty: the clock's local date).
+    QDate today;
+    CaptureActions actions;
+};
+
+class BrainDumpTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit BrainDumpTab(TabServices services, QWidget* parent = nullptr);
+    ~BrainDumpTab() override;
+
+    // --- Capture -------------------------------------------------------
+    // The capture box's words become a capture (blank: nothing at all).
+    void capture();
+    // The mic button's new state: on starts listening, off stops.
+    void toggle_mic(bool on);
+    void start_listening();
+    void stop_listening();
+    void on_speech_partial(const QString& text);
+    void on_speech_result(const QString& text);
+    void on_speech_error(const QString& error);
+    // Switches the mic button off without a click.
+    void reset_mic_ui();
+
+    // --- The list --------------------------------------------------------
+    void refresh();
+    void set_view(const QString& view);
+    void on_day_selected(const QDate& day);
+    void set_topic(const QString& topic);
+    void show_earlier();
+    void reset_page();
+    void on_archive_days_changed(int days);
+    // Edit mode and its selection (the capture actions build on them).
+    void set_select_mode(bool on);
+    void toggle_selected(const std::string& id, bool on);
+    void select_all_visible();
+
+    // --- State, for the capture actions and tests ------------------------
+    QString view() const { return view_; }
+    QDate day() const { return day_; }
+    QString topic() const { return topic_; }
+    int built() const { return built_.value_or(BRAIN_DUMP_PAGE); }
+    bool select_mode() const { return select_mode_; }
+    const std::set<std::string>& selected() const { return selected_; }
+    const std::vector<std::string>& visible_ids() const { return visible_ids_; }
+    TabServices& services() { return s_; }
+
+    QPlainTextEdit* input() const { return input_; }
+    QLabel* status() const { return status_; }
+    QPushButton* mic_button() const { return mic_btn_; }
+    QPushButton* capture_button() const { return capture_btn_; }
+    QLineEdit* search() const { return search_; }
+    QComboBox* filter() const { return filter_; }
+    QComboBox* archive_choice() const { return archive_; }
+    MonthGrid* calendar() const { return calendar_; }
+    QWidget* topic_row() const { return topic_row_; }
+    QWidget* day_chip() const { return day_chip_; }
+    QLabel* day_chip_label() const { return day_chip_label_; }
+    QPushButton* list_button() const { return list_btn_; }
+    QPushButton* calendar_button() const { return calendar_btn_; }
+    QPushButton* edit_button() const { return edit_btn_; }
+    QWidget* bulk_bar() const { return bulk_bar_; }
+    QVBoxLayout* card_list() const { return cards_; }
+    QPushButton* earlier_button() const { return earlier_; }
+    // The card of a capture on screen, or null.
+    QFrame* card_for(const std::string& id) const;
+    QPointer<dictation::SpeechWorker> speech_worker() const { return worker_; }
+    QPointer<speech::MicPulser> mic_pulser() const { return pulser_; }
+
+private:
+    void build();
+    QWidget* build_filter_row();
+    QWidget* build_heading();
+    QWidget* build_bulk_bar();
+    QWidget* build_day_chip();
+    void refresh_topics(const std::vector<BrainDumpItem>& scoped);
+    void refresh_day_chip(int count);
+    void add_card(const BrainDumpItem& item);
+    void add_empty_state();
+    void show_card_menu(const std::string& id, const std::string& category, bool pinned, const QPoint& at);
+    void apply_category_answer(const std::string& id, const std::optional<json>& answer);
+    void set_status(const QString& text);
+    void update_bulk_label();
+
+    TabServices s_;
+    // The list's state.
+    QString view_ = QStringLiteral("list");
+    QDate day_;
+    QString topic_;
+    std::optional<int> built_;
+    bool select_mode_ = false;
+    std::set<std::string> selected_;
+    std::vector<std::string> visible_ids_;
+    // Voice.
+    QPointer<dictation::SpeechWorker> worker_;
+    QString pre_mic_text_;
+    QPointer<speech::MicPulser> pulser_;
+
+    QPlainTextEdit* input_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* mic_btn_ = nullptr;
+    QPushButton* capture_btn_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QComboBox* filter_ = nullptr;
+    QComboBox* archive_ = nullptr;
+    QPushButton* list_btn_ = nullptr;
+    QPushButton* calendar_btn_ = nullptr;
+    QWidget* topic_row_ = nullptr;
+    controls::FlowLayout* topic_flow_ = nullptr;
+    MonthGrid* calendar_ = nullptr;
+    QPushButton* edit_btn_ = nullptr;
+    QWidget* bulk_bar_ = nullptr;
+    QLabel* bulk_label_ = nullptr;
+    QWidget* day_chip_ = nullptr;
+    QLabel* day_chip_label_ = nullptr;
+    QVBoxLayout* cards_ = nullptr;
+    QPushButton* earlier_ = nullptr;
+};
+
+}  // namespace orvane::gui::capture

@@ -1,0 +1,119 @@
+// Screenshots of the Brain Dump page on a private X display with openbox,
+// in the application's own look: the list with a card of each category (one
+// pinned, one travel-aware), the calendar view with a day chosen, the
+// empty page and the month grid alone.  The clock is held still.
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/brain_dump_store.h"
+#include "fakes/private_home.h"
+#include "fakes/product_look.h"
+#include "fakes/screenshots.h"
+#include "fakes/x11_session.h"
+#include "gui/capture/brain_dump_tab.h"
+#include "gui/capture/month_grid.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/tokens.h"
+
+using namespace orvane;
+using namespace orvane::test::shots;
+
+namespace {
+
+QFrame* shot_page(QWidget* content, const QSize& size) {
+    auto* page = new QFrame;
+    page->setObjectName(QStringLiteral("brainDumpShotPage"));
+    gui::theme::palettes::set_stylesheet(page, QStringLiteral("QFrame#brainDumpShotPage { background: %1; }")
+                                                   .arg(QString::fromLatin1(gui::theme::BG_SURFACE)));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(content);
+    page->resize(size);
+    page->move(40, 40);
+    return page;
+}
+
+gui::capture::TabServices services(BrainDumpStore* store, ConfigManager* config) {
+    gui::capture::TabServices s;
+    s.store = store;
+    s.config = config;
+    s.today = QDate(2026, 9, 14);
+    s.play_sound = [](const char*) {};
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    test::PrivateHome home("brain-dump-shots");
+    if (!home.valid()) return 2;
+    test::XSession session;
+    if (!start_display(session, "1280x1000x24", "brain dump")) return 77;
+
+    ManualClock clock;
+    ScopedClock scoped(clock);
+    QApplication app(argc, argv);
+    ConfigManager config(home.path().toStdString() + "/config.json", default_config());
+    product_look(app, config);
+
+    // The empty page first, over a store of its own.
+    BrainDumpStore empty_store(home.path().toStdString() + "/empty.json");
+    clock.set_local(QDateTime(QDate(2026, 9, 14), QTime(10, 5)));
+    auto* empty_tab = new gui::capture::BrainDumpTab(services(&empty_store, &config));
+    QFrame* empty_page = shot_page(empty_tab, QSize(980, 640));
+    empty_page->show();
+    save_window(empty_page, QStringLiteral("brain-dump-empty"));
+    empty_page->hide();
+
+    BrainDumpStore store(home.path().toStdString() + "/brain_dump.json");
+    auto add = [&](const QDateTime& when, const char* text, const char* category, const json& fields = {}) {
+        clock.set_local(when);
+        const auto c = store.add(text, category);
+        if (!fields.empty()) store.update(c.id, fields);
+    };
+    const QDateTime today(QDate(2026, 9, 14), QTime(9, 0));
+    add(QDateTime(QDate(2026, 8, 20), QTime(8, 15)), "Renew the passport before the October trip", "task",
+        json{{"pinned", true}, {"topic", "Travel"}});
+    for (int i = 0; i < 3; ++i)
+        add(QDateTime(QDate(2026, 9, 2 + i * 3), QTime(11, 0)), "Sketch the onboarding flow on paper", "idea",
+            json{{"topic", "Work"}});
+    add(today.addSecs(-3600 * 3), "What does the lease say about repainting?", "question", json{{"topic", "Home"}});
+    add(QDateTime(QDate(2026, 9, 6), QTime(14, 0)), "Book the boiler service", "task", json{{"topic", "Home"}});
+    const double appointment = static_cast<double>(QDateTime(QDate(2026, 9, 15), QTime(15, 0)).toSecsSinceEpoch());
+    add(today.addSecs(-3600 * 5), "Dentist at 3pm tomorrow, 25 min to get there", "reminder",
+        json{{"topic", "Health"},
+             {"extra",
+              {{"when", "tomorrow 3pm"}, {"alarm_at_ts", appointment - 30 * 60}, {"appointment_at_ts", appointment}}}});
+    add(today.addSecs(-1800), "Email Dud about the budget overrun", "task",
+        json{{"topic", "Work"}, {"extra", {{"when", "Friday"}, {"estimated_minutes", 20}}}});
+    add(today.addSecs(-600), "Voice journaling at the end of the day, two minutes", "idea");
+    add(today.addSecs(-120), "Oat milk, lemons, the good coffee", "note");
+    clock.set_local(QDateTime(QDate(2026, 9, 14), QTime(10, 5)));
+
+    auto* tab = new gui::capture::BrainDumpTab(services(&store, &config));
+    QFrame* page = shot_page(tab, QSize(980, 900));
+    page->show();
+    save_window(page, QStringLiteral("brain-dump-list"));
+
+    tab->set_view(QStringLiteral("calendar"));
+    tab->calendar()->set_selected(QDate(2026, 9, 6), true);
+    save_window(page, QStringLiteral("brain-dump-calendar-day"));
+    page->hide();
+
+    // The month grid alone.
+    auto* grid = new gui::capture::MonthGrid(store.all(std::nullopt), nullptr, QDate(2026, 9, 14));
+    grid->set_selected(QDate(2026, 9, 6));
+    auto* holder = new QWidget;
+    auto* pad = new QVBoxLayout(holder);
+    pad->setContentsMargins(20, 20, 20, 20);
+    pad->addWidget(grid);
+    QFrame* grid_page = shot_page(holder, QSize(640, 460));
+    grid_page->show();
+    save_window(grid_page, QStringLiteral("brain-dump-month-grid"));
+    return finish("brain dump");
+}
