@@ -54,6 +54,10 @@ int stored_or(const ConfigManager* config, const settings::Entry& entry, int fal
 // Whether the result of a worker still belongs to the session running now.
 bool still_running(const std::optional<CoworkSession>& now, const std::string& id) { return now && now->id == id; }
 
+// How much earlier than its session a mirror may say it started and still
+// be that session's own (the sync offset can move a little in between).
+constexpr double kEarlierMirrorSlackS = 60.0;
+
 }  // namespace
 
 NewTimer mirror_of(const CoworkSession& session, double sync_offset) {
@@ -420,6 +424,13 @@ void CoworkFlow::on_timer_record_changed(const json& timer) {
         return;
     const std::optional<CoworkSession> running = active();
     if (!store() || !running) return;
+    // The companion can start a session over a running one, whose mirror
+    // then keeps running: a mirror that began before this session did is
+    // an earlier session's, and its stop ends nothing here.
+    const double mirror_start = get_num(timer, "started_at");
+    if (mirror_start > 0 && running->started_at > 0 &&
+        mirror_start + kEarlierMirrorSlackS < running->started_at + sync_clock().offset())
+        return;
     bool completed = true;
     try {
         const double target = static_cast<double>(running->duration_minutes) * 60.0;

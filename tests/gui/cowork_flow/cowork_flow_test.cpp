@@ -387,6 +387,20 @@ TEST_F(CoworkFlowTest, AStopFromThePhoneEndsTheSessionOnce) {
     ran_out["updated_at"] = clock.now() + 5;
     flow->on_timer_record_changed(ran_out);
     EXPECT_TRUE(cowork.active());
+
+    // The companion starts a session over this one (the store ends the old
+    // one and starts the new, the old mirror still running); the phone's
+    // Stop of the old mirror leaves the new session alone.
+    json old_mirror = mirror()->to_dict();
+    clock.advance(10 * 60);
+    cowork.end(cowork.active()->id);
+    const CoworkSession fresh = cowork.start("Answer the mail", 25, false);
+    old_mirror["ended_at"] = sync_clock().now();
+    old_mirror["outcome"] = "stopped";
+    old_mirror["updated_at"] = clock.now() + 1;
+    ASSERT_TRUE(timers.sync_upsert(old_mirror));
+    ASSERT_TRUE(cowork.active().has_value());
+    EXPECT_EQ(cowork.active()->id, fresh.id);
 }
 
 TEST(TimerDoneMessage, Table) {
