@@ -13,8 +13,8 @@
 #include "ai/action_log.h"
 #include "core/clock.h"
 #include "gui/companion_activity_dialog/companion_activity_dialog.h"
-#include "gui/theme/typography.h"
 #include "timed_samples.h"
+#include "private_home.h"
 
 namespace {
 
@@ -50,21 +50,4 @@ BENCHMARK(BM_ActivityWindowOpen)->Iterations(1)->UseManualTime()->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
-    if (!home.isValid()) return 2;
-    g_home = &home;
-    const QByteArray h = home.path().toUtf8();
-    ::setenv("HOME", h.constData(), 1);
-    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    orvane::gui::theme::typography::load_app_fonts();
-    app.setFont(orvane::gui::theme::typography::app_default_font());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return orvane::bench::run_at_private_home(argc, argv, &g_home); }

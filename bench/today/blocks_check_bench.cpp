@@ -23,6 +23,7 @@
 #include "data/timers.h"
 #include "gui/today/planned_blocks.h"
 #include "timed_samples.h"
+#include "private_home.h"
 
 namespace {
 
@@ -75,17 +76,5 @@ BENCHMARK(BM_BlocksCheck)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
-    if (!home.isValid()) return 2;
-    g_blocks_home = &home;
-    const QByteArray h = home.path().toUtf8();
-    ::setenv("HOME", h.constData(), 1);
-    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvane::bench::run_at_private_home(argc, argv, &g_blocks_home, orvane::bench::Widgets::No);
 }

@@ -1,0 +1,54 @@
+// The main() of most benchmark programs: HOME and the XDG folders point
+// into a fresh temporary folder for the whole run, so nothing the person
+// owns is read or written, then every registered benchmark runs.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "gui/theme/typography.h"
+
+namespace orvane::bench {
+
+// Runs the benchmarks named on the command line; 1 for an argument the
+// library does not know.
+inline int run_registered(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+enum class Widgets { No, Yes };
+
+// The benchmarks in a private home; `home`, when given, is pointed at the
+// folder for cases that make their own files in it.  With widgets: a
+// QApplication on the offscreen platform with the program's own fonts.
+inline int run_at_private_home(int argc, char** argv, QTemporaryDir** home = nullptr, Widgets widgets = Widgets::Yes) {
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
+    if (!dir.isValid()) return 2;
+    if (home) *home = &dir;
+    const QByteArray h = dir.path().toUtf8();
+    ::setenv("HOME", h.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    if (widgets == Widgets::No) {
+        QCoreApplication app(argc, argv);
+        return run_registered(argc, argv);
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    gui::theme::typography::load_app_fonts();
+    app.setFont(gui::theme::typography::app_default_font());
+    return run_registered(argc, argv);
+}
+
+}  // namespace orvane::bench
