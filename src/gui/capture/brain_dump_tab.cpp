@@ -121,6 +121,37 @@ constexpr ShowChoice kShowChoices[] = {
     {"Notes", "note"},    {"Questions", "question"}, {"Done", "done"},  {"Archived", "archived"},
 };
 
+const char* category_key(const std::string& category) {
+    for (const char* known : {"task", "reminder", "idea", "question"})
+        if (category == known) return known;
+    return "note";
+}
+
+QString cards_qss() {
+    QString qss = QStringLiteral(
+                      "QFrame#captureCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
+                      "QLabel#captureCategory { color: %3; border-radius: 6px; padding: 1px 7px; font-size: 10px;"
+                      " font-weight: 800; background: #9aa3b2; }"
+                      "QLabel#captureTopic { color: %4; border: 1px solid %5; border-radius: 6px; padding: 0px 6px;"
+                      " font-size: 11px; }"
+                      "QLabel#capturePinned { color: %6; font-size: 10px; font-weight: 800; }"
+                      "QLabel#captureWhen { color: #F2C230; font-size: 11px; font-weight: 600; }"
+                      "QLabel#captureAlarm { color: #F2C230; border: 1px solid rgba(242, 194, 48, 0.5);"
+                      " border-radius: 6px; padding: 0px 6px; font-size: 11px; }"
+                      "QPushButton#captureMenu { background: transparent; color: %7; border: none; border-radius: 6px;"
+                      " font-size: 16px; padding: 0px; min-width: 0px; }"
+                      "QPushButton#captureMenu:hover { background: %8; color: %9; }"
+                      "QLabel#captureText { color: %9; font-size: 13px; }")
+                      .arg(color("bg.card"), color("border.subtle"), QString::fromLatin1(kTagText),
+                           color("text.brand-soft"), color("border.brand"), color("text.brand"), color("text.muted"),
+                           color("panel.row-hover"), color("text.primary"));
+    qss += QStringLiteral("QLabel#captureAge { color: %1; font-size: 11px; }").arg(color("text.faint"));
+    for (const char* c : {"task", "reminder", "idea", "question"})
+        qss += QStringLiteral("QLabel#captureCategory[category=\"%1\"] { background: %2; }")
+                   .arg(QLatin1String(c), category_color(c));
+    return qss;
+}
+
 QString captures_word(int n) { return n == 1 ? QStringLiteral("capture") : QStringLiteral("captures"); }
 
 }  // namespace
@@ -229,6 +260,12 @@ void BrainDumpTab::build() {
     topic_row_ = new QWidget(page);
     topic_row_->setObjectName(QStringLiteral("brainDumpTopics"));
     topic_flow_ = new controls::FlowLayout(topic_row_, 0, 6, 6);
+    theme::palettes::set_stylesheet(
+        topic_row_, QStringLiteral("QPushButton#topicChip { background: %1; color: %2; border: 1px solid %3;"
+                                   " border-radius: 12px; padding: 4px 12px; }"
+                                   "QPushButton#topicChip:checked { background: %4; color: %5; border-color: %4; }")
+                        .arg(color("panel.row"), color("text.secondary"), color("border.default"),
+                             color("brand.teal"), color("text.on-brand")));
     topic_row_->hide();
     col->addWidget(topic_row_);
     try {
@@ -248,6 +285,9 @@ void BrainDumpTab::build() {
     col->addWidget(build_day_chip(), 0, Qt::AlignLeft);
     auto* list = new QWidget(page);
     list->setObjectName(QStringLiteral("brainDumpList"));
+    // Every card's look in one sheet on the list: a repaint builds its
+    // cards without parsing a sheet for each label.
+    theme::palettes::set_stylesheet(list, cards_qss());
     cards_ = new QVBoxLayout(list);
     cards_->setContentsMargins(0, 0, 0, 0);
     cards_->setSpacing(theme::SPACE_2);
@@ -790,12 +830,6 @@ void BrainDumpTab::refresh_topics(const std::vector<BrainDumpItem>& scoped) {
         b->setCursor(Qt::PointingHandCursor);
         b->setObjectName(QStringLiteral("topicChip"));
         b->setProperty("topic", choose);
-        theme::palettes::set_stylesheet(
-            b, QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                              " padding: 4px 12px; }"
-                              "QPushButton:checked { background: %4; color: %5; border-color: %4; }")
-                   .arg(color("panel.row"), color("text.secondary"), color("border.default"), color("brand.teal"),
-                        color("text.on-brand")));
         connect(b, &QPushButton::clicked, this, [this, choose] { set_topic(choose); });
         topic_flow_->addWidget(b);
     };
@@ -825,9 +859,6 @@ void BrainDumpTab::add_card(const BrainDumpItem& item) {
     card->setProperty("capture_id", str(item.id));
     const QString content = str(item.content);
     card->setToolTip(plain_tip(content));
-    theme::palettes::set_stylesheet(card, QStringLiteral("QFrame#captureCard { background: %1; border: 1px solid %2;"
-                                                         " border-radius: 10px; }")
-                                              .arg(color("bg.card"), color("border.subtle")));
     const std::string id = item.id;
     card->on_double_click = [this, id] {
         if (!select_mode_ && s_.actions.card_double_click) s_.actions.card_double_click(id);
@@ -853,9 +884,7 @@ void BrainDumpTab::add_card(const BrainDumpItem& item) {
     }
     auto* tag = plain_label(str(item.category).toUpper(), card);
     tag->setObjectName(QStringLiteral("captureCategory"));
-    theme::palettes::set_stylesheet(tag, QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 1px 7px;"
-                                                        " font-size: 10px; font-weight: 800;")
-                                             .arg(category_color(item.category), QString::fromLatin1(kTagText)));
+    tag->setProperty("category", QString::fromLatin1(category_key(item.category)));
     top->addWidget(tag);
     const QString topic = str(item.topic).trimmed();
     if (!topic.isEmpty()) {
@@ -864,16 +893,11 @@ void BrainDumpTab::add_card(const BrainDumpItem& item) {
         t->setMaximumWidth(kTopicChipWidth);
         t->setToolTip(plain_tip(topic + QStringLiteral("\n\nWhat this capture is about.  These are named in the "
                                                        "background, reusing names you already have.")));
-        theme::palettes::set_stylesheet(t, QStringLiteral("color: %1; border: 1px solid %2; border-radius: 6px;"
-                                                          " padding: 0px 6px; font-size: 11px;")
-                                               .arg(color("text.brand-soft"), color("border.brand")));
         top->addWidget(t);
     }
     if (item.pinned) {
         auto* p = plain_label(QStringLiteral("PINNED"), card);
         p->setObjectName(QStringLiteral("capturePinned"));
-        theme::palettes::set_stylesheet(
-            p, QStringLiteral("color: %1; font-size: 10px; font-weight: 800;").arg(color("text.brand")));
         top->addWidget(p);
     }
     const double alarm = number_of(item.extra, "alarm_at_ts");
@@ -884,7 +908,6 @@ void BrainDumpTab::add_card(const BrainDumpItem& item) {
     if (!when.isEmpty()) {
         auto* w = plain_label(when, card);
         w->setObjectName(QStringLiteral("captureWhen"));
-        theme::palettes::set_stylesheet(w, QStringLiteral("color: #F2C230; font-size: 11px; font-weight: 600;"));
         top->addWidget(w);
     }
     if (travel_aware) {
@@ -892,8 +915,6 @@ void BrainDumpTab::add_card(const BrainDumpItem& item) {
         chip->setObjectName(QStringLiteral("captureAlarm"));
         chip->setToolTip(QStringLiteral(
             "When the reminder fires, calculated from the appointment time minus your travel + prep buffer."));
-        theme::palettes::set_stylesheet(chip, QStringLiteral("color: #F2C230; border: 1px solid rgba(242, 194, 48, 0.5);"
-                                                             " border-radius: 6px; padding: 0px 6px; font-size: 11px;"));
         top->addWidget(chip);
     }
     top->addStretch(1);
@@ -904,12 +925,6 @@ void BrainDumpTab::add_card(const BrainDumpItem& item) {
         more->setFlat(true);
         more->setCursor(Qt::PointingHandCursor);
         more->setFixedSize(26, 24);
-        theme::palettes::set_stylesheet(more, QStringLiteral("QPushButton { background: transparent; color: %1;"
-                                                             " border: none; border-radius: 6px; font-size: 16px;"
-                                                             " padding: 0px; min-width: 0px; }"
-                                                             "QPushButton:hover { background: %2; color: %3; }")
-                                                  .arg(color("text.muted"), color("panel.row-hover"),
-                                                       color("text.primary")));
         connect(more, &QPushButton::clicked, this, [this, more, id, category, pinned] {
             show_card_menu(id, category, pinned, more->mapToGlobal(QPoint(0, more->height())));
         });
@@ -927,7 +942,6 @@ void BrainDumpTab::add_card(const BrainDumpItem& item) {
     text->setObjectName(QStringLiteral("captureText"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    theme::palettes::set_stylesheet(text, QStringLiteral("color: %1; font-size: 13px;").arg(color("text.primary")));
     col->addWidget(text);
 
     const QString age = QString::fromStdString(relative_time(item.created_at));
@@ -936,7 +950,6 @@ void BrainDumpTab::add_card(const BrainDumpItem& item) {
         a->setObjectName(QStringLiteral("captureAge"));
         a->setAlignment(Qt::AlignRight);
         a->setToolTip(QString::fromStdString(exact_time(item.created_at)));
-        theme::palettes::set_stylesheet(a, QStringLiteral("color: %1; font-size: 11px;").arg(color("text.faint")));
         col->addWidget(a);
     }
     cards_->addWidget(card);

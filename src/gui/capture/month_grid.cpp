@@ -39,6 +39,13 @@ QPushButton* header_button(const QString& text, const QString& tip, QWidget* par
     return b;
 }
 
+// Sets a widget's stylesheet only when it differs from the one it has.
+void restyle(QWidget* w, QString& last, const QString& now) {
+    if (now == last) return;
+    last = now;
+    theme::palettes::set_stylesheet(w, now);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- DayCell
@@ -72,12 +79,12 @@ void DayCell::set_day(const QDate& day, bool in_month, int count, bool is_today,
     QString number_color = color("text.muted");
     if (!has_day || !in_month) number_color = color("text.faint");
     else if (selected || count > 0) number_color = color("text.primary");
-    theme::palettes::set_stylesheet(number_, QStringLiteral("color: %1; font-size: 12px; font-weight: %2;"
-                                                            " background: transparent;")
-                                                 .arg(number_color)
-                                                 .arg(is_today ? 700 : 500));
-    theme::palettes::set_stylesheet(
-        badge_, QStringLiteral("background: %1; color: %2; border-radius: 7px; font-size: 10px; font-weight: 800;"
+    restyle(number_, number_qss_,
+            QStringLiteral("color: %1; font-size: 12px; font-weight: %2; background: transparent;")
+                .arg(number_color)
+                .arg(is_today ? 700 : 500));
+    restyle(
+        badge_, badge_qss_, QStringLiteral("background: %1; color: %2; border-radius: 7px; font-size: 10px; font-weight: 800;"
                                " padding: 0px 5px;")
                     .arg(selected ? color("brand.teal") : teal_at(0.16))
                     .arg(selected ? color("text.on-brand") : color("text.brand")));
@@ -94,10 +101,10 @@ void DayCell::set_day(const QDate& day, bool in_month, int count, bool is_today,
         fill = QStringLiteral("transparent");
         border = QStringLiteral("transparent");
     }
-    theme::palettes::set_stylesheet(this, QStringLiteral("QFrame#dayCell { background: %1; border: 1px solid %2;"
-                                                         " border-radius: %3px; }")
-                                              .arg(fill, border)
-                                              .arg(theme::RADIUS_SM));
+    restyle(this, frame_qss_,
+            QStringLiteral("QFrame#dayCell { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                .arg(fill, border)
+                .arg(theme::RADIUS_SM));
     if (!has_day) {
         setToolTip(QString());
         return;

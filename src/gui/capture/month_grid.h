@@ -44,6 +44,8 @@ private:
     QDate day_;
     QLabel* number_ = nullptr;
     QLabel* badge_ = nullptr;
+    // The looks last set: a redraw that changes nothing sets nothing.
+    QString number_qss_, badge_qss_, frame_qss_;
 };
 
 class MonthGrid : public QWidget {
