@@ -14,6 +14,12 @@
 #include "gui/capture/brain_dump_page.h"
 #include "gui/capture/brain_dump_tab.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/palette/install.h"
+#include "gui/sidebar/sidebar_shell.h"
+
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTest>
 
 namespace orvane::gui::capture {
 namespace {
@@ -280,7 +286,9 @@ TEST(CaptureRoad, TheWindowWiresTheConversationAndThePage) {
     stores.brain_dump_store = &s.store;
     dashboard::PageBuilders pages;
     pages.brain_dump = [](dashboard::Dashboard& w) { return make_brain_dump_tab(w); };
-    dashboard::Dashboard window(&s.config, false, stores, std::move(pages));
+    dashboard::WindowHooks hooks;
+    palette::install(hooks);  // the window's keys, Ctrl+B among them
+    dashboard::Dashboard window(&s.config, false, stores, std::move(pages), std::move(hooks));
     CaptureRoad* road = capture_road_of(window);
     ASSERT_TRUE(road);
     EXPECT_EQ(&capture_road(window), road);
@@ -288,6 +296,20 @@ TEST(CaptureRoad, TheWindowWiresTheConversationAndThePage) {
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->input()->objectName(), QString::fromLatin1(dashboard::kBrainDumpInputName));
     EXPECT_EQ(tab->search()->objectName(), QString::fromLatin1(dashboard::kBrainDumpSearchName));
+
+    // Ctrl+B brings the page forward with the cursor in its box; Enter
+    // captures (no monitor: no engine, so "Captured." at once).
+    auto* key = window.findChild<QShortcut*>(QStringLiteral("Ctrl+B"));
+    ASSERT_TRUE(key);
+    emit key->activated();
+    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Brain Dump"));
+    EXPECT_EQ(window.focusWidget(), tab->input());
+    QTest::keyClicks(tab->input(), "buy stamps");
+    QTest::keyClick(tab->input(), Qt::Key_Return);
+    ASSERT_EQ(s.store.all().size(), 1u);
+    EXPECT_EQ(s.store.all()[0].content, "buy stamps");
+    EXPECT_EQ(tab->status()->text(), QStringLiteral("Captured."));
+    EXPECT_EQ(tab->visible_ids().size(), 1u);
 
     // Without a monitor the window has no engine: the road is wired but asks
     // nobody.  An engine put in its place hears the person's message.
