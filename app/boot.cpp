@@ -102,6 +102,7 @@
 #include "dictation/speech_engine.h"
 #include "dictation/speech_plugin.h"
 #include "dictation_wiring.h"
+#include "gui/dictation/dictation_anywhere.h"
 #include "gui/alarm_card/alarm_card.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/controls/smooth_scroll.h"
@@ -733,11 +734,17 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     shell_services().make_hotkeys = [](ConfigManager* c) -> std::unique_ptr<HotkeyService> {
         return std::make_unique<gui::shortcuts::HotkeyManager>(c);
     };
+    //     Dictation anywhere: one controller for the process, after every
+    //     store and the main window; its operations are the dictation's
+    //     callbacks.
+    std::unique_ptr<gui::dictation::DictationAnywhere> dictation_anywhere =
+        app::make_dictation_anywhere(*window, config.get());
     //     The dictation key (tap or hold) over the dictation's callbacks; it
     //     outlives every binding of the manager made after it.
     const DictationCallbacks& dictation = shell_services().dictation;
     gui::shortcuts::TapOrHold dictation_key(
         {.is_active = dictation.is_active, .start = dictation.start, .stop = dictation.stop, .cancel = dictation.cancel});
+    app::attach_dictation_key(*dictation_anywhere, dictation_key, *window, config.get());
     auto hotkeys = shell_services().make_hotkeys(config.get());
     window->set_hotkey_manager(hotkeys.get());
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [&hotkeys] {
@@ -765,6 +772,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     options.goal_store = goals.get();
     options.browser_nudge_store = browser_nudges.get();
     auto monitor = std::make_unique<MonitorThread>(*config, options);
+    app::attach_dictation_monitor(*dictation_anywhere, monitor.get());
     const monitor_steps::ProgramSteps program = monitor_steps::install_program_steps(*monitor, goals.get());
     monitor->suppress();
 
@@ -1286,6 +1294,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     daily_asks.reset();
     once_asks.reset();
     interventions.reset();
+    dictation_anywhere.reset();
     monitor.reset();
     window->set_learned_rules(nullptr);
     learned.reset();

@@ -2,12 +2,22 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include <utility>
 
+#include "ai/ai_engine.h"
+#include "ai/capture_engine.h"
+#include "core/shell_services.h"
 #include "dictation/cloud_fallback.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/dictation/dictation_anywhere.h"
+#include "gui/dictation/dictation_pill.h"
+#include "gui/dictation/window_handles.h"
+#include "gui/shortcuts/tap_hold.h"
 #include "gui/surfaces/capsule.h"
+#include "monitor/monitor_thread.h"
 
 namespace orvane::app {
 
@@ -42,5 +52,55 @@ bool post_fallback_notice(const std::string& message, const std::string& accent,
 void install_dictation_notices() { dictation::set_notice_sink(post_fallback_notice); }
 
 void remove_dictation_notices() { dictation::set_notice_sink(nullptr); }
+
+std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::dashboard::Dashboard& window,
+                                                                           ConfigManager* config) {
+    using gui::dictation::DictationAnywhere;
+    gui::dictation::DictationServices services;
+    services.config = config;
+    services.run_on_main = [w = &window](std::function<void()> fn) { w->run_on_main(std::move(fn)); };
+    services.engine = [w = &window]() -> std::shared_ptr<ai::CaptureEngine> {
+        if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai())) return ai::capture_engine_of(engine);
+        return nullptr;
+    };
+    services.pill_made = [w = &window](gui::dictation::DictationIndicator* pill) {
+        gui::dictation::DictationHandles::of(w)->indicator = pill;
+    };
+    auto controller = std::make_unique<DictationAnywhere>(std::move(services));
+    QPointer<DictationAnywhere> c = controller.get();
+    DictationCallbacks& callbacks = shell_services().dictation;
+    callbacks.is_active = [c] { return c && c->is_active(); };
+    callbacks.start = [c] {
+        if (c) c->start_dictation();
+    };
+    callbacks.stop = [c] {
+        if (c) c->confirm_dictation();
+    };
+    callbacks.cancel = [c] {
+        if (c) c->cancel_dictation();
+    };
+    callbacks.toggle = [c] {
+        if (c) c->toggle_dictation();
+    };
+    gui::dictation::DictationHandles::of(&window)->toggle = callbacks.toggle;
+    return controller;
+}
+
+void attach_dictation_key(gui::dictation::DictationAnywhere& dictation, gui::shortcuts::TapOrHold& key,
+                          gui::dashboard::Dashboard& window, ConfigManager* config) {
+    QPointer<gui::dictation::DictationAnywhere> c = &dictation;
+    key.add_listener(gui::dictation::hands_free_listener(
+        [c]() -> gui::dictation::DictationIndicator* { return c ? c->active_pill() : nullptr; }, config));
+    gui::dictation::DictationHandles::of(&window)->gesture = &key;
+}
+
+void attach_dictation_monitor(gui::dictation::DictationAnywhere& dictation, MonitorThread* monitor) {
+    if (!monitor) return;
+    dictation.set_active_context([monitor]() -> std::optional<std::pair<std::string, std::string>> {
+        const auto context = monitor->get_active_context();
+        if (!context) return std::nullopt;
+        return std::make_pair(context->app, context->window_title);
+    });
+}
 
 }  // namespace orvane::app

@@ -1,9 +1,25 @@
 // What the start-up wires for dictation's services that need the screen:
-// the cloud-fallback notice goes up as a capsule on the GUI thread.
+// the cloud-fallback notice goes up as a capsule on the GUI thread, and
+// dictation anywhere (the controller behind the dictation key).
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace orvane {
+class ConfigManager;
+class MonitorThread;
+}
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+namespace orvane::gui::dictation {
+class DictationAnywhere;
+}
+namespace orvane::gui::shortcuts {
+class TapOrHold;
+}
 
 namespace orvane::app {
 
@@ -19,5 +35,18 @@ bool post_fallback_notice(const std::string& message, const std::string& accent,
 // Installs post_fallback_notice as the fallback state's sink (and removes it).
 void install_dictation_notices();
 void remove_dictation_notices();
+
+// Dictation anywhere for the program, made after every store and the main
+// window: its results reach the GUI thread through the window, its
+// clean-up uses the window's engine, its latest pill is the window's, and
+// its operations fill the shell's dictation callbacks (so fill before the
+// dictation key is made).  The callbacks do nothing once it is gone.
+std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::dashboard::Dashboard& window,
+                                                                           ConfigManager* config);
+// The key's one-time hands-free tip, and the window's toggle and gesture.
+void attach_dictation_key(gui::dictation::DictationAnywhere& dictation, gui::shortcuts::TapOrHold& key,
+                          gui::dashboard::Dashboard& window, ConfigManager* config);
+// The privacy test reads the window in front from the monitor.
+void attach_dictation_monitor(gui::dictation::DictationAnywhere& dictation, MonitorThread* monitor);
 
 }  // namespace orvane::app

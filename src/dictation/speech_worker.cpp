@@ -201,7 +201,15 @@ void SpeechWorker::cancel() {
     running_.store(false);
 }
 
-std::string SpeechWorker::backend_name() const { return dictation::backend_name(options_.config); }
+std::string SpeechWorker::backend_name() const {
+    if (options_.local_first) {
+        try {
+            if (local_model_is_loaded(options_.config)) return "local";
+        } catch (...) {
+        }
+    }
+    return dictation::backend_name(options_.config);
+}
 
 std::string SpeechWorker::cloud_backend_url() const { return dictation::cloud_backend_url(options_.config); }
 

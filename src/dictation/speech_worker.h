@@ -69,6 +69,10 @@ struct SpeechOptions {
     double no_speech_secs = 0.0;              // 0: NO_SPEECH_SECS
     double max_secs = 0.0;                    // 0: MAX_SECONDS
     bool emit_partials = true;
+    // The words stay on this computer when they can: with a local model
+    // already in memory, it transcribes and the cloud is not asked (a
+    // dictation into a window that looked private).
+    bool local_first = false;
     // The monotonic clock the partial passes are spaced by (tests).
     std::function<double()> clock;
 };
@@ -103,6 +107,8 @@ public:
     Q_INVOKABLE void stop_recording();
     Q_INVOKABLE void cancel();
     bool cancelled() const { return cancelled_.load(); }
+    // Stop (or cancel) was asked for.
+    bool stop_requested() const { return !running_.load(); }
 
     std::string backend_name() const;
     std::string cloud_backend_url() const;

@@ -37,21 +37,21 @@ void CircleButton::paintEvent(QPaintEvent*) {
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    const double w = width(), h = height();
-    const QPointF c(w / 2.0, h / 2.0);
+    const double w = width();
+    const double cx = w / 2.0, cy = height() / 2.0, s = 0.22 * w;
     if (kind_ == QLatin1String("x")) {
-        const double d = w * 0.17;
-        p.drawLine(QPointF(c.x() - d, c.y() - d), QPointF(c.x() + d, c.y() + d));
-        p.drawLine(QPointF(c.x() + d, c.y() - d), QPointF(c.x() - d, c.y() + d));
+        p.drawLine(QPointF(cx - s, cy - s), QPointF(cx + s, cy + s));
+        p.drawLine(QPointF(cx - s, cy + s), QPointF(cx + s, cy - s));
     } else if (kind_ == QLatin1String("check")) {
-        QPainterPath path(QPointF(w * 0.30, h * 0.52));
-        path.lineTo(QPointF(w * 0.44, h * 0.66));
-        path.lineTo(QPointF(w * 0.70, h * 0.36));
+        QPainterPath path(QPointF(cx - s, cy + 0.05 * s));
+        path.lineTo(QPointF(cx - 0.2 * s, cy + 0.85 * s));
+        path.lineTo(QPointF(cx + 1.05 * s, cy - 0.75 * s));
         p.drawPath(path);
     } else if (kind_ == QLatin1String("chevron")) {
-        QPainterPath path(QPointF(w * 0.34, h * 0.42));
-        path.lineTo(QPointF(w * 0.50, h * 0.58));
-        path.lineTo(QPointF(w * 0.66, h * 0.42));
+        // Pointing up: the style menu it opens goes upward.
+        QPainterPath path(QPointF(cx - s, cy + 0.5 * s));
+        path.lineTo(QPointF(cx, cy - 0.5 * s));
+        path.lineTo(QPointF(cx + s, cy + 0.5 * s));
         p.drawPath(path);
     }
 }

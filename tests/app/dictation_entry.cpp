@@ -1,0 +1,83 @@
+// The program as it ships, for the dictation run: its backend address is
+// the loopback fake backend started here (whose transcription answers
+// "hello from orvane" each time), and once the main window is up the
+// signed-in token is a test token.  Everything else is the real program:
+// the real hotkey, microphone, speech worker and typing.
+//
+// ORVANE_DICTATION_E2E_ROOT names the data root whose config.json gets the
+// backend address; without it this is the program unchanged.
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "boot.h"
+#include "core/json.h"
+#include "dictation/backend_access.h"
+#include "fakes/fake_backend.h"
+
+namespace {
+
+using namespace orvane;
+
+constexpr char kWords[] = "hello from orvane";
+
+test::FakeBackend& backend() {
+    static test::FakeBackend server;
+    return server;
+}
+
+bool point_config_at(const std::string& root, const std::string& url) {
+    const QString path = QString::fromStdString(root + "/config.json");
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    json doc = json::parse(in.readAll().toStdString(), nullptr, false);
+    in.close();
+    if (!doc.is_object()) return false;
+    doc["zuveve_backend_url"] = url;
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    out.write(QByteArray::fromStdString(doc.dump(2)));
+    return true;
+}
+
+// The start-up installs the token source of the signed-in session; once
+// the main window is there (well after that), the test token replaces it.
+void arm_token() {
+    if (!std::getenv("ORVANE_DICTATION_E2E_ROOT")) return;
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->inherits("QMainWindow")) {
+                dictation::set_token_source([] { return std::string("test-token"); });
+                std::printf("dictation e2e: token set\n");
+                std::fflush(stdout);
+                poll->stop();
+                poll->deleteLater();
+                return;
+            }
+        }
+    });
+    poll->start(50);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(arm_token)
+
+int main(int argc, char** argv) {
+    if (const char* root = std::getenv("ORVANE_DICTATION_E2E_ROOT")) {
+        for (int i = 0; i < 8; ++i) backend().add_transcript(kWords);
+        if (!point_config_at(root, backend().base_url())) {
+            std::printf("dictation e2e: could not write the backend address\n");
+            return 1;
+        }
+        std::printf("dictation e2e: backend at %s\n", backend().base_url().c_str());
+        std::fflush(stdout);
+    }
+    return app::program_main(argc, argv);
+}
