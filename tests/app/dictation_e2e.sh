@@ -17,7 +17,8 @@ begin_private_run Xvfb openbox xdotool xprop xclip xdpyinfo pulseaudio paplay pa
 ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so >/dev/null 2>&1 ||
   { echo "skipping: ALSA's pulse plug-in is not installed"; exit 77; }
 start_x_session 1280x800x24
-xdpyinfo -queryExtensions 2>/dev/null | grep -q XTEST || { echo "skipping: the X server has no XTest"; exit 77; }
+extensions="$(xdpyinfo -queryExtensions 2>/dev/null || true)"
+grep -q XTEST <<<"$extensions" || { echo "skipping: the X server has no XTest"; exit 77; }
 
 # The private sound server: its default microphone hears what is played
 # into the null sink "feed".
@@ -46,6 +47,8 @@ app=$!
 pids+=($app)
 wait_for_log "$log" "$app" "Dictation-anywhere hotkey registered" 60
 wait_for_log "$out" "$app" "dictation e2e: token set" 30
+wait_for_log "$log" "$app" "Main window first paint" 60
+sleep 2  # the window's own entrance is over before the field takes the focus
 
 # until FILE PATTERN SECONDS
 until_seen() {
@@ -59,13 +62,23 @@ until_seen() {
 
 # start_field N: the field program, in front with the focus.
 start_field() {
-  "$field" >"$tmp/field$1.out" 2>&1 &
+  "$field" "$tmp/watching" >"$tmp/field$1.out" 2>&1 &
   field_pid=$!
   pids+=($field_pid)
   local win
   win="$(xdotool search --sync --name "^Dictation target$" | head -n1)"
   xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
   until_seen "$tmp/field$1.out" "field: ready" 15 || { echo "the field never got the focus"; cat "$tmp/field$1.out"; exit 1; }
+  field_win="$win"
+}
+
+# The focus is watched from just before the keys go down until the words
+# are in.
+watch_focus() {
+  xdotool windowactivate --sync "$field_win" >/dev/null 2>&1 || true
+  sleep 0.3
+  [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$field_win" ] || echo "note: the field was not in front before the keys"
+  touch "$tmp/watching"
 }
 
 fail() {
@@ -77,6 +90,7 @@ fail() {
 
 # 1. Hold the chord while the words play: they are typed into the field.
 start_field 1
+watch_focus
 xdotool keydown ctrl+shift+super
 sleep 0.8
 paplay -d feed "$tmp/speech.wav"
@@ -84,9 +98,15 @@ sleep 0.8
 xdotool keyup super+shift+ctrl
 until_seen "$tmp/field1.out" "field: text=hello from orvane$" 40 || { cat "$tmp/field1.out"; fail "the words never reached the field"; }
 sleep 0.5
+rm -f "$tmp/watching"
 last="$(grep '^field: text=' "$tmp/field1.out" | tail -n1)"
 [ "$last" = "field: text=hello from orvane" ] || fail "the field holds something else: $last"
-! grep -q "field: focus left" "$tmp/field1.out" || fail "the focus left the field while the pill was up"
+if grep -q "field: focus left" "$tmp/field1.out"; then
+  grep "field: focus left" "$tmp/field1.out"
+  to="$(sed -n 's/.*(to \(0x[0-9a-f]*\)).*/\1/p' "$tmp/field1.out" | head -n1)"
+  xprop -id "$to" WM_NAME WM_CLASS 2>/dev/null || true
+  fail "the focus left the field while the pill was up"
+fi
 grep -q "dictation: inserted by typed" "$log" || fail "no typing was logged"
 kill "$field_pid" 2>/dev/null || true
 wait "$field_pid" 2>/dev/null || true

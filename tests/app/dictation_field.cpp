@@ -1,10 +1,12 @@
 // The field another application has focused, for the dictation run: one
 // line edit in a window titled "Dictation target".  Once the field has the
 // keyboard focus it prints "field: ready", then every change as
-// "field: text=<text>", and watches the X server's input focus every 10 ms
+// "field: text=<text>".  While the file named by its argument exists (the
+// dictation is running) it watches the X server's input focus every 10 ms
 // (XGetInputFocus on a connection of its own), printing "field: focus left"
 // the first time the focus is outside its window.
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
         std::printf("field: no display\n");
         return 2;
     }
+    const QString watch_file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QWidget window;
     window.setWindowTitle(QStringLiteral("Dictation target"));
     auto* column = new QVBoxLayout(&window);
@@ -68,9 +71,9 @@ int main(int argc, char** argv) {
             }
             return;
         }
-        if (!ours && !left) {
+        if (!ours && !left && !watch_file.isEmpty() && QFile::exists(watch_file)) {
             left = true;
-            std::printf("field: focus left\n");
+            std::printf("field: focus left (to 0x%lx)\n", static_cast<unsigned long>(focus));
             std::fflush(stdout);
         }
     });
