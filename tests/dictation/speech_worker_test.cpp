@@ -437,6 +437,25 @@ TEST_F(SpeechWorkerTest, FullyLocalModeOpensNoConnection) {
     EXPECT_EQ(backend_.total(), 0u);
 }
 
+TEST_F(SpeechWorkerTest, LocalFirstKeepsTheWordsHereOnlyWhenAModelIsInMemory) {
+    auto engine = install_engine();
+    SpeechOptions o;
+    o.local_first = true;
+    // No model in memory: the cloud still writes it up (the person pressed
+    // the key), and nothing is loaded for it.
+    backend_.add_transcript("from the cloud");
+    record(o);
+    EXPECT_EQ(log_.endings(), std::vector<std::string>{"text:from the cloud"});
+    EXPECT_TRUE(engine->loads().empty());
+    const std::size_t asked = backend_.total();
+    // With the model in memory the cloud is not asked at all.
+    prewarm_whisper(&config_);
+    log_.events.clear();
+    record(o);
+    EXPECT_EQ(log_.endings(), std::vector<std::string>{"text:hello world"});
+    EXPECT_EQ(backend_.total(), asked);
+}
+
 TEST_F(SpeechWorkerTest, PartialsComeOnlyFromAModelAlreadyInMemoryOneAtATime) {
     auto engine = install_engine();
     audio_.set_signal(spoken(6.0));
