@@ -8,9 +8,20 @@
 
 #include <vector>
 
+#include "core/config_manager.h"
+#include "core/settings.h"
+#include "core/shell_services.h"
 #include "dictation/cloud_fallback.h"
 #include "dictation/speech_engine.h"
+#include "fakes/test_util.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/dictation/dictation_anywhere.h"
+#include "gui/dictation/dictation_pill.h"
+#include "gui/dictation/window_handles.h"
+#include "gui/shortcuts/tap_hold.h"
 #include "gui/surfaces/capsule.h"
+#include "oslayer/fake/fake_audio_input.h"
+#include "oslayer/fake/fake_injection.h"
 
 namespace orvane::app {
 namespace {
@@ -48,6 +59,56 @@ TEST(DictationNotices, ThreeCloudFailuresInARowShowOneCapsule) {
     EXPECT_FALSE(dictation::note_cloud_transcribe_failed("network", 0, "refused", nullptr).delivered);
     EXPECT_EQ(dictation::cloud_fallback_state().last_notice_at, 0.0);
     dictation::reset_cloud_fallback_state();
+}
+
+// Dictation anywhere as the start-up wires it: the shell's callbacks drive
+// the one controller, the window holds its toggle, gesture and latest pill,
+// and a tap on the key shows the one-time tip.  The callbacks do nothing
+// once the controller is gone.
+TEST(DictationAnywhereWiring, TheKeyTheWindowAndTheShellReachTheOneController) {
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"));
+    settings::privacy_mode.set(config, "fully_local");  // no cloud is dialled
+    os::fake::FakeKeyInjector injector;
+    os::fake::FakeAudioInput audio;
+    os::fake::ScopedAudioInput scoped_audio(&audio);
+    audio.hold_reads();  // the recording stays open
+    gui::dashboard::WindowStores stores;
+    gui::dashboard::Dashboard window(&config, false, stores);
+    const DictationCallbacks saved = shell_services().dictation;
+    auto controller = make_dictation_anywhere(window, &config);
+    const DictationCallbacks& callbacks = shell_services().dictation;
+    ASSERT_TRUE(callbacks.is_active && callbacks.start && callbacks.stop && callbacks.cancel && callbacks.toggle);
+    gui::shortcuts::TapOrHold key({.is_active = callbacks.is_active,
+                                   .start = callbacks.start,
+                                   .stop = callbacks.stop,
+                                   .cancel = callbacks.cancel},
+                                  gui::shortcuts::HOLD_THRESHOLD_S, false);
+    attach_dictation_key(*controller, key, window, &config);
+    auto* handles = gui::dictation::DictationHandles::of(&window);
+    ASSERT_TRUE(handles);
+    EXPECT_EQ(handles->gesture, &key);
+    ASSERT_TRUE(handles->toggle);
+
+    key.pressed();
+    key.released(0.1);  // a tap: it keeps listening
+    EXPECT_TRUE(callbacks.is_active());
+    ASSERT_TRUE(controller->active_pill());
+    EXPECT_EQ(handles->indicator.data(), controller->active_pill());
+    EXPECT_TRUE(controller->active_pill()->hands_free_bubble()) << "the first tap shows the tip";
+    handles->toggle();  // the window's toggle stops it
+    EXPECT_FALSE(callbacks.is_active());
+    callbacks.cancel();
+    audio.release_reads();
+
+    controller.reset();
+    EXPECT_FALSE(callbacks.is_active());
+    callbacks.start();  // nothing to start any more
+    EXPECT_FALSE(callbacks.is_active());
+    shell_services().dictation = saved;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &window) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

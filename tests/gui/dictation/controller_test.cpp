@@ -477,6 +477,25 @@ TEST_F(ControllerTest, ThePillMenuItemsCancelFirst) {
     EXPECT_EQ(history_opened_, 1);
 }
 
+TEST_F(ControllerTest, ThePlainToggleStartsWithTheOneTimeTipAndThenConfirms) {
+    controller_->toggle_dictation();
+    ASSERT_TRUE(controller_->is_active());
+    QPointer<DictationIndicator> pill = controller_->state().ind;
+    ASSERT_TRUE(pill);
+    EXPECT_TRUE(pill->hands_free_bubble()) << "the first dictation ever shows the tip";
+    EXPECT_TRUE(config_.setting("seen_hands_free_tip", false).get<bool>());
+    controller_->toggle_dictation();
+    EXPECT_FALSE(controller_->is_active());
+    EXPECT_TRUE(current()->stop_requested());
+    EXPECT_EQ(pill->status_label()->text(), QStringLiteral("Transcribing…"));
+    EXPECT_EQ(pill->hands_free_bubble(), nullptr);
+    controller_->cancel_dictation();
+    current()->end();
+    controller_->toggle_dictation();
+    ASSERT_TRUE(controller_->state().ind);
+    EXPECT_EQ(controller_->state().ind->hands_free_bubble(), nullptr) << "no later one shows it";
+}
+
 TEST_F(ControllerTest, AWorkerThatCannotBeMadeLeavesNothingOnScreen) {
     DictationServices s;
     s.config = &config_;
