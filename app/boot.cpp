@@ -16,6 +16,7 @@
 #include "hotkey_wiring.h"
 #include "setup_wiring.h"
 #include "jobs_wiring.h"
+#include "learning_jobs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -985,6 +986,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto companion_jobs = app::make_companion_jobs(job_parts, jobs->workers(), &application);
     QObject::connect(&checkins, &app::CheckinTimer::due, companion_jobs.get(),
                      [c = companion_jobs.get()] { c->do_check_in(); });
+    //     The flashcards' ambient tick and cards-ready notice join the table.
+    try {
+        app::add_learning_jobs(*jobs, *window, config.get());
+    } catch (const std::exception& e) {
+        log::warningf("ambient learning failed to start: %s", std::string(typeid(e).name()));
+    }
     jobs->arm();
     companion_jobs->arm();
 

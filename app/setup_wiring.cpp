@@ -10,6 +10,7 @@
 #include "core/heard_from.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "gui/controls/modals.h"
 #include "gui/onboarding/wizard.h"
 
 namespace orvane::app {
@@ -93,9 +94,7 @@ bool setup_in_progress() { return g_setup && !g_setup_done; }
 
 bool monitoring_may_resume(const QWidget* main_window) {
     if (setup_in_progress()) return false;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != main_window && top->isVisible() && top->isModal()) return false;
-    return true;
+    return !gui::controls::modal_besides(main_window);
 }
 
 QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(FirstSetup given) {

@@ -423,19 +423,19 @@ const Setting<bool> learning_ambient_enabled{"settings.learning_ambient_enabled"
 const Setting<std::string> learning_ambient_style{"settings.learning_ambient_style", "overlay", text()};
 const Setting<std::string> learning_ambient_corner{"settings.learning_ambient_corner", "top_right", text()};
 const Setting<int> learning_ambient_interval_minutes{"settings.learning_ambient_interval_minutes",
-    20, whole({.lo = 1, .hi = 1440})};
+    20, whole({.lo = 0, .hi = 1440})};
 const Setting<std::string> learning_ambient_active_start{"settings.learning_ambient_active_start",
     "09:00", text()};
 const Setting<std::string> learning_ambient_active_end{"settings.learning_ambient_active_end", "17:00", text()};
 const Setting<int> learning_ambient_daily_cap{"settings.learning_ambient_daily_cap",
-    30, whole({.lo = 0, .hi = 1000})};
+    30, whole({.lo = 0, .hi = 500})};
 const Setting<bool> learning_ambient_pause_in_cowork{"settings.learning_ambient_pause_in_cowork", true, truth()};
 const Setting<bool> learning_ambient_only_when_active{"settings.learning_ambient_only_when_active",
     true, truth()};
 const Setting<json> learning_ambient_decks{"settings.learning_ambient_decks", json::array(), any()};
-const Setting<int> learning_new_per_day{"settings.learning_new_per_day", 20, whole({.lo = 0, .hi = 10000})};
+const Setting<int> learning_new_per_day{"settings.learning_new_per_day", 20, whole({.lo = 0, .hi = 999})};
 const Setting<int> learning_max_reviews_per_day{"settings.learning_max_reviews_per_day",
-    200, whole({.lo = 0, .hi = 100000})};
+    200, whole({.lo = 0, .hi = 9999})};
 const Setting<bool> usage_analytics_opt_in{"settings.usage_analytics_opt_in", false, truth()};
 const Setting<bool> share_os_opt_in{"settings.share_os_opt_in", false, truth()};
 const Setting<std::string> usage_install_id{"settings.usage_install_id", "", text()};

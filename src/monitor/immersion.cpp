@@ -55,4 +55,9 @@ bool is_at_break(const ConfigManager& config, const ForegroundContext& ctx) {
     return std::isfinite(idle) && idle >= break_idle_s(config);
 }
 
+bool good_moment(const ConfigManager& config, const ForegroundContext& ctx) {
+    if (!settings::immersion_aware_nudges.get(config)) return true;
+    return !is_immersive(config, ctx) || is_at_break(config, ctx);
+}
+
 }  // namespace orvane::immersion

@@ -28,6 +28,9 @@ double break_idle_s(const ConfigManager& config);
 bool is_immersive(const ConfigManager& config, const ForegroundContext& ctx);
 // The context's idle seconds have reached the break threshold.
 bool is_at_break(const ConfigManager& config, const ForegroundContext& ctx);
+// A good moment to interrupt: immersion awareness off, not immersive, or
+// at a break.
+bool good_moment(const ConfigManager& config, const ForegroundContext& ctx);
 
 }  // namespace immersion
 }  // namespace orvane

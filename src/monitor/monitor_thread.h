@@ -136,6 +136,7 @@ public:
     double last_idle_seconds() const;
     bool paused() const;
     bool suppressed() const;
+    ConfigManager& config() const { return config_; }
     double startup_grace_until() const;
     // Changes the per-application state under the monitor lock (the block
     // countdown driver after a close).  `fn` must not emit, call out or

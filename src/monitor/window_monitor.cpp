@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/caught.h"
+#include "monitor/immersion.h"
 #include "monitor/mission_nudge.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/presence.h"
@@ -45,6 +46,12 @@ public:
             log_caught("window monitor: visible apps");
             return {};
         }
+    }
+    bool suppressed() const override { return m_.suppressed(); }
+    double last_idle_reading() const override { return m_.last_idle_seconds(); }
+    bool last_sample_sensitive() const override { return m_.last_was_sensitive(); }
+    bool good_moment_to_interrupt() const override {
+        return immersion::good_moment(m_.config(), m_.last_context());
     }
     bool in_call() const override { return call_state::is_in_call(); }
     void clear_in_call() override { call_state::set_in_call(false); }

@@ -42,6 +42,15 @@ public:
     virtual std::vector<std::pair<std::string, double>> stats_range(int /*days*/) const { return {}; }
     // Seconds since the last keyboard or mouse input; 0 when unknown.
     virtual double idle_seconds() const { return 0.0; }
+    // Held back while first-run setup is open.
+    virtual bool suppressed() const { return false; }
+    // The idle seconds the last tick read (0 while idle tracking is off).
+    virtual double last_idle_reading() const { return 0.0; }
+    // The last tick's window looked sensitive.
+    virtual bool last_sample_sensitive() const { return false; }
+    // Not locked into a full-screen window or a game, or at a break in it
+    // (the window the last tick saw).  May throw; callers go on then.
+    virtual bool good_moment_to_interrupt() const { return true; }
     // Sorted lower-case process names of the visible titled windows.
     virtual std::vector<std::string> visible_apps() const { return {}; }
     // The microphone was in use at the monitor's last call check.

@@ -84,7 +84,7 @@ protected:
 }  // namespace
 
 TEST(Icons, EveryFactoryByNameAndTheOffVariants) {
-    EXPECT_EQ(icons::icon_names().size(), 46);
+    EXPECT_EQ(icons::icon_names().size(), 47);
     for (const QString& name : icons::icon_names()) {
         const auto icon = icons::icon_by_name(name, "#ACB4C2");
         ASSERT_TRUE(icon) << name.toStdString();

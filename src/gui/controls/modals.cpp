@@ -1,5 +1,6 @@
 #include "gui/controls/modals.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGraphicsEffect>
@@ -28,6 +29,12 @@ ModalPresenter& presenter() {
 constexpr int kFadeMs = 180;
 
 }  // namespace
+
+bool modal_besides(const QWidget* main_window) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != main_window && top->isVisible() && top->isModal()) return true;
+    return false;
+}
 
 QString plain_html(const QString& text) {
     QString escaped = text.toHtmlEscaped();

@@ -33,6 +33,10 @@ inline constexpr char MODAL_DANGER_TEXT[] = "#fff0f0";
 // A piece of outside text made safe for the body: escaped, line breaks kept.
 QString plain_html(const QString& text);
 
+// A modal top-level window other than `main_window` is visible: the person
+// is answering something, so nothing of ours should come up uninvited.
+bool modal_besides(const QWidget* main_window);
+
 struct ModalOptions {
     QString ok_text = QStringLiteral("OK");
     QString cancel_text = QStringLiteral("Cancel");  // empty: no cancel button

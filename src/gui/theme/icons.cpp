@@ -492,6 +492,14 @@ QIcon icon_trophy(const QString& color, int size) {
     }, color, size, 1.4);
 }
 
+QIcon icon_play(const QString& color, int size) {
+    return path_icon([color](QPainter& p, double s) {
+        p.setBrush(QColor(color));
+        // Nudged right of centre, so the triangle's weight sits in the middle.
+        polygon(p, {{0.3 * s, 0.18 * s}, {0.84 * s, 0.5 * s}, {0.3 * s, 0.82 * s}});
+    }, color, size, 1.2);
+}
+
 // ---------------------------------------------------------- name table
 
 namespace {
@@ -553,6 +561,7 @@ const std::vector<Entry>& table() {
         {"icon_reply", sized(icon_reply, 16)},
         {"icon_regenerate", sized(icon_regenerate, 16)},
         {"icon_gear", sized(icon_gear, 18)},
+        {"icon_play", sized(icon_play, 16)},
         {"icon_search", sized(icon_search, HEADER_ICON_SIZE)},
         {"icon_envelope", sized(icon_envelope, HEADER_ICON_SIZE)},
         {"icon_list", sized(icon_list, HEADER_ICON_SIZE)},

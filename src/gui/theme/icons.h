@@ -57,6 +57,8 @@ QIcon icon_copy(const QString& color, int size = 16);
 QIcon icon_reply(const QString& color, int size = 16);
 QIcon icon_regenerate(const QString& color, int size = 16);
 QIcon icon_gear(const QString& color, int size = 18);
+// A filled triangle pointing right (the play buttons of audio clips).
+QIcon icon_play(const QString& color, int size = 16);
 
 // The header set.
 QIcon icon_search(const QString& color, int size = HEADER_ICON_SIZE);

@@ -311,10 +311,8 @@ bool DriftHolds::is_good_moment_to_interrupt(const std::optional<ForegroundConte
     return guarded(
         "good moment",
         [&] {
-            if (!settings::immersion_aware_nudges.get(*src_.config)) return true;
             const ForegroundContext c = ctx ? *ctx : (src_.last_context ? src_.last_context() : ForegroundContext{});
-            if (!immersion::is_immersive(*src_.config, c)) return true;
-            return immersion::is_at_break(*src_.config, c);
+            return immersion::good_moment(*src_.config, c);
         },
         true);
 }

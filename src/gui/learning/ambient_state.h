@@ -1,0 +1,19 @@
+// The `state` entries the ambient review writes: today's count of ambient
+// cards and the day it belongs to, when the tick last showed a card and
+// when the cards-ready notice last went out.  Declared beside the code
+// that owns them; absent from a fresh file until it writes them.
+#pragma once
+
+#include "core/settings.h"
+
+namespace orvane::settings {
+
+inline const Setting<std::string> ambient_cap_date{"state.ambient_cap_date", "", text(), AddedByOwner};
+inline const Setting<int> ambient_cap_count{"state.ambient_cap_count", 0, whole({.lo = 0, .hi = 1000000}),
+                                            AddedByOwner};
+inline const Setting<double> last_ambient_card_ts{"state.last_ambient_card_ts", 0, number({.lo = 0, .hi = 1e11}),
+                                                  AddedByOwner};
+inline const Setting<double> last_learning_reminder_ts{"state.last_learning_reminder_ts", 0,
+                                                       number({.lo = 0, .hi = 1e11}), AddedByOwner};
+
+}  // namespace orvane::settings

@@ -1,0 +1,45 @@
+// CardAudio over the platform's media playback: the refusals that need no
+// backend, and a second play that takes the new clip (where a backend
+// answers; skipped without one).
+#include <QFile>
+
+#include "fakes/test_util.h"
+#include "gui/card_audio/card_audio.h"
+#include "gui/theme/sounds/sounds.h"
+
+using namespace orvane;
+using gui::card_audio::CardAudio;
+
+TEST(CardAudio, RefusesAnEmptyOrMissingPath) {
+    CardAudio audio;
+    EXPECT_FALSE(audio.play(QString()));
+    EXPECT_FALSE(audio.play(QStringLiteral("/no/such/clip.wav")));
+    EXPECT_TRUE(audio.source().isEmpty());
+    audio.stop();  // harmless with nothing playing
+}
+
+TEST(CardAudio, ASecondPlayRestartsWithTheNewClip) {
+    CardAudio audio;
+    if (!audio.available()) GTEST_SKIP() << "no media backend here";
+    test::TempDir dir;
+    const std::string wav = gui::theme::sounds::wav_bytes(gui::theme::sounds::generate("subtle_chime"));
+    const QString first = QString::fromStdString(dir.file("first.wav"));
+    const QString second = QString::fromStdString(dir.file("second.wav"));
+    test::write_bytes(first.toStdString(), QByteArray::fromStdString(wav));
+    test::write_bytes(second.toStdString(), QByteArray::fromStdString(wav));
+    EXPECT_TRUE(audio.play(first));
+    EXPECT_EQ(audio.source(), first);
+    EXPECT_TRUE(audio.play(second));
+    EXPECT_EQ(audio.source(), second);
+}
+
+TEST(CardAudio, TheFactoryStandsInForTheSurfaces) {
+    struct Quiet final : gui::card_audio::ClipPlayer {
+        bool play(const QString&) override { return true; }
+        void stop() override {}
+    };
+    gui::card_audio::set_factory([] { return std::make_unique<Quiet>(); });
+    EXPECT_TRUE(dynamic_cast<Quiet*>(gui::card_audio::make_player().get()));
+    gui::card_audio::set_factory({});
+    EXPECT_TRUE(dynamic_cast<CardAudio*>(gui::card_audio::make_player().get()));
+}

@@ -1,0 +1,148 @@
+// Screenshots of flashcard review on a private X display with openbox, in
+// the product's look: the corner card before and after the reveal, the
+// full-screen card (roomy and compact), the review dialog mid-review and
+// done, and the ambient settings card.
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/learning_store.h"
+#include "fakes/private_home.h"
+#include "fakes/product_look.h"
+#include "fakes/screenshots.h"
+#include "fakes/x11_session.h"
+#include "gui/learning/ambient_settings_card.h"
+#include "gui/learning/card_surface.h"
+#include "gui/learning/review_dialog.h"
+#include "gui/takeover/overlay_fit.h"
+#include "gui/theme/motion.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/tokens.h"
+
+using namespace orvane;
+using namespace orvane::test::shots;
+namespace gl = orvane::gui::learning;
+
+namespace {
+
+// A plain page behind the corner card, so the picture shows it over work.
+QFrame* backdrop_page(const QRect& area) {
+    auto* page = new QFrame;
+    page->setObjectName(QStringLiteral("shotBackdrop"));
+    gui::theme::palettes::set_stylesheet(page, QStringLiteral("QFrame#shotBackdrop { background: %1; }")
+                                                   .arg(QString::fromLatin1(gui::theme::BG_SURFACE)));
+    page->setGeometry(area);
+    page->show();
+    return page;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    test::PrivateHome home("learning-shots");
+    if (!home.valid()) return 2;
+    test::XSession session;
+    if (!start_display(session, "1280x900x24", "learning")) return 77;
+
+    ManualClock clock(1'765'000'000.0);
+    ScopedClock scoped(clock);
+    clock.set_local(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+
+    QApplication app(argc, argv);
+    ConfigManager config(home.path().toStdString() + "/config.json", default_config());
+    product_look(app, config);
+    gui::theme::motion::set_reduce_motion(true);
+
+    LearningStore store(home.path().toStdString() + "/learning.json");
+    const auto weather = store.add("Quel temps fait-il ?", "What's the weather like?", "French");
+    clock.advance(1);
+    const auto capital = store.add("What is the capital of Australia?",
+                                   "Canberra, chosen in 1908 as a compromise between Sydney and Melbourne.",
+                                   "Geography");
+    clock.advance(1);
+    store.add("ephemeral", "Lasting for a very short time.", "Words");
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QFrame* page = backdrop_page(area);
+
+    // The corner card, bottom right, before and after the reveal.
+    QPointer<gl::LearningPopup> popup = new gl::LearningPopup(&store, *weather, QStringLiteral("bottom_right"));
+    popup->show_in_corner();
+    // The card alone: the window's free space above it is see-through.
+    const auto card_area = [&popup] {
+        QWidget* card = popup->card_frame();
+        return QRect(card->mapToGlobal(QPoint(0, 0)), card->size());
+    };
+    settle_still(popup);
+    save_area(card_area(), QStringLiteral("learning-corner-card"));
+    popup->reveal();
+    settle_still(popup);
+    save_area(card_area(), QStringLiteral("learning-corner-card-revealed"));
+    popup->dismiss();
+    settle(200);
+    page->hide();
+
+    // The full-screen card: roomy, revealed; then compact, on its front.
+    {
+        QPointer<gl::LearningOverlay> overlay = new gl::LearningOverlay(&store, *capital);
+        overlay->show_overlay();
+        overlay->reveal();
+        settle(600);
+        save_window(overlay, QStringLiteral("learning-full-screen-card"));
+        overlay->dismiss();
+        settle(200);
+    }
+    {
+        gui::overlay_fit::force_height(700);
+        QPointer<gl::LearningOverlay> overlay = new gl::LearningOverlay(&store, *weather);
+        gui::overlay_fit::force_height(0);
+        overlay->show_overlay();
+        settle(600);
+        save_window(overlay, QStringLiteral("learning-full-screen-card-compact"));
+        overlay->dismiss();
+        settle(200);
+    }
+
+    // The review dialog: the second card revealed, then the end.
+    {
+        gl::LearningReviewDialog dialog(&store);
+        dialog.move(area.center() - QPoint(300, 240));
+        dialog.show();
+        dialog.reveal();
+        dialog.grade(GRADE_GOOD);
+        dialog.reveal();
+        save_window(&dialog, QStringLiteral("learning-review-mid"));
+        dialog.grade(GRADE_EASY);
+        dialog.grade(GRADE_GOOD);
+        save_window(&dialog, QStringLiteral("learning-review-done"));
+        dialog.close();
+    }
+
+    // The settings card as the Learning tab places it.
+    {
+        QFrame holder;
+        holder.setObjectName(QStringLiteral("shotPage"));
+        gui::theme::palettes::set_stylesheet(&holder, QStringLiteral("QFrame#shotPage { background: %1; }")
+                                                          .arg(QString::fromLatin1(gui::theme::BG_SURFACE)));
+        auto* col = new QVBoxLayout(&holder);
+        col->setContentsMargins(24, 24, 24, 24);
+        gl::SettingsCardServices s;
+        s.config = &config;
+        auto* card = new gl::AmbientSettingsCard(std::move(s), &holder);
+        col->addWidget(card);
+        col->addStretch(1);
+        holder.resize(720, 560);
+        holder.move(60, 60);
+        holder.show();
+        save_window(&holder, QStringLiteral("learning-ambient-settings"));
+    }
+    delete page;
+    return finish("learning");
+}
