@@ -49,29 +49,12 @@ FocusProfilesDialog::FocusProfilesDialog(FocusProfileStore* store, std::function
                                   QStringLiteral("Save profile")));
     connect(name_, &QLineEdit::returnPressed, this, &FocusProfilesDialog::save_profile);
     connect(save_, &QPushButton::clicked, this, &FocusProfilesDialog::save_profile);
-    auto* heading = new QLabel(QStringLiteral("Your profiles"), this);
-    heading->setObjectName(QStringLiteral("presetSubheading"));
-    col->addWidget(heading);
-    list_ = new PresetList(QStringLiteral("Delete this profile"), this);
-    col->addWidget(list_, 1);
-    list_->on_apply = [this](const QString& id) {
-        selected_ = id;
-        accept();
-    };
-    list_->on_delete = [this](const QString& id) {
-        try {
-            if (store_) store_->remove(id.toStdString());
-        } catch (...) {
-            log_caught("deleting a focus profile");
-        }
-        refresh_list();
-    };
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("presetClose"));
-    close->setAutoDefault(false);
-    close->setProperty("secondary", true);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    col->addWidget(close, 0, Qt::AlignRight);
+    list_ = build_preset_list(
+        *this, col, QStringLiteral("Your profiles"), QStringLiteral("Delete this profile"), &selected_,
+        [this](const std::string& id) {
+            if (store_) store_->remove(id);
+        },
+        "deleting a focus profile", [this] { refresh_list(); });
     refresh_list();
 }
 

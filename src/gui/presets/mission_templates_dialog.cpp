@@ -38,29 +38,12 @@ MissionTemplatesDialog::MissionTemplatesDialog(MissionTemplateStore* store, std:
         connect(name_, &QLineEdit::returnPressed, this, &MissionTemplatesDialog::save_template);
         connect(save_, &QPushButton::clicked, this, &MissionTemplatesDialog::save_template);
     }
-    auto* heading = new QLabel(QStringLiteral("Your templates"), this);
-    heading->setObjectName(QStringLiteral("presetSubheading"));
-    col->addWidget(heading);
-    list_ = new PresetList(QStringLiteral("Delete this template"), this);
-    col->addWidget(list_, 1);
-    list_->on_apply = [this](const QString& id) {
-        selected_ = id;
-        accept();
-    };
-    list_->on_delete = [this](const QString& id) {
-        try {
-            if (store_) store_->remove(id.toStdString());
-        } catch (...) {
-            log_caught("deleting a mission template");
-        }
-        refresh_list();
-    };
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("presetClose"));
-    close->setAutoDefault(false);
-    close->setProperty("secondary", true);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    col->addWidget(close, 0, Qt::AlignRight);
+    list_ = build_preset_list(
+        *this, col, QStringLiteral("Your templates"), QStringLiteral("Delete this template"), &selected_,
+        [this](const std::string& id) {
+            if (store_) store_->remove(id);
+        },
+        "deleting a mission template", [this] { refresh_list(); });
     refresh_list();
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <string>
 
+#include "core/caught.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 
@@ -164,6 +165,36 @@ QVBoxLayout* build_preset_frame(QDialog& dialog, const QString& title, const QSt
     line->setWordWrap(true);
     col->addWidget(line);
     return col;
+}
+
+PresetList* build_preset_list(QDialog& dialog, QVBoxLayout* col, const QString& heading, const QString& delete_tip,
+                              std::optional<QString>* chosen, std::function<void(const std::string& id)> remove,
+                              const char* what, std::function<void()> refresh) {
+    auto* title = new QLabel(heading, &dialog);
+    title->setObjectName(QStringLiteral("presetSubheading"));
+    col->addWidget(title);
+    auto* list = new PresetList(delete_tip, &dialog);
+    col->addWidget(list, 1);
+    QDialog* d = &dialog;
+    list->on_apply = [d, chosen](const QString& id) {
+        *chosen = id;
+        d->accept();
+    };
+    list->on_delete = [remove = std::move(remove), what, refresh](const QString& id) {
+        try {
+            if (remove) remove(id.toStdString());
+        } catch (...) {
+            log_caught(what);
+        }
+        if (refresh) refresh();
+    };
+    auto* close = new QPushButton(QStringLiteral("Close"), &dialog);
+    close->setObjectName(QStringLiteral("presetClose"));
+    close->setAutoDefault(false);
+    close->setProperty("secondary", true);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    col->addWidget(close, 0, Qt::AlignRight);
+    return list;
 }
 
 QWidget* build_save_box(QWidget* parent, const QString& heading, QWidget* extra, QLineEdit** field,

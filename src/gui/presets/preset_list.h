@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QLabel;
@@ -53,5 +54,12 @@ QVBoxLayout* build_preset_frame(QDialog& dialog, const QString& title, const QSt
 // A bold line over the name field and its button, in a framed box.
 QWidget* build_save_box(QWidget* parent, const QString& heading, QWidget* extra, QLineEdit** field,
                         QPushButton** button, const QString& placeholder, const QString& button_text);
+
+// The list under its heading and the Close button, both dialogs' lower
+// half: a card's Use sets `chosen` and accepts the dialog, its Delete calls
+// `remove` (an error is logged as `what`) and then `refresh`.
+PresetList* build_preset_list(QDialog& dialog, QVBoxLayout* col, const QString& heading, const QString& delete_tip,
+                              std::optional<QString>* chosen, std::function<void(const std::string& id)> remove,
+                              const char* what, std::function<void()> refresh);
 
 }  // namespace orvane::gui::presets
