@@ -79,6 +79,7 @@
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
 #include "data/goal_store.h"
+#include "data/snippet_store.h"
 #include "data/learning_store.h"
 #include "data/finished_days.h"
 #include "data/mission_store.h"
@@ -513,6 +514,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The goals: the engine's prompts, the day's roadmap rule and the
     //     monitor read them; the engine shares the store.
     auto goals = std::make_shared<GoalStore>(data_dir + "/" + std::string(GOALS_FILE));
+    //     The snippets: the picker, the manager and the snippet watch,
+    //     which asks for the shortcuts on its own thread at every key.
+    auto snippets = std::make_unique<SnippetStore>(data_dir + "/" + std::string(SNIPPETS_FILE));
+    shell_services().snippet_shortcuts = [s = snippets.get()] { return s->shortcuts(); };
     auto brain_dump = std::make_unique<BrainDumpStore>(data_dir + "/" + std::string(BRAIN_DUMP_FILE));
     //     The notes right after (the Notes tab, agent access and sync).
     auto notes = std::make_unique<NotesStore>(data_dir + "/" + std::string(NOTES_FILE));
@@ -954,7 +959,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         keys.dictation_gesture = &dictation_key;
         keys.window = window.get();
         keys.after_screenshot_assist = [&] {
-            clipboard_watch = app::watch_clipboard(*clipboard_history, *config);
+            clipboard_watch = app::watch_clipboard(*clipboard_history, *config, nullptr,
+                                                   [m = monitor.get()] { return m->last_was_sensitive(); });
         };
         keys.after_snippet_picker = [&] {
             if (!settings::snippet_expansion_enabled.get(*config)) return;
@@ -1273,6 +1279,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         missions->flush();
         if (task_log) task_log->flush();
         goals->flush();
+        snippets->flush();
         brain_dump->flush();
         notes->flush();
         learning->flush();

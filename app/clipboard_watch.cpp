@@ -26,28 +26,29 @@ bool marked_secret(const QMimeData* data) {
     return false;
 }
 
-void record_clipboard(ClipboardHistory& history, QClipboard* clipboard) {
+void record_clipboard(ClipboardHistory& history, QClipboard* clipboard, const SensitiveNow& sensitive) {
     if (!clipboard) return;
+    if (sensitive && sensitive()) return;
     const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
     if (!data || marked_secret(data) || !data->hasText()) return;
     history.add(data->text().trimmed().toStdString());
 }
 
 std::unique_ptr<QObject> watch_clipboard(ClipboardHistory& history, const ConfigManager& config,
-                                         QClipboard* clipboard) {
+                                         QClipboard* clipboard, SensitiveNow sensitive) {
     try {
         if (!settings::clipboard_history_enabled.get(config)) return nullptr;
         if (!clipboard) clipboard = QGuiApplication::clipboard();
         if (!clipboard) throw std::runtime_error("no clipboard");
         auto watch = std::make_unique<QObject>();
-        QObject::connect(clipboard, &QClipboard::dataChanged, watch.get(), [&history, clipboard] {
+        QObject::connect(clipboard, &QClipboard::dataChanged, watch.get(), [&history, clipboard, sensitive] {
             // One copy that cannot be read is simply not kept.
             try {
-                record_clipboard(history, clipboard);
+                record_clipboard(history, clipboard, sensitive);
             } catch (...) {
             }
         });
-        record_clipboard(history, clipboard);
+        record_clipboard(history, clipboard, sensitive);
         return watch;
     } catch (const std::exception& e) {
         log::infof("clipboard monitor failed: %s", std::string(e.what()));

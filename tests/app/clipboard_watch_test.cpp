@@ -22,7 +22,7 @@ TEST(ClipboardHistory, KeepsTrimmedTextsNewestFirstWithoutRepeatsUpToItsLimits) 
     h.add(" \t\n ");
     h.add("world");
     h.add("hello");  // a repeat moves to the front
-    EXPECT_EQ(h.items(), (std::vector<std::string>{"hello", "world"}));
+    EXPECT_EQ(h.texts(), (std::vector<std::string>{"hello", "world"}));
 
     // The length limit counts characters, not bytes.
     ClipboardHistory sized;
@@ -35,8 +35,8 @@ TEST(ClipboardHistory, KeepsTrimmedTextsNewestFirstWithoutRepeatsUpToItsLimits) 
     ClipboardHistory capped;
     for (int i = 0; i <= ClipboardHistory::kCap; ++i) capped.add("copy " + std::to_string(i));
     ASSERT_EQ(capped.count(), ClipboardHistory::kCap);
-    EXPECT_EQ(capped.items().front(), "copy 60");
-    EXPECT_EQ(capped.items().back(), "copy 1");  // the oldest went
+    EXPECT_EQ(capped.texts().front(), "copy 60");
+    EXPECT_EQ(capped.texts().back(), "copy 1");  // the oldest went
 }
 
 QMimeData* text_with(const QString& text, const QString& format = {}, const QByteArray& value = {}) {
@@ -55,7 +55,7 @@ TEST(ClipboardWatch, RecordsEachCopyButNothingMarkedSecret) {
     clipboard->setText(QStringLiteral("on the clipboard at start"));
     const auto watch = watch_clipboard(history, config, clipboard);
     ASSERT_NE(watch, nullptr);
-    EXPECT_EQ(history.items(), (std::vector<std::string>{"on the clipboard at start"}));
+    EXPECT_EQ(history.texts(), (std::vector<std::string>{"on the clipboard at start"}));
 
     struct Row {
         const char* name;
@@ -76,9 +76,9 @@ TEST(ClipboardWatch, RecordsEachCopyButNothingMarkedSecret) {
         SCOPED_TRACE(row.name);
         const QString text = row.data->text().trimmed();
         clipboard->setMimeData(row.data);  // the clipboard owns it
-        EXPECT_EQ(history.items().front() == text.toStdString(), row.kept);
+        EXPECT_EQ(history.texts().front() == text.toStdString(), row.kept);
     }
-    EXPECT_EQ(history.items(),
+    EXPECT_EQ(history.texts(),
               (std::vector<std::string>{"shown hint", "a copy", "on the clipboard at start"}));
 }
 
@@ -92,6 +92,28 @@ TEST(ClipboardWatch, SwitchedOffWatchesNothing) {
     EXPECT_EQ(watch_clipboard(history, config, clipboard), nullptr);
     clipboard->setText(QStringLiteral("after"));
     EXPECT_EQ(history.count(), 0);
+}
+
+}  // namespace
+}  // namespace orvane::app
+
+namespace orvane::app {
+namespace {
+
+TEST(ClipboardWatch, ACopyMadeOverASensitiveWindowIsNotKept) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"));
+    ClipboardHistory history;
+    bool sensitive = true;
+    clipboard->setText(QStringLiteral("account number"));
+    const auto watch = watch_clipboard(history, config, clipboard, [&sensitive] { return sensitive; });
+    ASSERT_NE(watch, nullptr);
+    clipboard->setText(QStringLiteral("card pin"));
+    EXPECT_EQ(history.count(), 0);
+    sensitive = false;
+    clipboard->setText(QStringLiteral("ordinary words"));
+    EXPECT_EQ(history.texts(), (std::vector<std::string>{"ordinary words"}));
 }
 
 }  // namespace
