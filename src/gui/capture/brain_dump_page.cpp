@@ -10,7 +10,9 @@
 #include "ai/capture_engine.h"
 #include "ai/conversation_store.h"
 #include "core/log.h"
+#include "gui/capture/capture_actions.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/notes_tab/notes_panel.h"
 #include "monitor/monitor_thread.h"
 
 namespace orvane::gui::capture {
@@ -60,8 +62,43 @@ CaptureRoad& capture_road(Dashboard& window) {
     return *road;
 }
 
+CaptureActionsController& capture_actions(Dashboard& window) {
+    if (auto* c = window.findChild<CaptureActionsController*>(QStringLiteral("captureActions"))) return *c;
+    ActionServices s;
+    s.store = window.stores().brain_dump_store;
+    s.notes = window.stores().notes_store;
+    s.missions = window.stores().mission_store;
+    s.reminders = window.stores().reminder_store;
+    s.window = &window;
+    const QPointer<Dashboard> win(&window);
+    s.push_undo = [win](const QString& label, std::function<void()> undo, std::function<void()> redo) {
+        // The window's own toast is replaced at once by the one with the
+        // Undo button.
+        if (win) win->push_undo(label, std::move(undo), std::move(redo), label);
+    };
+    s.engine = monitor_engine(window);
+    s.run_on_main = window_hop(window);
+    s.confirm_reminder = [win](const QString& content, double fire_at, const QString& source, double appointment,
+                               long long travel, long long buffer) {
+        return win && capture_road(*win).confirm_reminder(content, fire_at, source, appointment, travel, buffer);
+    };
+    s.tab = [win]() -> BrainDumpTab* { return win ? brain_dump_tab_of(*win) : nullptr; };
+    s.refresh_notes = [win] {
+        if (!win) return;
+        if (auto* panel = win->findChild<notes_tab::NotesPanel*>()) panel->_refresh_list();
+    };
+    // The Today page repaints on the mission store's own signal.
+    return *new CaptureActionsController(std::move(s), &window);
+}
+
 QWidget* make_brain_dump_tab(Dashboard& window, CaptureActions actions) {
     CaptureRoad& road = capture_road(window);
+    if (!actions.act && !actions.bulk_act && !actions.card_double_click) {
+        const CaptureActions bound = capture_actions(window).hooks();
+        actions.act = bound.act;
+        actions.bulk_act = bound.bulk_act;
+        actions.card_double_click = bound.card_double_click;
+    }
     TabServices s;
     s.store = window.stores().brain_dump_store;
     s.config = window.config();

@@ -23,6 +23,11 @@ CaptureRoad& capture_road(dashboard::Dashboard& window);
 // The road when it has been made, else null.
 CaptureRoad* capture_road_of(dashboard::Dashboard& window);
 
+class CaptureActionsController;
+// The window's capture actions (edit, delete with undo, the bulk bar, the
+// promotions), made on first use as a child of the window.
+CaptureActionsController& capture_actions(dashboard::Dashboard& window);
+
 // The page builder of the Brain Dump page.  `actions` are the capture
 // actions' hooks (empty: they do nothing).
 QWidget* make_brain_dump_tab(dashboard::Dashboard& window, CaptureActions actions = {});

@@ -1,5 +1,7 @@
 #include "gui/capture/brain_dump_tab.h"
 
+#include <utility>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -710,7 +712,18 @@ QFrame* BrainDumpTab::card_for(const std::string& id) const {
     return nullptr;
 }
 
+BrainDumpTab::RefreshHold::RefreshHold(BrainDumpTab& tab) : tab_(&tab) { ++tab.holds_; }
+
+BrainDumpTab::RefreshHold::~RefreshHold() {
+    if (!tab_ || --tab_->holds_ > 0) return;
+    if (std::exchange(tab_->refresh_waiting_, false)) tab_->refresh();
+}
+
 void BrainDumpTab::refresh() {
+    if (holds_ > 0) {
+        refresh_waiting_ = true;
+        return;
+    }
     if (!cards_) return;
     while (QLayoutItem* it = cards_->takeAt(0)) {
         if (QWidget* w = it->widget()) {

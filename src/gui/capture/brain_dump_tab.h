@@ -133,6 +133,18 @@ public:
 
     // --- The list --------------------------------------------------------
     void refresh();
+    // While one lives, repaints wait; the last one gone repaints once when
+    // any was asked for (a bulk action changes many captures).
+    class RefreshHold {
+    public:
+        explicit RefreshHold(BrainDumpTab& tab);
+        ~RefreshHold();
+        RefreshHold(const RefreshHold&) = delete;
+        RefreshHold& operator=(const RefreshHold&) = delete;
+
+    private:
+        QPointer<BrainDumpTab> tab_;
+    };
     void set_view(const QString& view);
     void on_day_selected(const QDate& day);
     void set_topic(const QString& topic);
@@ -200,6 +212,8 @@ private:
     bool select_mode_ = false;
     std::set<std::string> selected_;
     std::vector<std::string> visible_ids_;
+    int holds_ = 0;
+    bool refresh_waiting_ = false;
     // Voice.
     QPointer<dictation::SpeechWorker> worker_;
     QString pre_mic_text_;
