@@ -660,6 +660,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The companion's activity window and the review of adaptive
     //     suggestions, opened from the Settings page.
     app::install_companion_windows(frame_hooks);
+    //     Captures get their topics named in the background.
+    frame_hooks.setup_brain_dump_topic_timer = gui::capture::setup_brain_dump_topic_timer;
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages),
                                                               std::move(frame_hooks));
     app::FirstPaintLog first_paint(window.get(), boot);

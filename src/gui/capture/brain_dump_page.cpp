@@ -11,6 +11,7 @@
 #include "ai/conversation_store.h"
 #include "core/log.h"
 #include "gui/capture/capture_actions.h"
+#include "gui/capture/topic_naming.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/notes_tab/notes_panel.h"
 #include "monitor/monitor_thread.h"
@@ -91,7 +92,28 @@ CaptureActionsController& capture_actions(Dashboard& window) {
     return *new CaptureActionsController(std::move(s), &window);
 }
 
+TopicNaming& topic_naming(Dashboard& window) {
+    if (auto* t = window.findChild<TopicNaming*>(QStringLiteral("topicNaming"))) return *t;
+    TopicServices s;
+    s.store = window.stores().brain_dump_store;
+    s.engine = monitor_engine(window);
+    s.background_ai_ok = [config = window.config()] { return background_ai_ok(config); };
+    s.run_on_main = window_hop(window);
+    const QPointer<Dashboard> win(&window);
+    s.refresh = [win] {
+        if (!win) return;
+        if (BrainDumpTab* tab = brain_dump_tab_of(*win)) tab->refresh();
+    };
+    return *new TopicNaming(std::move(s), &window);
+}
+
+void setup_brain_dump_topic_timer(Dashboard& window) { topic_naming(window).setup(); }
+
 QWidget* make_brain_dump_tab(Dashboard& window, CaptureActions actions) {
+    if (!actions.schedule_topics)
+        actions.schedule_topics = [win = QPointer<Dashboard>(&window)] {
+            if (win) topic_naming(*win).schedule(0);
+        };
     CaptureRoad& road = capture_road(window);
     if (!actions.act && !actions.bulk_act && !actions.card_double_click) {
         const CaptureActions bound = capture_actions(window).hooks();

@@ -24,6 +24,12 @@ CaptureRoad& capture_road(dashboard::Dashboard& window);
 CaptureRoad* capture_road_of(dashboard::Dashboard& window);
 
 class CaptureActionsController;
+class TopicNaming;
+// The window's topic naming (its timer and its runs), made on first use.
+TopicNaming& topic_naming(dashboard::Dashboard& window);
+// The window's setup_brain_dump_topic_timer: a pass 20 s after the window
+// is built.
+void setup_brain_dump_topic_timer(dashboard::Dashboard& window);
 // The window's capture actions (edit, delete with undo, the bulk bar, the
 // promotions), made on first use as a child of the window.
 CaptureActionsController& capture_actions(dashboard::Dashboard& window);

@@ -1,5 +1,7 @@
 #include "gui/capture/brain_dump_tab.h"
 
+#include "ai/topic_assigner.h"
+
 #include <utility>
 
 #include <QButtonGroup>
@@ -748,8 +750,7 @@ void BrainDumpTab::refresh() {
     if (!query.isEmpty())
         std::erase_if(items, [&](const BrainDumpItem& c) { return !str(c.content).toLower().contains(query); });
     refresh_topics(items);
-    if (!topic_.isEmpty())
-        std::erase_if(items, [&](const BrainDumpItem& c) { return str(c.topic).trimmed() != topic_; });
+    items = ai::filter_by_topic(items, topic_.toStdString());
     if (calendar_) calendar_->set_items(items);
     const bool calendar_day = view_ == QLatin1String("calendar") && day_.isValid();
     if (calendar_day)
