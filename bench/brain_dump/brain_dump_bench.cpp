@@ -1,6 +1,8 @@
 // The Brain Dump page, offscreen, over a real store of 2000 captures in a
 // temporary folder: one repaint of the list (25 cards built; target under
-// 30 ms) and the month view's count over the 2000 (target under 2 ms).
+// 30 ms), the month view's count over the 2000 (target under 2 ms), and a
+// bulk archive and a bulk delete of all 2000 ticked (target under 200 ms on
+// the GUI thread, one toast, one undo entry).
 // Each reports the median and the 95th percentile.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,8 @@
 #include "core/defaults.h"
 #include "data/brain_dump_store.h"
 #include "gui/capture/brain_dump_tab.h"
+#include "gui/capture/capture_actions.h"
+#include "gui/surfaces/toast.h"
 #include "gui/capture/month_model.h"
 #include "timed_samples.h"
 #include "private_home.h"
@@ -73,8 +77,54 @@ void BM_MonthModelSetItems(benchmark::State& state) {
     state.SetLabel("target: < 2 ms");
 }
 
+void bulk(benchmark::State& state, const char* action) {
+    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
+    ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
+    BrainDumpStore store(dir.path().toStdString() + "/brain_dump.json");
+    QWidget window;
+    window.resize(1000, 800);
+    gui::capture::BrainDumpTab* tab = nullptr;
+    int entries = 0;
+    gui::capture::ActionServices a;
+    a.store = &store;
+    a.window = &window;
+    a.tab = [&tab] { return tab; };
+    a.push_undo = [&entries](const QString&, std::function<void()>, std::function<void()>) { ++entries; };
+    gui::capture::CaptureActionsController actions(a);
+    gui::capture::TabServices s;
+    s.store = &store;
+    s.config = &config;
+    s.actions = actions.hooks();
+    tab = new gui::capture::BrainDumpTab(std::move(s), &window);
+    tab->resize(1000, 800);
+    window.show();
+    int toasts = 0;
+    orvane::bench::timed_samples(
+        state, 5, [&] { actions.bulk_act(QString::fromLatin1(action)); },
+        [&] {
+            store.clear();
+            seed(store);
+            tab->set_select_mode(true);
+            for (const auto& c : store.all()) tab->toggle_selected(c.id, true);
+            entries = 0;
+            for (auto* t : window.findChildren<gui::surfaces::Toast*>()) delete t;
+        },
+        [&] {
+            toasts = static_cast<int>(window.findChildren<gui::surfaces::Toast*>().size());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+    state.counters["toasts"] = toasts;
+    state.counters["undo_entries"] = entries;
+    state.SetLabel("target: < 200 ms");
+}
+
+void BM_BulkArchive2000(benchmark::State& state) { bulk(state, "archive"); }
+void BM_BulkDelete2000(benchmark::State& state) { bulk(state, "delete"); }
+
 BENCHMARK(BM_BrainDumpRepaint)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthModelSetItems)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulkArchive2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkDelete2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

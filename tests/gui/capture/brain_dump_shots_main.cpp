@@ -1,8 +1,12 @@
 // Screenshots of the Brain Dump page on a private X display with openbox,
 // in the application's own look: the list with a card of each category (one
 // pinned, one travel-aware), the calendar view with a day chosen, the
-// empty page and the month grid alone.  The clock is held still.
+// empty page, the month grid alone, edit mode with ticks and the bulk bar,
+// a card's menu and the edit dialog.  The clock is held still.
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -16,6 +20,7 @@
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/capture/brain_dump_tab.h"
+#include "gui/capture/capture_actions.h"
 #include "gui/capture/month_grid.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -99,6 +104,42 @@ int main(int argc, char** argv) {
     QFrame* page = shot_page(tab, QSize(980, 900));
     page->show();
     save_window(page, QStringLiteral("brain-dump-list"));
+
+    // A card's menu, caught while it is open.
+    if (!tab->visible_ids().empty()) {
+        QFrame* card = tab->card_for(tab->visible_ids().front());
+        auto* more = card ? card->findChild<QPushButton*>(QStringLiteral("captureMenu")) : nullptr;
+        if (more) {
+            QTimer::singleShot(400, [] {
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    save_window(menu, QStringLiteral("brain-dump-card-menu"));
+                    menu->close();
+                }
+            });
+            more->click();
+        }
+    }
+
+    // Edit mode with two captures ticked.
+    tab->set_select_mode(true);
+    for (std::size_t i = 1; i < 3 && i < tab->visible_ids().size(); ++i) tab->toggle_selected(tab->visible_ids()[i], true);
+    tab->refresh();
+    save_window(page, QStringLiteral("brain-dump-edit-mode"));
+    tab->set_select_mode(false);
+
+    // The edit dialog of the newest capture.
+    {
+        gui::capture::ActionServices a;
+        a.store = &store;
+        a.window = page;
+        a.exec_dialog = [](QDialog& d) {
+            d.show();
+            save_window(&d, QStringLiteral("brain-dump-edit-dialog"));
+            return int(QDialog::Rejected);
+        };
+        gui::capture::CaptureActionsController actions(a);
+        if (!tab->visible_ids().empty()) actions.edit_item(tab->visible_ids().front());
+    }
 
     tab->set_view(QStringLiteral("calendar"));
     tab->calendar()->set_selected(QDate(2026, 9, 6), true);
