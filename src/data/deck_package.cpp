@@ -632,7 +632,11 @@ std::vector<json> parse_apkg(const std::string& path, std::size_t max_cards, con
     std::vector<json> out;
     if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile()) return out;
     // Private (0700), removed with everything in it when we return.
-    QTemporaryDir work(QDir::tempPath() + u'/' + QString::fromLatin1(APKG_WORK_PREFIX.data(), APKG_WORK_PREFIX.size()) +
+    // A temporary directory that does not exist reads as empty here; never
+    // fall back to the file system's root.
+    const QString tmp = QDir::tempPath();
+    if (tmp.isEmpty()) throw ApkgReadError("no temporary directory for the deck package");
+    QTemporaryDir work(tmp + u'/' + QString::fromLatin1(APKG_WORK_PREFIX.data(), APKG_WORK_PREFIX.size()) +
                        QStringLiteral("XXXXXX"));
     if (!work.isValid()) throw ApkgReadError("no working folder for the deck package");
     const std::string db_path = work.filePath(QStringLiteral("collection.sqlite")).toStdString();

@@ -6,9 +6,12 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -20,6 +23,9 @@
 #include "fakes/x11_session.h"
 #include "gui/learning/ambient_settings_card.h"
 #include "gui/learning/card_surface.h"
+#include "gui/learning/deck_import.h"
+#include "gui/learning/find_deck_dialog.h"
+#include "gui/surfaces/open_link.h"
 #include "gui/learning/review_dialog.h"
 #include "gui/takeover/overlay_fit.h"
 #include "gui/theme/motion.h"
@@ -142,6 +148,33 @@ int main(int argc, char** argv) {
         holder.move(60, 60);
         holder.show();
         save_window(&holder, QStringLiteral("learning-ambient-settings"));
+    }
+    // Find a deck online: watching after a search, then a package offered.
+    {
+        gui::surfaces::ScopedLinkOpener no_browser([](const QUrl&) { return true; });
+        gl::FindDeckDialog finder(&store, {});
+        finder.watch_folder = home.path();
+        finder.move(area.center() - QPoint(280, 160));
+        finder.show();
+        finder.topic_field()->setText(QStringLiteral("Spanish travel phrases"));
+        finder.search();
+        save_window(&finder, QStringLiteral("learning-find-deck-watching"));
+        finder.offer(QStringLiteral("/home/you/Downloads/Spanish Travel Phrases.apkg"));
+        save_window(&finder, QStringLiteral("learning-find-deck-offered"));
+        finder.reject();
+    }
+
+    // The deck import's two result boxes.
+    for (const auto& [title, text, name] :
+         {std::tuple{gl::kImportDoneTitle, QStringLiteral("Imported 240 card(s) from Spanish Travel."),
+                     QStringLiteral("learning-import-complete")},
+          std::tuple{gl::kImportTitle, QString::fromUtf8(gl::kImportNoCards), QStringLiteral("learning-import-no-cards")}}) {
+        QMessageBox box(QMessageBox::Information, QString::fromUtf8(title), text, QMessageBox::Ok);
+        box.setModal(false);
+        box.show();
+        box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
+        save_window(&box, name);
+        box.close();
     }
     delete page;
     return finish("learning");

@@ -1,0 +1,166 @@
+#include "gui/learning/deck_import.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/learning_store.h"
+#include "fakes/apkg_fixture.h"
+#include "fakes/test_util.h"
+#include "gui/dashboard/dashboard.h"
+
+namespace orvane::gui::learning {
+namespace {
+
+struct Box {
+    QString title, text;
+    bool warning = false;
+};
+
+// The import over a temporary store, with every dialog recorded.
+struct ImportTest : ::testing::Test {
+    test::TempDir dir;
+    LearningStore store{dir.file("learning.json")};
+    std::vector<Box> boxes;
+    std::vector<QString> asked;
+    bool answer = true;
+    int refreshed = 0;
+    DeckImportSeams seams;
+
+    ImportTest() {
+        seams.choose_file = [](QWidget*) { return QString(); };
+        seams.show_box = [this](QWidget*, const QString& t, const QString& x, bool w) { boxes.push_back({t, x, w}); };
+        seams.ask = [this](QWidget*, const QString&, const QString& x) {
+            asked.push_back(x);
+            return answer;
+        };
+    }
+    QString package(const std::string& name, const std::vector<std::string>& flds,
+                    std::vector<std::pair<std::string, std::string>> extra = {}) {
+        extra.insert(extra.begin(), {"collection.anki2", test::make_collection(dir.file("c.sqlite"), flds)});
+        test::make_zip(dir.file(name), extra);
+        return QString::fromStdString(dir.file(name));
+    }
+    int run(const QString& path) { return import_deck_file(nullptr, store, path, seams, [this] { ++refreshed; }); }
+};
+
+const QString kNoCards = QString::fromUtf8(kImportNoCards);
+
+TEST_F(ImportTest, AddsTheCardsUnderTheFilesNameAndSaysHowMany) {
+    const QString path = package("Spanish Travel.apkg", {"hola\x1fhello", "adiós\x1f" "bye"});
+    EXPECT_EQ(run(path), 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Import complete");
+    EXPECT_EQ(boxes[0].text, "Imported 2 card(s) from Spanish Travel.");
+    EXPECT_FALSE(boxes[0].warning);
+    EXPECT_EQ(refreshed, 1);
+    ASSERT_EQ(store.all().size(), 2u);
+    EXPECT_EQ(store.all()[0].deck, "Spanish Travel");
+    // The same package twice adds its cards twice.
+    EXPECT_EQ(run(path), 2);
+    EXPECT_EQ(store.all().size(), 4u);
+}
+
+TEST_F(ImportTest, NothingReadOrNothingAddedGivesTheNoCardsMessage) {
+    struct Case {
+        const char* what;
+        std::function<QString()> path;
+    };
+    const std::vector<Case> cases = {
+        {"not a package",
+         [&] {
+             QFile f(QString::fromStdString(dir.file("junk.apkg")));
+             f.open(QIODevice::WriteOnly);
+             f.write("junk");
+             return f.fileName();
+         }},
+        {"only the update stub", [&] { return package("stub.apkg", {"Please update Anki to the latest version\x1f"}); }},
+        // Sound-only fronts whose manifest is unreadable: read, but the
+        // store adds none of them.
+        {"sound-only fronts without a manifest",
+         [&] { return package("sounds.apkg", {"[sound:x.mp3]\x1f" "a", "[sound:y.mp3]\x1f" "b"}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        EXPECT_EQ(run(c.path()), -1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Import");
+        EXPECT_EQ(boxes[0].text, kNoCards);
+        EXPECT_FALSE(boxes[0].warning);
+    }
+    EXPECT_TRUE(store.all().empty());
+    EXPECT_EQ(refreshed, 0);
+}
+
+TEST_F(ImportTest, ClipsGoToTheLearningMediaFolder) {
+    const QString path = package("audio.apkg", {"[sound:x.mp3]\x1f" "back"}, {{"0", "clip"}, {"media", R"({"0":"x.mp3"})"}});
+    EXPECT_EQ(run(path), 1);
+    ASSERT_EQ(store.all().size(), 1u);
+    EXPECT_EQ(store.all()[0].audio_front, "x.mp3");
+    EXPECT_FALSE(store.resolve_audio("x.mp3").empty());
+}
+
+TEST_F(ImportTest, NoWorkingFolderGivesTheWarning) {
+    const QString path = package("deck.apkg", {"q\x1f" "a"});
+    test::ScopedEnv env("TMPDIR", dir.file("no/such/folder"));
+    EXPECT_EQ(run(path), -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Import");
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8(kImportUnreadable));
+    EXPECT_TRUE(boxes[0].warning);
+}
+
+TEST_F(ImportTest, ADeckPastTheRoomAsksFirst) {
+    std::vector<json> existing;
+    for (std::size_t i = 0; i < LEARNING_MAX_ITEMS - 1; ++i) existing.push_back(json{{"front", "old" + std::to_string(i)}});
+    store.add_many(existing, "old");
+    const QString path = package("three.apkg", {"a\x1f", "b\x1f", "c\x1f"});
+    answer = false;
+    EXPECT_EQ(run(path), -1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].contains("removes your 2 oldest card(s)")) << asked[0].toStdString();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(store.all().size(), LEARNING_MAX_ITEMS - 1);
+    answer = true;
+    EXPECT_EQ(run(path), 3);
+    EXPECT_EQ(store.all().size(), LEARNING_MAX_ITEMS);
+}
+
+TEST(DeckImportWindow, CancelDoesNothingAndTheImportRepaintsTheTab) {
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    LearningStore store{dir.file("learning.json")};
+    dashboard::WindowStores stores;
+    dashboard::Dashboard bare(&config, false, stores);
+    import_anki_deck(bare);  // no flashcard store: nothing, not even the dialog
+    stores.learning_store = &store;
+    dashboard::Dashboard window(&config, false, stores);
+    int chosen = 0, shown = 0, repainted = 0;
+    QString answer;
+    DeckImportSeams& seams = deck_import_seams();
+    const DeckImportSeams saved = seams;
+    seams.choose_file = [&](QWidget*) {
+        ++chosen;
+        return answer;
+    };
+    seams.show_box = [&](QWidget*, const QString&, const QString&, bool) { ++shown; };
+    set_refresh_learning(window, [&] { ++repainted; });
+    import_anki_deck(window);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(shown, 0);
+    test::make_zip(dir.file("d.apkg"), {{"collection.anki2", test::make_collection(dir.file("c.sqlite"), {"q\x1f" "a"})}});
+    answer = QString::fromStdString(dir.file("d.apkg"));
+    import_anki_deck(window);
+    seams = saved;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(repainted, 1);
+    EXPECT_EQ(store.all().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvane::gui::learning

@@ -1,0 +1,176 @@
+#include "gui/learning/find_deck_dialog.h"
+
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/clock.h"
+#include "data/learning_store.h"
+#include "fakes/apkg_fixture.h"
+#include "fakes/test_util.h"
+#include "gui/surfaces/open_link.h"
+
+namespace orvane::gui::learning {
+namespace {
+
+// A file in folder modified at epoch second t.
+QString touch(const test::TempDir& dir, const std::string& name, double t) {
+    const std::string path = dir.file(name);
+    QFile f(QString::fromStdString(path));
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    f.close();
+    utimbuf times{static_cast<time_t>(t), static_cast<time_t>(t)};
+    ::utime(path.c_str(), &times);
+    return QString::fromStdString(path);
+}
+
+TEST(FindRecentApkg, OffersOnlyPackagesSavedSinceTheSearch) {
+    const double since = 1'700'000'000;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, double>> files;
+        std::string expected;  // file name, or empty for nothing
+    };
+    const std::vector<Case> cases = {
+        {"before the search", {{"old.apkg", since - 60}}, ""},
+        {"a second before the search", {{"just.apkg", since - 1}}, "just.apkg"},
+        {"the newest of two", {{"a.apkg", since + 5}, {"b.apkg", since + 9}}, "b.apkg"},
+        {"any case", {{"DECK.APKG", since + 1}}, "DECK.APKG"},
+        {"other files", {{"deck.apkg.part", since + 1}, {"notes.txt", since + 1}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        for (const auto& [name, t] : c.files) touch(dir, name, t);
+        const auto found = find_recent_apkg(since, QString::fromStdString(dir.path()));
+        if (c.expected.empty()) {
+            EXPECT_FALSE(found.has_value());
+        } else {
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(found->toStdString(), dir.file(c.expected));
+        }
+    }
+    test::TempDir dir;
+    EXPECT_FALSE(find_recent_apkg(since, QString::fromStdString(dir.file("missing"))).has_value());
+}
+
+TEST(FindRecentApkg, SearchAddressIsAFormValue) {
+    // Expected values from Python's urllib.parse.quote_plus(topic, safe="").
+    const std::vector<std::pair<QString, std::string>> cases = {
+        {QStringLiteral("Spanish travel & food"), "Spanish+travel+%26+food"},
+        {QString::fromUtf8("caf\xc3\xa9 ~x/y+z"), "caf%C3%A9+~x%2Fy%2Bz"},
+        {QStringLiteral("a_b.c-d"), "a_b.c-d"},
+    };
+    for (const auto& [topic, query] : cases)
+        EXPECT_EQ(deck_search_url(topic), "https://ankiweb.net/shared/decks?search=" + query);
+}
+
+struct FindDeckTest : ::testing::Test {
+    test::TempDir dir;
+    test::TempDir downloads;
+    LearningStore store{dir.file("learning.json")};
+    std::vector<QUrl> opened;
+    surfaces::ScopedLinkOpener opener{[this](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    }};
+    int imported = 0;
+    std::vector<QString> boxes;
+    std::unique_ptr<FindDeckDialog> dialog;
+
+    FindDeckTest() {
+        dialog = std::make_unique<FindDeckDialog>(&store, [this] { ++imported; });
+        dialog->watch_folder = QString::fromStdString(downloads.path());
+        dialog->seams.show_box = [this](QWidget*, const QString&, const QString& text, bool) { boxes.push_back(text); };
+        dialog->seams.ask = [](QWidget*, const QString&, const QString&) { return true; };
+        dialog->choose_file = [](QWidget*, const QString&) { return QString(); };
+    }
+    QString package(const std::string& name, const std::vector<std::string>& flds) {
+        test::make_zip(downloads.file(name), {{"collection.anki2", test::make_collection(dir.file("c.sqlite"), flds)}});
+        return QString::fromStdString(downloads.file(name));
+    }
+};
+
+TEST_F(FindDeckTest, EmptyTopicOnlyAsksForOne) {
+    dialog->topic_field()->setText(QStringLiteral("   "));
+    dialog->search_button()->click();
+    EXPECT_EQ(dialog->status_label()->text(), "Type a topic first.");
+    EXPECT_FALSE(dialog->watching());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(dialog->choose_button()->isHidden());
+    EXPECT_FALSE(dialog->import_button()->isEnabled());
+}
+
+TEST_F(FindDeckTest, EnterSearchesOnceAndTheWatchOffersTheNewPackage) {
+    dialog->show();
+    package("before.apkg", {"old\x1f"});
+    ::utime(downloads.file("before.apkg").c_str(), nullptr);
+    utimbuf old{static_cast<time_t>(orvane::now() - 600), static_cast<time_t>(orvane::now() - 600)};
+    ::utime(downloads.file("before.apkg").c_str(), &old);
+    dialog->topic_field()->setText(QStringLiteral("Spanish travel & food"));
+    QTest::keyClick(dialog->topic_field(), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].host(), "ankiweb.net");
+    EXPECT_EQ(opened[0].path(), "/shared/decks");
+    EXPECT_TRUE(dialog->watching());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->choose_button()->isHidden());
+    dialog->watch_tick();
+    EXPECT_TRUE(dialog->found_path().isEmpty());  // the old one is not offered
+
+    const QString fresh = package("Spanish Travel.apkg", {"hola\x1fhello"});
+    dialog->watch_tick();
+    EXPECT_EQ(dialog->found_path(), fresh);
+    EXPECT_FALSE(dialog->watching());
+    EXPECT_TRUE(dialog->import_button()->isEnabled());
+    EXPECT_EQ(dialog->status_label()->text(), QString::fromUtf8("Found \u201cSpanish Travel.apkg\u201d.  Import it?"));
+
+    dialog->import_button()->click();
+    EXPECT_EQ(boxes, std::vector<QString>{"Imported 1 card(s) from Spanish Travel."});
+    EXPECT_EQ(imported, 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(store.all().size(), 1u);
+}
+
+TEST_F(FindDeckTest, AFileChosenByHandStopsTheWatchAndAnEmptyOneStaysOffered) {
+    dialog->topic_field()->setText(QStringLiteral("krebs"));
+    dialog->search();
+    ASSERT_TRUE(dialog->watching());
+    const QString empty = package("empty.apkg", {"Please update Anki to the newest version\x1f"});
+    dialog->choose_file = [&](QWidget*, const QString& start) {
+        EXPECT_EQ(start, dialog->watch_folder);
+        return empty;
+    };
+    dialog->choose_button()->click();
+    EXPECT_FALSE(dialog->watching());
+    EXPECT_EQ(dialog->found_path(), empty);
+    dialog->import_button()->click();
+    EXPECT_EQ(boxes, std::vector<QString>{QString::fromUtf8(kFindDeckNoCards)});
+    EXPECT_TRUE(dialog->import_button()->isEnabled());
+    EXPECT_EQ(imported, 0);
+    EXPECT_TRUE(store.all().empty());
+}
+
+TEST_F(FindDeckTest, ClosingStopsTheWatch) {
+    for (const bool by_escape : {false, true}) {
+        SCOPED_TRACE(by_escape ? "Esc" : "Close");
+        dialog->show();
+        dialog->topic_field()->setText(QStringLiteral("x"));
+        dialog->search();
+        ASSERT_TRUE(dialog->watching());
+        if (by_escape) QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        else dialog->close_button()->click();
+        EXPECT_FALSE(dialog->watching());
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
+}  // namespace
+}  // namespace orvane::gui::learning
