@@ -5,13 +5,16 @@ target_compile_options(orvane_warnings INTERFACE -Wall -Wextra -Wno-missing-fiel
 if(ORVANE_ASAN AND ORVANE_TSAN)
   message(FATAL_ERROR "ORVANE_ASAN and ORVANE_TSAN cannot be combined")
 endif()
+# Sanitizer builds keep line tables only (-g1): a report needs file and line,
+# and full debug information of every test program, each linking the whole
+# program statically, made an AddressSanitizer build folder over 40 GB.
 if(ORVANE_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=thread)
 endif()
 
 if(ORVANE_ASAN)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
