@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -120,6 +121,7 @@
 #include "gui/dashboard/dashboard.h"
 #include "gui/block_countdown/block_countdown.h"
 #include "gui/interventions/interventions.h"
+#include "gui/reminders/reminder_firing.h"
 #include "gui/learned_rules/learned_rules.h"
 #include "gui/cowork_flow/calm_down.h"
 #include "gui/overlay/nudge_chat.h"
@@ -881,6 +883,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         };
         interventions = std::make_unique<gui::interventions::Interventions>(std::move(in));
         interventions->connect_monitor(monitor.get());
+        //     A reminder the nudge card would hold back shows as a capsule.
+        if (auto* firing = gui::reminders::reminder_firing_of(*window))
+            firing->surfaces().card_held = [iv = QPointer<gui::interventions::Interventions>(interventions.get())] {
+                return iv && iv->card_held();
+            };
         QObject::connect(window.get(), &gui::dashboard::Dashboard::manual_warning, interventions.get(),
                          [iv = interventions.get()](const QString& message, const QString& severity) {
                              iv->show_overlay(message, severity, json());

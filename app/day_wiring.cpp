@@ -22,6 +22,7 @@
 #include "gui/dashboard/dashboard.h"
 #include "gui/day_lists/day_lists.h"
 #include "gui/presets/presets.h"
+#include "gui/reminders/reminder_firing.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/toast.h"
 #include "gui/today/live_overview.h"
@@ -48,19 +49,24 @@ void ReminderDueCheck::start() {
 }
 
 std::size_t ReminderDueCheck::check() {
+    std::vector<Reminder> due;
     try {
-        const std::vector<Reminder> due = store_.due();
-        if (due.empty() || !fire_) return 0;
-        fire_(due);
-        return due.size();
+        due = store_.due();
     } catch (...) {
-        log_caught("reminder due check");
+        log::warningf("Reminder scheduler tick failed: %s", caught_kind());
         return 0;
     }
+    if (due.empty() || !fire_) return 0;
+    try {
+        fire_(due);
+    } catch (...) {
+        log::warningf("fire_due_reminders failed: %s", caught_kind());
+    }
+    return due.size();
 }
 
-void fire_due_reminders(gui::dashboard::Dashboard&, const std::vector<Reminder>& due) {
-    (void)due;  // left waiting until the firing side is built
+void fire_due_reminders(gui::dashboard::Dashboard& window, const std::vector<Reminder>& due) {
+    if (auto* firing = gui::reminders::reminder_firing_of(window)) firing->fire_due_reminders(due);
 }
 
 std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& window, const DayStores& stores) {
@@ -75,6 +81,9 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     // the change says it cannot apply one.
     if (stores.focus_profiles && !gui::presets::presets_of(window))
         d.set_focus_profiles(std::make_shared<FocusProfilesOnStore>(*stores.focus_profiles, nullptr));
+
+    // Due reminders are shown and retired by the window's firing side.
+    gui::reminders::install_reminder_firing(window, stores.reminders);
 
     gui::dashboard::Dashboard* w = &window;
     DayParts parts;

@@ -52,10 +52,9 @@ private:
     QTimer every_;
 };
 
-// The window's firing side of due reminders: shows each through its
-// channel, then rolls a repeating one forward or marks it fired.  The
-// Reminders page and its channels are not part of this build, so it does
-// nothing: due reminders stay waiting and fire once it exists.
+// The window's firing side of due reminders (installed by wire_day): shows
+// each through its channel, then rolls a repeating one forward or marks it
+// fired.  Without it nothing happens and the reminders stay due.
 void fire_due_reminders(gui::dashboard::Dashboard& window, const std::vector<Reminder>& due);
 
 struct DayStores {

@@ -18,6 +18,8 @@
 #include "day_wiring.h"
 #include "fakes/test_util.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/reminders/reminder_firing.h"
+#include "gui/surfaces/capsule.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/today/live_overview.h"
@@ -63,7 +65,7 @@ TEST(ReminderDueCheck, HandsWhatIsDueToTheFiringSide) {
     store.add({.content = "later", .fire_at = clock.now() + 3600});
     EXPECT_EQ(check.check(), 1u);
     EXPECT_EQ(fired, std::vector<std::vector<std::string>>{{late.id}});
-    // The stand-in firing side leaves it waiting, so it fires once the real one exists.
+    // The check itself retires nothing: that is the firing side's.
     EXPECT_EQ(store.get(late.id)->status, "pending");
 }
 
@@ -104,6 +106,20 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     EXPECT_EQ(reminders.all().size(), 1u);
     EXPECT_TRUE(cowork.active());
     EXPECT_EQ(boxes, QStringList{"Co-working not ready"});
+
+    // Five minutes on, the window's firing side shows the reminder (the
+    // capsule, the default) and marks it fired.
+    auto* firing = gui::reminders::reminder_firing_of(window);
+    ASSERT_NE(firing, nullptr);
+    QStringList capsules;
+    firing->surfaces().capsule = [&capsules](const QString& text, const gui::surfaces::CapsuleOptions&) {
+        capsules << text;
+        return true;
+    };
+    clock.advance(5 * 60 + 1);
+    fire_due_reminders(window, reminders.due());
+    EXPECT_EQ(capsules, QStringList{"Reminder: Stretch"});
+    EXPECT_EQ(reminders.all().front().status, "fired");
 
     // The refresh runs the start check: with no monitor the due blocks wait
     // and keep their time.

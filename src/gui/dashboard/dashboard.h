@@ -191,6 +191,8 @@ public:
     void set_monitor(MonitorThread* monitor);
     MonitorThread* monitor() const { return monitor_; }
     void set_tray(TrayMessage tray);
+    // The tray's balloon; empty until the tray icon exists.
+    const TrayMessage& tray() const { return tray_; }
     void set_hotkey_manager(HotkeyService* hotkeys) { hotkeys_ = hotkeys; }
     HotkeyService* hotkey_manager() const { return hotkeys_; }
     void set_change_applier(ChangeApplier* applier) { applier_ = applier; }

@@ -175,6 +175,16 @@ bool Interventions::overlays_suppressed() {
     return false;
 }
 
+bool Interventions::card_held() {
+    if (overlays_suppressed() || muted(quiet::NUDGES)) return true;
+    try {
+        return !nudge_cooldown::can_fire(in_.config ? settings::min_seconds_between_nudges.get(*in_.config) : 45.0);
+    } catch (...) {
+        log_caught("interventions: cooldown check");
+        return false;
+    }
+}
+
 bool Interventions::muted(const char* type) {
     if (!in_.config) return false;
     try {

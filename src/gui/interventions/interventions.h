@@ -163,6 +163,10 @@ public:
 
     Inputs& inputs() { return in_; }
     bool overlays_suppressed();
+    // Whether a card asked for now without force would be held back: a call
+    // or a full-screen window, quiet nudges, or within the spacing between
+    // nudges.  Stamps nothing.
+    bool card_held();
     bool say_wherever(const QString& message, const QString& kind = QStringLiteral("info"),
                       const QString& position = {}, const QString& action_label = {},
                       std::function<void()> action = {});
