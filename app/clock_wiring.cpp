@@ -2,19 +2,46 @@
 
 #include <QPointer>
 #include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
 
 #include "core/caught.h"
 #include "core/log.h"
 #include "data/timers.h"
 #include "gui/clock_panel/clock_panel.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/reminders/reminders_page.h"
 
 namespace orvane::app {
 
 using gui::dashboard::Dashboard;
 
+bool& fail_clock_panel_for_tests() {
+    static bool fail = false;
+    return fail;
+}
+
+QWidget* make_reminders_tab(Dashboard& window, ConfigManager* config) {
+    QPointer<Dashboard> w(&window);
+    gui::reminders::RemindersWindow hooks;
+    hooks.push_undo = [w](const QString& label, std::function<void()> undo, std::function<void()> redo,
+                          const QString& toast) {
+        if (w) w->push_undo(label, std::move(undo), std::move(redo), toast);
+    };
+    return new gui::reminders::RemindersPage(config, window.stores().reminder_store, std::move(hooks));
+}
+
 gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engine, TimerStore* store) {
     return [config, engine, store](Dashboard& window) -> QWidget* {
+        QWidget* reminders = nullptr;
+        try {
+            reminders = make_reminders_tab(window, config);
+        } catch (const std::exception& e) {
+            log::warningf("Reminders page build failed: %s", std::string(typeid(e).name()));
+        }
+        QPointer<QWidget> page(reminders);
         try {
             QPointer<Dashboard> w(&window);
             gui::clock_panel::ClockWindow hooks;
@@ -22,15 +49,32 @@ gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engin
                 if (w) w->on_timer_changed_locally();
             };
             hooks.open_clock_tab = [w](const QString& page) { return w && w->open_clock_tab(page); };
-            auto* panel = new gui::clock_panel::ClockPanel(config, engine, nullptr, store, std::move(hooks));
+            if (fail_clock_panel_for_tests()) throw std::runtime_error("clock panel");
+            auto* panel = new gui::clock_panel::ClockPanel(config, engine, reminders, store, std::move(hooks));
             QPointer<gui::clock_panel::ClockPanel> shown(panel);
             window.hooks().show_clock_page = [shown](Dashboard&, const QString& page) {
                 return shown && shown->show_page(page);
             };
             return panel;
         } catch (const std::exception& e) {
-            log::warningf("Clock tab build failed: %s", e.what());
-            return nullptr;
+            log::warningf("Clock tab build failed: %s", std::string(typeid(e).name()));
+            // The Reminders page alone stands as the Clock tab (made again
+            // when the failed panel took it down with it).
+            if (!page) {
+                try {
+                    page = make_reminders_tab(window, config);
+                } catch (...) {
+                    log_caught("Reminders page");
+                }
+            }
+            reminders = page;
+            if (reminders) {
+                QPointer<QWidget> shown(reminders);
+                window.hooks().show_clock_page = [shown](Dashboard&, const QString& page) {
+                    return shown && page.trimmed().compare(QStringLiteral("reminders"), Qt::CaseInsensitive) == 0;
+                };
+            }
+            return reminders;
         }
     };
 }

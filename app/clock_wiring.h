@@ -13,10 +13,18 @@ class TimerStore;
 
 namespace orvane::app {
 
+// The Reminders page over the window's reminder store, its deletes on the
+// window's undo stack.
+QWidget* make_reminders_tab(gui::dashboard::Dashboard& window, ConfigManager* config);
+
 // The Clock page: a ClockPanel that shows `engine` (never a second one),
 // with the window's way to report a local timer change and to come forward
-// on a page.  A panel that cannot be built logs "Clock tab build failed: %s"
-// and leaves the page's placeholder.
+// on a page, and the Reminders page as its Reminders sub-tab.  A panel that
+// cannot be built logs "Clock tab build failed: %s" and the Reminders page
+// alone stands as the Clock tab.
 gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engine, TimerStore* store);
+
+// Tests: set to make the next panel builds fail.
+bool& fail_clock_panel_for_tests();
 
 }  // namespace orvane::app

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "data/reminders.h"
 #include "fakes/test_util.h"
+#include "local_time.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/reminders/reminder_firing.h"
 #include "gui/surfaces/capsule.h"
@@ -24,15 +25,8 @@
 namespace orvane::gui::reminders {
 namespace {
 
-double local(int y, int mo, int d, int h, int mi) {
-    return static_cast<double>(QDateTime(QDate(y, mo, d), QTime(h, mi)).toMSecsSinceEpoch()) / 1000.0;
-}
-
-struct Tz {
-    explicit Tz(const char* zone) : env("TZ", std::string(zone)) { ::tzset(); }
-    ~Tz() { ::tzset(); }
-    test::ScopedEnv env;
-};
+using test_time::local;
+using test_time::Tz;
 
 class FiringTest : public ::testing::Test {
 protected:
