@@ -163,8 +163,12 @@ TEST(FocusPill, WordingTable) {
         c.set();
         rig.pause()._refresh_dnd_button();
         EXPECT_EQ(rig.pill()->label_text(), c.text) << c.name;
-        if (!c.tip.isEmpty()) EXPECT_EQ(rig.pill()->toolTip(), c.tip) << c.name;
-        if (!c.tip_line.isEmpty()) EXPECT_EQ(first_line(rig.pill()->toolTip()), c.tip_line) << c.name;
+        if (!c.tip.isEmpty()) {
+            EXPECT_EQ(rig.pill()->toolTip(), c.tip) << c.name;
+        }
+        if (!c.tip_line.isEmpty()) {
+            EXPECT_EQ(first_line(rig.pill()->toolTip()), c.tip_line) << c.name;
+        }
         EXPECT_EQ(pause_icon_image(rig.pill()->icon()), c.moon ? moon : bell_off) << c.name;
     }
 }

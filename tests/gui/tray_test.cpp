@@ -10,6 +10,7 @@
 #include <QTest>
 #include <stdexcept>
 
+#include "fakes/log_watch.h"
 #include "gui/shell/tray.h"
 
 namespace orvane::gui::shell {
@@ -130,6 +131,20 @@ TEST(Tray, QuietEntriesAndTheirBalloon) {
             EXPECT_TRUE(rig.balloons.empty()) << c.entry << ": a failed operation shows nothing";
         }
     }
+}
+
+// The tray's own balloons are logged word for word; one asked for from
+// elsewhere (a reminder) shows its words but logs only their length.
+TEST(Tray, ABalloonWithThePersonsWordsIsNotLogged) {
+    TrayRig rig;
+    orvane::test::LogWatch log;
+    rig.entry(rig.tray->dnd_menu(), "Quiet for 30 minutes")->trigger();
+    rig.tray->balloon(QStringLiteral("Reminder"), QStringLiteral("Call the clinic about Sam"), 8000);
+    ASSERT_EQ(rig.balloons.size(), 2u);
+    EXPECT_EQ(rig.balloons[1], std::make_pair(QStringLiteral("Call the clinic about Sam"), 8000));
+    EXPECT_NE(log.line_with("Tray balloon: Do Not Disturb updated."), "");
+    EXPECT_EQ(log.line_with("clinic"), "");
+    EXPECT_NE(log.line_with("Tray balloon of 25 characters"), "");
 }
 
 TEST(Tray, PauseRowFollowsTheSharedPause) {

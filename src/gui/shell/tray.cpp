@@ -185,9 +185,15 @@ void Tray::activated(QSystemTrayIcon::ActivationReason reason) {
     }
 }
 
-void Tray::balloon(const QString& title, const QString& text, int ms) {
-    // The log carries only the program's own words, never the person's.
-    log::infof("Tray balloon: %s", text.toStdString());
+void Tray::balloon(const QString& title, const QString& text, int ms) { show_balloon(title, text, ms, false); }
+
+void Tray::show_balloon(const QString& title, const QString& text, int ms, bool own_words) {
+    // The log carries only the program's own words, never the person's:
+    // a balloon asked for from elsewhere can be a reminder's.
+    if (own_words)
+        log::infof("Tray balloon: %s", text.toStdString());
+    else
+        log::infof("Tray balloon of %s characters", std::to_string(text.size()));
     if (balloon_sink) {
         balloon_sink(title, text, ms);
         return;
@@ -203,7 +209,7 @@ void Tray::balloon(const QString& title, const QString& text, int ms) {
 
 void Tray::dnd(const std::function<void()>& operation) {
     if (!guarded("tray: do not disturb", operation)) return;
-    balloon(QString::fromLatin1(kTrayTitle), QString::fromLatin1(kDndUpdated), kDndBalloonMs);
+    show_balloon(QString::fromLatin1(kTrayTitle), QString::fromLatin1(kDndUpdated), kDndBalloonMs, true);
 }
 
 void Tray::choose_mode(const std::string& mode) {
@@ -222,9 +228,9 @@ void Tray::choose_mode(const std::string& mode) {
     });
     log::infof("Tray: launch mode %s checked", saved);
     guarded("tray: launch mode balloon", [&] {
-        balloon(QString::fromLatin1(kTrayTitle),
-                QString::fromLatin1(kNextSignIn) + startup_appearance::label_for(saved) + QLatin1Char('.'),
-                kModeBalloonMs);
+        show_balloon(QString::fromLatin1(kTrayTitle),
+                     QString::fromLatin1(kNextSignIn) + startup_appearance::label_for(saved) + QLatin1Char('.'),
+                     kModeBalloonMs, true);
     });
 }
 

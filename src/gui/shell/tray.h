@@ -118,6 +118,10 @@ public:
     void quit();
 
 private:
+    // `own_words`: the text is the tray's own (logged); otherwise it may
+    // hold the person's words (a reminder) and only its length is logged.
+    void show_balloon(const QString& title, const QString& text, int ms, bool own_words);
+
     void build_menu();
 
     ConfigManager* config_;
