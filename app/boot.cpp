@@ -115,6 +115,7 @@
 #include "gui/daily_mission/mission_workers.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/day_lists/day_lists.h"
+#include "gui/looking_back/looking_back.h"
 #include "gui/day_page/day_pages.h"
 #include "gui/goal_draft_ui/goal_draft_ui.h"
 #include "gui/goal_links/goal_links.h"
@@ -635,6 +636,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         //     Mission templates and focus profiles (the Presets pill).
         gui::presets::install_presets(w, static_cast<gui::today::TodayPage*>(tab));
         gui::presets::install_day_previews(w);
+        //     The end of the day and looking back: All done, the wrap-up,
+        //     Reset today, wins, the weekly review and Share my week.
+        gui::looking_back::install_looking_back(w, *static_cast<gui::today::TodayPage*>(tab));
         return tab;
     };
     pages.apps_sites = [](gui::dashboard::Dashboard& w) { return gui::rules::make_apps_sites_tab(w); };
@@ -834,6 +838,25 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                                            .window = window.get(),
                                            .engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()),
                                            .checkins = &checkins});
+    //     The wrap-up's reflection: the engine is shared with the worker,
+    //     the stores outlive the window that waits for it.
+    if (auto* looking_back = gui::looking_back::looking_back_of(*window)) {
+        gui::looking_back::LookingBackOptions& o = looking_back->options();
+        if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr())) {
+            ai::DayStores day_stores;
+            day_stores.profiles = profiles.get();
+            day_stores.missions = missions.get();
+            day_stores.brain_dump = brain_dump.get();
+            day_stores.conversation = conversation.get();
+            day_stores.situation = situation.get();
+            o.reflection = [engine, day_stores] { return engine->generate_daily_reflection_message(day_stores); };
+        }
+        o.add_assistant_message = [c = conversation.get()](const std::string& text) { c->add("assistant", text); };
+        QPointer<gui::chat::ChatWidget> chat_ref(chat.get());
+        o.show_chat = [chat_ref] {
+            if (chat_ref) chat_ref->show_and_raise();
+        };
+    }
     std::unique_ptr<gui::interventions::Interventions> interventions;
     try {
         gui::interventions::Inputs in;
@@ -868,6 +891,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             };
         }
         //     The calm-down suggestion's "Take a breath" opens the form.
+        in.shell.wrap_up_the_day = [w = window.get()] {
+            if (auto* lb = gui::looking_back::looking_back_of(*w)) lb->wrap_up_the_day();
+        };
         in.shell.open_calm_down_dialog = [w = window.get()] {
             if (auto* calm = gui::cowork_flow::calm_down_of(*w)) calm->open_calm_down_dialog();
         };

@@ -1,0 +1,106 @@
+// The main window with its Today page and the looking-back side over the
+// real mission and wins stores on a temporary folder, offscreen.  Today is
+// the store fixture's Wednesday 2025-01-08; dialogs are answered by the
+// test and one-shot delays run on a clock the test moves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/profile_store.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "data/store_fixture.h"
+#include "data/wins_store.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/day_page/day_pages.h"
+#include "gui/looking_back/looking_back.h"
+#include "gui/surfaces/toast.h"
+#include "gui/today/today_page.h"
+#include "gui/today/today_tab.h"
+#include "gui/today/manual_delays.h"
+
+namespace orvane::gui::looking_back::test_support {
+
+class LookingBackTest : public StoreTest {
+public:
+    using StoreTest::store;
+
+    LookingBackTest()
+        : config_(dir_.file("config.json"), default_config()), profiles_(dir_.file("profile.json")),
+          wins_(dir_.file("data/wins.json")) {}
+    ~LookingBackTest() override { window_.reset(); }
+
+    void build(bool with_wins = true) {
+        dashboard::WindowStores stores;
+        stores.mission_store = &store();
+        stores.profile_store = &profiles_;
+        if (with_wins) stores.wins_store = &wins_;
+        dashboard::PageBuilders pb;
+        pb.today = [this](dashboard::Dashboard& w) {
+            QWidget* tab = today::make_today_tab(w);
+            page_ = static_cast<today::TodayPage*>(tab);
+            day_page::DayPagesOptions dp;
+            dp.is_front = [] { return false; };
+            day_page::install_day_pages(w, *page_, dp);
+            LookingBackOptions o;
+            o.run_dialog = [this](QDialog& d) {
+                dialogs_.push_back(d.windowTitle());
+                return answer_ ? answer_(d) : 0;
+            };
+            o.window_shown = [this] { return shown_; };
+            o.quit = [this](const std::string& reason) { quit_reason_ = reason; };
+            o.play_mission_complete = [] {};
+            o.display_name = [] { return QStringLiteral("Sam"); };
+            lb_ = install_looking_back(w, *page_, o);
+            return tab;
+        };
+        window_ = std::make_unique<dashboard::Dashboard>(&config_, false, stores, pb);
+    }
+
+    static std::string day(int n) { return QDate(2025, 1, 8).addDays(n).toString(Qt::ISODate).toStdString(); }
+
+    DailyMission put_today(const std::vector<Task>& tasks, const std::string& goal = "Ship the report") {
+        DailyMission d;
+        d.date = day(0);
+        d.main_goal = goal;
+        d.why = "so Friday is calm";
+        d.tasks = tasks;
+        return store().set_mission(d);
+    }
+    QString last_toast() {
+        surfaces::Toast* t = surfaces::current_toast(window_.get());
+        return t && t->message_label() ? t->message_label()->text() : QString();
+    }
+    int count(const QString& title) const {
+        return static_cast<int>(std::count(dialogs_.begin(), dialogs_.end(), title));
+    }
+    static bool wait_until(const std::function<bool()>& done, int ms = 5000) {
+        for (int waited = 0; waited < ms; waited += 10) {
+            if (done()) return true;
+            QTest::qWait(10);
+        }
+        return done();
+    }
+
+    test::ManualDelays delays_;
+    ConfigManager config_;
+    ai::ProfileStore profiles_;
+    WinsStore wins_;
+    std::function<int(QDialog&)> answer_;
+    std::vector<QString> dialogs_;
+    bool shown_ = true;
+    std::string quit_reason_;
+    std::unique_ptr<dashboard::Dashboard> window_;
+    today::TodayPage* page_ = nullptr;
+    LookingBack* lb_ = nullptr;
+};
+
+}  // namespace orvane::gui::looking_back::test_support
