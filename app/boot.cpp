@@ -115,6 +115,7 @@
 #include "gui/daily_mission/mission_workers.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/day_lists/day_lists.h"
+#include "gui/looking_back/history_page.h"
 #include "gui/looking_back/looking_back.h"
 #include "gui/day_page/day_pages.h"
 #include "gui/goal_draft_ui/goal_draft_ui.h"
@@ -668,6 +669,19 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     app::install_companion_windows(frame_hooks);
     //     Captures get their topics named in the background.
     frame_hooks.setup_brain_dump_topic_timer = gui::capture::setup_brain_dump_topic_timer;
+    //     The History page in Settings: days, app time and co-working.
+    frame_hooks.make_history_tab = [](gui::dashboard::Dashboard& w, bool scrolls) -> QWidget* {
+        gui::looking_back::HistorySources hs;
+        hs.missions = w.stores().mission_store;
+        hs.cowork = w.stores().cowork_store;
+        QPointer<gui::dashboard::Dashboard> win(&w);
+        hs.usage = [win](int days) -> std::optional<gui::looking_back::AppSecondsList> {
+            if (!win || !win->monitor()) return std::nullopt;
+            return win->monitor()->stats().get_range(days);
+        };
+        auto* page = new gui::looking_back::HistoryPage(std::move(hs), &w);
+        return page->make_history_tab(scrolls);
+    };
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages),
                                                               std::move(frame_hooks));
     app::FirstPaintLog first_paint(window.get(), boot);

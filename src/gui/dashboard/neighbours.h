@@ -159,6 +159,10 @@ struct WindowHooks {
     std::function<void(Dashboard&, const json& changes)> undo_activity_changes;
     // Download my data (the window's Ctrl+E).
     Action export_data_now;
+    // The History page (scrolls false: a block for a page that scrolls
+    // around it); the Settings page's History section holds it.  No
+    // stand-in: while it is empty that section is left out.
+    std::function<QWidget*(Dashboard&, bool scrolls)> make_history_tab;
     // Applies a mission template by id.  No stand-in: while it is empty the
     // window has no such operation and the search palette offers none.
     std::function<void(Dashboard&, const QString& id)> apply_mission_template;

@@ -61,6 +61,12 @@ QWidget* Dashboard::make_settings_page() {
     };
     s.sections[QString::fromLatin1(settings_page::kSectionTitle)] =
         [this](settings_page::SettingsPage&, QWidget* parent) { return build_local_ai_section(parent); };
+    if (hooks_.make_history_tab)
+        s.sections[QStringLiteral("HISTORY")] = [this](settings_page::SettingsPage&, QWidget* parent) {
+            auto* section = new surfaces::CollapsibleSection(QStringLiteral("HISTORY"), parent, false);
+            section->addWidget(hooks_.make_history_tab(*this, false));
+            return section;
+        };
     companion_settings_ = new settings_page::CompanionSettings(companion_window(), this);
     companion_settings_->install(s);
     auto* page = new settings_page::SettingsPage(std::move(s), this);
