@@ -15,9 +15,9 @@ namespace {
 
 using test_support::LookingBackTest;
 
-class HistoryTest : public LookingBackTest {
+class HistoryPageTest : public LookingBackTest {
 protected:
-    HistoryTest() : cowork_(dir_.file("data/cowork.json")) {}
+    HistoryPageTest() : cowork_(dir_.file("data/cowork.json")) {}
 
     std::unique_ptr<HistoryPage> make(std::optional<AppSecondsList> usage = AppSecondsList{}) {
         HistorySources s;
@@ -57,7 +57,7 @@ protected:
     bool confirm_ = true;
 };
 
-TEST_F(HistoryTest, RangeDecidesTheDaysAndAPlanAheadNeverShows) {
+TEST_F(HistoryPageTest, RangeDecidesTheDaysAndAPlanAheadNeverShows) {
     put_day(0, "active", {"completed", "pending"});
     put_day(-3, "completed", {"completed"});
     put_day(1, "active");
@@ -74,7 +74,7 @@ TEST_F(HistoryTest, RangeDecidesTheDaysAndAPlanAheadNeverShows) {
     EXPECT_EQ(asked_days_.back(), 7);
 }
 
-TEST_F(HistoryTest, AppsMergeUnderOneNameAndTimesAreCutDown) {
+TEST_F(HistoryPageTest, AppsMergeUnderOneNameAndTimesAreCutDown) {
     EXPECT_EQ(history_time(59), QStringLiteral("0m"));
     EXPECT_EQ(history_time(3600), QStringLiteral("1h 0m"));
     EXPECT_EQ(history_time(3660), QStringLiteral("1h 1m"));
@@ -93,7 +93,7 @@ TEST_F(HistoryTest, AppsMergeUnderOneNameAndTimesAreCutDown) {
     EXPECT_FALSE(none->table_empty()->isHidden());
 }
 
-TEST_F(HistoryTest, MarkingALetGoDayAsksThenCompletesIt) {
+TEST_F(HistoryPageTest, MarkingALetGoDayAsksThenCompletesIt) {
     put_day(-1, "abandoned");
     put_day(0, "active");
     auto page = make();
@@ -114,7 +114,7 @@ TEST_F(HistoryTest, MarkingALetGoDayAsksThenCompletesIt) {
     EXPECT_TRUE(page->day_cards()->findChildren<QPushButton*>(QStringLiteral("historyMark")).isEmpty());
 }
 
-TEST_F(HistoryTest, CoworkListPagesBy25) {
+TEST_F(HistoryPageTest, CoworkListPagesBy25) {
     for (int i = 0; i < 25; ++i) cowork_.end(cowork_.start("Session " + std::to_string(i), 25).id, i % 2 == 0);
     auto page = make();
     settle();

@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include "data/brain_dump_store.h"
 #include "data/rhythm.h"
@@ -161,6 +163,33 @@ TEST_F(WeekReportTest, ThePreviewCopiesMarkedAndSavesTheEditedText) {
     EXPECT_EQ(proposed, QStringLiteral("orvane-week-2025-01-08.md"));
     EXPECT_EQ(test::read_bytes(path), QByteArray("edited\r\nweek"));
     EXPECT_EQ(alerts, std::vector<QString>{QStringLiteral("Couldn't save")});
+}
+
+// An independent Markdown reader (cmark) sees the saved report's shape:
+// its title, its section headings and the days as list items.
+TEST_F(WeekReportTest, ASavedReportReadsAsMarkdownElsewhere) {
+    const QString cmark = QStandardPaths::findExecutable(QStringLiteral("cmark"));
+    if (cmark.isEmpty()) GTEST_SKIP() << "cmark is not installed (scripts/setup installs it)";
+    put_day(-1, "Draft the *plan*", "completed", "clarity");
+    put_day(0, "Ship", "active");
+    store().add_minutes("focused", 90);
+    BrainDumpStore dump(dir_.file("data/brain_dump.json"));
+    dump.add("an idea", "idea");
+    const std::string path = dir_.file("week.md");
+    ASSERT_TRUE(save_week_report(path, report(nullptr, &dump)));
+    QProcess p;
+    p.start(cmark, {QStringLiteral("--to"), QStringLiteral("xml"), QString::fromStdString(path)});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString xml = QString::fromUtf8(p.readAllStandardOutput());
+    const auto count = [&](const QString& needle) { return xml.count(needle); };
+    EXPECT_EQ(count(QStringLiteral("<heading level=\"1\">")), 1) << xml.toStdString();
+    EXPECT_EQ(count(QStringLiteral("<heading level=\"2\">")), 3);  // Missions, Focus shape, Brain dump
+    EXPECT_TRUE(xml.contains(QStringLiteral("<text xml:space=\"preserve\">Missions</text>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<text xml:space=\"preserve\">Brain dump</text>")));
+    EXPECT_EQ(count(QStringLiteral("<item>")), 3);  // two days and the Still open line
+    EXPECT_TRUE(xml.contains(QStringLiteral("<emph>")));  // the why in underscores
+    EXPECT_EQ(count(QStringLiteral("<thematic_break")), 1);
 }
 
 }  // namespace

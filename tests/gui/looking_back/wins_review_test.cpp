@@ -13,7 +13,7 @@ namespace {
 
 using test_support::LookingBackTest;
 
-class WinsTest : public LookingBackTest {};
+class WinsWindowTest : public LookingBackTest {};
 
 std::vector<QString> texts(const std::vector<QLabel*>& labels) {
     std::vector<QString> out;
@@ -21,7 +21,7 @@ std::vector<QString> texts(const std::vector<QLabel*>& labels) {
     return out;
 }
 
-TEST_F(WinsTest, BlanksAddNothingAndLongWinsKeep300) {
+TEST_F(WinsWindowTest, BlanksAddNothingAndLongWinsKeep300) {
     WinsDialog dlg(&wins_, &store());
     dlg.input()->setText(QStringLiteral("    "));
     dlg.add_win();
@@ -37,7 +37,7 @@ TEST_F(WinsTest, BlanksAddNothingAndLongWinsKeep300) {
     EXPECT_EQ(dlg.win_texts()[0]->text().size(), 300);
 }
 
-TEST_F(WinsTest, QuickPicksComeFromCompletedTasksOnly) {
+TEST_F(WinsWindowTest, QuickPicksComeFromCompletedTasksOnly) {
     std::vector<Task> tasks;
     for (int i = 0; i < 10; ++i) tasks.push_back(task("Task " + std::to_string(i), "completed"));
     tasks[0].title = std::string(60, 'L');
@@ -52,7 +52,7 @@ TEST_F(WinsTest, QuickPicksComeFromCompletedTasksOnly) {
     EXPECT_EQ(wins_.count(), 0u);  // a chip alone adds nothing
 }
 
-TEST_F(WinsTest, TimelineGroupsByDayNewestFirstWithin120Days) {
+TEST_F(WinsWindowTest, TimelineGroupsByDayNewestFirstWithin120Days) {
     wins_.add("Older", "manual", day(-119));
     wins_.add("Too old", "manual", day(-120));
     wins_.add("Yesterday's", "manual", day(-1));
@@ -67,7 +67,7 @@ TEST_F(WinsTest, TimelineGroupsByDayNewestFirstWithin120Days) {
                                                             QStringLiteral("Yesterday's"), QStringLiteral("Older")}));
 }
 
-TEST_F(WinsTest, RemovingTheLastWinShowsTheEmptyState) {
+TEST_F(WinsWindowTest, RemovingTheLastWinShowsTheEmptyState) {
     const auto w = wins_.add("Only one");
     WinsDialog dlg(&wins_, nullptr);
     EXPECT_FALSE(dlg.showing_empty());
@@ -76,7 +76,7 @@ TEST_F(WinsTest, RemovingTheLastWinShowsTheEmptyState) {
     EXPECT_TRUE(dlg.showing_empty());
 }
 
-TEST_F(WinsTest, OpenerWithoutAStoreSaysSo) {
+TEST_F(WinsWindowTest, OpenerWithoutAStoreSaysSo) {
     build(false);
     lb_->open_wins();
     EXPECT_EQ(last_toast(), QString::fromLatin1(kWinsNotAvailable));
