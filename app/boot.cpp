@@ -18,6 +18,7 @@
 #include "jobs_wiring.h"
 #include "learning_jobs.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,6 +82,7 @@
 #include "data/dictation_history.h"
 #include "data/goal_store.h"
 #include "data/snippet_store.h"
+#include "gui/anywhere_lists/clipboard_popup.h"
 #include "data/learning_store.h"
 #include "data/finished_days.h"
 #include "data/mission_store.h"
@@ -996,6 +998,18 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     snippet expansion and the dictation key between them.
     auto clipboard_history = std::make_unique<ClipboardHistory>();
     std::unique_ptr<QObject> clipboard_watch;
+    //     The clipboard hotkey opens the clipboard popup over the history;
+    //     a new one takes the place of one still open.
+    if (!shell_services().anywhere.show_clipboard) {
+        auto newest = std::make_shared<QPointer<gui::anywhere::ClipboardPopup>>();
+        shell_services().anywhere.show_clipboard = [h = clipboard_history.get(), newest] {
+            if (*newest) (*newest)->close();
+            auto* popup = new gui::anywhere::ClipboardPopup(h);
+            popup->setAttribute(Qt::WA_DeleteOnClose);
+            *newest = popup;
+            popup->show_centered();
+        };
+    }
     {
         app::HotkeyWiring keys;
         keys.config = config.get();
