@@ -11,6 +11,7 @@
 #include "data/snippet_store.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
+#include "gui/theme/typography.h"
 
 namespace orvane::gui::anywhere {
 
@@ -74,7 +75,7 @@ SnippetManagerDialog::SnippetManagerDialog(SnippetStore* store, QWidget* parent)
     list_->setTextElideMode(Qt::ElideRight);
     list_->setMinimumWidth(220);
     left->addWidget(list_, 1);
-    new_ = button(QStringLiteral("\uff0b New"), plain, this);
+    new_ = button(theme::typography::drawable_signs(QStringLiteral("\uff0b New")), plain, this);
     left->addWidget(new_);
     row->addLayout(left, 2);
 

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +24,7 @@
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
+#include "gui/theme/typography.h"
 
 namespace orvane::gui::companion_activity {
 
@@ -121,22 +121,6 @@ QPixmap glyph_pixmap(const QString& name) {
     return pm;
 }
 
-// The full-width plus and minus signs live in East Asian fonts; where the
-// machine has none they would show as an empty box, so the plain signs
-// stand in.  Looked up once.
-QString drawable_sign(const QString& text) {
-    static const bool wide = [] {
-        for (const auto ws : {QFontDatabase::Japanese, QFontDatabase::SimplifiedChinese,
-                              QFontDatabase::TraditionalChinese, QFontDatabase::Korean})
-            if (!QFontDatabase::families(ws).isEmpty()) return true;
-        return false;
-    }();
-    if (wide) return text;
-    if (text == QStringLiteral("\uff0b")) return QStringLiteral("+");
-    if (text == QStringLiteral("\uff0d")) return QStringLiteral("\u2212");
-    return text;
-}
-
 QLabel* glyph_label(const std::string& action, QWidget* parent) {
     auto* l = plain_label(QString(), "activityGlyph", parent);
     l->setFixedWidth(18);
@@ -155,7 +139,7 @@ QLabel* glyph_label(const std::string& action, QWidget* parent) {
         l->setText(QStringLiteral("\u2022"));
         return l;
     }
-    l->setText(drawable_sign(g.text));
+    l->setText(theme::typography::drawable_signs(g.text));
     return l;
 }
 

@@ -136,6 +136,20 @@ QString css_font_stack_for(const QString& family) {
 
 QString css_font_stack() { return css_font_stack_for(resolve_family()); }
 
+QString drawable_signs(const QString& text) {
+    static const bool wide = [] {
+        for (const auto ws : {QFontDatabase::Japanese, QFontDatabase::SimplifiedChinese,
+                              QFontDatabase::TraditionalChinese, QFontDatabase::Korean})
+            if (!QFontDatabase::families(ws).isEmpty()) return true;
+        return false;
+    }();
+    if (wide) return text;
+    QString out = text;
+    out.replace(QChar(0xff0b), QLatin1Char('+'));
+    out.replace(QChar(0xff0d), QChar(0x2212));
+    return out;
+}
+
 void reset_for_tests() { state() = FontState{}; }
 
 }  // namespace orvane::gui::theme::typography

@@ -52,6 +52,11 @@ bool font_database_consulted();
 // pixels, with no hinting and antialiasing preferred.
 QFont app_default_font(int pixel_size = 13, int weight = WEIGHT_REGULAR);
 
+// The text with its full-width plus and minus signs ("＋", "－") made plain
+// ("+", "−") where the machine has no East Asian font to draw them (they
+// would show as empty boxes); as it is otherwise.  Looked up once.
+QString drawable_signs(const QString& text);
+
 // The stylesheet font-family value: the resolved family, then Segoe UI,
 // system-ui and sans-serif where not already named; generic names bare,
 // every other name in single quotes.
