@@ -18,6 +18,8 @@
 #include "dictation/microphones.h"
 #include "dictation/polish_worker.h"
 #include "gui/dictation/dictation_pill.h"
+#include "gui/dictation/dictionary_window.h"
+#include "gui/dictation/history_popup.h"
 #include "gui/dictation/typing_pill.h"
 #include "gui/surfaces/floating_message.h"
 #include "monitor/privacy.h"
@@ -77,9 +79,14 @@ DictationAnywhere::DictationAnywhere(DictationServices services, QObject* parent
     if (!services_.show_message)
         services_.show_message = [](const QString& text) { surfaces::show_floating_message(text); };
     if (!services_.open_history)
-        services_.open_history = [] { log::info("dictation: the history popup is not part of this build"); };
+        services_.open_history = [] {
+            if (!show_dictation_history()) log::info("dictation: no dictation history to show");
+        };
     if (!services_.open_dictionary)
-        services_.open_dictionary = [] { log::info("dictation: the dictionary window is not part of this build"); };
+        services_.open_dictionary = [] {
+            std::unique_ptr<DictationDictionaryDialog> dialog(open_dictation_dictionary());
+            if (!dialog) log::info("dictation: no dictation dictionary to show");
+        };
     if (!services_.insert) services_.insert = orvane::dictation::insert_text;
 }
 

@@ -65,7 +65,8 @@ struct DictationServices {
     std::function<void(const std::string&)> track;
     // The floating card at the bottom (default: show_floating_message).
     std::function<void(const QString&)> show_message;
-    // The history popup and the dictionary window (default: a log line).
+    // The history popup and the dictionary window (default: the active
+    // stores' windows; a log line when none is registered).
     std::function<void()> open_history;
     std::function<void()> open_dictionary;
     // Puts the words into the window in front (default: insert_text).

@@ -1,14 +1,18 @@
 // Dictation anywhere's surfaces on a private X display with openbox, written
 // to <build>/screenshots/: the pill listening with levels, writing up and
 // polishing, its style menu, the hands-free bubble above it, the typing
-// card ("Typing…", "Inserted"), the stopped notice in each keep state and
-// the no-field card.  Exits 77 (skipped) where Xvfb or openbox is missing.
+// card ("Typing…", "Inserted"), the stopped notice in each keep state, the
+// no-field card, the dictionary window refusing a trigger and the history
+// popup with a long entry collapsed.  Exits 77 (skipped) where Xvfb or openbox is missing.
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -19,7 +23,11 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "data/dictation_dictionary.h"
+#include "data/dictation_history.h"
 #include "gui/dictation/dictation_pill.h"
+#include "gui/dictation/dictionary_window.h"
+#include "gui/dictation/history_popup.h"
 #include "gui/dictation/typing_pill.h"
 #include "gui/surfaces/circle_button.h"
 #include "gui/surfaces/floating_message.h"
@@ -142,7 +150,7 @@ int main(int argc, char** argv) {
     const struct {
         const char* kept;
         const char* name;
-    } keeps[] = {{KEPT, "kept"}, {PRIVATE, "private"}, {HISTORY_OFF, "off"}, {"", "not-kept"}};
+    } keeps[] = {{KEPT, "kept"}, {PRIVATE, "private"}, {orvane::gui::dictation::HISTORY_OFF, "off"}, {"", "not-kept"}};
     for (const auto& k : keeps) {
         TypingPill typing(QString::fromUtf8(k.kept), [] {});
         typing.start();
@@ -169,6 +177,39 @@ int main(int argc, char** argv) {
         private_card->show_bottom();
         save_around(private_card, QStringLiteral("dictation-no-field-private"));
         private_card->close();
+    }
+    {
+        DictationDictionary dictionary(home.path().toStdString() + "/dictation_dictionary.json");
+        dictionary.add("my email", "sam.rivers@example.com");
+        dictionary.add("Kubernetes", "");
+        dictionary.add("sign off", "Best wishes,\nSam Rivers\nHead of Operations");
+        dictionary.add("my address", "14 Harbour Lane, Flat 3, Westbridge, a long way from the station");
+        auto* window = new DictationDictionaryDialog(dictionary, &desk.window);
+        window->setModal(false);
+        window->show();
+        window->trigger_field()->setText(QStringLiteral("the"));
+        window->replacement_field()->setPlainText(QStringLiteral("The Orvane Company"));
+        save_around(window, QStringLiteral("dictation-dictionary-warning"));
+        window->close();
+        delete window;
+        settle(150);
+    }
+
+    {
+        DictationHistory history(home.path().toStdString() + "/dictation_history.json");
+        history.add("Remind me to book the dentist for next week, ideally a morning.");
+        history.add(
+            "So the plan for the launch is this. We send the draft to the whole team before lunch on Thursday, ask "
+            "Sam to check the figures in the second table because last quarter's numbers looked off, and then we "
+            "hold a short call on Friday morning to agree the wording. After that the page goes to the designers, "
+            "who have promised a first layout by Tuesday, and the announcement goes out the week after, once legal "
+            "has had a look at the pricing section and the small print.");
+        history.add("Thanks, that works for me. See you at three.");
+        auto* popup = new DictationHistoryPopup(history);
+        popup->show_centered();
+        save_around(popup, QStringLiteral("dictation-history-popup"));
+        popup->close();
+        delete popup;
     }
     settle(200);
     return finish("dictation");
