@@ -3,20 +3,26 @@
 // polishing, its style menu, the hands-free bubble above it, the typing
 // card ("Typing…", "Inserted"), the stopped notice in each keep state, the
 // no-field card, the dictionary window refusing a trigger and the history
-// popup with a long entry collapsed.  Exits 77 (skipped) where Xvfb or openbox is missing.
+// popup with a long entry collapsed, the key readout mid-hold and the
+// dictation button in its three looks.  Exits 77 (skipped) where Xvfb or openbox is missing.
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QThread>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -26,12 +32,17 @@
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
 #include "gui/dictation/dictation_pill.h"
+#include "dictation/speech_worker.h"
+#include "gui/dictation/dictation_button.h"
 #include "gui/dictation/dictionary_window.h"
+#include "gui/dictation/gesture_readout.h"
+#include "gui/shortcuts/tap_hold.h"
 #include "gui/dictation/history_popup.h"
 #include "gui/dictation/typing_pill.h"
 #include "gui/surfaces/circle_button.h"
 #include "gui/surfaces/floating_message.h"
 #include "gui/theme/palettes.h"
+#include "gui/theme/tokens.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/typography.h"
 
@@ -210,6 +221,73 @@ int main(int argc, char** argv) {
         save_around(popup, QStringLiteral("dictation-history-popup"));
         popup->close();
         delete popup;
+    }
+    {
+        bool on = false;
+        gui::shortcuts::TapOrHold gesture({[&] { return on; }, [&] { on = true; }, [&] { on = false; },
+                                           [&] { on = false; }},
+                                          gui::shortcuts::HOLD_THRESHOLD_S, false);
+        auto* readout = new DictationGestureReadout(gesture, QStringLiteral("Ctrl+Shift+Space"));
+        readout->move(200, 150);
+        readout->show();
+        gesture.pressed();
+        gesture.released(0.21);
+        gesture.pressed();
+        gesture.released(1.35);
+        gesture.pressed();
+        settle(550);  // past the threshold: the live line reads a hold
+        save_around(readout, QStringLiteral("dictation-key-readout"));
+        readout->close();
+        delete readout;
+        settle(150);
+    }
+
+    {
+        // The button beside a field, in each of its looks (the worker is
+        // one that never records, so the looks come from clicks alone).
+        QWidget row;
+        row.setObjectName(QStringLiteral("micRow"));
+        theme::palettes::set_stylesheet(&row, QStringLiteral("QWidget#micRow { background: %1; }")
+                                                  .arg(QLatin1String(theme::PANEL_BG)));
+        row.setAttribute(Qt::WA_StyledBackground, true);
+        auto* column = new QVBoxLayout(&row);
+        column->setContentsMargins(16, 16, 16, 16);
+        // A worker that records nothing and waits until the shot is taken.
+        class IdleWorker final : public orvane::dictation::SpeechWorker {
+        public:
+            using SpeechWorker::SpeechWorker;
+            ~IdleWorker() override {
+                done_ = true;
+                wait(3000);
+            }
+
+        protected:
+            void run() override {
+                while (!done_.load()) QThread::msleep(5);
+            }
+
+        private:
+            std::atomic<bool> done_{false};
+        };
+        for (int look = 0; look < 3; ++look) {
+            auto* line = new QHBoxLayout;
+            auto* field = new QLineEdit(QStringLiteral("Buy milk"), &row);
+            auto* button = new DictationButton(field, &config, &row);
+            button->set_worker_factory([](orvane::dictation::SpeechOptions o) {
+                return std::shared_ptr<orvane::dictation::SpeechWorker>(new IdleWorker(std::move(o)));
+            });
+            line->addWidget(field, 1);
+            line->addWidget(button);
+            column->addLayout(line);
+            for (int c = 0; c < look; ++c) button->click();
+        }
+        row.resize(360, 150);
+        row.move(300, 200);
+        row.show();
+        save_around(&row, QStringLiteral("dictation-button-looks"));
+        row.close();
+        // The buttons (and their workers) go before the row's end.
+        qDeleteAll(row.findChildren<DictationButton*>());
     }
     settle(200);
     return finish("dictation");

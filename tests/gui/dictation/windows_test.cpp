@@ -23,7 +23,7 @@
 namespace orvane::gui::dictation {
 namespace {
 
-void settle() {
+void settle_popups() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
@@ -159,7 +159,7 @@ TEST(DictionaryOpen, OpensModallyOverTheActiveStoreAndAnswersOnceClosed) {
 
 class HistoryPopupTest : public ::testing::Test {
 public:
-    ~HistoryPopupTest() override { settle(); }
+    ~HistoryPopupTest() override { settle_popups(); }
     // The texts shown by the entry bodies, top to bottom.
     static QStringList bodies(const DictationHistoryPopup& popup) {
         QStringList out;
@@ -207,14 +207,14 @@ TEST_F(HistoryPopupTest, SearchNarrowsAndClearingShowsEverything) {
     for (QLabel* l : popup.content()->findChildren<QLabel*>(QStringLiteral("dhBody")))
         EXPECT_EQ(l->textFormat(), Qt::PlainText);
     popup.search_field()->setText("MILK");
-    settle();
+    settle_popups();
     EXPECT_EQ(bodies(popup), QStringList{"buy milk on the way home"});
     popup.search_field()->setText("zebra");
-    settle();
+    settle_popups();
     ASSERT_TRUE(empty(popup));
     EXPECT_EQ(empty(popup)->title_label()->text(), "Nothing matches that");
     popup.search_field()->clear();
-    settle();
+    settle_popups();
     EXPECT_EQ(bodies(popup).size(), 2);
     EXPECT_TRUE(popup.note()->text().startsWith("2 dictations kept. These stay on this computer"));
 }
@@ -258,7 +258,7 @@ TEST_F(HistoryPopupTest, DeletingTheLastEntryShowsTheEmptyState) {
     ASSERT_TRUE(del);
     EXPECT_EQ(del->accessibleName(), "Delete this dictation");
     del->click();
-    settle();
+    settle_popups();
     EXPECT_EQ(history_.count(), 0u);
     ASSERT_TRUE(empty(popup));
     EXPECT_EQ(empty(popup)->title_label()->text(), "Nothing here yet");
@@ -283,11 +283,11 @@ TEST_F(HistoryPopupTest, TheProgramsOpenerShowsOnePopupAtATime) {
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     QPointer<DictationHistoryPopup> second = show_dictation_history(&history_);
-    settle();
+    settle_popups();
     EXPECT_FALSE(first);  // closed and gone
     ASSERT_TRUE(second);
     second->close();
-    settle();
+    settle_popups();
     EXPECT_FALSE(second);
 }
 

@@ -1,0 +1,75 @@
+// A small microphone button beside a text field: click to dictate, click
+// again to stop; the words are added after what the field holds, never in
+// its place.  It drives the same speech worker as every other microphone,
+// so it follows the configured transcription path.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+namespace orvane {
+class ConfigManager;
+}
+namespace orvane::dictation {
+class SpeechWorker;
+struct SpeechOptions;
+}  // namespace orvane::dictation
+
+namespace orvane::gui::dictation {
+
+inline constexpr char BUTTON_IDLE_TIP[] = "Dictate. Click to talk; click again to stop.";
+inline constexpr char BUTTON_RECORDING_TIP[] = "Listening… click to stop";
+inline constexpr char BUTTON_TRANSCRIBING_TIP[] = "Transcribing…";
+inline constexpr char BUTTON_MISSED_TEXT[] = "Dictation didn't catch that.  Try again.";
+
+// A hook the microphones call on every click; it does nothing.
+void maybe_show_dictation_beta_notice(QWidget* parent, const ConfigManager* config);
+
+// The sentence a worker's error is shown as: trimmed, a soft miss's marker
+// dropped, an empty one replaced.
+QString dictation_error_text(const QString& message);
+
+class DictationButton : public QToolButton {
+    Q_OBJECT
+public:
+    enum class Look { Idle, Recording, Transcribing };
+    using WorkerFactory =
+        std::function<std::shared_ptr<orvane::dictation::SpeechWorker>(orvane::dictation::SpeechOptions)>;
+
+    // `target` is a QPlainTextEdit, QTextEdit or QLineEdit.
+    DictationButton(QWidget* target, ConfigManager* config, QWidget* parent = nullptr);
+    ~DictationButton() override;
+
+    // Where workers come from (default: the real one) and where error
+    // sentences go (default: an information toast on the button's window).
+    void set_worker_factory(WorkerFactory factory) { make_worker_ = std::move(factory); }
+    void set_toast(std::function<void(const QString&)> toast) { toast_ = std::move(toast); }
+
+    Look look() const { return look_; }
+    bool busy() const { return worker_ != nullptr; }
+    const QString& baseline() const { return baseline_; }
+
+private:
+    void on_click();
+    void start();
+    void stop();
+    void on_text(const QString& text);
+    void on_error(const QString& message);
+    void on_finished(const orvane::dictation::SpeechWorker* worker);
+    void set_look(Look look);
+    QString field_text() const;
+    void set_field_text(const QString& text);
+
+    QPointer<QWidget> target_;
+    ConfigManager* config_ = nullptr;
+    std::shared_ptr<orvane::dictation::SpeechWorker> worker_;
+    QString baseline_;
+    Look look_ = Look::Idle;
+    WorkerFactory make_worker_;
+    std::function<void(const QString&)> toast_;
+};
+
+}  // namespace orvane::gui::dictation
