@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <functional>
 #include <map>
 #include <string>
@@ -301,6 +303,38 @@ TEST(DeckPackage, MediaEntryOverItsCapIsRefused) {
 }
 
 // ---------------------------------------------------------- text rules
+
+// A package made by an independent writer (anki-apkg-export, pinned in
+// tests/peers) reads as the cards and the clip it was given.  Skipped where
+// node or the peer packages are missing.
+TEST(DeckPackage, APackageFromAnIndependentWriterReadsAsWritten) {
+    const QString peers = QString::fromLocal8Bit(qgetenv("ORVANE_SOURCE_DIR")) + QStringLiteral("/tests/peers");
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() ||
+        !QFileInfo::exists(peers + QStringLiteral("/node_modules/anki-apkg-export/package.json")))
+        GTEST_SKIP() << "node or the peer packages (npm ci in tests/peers) are missing";
+    TempDir dir;
+    const std::string out = dir.file("peer.apkg"), media = dir.file("learning_media");
+    QProcess writer;
+    writer.setWorkingDirectory(peers);
+    writer.start(QStringLiteral("node"), {peers + QStringLiteral("/apkg_write.mjs"), QString::fromStdString(out)});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+
+    const auto cards = parse_apkg(out, APKG_MAX_CARDS, media);
+    ASSERT_EQ(cards.size(), 3u);
+    std::map<std::string, json> by_front;
+    for (const json& c : cards) by_front[c.value("front", std::string())] = c;
+    ASSERT_EQ(by_front.count("Hello"), 1u);
+    EXPECT_EQ(by_front["Hello"].value("back", std::string()), "World");
+    ASSERT_EQ(by_front.count("a & b\nc"), 1u);
+    EXPECT_EQ(by_front["a & b\nc"].value("back", std::string()), "said");
+    EXPECT_EQ(by_front["a & b\nc"].value("audio_back", std::string()), "x.mp3");
+    ASSERT_EQ(by_front.count("Caf\u00e9"), 1u);
+    EXPECT_EQ(by_front["Caf\u00e9"].value("back", std::string()), "two\nlines");
+    QFile clip(QString::fromStdString(media) + QStringLiteral("/x.mp3"));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    EXPECT_EQ(clip.readAll(), QByteArray("ID3 clip bytes"));
+}
 
 TEST(DeckPackage, HtmlToText) {
     const std::vector<std::pair<std::string, std::string>> cases = {
