@@ -24,7 +24,6 @@
 #include "gui/learning/review_dialog.h"
 #include "gui/takeover/screen_dim.h"
 #include "gui/theme/badges.h"
-#include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::learning {
@@ -464,29 +463,7 @@ void LearningOverlay::show_overlay() {
     raise();
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
-    try {
-        if (theme::motion::reduce_motion_enabled()) {
-            setWindowOpacity(1.0);
-            takeover_->set_opacity(1.0);
-            return;
-        }
-        setWindowOpacity(0.0);
-        takeover_->set_opacity(0.0);
-        auto* a = new QVariantAnimation(this);
-        a->setStartValue(0.0);
-        a->setEndValue(1.0);
-        a->setDuration(OVERLAY_FADE_MS);
-        connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            setWindowOpacity(v.toDouble());
-            takeover_->set_opacity(v.toDouble());
-        });
-        entrance_ = a;
-        a->start(QAbstractAnimation::DeleteWhenStopped);
-    } catch (const std::exception&) {
-        log_caught("learning card: entrance");
-        setWindowOpacity(1.0);
-        takeover_->set_opacity(1.0);
-    }
+    entrance_ = takeover_->fade_in(OVERLAY_FADE_MS, "learning card: entrance");
 }
 
 void LearningOverlay::showEvent(QShowEvent* event) {

@@ -16,7 +16,6 @@
 #include "core/caught.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/theme/icons.h"
-#include "gui/theme/motion.h"
 #include "gui/theme/font_css.h"
 #include "gui/theme/palettes.h"
 
@@ -233,29 +232,7 @@ void SelfCareOverlay::show_overlay() {
     raise();
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
-    try {
-        if (theme::motion::reduce_motion_enabled()) {
-            setWindowOpacity(1.0);
-            takeover_->set_opacity(1.0);
-            return;
-        }
-        setWindowOpacity(0.0);
-        takeover_->set_opacity(0.0);
-        auto* a = new QVariantAnimation(this);
-        a->setStartValue(0.0);
-        a->setEndValue(1.0);
-        a->setDuration(ENTRANCE_MS);
-        connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            setWindowOpacity(v.toDouble());
-            takeover_->set_opacity(v.toDouble());
-        });
-        entrance_ = a;
-        a->start(QAbstractAnimation::DeleteWhenStopped);
-    } catch (...) {
-        log_caught("self-care: entrance");
-        setWindowOpacity(1.0);
-        takeover_->set_opacity(1.0);
-    }
+    entrance_ = takeover_->fade_in(ENTRANCE_MS, "self-care: entrance");
 }
 
 void SelfCareOverlay::emit_closed_once() {

@@ -8,13 +8,16 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "core/caught.h"
 #include "core/log.h"
+#include "gui/theme/motion.h"
 #include "oslayer/os.h"
 #include "oslayer/process.h"
 
@@ -436,6 +439,37 @@ std::vector<QWidget*> Takeover::windows() const {
 
 void Takeover::set_opacity(double value) {
     if (dims_) dims_->set_opacity(value);
+}
+
+QVariantAnimation* Takeover::fade_in(int ms, const char* what) {
+    QWidget* w = window_.data();
+    const auto at_once = [this, w] {
+        if (w) w->setWindowOpacity(1.0);
+        set_opacity(1.0);
+    };
+    if (!w) return nullptr;
+    try {
+        if (theme::motion::reduce_motion_enabled()) {
+            at_once();
+            return nullptr;
+        }
+        w->setWindowOpacity(0.0);
+        set_opacity(0.0);
+        auto* a = new QVariantAnimation(w);
+        a->setStartValue(0.0);
+        a->setEndValue(1.0);
+        a->setDuration(ms);
+        connect(a, &QVariantAnimation::valueChanged, w, [this, w](const QVariant& v) {
+            w->setWindowOpacity(v.toDouble());
+            set_opacity(v.toDouble());
+        });
+        a->start(QAbstractAnimation::DeleteWhenStopped);
+        return a;
+    } catch (...) {
+        log_caught(what);
+        at_once();
+        return nullptr;
+    }
 }
 
 void Takeover::raise_dims() {

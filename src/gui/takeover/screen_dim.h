@@ -39,6 +39,7 @@ class QLayout;
 class QPainter;
 class QScreen;
 class QTimer;
+class QVariantAnimation;
 
 namespace orvane::gui::takeover {
 
@@ -183,6 +184,10 @@ public:
     void watch(QWidget* card, QLayout* outer, LostFn on_lost) { watch(card, outer, std::move(on_lost), Watch{}); }
     std::vector<QWidget*> windows() const;
     void set_opacity(double value);
+    // The entrance: the window and its dims fade in from nothing over `ms`
+    // (at once with reduced motion, or when the fade cannot start, logged as
+    // `what`).  Answers the running animation, or null.
+    QVariantAnimation* fade_in(int ms, const char* what);
     void raise_dims();
     void hide_from_capture();
     void shown(std::optional<int> settle_ms = std::nullopt);

@@ -280,7 +280,9 @@ TEST_F(InterventionsTest, ShowOverlayGate) {
         Interventions iv(inputs());
         // Asked first (as a due reminder does), the host tells the same
         // hold without stamping anything.
-        if (!row.reason.contains("force")) EXPECT_EQ(iv.card_held(), !row.built);
+        if (!row.reason.contains("force")) {
+            EXPECT_EQ(iv.card_held(), !row.built);
+        }
         iv.show_overlay(QStringLiteral("Back to it?"), row.severity, row.reason);
         ASSERT_EQ(cards_.size(), row.built ? 1u : 0u);
         if (!row.built) continue;
