@@ -19,6 +19,18 @@ TEST(CardAudio, RefusesAnEmptyOrMissingPath) {
 }
 
 TEST(CardAudio, ASecondPlayRestartsWithTheNewClip) {
+    // No sound server at all: whatever server another test is starting or
+    // stopping beside this one once left the player waiting past the
+    // deadline.  The clips playing for real are CardAudioOnASoundServer's.
+    const QByteArray old_server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/orvane-no-sound-server");
+    struct Restore {
+        QByteArray value;
+        ~Restore() {
+            if (value.isNull()) qunsetenv("PULSE_SERVER");
+            else qputenv("PULSE_SERVER", value);
+        }
+    } restore{old_server};
     CardAudio audio;
     if (!audio.available()) GTEST_SKIP() << "no media backend here";
     test::TempDir dir;
