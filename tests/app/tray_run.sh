@@ -71,7 +71,12 @@ sleep 0.5
 [ "$(state "$main")" = "$before" ] || { echo "a click changed the main window: $before -> $(state "$main")"; exit 1; }
 
 # A double click brings the main window back from the taskbar.
+# The window manager can take its time on a loaded machine: up to 5 s.
 xdotool windowminimize --sync "$main"
+for _ in $(seq 50); do
+  [ "$(xwininfo -id "$main" | awk '/Map State:/{print $3}')" != IsViewable ] && break
+  sleep 0.1
+done
 [ "$(xwininfo -id "$main" | awk '/Map State:/{print $3}')" != IsViewable ] || { echo "the window did not minimise"; exit 1; }
 xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 60 1
 back=no
