@@ -1335,7 +1335,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     Nobody waits for a background job's worker.  One still running
     //     holds stores that must not go away under it: every store writes
     //     what it holds, and the process ends here with the loop's code.
-    if (const int busy = jobs->workers().running(); busy > 0) {
+    //     The same holds for a window worker still running past the
+    //     bounded wait at quit (the day form's, the goal pages', a rhythm
+    //     pass): its stores must outlive it.
+    if (const int busy = jobs->workers().running() + gui::daily_mission::wait_for_live_workers(0); busy > 0) {
         log::infof("Quit: %d background job(s) still running; they end with the process", busy);
         action_log->flush();
         offer_feedback->flush();

@@ -46,6 +46,13 @@ public:
     }
     std::optional<json> refresh_rhythm() override {
         if (!missions_ || !rhythm_) return std::nullopt;
+        // A pass another caller runs now (a Refresh button) counts as this
+        // week's: nothing is stamped, and the next run looks again.
+        RhythmPass pass(rhythm_.get());
+        if (!pass.held()) {
+            log::info("Rhythm refresh skipped: a pass is already running");
+            return std::nullopt;
+        }
         return engine_->refresh_rhythm_now(*missions_, *rhythm_, profiles_);
     }
 

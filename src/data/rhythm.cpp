@@ -362,4 +362,15 @@ std::shared_ptr<const RhythmReader> rhythm_reader(std::shared_ptr<const RhythmSt
     return std::make_shared<StoreRhythmReader>(std::move(store));
 }
 
+bool RhythmStore::try_begin_pass() {
+    bool expected = false;
+    if (!pass_running_.compare_exchange_strong(expected, true)) return false;
+    emit pass_running_changed(true);
+    return true;
+}
+
+void RhythmStore::end_pass() {
+    if (pass_running_.exchange(false)) emit pass_running_changed(false);
+}
+
 }  // namespace orvane

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,8 +81,18 @@ public:
     // the report stays) and emits rhythm_changed.
     void replace(const RhythmReport& report);
 
+    // One rhythm pass at a time over this store, whoever starts it (the
+    // weekly job, a Refresh button): the store has no lock around a whole
+    // pass, so two passes must never write it together.  True when this
+    // caller may run a pass now (and must end it); false while one runs.
+    // pass_running_changed is emitted on the thread that began or ended.
+    bool try_begin_pass();
+    void end_pass();
+    bool pass_running() const { return pass_running_.load(); }
+
 signals:
     void rhythm_changed();
+    void pass_running_changed(bool running);
 
 private:
     const std::string path_;
@@ -89,6 +100,22 @@ private:
     std::shared_ptr<const RhythmReport> report_;
     // A damaged file that could not be set aside: never written over.
     bool keep_file_ = false;
+    std::atomic<bool> pass_running_{false};
+};
+
+// A pass held for a scope: `held` says whether this caller got it.
+class RhythmPass {
+public:
+    explicit RhythmPass(RhythmStore* store) : store_(store && store->try_begin_pass() ? store : nullptr) {}
+    ~RhythmPass() {
+        if (store_) store_->end_pass();
+    }
+    RhythmPass(const RhythmPass&) = delete;
+    RhythmPass& operator=(const RhythmPass&) = delete;
+    bool held() const { return store_ != nullptr; }
+
+private:
+    RhythmStore* store_;
 };
 
 // The store as the AI engine reads it (the report's mapping).

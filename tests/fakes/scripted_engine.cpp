@@ -3,6 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "data/rhythm.h"
+
 namespace orvane::test {
 
 void ScriptedEngine::script(const std::string& op, Step step) {
@@ -115,6 +117,48 @@ json ScriptedEngine::fallback_mission(const std::string& text) {
     }
     cv_.notify_all();
     return MissionEngine::fallback_mission(text);
+}
+
+std::string ScriptedEngine::goal_coach_reply(const std::vector<json>& conversation, const json& profile,
+                                             const json& mission, const std::vector<std::string>& memories,
+                                             const std::string& situation) {
+    const auto step = enter({.op = "coach",
+                             .profile = profile,
+                             .history = json(conversation),
+                             .chat_context = mission,
+                             .situation = situation,
+                             .memories = memories});
+    if (!step || step->kind == Kind::Empty) return {};
+    return step->answer.is_string() ? step->answer.get<std::string>() : std::string();
+}
+
+json ScriptedEngine::goal_plan_from_chat(const std::vector<json>& conversation) {
+    const auto step = enter({.op = "plan", .history = json(conversation)});
+    if (!step || step->kind == Kind::Empty) return json::object();
+    return step->answer;
+}
+
+std::vector<std::string> ScriptedEngine::break_down_goal(const std::string& title, const std::string& horizon,
+                                                         const std::string& child_horizon, int count,
+                                                         const std::string& guidance) {
+    const auto step = enter({.op = "breakdown",
+                             .text = title,
+                             .context = guidance,
+                             .horizon = horizon,
+                             .child_horizon = child_horizon,
+                             .count = count});
+    std::vector<std::string> out;
+    if (!step || step->kind == Kind::Empty || !step->answer.is_array()) return out;
+    for (const json& t : step->answer)
+        if (t.is_string()) out.push_back(t.get<std::string>());
+    return out;
+}
+
+std::optional<json> ScriptedEngine::refresh_rhythm_now(const MissionStore&, RhythmStore& store, const ::orvane::ProfileStore*) {
+    const auto step = enter({.op = "rhythm"});
+    if (!step || step->kind == Kind::Empty || !step->answer.is_object()) return std::nullopt;
+    store.replace(RhythmReport::from_json(step->answer));
+    return json{{"has_enough_data", step->answer.value("has_enough_data", false)}};
 }
 
 }  // namespace orvane::test

@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "ai/chat_engine.h"
+#include "ai/goal_engine.h"
 #include "ai/mission_engine.h"
 
 namespace orvane::test {
 
-class ScriptedEngine : public ai::MissionEngine, public ai::ChatEngine {
+class ScriptedEngine : public ai::MissionEngine, public ai::ChatEngine, public ai::GoalEngine {
 public:
     enum class Kind { Answer, Empty, Throw, Refuse };
     struct Step {
@@ -43,6 +44,11 @@ public:
         json config;
         std::string situation;
         bool streamed = false;
+        // "coach", "plan", "breakdown" and "rhythm"
+        std::vector<std::string> memories;
+        std::string horizon;
+        std::string child_horizon;
+        int count = 0;
     };
 
     // Queued steps per operation; when the queue is empty a call answers
@@ -78,6 +84,20 @@ public:
     json analyze_screen(const json& context) override;
     // The rule-built mission, recorded as "fallback" (never held).
     json fallback_mission(const std::string& text) override;
+
+    // "coach": the step's answer as text ("" when none is queued).
+    std::string goal_coach_reply(const std::vector<json>& conversation, const json& profile, const json& mission,
+                                 const std::vector<std::string>& memories, const std::string& situation) override;
+    // "plan": the step's answer (an empty record when none is queued).
+    json goal_plan_from_chat(const std::vector<json>& conversation) override;
+    // "breakdown": the step's answer as a list of titles (none when none is queued).
+    std::vector<std::string> break_down_goal(const std::string& title, const std::string& horizon,
+                                             const std::string& child_horizon, int count,
+                                             const std::string& guidance) override;
+    // "rhythm": the step's answer is a report's mapping, stored in `store`
+    // as a fresh report; nothing is stored when none is queued.
+    std::optional<json> refresh_rhythm_now(const MissionStore& missions, RhythmStore& store,
+                                           const ::orvane::ProfileStore* profiles) override;
 
     // Whether a chat turn may start (true by default).
     void set_can_serve(bool on) { serves_ = on; }
