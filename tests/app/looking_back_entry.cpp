@@ -1,0 +1,276 @@
+// The whole program on a private X display, and a driver inside it that
+// plays the person with xdotool (real pointer events through the X server).
+// The data folder holds today's list with two open tasks.  The driver opens
+// "Share my week" from the Looking back pill: xclip, another program, reads
+// the report's title line from the clipboard while the preview is open, and
+// Close ends it.  Then "Wrap up the day" from the mission menu: it ticks the
+// first task, goes on, plans tomorrow and says Good night; missions.json
+// holds today completed and tomorrow's plan with the ticked task.  The
+// driver prints "looking back e2e: PASSED" or its failures, then quits.
+//
+// Without ORVANE_LOOKING_BACK_E2E_ROOT set it is the program as it ships.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "boot.h"
+#include "core/json.h"
+#include "data/mission_store.h"
+#include "fakes/screenshots.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/looking_back/shutdown_ritual.h"
+#include "gui/today/today_page.h"
+
+namespace {
+
+using namespace orvane;
+using gui::dashboard::Dashboard;
+
+std::string g_root;
+std::vector<std::string> g_failures;
+
+void say(const std::string& s) {
+    std::printf("looking back e2e: %s\n", s.c_str());
+    std::fflush(stdout);
+}
+
+bool wait_for(const std::function<bool()>& ok, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (ok()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return ok();
+}
+
+// Runs a tool while this program keeps serving its events (xclip asks this
+// program for the clipboard's content).
+QString run_tool(const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.start(tool, args);
+    wait_for([&] { return p.state() == QProcess::NotRunning; }, 10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void click_at(const QPoint& global) {
+    run_tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                         QString::number(global.x()), QString::number(global.y()),
+                                         QStringLiteral("click"), QStringLiteral("1")});
+    test::shots::settle(300);
+}
+
+void click(QWidget* w) { click_at(w->mapToGlobal(w->rect().center())); }
+
+Dashboard* main_window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<Dashboard*>(w)) return d;
+    return nullptr;
+}
+
+bool fail(const std::string& why) {
+    g_failures.push_back(why);
+    say("FAILED: " + why);
+    return false;
+}
+
+template <class T>
+T* visible_top() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(top); t && t->isVisible()) return t;
+    return nullptr;
+}
+
+QDialog* visible_dialog(const QString& title) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible() && d->windowTitle() == title) return d;
+    return nullptr;
+}
+
+QPushButton* button_in(QWidget* w, const QString& text) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisible()) return b;
+    return nullptr;
+}
+
+// Opens a button's menu with a click and clicks the entry whose text starts
+// so.  The menu runs its own event loop from inside the click on its opener,
+// so the entry is clicked from a timer that fires in that loop (xdotool
+// started without waiting for it); waiting for the menu below the click would
+// wait under a loop that only the entry's click ends.
+bool pick_from_menu(QAbstractButton* opener, const QString& entry) {
+    bool picked = false, done = false;
+    int looks = 0;
+    auto* look = new QTimer(qApp);
+    look->setInterval(100);
+    QObject::connect(look, &QTimer::timeout, qApp, [&, look] {
+        QMenu* menu = visible_top<QMenu>();
+        if (!menu) {
+            if (++looks > 50) {
+                look->stop();
+                done = true;
+            }
+            return;
+        }
+        look->stop();
+        done = true;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(entry)) {
+                picked = true;
+                const QPoint at = menu->mapToGlobal(menu->actionGeometry(a).center());
+                QProcess::startDetached(QStringLiteral("xdotool"),
+                                        {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                         QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                                         QStringLiteral("1")});
+                return;
+            }
+        menu->close();
+    });
+    look->start();
+    click(opener);
+    wait_for([&] { return done; }, 8000);
+    look->deleteLater();
+    test::shots::settle(300);
+    return picked;
+}
+
+json day_in_file(const std::string& date) {
+    QFile f(QString::fromStdString(g_root + "/data/missions.json"));
+    if (!f.open(QIODevice::ReadOnly)) return json();
+    const json doc = json::parse(f.readAll().toStdString(), nullptr, false);
+    return doc.is_object() ? doc.value("missions", json::object()).value(date, json()) : json();
+}
+
+bool drive() {
+    Dashboard* w = nullptr;
+    if (!wait_for([&] { return (w = main_window()) && w->isVisible() && w->tabs(); }, 20000))
+        return fail("the main window did not come up");
+    if (QWidget* chat = w->chat_widget()) chat->hide();
+    auto* today = w->findChild<gui::today::TodayPage*>();
+    if (!today) return fail("no Today page");
+    test::shots::settle(500);
+
+    // Share my week, from the Looking back pill.
+    QToolButton* looking = nullptr;
+    for (QToolButton* b : today->findChildren<QToolButton*>())
+        if (b->text().startsWith(QStringLiteral("Looking back"))) looking = b;
+    if (!looking) return fail("no Looking back pill");
+    if (QScrollArea* scroll = today->today_scroll()) scroll->ensureWidgetVisible(looking, 40, 80);
+    test::shots::settle(300);
+    QString pasted;
+    bool closed = false;
+    QTimer::singleShot(800, qApp, [&] {
+        QDialog* preview = nullptr;
+        if (!wait_for([&] { return (preview = visible_dialog(QStringLiteral("My week"))) != nullptr; }, 5000)) return;
+        test::shots::settle(300);
+        pasted = run_tool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                    QStringLiteral("clipboard")});
+        if (QPushButton* close = button_in(preview, QStringLiteral("Close"))) click(close);
+        closed = !preview->isVisible();
+    });
+    if (!pick_from_menu(looking, QStringLiteral("Share my week"))) return fail("the pill's menu has no Share my week");
+    wait_for([&] { return closed; }, 15000);
+    const QString first = pasted.section(QLatin1Char('\n'), 0, 0);
+    const QDate d = QDate::currentDate();
+    const QString want = QStringLiteral("# My week with Orvane, ") + d.addDays(-6).toString(Qt::ISODate) +
+                         QStringLiteral(" to ") + d.toString(Qt::ISODate);
+    if (first != want) return fail("xclip read '" + first.toStdString() + "' from the clipboard");
+    if (!closed) return fail("Close did not close the preview");
+    say("xclip read the report's title line from the clipboard");
+
+    // Wrap up the day, from the mission menu.
+    bool wrapped = false;
+    QTimer::singleShot(800, qApp, [&] {
+        gui::looking_back::ShutdownRitualDialog* ritual = nullptr;
+        if (!wait_for([&] { return (ritual = visible_top<gui::looking_back::ShutdownRitualDialog>()) != nullptr; },
+                      5000))
+            return;
+        // The dialog's entrance moves and fades it in: click once it stands still.
+        QPoint was = ritual->mapToGlobal(QPoint());
+        for (int i = 0; i < 30; ++i) {
+            test::shots::settle(150);
+            const QPoint now = ritual->mapToGlobal(QPoint());
+            if (now == was && ritual->windowOpacity() >= 0.99) break;
+            was = now;
+        }
+        test::shots::settle(300);
+        if (ritual->task_boxes().empty()) return;
+        click(ritual->task_boxes()[0]);
+        if (!ritual->task_boxes()[0]->isChecked()) {
+            fail("the first task's box did not tick (" + ritual->task_boxes()[0]->text().toStdString() + ")");
+            return;
+        }
+        if (QPushButton* b = button_in(ritual, QStringLiteral("Continue  \u2192"))) click(b);
+        if (QPushButton* b = button_in(ritual, QStringLiteral("Plan tomorrow & finish"))) click(b);
+        if (QPushButton* b = button_in(ritual, QStringLiteral("Good night"))) click(b);
+        wrapped = !ritual->isVisible();
+    });
+    QToolButton* kebab = today->mission_kebab();
+    if (!kebab) return fail("no mission menu");
+    if (QScrollArea* scroll = today->today_scroll()) scroll->ensureWidgetVisible(kebab, 40, 80);
+    test::shots::settle(300);
+    if (!pick_from_menu(kebab, QStringLiteral("\u2713  Wrap up the day"))) return fail("no Wrap up the day entry");
+    wait_for([&] { return wrapped; }, 15000);
+    if (!wrapped) return fail("the wrap-up did not finish");
+    test::shots::settle(2000);  // the store's writer
+    const json day = day_in_file(d.toString(Qt::ISODate).toStdString());
+    if (!day.is_object() || day.value("status", "") != "completed") return fail("missions.json: today not completed");
+    for (const json& t : day.value("tasks", json::array()))
+        if (t.value("status", "") != "skipped") return fail("missions.json: a task of today was left open");
+    const json next = day_in_file(d.addDays(1).toString(Qt::ISODate).toStdString());
+    if (!next.is_object() || next.value("main_goal", "") != "Bake bread")
+        return fail("missions.json: no plan for tomorrow with today's goal");
+    const json tasks = next.value("tasks", json::array());
+    if (tasks.size() != 1 || tasks[0].value("title", "") != "Make the dough" || tasks[0].value("id", "") == "t1")
+        return fail("missions.json: tomorrow does not hold the ticked task as a new copy: " + tasks.dump());
+    say("missions.json holds today completed and tomorrow's plan");
+    return true;
+}
+
+void run_driver() {
+    const bool ok = drive() && g_failures.empty();
+    say(ok ? "PASSED" : "FAILED");
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
+
+void poll() {
+    static QElapsedTimer since;
+    if (!since.isValid()) since.start();
+    Dashboard* w = main_window();
+    if (QThread::currentThread()->loopLevel() >= 1 && w && w->isVisible()) {
+        QTimer::singleShot(500, qApp, run_driver);
+        return;
+    }
+    if (since.elapsed() > 120000) {
+        say("FAILED: the program did not come up");
+        return;
+    }
+    QTimer::singleShot(200, qApp, poll);
+}
+
+void arm_driver() { QTimer::singleShot(300, qApp, poll); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* root = std::getenv("ORVANE_LOOKING_BACK_E2E_ROOT");
+    if (root && *root) {
+        g_root = root;
+        qAddPreRoutine(arm_driver);
+    }
+    return app::program_main(argc, argv);
+}
