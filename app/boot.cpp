@@ -684,6 +684,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         auto* page = new gui::looking_back::HistoryPage(std::move(hs), &w);
         return page->make_history_tab(scrolls);
     };
+    frame_hooks.refresh_history = [](gui::dashboard::Dashboard& w) {
+        for (auto* page : w.findChildren<gui::looking_back::HistoryPage*>(Qt::FindDirectChildrenOnly))
+            page->refresh_history();
+    };
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages),
                                                               std::move(frame_hooks));
     app::FirstPaintLog first_paint(window.get(), boot);

@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -75,6 +77,16 @@ void click_at(const QPoint& global) {
 }
 
 void click(QWidget* w) { click_at(w->mapToGlobal(w->rect().center())); }
+
+// A check box answers a press only on its mark and its words; a wide box's
+// middle can be empty space, so the click goes to the mark.
+void tick(QCheckBox* box) {
+    QStyleOptionButton opt;
+    opt.initFrom(box);
+    opt.text = box->text();
+    const QRect mark = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
+    click_at(box->mapToGlobal(mark.isValid() ? mark.center() : QPoint(8, box->height() / 2)));
+}
 
 Dashboard* main_window() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -209,7 +221,7 @@ bool drive() {
         }
         test::shots::settle(300);
         if (ritual->task_boxes().empty()) return;
-        click(ritual->task_boxes()[0]);
+        tick(ritual->task_boxes()[0]);
         if (!ritual->task_boxes()[0]->isChecked()) {
             fail("the first task's box did not tick (" + ritual->task_boxes()[0]->text().toStdString() + ")");
             return;

@@ -601,6 +601,13 @@ void Dashboard::refresh_calendar() {
     }
 }
 
+void Dashboard::refresh_history() {
+    try {
+        hooks_.refresh_history(*this);
+    } catch (...) {
+    }
+}
+
 QScrollArea* Dashboard::centered_scroll(QWidget* content) {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

@@ -308,6 +308,8 @@ public:
     QString goal_draft_state();
     // Redraws the Calendar page when it exists; a failure is ignored.
     void refresh_calendar();
+    // Repaints the History page when it exists; a failure is ignored.
+    void refresh_history();
     // The About me tab's column: a frameless scroll area whose content takes
     // the middle two thirds of its width at any size.
     static QScrollArea* centered_scroll(QWidget* content);

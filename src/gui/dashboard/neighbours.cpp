@@ -106,6 +106,7 @@ void fill_stand_ins(WindowHooks& h) {
     if (!h.draft_calendar_goals) h.draft_calendar_goals = [](Dashboard&, bool) { return false; };
     if (!h.goal_draft_state) h.goal_draft_state = [](Dashboard&) { return QString(); };
     if (!h.refresh_calendar) h.refresh_calendar = nothing;
+    if (!h.refresh_history) h.refresh_history = nothing;
     if (!h.claude_connect) h.claude_connect = logged("Connect Claude");
     if (!h.open_feedback_dialog) h.open_feedback_dialog = logged("The feedback dialog");
     if (!h.open_notifications_inbox) h.open_notifications_inbox = logged("The notifications inbox");

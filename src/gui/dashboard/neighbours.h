@@ -163,6 +163,10 @@ struct WindowHooks {
     // around it); the Settings page's History section holds it.  No
     // stand-in: while it is empty that section is left out.
     std::function<QWidget*(Dashboard&, bool scrolls)> make_history_tab;
+    // Repaints the History page's day cards and application table where the
+    // page is built (clearing usage statistics and the rules page's repaint
+    // call it).
+    Action refresh_history;
     // Applies a mission template by id.  No stand-in: while it is empty the
     // window has no such operation and the search palette offers none.
     std::function<void(Dashboard&, const QString& id)> apply_mission_template;

@@ -728,6 +728,10 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
 
     auto* tabs = build_apps_sites(std::move(w));
     const QPointer<RulesPage> guard(tabs->findChild<RulesPage*>(QLatin1String(kPageName)));
+    if (guard)
+        guard->refresh_history = [win] {
+            if (win) win->refresh_history();
+        };
     const QPointer<QTabWidget> tabs_guard(tabs);
     if (qApp)
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, tabs, [guard] {
