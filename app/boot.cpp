@@ -120,6 +120,7 @@
 #include "gui/looking_back/history_page.h"
 #include "gui/looking_back/looking_back.h"
 #include "gui/day_page/day_pages.h"
+#include "gui/learning/learning_page.h"
 #include "gui/goal_draft_ui/goal_draft_ui.h"
 #include "gui/goal_links/goal_links.h"
 #include "gui/dashboard/dashboard.h"
@@ -649,6 +650,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     conversation (made with the page).
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
     pages.notes = app::notes_page(config.get(), notes.get());
+    pages.learning = [](gui::dashboard::Dashboard& w) { return gui::learning::make_learning_tab(w); };
     pages.clock = app::clock_page(config.get(), clock_engine.get(), timers.get());
     pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config.get(),
                                                             .missions = missions.get(),

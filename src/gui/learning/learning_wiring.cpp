@@ -24,7 +24,11 @@ AmbientLearning* ambient_learning_of(dashboard::Dashboard& window) {
 }
 
 AmbientLearning* install_ambient_learning(dashboard::Dashboard& window, AmbientWindowParts parts) {
-    if (AmbientLearning* made = ambient_learning_of(window)) return made;
+    if (AmbientLearning* made = ambient_learning_of(window)) {
+        // The Learning tab may have made it first, without the shell's hold.
+        if (parts.overlays_held) made->sources().overlays_held = std::move(parts.overlays_held);
+        return made;
+    }
     const QPointer<dashboard::Dashboard> win(&window);
     AmbientSources s;
     s.config = window.config();

@@ -21,7 +21,8 @@ struct AmbientWindowParts {
     std::function<bool()> overlays_held;
 };
 
-// Makes the window's ambient review once (a later call gives the same one).
+// Makes the window's ambient review once (a later call gives the same one,
+// taking the parts it brings).
 AmbientLearning* install_ambient_learning(dashboard::Dashboard& window, AmbientWindowParts parts = {});
 // The window's ambient review, or null before it was made.
 AmbientLearning* ambient_learning_of(dashboard::Dashboard& window);

@@ -4,6 +4,7 @@
 // and the two note slots are placed and registered.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>

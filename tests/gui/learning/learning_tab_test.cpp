@@ -1,0 +1,357 @@
+#include "gui/learning/learning_tab.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "gui/dashboard/dashboard.h"
+#include "gui/learning/ambient.h"
+#include "gui/learning/ambient_settings_card.h"
+#include "gui/learning/ambient_state.h"
+#include "gui/learning/deck_cards_dialog.h"
+#include "gui/learning/deck_generator.h"
+#include "gui/learning/deck_import.h"
+#include "gui/learning/find_deck_dialog.h"
+#include "gui/learning/learning_page.h"
+#include "gui/learning/review_dialog.h"
+#include "gui/sidebar/sidebar_shell.h"
+#include "gui/surfaces/collapsible.h"
+#include "learning_fixture.h"
+
+namespace orvane::gui::learning {
+namespace {
+
+using surfaces::CollapsibleSection;
+
+struct Asked {
+    QString title, text, detail;
+};
+
+class LearningTabTest : public test::LearningFixture {
+public:
+    LearningTabTest() {
+        AmbientSources a;
+        a.config = &config_;
+        a.store = &store_;
+        a.say = [this](const QString& m, const surfaces::SayOptions&) { said_.push_back(m); };
+        a.run_dialog = [this](QDialog& d) { return record(d); };
+        ambient_ = std::make_unique<AmbientLearning>(std::move(a));
+    }
+    ~LearningTabTest() override {
+        tab_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    int record(QDialog& d) {
+        opened_.push_back(QString::fromLatin1(d.metaObject()->className()) + ": " + d.windowTitle());
+        return 0;
+    }
+
+    LearningTab& tab() {
+        if (!tab_) {
+            LearningTabServices s;
+            s.store = &store_;
+            s.config = &config_;
+            s.make_settings_card = [this](QWidget* parent) { return ambient_->make_ambient_settings_card(parent); };
+            s.autosave = [this](const settings::Entry& e, const json& v) {
+                saved_.push_back(v);
+                return e.set_json(config_, v);
+            };
+            s.open_review = [this] { ambient_->open_learning_review(); };
+            s.import_deck = [this] { ++imports_; };
+            s.run_dialog = [this](QDialog& d) { return record(d); };
+            s.confirm = [this](const QString& t, const QString& x, const QString& d) {
+                asked_.push_back({t, x, d});
+                return answer_;
+            };
+            s.toast = [this](const QString& m, const QString& kind) { toasts_.push_back(kind + ": " + m); };
+            tab_ = std::make_unique<LearningTab>(std::move(s));
+            tab_->resize(900, 700);
+        }
+        return *tab_;
+    }
+    // The repaint the debounce runs, now.
+    void settle() {
+        if (tab_) tab_->refresh_learning_now();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList titles() {
+        QStringList out;
+        for (CollapsibleSection* s : tab().sections()) out << s->header()->text().trimmed();
+        return out;
+    }
+    QStringList deck_rows() {
+        QStringList out;
+        for (QCheckBox* box : tab().ambient_deck_boxes()) out << box->text();
+        return out;
+    }
+    template <class W>
+    static W* with_text(QWidget* root, const QString& text) {
+        for (W* w : root->findChildren<W*>())
+            if (w->text() == text) return w;
+        return nullptr;
+    }
+    void add_many(int n, const std::string& deck, const std::string& prefix = "q") {
+        std::vector<json> cards;
+        for (int i = 0; i < n; ++i) cards.push_back({{"front", prefix + std::to_string(i)}, {"back", "a"}});
+        store_.add_many(cards, deck);
+    }
+
+    std::unique_ptr<AmbientLearning> ambient_;
+    std::unique_ptr<LearningTab> tab_;
+    std::vector<QString> said_, opened_, toasts_;
+    std::vector<json> saved_;
+    std::vector<Asked> asked_;
+    bool answer_ = true;
+    int imports_ = 0;
+};
+
+TEST_F(LearningTabTest, CountsLineAndDeckSections) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 10; ++i) ids.push_back(add("front " + std::to_string(i), "back", "French").id);
+    for (int i = 0; i < 7; ++i) store_.grade(ids[i], GRADE_GOOD);
+    store_.grade(ids[7], GRADE_AGAIN);
+    clock_.advance(601);
+    settle();
+    EXPECT_EQ(tab().counts_label()->text(), QStringLiteral("3 due  \u00b7  10 cards  \u00b7  2 new"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QStringList titles;
+        std::vector<bool> open;
+    };
+    const std::string sixty(60, 'w');
+    const std::vector<Case> cases = {
+        {"one deck, nothing remembered: open", [] {}, {"French"}, {true}},
+        {"two decks, nothing remembered: folded", [&] { add("hola", "hi", "spanish"); }, {"French", "spanish"},
+         {false, false}},
+        {"remembered open", [&] { settings::learning_decks_open.set(config_, json{{"spanish", true}}); },
+         {"French", "spanish"}, {false, true}},
+        {"manual sorts by its stored name; no deck comes last",
+         [&] {
+             add("by hand", "", "manual");
+             add("loose");
+         },
+         {"French", "Added by hand", "spanish", "No deck"}, {false, false, true, false}},
+        {"a long name is cut",
+         [&] {
+             store_.delete_deck("French");
+             store_.delete_deck("spanish");
+             store_.delete_deck("manual");
+             settings::learning_decks_open.set(config_, json::object());
+             add("x", "", sixty);
+         },
+         {QString(47, 'w') + QStringLiteral("\u2026"), "No deck"}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        settle();
+        EXPECT_EQ(titles(), c.titles);
+        std::vector<bool> open;
+        for (CollapsibleSection* s : tab().sections()) open.push_back(s->is_expanded());
+        EXPECT_EQ(open, c.open);
+        for (CollapsibleSection* s : tab().sections())
+            EXPECT_EQ(LearningTab::card_rows(s) > 0, s->is_expanded()) << s->header()->text().toStdString();
+    }
+    EXPECT_EQ(tab().sections()[0]->header()->toolTip(), QString::fromStdString(sixty));
+    EXPECT_EQ(tab().sections()[0]->detail_text(), QStringLiteral("1 card  \u00b7  1 due"));
+}
+
+TEST_F(LearningTabTest, ALongDeckBuildsThreeHundredRowsAndSendsToTheBrowser) {
+    add_many(301, "Big");
+    clock_.advance(1);
+    add_many(301, "");
+    settle();
+    ASSERT_EQ(tab().sections().size(), 2u);
+    for (CollapsibleSection* s : tab().sections()) {
+        EXPECT_EQ(LearningTab::card_rows(s), 0);
+        s->setExpanded(true);
+        s->setExpanded(false);
+        s->setExpanded(true);  // built once
+        EXPECT_EQ(LearningTab::card_rows(s), 300);
+        EXPECT_TRUE(with_text<QLabel>(s, QStringLiteral("Showing the newest 300 of 301 cards.")));
+    }
+    QPushButton* link = with_text<QPushButton>(tab().sections()[0], QStringLiteral("See every card in this deck"));
+    ASSERT_TRUE(link);
+    EXPECT_FALSE(with_text<QPushButton>(tab().sections()[1], QStringLiteral("See every card in this deck")));
+    link->click();
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], QStringLiteral("orvane::gui::learning::DeckCardsDialog: Deck: Big"));
+    // Cards added in one go share their time and keep their order: the
+    // last of them is the one left to the browser.
+    EXPECT_TRUE(with_text<QLabel>(tab().sections()[0], QStringLiteral("q0")));
+    EXPECT_FALSE(with_text<QLabel>(tab().sections()[0], QStringLiteral("q300")));
+}
+
+TEST_F(LearningTabTest, FoldingRemembersOnlyDecksOnScreen) {
+    add("a", "", "French");
+    add("b", "", "Words");
+    settings::learning_decks_open.set(config_, json{{"Gone", true}, {"French", false}});
+    settle();
+    tab().sections()[1]->setExpanded(true);
+    EXPECT_EQ(settings::learning_decks_open.get(config_), (json{{"French", false}, {"Words", true}}));
+    tab().sections()[0]->setExpanded(true);
+    EXPECT_EQ(settings::learning_decks_open.get(config_), (json{{"French", true}, {"Words", true}}));
+}
+
+TEST_F(LearningTabTest, AmbientDeckRowsSaveTheTickedNamesAndDeleteADeck) {
+    add("a", "", "manual");
+    add("b", "", "French");
+    add("c", "", "French");
+    add("d", "", "Words");
+    settings::learning_ambient_decks.set(config_, json{"Words", "French"});
+    settle();
+    ASSERT_TRUE(tab().settings_card());
+    EXPECT_TRUE(tab().settings_card()->decks_caption()->isVisibleTo(&tab()));
+    EXPECT_EQ(deck_rows(), (QStringList{"French", "Words", "Added by hand"}));
+    EXPECT_TRUE(tab().ambient_deck_boxes()[0]->isChecked());
+    EXPECT_FALSE(tab().ambient_deck_boxes()[2]->isChecked());
+    EXPECT_TRUE(with_text<QPushButton>(tab().settings_card(), QStringLiteral("View cards (2)")));
+
+    tab().ambient_deck_boxes()[2]->setChecked(true);
+    ASSERT_EQ(saved_.size(), 1u);
+    EXPECT_EQ(saved_[0], (json{"French", "Words", "manual"}));  // row order
+
+    // Deleting "manual": its label in the question, the pruned list, the toast.
+    QPushButton* del = nullptr;
+    for (QPushButton* b : tab().settings_card()->findChildren<QPushButton*>())
+        if (b->toolTip() == QStringLiteral("Delete the entire \"Added by hand\" deck")) del = b;
+    ASSERT_TRUE(del);
+    answer_ = false;
+    del->click();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].title, "Delete deck");
+    EXPECT_EQ(asked_[0].text, "Delete the entire \"Added by hand\" deck?");
+    EXPECT_EQ(asked_[0].detail, "This removes all 1 card(s) in it. It can't be undone.");
+    EXPECT_EQ(store_.all().size(), 4u);
+    answer_ = true;
+    const int before = tab().repaints();
+    del->click();
+    EXPECT_EQ(tab().repaints(), before + 1);  // at once, not debounced
+    EXPECT_EQ(store_.all().size(), 3u);
+    EXPECT_EQ(settings::learning_ambient_decks.get(config_), (json{"French", "Words"}));
+    ASSERT_FALSE(toasts_.empty());
+    EXPECT_EQ(toasts_.back(), "success: Deleted \"Added by hand\" (1 cards).");
+    EXPECT_EQ(deck_rows(), (QStringList{"French", "Words"}));
+
+    // Deleting the last decks leaves the empty state and no deck rows.
+    tab().delete_deck("French", 0);
+    EXPECT_EQ(asked_.back().detail, "This removes all 2 card(s) in it. It can't be undone.");
+    tab().delete_deck("Words", 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tab().sections().empty());
+    ASSERT_TRUE(tab().empty_state());
+    EXPECT_TRUE(with_text<QLabel>(tab().empty_state(), QStringLiteral("No learning cards yet")));
+    EXPECT_TRUE(tab().ambient_deck_boxes().empty());
+    EXPECT_FALSE(tab().settings_card()->decks_caption()->isVisibleTo(&tab()));
+    // A list that named only gone decks is empty again: every deck.
+    EXPECT_EQ(settings::learning_ambient_decks.get(config_), json::array());
+}
+
+TEST_F(LearningTabTest, CardRowsPauseAndDeleteAndTheLastCardLeavesTheEmptyState) {
+    const auto card = add("only card", "its back", "French");
+    settle();
+    CollapsibleSection* section = tab().sections()[0];
+    EXPECT_TRUE(with_text<QLabel>(section, QStringLiteral("due")));
+    with_text<QPushButton>(section, QStringLiteral("Pause"))->click();
+    EXPECT_TRUE(store_.get(card.id)->suspended);
+    settle();
+    section = tab().sections()[0];
+    EXPECT_TRUE(with_text<QLabel>(section, QStringLiteral("paused")));
+    with_text<QPushButton>(section, QStringLiteral("Delete"))->click();
+    EXPECT_TRUE(store_.all().empty());
+    settle();
+    EXPECT_TRUE(tab().empty_state());
+    EXPECT_TRUE(tab().ambient_deck_boxes().empty());
+    EXPECT_EQ(tab().counts_label()->text(), QStringLiteral("0 due  \u00b7  0 cards  \u00b7  0 new"));
+}
+
+TEST_F(LearningTabTest, AddingACardByHand) {
+    tab().show();
+    tab().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab()));
+    tab().back_box()->setFocus();
+    tab().back_box()->setPlainText(QStringLiteral("an answer"));
+    tab().front_box()->setPlainText(QStringLiteral("   "));
+    tab().add_button()->click();
+    EXPECT_TRUE(store_.all().empty());
+    EXPECT_TRUE(tab().front_box()->hasFocus());
+    EXPECT_EQ(tab().back_box()->toPlainText(), QStringLiteral("an answer"));
+
+    tab().back_box()->setFocus();
+    tab().back_box()->clear();
+    tab().front_box()->setPlainText(QStringLiteral("  la pomme  "));
+    tab().add_button()->click();
+    ASSERT_EQ(store_.all().size(), 1u);
+    EXPECT_EQ(store_.all()[0].front, "la pomme");
+    EXPECT_EQ(store_.all()[0].back, "");
+    EXPECT_EQ(store_.all()[0].deck, "manual");
+    EXPECT_TRUE(tab().front_box()->toPlainText().isEmpty());
+    EXPECT_TRUE(tab().front_box()->hasFocus());
+}
+
+TEST_F(LearningTabTest, TheButtonsOpenTheirWindows) {
+    tab().review_button()->click();
+    EXPECT_EQ(said_, std::vector<QString>{QStringLiteral("Nothing due right now.  Nicely done.")});
+    EXPECT_TRUE(opened_.empty());
+
+    add("due card", "", "French");
+    tab().review_button()->click();
+    tab().generate_button()->click();
+    tab().find_button()->click();
+    tab().import_button()->click();
+    EXPECT_EQ(opened_, (std::vector<QString>{"orvane::gui::learning::LearningReviewDialog: Review",
+                                              "orvane::gui::learning::DeckGeneratorDialog: Generate a deck",
+                                              "orvane::gui::learning::FindDeckDialog: Find a deck online"}));
+    EXPECT_EQ(imports_, 1);
+}
+
+TEST_F(LearningTabTest, ABulkAddRepaintsOnceAfterTheDebounce) {
+    settle();
+    const int before = tab().repaints();
+    add_many(5000, "Big");
+    add("one more", "", "Big");
+    EXPECT_EQ(tab().repaints(), before);
+    QTest::qWait(LEARNING_REPAINT_MS + 200);
+    EXPECT_EQ(tab().repaints(), before + 1);
+    QTest::qWait(LEARNING_REPAINT_MS + 50);
+    EXPECT_EQ(tab().repaints(), before + 1);
+    EXPECT_EQ(tab().counts_label()->text(), QStringLiteral("5000 due  \u00b7  5000 cards  \u00b7  5000 new"));
+}
+
+TEST(LearningPage, TheWindowsLearningPageIsTheTabWithItsRepaintHook) {
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    LearningStore store{dir.file("learning.json")};
+    store.add("q", "a", "French");
+    dashboard::WindowStores stores;
+    stores.learning_store = &store;
+    dashboard::PageBuilders pages;
+    pages.learning = [](dashboard::Dashboard& w) { return make_learning_tab(w); };
+    dashboard::Dashboard window(&config, false, stores, pages);
+    LearningTab* tab = learning_tab_of(window);
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(tab->settings_card());
+    ASSERT_EQ(tab->sections().size(), 1u);
+    EXPECT_TRUE(tab->sections()[0]->is_expanded());
+    const int before = tab->repaints();
+    refresh_learning(window);
+    QTest::qWait(LEARNING_REPAINT_MS + 200);
+    EXPECT_EQ(tab->repaints(), before + 1);
+    // The page sits under the sidebar's "Learning".
+    bool found = false;
+    for (int i = 0; i < window.tabs()->count(); ++i)
+        if (window.tabs()->tabText(i) == QStringLiteral("Learning"))
+            found = window.tabs()->widget(i)->isAncestorOf(tab) || window.tabs()->widget(i) == tab;
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace orvane::gui::learning
