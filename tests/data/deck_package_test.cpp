@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fakes/apkg_fixture.h"
+#include "fakes/apkg_newest.h"
 #include "fakes/test_util.h"
 
 namespace orvane {
@@ -41,9 +42,6 @@ std::string zstd_frame(const std::string& data, bool with_content_size) {
     return out;
 }
 
-const std::string kStubNote =
-    "Please update to the latest Anki version, then import the .colpkg/.apkg file again.\x1f";
-
 struct Pkg {
     TempDir dir;
     std::string db(const std::vector<std::string>& flds) { return make_collection(dir.file("c.sqlite"), flds); }
@@ -67,21 +65,6 @@ TEST(DeckPackage, PackagesAndTheirCards) {
         Cards expected;
     };
     const std::vector<Case> cases = {
-        {"the compressed collection wins over the stub",
-         [](Pkg& p) {
-             const std::string stub = p.db({kStubNote});
-             return Entries{{"collection.anki2", stub},
-                            {"collection.anki21b", zstd_frame(p.db({"new\x1f" "card"}), true)}};
-         },
-         {{"new", "card"}}},
-        {"a frame without a content size imports",
-         [](Pkg& p) { return Entries{{"collection.anki21b", zstd_frame(p.db({"a\x1f" "b"}), false)}}; },
-         {{"a", "b"}}},
-        {"an undecompressable collection falls back to the stub: no cards",
-         [](Pkg& p) {
-             return Entries{{"collection.anki21b", "\x28\xb5\x2f\xfd garbage"}, {"collection.anki2", p.db({kStubNote})}};
-         },
-         {}},
         {"anki21 before anki2",
          [](Pkg& p) {
              const std::string old = p.db({"old\x1f"});
@@ -131,6 +114,31 @@ TEST(DeckPackage, PackagesAndTheirCards) {
         Pkg p;
         make_zip(p.path(), c.entries(p));
         EXPECT_EQ(fronts_backs(parse_apkg(p.path())), c.expected);
+    }
+}
+
+// The newest packages and the stub beside them come from the independent
+// writer (Python's sqlite3 and zipfile, and the zstd command).
+TEST(DeckPackage, NewestPackagesFromAnIndependentWriter) {
+    if (const QString missing = test::newest_writer_missing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    using Cards = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        const char* kind;
+        Cards expected;
+    };
+    const std::vector<Case> cases = {
+        {"the compressed collection wins over the stub", "beside-stub", {{"new", "card"}}},
+        {"a frame without a content size imports", "no-content-size", {{"a", "b"}}},
+        {"an undecompressable collection falls back to the stub: no cards", "broken-beside-stub", {}},
+        {"the stub alone: no cards", "stub", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("deck.apkg");
+        test::write_newest_apkg(path, c.kind);
+        EXPECT_EQ(fronts_backs(parse_apkg(path, APKG_MAX_CARDS, dir.file("learning_media"))), c.expected);
     }
 }
 
@@ -193,10 +201,11 @@ long peak_rss_kib() {
 }
 
 TEST(DeckPackage, CollectionBombIsRefusedWithinBoundedMemory) {
+    if (const QString missing = test::newest_writer_missing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
     Pkg p;
-    // Past the cap, and not saying so in its header.
-    const std::string bomb = zstd_zero_bomb(APKG_COLLECTION_CAP + (8u << 20));
-    make_zip(p.path(), {{"collection.anki21b", bomb}, {"collection.anki2", p.db({"stub but real\x1f"})}});
+    // Past the cap, and not saying so in its header; made by the
+    // independent writer, zeros streamed through the zstd command.
+    test::write_newest_apkg(p.path(), "bomb");
     const long before = peak_rss_kib();
     const auto cards = parse_apkg(p.path());
     const long growth_mib = (peak_rss_kib() - before) / 1024;

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     orvane::test::PrivateHome home("test");
     if (!home.valid()) return 2;
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifdef ORVANE_SOURCE_DIR_BUILT
+    // Where the test peers and scripts are, also when run by hand.
+    if (!std::getenv("ORVANE_SOURCE_DIR")) ::setenv("ORVANE_SOURCE_DIR", ORVANE_SOURCE_DIR_BUILT, 1);
+#endif
     // Tests never report crashes to a real service.
     ::setenv("ZUVEVE_SENTRY_DSN", "", 1);
 

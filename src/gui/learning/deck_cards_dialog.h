@@ -3,9 +3,8 @@
 // per card, Pause or Resume and Delete.
 //
 // A deck may hold all 5000 cards of the store and the list is rebuilt on
-// every keystroke of the search, so the rows are a model painted by a
-// delegate rather than widgets: the row's two actions are drawn links the
-// delegate hit-tests.  Card texts are plain text.  GUI thread only.
+// every keystroke of the search, so the rows are painted, not widgets
+// (card_rows.h).  Card texts are plain text.  GUI thread only.
 #pragma once
 
 #include <QDialog>
@@ -16,7 +15,6 @@
 
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QStackedWidget;
 
@@ -26,7 +24,7 @@ class LearningStore;
 
 namespace orvane::gui::learning {
 
-class DeckCardsModel;
+class CardRowList;
 
 inline constexpr char BROWSER_SEARCH_PLACEHOLDER[] = "Search this deck\u2026";
 inline constexpr char BROWSER_NO_MATCH[] = "No cards match that search";
@@ -58,7 +56,7 @@ public:
     QLabel* heading() const { return heading_; }
     QLabel* count_label() const { return count_; }
     QLineEdit* search_field() const { return search_; }
-    QListView* list_view() const { return view_; }
+    CardRowList* list_view() const { return view_; }
     // The empty state showing now, or null while rows show.
     QWidget* empty_state() const;
     QPushButton* close_button() const { return close_; }
@@ -66,12 +64,11 @@ public:
 private:
     LearningStore* store_;
     std::string deck_;
-    DeckCardsModel* model_ = nullptr;
     QLabel* heading_ = nullptr;
     QLabel* count_ = nullptr;
     QLineEdit* search_ = nullptr;
     QStackedWidget* stack_ = nullptr;
-    QListView* view_ = nullptr;
+    CardRowList* view_ = nullptr;
     QWidget* empty_ = nullptr;
     QPushButton* close_ = nullptr;
 };

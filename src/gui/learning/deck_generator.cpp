@@ -256,8 +256,8 @@ void DeckGeneratorDialog::remove_selected() {
     if (row >= 0 && row < static_cast<int>(cards_.size())) {
         cards_.erase(cards_.begin() + row);
         show_cards();
+        add_button_->setEnabled(!cards_.empty() && !generating_);
     }
-    add_button_->setEnabled(!cards_.empty() && !generating_);
     status_->setText(QStringLiteral("%1 cards.").arg(cards_.size()));
 }
 

@@ -28,6 +28,7 @@
 #include "gui/controls/flow_layout.h"
 #include "gui/learning/ambient_settings_card.h"
 #include "gui/learning/ambient_state.h"
+#include "gui/learning/card_rows.h"
 #include "gui/learning/deck_cards_dialog.h"
 #include "gui/learning/deck_generator.h"
 #include "gui/learning/find_deck_dialog.h"
@@ -63,18 +64,7 @@ QString page_style() {
                "QPlainTextEdit#learningInput { background: rgba(255, 255, 255, 0.03); color: #E6EAF0;"
                "  border: 1px solid rgba(255, 255, 255, 0.10); border-radius: 6px; padding: 4px 6px; font-size: 13px; }"
                "QPlainTextEdit#learningInput:focus { border-color: %1; }"
-               "QFrame#learningCard { background: rgba(255, 255, 255, 0.03); border-radius: 8px;"
-               "  border: 1px solid rgba(255, 255, 255, 0.07); }"
-               "QLabel#learningChip { border-radius: 9px; padding: 1px 8px; font-size: 11px; font-weight: 600; }"
-               "QLabel#learningChip[state=\"due\"] { color: #3DDC97; background: rgba(61, 220, 151, 0.14); }"
-               "QLabel#learningChip[state=\"paused\"] { color: #9aa3b2; background: rgba(154, 163, 178, 0.14); }"
-               "QLabel#learningChip[state=\"scheduled\"] { color: #6a727f; background: rgba(106, 114, 127, 0.16); }"
-               "QLabel#learningFront { color: #E6EAF0; font-size: 13px; }"
-               "QLabel#learningBack { color: #9aa3b2; font-size: 12px; }"
                "QLabel#learningMore { color: #9aa3b2; font-size: 12px; }"
-               "QPushButton#learningFlat { background: transparent; border: none; color: #c9d1dc;"
-               "  padding: 2px 6px; font-size: 12px; }"
-               "QPushButton#learningFlat:hover { color: #F5F7FA; }"
                "QPushButton#learningLink { background: transparent; border: none; color: %1;"
                "  padding: 0px 4px; font-size: 12px; }"
                "QPushButton#learningLink:hover { text-decoration: underline; }"
@@ -111,6 +101,16 @@ QPlainTextEdit* input_box(const QString& placeholder, QWidget* parent) {
     box->setTabChangesFocus(true);
     return box;
 }
+
+// A tooltip holding a deck name: Qt would read text that looks like markup
+// as markup, so such text goes in escaped.
+QString plain_tip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+// A button or box label shows "&" as itself, not as a shortcut mark.
+QString no_mnemonic(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 // Takes a widget off the page now and frees it once the event that may be
 // running inside it has returned.
@@ -222,7 +222,7 @@ void LearningTab::build() {
     form->addWidget(add_button_, 0, Qt::AlignLeft);
     col->addWidget(box);
 
-    col->addWidget(plain_label(QStringLiteral("YOUR CARDS"), "learningCardsHeader", body));
+    col->addWidget(plain_label(QStringLiteral("Your cards"), "learningCardsHeader", body));
     list_host_ = new QWidget(body);
     list_ = new QVBoxLayout(list_host_);
     list_->setContentsMargins(0, 0, 0, 0);
@@ -251,8 +251,9 @@ void LearningTab::refresh_learning_now() {
         counts_->clear();
     }
 
-    // Off with the old list.
-    for (auto& s : sections_) retire(s->widget);
+    // Off with the old list (a section is never the sender of a repaint
+    // that comes at once, so it may go now).
+    for (auto& s : sections_) delete s->widget;
     sections_.clear();
     retire(empty_);
     empty_ = nullptr;
@@ -292,7 +293,7 @@ CollapsibleSection* LearningTab::deck_section(Section& s, std::size_t total_sect
     auto* section = new CollapsibleSection(shown, list_host_, surfaces::CollapsibleOptions{.expanded = open});
     section->setObjectName(QStringLiteral("learningDeck"));
     section->setProperty("deck", QString::fromStdString(s.name));
-    if (shown != title) section->header()->setToolTip(title);
+    if (shown != title) section->header()->setToolTip(plain_tip(title));
     std::size_t due = 0;
     for (const LearningItem& c : s.cards) due += card_is_due(c, s.now) ? 1 : 0;
     section->set_detail(deck_detail(s.cards.size(), due));
@@ -310,9 +311,21 @@ void LearningTab::fill_deck(Section& s) {
     rows->setObjectName(QString::fromLatin1(kRowsName));
     auto* col = new QVBoxLayout(rows);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
+    col->setSpacing(6);
+    auto* list = new CardRowList(true, rows);
+    list->setObjectName(QStringLiteral("learningCards"));
+    list->on_link = [this](const std::string& id, CardRowList::Link link) {
+        card_action(id, link == CardRowList::Link::Delete ? QStringLiteral("delete") : QStringLiteral("suspend"));
+    };
     const std::size_t shown = std::min(s.cards.size(), LEARNING_DECK_CAP);
-    for (std::size_t i = 0; i < shown; ++i) col->addWidget(card_row(s.cards[i], s.now));
+    std::vector<CardRow> cards;
+    cards.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const LearningItem& c = s.cards[i];
+        cards.push_back({c.id, card_row_text(c.front), card_row_text(c.back), tab_card_state(c, s.now), false});
+    }
+    list->set_rows(std::move(cards));
+    col->addWidget(list);
     if (s.cards.size() > LEARNING_DECK_CAP) {
         auto* more = new QHBoxLayout();
         more->addWidget(plain_label(newest_of_line(LEARNING_DECK_CAP, s.cards.size()), "learningMore", rows));
@@ -329,38 +342,13 @@ void LearningTab::fill_deck(Section& s) {
     s.widget->refit();
 }
 
-int LearningTab::card_rows(const CollapsibleSection* section) {
-    if (!section) return 0;
-    const QWidget* rows = section->findChild<QWidget*>(QString::fromLatin1(kRowsName));
-    if (!rows) return 0;
-    return static_cast<int>(rows->findChildren<QFrame*>(QStringLiteral("learningCard"), Qt::FindDirectChildrenOnly).size());
+CardRowList* LearningTab::card_list(const CollapsibleSection* section) {
+    return section ? section->findChild<CardRowList*>(QStringLiteral("learningCards")) : nullptr;
 }
 
-QFrame* LearningTab::card_row(const LearningItem& card, double now) {
-    auto* row = new QFrame;
-    row->setObjectName(QStringLiteral("learningCard"));
-    auto* col = new QVBoxLayout(row);
-    col->setContentsMargins(12, 8, 8, 10);
-    col->setSpacing(4);
-    auto* top = new QHBoxLayout();
-    top->setSpacing(4);
-    const CardState state = tab_card_state(card, now);
-    auto* chip = plain_label(state_name(state), "learningChip", row);
-    chip->setProperty("state", state_name(state));
-    top->addWidget(chip);
-    top->addStretch(1);
-    auto* pause = flat_button(card.suspended ? QStringLiteral("Resume") : QStringLiteral("Pause"), "learningFlat", row);
-    auto* del = flat_button(QStringLiteral("Delete"), "learningFlat", row);
-    const std::string id = card.id;
-    connect(pause, &QPushButton::clicked, this, [this, id] { card_action(id, QStringLiteral("suspend")); });
-    connect(del, &QPushButton::clicked, this, [this, id] { card_action(id, QStringLiteral("delete")); });
-    top->addWidget(pause);
-    top->addWidget(del);
-    col->addLayout(top);
-    auto* front = plain_label(card_row_text(card.front), "learningFront", row, true);
-    col->addWidget(front);
-    if (!card.back.empty()) col->addWidget(plain_label(card_row_text(card.back), "learningBack", row, true));
-    return row;
+int LearningTab::card_rows(const CollapsibleSection* section) {
+    const CardRowList* list = card_list(section);
+    return list ? static_cast<int>(list->rows().size()) : 0;
 }
 
 void LearningTab::card_action(const std::string& id, const QString& action) {
@@ -452,7 +440,7 @@ void LearningTab::refresh_ambient_decks() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        auto* box = new QCheckBox(label, row);
+        auto* box = new QCheckBox(no_mnemonic(label), row);
         box->setObjectName(QStringLiteral("ambientDeckBox"));
         box->setProperty("deck", QString::fromStdString(name));
         bool ticked = false;
@@ -467,7 +455,7 @@ void LearningTab::refresh_ambient_decks() {
         auto* view = flat_button(QStringLiteral("View cards (%1)").arg(count), "learningLink", row);
         connect(view, &QPushButton::clicked, this, [this, name] { open_deck_cards(name); });
         auto* del = flat_button(QStringLiteral("Delete"), "learningDeleteLink", row);
-        del->setToolTip(QStringLiteral("Delete the entire \"%1\" deck").arg(label));
+        del->setToolTip(plain_tip(QStringLiteral("Delete the entire \"%1\" deck").arg(label)));
         connect(del, &QPushButton::clicked, this, [this, name, count] { delete_deck(name, count); });
         line->addWidget(view);
         line->addWidget(del);

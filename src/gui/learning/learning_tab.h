@@ -6,8 +6,9 @@
 //
 // Every store signal ends in one debounced repaint (120 ms), so an import
 // of thousands of cards repaints once.  A deck section builds its rows only
-// once it is opened, and never more than 300: the deck browser shows the
-// rest.  Card texts and deck names are plain text.  GUI thread only.
+// once it is opened, and never more than 300 (painted rows, card_rows.h):
+// the deck browser shows the rest.  Card texts and deck names are plain
+// text.  GUI thread only.
 #pragma once
 
 #include <QPointer>
@@ -46,6 +47,7 @@ class CollapsibleSection;
 namespace orvane::gui::learning {
 
 class AmbientSettingsCard;
+class CardRowList;
 
 inline constexpr int LEARNING_REPAINT_MS = 120;
 inline constexpr char LEARNING_INTRO[] =
@@ -119,8 +121,9 @@ public:
     QWidget* empty_state() const { return empty_; }
     // The ambient deck rows' boxes, in row order.
     std::vector<QCheckBox*> ambient_deck_boxes() const;
-    // A section's card rows built so far.
+    // A section's card rows built so far, and their list (null before).
     static int card_rows(const surfaces::CollapsibleSection* section);
+    static CardRowList* card_list(const surfaces::CollapsibleSection* section);
 
 private:
     struct Section;
@@ -128,7 +131,6 @@ private:
     void build();
     surfaces::CollapsibleSection* deck_section(Section& s, std::size_t total_sections);
     void fill_deck(Section& s);
-    QFrame* card_row(const LearningItem& card, double now);
     void card_action(const std::string& id, const QString& action);
     void on_deck_toggled(const std::string& name, bool open);
     void refresh_ambient_decks();

@@ -2,7 +2,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QScrollBar>
+#include "gui/learning/card_rows.h"
 #include <QTest>
 
 #include "learning_fixture.h"
@@ -102,6 +103,39 @@ TEST_F(DeckCardsTest, TheDrawnLinksPauseAndDeleteAndTheLastCardLeavesTheEmptySta
     d.delete_card(b.id);
     EXPECT_EQ(d.count_label()->text(), QStringLiteral("0 card(s)"));
     EXPECT_EQ(empty_title(d), QString::fromUtf8(BROWSER_EMPTY));
+}
+
+// Rows whose text must be laid out to be measured start with a guessed
+// height and are measured as they come into view; a click still finds its
+// card after the rows below moved.
+TEST_F(DeckCardsTest, GuessedRowsAreMeasuredInViewAndClicksFindTheirCard) {
+    std::string long_text;
+    for (int i = 0; i < 30; ++i) long_text += "\u0645\u0631\u062d\u0628\u0627 \u0628\u0643\u0645 ";
+    std::vector<json> cards;
+    for (int i = 0; i < 200; ++i) cards.push_back({{"front", "card" + std::to_string(i) + " " + long_text}, {"back", "b"}});
+    store_.add_many(cards, "Long");
+    DeckCardsDialog d(&store_, "Long");
+    d.resize(640, 520);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    CardRowList* list = d.list_view();
+    QScrollBar* bar = list->verticalScrollBar();
+    for (int i = 0; i < 50 && bar->value() != bar->maximum(); ++i) {
+        bar->setValue(bar->maximum());
+        list->viewport()->repaint();
+    }
+    for (int i = 0; i < 5; ++i) {  // measuring the last rows may move the end again
+        bar->setValue(bar->maximum());
+        list->viewport()->repaint();
+    }
+    const QRect last = list->row_rect(199);
+    EXPECT_LE(last.bottom(), list->viewport()->height() + 1);
+    EXPECT_GT(last.height(), 60);  // several wrapped lines
+    const QRect del = list->link_rect(199, CardRowList::Link::Delete);
+    ASSERT_TRUE(list->viewport()->rect().contains(del.center()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, del.center());
+    QTRY_COMPARE(store_.all().size(), 199u);
+    for (const auto& c : store_.all()) EXPECT_NE(c.front.rfind("card199 ", 0), 0u);
 }
 
 TEST(DeckCardsNoStore, AnEmptyDeck) {

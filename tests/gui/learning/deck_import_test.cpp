@@ -10,6 +10,7 @@
 #include "core/defaults.h"
 #include "data/learning_store.h"
 #include "fakes/apkg_fixture.h"
+#include "fakes/apkg_newest.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 
@@ -78,7 +79,6 @@ TEST_F(ImportTest, NothingReadOrNothingAddedGivesTheNoCardsMessage) {
              f.write("junk");
              return f.fileName();
          }},
-        {"only the update stub", [&] { return package("stub.apkg", {"Please update Anki to the latest version\x1f"}); }},
         // Sound-only fronts whose manifest is unreadable: read, but the
         // store adds none of them.
         {"sound-only fronts without a manifest",
@@ -92,6 +92,25 @@ TEST_F(ImportTest, NothingReadOrNothingAddedGivesTheNoCardsMessage) {
         EXPECT_EQ(boxes[0].title, "Import");
         EXPECT_EQ(boxes[0].text, kNoCards);
         EXPECT_FALSE(boxes[0].warning);
+    }
+    EXPECT_TRUE(store.all().empty());
+    EXPECT_EQ(refreshed, 0);
+}
+
+// The stub and a newest collection that cannot be read beside it, made by
+// the independent writer: the no-cards message with its re-export hint.
+TEST_F(ImportTest, TheStubGivesTheNoCardsMessageWithTheReExportHint) {
+    if (const QString missing = test::newest_writer_missing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    for (const char* kind : {"stub", "broken-beside-stub"}) {
+        SCOPED_TRACE(kind);
+        boxes.clear();
+        const std::string path = dir.file(std::string(kind) + ".apkg");
+        test::write_newest_apkg(path, kind);
+        EXPECT_EQ(run(QString::fromStdString(path)), -1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Import");
+        EXPECT_EQ(boxes[0].text, kNoCards);
+        EXPECT_TRUE(boxes[0].text.contains("Support older Anki versions"));
     }
     EXPECT_TRUE(store.all().empty());
     EXPECT_EQ(refreshed, 0);

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "data/learning_store.h"
 #include "fakes/apkg_fixture.h"
+#include "fakes/apkg_newest.h"
 #include "fakes/test_util.h"
 #include "gui/surfaces/open_link.h"
 
@@ -140,10 +141,14 @@ TEST_F(FindDeckTest, EnterSearchesOnceAndTheWatchOffersTheNewPackage) {
 }
 
 TEST_F(FindDeckTest, AFileChosenByHandStopsTheWatchAndAnEmptyOneStaysOffered) {
+    // The package without cards is the update stub from the independent
+    // writer of newest-format packages.
+    if (const QString missing = test::newest_writer_missing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
     dialog->topic_field()->setText(QStringLiteral("krebs"));
     dialog->search();
     ASSERT_TRUE(dialog->watching());
-    const QString empty = package("empty.apkg", {"Please update Anki to the newest version\x1f"});
+    const QString empty = QString::fromStdString(downloads.file("empty.apkg"));
+    test::write_newest_apkg(empty.toStdString(), "stub");
     dialog->choose_file = [&](QWidget*, const QString& start) {
         EXPECT_EQ(start, dialog->watch_folder);
         return empty;

@@ -1,12 +1,15 @@
 // Screenshots of flashcard review on a private X display with openbox, in
 // the product's look: the corner card before and after the reveal, the
 // full-screen card (roomy and compact), the review dialog mid-review and
-// done, and the ambient settings card.
+// done, the ambient settings card, the finder and the import's boxes, the
+// Learning tab (two decks, one open, with the settings card) and empty,
+// the deck generator with its cards and the deck browser.
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -22,7 +25,13 @@
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/learning/ambient_settings_card.h"
+#include "ai/ai_engine.h"
+#include "gui/learning/ambient.h"
+#include "gui/learning/ambient_state.h"
 #include "gui/learning/card_surface.h"
+#include "gui/learning/deck_cards_dialog.h"
+#include "gui/learning/deck_generator.h"
+#include "gui/learning/learning_tab.h"
 #include "gui/learning/deck_import.h"
 #include "gui/learning/find_deck_dialog.h"
 #include "gui/surfaces/open_link.h"
@@ -176,6 +185,83 @@ int main(int argc, char** argv) {
         save_window(&box, name);
         box.close();
     }
+    // The Learning tab: empty, then two decks (French open) under the
+    // settings card.  The page is rendered whole, as far as it scrolls.
+    const auto tab_shot = [&](LearningStore& over, const QString& name, int height) {
+        gl::AmbientSources a;
+        a.config = &config;
+        a.store = &over;
+        gl::AmbientLearning ambient(std::move(a));
+        gl::LearningTabServices s;
+        s.store = &over;
+        s.config = &config;
+        s.make_settings_card = [&ambient](QWidget* parent) { return ambient.make_ambient_settings_card(parent); };
+        QFrame holder;
+        holder.setObjectName(QStringLiteral("shotPage"));
+        gui::theme::palettes::set_stylesheet(&holder, QStringLiteral("QFrame#shotPage { background: %1; }")
+                                                          .arg(QString::fromLatin1(gui::theme::BG_SURFACE)));
+        auto* col = new QVBoxLayout(&holder);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto* tab = new gl::LearningTab(std::move(s), &holder);
+        col->addWidget(tab);
+        holder.resize(960, height);
+        holder.move(20, 0);
+        holder.show();
+        save_widget(&holder, name);
+    };
+    {
+        LearningStore empty(home.path().toStdString() + "/empty_learning.json");
+        tab_shot(empty, QStringLiteral("learning-tab-empty"), 1150);
+    }
+    // Two decks: French (open) and Words.
+    LearningStore decks(home.path().toStdString() + "/decks_learning.json");
+    decks.add("Quel temps fait-il ?", "What's the weather like?", "French");
+    decks.add("Je voudrais un café, s'il vous plaît.", "I'd like a coffee, please.", "French");
+    decks.add("Où est la gare ?", "Where is the train station?", "French");
+    decks.add("l'addition", "the bill (at a restaurant)", "French");
+    if (const auto known = decks.add("ephemeral", "Lasting for a very short time.", "Words"))
+        decks.grade(known->id, GRADE_GOOD);
+    decks.add("ubiquitous", "Present, appearing, or found everywhere.", "Words");
+    if (const auto paused = decks.add("sonder", "The realisation that each passer-by has a life as vivid as your own.",
+                                      "Words"))
+        decks.set_suspended(paused->id, true);
+    settings::learning_decks_open.set(config, json{{"French", true}});
+    settings::learning_ambient_decks.set(config, json{"French"});
+    tab_shot(decks, QStringLiteral("learning-tab"), 1500);
+
+    // The deck generator with the cards the engine wrote.
+    {
+        gl::DeckGeneratorDialog generator(&decks, nullptr);
+        generator.request_field()->setText(QStringLiteral("Spanish travel phrases"));
+        ai::Deck deck;
+        deck.deck_name = "Spanish travel phrases";
+        deck.cards = {{"¿Dónde está el baño?", "Where is the bathroom?"},
+                      {"¿Cuánto cuesta?", "How much does it cost?"},
+                      {"Una mesa para dos, por favor.", "A table for two, please."},
+                      {"¿A qué hora sale el tren?", "What time does the train leave?"},
+                      {"La cuenta, por favor.", "The bill, please."},
+                      {"No entiendo.", "I don't understand."}};
+        generator.on_result(deck);
+        generator.card_list()->setCurrentRow(1);
+        generator.move(area.center() - QPoint(300, 280));
+        generator.show();
+        save_window(&generator, QStringLiteral("learning-deck-generator"));
+        generator.reject();
+    }
+    // The deck browser over the French deck, one card reviewed, one paused.
+    {
+        for (const auto& card : decks.all()) {
+            if (card.front == "Où est la gare ?") decks.grade(card.id, GRADE_GOOD);
+            if (card.front == "l'addition") decks.set_suspended(card.id, true);
+        }
+        gl::DeckCardsDialog browser(&decks, "French");
+        browser.resize(620, 560);
+        browser.move(area.center() - QPoint(310, 280));
+        browser.show();
+        save_window(&browser, QStringLiteral("learning-deck-browser"));
+        browser.reject();
+    }
+
     delete page;
     return finish("learning");
 }

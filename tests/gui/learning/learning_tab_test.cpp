@@ -13,11 +13,13 @@
 #include "gui/learning/ambient.h"
 #include "gui/learning/ambient_settings_card.h"
 #include "gui/learning/ambient_state.h"
+#include "gui/learning/card_rows.h"
 #include "gui/learning/deck_cards_dialog.h"
 #include "gui/learning/deck_generator.h"
 #include "gui/learning/deck_import.h"
 #include "gui/learning/find_deck_dialog.h"
 #include "gui/learning/learning_page.h"
+#include "gui/learning/learning_wiring.h"
 #include "gui/learning/review_dialog.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "gui/surfaces/collapsible.h"
@@ -186,8 +188,9 @@ TEST_F(LearningTabTest, ALongDeckBuildsThreeHundredRowsAndSendsToTheBrowser) {
     EXPECT_EQ(opened_[0], QStringLiteral("orvane::gui::learning::DeckCardsDialog: Deck: Big"));
     // Cards added in one go share their time and keep their order: the
     // last of them is the one left to the browser.
-    EXPECT_TRUE(with_text<QLabel>(tab().sections()[0], QStringLiteral("q0")));
-    EXPECT_FALSE(with_text<QLabel>(tab().sections()[0], QStringLiteral("q300")));
+    const auto& rows = LearningTab::card_list(tab().sections()[0])->rows();
+    EXPECT_EQ(rows.front().front, QStringLiteral("q0"));
+    EXPECT_EQ(rows.back().front, QStringLiteral("q299"));
 }
 
 TEST_F(LearningTabTest, FoldingRemembersOnlyDecksOnScreen) {
@@ -255,18 +258,41 @@ TEST_F(LearningTabTest, AmbientDeckRowsSaveTheTickedNamesAndDeleteADeck) {
     EXPECT_EQ(settings::learning_ambient_decks.get(config_), json::array());
 }
 
+TEST_F(LearningTabTest, DeckNamesAndCardTextsArePlainText) {
+    const std::string name = "<b>Rock</b> & Roll";
+    add("<i>front</i>", "<u>back</u>", name);
+    settle();
+    ASSERT_EQ(tab().sections().size(), 1u);
+    EXPECT_EQ(tab().sections()[0]->header()->text().trimmed(), QStringLiteral("<b>Rock</b> && Roll"));
+    const auto& rows = LearningTab::card_list(tab().sections()[0])->rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].front, QStringLiteral("<i>front</i>"));  // painted as it stands
+    EXPECT_EQ(rows[0].back, QStringLiteral("<u>back</u>"));
+    ASSERT_EQ(tab().ambient_deck_boxes().size(), 1u);
+    EXPECT_EQ(tab().ambient_deck_boxes()[0]->text(), QStringLiteral("<b>Rock</b> && Roll"));
+    bool escaped = false;
+    for (QPushButton* b : tab().settings_card()->findChildren<QPushButton*>())
+        escaped |= b->toolTip().contains(QStringLiteral("&lt;b&gt;Rock&lt;/b&gt; &amp; Roll"));
+    EXPECT_TRUE(escaped);
+}
+
 TEST_F(LearningTabTest, CardRowsPauseAndDeleteAndTheLastCardLeavesTheEmptyState) {
-    const auto card = add("only card", "its back", "French");
+    const auto card = add("only card", std::string(150, 'b'), "French");
+    tab().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab()));
     settle();
-    CollapsibleSection* section = tab().sections()[0];
-    EXPECT_TRUE(with_text<QLabel>(section, QStringLiteral("due")));
-    with_text<QPushButton>(section, QStringLiteral("Pause"))->click();
-    EXPECT_TRUE(store_.get(card.id)->suspended);
+    CardRowList* list = LearningTab::card_list(tab().sections()[0]);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rows().size(), 1u);
+    EXPECT_EQ(list->rows()[0].state, CardState::Due);
+    EXPECT_EQ(list->rows()[0].back, QString(140, 'b') + QStringLiteral("\u2026"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->link_rect(0, CardRowList::Link::Pause).center());
+    QTRY_VERIFY(store_.get(card.id)->suspended);
     settle();
-    section = tab().sections()[0];
-    EXPECT_TRUE(with_text<QLabel>(section, QStringLiteral("paused")));
-    with_text<QPushButton>(section, QStringLiteral("Delete"))->click();
-    EXPECT_TRUE(store_.all().empty());
+    list = LearningTab::card_list(tab().sections()[0]);
+    EXPECT_EQ(list->rows()[0].state, CardState::Paused);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->link_rect(0, CardRowList::Link::Delete).center());
+    QTRY_VERIFY(store_.all().empty());
     settle();
     EXPECT_TRUE(tab().empty_state());
     EXPECT_TRUE(tab().ambient_deck_boxes().empty());
@@ -345,6 +371,14 @@ TEST(LearningPage, TheWindowsLearningPageIsTheTabWithItsRepaintHook) {
     refresh_learning(window);
     QTest::qWait(LEARNING_REPAINT_MS + 200);
     EXPECT_EQ(tab->repaints(), before + 1);
+    // The start-up's jobs come after the page made the ambient review: they
+    // still hand it the shell's hold on overlays.
+    AmbientWindowParts parts;
+    parts.overlays_held = [] { return true; };
+    AmbientLearning* ambient = install_ambient_learning(window, std::move(parts));
+    ASSERT_EQ(ambient, ambient_learning_of(window));
+    ASSERT_TRUE(ambient->sources().overlays_held);
+    EXPECT_TRUE(ambient->sources().overlays_held());
     // The page sits under the sidebar's "Learning".
     bool found = false;
     for (int i = 0; i < window.tabs()->count(); ++i)
