@@ -142,6 +142,7 @@ struct DaySummary {
     // repeats is in the week's own list).
     std::vector<DayItem> one_offs() const;
     std::vector<DayChip> once_chips() const;
+    bool operator==(const DaySummary&) const = default;
 };
 
 // Where a summary reads from; every source may be absent.

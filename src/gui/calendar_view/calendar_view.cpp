@@ -414,6 +414,9 @@ void CalendarPage::refresh() {
     }
     commit_mission_edit();
     save_drafts();
+    // Nothing below may commit the line again; it comes back if the panel
+    // is kept.
+    const QPointer<QLineEdit> mission_line = mission_edit_;
     mission_edit_ = nullptr;
     dirty_ = false;
     ++redraws_;
@@ -434,11 +437,14 @@ void CalendarPage::refresh() {
     const std::string sel = iso_of(selected_);
     const auto it = std::find_if(summaries_.begin(), summaries_.end(),
                                  [&](const planning::DaySummary& s) { return s.date == sel; });
-    if (it != summaries_.end()) {
-        fill_day_panel(*it);
-    } else {
-        const auto alone = summarize({selected_});
-        if (!alone.empty()) fill_day_panel(alone.front());
+    std::vector<planning::DaySummary> alone;
+    if (it == summaries_.end()) alone = summarize({selected_});
+    const planning::DaySummary* shown = it != summaries_.end() ? &*it : alone.empty() ? nullptr : &alone.front();
+    if (shown) {
+        if (day_body_ && panel_drawn_from_ && *panel_drawn_from_ == panel_inputs(*shown))
+            mission_edit_ = mission_line;
+        else
+            fill_day_panel(*shown);
     }
     fill_goals_panel();
     apply_focus();
@@ -576,16 +582,23 @@ void CalendarPage::open_chip(const std::string& kind) {
 // ------------------------------------------------------------------ weekly strip
 
 void CalendarPage::fill_weekly(const std::vector<QDate>& days) {
-    clear_layout(weekly_col_);
     // What repeats is today's configuration, which need not have held for a
     // week gone by.
     if (days.empty() || days.back() < today()) {
+        clear_layout(weekly_col_);
+        weekly_drawn_.reset();
         weekly_->hide();
         return;
     }
-    const std::vector<planning::DayItem> items = weekly();
+    std::vector<planning::DayItem> items = weekly();
     const std::optional<RhythmReport> report = rhythm_report();
     const QString focus = q(planning::focus_line(report ? &*report : nullptr));
+    if (weekly_drawn_ && weekly_drawn_->first == items && weekly_drawn_->second == focus) {
+        weekly_->setVisible(!items.empty() || !focus.isEmpty());
+        return;
+    }
+    clear_layout(weekly_col_);
+    weekly_drawn_.emplace(items, focus);
     if (items.empty() && focus.isEmpty()) {
         weekly_->hide();
         return;

@@ -290,6 +290,20 @@ private:
 
     void fill_weekly(const std::vector<QDate>& days);
     void fill_grid(const std::vector<QDate>& days);
+    // Everything the day panel is drawn from.  A redraw whose panel would
+    // come out the same keeps the one on screen, with what is typed in it.
+    struct PanelInputs {
+        planning::DaySummary day;
+        std::optional<TimedForm> timed_form;
+        std::optional<std::pair<QString, std::string>> task_rename;
+        QString form_error, start_form, start_error, blocks_error;
+        bool has_engine = false;
+        std::string today;
+        int minute_of_today = -1;  // today's panel says what has begun
+        QString running;           // the line of blocks running today
+        bool operator==(const PanelInputs&) const = default;
+    };
+    PanelInputs panel_inputs(const planning::DaySummary& day);
     QWidget* week_card(const planning::DaySummary& day);
     // What a month cell shows, worked out apart from building it, so a
     // redraw keeps the cells that would show the same.
@@ -364,6 +378,9 @@ private:
 
     // THROUGH THE DAY and TIME BLOCKS.
     std::optional<TimedForm> timed_form_;
+    std::optional<PanelInputs> panel_drawn_from_;
+    // What the weekly strip shows: its chips and its focus line.
+    std::optional<std::pair<std::vector<planning::DayItem>, QString>> weekly_drawn_;
     QString form_error_;
     QString start_form_;  // the day whose start-time form is open, or empty
     QString start_error_;

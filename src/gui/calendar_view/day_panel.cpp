@@ -123,6 +123,26 @@ void CalendarPage::fill_day_panel(const planning::DaySummary& day) {
     }
     col->addStretch(1);
     put_in_place(day_card_col_, old, day_body_);
+    panel_drawn_from_ = panel_inputs(day);
+}
+
+CalendarPage::PanelInputs CalendarPage::panel_inputs(const planning::DaySummary& day) {
+    PanelInputs in;
+    in.day = day;
+    in.timed_form = timed_form_;
+    in.task_rename = task_rename_;
+    in.form_error = form_error_;
+    in.start_form = start_form_;
+    in.start_error = start_error_;
+    in.blocks_error = blocks_error_;
+    in.has_engine = engine() != nullptr;
+    in.today = today_iso();
+    if (day.is_today) {
+        const QTime t = now().time();
+        in.minute_of_today = t.hour() * 60 + t.minute();
+        if (day.blocks_state == planning::BLOCKS_RUNNING) in.running = running_text();
+    }
+    return in;
 }
 
 void CalendarPage::mission_section(QVBoxLayout* col, const planning::DaySummary& day) {

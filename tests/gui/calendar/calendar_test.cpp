@@ -435,8 +435,16 @@ TEST_F(CalendarTest, DraftsSurviveRedrawsAndOtherDays) {
     EXPECT_EQ(page->task_field()->text(), QString());
     page->select(tuesday);
     EXPECT_EQ(page->task_field()->text(), QStringLiteral("half typed"));
+    const QPointer<QLineEdit> typed_in = page->task_field();
     emit reminders.reminder_added(json::object());
     settle();
+    EXPECT_EQ(page->task_field(), typed_in.data()) << "a redraw that changes nothing on the panel keeps it";
+    EXPECT_EQ(page->task_field()->text(), QStringLiteral("half typed"));
+    add_plan_task(missions, "2026-12-22", "Added elsewhere", {}, calendar_iso(kToday));
+    page->refresh();
+    settle();
+    EXPECT_TRUE(typed_in.isNull()) << "the day changed, so its panel is drawn again";
+    EXPECT_TRUE(calendar_shows(page->day_panel(), QStringLiteral("Added elsewhere")));
     EXPECT_EQ(page->task_field()->text(), QStringLiteral("half typed"));
 
     // A rename row closed by selecting another day keeps its words until Cancel.
