@@ -145,19 +145,22 @@ void CardRowList::set_rows(std::vector<CardRow> rows) {
 }
 
 void CardRowList::relayout() {
-    // Heights depend on the width: until a layout (or a resize) has given
-    // the list one, only an estimate, so nothing is measured twice.
+    // Heights depend on the width.  Until a layout (or a resize) has given
+    // the list one, the page's list measures at the width of the nearest
+    // laid-out ancestor (less the section's margins), so a section that
+    // opens animates to about the right height; the scrolling list waits.
+    int width = viewport()->width();
+    bool guessed = false;
     if (!testAttribute(Qt::WA_Resized)) {
-        if (fit_height_) {
-            const int one = 2 * kOuter + 2 * kPad + kTopLine + kGap + front_metrics_.height() + kBackGap +
-                            back_metrics_.height();
-            setFixedHeight(static_cast<int>(rows_.size()) * one + 2 * frameWidth());
-        }
-        return;
+        if (!fit_height_) return;
+        width = 0;
+        for (QWidget* up = parentWidget(); up && width <= 0; up = up->parentWidget())
+            if (up->testAttribute(Qt::WA_Resized)) width = up->width() - 2 * kPad - 8;
+        if (width <= 0) width = 600;
+        guessed = true;
     }
-    const int width = viewport()->width();
     if (width == laid_width_) return;
-    laid_width_ = width;
+    laid_width_ = guessed ? -1 : width;
     tops_.assign(1, 0);
     tops_.reserve(rows_.size() + 1);
     // The page's list shows every row at once: each is measured.  The

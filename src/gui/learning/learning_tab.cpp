@@ -1,7 +1,9 @@
 #include "gui/learning/learning_tab.h"
 
 #include <QCheckBox>
+#include <QAbstractAnimation>
 #include <QCoreApplication>
+#include <QParallelAnimationGroup>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -340,6 +342,10 @@ void LearningTab::fill_deck(Section& s) {
     }
     s.widget->addWidget(rows);
     s.widget->refit();
+    // Once an opening has settled, the body fits the rows as laid out at
+    // their real width (the opening measured them before they had one).
+    CollapsibleSection* section = s.widget;
+    connect(section->animation(), &QAbstractAnimation::finished, section, [section] { section->refit(); });
 }
 
 CardRowList* LearningTab::card_list(const CollapsibleSection* section) {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QAbstractAnimation>
+#include <QParallelAnimationGroup>
 
 #include "gui/dashboard/dashboard.h"
 #include "gui/learning/ambient.h"
@@ -191,6 +193,31 @@ TEST_F(LearningTabTest, ALongDeckBuildsThreeHundredRowsAndSendsToTheBrowser) {
     const auto& rows = LearningTab::card_list(tab().sections()[0])->rows();
     EXPECT_EQ(rows.front().front, QStringLiteral("q0"));
     EXPECT_EQ(rows.back().front, QStringLiteral("q299"));
+}
+
+// An opening animates to the rows' height measured before they were laid
+// out; once it settles the body fits the rows as laid out.
+TEST_F(LearningTabTest, AnOpenedSectionFitsItsRowsOnceSettled) {
+    // Rows without a back, and one long enough to wrap: an estimate of one
+    // row height for all would leave room or cut rows off.
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word ";
+    for (int i = 0; i < 12; ++i) add("front " + std::to_string(i), i == 7 ? words : "", i < 6 ? "French" : "Words");
+    gui::theme::motion::set_reduce_motion(false);
+    tab().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab()));
+    settle();
+    CollapsibleSection* section = tab().sections()[1];
+    section->setExpanded(true);
+    QTRY_VERIFY_WITH_TIMEOUT(section->animation()->state() != QAbstractAnimation::Running, 3000);
+    QTest::qWait(50);
+    CardRowList* list = LearningTab::card_list(section);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->height(), list->rows_height());
+    const int spare = section->body()->height() - list->height();
+    EXPECT_GE(spare, 0);
+    EXPECT_LT(spare, 30) << "the body keeps room the rows do not use";
+    gui::theme::motion::set_reduce_motion(true);
 }
 
 TEST_F(LearningTabTest, FoldingRemembersOnlyDecksOnScreen) {
