@@ -37,17 +37,17 @@ QString calendar_qss() {
     s += QStringLiteral(
         "QScrollArea#calScroll { background: transparent; border: none; }"
         "QWidget#calBody { background: transparent; }"
-        "*[calTone=\"teal\"] { color: #18C8C8; }"
-        "*[calTone=\"amber\"] { color: #F2C230; }"
-        "*[calTone=\"text\"] { color: #F5F7FA; }"
-        "*[calTone=\"soft\"] { color: #CFD6E0; }"
-        "*[calTone=\"muted\"] { color: #A7ADB8; }"
-        "*[calTone=\"faint\"] { color: #7C8492; }"
-        "*[calTone=\"grey\"] { color: #5c6370; }");
+        "QLabel[calTone=\"teal\"] { color: #18C8C8; }"
+        "QLabel[calTone=\"amber\"] { color: #F2C230; }"
+        "QLabel[calTone=\"text\"] { color: #F5F7FA; }"
+        "QLabel[calTone=\"soft\"] { color: #CFD6E0; }"
+        "QLabel[calTone=\"muted\"] { color: #A7ADB8; }"
+        "QLabel[calTone=\"faint\"] { color: #7C8492; }"
+        "QLabel[calTone=\"grey\"] { color: #5c6370; }");
     for (const int px : {10, 11, 12, 13, 14, 17, 18, 20})
-        s += QStringLiteral("*[calPx=\"%1\"] { font-size: %1px; }").arg(px);
+        s += QStringLiteral("QLabel[calPx=\"%1\"] { font-size: %1px; }").arg(px);
     for (const int w : {400, 500, 600, 700})
-        s += QStringLiteral("*[calWeight=\"%1\"] { font-weight: %1; }").arg(w);
+        s += QStringLiteral("QLabel[calWeight=\"%1\"] { font-weight: %1; }").arg(w);
     s += QStringLiteral(
         // Day cards and month cells.
         "QFrame#calDay { border-radius: 10px; border: 1px solid rgba(255, 255, 255, 0.07); background: #1F242F; }"
