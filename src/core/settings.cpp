@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "core/helm_settings.h"
 #include "core/mic_settings.h"
 
 #include <algorithm>
@@ -385,6 +386,7 @@ const Setting<bool> quick_add_enabled{"settings.quick_add_enabled", true, truth(
 const Setting<std::string> quick_add_hotkey{"settings.quick_add_hotkey", "<ctrl>+<alt>+t", text()};
 const Setting<bool> helm_enabled{"settings.helm_enabled", true, truth()};
 const Setting<std::string> helm_hotkey{"settings.helm_hotkey", "<ctrl>+<alt>+h", text()};
+const Setting<json> helm_offsets{"settings.helm_offsets", json::object(), mapping(), AddedByOwner};
 const Setting<bool> screenshot_assist_enabled{"settings.screenshot_assist_enabled", true, truth()};
 const Setting<std::string> screenshot_assist_hotkey{"settings.screenshot_assist_hotkey",
     "<ctrl>+<alt>+s", text()};
