@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGlyphRun>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,6 +96,26 @@ QString row_qss(const char* color) {
                " border-radius: 8px; padding: 4px 6px; font-size: 13px; }"
                "QPushButton:hover { background: rgba(255, 255, 255, 0.06); }")
         .arg(QLatin1String(color));
+}
+
+// Whether the font (with its fallbacks) draws the character; a machine
+// whose fonts lack the full-width plus shows a plain one.
+bool draws(const QFont& font, char32_t c) {
+    QTextLayout layout(QString::fromUcs4(&c, 1), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (const quint32 glyph : run.glyphIndexes())
+            if (glyph == 0) return false;
+    return true;
+}
+
+QString shown_goal_row(const GoalStep& step, const QFont& font) {
+    QString text = goal_row_text(step);
+    static const bool wide_plus = draws(font, U'\uff0b');
+    if (!wide_plus) text.replace(QChar(0xff0b), QLatin1Char('+'));
+    return text;
 }
 
 }  // namespace
@@ -447,7 +469,8 @@ void HelmOverlay::fill_goals(const DailyMission* today) {
         return;
     }
     for (const GoalStep& step : steps) {
-        auto* row = new QPushButton(goal_row_text(step), goal_box_);
+        auto* row = new QPushButton(goal_box_);
+        row->setText(shown_goal_row(step, row->font()));
         row->setObjectName(QStringLiteral("helm_goal_row"));
         row->setFlat(true);
         row->setMinimumHeight(30);
@@ -513,10 +536,19 @@ void HelmOverlay::goal_clicked(QPushButton* row, const QString& title, const QSt
 
 // --- The input card ---------------------------------------------------------
 
+void HelmOverlay::fit_input_card() {
+    // The card grows and shrinks with the compute line, from where it sits.
+    if (QLayout* l = input_card_->layout()) l->activate();
+    input_card_->resize(input_card_->width(), input_card_->sizeHint().height());
+}
+
 void HelmOverlay::on_text_changed(const QString& text) {
     const auto answer = try_compute(text.toStdString());
     if (!answer) {
-        compute_->hide();
+        if (!compute_->isHidden()) {
+            compute_->hide();
+            fit_input_card();
+        }
         return;
     }
     compute_->setText(QStringLiteral("=  ") + QString::fromStdString(*answer));
@@ -528,6 +560,7 @@ void HelmOverlay::on_text_changed(const QString& text) {
                             [c = QPointer<QLabel>(compute_)] {
                                 if (c) c->setGraphicsEffect(nullptr);
                             });
+        fit_input_card();
     }
 }
 
@@ -547,6 +580,7 @@ void HelmOverlay::on_enter() {
         }
         compute_->setText(QStringLiteral("=  ") + whole + QStringLiteral("   \u2713 copied"));
         compute_->show();
+        fit_input_card();
         return;
     }
     {
@@ -554,6 +588,7 @@ void HelmOverlay::on_enter() {
         input_->clear();
     }
     compute_->hide();
+    fit_input_card();
     emit submitted(text);
 }
 

@@ -160,6 +160,7 @@ private:
     void style_task_row(QPushButton* row, const Task& task);
     void goal_clicked(QPushButton* row, const QString& title, const QString& id);
     void on_text_changed(const QString& text);
+    void fit_input_card();
     void on_enter();
     void on_moved(const QString& name, int dx, int dy);
     void save_offsets();

@@ -128,6 +128,7 @@ QuickCapturePopup::QuickCapturePopup(BrainDumpStore* store, ConfigManager* confi
     hint_ = new QLabel(auto_mode_ ? QStringLiteral("Auto-saves when you stop speaking")
                                   : QStringLiteral("Enter to save \u00b7 Shift+Enter for a new line"),
                        card_);
+    hint_->setWordWrap(true);
     set_stylesheet(hint_, QStringLiteral("QLabel { color: %1; font-size: 11px; background: transparent; }")
                               .arg(QLatin1String(tk::TEXT_FAINT)));
     cancel_ = new QPushButton(QStringLiteral("Cancel"), card_);
@@ -257,10 +258,12 @@ void QuickCapturePopup::finalize(const QString& text) {
     const QString trimmed = text.trimmed();
     if (!polished_ && !trimmed.isEmpty() && polish_ && engine_) {
         polished_ = true;
+        cleaning_ = true;
         set_status(QString::fromUtf8(kCleaning));
         auto* worker = new orvane::dictation::PolishWorker(trimmed.toStdString(), "cleanup", "", config_, engine_);
         connect(worker, &ai::OneShotWorker::done, this, [this, trimmed](const QString& result) {
             if (closed_) return;
+            cleaning_ = false;
             settle(result.trimmed().isEmpty() ? trimmed : result);
         });
         ai::live_workers().start(worker);
@@ -287,6 +290,8 @@ void QuickCapturePopup::request_save() {
     }
     save_pending_ = true;
     set_status(QString::fromUtf8(kSaving));
+    // A clean-up under way files its answer when it comes.
+    if (cleaning_) return;
     if (listening_ && worker_) {
         worker_->stop_recording();
         return;

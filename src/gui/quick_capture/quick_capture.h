@@ -114,6 +114,7 @@ private:
     bool save_pending_ = false;
     bool final_ = false;
     bool polished_ = false;
+    bool cleaning_ = false;
     bool saving_ = false;
     bool closed_ = false;
     QFrame* card_ = nullptr;

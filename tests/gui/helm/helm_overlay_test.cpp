@@ -102,7 +102,9 @@ TEST_F(HelmTest, TheGlanceBarReadsTheDay) {
         auto helm = make();
         EXPECT_EQ(helm->headline()->text(), c.headline) << c.what;
         EXPECT_EQ(helm->mission_line()->isHidden(), c.mission.isEmpty()) << c.what;
-        if (!c.mission.isEmpty()) EXPECT_EQ(helm->mission_line()->text(), c.mission) << c.what;
+        if (!c.mission.isEmpty()) {
+            EXPECT_EQ(helm->mission_line()->text(), c.mission) << c.what;
+        }
     }
     missions_.reset_today();
     auto empty = make(false);
@@ -234,6 +236,7 @@ TEST_F(HelmTest, TheInputComputesCopiesOnEnterAndSubmitsOtherText) {
     QTest::keyClicks(input, QStringLiteral("15% off 47"));
     EXPECT_FALSE(helm->compute_line()->isHidden());
     EXPECT_EQ(helm->compute_line()->text(), QStringLiteral("=  47 - 15% = 39.95  (save 7.05)"));
+    EXPECT_GT(helm->compute_line()->geometry().top(), input->geometry().bottom()) << "the card grew for the line";
     QTest::keyClick(input, Qt::Key_Return);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("39.95  (save 7.05)"));
     EXPECT_EQ(helm->compute_line()->text(), QStringLiteral("=  47 - 15% = 39.95  (save 7.05)   \u2713 copied"));

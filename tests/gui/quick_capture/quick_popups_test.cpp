@@ -237,6 +237,24 @@ TEST_F(QuickCaptureTest, APartialReplacesTypingANoSpeechEndingClearsItAndTypedTe
     EXPECT_EQ(polishes(), 1);
 }
 
+TEST_F(QuickCaptureTest, EnterDuringTheCleanUpFilesTheCleanedTextOnce) {
+    engine_->answer("polish", "Pick up the parcel.");
+    engine_->hold();
+    open("review");
+    armed();
+    emit worker()->text_ready(QStringLiteral("pick up the parcel"));
+    EXPECT_EQ(popup_->status()->text(), QString::fromUtf8(kCleaning));
+    QTest::keyClick(popup_->text_box(), Qt::Key_Return);
+    EXPECT_EQ(popup_->status()->text(), QString::fromUtf8(kSaving));
+    EXPECT_EQ(saved_->count(), 0) << "the raw words are not filed while the clean-up runs";
+    engine_->release();
+    ASSERT_TRUE(wait_for([&] { return saved_->count() == 1; }));
+    EXPECT_EQ((*saved_)[0][0].toString(), QStringLiteral("Pick up the parcel."));
+    QTest::qWait(100);
+    EXPECT_EQ(saved_->count(), 1);
+    EXPECT_EQ(stored(), std::vector<std::string>{"Pick up the parcel."});
+}
+
 TEST_F(QuickCaptureTest, ShiftEnterAddsALineAndSavesNothing) {
     open("review");
     armed();
