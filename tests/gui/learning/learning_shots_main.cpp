@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -31,7 +33,10 @@
 #include "gui/learning/card_surface.h"
 #include "gui/learning/deck_cards_dialog.h"
 #include "gui/learning/deck_generator.h"
+#include "gui/learning/learning_page.h"
 #include "gui/learning/learning_tab.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/sidebar/sidebar_shell.h"
 #include "gui/learning/deck_import.h"
 #include "gui/learning/find_deck_dialog.h"
 #include "gui/surfaces/open_link.h"
@@ -228,6 +233,28 @@ int main(int argc, char** argv) {
     settings::learning_decks_open.set(config, json{{"French", true}});
     settings::learning_ambient_decks.set(config, json{"French"});
     tab_shot(decks, QStringLiteral("learning-tab"), 1500);
+
+    // The main window on its Learning page, as a person reaches it.
+    {
+        gui::dashboard::WindowStores stores;
+        stores.learning_store = &decks;
+        gui::dashboard::PageBuilders pages;
+        pages.learning = [](gui::dashboard::Dashboard& w) { return gl::make_learning_tab(w); };
+        gui::dashboard::Dashboard window(&config, false, stores, pages);
+        window.resize(1200, 860);
+        window.move(20, 10);
+        window.show_and_raise();
+        settle(600);
+        for (int i = 0; i < window.tabs()->count(); ++i)
+            if (window.tabs()->tabText(i) == QStringLiteral("Learning")) window.tabs()->setCurrentIndex(i);
+        settle(500);
+        if (auto* tab = gl::learning_tab_of(window)) {
+            // Scrolled to the decks, below the settings card.
+            if (auto* scroll = tab->findChild<QScrollArea*>()) scroll->verticalScrollBar()->setValue(560);
+        }
+        save_window(&window, QStringLiteral("learning-window"));
+        window.hide();
+    }
 
     // The deck generator with the cards the engine wrote.
     {
