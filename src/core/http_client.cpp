@@ -248,10 +248,35 @@ Response setup_failure(const char* why) {
 
 }  // namespace
 
+namespace {
+
+// The caller's socket hooks, as the transfer layer's socket callbacks.
+int hand_over_socket(void* user, curl_socket_t s, curlsocktype purpose) {
+    const auto* request = static_cast<const Request*>(user);
+    if (purpose != CURLSOCKTYPE_IPCXN || !request->on_socket) return CURL_SOCKOPT_OK;
+    return request->on_socket(static_cast<std::intptr_t>(s)) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
+}
+
+int close_handed_socket(void* user, curl_socket_t s) {
+    const auto* request = static_cast<const Request*>(user);
+    if (request->on_socket_closed) request->on_socket_closed(static_cast<std::intptr_t>(s));
+    return os::close_socket(static_cast<std::intptr_t>(s));
+}
+
+}  // namespace
+
 Response HttpClient::send_once(const Request& request) const {
     if (!init_once()) return setup_failure("the transfer layer could not be set up");
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return setup_failure("the transfer layer could not start a request");
+    if (request.on_socket || request.on_socket_closed) {
+        // The handle is cleaned up (closing its connection) before `request`
+        // goes, so the hooks outlive every call.
+        curl_easy_setopt(curl.get(), CURLOPT_SOCKOPTFUNCTION, hand_over_socket);
+        curl_easy_setopt(curl.get(), CURLOPT_SOCKOPTDATA, &request);
+        curl_easy_setopt(curl.get(), CURLOPT_CLOSESOCKETFUNCTION, close_handed_socket);
+        curl_easy_setopt(curl.get(), CURLOPT_CLOSESOCKETDATA, &request);
+    }
     Response r;
     perform(curl.get(), options_, request, options_.total_timeout_ms, r);
     return r;

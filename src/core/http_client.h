@@ -6,6 +6,7 @@
 // answer and never once a streamed body has reached the caller.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +61,13 @@ struct Request {
     // Asked between the transfer layer's steps (also while no byte
     // arrives); answer false to abort the request (Failure::Aborted).
     std::function<bool()> keep_going;
+    // Handed every socket the request opens, the moment it exists (before
+    // it connects), so another thread can end the request by shutting it
+    // down; answer false to refuse it (the request then fails).
+    // on_socket_closed is told before such a socket is closed, so nobody
+    // touches its number afterwards.  Not for KeptConnection.
+    std::function<bool(std::intptr_t socket)> on_socket;
+    std::function<void(std::intptr_t socket)> on_socket_closed;
 };
 
 struct Response {

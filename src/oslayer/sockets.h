@@ -39,6 +39,10 @@ long receive_some(SocketHandle socket, char* buffer, std::size_t size);
 long send_some(SocketHandle socket, const char* data, std::size_t size);
 // Nothing more will be sent: the peer reads the end of the stream.
 void shutdown_sending(SocketHandle socket);
+// Ends the connection both ways from any thread, without closing the
+// socket: a read or connect blocked on it on another thread returns at once,
+// and its owner still closes it.
+void shutdown_both(SocketHandle socket);
 
 struct SocketWait {
     SocketHandle socket = NO_SOCKET;

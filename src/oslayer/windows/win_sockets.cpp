@@ -84,6 +84,8 @@ long send_some(SocketHandle socket, const char* data, std::size_t size) {
 
 void shutdown_sending(SocketHandle socket) { ::shutdown(as_socket(socket), SD_SEND); }
 
+void shutdown_both(SocketHandle socket) { ::shutdown(as_socket(socket), SD_BOTH); }
+
 int wait_sockets(std::vector<SocketWait>& waits, int timeout_ms) {
     std::vector<WSAPOLLFD> fds(waits.size());
     for (std::size_t i = 0; i < waits.size(); ++i) {

@@ -73,6 +73,8 @@ long send_some(SocketHandle socket, const char* data, std::size_t size) {
 
 void shutdown_sending(SocketHandle socket) { ::shutdown(static_cast<int>(socket), SHUT_WR); }
 
+void shutdown_both(SocketHandle socket) { ::shutdown(static_cast<int>(socket), SHUT_RDWR); }
+
 int wait_sockets(std::vector<SocketWait>& waits, int timeout_ms) {
     std::vector<pollfd> fds(waits.size());
     for (std::size_t i = 0; i < waits.size(); ++i) {
