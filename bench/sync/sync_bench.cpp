@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/json.h"
+#include "data/goal_store.h"
 #include "data/reminders.h"
 #include "private_home.h"
 #include "sync/adapters.h"
@@ -74,6 +75,36 @@ void BM_SyncIndexBuild(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(h.store->all().size());
 }
 BENCHMARK(BM_SyncIndexBuild)->Unit(benchmark::kMillisecond);
+
+// The same listing over 10,000 goals, a store whose copy of its records is
+// cheaper (no sort, no loose fields per record).
+void BM_SyncListGoalsNothingNewer(benchmark::State& state) {
+    using orvane::json;
+    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
+    json goals = json::array();
+    for (int i = 0; i < kRecords; ++i) {
+        orvane::Goal g;
+        g.id = "goal-" + std::to_string(i);
+        g.title = "Goal number " + std::to_string(i);
+        g.order = i;
+        g.created_at = kStart + i;
+        g.updated_at = kStart + i;
+        goals.push_back(g.to_json());
+    }
+    const std::string path = QDir(dir.path()).filePath("goals.json").toStdString();
+    QFile f(QString::fromStdString(path));
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray::fromStdString(json{{"goals", goals}, {"tombstones", json::array()}}.dump()));
+    f.close();
+    orvane::GoalStore store(path);
+    auto adapter = orvane::sync::StoreAdapter::create("goal", orvane::sync::sync_store(store));
+    std::size_t listed = 0;
+    for (auto _ : state) listed += adapter->list_envelopes(kStart + kRecords).size();
+    state.counters["records"] = static_cast<double>(store.goals().size());
+    state.counters["listed"] = static_cast<double>(listed);
+    state.counters["payloads_built"] = static_cast<double>(adapter->payloads_built());
+}
+BENCHMARK(BM_SyncListGoalsNothingNewer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
