@@ -90,11 +90,30 @@ function(orvane_library name)
   endif()
 endfunction()
 
+# orvane_test_properties(TARGET LABEL THREADS)
+# The discovered tests take their properties as one flat list, so neither an
+# environment of several variables nor a second label can ride along there
+# (the list splits them into property names).  ctest reads this file after
+# the discovery's own and sets both on each test the program listed: the
+# environment every test runs in, and the label "threads" beside the
+# program's own LABEL when THREADS is true.
+function(orvane_test_properties name label threads)
+  set(props_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  set(labels "${label}")
+  if(threads)
+    set(labels "${label};threads")
+  endif()
+  file(WRITE "${props_file}"
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\"\n"
+    "    ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;ORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props_file}")
+endfunction()
+
 # orvane_label_threads(TARGET LABEL)
-# Gives the tests found in a test program the label "threads" beside its own
-# LABEL.  The discovered tests take their properties as one flat list, so a
-# second label cannot ride along there; ctest reads this file after the
-# discovery's own and labels each test the program listed.
+# Only the labels, for a program that discovers its tests with an
+# environment of its own.
 function(orvane_label_threads name label)
   set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
   file(WRITE "${labels_file}"
@@ -123,10 +142,6 @@ function(orvane_test name)
   math(EXPR timeout "120 * ${ORVANE_TEST_TIMEOUT_SCALE}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}"
-               TIMEOUT ${timeout})
-  if(ARG_THREADS)
-    orvane_label_threads(${name} ${ARG_LABEL})
-  endif()
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${timeout})
+  orvane_test_properties(${name} ${ARG_LABEL} "${ARG_THREADS}")
 endfunction()
