@@ -5,7 +5,9 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGlyphRun>
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -90,12 +92,25 @@ void clear_layout(QVBoxLayout* layout) {
     }
 }
 
-QString row_qss(const char* color) {
+// The rows' look, set once on their list: a row only changes a property,
+// so building twelve rows parses no stylesheet.
+QString rows_qss(const char* name, const char* color, const char* flag, const QString& flagged) {
     return QStringLiteral(
-               "QPushButton { text-align: left; color: %1; background: transparent; border: none;"
+               "QPushButton#%1 { text-align: left; color: %2; background: transparent; border: none;"
                " border-radius: 8px; padding: 4px 6px; font-size: 13px; }"
-               "QPushButton:hover { background: rgba(255, 255, 255, 0.06); }")
-        .arg(QLatin1String(color));
+               "QPushButton#%1:hover { background: rgba(255, 255, 255, 0.06); }"
+               "QPushButton#%1[%3=\"true\"] { %4 }")
+        .arg(QLatin1String(name), QLatin1String(color), QLatin1String(flag), flagged);
+}
+
+void set_flag(QWidget* w, const char* flag, bool on) {
+    if (w->property(flag).toBool() == on && w->property(flag).isValid()) return;
+    w->setProperty(flag, on);
+    if (w->style()) {
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+    }
+    w->update();
 }
 
 // Whether the font (with its fallbacks) draws the character; a machine
@@ -314,6 +329,8 @@ QWidget* HelmOverlay::build_tasks() {
     col->addWidget(tasks_heading_);
     task_box_ = new QWidget(tasks_);
     task_box_->setAttribute(Qt::WA_TranslucentBackground);
+    set_stylesheet(task_box_, rows_qss("helm_task_row", kRowOpen, "done",
+                                       QStringLiteral("color: %1;").arg(QLatin1String(kRowDone))));
     task_rows_ = new QVBoxLayout(task_box_);
     task_rows_->setContentsMargins(0, 0, 0, 0);
     task_rows_->setSpacing(2);
@@ -323,6 +340,8 @@ QWidget* HelmOverlay::build_tasks() {
     col->addWidget(goals_heading_);
     goal_box_ = new QWidget(tasks_);
     goal_box_->setAttribute(Qt::WA_TranslucentBackground);
+    set_stylesheet(goal_box_, rows_qss("helm_goal_row", kGoalRow, "flash",
+                                       QStringLiteral("background: rgba(24,200,200,0.28);")));
     goal_rows_ = new QVBoxLayout(goal_box_);
     goal_rows_->setContentsMargins(0, 0, 0, 0);
     goal_rows_->setSpacing(2);
@@ -418,7 +437,7 @@ void HelmOverlay::style_task_row(QPushButton* row, const Task& task) {
     row->setText(task_row_text(task));
     QString title = collapse_space(QString::fromStdString(task.title));
     row->setToolTip(title.isEmpty() ? QString::fromLatin1(kUntitled) : title);
-    set_stylesheet(row, row_qss(task_done(task) ? kRowDone : kRowOpen));
+    set_flag(row, "done", task_done(task));
 }
 
 void HelmOverlay::fill_tasks(const std::vector<Task>& tasks) {
@@ -480,7 +499,6 @@ void HelmOverlay::fill_goals(const DailyMission* today) {
         row->setProperty("goal_id", id);
         row->setToolTip((title.isEmpty() ? QString::fromLatin1(kUntitled) : title) +
                         QStringLiteral("\n(click to add to today)"));
-        set_stylesheet(row, row_qss(kGoalRow));
         QPointer<QPushButton> guard(row);
         connect(row, &QPushButton::clicked, this, [this, guard, title, id] { goal_clicked(guard, title, id); });
         goal_rows_->addWidget(row);
@@ -530,7 +548,7 @@ void HelmOverlay::toggle_task(const QString& id) {
 void HelmOverlay::goal_clicked(QPushButton* row, const QString& title, const QString& id) {
     emit roadmap_task_to_today(title, id);
     if (row && !still())
-        set_stylesheet(row, row_qss(kGoalRow) + QStringLiteral("QPushButton { background: rgba(24,200,200,0.28); }"));
+        set_flag(row, "flash", true);
     QTimer::singleShot(220, this, [this] { refresh(); });
 }
 
@@ -651,7 +669,8 @@ void HelmOverlay::summon() {
     relayout();
     dismissing_ = false;
     input_card_->setVisible(!chat_mode_);
-    for (DragFrame* p : {top_, rail_, input_card_, tasks_}) controls::bubble_shadow(p);
+    for (DragFrame* p : {top_, rail_, input_card_, tasks_})
+        if (!qobject_cast<QGraphicsDropShadowEffect*>(p->graphicsEffect())) controls::bubble_shadow(p);
     const bool animate_in = !still();
     setWindowOpacity(animate_in ? 0.0 : 1.0);
     show();

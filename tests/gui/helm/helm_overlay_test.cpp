@@ -141,6 +141,7 @@ TEST_F(HelmTest, ASkippedTaskCountsAsOpenAndAClickCompletesItInPlace) {
     EXPECT_EQ(status_of(today_tasks()[1]), "completed");
     EXPECT_EQ(helm->task_rows()[1], skipped) << "the row is updated, not rebuilt";
     EXPECT_EQ(skipped->text(), QStringLiteral("  \u2713   Skipped one"));
+    EXPECT_TRUE(skipped->property("done").toBool()) << "drawn as done";
     EXPECT_EQ(helm->count_label()->text(), QStringLiteral("2/3 tasks"));
     EXPECT_EQ(helm->tasks_heading()->text(), QStringLiteral("TASKS \u00b7 2/3"));
     skipped->click();
