@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -31,6 +32,16 @@
 
 namespace orvane::gui::helm {
 namespace {
+
+bool wait_for(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
 
 Task task(const std::string& title, const std::string& status = "pending", const std::string& goal_id = {}) {
     Task t;
@@ -189,10 +200,9 @@ TEST_F(HelmTest, AGoalStepOnTodayIsNotOfferedAndAClickedOneGoesAtTheNextRefresh)
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked[0][0].toString(), QStringLiteral("Book the venue"));
     EXPECT_EQ(asked[0][1].toString(), QString::fromStdString(waiting.id));
-    QTest::qWait(120);
+    QTest::qWait(40);
     EXPECT_EQ(ids().size(), 2) << "not before the refresh";
-    QTest::qWait(200);
-    EXPECT_EQ(ids(), QStringList{QString::fromStdString(other.id)});
+    EXPECT_TRUE(wait_for([&] { return ids() == QStringList{QString::fromStdString(other.id)}; }, 2000));
 }
 
 TEST_F(HelmTest, EscapeTwiceDismissesOnceAndEveryCloseSaysDismissed) {

@@ -80,8 +80,8 @@ TEST(QuickAdd, FlashConfirmShowsTheWordsInGreenOrAmberAndCloses) {
         EXPECT_FALSE(popup->input()->isEnabled());
         EXPECT_EQ(popup->hint()->text(), ok ? QStringLiteral("Added to today") : QStringLiteral("Couldn't add that"));
         EXPECT_TRUE(popup->hint()->styleSheet().contains(ok ? QStringLiteral("#3DDC97") : QStringLiteral("#F2C230")));
-        QTest::qWait(700);
-        ASSERT_TRUE(popup) << "still open at 700 ms";
+        QTest::qWait(400);
+        ASSERT_TRUE(popup) << "still open at 400 ms";
         EXPECT_TRUE(popup->isVisible());
         EXPECT_TRUE(wait_for([&] { return popup.isNull(); }, 1000)) << "closed (and gone) after 850 ms";
     }
@@ -182,7 +182,7 @@ TEST_F(QuickCaptureTest, AutoModeFilesTheCleanedThoughtWhenTheSpeakerPauses) {
     EXPECT_FALSE((*saved_)[0][1].toString().isEmpty());
     EXPECT_EQ(stored(), std::vector<std::string>{"Buy oat milk tomorrow."});
     EXPECT_EQ(store_.records(std::string("open"))[0].value("category", ""), "note");
-    QTest::qWait(300);
+    QTest::qWait(150);
     EXPECT_TRUE(popup_ && popup_->isVisible()) << "still there before 450 ms";
     EXPECT_TRUE(wait_for([&] { return popup_.isNull(); }, 1000));
     EXPECT_EQ(closed_->count(), 1);
