@@ -323,14 +323,18 @@ void ReminderStore::record_tombstone(std::string_view id, std::optional<double> 
 // --- reading
 
 std::vector<Reminder> ReminderStore::all() const {
+    // Newest first.  The order is found over indices and each reminder is
+    // copied once into its place: sorting the copies would move every
+    // reminder (several strings each) many times over.
     std::vector<Reminder> out;
-    {
-        std::lock_guard lk(mu_);
-        out = reminders_;
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Reminder& a, const Reminder& b) {
-        return a.created_at > b.created_at;
+    std::lock_guard lk(mu_);
+    std::vector<std::size_t> order(reminders_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return reminders_[a].created_at > reminders_[b].created_at;
     });
+    out.reserve(order.size());
+    for (std::size_t i : order) out.push_back(reminders_[i]);
     return out;
 }
 
