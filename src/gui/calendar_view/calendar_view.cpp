@@ -117,7 +117,13 @@ CalendarPage::CalendarPage(CalendarOptions options, QWidget* parent) : QWidget(p
     refresh();
 }
 
-CalendarPage::~CalendarPage() = default;
+CalendarPage::~CalendarPage() {
+    // A line still being typed in commits while the page is whole; after
+    // this, focus leaving the page's dying children must not call back into
+    // it (the members are gone by the time the base class deletes them).
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 // ------------------------------------------------------------------ building
 

@@ -425,6 +425,20 @@ TEST_F(CalendarTest, PlanTomorrowFocusesItsMissionLineInView) {
     EXPECT_TRUE(viewport->rect().contains(field)) << field.y() << " in " << viewport->height();
 }
 
+TEST_F(CalendarTest, ClosingThePageWhileTypingTheMissionKeepsTheWords) {
+    auto page = shown();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->plan_tomorrow();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), page->mission_edit());
+    page->mission_edit()->setText(QStringLiteral("Typed as the window closed"));
+    page.reset();
+    const auto saved = missions.mission_for(calendar_iso(kTomorrow));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->main_goal, "Typed as the window closed");
+}
+
 TEST_F(CalendarTest, DraftsSurviveRedrawsAndOtherDays) {
     const QDate tuesday(2026, 12, 22), wednesday(2026, 12, 23);
     plan(tuesday, "", {"Existing"});
