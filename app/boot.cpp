@@ -122,6 +122,8 @@
 #include "gui/day_page/day_pages.h"
 #include "gui/learning/learning_page.h"
 #include "gui/goal_draft_ui/goal_draft_ui.h"
+#include "gui/goals_view/goals_view.h"
+#include "gui/goals_view/older_pages.h"
 #include "gui/goal_links/goal_links.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/block_countdown/block_countdown.h"
@@ -704,7 +706,18 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         seams.mark_calendar_dirty = [](gui::dashboard::Dashboard& w) {
             if (auto* page = app::calendar_of(w)) page->mark_dirty();
         };
+        seams.goals_created = [](gui::dashboard::Dashboard& w) {
+            if (auto* older = gui::goals_view::older_pages_of(w))
+                if (auto* view = older->goals_view()) view->rebuild();
+        };
         gui::goal_draft_ui::install_goal_drafts(*window, std::move(seams));
+    }
+    //     The older Rhythm, Insights and Roadmap pages, built on request by
+    //     the developer section (none is in the sidebar).
+    {
+        gui::goals_view::OlderPagesOptions older;
+        older.situation = [s = situation.get()] { return s ? s->prompt_block() : std::string(); };
+        gui::goals_view::install_older_pages(*window, std::move(older));
     }
     //     Keys typed into a note in its last 700 ms are written at quit.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [w = window.get()] {

@@ -153,6 +153,9 @@ struct WindowHooks {
     Action companion_schedule_saved;
     // Developer actions by name (_dev_force_reflection, ...).
     std::map<std::string, Action> dev_actions;
+    // The developer section's status line: the message for 3 s, green (red
+    // with error), once that section is built; until then it shows nothing.
+    std::function<void(Dashboard&, const QString& message, bool error)> dev_toast;
     // The Companion activity window's Undo with an entry's inverse changes:
     // plan undos go to the planning side, the rest to the change dispatcher
     // (the planning side fills it).

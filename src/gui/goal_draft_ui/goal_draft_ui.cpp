@@ -324,6 +324,7 @@ GoalDrafter& GoalDrafts::drafter() {
     parts.today = seams_.today;
     parts.on_created = [this](int) {
         if (!window_) return;
+        if (seams_.goals_created) seams_.goals_created(*window_);
         if (seams_.mark_calendar_dirty) seams_.mark_calendar_dirty(*window_);
         list_->tries = 0;
         say_when_seen(*list_, QString::fromLatin1(gd::TOAST_DONE), QString::fromLatin1(gd::TOAST_ACTION),

@@ -162,6 +162,8 @@ struct GoalDraftSeams {
     std::function<bool(dashboard::Dashboard&)> day_page_is_takeover;
     // Marks the Calendar stale, so it redraws with the draft's state.
     std::function<void(dashboard::Dashboard&)> mark_calendar_dirty;
+    // After a draft wrote goals: the older goal view redraws (empty: none).
+    std::function<void(dashboard::Dashboard&)> goals_created;
     // The engine (default: the window's).
     std::function<std::shared_ptr<DraftEngine>(dashboard::Dashboard&)> engine;
     // Today as an ISO day (default: the local date).

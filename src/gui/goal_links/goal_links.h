@@ -65,6 +65,8 @@ public:
     void reconcile_today_from_roadmap();
 
     bool syncing() const { return syncing_; }
+    // The older goal view to redraw after the task side changed a goal.
+    void set_rebuild_goal_view(std::function<void()> rebuild) { parts_.rebuild_goal_view = std::move(rebuild); }
 
 private:
     GoalLinksParts parts_;

@@ -167,6 +167,10 @@ void developer_group(Dashboard& w, Items& out) {
         {"Dev: Backup data now", "_dev_backup_data_now", "snapshot save backup"},
         {"Dev: Goal focus words", "_dev_roadmap_focus_tokens", "roadmap goal aware zuveve focus tokens distraction"},
         {"Dev: Busy-wait status", "_dev_busy_status", "busy wait build download steam transfer nudge suppress"},
+        {"Dev: Open the Rhythm page", "_dev_open_rhythm", "rhythm peak focus weekday older page"},
+        {"Dev: Open the Insights page", "_dev_open_insights", "insights rhythm history older page"},
+        {"Dev: Open the Roadmap page", "_dev_open_roadmap", "roadmap goals tree break down older page"},
+        {"Dev: Roadmap picker for today", "_dev_roadmap_picker", "roadmap picker today steps"},
         {"Dev: Immersion / break status", "_dev_immersion_status",
          "immersion game fullscreen menu break nudge hold"},
     };

@@ -1,0 +1,94 @@
+// The window's side of the older looking-back and goal pages: the Rhythm
+// page, the Insights page (Rhythm beside History) and the Roadmap page with
+// its once-a-day picker.  The shipped sidebar shows none of them (their
+// saved tab names land elsewhere); the developer section builds them on
+// request through the window's developer actions, each in a window of its
+// own.  The picker is switched off (ROADMAP_PICKER_ENABLED) and nothing
+// but the developer action calls it.
+//
+// One OlderPages lives as a child of the main window (install_older_pages).
+// GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/settings.h"
+
+class QDialog;
+class QWidget;
+
+namespace orvane::ai {
+class GoalEngine;
+}
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+namespace orvane::gui::looking_back {
+class RhythmPage;
+}
+
+namespace orvane::gui::goals_view {
+
+class GoalsView;
+
+// The day the picker was last shown (ISO date; empty: never).
+inline const settings::Setting<std::string> roadmap_picker_last_shown{"settings.roadmap_picker_last_shown", "",
+                                                                       settings::text(), settings::AddedByOwner};
+
+inline constexpr char kDevOpenRhythm[] = "_dev_open_rhythm";
+inline constexpr char kDevOpenInsights[] = "_dev_open_insights";
+inline constexpr char kDevOpenRoadmap[] = "_dev_open_roadmap";
+inline constexpr char kDevRoadmapPicker[] = "_dev_roadmap_picker";
+
+struct OlderPagesOptions {
+    // The engine the pages use (default: the activity monitor's; null
+    // without a monitor or an engine).
+    std::function<std::shared_ptr<ai::GoalEngine>(dashboard::Dashboard&)> engine;
+    // The live-awareness block for the shaping chat (empty: none).
+    std::function<std::string()> situation;
+    // Runs a modal dialog (default: exec()).
+    std::function<int(QDialog&)> run_dialog;
+    // Today's ISO date (default: the local date).
+    std::function<std::string()> today;
+};
+
+class OlderPages : public QObject {
+    Q_OBJECT
+public:
+    static constexpr bool ROADMAP_PICKER_ENABLED = false;
+
+    OlderPages(dashboard::Dashboard& window, OlderPagesOptions options = {});
+
+    QWidget* make_rhythm_tab();
+    QWidget* make_insights_tab();
+    void render_rhythm();
+    void refresh_rhythm_now();
+    // Without a goal store: a page with one muted line.
+    QWidget* make_roadmap_tab();
+    void open_roadmap_picker(bool force = false);
+
+    // The Rhythm page and the Roadmap page last built (null when none).
+    looking_back::RhythmPage* rhythm_page() const;
+    GoalsView* goals_view() const;
+
+private:
+    std::shared_ptr<ai::GoalEngine> engine();
+    int run(QDialog& dialog);
+
+    QPointer<dashboard::Dashboard> window_;
+    OlderPagesOptions options_;
+    QPointer<looking_back::RhythmPage> rhythm_;
+    QPointer<GoalsView> goals_view_;
+};
+
+// Makes the window's one OlderPages and fills the four developer actions
+// (each opens its page in a window of its own).
+OlderPages* install_older_pages(dashboard::Dashboard& window, OlderPagesOptions options = {});
+OlderPages* older_pages_of(dashboard::Dashboard& window);
+
+}  // namespace orvane::gui::goals_view

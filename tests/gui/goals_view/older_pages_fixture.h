@@ -1,0 +1,132 @@
+// The main window over real mission, goal, rhythm and profile stores in a
+// temporary folder (today held on Wednesday 2025-01-08), with the older
+// pages installed over the scripted engine.  Dialogs run by the pages are
+// answered by the test; the program's own boxes (confirm, prompt, alert)
+// are recorded and answered through the modal presenter.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/profile_store.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/settings.h"
+#include "data/goal_store.h"
+#include "data/rhythm.h"
+#include "data/store_fixture.h"
+#include "fakes/scripted_engine.h"
+#include "gui/controls/modals.h"
+#include "gui/daily_mission/mission_workers.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/goals_view/goals_view.h"
+#include "gui/goals_view/older_pages.h"
+#include "gui/looking_back/rhythm_page.h"
+
+namespace orvane::gui::older_testing {
+
+struct Box {
+    QString kind;  // "alert", "confirm" or "prompt"
+    QString title;
+    QString body;
+};
+
+class OlderPagesTest : public StoreTest {
+public:
+    OlderPagesTest()
+        : config_(dir_.file("config.json"), default_config()), profiles_(dir_.file("profile.json")),
+          goals_(dir_.file("goals.json")), rhythm_(dir_.file("rhythm.json")),
+          presenter_(controls::ModalPresenter{
+              [this](QWidget*, const QString& t, const QString& b, const QString&) { boxes_.push_back({"alert", t, b}); },
+              [this](QWidget*, const QString& t, const QString& b, const QString&, const QString&, bool) {
+                  boxes_.push_back({"confirm", t, b});
+                  return confirm_answer_;
+              },
+              [this](QWidget*, const QString& t, const QString& b, const QString&,
+                     const QString&) -> std::optional<QString> {
+                  boxes_.push_back({"prompt", t, b});
+                  return prompt_answer_;
+              }}) {}
+    ~OlderPagesTest() override {
+        engine_->release();
+        daily_mission::wait_for_live_workers(5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window_.reset();
+    }
+
+    void build(bool with_engine = true, bool with_goals = true) {
+        dashboard::WindowStores stores;
+        stores.mission_store = &store();
+        stores.profile_store = &profiles_;
+        stores.rhythm_store = &rhythm_;
+        if (with_goals) stores.goal_store = &goals_;
+        dashboard::WindowHooks hooks;
+        hooks.dev_toast = [this](dashboard::Dashboard&, const QString& m, bool error) {
+            dev_toasts_ << (error ? QStringLiteral("error: ") : QString()) + m;
+        };
+        hooks.make_history_tab = [](dashboard::Dashboard&, bool) -> QWidget* {
+            return new QLabel(QStringLiteral("history page"));
+        };
+        window_ = std::make_unique<dashboard::Dashboard>(&config_, false, stores, dashboard::PageBuilders{},
+                                                         std::move(hooks));
+        goals_view::OlderPagesOptions o;
+        o.engine = [this, with_engine](dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> {
+            return with_engine ? engine_ : nullptr;
+        };
+        o.run_dialog = [this](QDialog& d) {
+            dialogs_ << d.windowTitle();
+            return answer_ ? answer_(d) : QDialog::Rejected;
+        };
+        o.today = [] { return std::string("2025-01-08"); };
+        engine_->set_config(&config_);
+        pages_ = goals_view::install_older_pages(*window_, o);
+    }
+
+    static bool wait_until(const std::function<bool()>& done, int ms = 5000) {
+        for (int waited = 0; waited < ms; waited += 10) {
+            if (done()) return true;
+            QTest::qWait(10);
+        }
+        return done();
+    }
+    // Every label text in the widget's tree, in creation order.
+    static QStringList texts(const QWidget* w) {
+        QStringList out;
+        if (!w) return out;
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            if (!l->isHidden() || !l->parentWidget()) out << l->text();
+        return out;
+    }
+    static QPushButton* button(const QWidget* w, const QString& text) {
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    }
+    void fully_local() { settings::privacy_mode.set(config_, "fully_local"); }
+
+    ConfigManager config_;
+    ai::ProfileStore profiles_;
+    GoalStore goals_;
+    RhythmStore rhythm_;
+    std::shared_ptr<test::ScriptedEngine> engine_ = std::make_shared<test::ScriptedEngine>();
+    std::unique_ptr<dashboard::Dashboard> window_;
+    goals_view::OlderPages* pages_ = nullptr;
+    std::function<int(QDialog&)> answer_;
+    QStringList dialogs_;
+    QStringList dev_toasts_;
+    std::vector<Box> boxes_;
+    bool confirm_answer_ = true;
+    std::optional<QString> prompt_answer_;
+    controls::ScopedModalPresenter presenter_;
+};
+
+}  // namespace orvane::gui::older_testing
