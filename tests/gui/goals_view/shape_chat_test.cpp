@@ -148,6 +148,27 @@ TEST_F(ShapeChatTest, BusyShowsThinkingAndReturnNeverCloses) {
     EXPECT_EQ(chat->conversation().size(), 2u);
 }
 
+TEST_F(ShapeChatTest, AnAnswerForAClosedDialogIsDropped) {
+    engine_->answer("coach", std::string("Late reply"));
+    engine_->hold();
+    open({QStringLiteral("Learn to draw"), "", QString(), ""});
+    ASSERT_TRUE(wait_until([&] { return engine_->calls().size() == 1; }));
+    chat->reject();
+    engine_->release();
+    EXPECT_EQ(daily_mission::wait_for_live_workers(5000), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chat->conversation().size(), 1u);
+    EXPECT_EQ(chat->bubble_texts().size(), 1);
+    // And for one that is gone: nothing arrives anywhere.
+    engine_->hold();
+    open({QStringLiteral("Learn to draw"), "", QString(), ""});
+    ASSERT_TRUE(wait_until([&] { return engine_->calls().size() == 2; }));
+    chat.reset();
+    engine_->release();
+    EXPECT_EQ(daily_mission::wait_for_live_workers(5000), 0);
+    QCoreApplication::processEvents();
+}
+
 TEST(CompanionBubbles, MarkdownWithoutHtmlImagesOrSilentLinks) {
     const QString html = goal_shape::companion_html(
         QStringLiteral("**Plan** <img src=\"file:///etc/hostname\"> ![x](file:///etc/hostname) [docs](https://example.org) "
