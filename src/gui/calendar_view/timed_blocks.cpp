@@ -177,10 +177,16 @@ QWidget* CalendarPage::timed_row(const planning::DayItem& item, const planning::
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(8);
 
-    QFont measure = QApplication::font();
-    measure.setPixelSize(12);
-    measure.setWeight(QFont::DemiBold);
-    const int time_width = QFontMetrics(measure).horizontalAdvance(QStringLiteral("23:59 to 23:59")) + 6;
+    // The widest time the column holds, measured once per application font.
+    static QFont measured_with;
+    static int time_width = 0;
+    if (time_width == 0 || !(QApplication::font() == measured_with)) {
+        measured_with = QApplication::font();
+        QFont measure = measured_with;
+        measure.setPixelSize(12);
+        measure.setWeight(QFont::DemiBold);
+        time_width = QFontMetrics(measure).horizontalAdvance(QStringLiteral("23:59 to 23:59")) + 6;
+    }
     const QString when = item.start >= 0 ? q(item.time_text()) : QStringLiteral("Any time");
     auto* time = new QLabel(when);
     time->setTextFormat(Qt::PlainText);
