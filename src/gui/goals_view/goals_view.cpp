@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -27,6 +26,7 @@
 #include "gui/goal_shape_chat/goal_shape_chat.h"
 #include "gui/goal_shape_chat/goal_workers.h"
 #include "gui/goal_shape_chat/shape_rules.h"
+#include "gui/goals_view/goal_card.h"
 #include "gui/goals_view/roadmap_view_rules.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
@@ -78,9 +78,6 @@ QString dialog_qss(const char* name) {
 }
 
 QString page_qss() {
-    QString depth_rules;
-    for (int d = 1; d <= 8; ++d)
-        depth_rules += QStringLiteral("QFrame#goalCard[depth=\"%1\"] { margin-left: %2px; }").arg(d).arg(d * kIndentPx);
     return QStringLiteral(
                "QWidget#roadmapPage { background: transparent; }"
                "QLabel#roadmapTitle { color: %1; font-size: 24px; font-weight: 700; }"
@@ -90,31 +87,9 @@ QString page_qss() {
                "font-size: 26px; font-weight: 700; min-width: 58px; max-width: 58px; min-height: 58px; "
                "max-height: 58px; }"
                "QPushButton#roadmapPlus:hover { background: %5; }"
-               "QScrollArea#roadmapScroll, QWidget#roadmapTree { background: transparent; border: none; }"
-               "QFrame#goalCard { background: %6; border: 1px solid %7; border-radius: 10px; }"
-               "QFrame#goalCard[done=\"true\"] { background: rgba(61,220,151,0.08); "
-               "border: 1px solid rgba(61,220,151,0.30); }"
-               "QLabel#goalTitle { color: %1; font-size: 14px; font-weight: 600; background: transparent; }"
-               "QFrame#goalCard[done=\"true\"] QLabel#goalTitle { color: %8; }"
-               "QLabel#goalChip { color: %9; background: rgba(24,200,200,0.10); border-radius: 6px; "
-               "padding: 1px 6px; font-size: 10px; font-weight: 700; letter-spacing: 1px; }"
-               "QLabel#goalDue { color: %10; font-size: 12px; font-weight: 600; background: transparent; }"
-               "QProgressBar#goalProgress { background: rgba(255,255,255,0.06); border: none; border-radius: 3px; "
-               "max-height: 6px; min-height: 6px; }"
-               "QProgressBar#goalProgress::chunk { background: %3; border-radius: 3px; }"
-               "QLabel#goalPct { color: %2; font-size: 11px; background: transparent; }"
-               "QPushButton[goalAction=\"true\"] { background: rgba(255,255,255,0.04); color: %11; "
-               "border: 1px solid rgba(255,255,255,0.10); border-radius: 6px; padding: 2px 8px; min-height: 24px; "
-               "font-size: 12px; }"
-               "QPushButton[goalAction=\"true\"]:hover { border: 1px solid %12; color: %1; }"
-               "QPushButton#goalDelete:hover { border: 1px solid %13; color: %13; }")
+               "QScrollArea#roadmapScroll, QWidget#roadmapTree { background: transparent; border: none; }")
         .arg(QString::fromLatin1(tk::TEXT_PRIMARY), QString::fromLatin1(tk::TEXT_MUTED), tk::BRAND_TEAL(),
-             QString::fromLatin1(tk::TEXT_ON_BRAND), tk::BRAND_TEAL_HOVER(), QString::fromLatin1(tk::BG_CARD),
-             QString::fromLatin1(tk::BORDER_SUBTLE), QString::fromLatin1(tk::TEXT_FAINT),
-             QString::fromLatin1(tk::DEFAULT_TEXT_BRAND_SOFT))
-        .arg(QString::fromLatin1(tk::BRAND_AMBER), QString::fromLatin1(tk::TEXT_SECONDARY),
-             QString::fromLatin1(tk::DEFAULT_BORDER_BRAND), QString::fromLatin1(tk::SEMANTIC_ERROR)) +
-           depth_rules;
+             QString::fromLatin1(tk::TEXT_ON_BRAND), tk::BRAND_TEAL_HOVER());
 }
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent) {
@@ -513,71 +488,41 @@ void GoalsView::rebuild() {
 
 QWidget* GoalsView::make_card(const Goal& goal, int depth, bool has_children, bool complete, double progress) {
     const CardActions a = card_actions(goal, has_children, complete, static_cast<bool>(parts_.send_to_today));
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("goalCard"));
-    card->setProperty("goal_id", QString::fromStdString(goal.id));
-    card->setProperty("depth", std::min(depth, 8));
-    card->setProperty("done", complete);
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 8, 8, 8);
-    col->setSpacing(6);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(8);
-    const QString chip = chip_text(goal);
-    if (!chip.isEmpty()) row->addWidget(plain_label(chip, "goalChip", card), 0, Qt::AlignTop);
-    const QString title = goal.title.empty() ? QStringLiteral("(untitled)") : QString::fromStdString(goal.title);
-    QLabel* title_label = plain_label(title, "goalTitle", card);
-    title_label->setWordWrap(true);
-    row->addWidget(title_label, 1);
-    const QString due = due_text(goal.target_date);
-    if (!due.isEmpty()) row->addWidget(plain_label(due, "goalDue", card), 0, Qt::AlignTop);
-    QString tip = title;
-    if (!due.isEmpty()) tip += QStringLiteral("  \u00b7  ") + due;
-    card->setToolTip(tip.toHtmlEscaped());
+    GoalCard::Look look;
+    look.chip = chip_text(goal);
+    look.title = goal.title.empty() ? QStringLiteral("(untitled)") : QString::fromStdString(goal.title);
+    look.due = due_text(goal.target_date);
+    look.depth = std::min(depth, 8);
+    look.complete = complete;
+    look.has_progress = has_children;
+    look.percent = static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 100.0));
 
     const std::string id = goal.id;
     QPointer<GoalsView> self(this);
-    const auto act = [self, id](void (GoalsView::*fn)(const std::string&)) {
-        return [self, id, fn] {
-            if (self) (self.data()->*fn)(id);
-        };
+    std::vector<GoalCard::Action> actions;
+    const auto add = [&](const QString& text, const char* name, const QString& tip,
+                         void (GoalsView::*fn)(const std::string&)) {
+        actions.push_back({QString::fromLatin1(name), text, tip, [self, id, fn] {
+                               if (self) (self.data()->*fn)(id);
+                           }});
     };
-    const auto add_button = [&](const QString& text, const char* name, const QString& tooltip,
-                                void (GoalsView::*fn)(const std::string&)) {
-        QPushButton* b = button(text, name, card);
-        b->setProperty("goalAction", true);
-        b->setToolTip(tooltip);
-        connect(b, &QPushButton::clicked, this, act(fn));
-        row->addWidget(b, 0, Qt::AlignTop);
-    };
-    if (a.break_down) add_button(QStringLiteral("Break down"), "goalBreak", break_down_tip(*a.finer), &GoalsView::break_down);
-    add_button(theme::typography::drawable_signs(QStringLiteral("\uff0b")), "goalAddSub", QStringLiteral("Add a sub-goal"), &GoalsView::add_sub_goal);
-    add_button(QStringLiteral("\u270e"), "goalEdit", QStringLiteral("Edit this goal (name, timeframe, date)"),
-               &GoalsView::edit_goal);
+    if (a.break_down) add(QStringLiteral("Break down"), "goalBreak", break_down_tip(*a.finer), &GoalsView::break_down);
+    add(theme::typography::drawable_signs(QStringLiteral("\uff0b")), "goalAddSub", QStringLiteral("Add a sub-goal"),
+        &GoalsView::add_sub_goal);
+    add(QStringLiteral("\u270e"), "goalEdit", QStringLiteral("Edit this goal (name, timeframe, date)"),
+        &GoalsView::edit_goal);
     if (a.to_today)
-        add_button(QStringLiteral("\u2192 Today"), "goalToday", QStringLiteral("Add this task to today"),
-                   &GoalsView::send_to_today);
-    if (a.reopen) add_button(QStringLiteral("\u21ba"), "goalReopen", QStringLiteral("Reopen"), &GoalsView::reopen);
+        add(QStringLiteral("\u2192 Today"), "goalToday", QStringLiteral("Add this task to today"),
+            &GoalsView::send_to_today);
+    if (a.reopen) add(QStringLiteral("\u21ba"), "goalReopen", QStringLiteral("Reopen"), &GoalsView::reopen);
     else
-        add_button(QStringLiteral("\u2713"), "goalDone", QStringLiteral("Mark done (and everything under it)"),
-                   &GoalsView::mark_done);
-    add_button(QStringLiteral("\u2715"), "goalDelete", QStringLiteral("Delete"), &GoalsView::delete_goal);
-    col->addLayout(row);
+        add(QStringLiteral("\u2713"), "goalDone", QStringLiteral("Mark done (and everything under it)"),
+            &GoalsView::mark_done);
+    add(QStringLiteral("\u2715"), "goalDelete", QStringLiteral("Delete"), &GoalsView::delete_goal);
 
-    if (has_children) {
-        auto* prow = new QHBoxLayout();
-        prow->setSpacing(8);
-        auto* bar = new QProgressBar(card);
-        bar->setObjectName(QStringLiteral("goalProgress"));
-        bar->setTextVisible(false);
-        bar->setRange(0, 100);
-        const int pct = static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 100.0));
-        bar->setValue(pct);
-        prow->addWidget(bar, 1);
-        prow->addWidget(plain_label(QStringLiteral("%1%").arg(pct), "goalPct", card));
-        col->addLayout(prow);
-    }
-
+    auto* card = new GoalCard(std::move(look), std::move(actions));
+    card->setProperty("goal_id", QString::fromStdString(goal.id));
+    card->setProperty("done", complete);
     card->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(card, &QWidget::customContextMenuRequested, this, [self, id, card](const QPoint& at) {
         if (!self) return;
@@ -607,15 +552,14 @@ QWidget* GoalsView::make_card(const Goal& goal, int depth, bool has_children, bo
 QWidget* GoalsView::card_for(const std::string& id) const {
     if (!tree_) return nullptr;
     const QString want = QString::fromStdString(id);
-    for (QFrame* f : tree_->findChildren<QFrame*>(QStringLiteral("goalCard")))
-        if (f->property("goal_id").toString() == want) return f;
+    for (GoalCard* c : tree_->findChildren<GoalCard*>(QString(), Qt::FindDirectChildrenOnly))
+        if (c->property("goal_id").toString() == want) return c;
     return nullptr;
 }
 
 QStringList GoalsView::buttons_of(const std::string& id) const {
     QStringList out;
-    if (QWidget* card = card_for(id))
-        for (QPushButton* b : card->findChildren<QPushButton*>()) out << b->text();
+    if (auto* card = qobject_cast<GoalCard*>(card_for(id))) out = card->action_texts();
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 
 #include "gui/goal_shape_chat/goal_shape_chat.h"
+#include "gui/goals_view/goal_card.h"
 #include "gui/goals_view/older_pages_fixture.h"
 #include "gui/goals_view/roadmap_view_rules.h"
 #include "gui/theme/typography.h"
@@ -98,7 +99,14 @@ TEST_F(RoadmapTest, MarkDoneTakesEverythingUnderItAndTodayFollowsReopenIsOneGoal
     open();
     today_with({{"Site", a}, {"Video", b}});
 
-    view()->card_for(year)->findChild<QPushButton*>(QStringLiteral("goalDone"))->click();
+    // A click on the card's ✓.
+    auto* card = qobject_cast<goals_view::GoalCard*>(view()->card_for(year));
+    ASSERT_NE(card, nullptr);
+    page->resize(900, 700);
+    card->resize(800, card->heightForWidth(800));
+    const QRect done_at = card->action_rect(QStringLiteral("goalDone"));
+    ASSERT_FALSE(done_at.isEmpty());
+    QTest::mouseClick(card, Qt::LeftButton, {}, done_at.center());
     for (const std::string& id : {year, a, b}) EXPECT_EQ(goals_.get(id)->status, GOAL_COMPLETED) << id;
     EXPECT_EQ(task_status(0), "completed");
     EXPECT_EQ(task_status(1), "completed");
