@@ -65,6 +65,7 @@ namespace orvane::gui::companion {
 class ChangeDispatcher;
 }
 namespace orvane::gui::settings_page {
+class AppearanceSettings;
 struct CompanionWindow;
 class CompanionSettings;
 class LocalAiSection;
@@ -263,6 +264,9 @@ public:
     // The Companion category's sections (null before the Settings page is
     // built by this window).
     settings_page::CompanionSettings* companion_settings() const;
+    // The Appearance category's sections (null before the Settings page);
+    // the tray's "When I log in" menu calls its refresh_startup_mode_combo.
+    settings_page::AppearanceSettings* appearance_settings() const;
     // The companion check-ins' Save: writes what the person changed in that
     // section, repaints the notes, confirms and tells the check-in timer;
     // false before the section exists.
@@ -429,6 +433,7 @@ private:
     QPointer<settings_page::LocalAiSection> local_ai_;
     QPointer<settings_page::SettingsPage> settings_page_;
     QPointer<settings_page::CompanionSettings> companion_settings_;
+    QPointer<settings_page::AppearanceSettings> appearance_settings_;
     std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;
 };
 

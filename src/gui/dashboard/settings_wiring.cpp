@@ -11,6 +11,7 @@
 #include "ai/profile_store.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/learned_rules/learned_rules.h"
+#include "gui/settings/appearance_settings.h"
 #include "gui/settings/companion_settings.h"
 #include "gui/settings/local_ai_section.h"
 #include "gui/settings/setting_conflict_notes.h"
@@ -69,6 +70,16 @@ QWidget* Dashboard::make_settings_page() {
         };
     companion_settings_ = new settings_page::CompanionSettings(companion_window(), this);
     companion_settings_->install(s);
+    settings_page::AppearanceWindow a;
+    a.invalidate_ai_clients = [this] { invalidate_ai_clients(); };
+    a.chat_window = [this]() -> QWidget* { return chat_widget_.data(); };
+    a.chat_apply_theme = [this] {
+        if (auto* chat = qobject_cast<chat::ChatWidget*>(chat_widget_.data())) chat->apply_theme();
+    };
+    a.chat_show_and_raise = [this] { show_chat_widget_now(); };
+    a.hotkeys = [this] { return hotkey_manager(); };
+    appearance_settings_ = new settings_page::AppearanceSettings(std::move(a), this);
+    appearance_settings_->install(s);
     auto* page = new settings_page::SettingsPage(std::move(s), this);
     settings_page_ = page;
     return page->make_settings_tab();
@@ -98,6 +109,8 @@ settings_page::CompanionWindow Dashboard::companion_window() {
 }
 
 settings_page::CompanionSettings* Dashboard::companion_settings() const { return companion_settings_; }
+
+settings_page::AppearanceSettings* Dashboard::appearance_settings() const { return appearance_settings_; }
 
 bool Dashboard::save_chat_widget_settings() {
     return companion_settings_ ? companion_settings_->save_chat_widget_settings() : false;
