@@ -383,13 +383,13 @@ public:
                                           const std::vector<std::string>& memories);
 
     // Screenshots (screenshots.cpp).  A picture of the monitor of `hwnd`
-    // (0: the window in front) with its own facts; no picture when the skip
-    // flag was set, the stack cannot be read, the judged window is private
-    // or anything fails.  An approved override comes back as it is.
+    // (0: the window in front) with its own facts; no picture when the
+    // stack cannot be read, the judged window is private or anything fails.
     Capture take_screenshot(std::uint64_t hwnd = 0, bool highlight = false);
-    // One-shot controls of the chat's screenshot review.
-    void set_next_screenshot_override(std::string image);
-    void skip_next_screenshot();
+    // An image the person approved in a screenshot review, as a capture: as
+    // it is, no box, not a new recent capture; its hidden count the one this
+    // engine noted when it made it.
+    Capture approved_capture(std::string image) const;
     // Remembers how many windows an image made here has hidden.
     void note_hidden(const std::string& image, int hidden);
     // Hidden windows across images this engine made and still remembers.

@@ -15,6 +15,7 @@ public:
     }
     json analyze_screen(const json& context) override { return engine_->analyze_screen(context); }
     bool can_serve() override { return engine_->can_serve(); }
+    std::optional<std::string> screenshot_for_review() override { return engine_->take_screenshot(0, false).image; }
 
 private:
     std::shared_ptr<AIEngine> engine_;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ai/chat_request.h"
 #include "core/json.h"
@@ -24,6 +26,9 @@ public:
     // Whether a chat turn can reach a model now (no side effects); a surface
     // answers with the unavailable sentence instead of starting a turn.
     virtual bool can_serve() { return true; }
+    // A picture of the screen for the person to review before a turn
+    // (base64 JPEG), or nothing when none can be taken.
+    virtual std::optional<std::string> screenshot_for_review() { return std::nullopt; }
 };
 
 // The engine's own requests behind the interface (the engine is shared):

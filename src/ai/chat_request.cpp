@@ -667,7 +667,15 @@ ChatResult AIEngine::chat(const json& history, const json& context, const ChatIn
         if (!can_send_screenshot(ctx, "chat")) {
             screen_blocked = true;
         } else {
-            const Capture fresh = take_screenshot(0, false);
+            // The person's review decides; while reviews are asked for, a
+            // turn that carries none (a surface without the review) goes
+            // without a picture rather than with one nobody saw.
+            Capture fresh;
+            if (in.reviewed_screenshot) {
+                if (in.reviewed_screenshot->image) fresh = approved_capture(*in.reviewed_screenshot->image);
+            } else if (!settings::ask_before_cloud_screenshots.get(config_)) {
+                fresh = take_screenshot(0, false);
+            }
             if (fresh.image) {
                 captured = true;
                 if (field(last, "content").is_string()) {

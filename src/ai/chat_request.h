@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,13 @@ inline constexpr const char* CHAT_SCREEN_BLOCKED =
     "\"cloud_screenshot_analysis_enabled\", \"value\": true}; the app shows a privacy confirmation before it "
     "applies it.";
 
+// What the person decided about this turn's screen picture in the review
+// before it was sent: the approved image to use instead of a new capture,
+// or nothing (skip: the turn goes without a picture).
+struct ReviewedScreenshot {
+    std::optional<std::string> image;
+};
+
 // What the caller knows besides the history; every part may be left empty.
 struct ChatInputs {
     json config_data;      // the whole configuration, for the local model
@@ -59,6 +67,9 @@ struct ChatInputs {
     std::string situation_block;
     // How the surface applies a reply's changes; the teaching text says so.
     ChangeConfirmation confirmation = ChangeConfirmation::Offer;
+    // The review's decision for this turn only.  While the person asked to
+    // review screenshots, a turn without one takes no picture at all.
+    std::optional<ReviewedScreenshot> reviewed_screenshot;
     // Called on the worker thread with the reply shown so far.
     std::function<void(const std::string&)> on_partial_reply;
 };

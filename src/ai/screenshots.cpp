@@ -164,27 +164,14 @@ bool highlight_active_window(QImage& image, const os::MonitorArea& monitor, std:
 
 // ------------------------------------------------------------ the engine
 
+Capture AIEngine::approved_capture(std::string image) const {
+    Capture c;
+    c.hidden = hidden_in({image});
+    c.image = std::move(image);
+    return c;
+}
+
 Capture AIEngine::take_screenshot(std::uint64_t hwnd, bool highlight) {
-    std::optional<std::string> approved;
-    {
-        std::lock_guard lock(mu_);
-        if (captures_.next_override) {
-            approved = std::move(captures_.next_override);
-            captures_.next_override.reset();
-        } else if (captures_.skip_next) {
-            captures_.skip_next = false;
-            return {};
-        }
-    }
-    if (approved) {
-        // An image the person approved in the chat's review: as it is, no
-        // box, not a new recent capture; its hidden count is the one this
-        // engine noted when it made it.
-        Capture c;
-        c.hidden = hidden_in({*approved});
-        c.image = std::move(approved);
-        return c;
-    }
     try {
         os::ScreenGrabber* grabber = os::platform().screen_grabber;
         if (!grabber) throw std::runtime_error("no screen-capture facility");
@@ -226,16 +213,6 @@ Capture AIEngine::take_screenshot(std::uint64_t hwnd, bool highlight) {
         log::warningf(CAPTURE_FAILED, e.what());
     }
     return {};
-}
-
-void AIEngine::set_next_screenshot_override(std::string image) {
-    std::lock_guard lock(mu_);
-    captures_.next_override = std::move(image);
-}
-
-void AIEngine::skip_next_screenshot() {
-    std::lock_guard lock(mu_);
-    captures_.skip_next = true;
 }
 
 void AIEngine::note_hidden(const std::string& image, int hidden) {

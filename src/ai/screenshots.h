@@ -46,9 +46,6 @@ struct RecentScreen {
 
 // The engine's capture state, guarded by the engine lock.
 struct CaptureMemory {
-    // One-shot controls of the chat's screenshot review.
-    std::optional<std::string> next_override;
-    bool skip_next = false;
     // Hidden counts of the newest redacted images, oldest first, by a hash
     // of the image text (the image itself is not kept).
     std::deque<std::pair<std::string, int>> redactions;

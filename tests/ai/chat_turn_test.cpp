@@ -435,6 +435,40 @@ TEST_F(ChatScreenTest, WhereILeftOffAddsTwoEarlierCaptures) {
     EXPECT_EQ(last_content(2).size(), 2u);
 }
 
+// The review's decision rides in the turn and dies with it: the engine
+// keeps no image or skip, and while reviews are asked for a turn without
+// one (a surface that runs no review, a screen check) takes no picture.
+TEST_F(ChatScreenTest, TheReviewDecisionBelongsToItsTurn) {
+    screenshots_on();
+    const json h = json::array({user("what's on my screen?")});
+    const auto turn = [&](std::optional<std::optional<std::string>> reviewed) {
+        ChatInputs in;
+        if (reviewed) in.reviewed_screenshot = orvane::ai::ReviewedScreenshot{*reviewed};
+        fake.push(says(answer("Seen.")));
+        engine->chat(h, json{{"app", "editor"}}, in);
+        return last_content(fake.requests().size() - 1);
+    };
+    config.set({"settings", "ask_before_cloud_screenshots"}, true);
+    // Approved: that image, no new grab.
+    json c = turn(std::optional<std::string>("APPROVEDIMAGE"));
+    ASSERT_TRUE(c.is_array());
+    EXPECT_EQ(c[0]["source"]["data"], "APPROVEDIMAGE");
+    EXPECT_TRUE(engine->last_turn_used_vision());
+    // Skipped: words only.
+    EXPECT_TRUE(turn(std::optional<std::string>()).is_string());
+    // No review while reviews are asked for: nothing is captured, and the
+    // approval of the first turn is not used again.
+    EXPECT_TRUE(turn(std::nullopt).is_string());
+    EXPECT_FALSE(engine->last_turn_used_vision());
+    EXPECT_EQ(fp.fake.screen_grabber.grabs(), 0);
+    // Reviews off: a fresh capture as before.
+    config.set({"settings", "ask_before_cloud_screenshots"}, false);
+    c = turn(std::nullopt);
+    ASSERT_TRUE(c.is_array());
+    EXPECT_NE(c[0]["source"]["data"], "APPROVEDIMAGE");
+    EXPECT_EQ(fp.fake.screen_grabber.grabs(), 1);
+}
+
 TEST_F(ChatScreenTest, WhenTheGateRefusesTheModelIsTold) {
     config.set({"settings", "cloud_screenshot_analysis_enabled"}, false);
     engine->set_last_turn_used_vision(true);

@@ -154,14 +154,13 @@ TEST_F(ShotsTest, APrivateWindowBehindIsBlackAndCounted) {
     // Given back as the chat review's approved image: unchanged, no box,
     // still 1 hidden, no grab, not a new recent capture.
     const int grabs = grabber.grabs();
-    engine.set_next_screenshot_override(*shot.image);
-    const Capture again = engine.take_screenshot(1, true);
+    const Capture again = engine.approved_capture(*shot.image);
     EXPECT_EQ(again.image, shot.image);
     EXPECT_FALSE(again.highlighted);
     EXPECT_EQ(again.hidden, 1);
     EXPECT_EQ(grabber.grabs(), grabs);
     EXPECT_EQ(engine.recent_screens().size(), 1u);
-    // The override served once.
+    // The engine keeps nothing of it: the next capture is a new one.
     EXPECT_TRUE(engine.take_screenshot(1).image);
     EXPECT_EQ(grabber.grabs(), grabs + 1);
 }
@@ -262,12 +261,8 @@ TEST_F(ShotsTest, TheBoxRoundTheJudgedWindow) {
     EXPECT_FALSE(engine.take_screenshot(3, true).highlighted);
 }
 
-TEST_F(ShotsTest, OneShotControlsAndTheMemories) {
+TEST_F(ShotsTest, TheMemories) {
     one_monitor(800, 600);
-    // The skip flag serves one capture.
-    engine.skip_next_screenshot();
-    EXPECT_FALSE(engine.take_screenshot().image);
-    EXPECT_EQ(grabber.grabs(), 0);
     EXPECT_TRUE(engine.take_screenshot().image);
 
     // The recent ring keeps the three newest, oldest first.
@@ -317,8 +312,7 @@ TEST_F(ShotsTest, ConcurrentCapturesKeepTheirOwnFacts) {
     }
     // Both are in the grab; the engine's state is still reachable.
     auto other = std::async(std::launch::async, [&] {
-        engine.skip_next_screenshot();
-        engine.set_next_screenshot_override("approved");
+        engine.note_hidden("approved", 2);
         return engine.recent_screens().size();
     });
     ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);

@@ -85,7 +85,8 @@ ai::ChatResult ScriptedEngine::chat(const json& history, const json& context, co
                              .chat_context = context,
                              .config = inputs.config_data,
                              .situation = inputs.situation_block,
-                             .streamed = static_cast<bool>(inputs.on_partial_reply)});
+                             .streamed = static_cast<bool>(inputs.on_partial_reply),
+                             .reviewed = inputs.reviewed_screenshot});
     ai::ChatResult r;
     if (!step) {
         r.reply = "ok";
@@ -102,6 +103,17 @@ ai::ChatResult ScriptedEngine::chat(const json& history, const json& context, co
         r.changes_need_confirmation = answer.value("changes_need_confirmation", false);
     }
     return r;
+}
+
+void ScriptedEngine::set_screen(std::optional<std::string> image) {
+    std::lock_guard lock(mu_);
+    screen_ = std::move(image);
+}
+
+std::optional<std::string> ScriptedEngine::screenshot_for_review() {
+    ++captures_;
+    std::lock_guard lock(mu_);
+    return screen_;
 }
 
 json ScriptedEngine::analyze_screen(const json& context) {

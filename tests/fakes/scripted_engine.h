@@ -44,6 +44,8 @@ public:
         json config;
         std::string situation;
         bool streamed = false;
+        // "chat": the screenshot review's decision the turn carried.
+        std::optional<ai::ReviewedScreenshot> reviewed;
         // "coach", "plan", "breakdown" and "rhythm"
         std::vector<std::string> memories;
         std::string horizon;
@@ -103,6 +105,12 @@ public:
     void set_can_serve(bool on) { serves_ = on; }
     bool can_serve() override { return serves_; }
 
+    // The screen as the review sees it: the image each capture answers
+    // (none: no picture), and how many captures were asked for.
+    void set_screen(std::optional<std::string> image);
+    int screen_captures() const { return captures_.load(); }
+    std::optional<std::string> screenshot_for_review() override;
+
     // The configuration it answers for (null by default).
     void set_config(ConfigManager* config) { config_ = config; }
     ConfigManager* config() const override { return config_; }
@@ -118,6 +126,8 @@ private:
     std::vector<std::pair<std::string, std::deque<Step>>> steps_;
     ConfigManager* config_ = nullptr;
     std::atomic<bool> serves_{true};
+    std::optional<std::string> screen_;
+    std::atomic<int> captures_{0};
 };
 
 }  // namespace orvane::test

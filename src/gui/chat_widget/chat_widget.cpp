@@ -41,6 +41,9 @@
 #include "data/mission_store.h"
 #include "gui/chat_widget/building_blocks.h"
 #include "gui/chat_widget/chat_text.h"
+#include "gui/chat_widget/mic_dictation.h"
+#include "gui/screenshot_assist/screenshot_review.h"
+#include "monitor/privacy.h"
 #include "gui/surfaces/error_messages.h"
 #include "gui/surfaces/toast.h"
 #include "gui/companion/chat_workers.h"
@@ -304,10 +307,13 @@ void ChatWidget::setup_ui() {
     composer->setSpacing(8);
     mic_ = new QPushButton(card_);
     mic_->setObjectName(QStringLiteral("mic"));
-    mic_->setIcon(theme::icons::icon_mic(pal["text2"], 18));
-    mic_->setIconSize(QSize(18, 18));
+    const QIcon mic_icon = theme::icons::icon_mic(pal["cw_text_muted"], 20);
+    mic_->setIcon(mic_icon);
+    mic_->setIconSize(QSize(20, 20));
     mic_->setFixedSize(COMPOSER_H, COMPOSER_H);
-    mic_->setToolTip(QStringLiteral("Dictate"));
+    mic_->setCursor(Qt::PointingHandCursor);
+    mic_->setAccessibleName(QStringLiteral("Voice input"));
+    mic_->setAccessibleDescription(QStringLiteral("Dictate your message instead of typing."));
     input_ = new GrowingInput(card_);
     input_->setObjectName(QStringLiteral("input"));
     input_->setPlaceholderText(QString::fromUtf8(kPlaceholder));
@@ -318,6 +324,24 @@ void ChatWidget::setup_ui() {
     composer->addWidget(input_, 1, Qt::AlignBottom);
     composer->addWidget(send_, 0, Qt::AlignBottom);
     cl->addLayout(composer);
+    MicDictation::Hooks mic;
+    mic.input_text = [this] { return input_->toPlainText(); };
+    mic.set_input = [this](const QString& text) {
+        input_->setPlainText(text);
+        input_->moveCursor(QTextCursor::End);
+    };
+    mic.focus_input = [this] { input_->setFocus(); };
+    mic.set_placeholder = [this](const QString& text) { input_->setPlaceholderText(text); };
+    mic.rest_placeholder = QString::fromUtf8(kPlaceholder);
+    mic.soft_miss_placeholder = true;
+    mic.rest_icon = mic_icon;
+    mic.on_error = [this](const QString& text) {
+        // Shown where the person will see it: the window first when
+        // nothing of the companion is on screen.
+        if (!isVisible() && !(bubble_ && bubble_->isVisible())) show_and_raise();
+        add_bubble(text, false);
+    };
+    dictation_ = new MicDictation(mic_, &config_, std::move(mic), this);
     connect(input_, &GrowingInput::returnPressed, this, &ChatWidget::send_from_input);
     connect(send_, &QPushButton::clicked, this, &ChatWidget::send_from_input);
 }
@@ -358,9 +382,12 @@ QString ChatWidget::build_stylesheet() const {
     s += QStringLiteral("QPushButton#send { background: %1; border-radius: 16px; min-width: 52px; padding: 0px 12px; "
                         "%2 } QPushButton#send:hover { background: %3; }")
              .arg(p["accent"], composer_box_qss(COMPOSER_H), p["accent_hover"]);
-    s += QStringLiteral("QPushButton#mic { background: %1; border: 1px solid %2; border-radius: 16px; padding: 0px; "
-                        "%3 }")
-             .arg(p["cw_input_bg"], p["cw_input_border"], composer_box_qss(COMPOSER_H, 1, true));
+    // The recording look comes from the pulser; checked looks the same.
+    s += QStringLiteral("QPushButton#mic { background: %1; border: 1px solid %2; border-radius: %3px; padding: 0px; "
+                        "font-size: 15px; %4 } QPushButton#mic:hover { background: %5; }")
+             .arg(p["btn_secondary"], p["border1"])
+             .arg(COMPOSER_H / 2)
+             .arg(composer_box_qss(COMPOSER_H, 1, true), p["btn_secondary_hover"]);
     s += QStringLiteral("#divider { background: %1; }").arg(p["cw_divider"]);
     s += QStringLiteral("QLabel#messageText { font-size: 13px; background: transparent; border: none; }");
     // The card keeps one look whatever the theme.
@@ -1235,6 +1262,8 @@ void ChatWidget::send_from_input() {
     const QString text = input_->toPlainText().trimmed();
     if (text.isEmpty() || busy()) return;
     input_->clear();
+    // Words of the recording now being written up belong to this message.
+    if (dictation_) dictation_->mark_sent();
     json history = json::array();
     if (conversation_) {
         try {
@@ -1268,10 +1297,11 @@ void ChatWidget::fire_chat_with_history(json history, bool record_usage) {
             log_caught("chat window: usage event");
         }
     }
+    companion::ChatTurn request;
+    request.reviewed_screenshot = review_screenshot(engine_.get(), config_, context_, review_screen, this);
     auto turn = std::make_shared<TurnState>();
     turn->loading = add_loading_bubble();
 
-    companion::ChatTurn request;
     request.engine = engine_;
     request.history = history.is_array() && !history.empty() ? std::move(history) : json::array();
     request.context = context_;

@@ -24,6 +24,7 @@
 #include "data/cowork.h"
 #include "data/json_metatype.h"
 #include "gui/chat_widget/building_blocks.h"
+#include "gui/chat_widget/screenshot_preflight.h"
 
 class QFrame;
 class QPushButton;
@@ -95,6 +96,8 @@ QRect centred(const QRect& avail, const QSize& min, const QSize& max);
 QRect slide_start(const QRect& end, bool from_left);
 }  // namespace geometry
 
+class MicDictation;
+
 class ChatWidget : public QWidget {
     Q_OBJECT
 public:
@@ -119,6 +122,9 @@ public:
     // The regenerate question: (title, text) -> Yes.  A modal box with No
     // as the default unless a test installs its own.
     std::function<bool(const QString& title, const QString& text)> ask_question;
+    // The screenshot review before a turn: the modal dialog unless a test
+    // installs its own.
+    ReviewRun review_screen;
 
     void set_ai(std::shared_ptr<ai::ChatEngine> engine);
     void update_context(const json& context);
@@ -211,6 +217,8 @@ public:
     GrowingInput* input() const { return input_; }
     QPushButton* send_button() const { return send_; }
     QPushButton* gear_button() const { return gear_; }
+    QPushButton* mic_button() const { return mic_; }
+    MicDictation* dictation() const { return dictation_; }
     QPropertyAnimation* slide_animation() const { return slide_; }
     // The rows' texts in order, "user: …" / "assistant: …".
     QStringList transcript() const;
@@ -311,6 +319,7 @@ private:
     GrowingInput* input_ = nullptr;
     QPushButton* send_ = nullptr;
     QPushButton* mic_ = nullptr;
+    MicDictation* dictation_ = nullptr;
     QPushButton* gear_ = nullptr;
     QPushButton* minimize_ = nullptr;
     QPushButton* close_ = nullptr;

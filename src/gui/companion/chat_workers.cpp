@@ -24,6 +24,7 @@ ai::ChatInputs inputs_of(const ChatTurn& t) {
     in.today_stats = t.today_stats;
     in.recent_activity = t.recent_activity;
     in.confirmation = t.confirmation;
+    in.reviewed_screenshot = t.reviewed_screenshot;
     return in;
 }
 

@@ -44,6 +44,8 @@ struct ChatTurn {
     json recent_activity;
     std::string situation;  // ChatWorker only
     ai::ChangeConfirmation confirmation = ai::ChangeConfirmation::Offer;
+    // What the screenshot review decided for this turn (none: no review ran).
+    std::optional<ai::ReviewedScreenshot> reviewed_screenshot;
 
     // The configuration copy, taken now (under the manager's lock).
     static json config_copy(const ConfigManager* config);

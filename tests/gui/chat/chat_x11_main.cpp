@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
@@ -19,12 +23,16 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "fakes/scripted_engine.h"
+#include "fakes/scripted_speech_worker.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/test_util.h"
 #include "fakes/x11_session.h"
 #include "gui/chat_widget/building_blocks.h"
 #include "gui/chat_widget/chat_widget.h"
+#include "gui/chat_widget/mic_dictation.h"
+#include "gui/dictation/dictation_anywhere.h"
+#include "gui/screenshot_assist/screenshot_review.h"
 #include "gui/theme/look_settings.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -180,8 +188,85 @@ void cowork_shots(ConfigManager& config) {
     }
 }
 
+// A pretend screen for the review: an editor with a sidebar and some code.
+std::string pretend_screen_b64() {
+    QImage img(1280, 720, QImage::Format_RGB32);
+    img.fill(QColor("#1e1f24"));
+    QPainter p(&img);
+    p.fillRect(0, 0, 220, 720, QColor("#16171b"));
+    p.fillRect(0, 0, 1280, 36, QColor("#2a2c33"));
+    const QColor code[] = {QColor("#7aa2f7"), QColor("#9ece6a"), QColor("#e0af68"), QColor("#bb9af7")};
+    for (int i = 0; i < 26; ++i) {
+        p.fillRect(250 + (i % 4) * 24, 60 + i * 24, 180 + (i * 53) % 420, 10, code[i % 4]);
+        if (i < 14) p.fillRect(24, 60 + i * 28, 120 + (i * 31) % 60, 9, QColor("#5a5f6e"));
+    }
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPEG", 80);
+    return bytes.toBase64().toStdString();
+}
+
+void dictation_shots(ConfigManager& config) {
+    using namespace orvane::test::shots;
+    config.set({"chat_widget", "mode"}, "floating");
+    std::vector<QPointer<test::ScriptedSpeechWorker>> held;
+    MicDictation::install_worker_factory([&held](const ::orvane::dictation::SpeechOptions& o) {
+        auto* w = new test::ScriptedSpeechWorker(o);
+        held.emplace_back(w);
+        return gui::dictation::thread_handle<::orvane::dictation::SpeechWorker>(w);
+    });
+    {
+        ChatWidget w(config);
+        w.add_bubble(QStringLiteral("Morning!  What's the one thing for today?"), false);
+        w.show_and_raise();
+        w.input()->setPlainText(QStringLiteral("Notes for Friday:"));
+        w.mic_button()->click();
+        if (held.empty() || !held.back()) {
+            ++failures();
+        } else {
+            held.back()->partial(QStringLiteral("remind me to call Sam about the deck"));
+            held.back()->level(0.7);
+        }
+        settle_still(&w);
+        settle(400);
+        save_area(w.geometry().adjusted(-20, -20, 20, 20).intersected(QGuiApplication::primaryScreen()->geometry()),
+                  QStringLiteral("chat-mic-listening"));
+        for (const auto& h : held)
+            if (h) h->end();
+    }
+    MicDictation::install_worker_factory({});
+    settle(200);
+
+    config.set({"settings", "ask_before_cloud_screenshots"}, true);
+    config.set({"settings", "cloud_screenshot_analysis_enabled"}, true);
+    auto engine = std::make_shared<test::ScriptedEngine>();
+    engine->set_screen(pretend_screen_b64());
+    {
+        ChatWidget w(config);
+        w.set_ai(engine);
+        w.show_and_raise();
+        bool shown = false;
+        w.review_screen = [&shown](const QString& image, QWidget* parent) {
+            gui::screenshot::ScreenshotReviewDialog d(image, QStringLiteral("Chat message"), parent);
+            d.show();
+            settle_still(&d);
+            settle(400);
+            save_window(&d, QStringLiteral("chat-screenshot-review"));
+            shown = true;
+            return gui::screenshot::ReviewChoice::APPROVE;
+        };
+        w.send_text(QStringLiteral("What's this error on my screen?"));
+        if (!shown) ++failures();
+        wait_until([&] { return !w.busy(); }, 5000);
+    }
+    config.set({"settings", "ask_before_cloud_screenshots"}, false);
+}
+
 void shots(ConfigManager& config) {
     using namespace orvane::test::shots;
+    dictation_shots(config);
     cowork_shots(config);
     const auto save = [](ChatWidget& w, const QString& name) {
         settle(700);

@@ -254,7 +254,7 @@ Samples generate(const std::string& name) {
     return row ? row->sound.generate() : Samples{};
 }
 
-std::string wav_bytes(const Samples& samples) {
+std::string wav_bytes(const Samples& samples, int rate) {
     const auto data = static_cast<std::uint32_t>(samples.size() * 2);
     std::string out;
     out.reserve(44 + data);
@@ -264,8 +264,8 @@ std::string wav_bytes(const Samples& samples) {
     put_u32(out, 16);
     put_u16(out, 1);  // PCM
     put_u16(out, 1);  // mono
-    put_u32(out, SAMPLE_RATE);
-    put_u32(out, SAMPLE_RATE * 2);
+    put_u32(out, static_cast<std::uint32_t>(rate));
+    put_u32(out, static_cast<std::uint32_t>(rate) * 2);
     put_u16(out, 2);
     put_u16(out, 16);
     out += "data";
@@ -317,6 +317,35 @@ void play(const std::string& name, ConfigManager* config) {
         if (!sounds_on(config)) return;
         ensure_sounds_generated();
         if (Player* p = player_for(name)) p->play();
+    } catch (...) {
+        // A sound never disturbs the program.
+    }
+}
+
+void play_samples(const std::string& file, const std::vector<float>& samples, int rate) {
+    try {
+        auto& made = players();
+        const std::string key = "file:" + file;
+        auto it = made.find(key);
+        if (it == made.end()) {
+            Samples pcm;
+            pcm.reserve(samples.size());
+            for (float v : samples)
+                pcm.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+            const fs::path folder = sound_folder();
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+            const fs::path path = folder / file;
+            const std::string bytes = wav_bytes(pcm, rate);
+            std::error_code size_ec;
+            if (fs::file_size(path, size_ec) != bytes.size() || size_ec)
+                if (!write_file(path, bytes)) return;
+            std::unique_ptr<Player> p =
+                factory() ? factory()(path.string(), 1.0) : std::make_unique<EffectPlayer>(path.string(), 1.0);
+            if (!p) return;
+            it = made.emplace(key, std::move(p)).first;
+        }
+        it->second->play();
     } catch (...) {
         // A sound never disturbs the program.
     }

@@ -38,7 +38,7 @@ const std::vector<Sound>& SOUNDS();
 Samples generate(const std::string& name);
 
 // A whole WAV file (44-byte header and the samples).
-std::string wav_bytes(const Samples& samples);
+std::string wav_bytes(const Samples& samples, int rate = SAMPLE_RATE);
 
 // The folder the files live in: <local data>/Vardenne/sounds, else a
 // sounds folder beside the program.
@@ -65,6 +65,12 @@ void set_player_factory(PlayerFactory factory);
 // Plays the sound when sounds are on (read from `config`, else from a
 // freshly read configuration).  A name not in the table does nothing.
 void play(const std::string& name, ConfigManager* config = nullptr);
+
+// Plays a short tone of the caller's own (mono, -1 to 1, at `rate`),
+// written once as `file` in the sound folder.  Whether it should sound at
+// all is the caller's choice; nothing plays where there is no output.
+// Never blocks and never throws.
+void play_samples(const std::string& file, const std::vector<float>& samples, int rate);
 
 // Stops every player made so far.
 void stop_all();
