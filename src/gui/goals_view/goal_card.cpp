@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -87,6 +88,7 @@ GoalCard::GoalCard(Look look, std::vector<Action> actions, QWidget* parent)
     setObjectName(QStringLiteral("goalCard"));
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, false);
+    setFocusPolicy(Qt::StrongFocus);
     QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Fixed);
     p.setHeightForWidth(true);
     setSizePolicy(p);
@@ -231,13 +233,46 @@ void GoalCard::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+void GoalCard::keyPressEvent(QKeyEvent* event) {
+    const int n = static_cast<int>(actions_.size());
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        if (n == 0) break;
+        hovered_ = event->key() == Qt::Key_Right ? (hovered_ + 1) % n : (hovered_ <= 0 ? n - 1 : hovered_ - 1);
+        update();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (hovered_ >= 0 && hovered_ < n && actions_[hovered_].run) {
+            const auto run = actions_[hovered_].run;
+            run();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void GoalCard::focusOutEvent(QFocusEvent* event) {
+    if (hovered_ >= 0 && !underMouse()) {
+        hovered_ = -1;
+        update();
+    }
+    QWidget::focusOutEvent(event);
+}
+
 void GoalCard::paintEvent(QPaintEvent*) {
     if (geo_.height == 0 || geo_.card.width() != width() - look_.depth * kIndentPx) geo_ = measure(width());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Fonts& fs = fonts_for(font());
     const QRectF card = QRectF(geo_.card).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(look_.complete ? QPen(rgba(61, 220, 151, 0.30), 1) : QPen(rgba(255, 255, 255, 0.09), 1));
+    if (hasFocus()) p.setPen(QPen(QColor(tk::BRAND_TEAL()), 1));
+    else p.setPen(look_.complete ? QPen(rgba(61, 220, 151, 0.30), 1) : QPen(rgba(255, 255, 255, 0.09), 1));
     p.setBrush(look_.complete ? QColor(rgba(61, 220, 151, 0.08)) : QColor(QString::fromLatin1(tk::BG_CARD)));
     p.drawRoundedRect(card, 10, 10);
 

@@ -3,7 +3,9 @@
 // and the small action buttons at the right.  A tree of hundreds of goals
 // is redrawn whole after every action, so a card is one widget rather than
 // a dozen: the buttons are areas of the card that light up under the mouse,
-// show their tooltip and act on a click.
+// show their tooltip and act on a click.  From the keyboard a card takes
+// the focus like any control; Left and Right pick a button and Return,
+// Enter or Space presses it.
 #pragma once
 
 #include <QString>
@@ -52,6 +54,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Geometry {

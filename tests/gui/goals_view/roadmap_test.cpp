@@ -113,7 +113,13 @@ TEST_F(RoadmapTest, MarkDoneTakesEverythingUnderItAndTodayFollowsReopenIsOneGoal
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view()->card_for(year)->property("done").toBool(), true);
 
-    view()->reopen(a);
+    // From the keyboard: Right to a card's button, Return presses it.
+    auto* site = qobject_cast<goals_view::GoalCard*>(view()->card_for(a));
+    ASSERT_NE(site, nullptr);
+    const int reopen_at = static_cast<int>(site->action_texts().indexOf(QStringLiteral("\u21ba")));
+    ASSERT_GE(reopen_at, 0);
+    for (int i = 0; i <= reopen_at; ++i) QTest::keyClick(site, Qt::Key_Right);
+    QTest::keyClick(site, Qt::Key_Return);
     EXPECT_EQ(goals_.get(a)->status, GOAL_ACTIVE);
     EXPECT_EQ(goals_.get(year)->status, GOAL_COMPLETED);
     EXPECT_EQ(goals_.get(b)->status, GOAL_COMPLETED);
