@@ -32,74 +32,22 @@
 #include <string>
 #include <vector>
 
-#include "boot.h"
 #include "core/json.h"
 #include "fakes/screenshots.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/sidebar/sidebar_nav.h"
 #include "gui/sidebar/sidebar_shell.h"
+#include "e2e_driver.h"
 
 namespace {
 
 using namespace orvane;
 using gui::calendar_view::CalendarPage;
 using gui::dashboard::Dashboard;
+using namespace orvane::test::e2e;
 
-std::string g_root;
 std::string g_phase;
-std::vector<std::string> g_failures;
-
-void say(const std::string& s) {
-    std::printf("calendar e2e: %s\n", s.c_str());
-    std::fflush(stdout);
-}
-
-void xdo(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-}
-
-bool wait_for(const std::function<bool()>& ok, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (ok()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return ok();
-}
-
-void click_at(const QPoint& global) {
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
-    test::shots::settle(200);
-}
-
-void click(QWidget* w) { click_at(w->mapToGlobal(w->rect().center())); }
-
-void type(const QString& text) {
-    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-    test::shots::settle(200);
-}
-
-void key(const QString& k) {
-    xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), k});
-    test::shots::settle(300);
-}
-
-Dashboard* main_window() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<Dashboard*>(w)) return d;
-    return nullptr;
-}
-
-bool fail(const std::string& why) {
-    g_failures.push_back(why);
-    say("FAILED: " + why);
-    return false;
-}
 
 json read_file_json(const std::string& path) {
     QFile f(QString::fromStdString(path));
@@ -114,13 +62,6 @@ bool file_holds(const std::string& path, const std::function<bool(const json&)>&
         const json doc = read_file_json(path);
         return !doc.is_discarded() && !doc.is_null() && ok(doc);
     }, ms);
-}
-
-QPushButton* button_in(QWidget* w, const QString& text) {
-    if (!w) return nullptr;
-    for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->text() == text && b->isVisible()) return b;
-    return nullptr;
 }
 
 // Turns the wheel over the page until the widget is wholly in view, as a
@@ -184,7 +125,7 @@ bool timed_and_blocks(CalendarPage* page) {
         }))
         return fail("no Add in the reminder form");
     const double at = static_cast<double>(QDateTime(tomorrow, QTime(10, 0)).toMSecsSinceEpoch()) / 1000.0;
-    if (!file_holds(g_root + "/data/reminders.json", [&](const json& doc) {
+    if (!file_holds(driver().root + "/data/reminders.json", [&](const json& doc) {
             for (const json& r : doc.value("reminders", json::array()))
                 if (r.value("content", "") == "Call the bank" && r.value("fire_at", 0.0) == at) return true;
             return false;
@@ -198,7 +139,7 @@ bool timed_and_blocks(CalendarPage* page) {
     type(QStringLiteral("Write"));
     key(QStringLiteral("Return"));
     const std::string day = tomorrow.toString(Qt::ISODate).toStdString();
-    if (!file_holds(g_root + "/config.json", [&](const json& doc) {
+    if (!file_holds(driver().root + "/config.json", [&](const json& doc) {
             const json planned = doc.value("state", json::object()).value("tb_planned", json::object()).value(day, json());
             return planned.is_array() && planned.size() == 1 && planned[0].value("label", "") == "Write" &&
                    planned[0].value("minutes", 0.0) == 50.0;
@@ -235,7 +176,7 @@ bool goal_and_step(CalendarPage* page) {
         return fail("no Put it on the day");
 
     std::string ship_id, step_id;
-    if (!file_holds(g_root + "/data/goals.json", [&](const json& doc) {
+    if (!file_holds(driver().root + "/data/goals.json", [&](const json& doc) {
             for (const json& g : doc.value("goals", json::array()))
                 if (g.value("title", "") == "Ship v2") ship_id = g.value("id", "");
             for (const json& g : doc.value("goals", json::array()))
@@ -246,7 +187,7 @@ bool goal_and_step(CalendarPage* page) {
         }))
         return fail("goals.json holds no Ship v2 with the step Write notes on tomorrow");
     say("goals.json holds Ship v2 and its step Write notes on tomorrow");
-    if (!file_holds(g_root + "/data/missions.json", [&](const json& doc) {
+    if (!file_holds(driver().root + "/data/missions.json", [&](const json& doc) {
             const json d = doc.value("missions", json::object()).value(day, json());
             if (!d.is_object()) return false;
             for (const json& t : d.value("tasks", json::array()))
@@ -297,7 +238,7 @@ bool drive() {
     key(QStringLiteral("Return"));
     test::shots::settle(500);
 
-    QFile f(QString::fromStdString(g_root + "/data/missions.json"));
+    QFile f(QString::fromStdString(driver().root + "/data/missions.json"));
     if (!f.open(QIODevice::ReadOnly)) return fail("no missions.json");
     const json doc = json::parse(f.readAll().toStdString(), nullptr, false);
     const json day = doc.is_object() ? doc.value("missions", json::object()).value(tomorrow_iso(), json()) : json();
@@ -330,38 +271,15 @@ bool drive() {
     return true;
 }
 
-void run_driver() {
-    const bool ok = drive() && g_failures.empty();
-    say(ok ? "PASSED" : "FAILED");
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-}
-
-void poll() {
-    static QElapsedTimer since;
-    if (!since.isValid()) since.start();
-    Dashboard* w = main_window();
-    if (QThread::currentThread()->loopLevel() >= 1 && w && w->isVisible()) {
-        QTimer::singleShot(500, qApp, run_driver);
-        return;
-    }
-    if (since.elapsed() > 120000) {
-        say("FAILED: the program did not come up");
-        return;
-    }
-    QTimer::singleShot(200, qApp, poll);
-}
-
-void arm_driver() { QTimer::singleShot(300, qApp, poll); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* root = std::getenv("ORVANE_CALENDAR_E2E_ROOT");
-    if (root && *root) {
-        g_root = root;
-        const char* phase = std::getenv("ORVANE_CALENDAR_E2E_PHASE");
-        g_phase = phase ? phase : "plan";
-        qAddPreRoutine(arm_driver);
-    }
-    return app::program_main(argc, argv);
+    const char* phase = std::getenv("ORVANE_CALENDAR_E2E_PHASE");
+    g_phase = phase ? phase : "plan";
+    Driver d;
+    d.name = "calendar";
+    d.drive = drive;
+    d.settle_ms = 200;
+    d.key_settle_ms = 300;
+    return run_program(argc, argv, "ORVANE_CALENDAR_E2E_ROOT", std::move(d));
 }

@@ -29,7 +29,6 @@
 #include <string>
 #include <vector>
 
-#include "boot.h"
 #include "core/json.h"
 #include "data/timers.h"
 #include "fakes/screenshots.h"
@@ -39,70 +38,14 @@
 #include "gui/sidebar/sidebar_nav.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "gui/timer_pill/timer_pill.h"
+#include "e2e_driver.h"
 
 namespace {
 
 using namespace orvane;
 using gui::clock_panel::ClockPanel;
 using gui::dashboard::Dashboard;
-
-std::string g_root;
-std::vector<std::string> g_failures;
-
-void say(const std::string& s) {
-    std::printf("clock e2e: %s\n", s.c_str());
-    std::fflush(stdout);
-}
-
-QString run_tool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-void xdo(const QStringList& args) { run_tool(QStringLiteral("xdotool"), args); }
-
-// Runs events until `ok` holds or `ms` went by.
-bool wait_for(const std::function<bool()>& ok, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (ok()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return ok();
-}
-
-void click_at(const QPoint& global) {
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
-    test::shots::settle(150);
-}
-
-void click(QWidget* w) { click_at(w->mapToGlobal(w->rect().center())); }
-
-void type(const QString& text) {
-    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-    test::shots::settle(150);
-}
-
-void key(const QString& k) {
-    xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), k});
-    test::shots::settle(150);
-}
-
-Dashboard* main_window() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<Dashboard*>(w)) return d;
-    return nullptr;
-}
-
-bool fail(const std::string& why) {
-    g_failures.push_back(why);
-    say("FAILED: " + why);
-    return false;
-}
+using namespace orvane::test::e2e;
 
 QPushButton* button_named(QWidget* in, const QString& accessible) {
     for (auto* b : in->findChildren<QPushButton*>())
@@ -175,7 +118,7 @@ bool drive() {
 
     // The file holds it with its true end.
     panel->timer_store()->flush();
-    QFile f(QString::fromStdString(g_root + "/data/timers.json"));
+    QFile f(QString::fromStdString(driver().root + "/data/timers.json"));
     if (!f.open(QIODevice::ReadOnly)) return fail("no timers.json");
     const json doc = json::parse(f.readAll().toStdString(), nullptr, false);
     bool stored = false;
@@ -250,39 +193,14 @@ bool drive() {
     return capsule_back_on_stopwatch(w, panel, cap, "after the window was closed to the tray");
 }
 
-void run_driver() {
-    const bool ok = drive() && g_failures.empty();
-    say(ok ? "PASSED" : "FAILED");
-    gui::clock_capsule::close_all();
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-}
-
-// The driver starts once the program runs its event loop with the window
-// up (the start-up itself turns the loop by hand before that).
-void poll() {
-    static QElapsedTimer since;
-    if (!since.isValid()) since.start();
-    Dashboard* w = main_window();
-    if (QThread::currentThread()->loopLevel() >= 1 && w && w->isVisible()) {
-        QTimer::singleShot(500, qApp, run_driver);
-        return;
-    }
-    if (since.elapsed() > 120000) {
-        say("FAILED: the program did not come up");
-        return;
-    }
-    QTimer::singleShot(200, qApp, poll);
-}
-
-void arm_driver() { QTimer::singleShot(300, qApp, poll); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* root = std::getenv("ORVANE_CLOCK_E2E_ROOT");
-    if (root && *root) {
-        g_root = root;
-        qAddPreRoutine(arm_driver);
-    }
-    return app::program_main(argc, argv);
+    Driver d;
+    d.name = "clock";
+    d.drive = drive;
+    d.before_quit = [] { gui::clock_capsule::close_all(); };
+    d.settle_ms = 150;
+    d.key_settle_ms = 150;
+    return run_program(argc, argv, "ORVANE_CLOCK_E2E_ROOT", std::move(d));
 }

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "boot.h"
 #include "core/json.h"
 #include "data/mission_store.h"
 #include "fakes/screenshots.h"
@@ -32,54 +31,13 @@
 #include "gui/task_log_dialog/task_log_dialog.h"
 #include "gui/today/today_page.h"
 #include "gui/unfinished_panel/unfinished_panel.h"
+#include "e2e_driver.h"
 
 namespace {
 
 using namespace orvane;
 using gui::dashboard::Dashboard;
-
-std::string g_root;
-std::vector<std::string> g_failures;
-
-void say(const std::string& s) {
-    std::printf("earlier days e2e: %s\n", s.c_str());
-    std::fflush(stdout);
-}
-
-void xdo(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-}
-
-bool wait_for(const std::function<bool()>& ok, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (ok()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return ok();
-}
-
-void click(QWidget* w) {
-    const QPoint global = w->mapToGlobal(w->rect().center());
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
-    test::shots::settle(300);
-}
-
-Dashboard* main_window() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<Dashboard*>(w)) return d;
-    return nullptr;
-}
-
-bool fail(const std::string& why) {
-    g_failures.push_back(why);
-    say("FAILED: " + why);
-    return false;
-}
+using namespace orvane::test::e2e;
 
 std::vector<std::string> today_titles(Dashboard* w) {
     std::vector<std::string> out;
@@ -142,7 +100,7 @@ bool drive() {
     say("today's list ends with Reply to Dana");
 
     test::shots::settle(1500);  // the store's writer
-    QFile f(QString::fromStdString(g_root + "/data/missions.json"));
+    QFile f(QString::fromStdString(driver().root + "/data/missions.json"));
     if (f.open(QIODevice::ReadOnly)) {
         const json doc = json::parse(f.readAll().toStdString(), nullptr, false);
         const std::string key = QDate::currentDate().toString(Qt::ISODate).toStdString();
@@ -177,36 +135,12 @@ bool drive() {
     return true;
 }
 
-void run_driver() {
-    const bool ok = drive() && g_failures.empty();
-    say(ok ? "PASSED" : "FAILED");
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-}
-
-void poll() {
-    static QElapsedTimer since;
-    if (!since.isValid()) since.start();
-    Dashboard* w = main_window();
-    if (QThread::currentThread()->loopLevel() >= 1 && w && w->isVisible()) {
-        QTimer::singleShot(500, qApp, run_driver);
-        return;
-    }
-    if (since.elapsed() > 120000) {
-        say("FAILED: the program did not come up");
-        return;
-    }
-    QTimer::singleShot(200, qApp, poll);
-}
-
-void arm_driver() { QTimer::singleShot(300, qApp, poll); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* root = std::getenv("ORVANE_EARLIER_E2E_ROOT");
-    if (root && *root) {
-        g_root = root;
-        qAddPreRoutine(arm_driver);
-    }
-    return app::program_main(argc, argv);
+    Driver d;
+    d.name = "earlier days";
+    d.drive = drive;
+    d.settle_ms = 300;
+    return run_program(argc, argv, "ORVANE_EARLIER_E2E_ROOT", std::move(d));
 }

@@ -9,74 +9,33 @@
 // driver prints "looking back e2e: PASSED" or its failures, then quits.
 //
 // Without ORVANE_LOOKING_BACK_E2E_ROOT set it is the program as it ships.
-#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "boot.h"
 #include "core/json.h"
 #include "data/mission_store.h"
 #include "fakes/screenshots.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/looking_back/shutdown_ritual.h"
 #include "gui/today/today_page.h"
+#include "e2e_driver.h"
 
 namespace {
 
 using namespace orvane;
+using namespace orvane::test::e2e;
 using gui::dashboard::Dashboard;
-
-std::string g_root;
-std::vector<std::string> g_failures;
-
-void say(const std::string& s) {
-    std::printf("looking back e2e: %s\n", s.c_str());
-    std::fflush(stdout);
-}
-
-bool wait_for(const std::function<bool()>& ok, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (ok()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return ok();
-}
-
-// Runs a tool while this program keeps serving its events (xclip asks this
-// program for the clipboard's content).
-QString run_tool(const QString& tool, const QStringList& args) {
-    QProcess p;
-    p.start(tool, args);
-    wait_for([&] { return p.state() == QProcess::NotRunning; }, 10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-void click_at(const QPoint& global) {
-    run_tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                         QString::number(global.x()), QString::number(global.y()),
-                                         QStringLiteral("click"), QStringLiteral("1")});
-    test::shots::settle(300);
-}
-
-void click(QWidget* w) { click_at(w->mapToGlobal(w->rect().center())); }
 
 // A check box answers a press only on its mark and its words; a wide box's
 // middle can be empty space, so the click goes to the mark.
@@ -85,19 +44,7 @@ void tick(QCheckBox* box) {
     opt.initFrom(box);
     opt.text = box->text();
     const QRect mark = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
-    click_at(box->mapToGlobal(mark.isValid() ? mark.center() : QPoint(8, box->height() / 2)));
-}
-
-Dashboard* main_window() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<Dashboard*>(w)) return d;
-    return nullptr;
-}
-
-bool fail(const std::string& why) {
-    g_failures.push_back(why);
-    say("FAILED: " + why);
-    return false;
+    click_at(box->mapToGlobal(mark.isValid() ? mark.center() : QPoint(8, box->height() / 2)), true);
 }
 
 template <class T>
@@ -110,12 +57,6 @@ T* visible_top() {
 QDialog* visible_dialog(const QString& title) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible() && d->windowTitle() == title) return d;
-    return nullptr;
-}
-
-QPushButton* button_in(QWidget* w, const QString& text) {
-    for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->text() == text && b->isVisible()) return b;
     return nullptr;
 }
 
@@ -153,7 +94,7 @@ bool pick_from_menu(QAbstractButton* opener, const QString& entry) {
         menu->close();
     });
     look->start();
-    click(opener);
+    click(opener, true);
     wait_for([&] { return done; }, 8000);
     look->deleteLater();
     test::shots::settle(300);
@@ -161,7 +102,7 @@ bool pick_from_menu(QAbstractButton* opener, const QString& entry) {
 }
 
 json day_in_file(const std::string& date) {
-    QFile f(QString::fromStdString(g_root + "/data/missions.json"));
+    QFile f(QString::fromStdString(driver().root + "/data/missions.json"));
     if (!f.open(QIODevice::ReadOnly)) return json();
     const json doc = json::parse(f.readAll().toStdString(), nullptr, false);
     return doc.is_object() ? doc.value("missions", json::object()).value(date, json()) : json();
@@ -190,8 +131,8 @@ bool drive() {
         if (!wait_for([&] { return (preview = visible_dialog(QStringLiteral("My week"))) != nullptr; }, 5000)) return;
         test::shots::settle(300);
         pasted = run_tool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                                    QStringLiteral("clipboard")});
-        if (QPushButton* close = button_in(preview, QStringLiteral("Close"))) click(close);
+                                                    QStringLiteral("clipboard")}, true);
+        if (QPushButton* close = button_in(preview, QStringLiteral("Close"))) click(close, true);
         closed = !preview->isVisible();
     });
     if (!pick_from_menu(looking, QStringLiteral("Share my week"))) return fail("the pill's menu has no Share my week");
@@ -226,9 +167,9 @@ bool drive() {
             fail("the first task's box did not tick (" + ritual->task_boxes()[0]->text().toStdString() + ")");
             return;
         }
-        if (QPushButton* b = button_in(ritual, QStringLiteral("Continue  \u2192"))) click(b);
-        if (QPushButton* b = button_in(ritual, QStringLiteral("Plan tomorrow & finish"))) click(b);
-        if (QPushButton* b = button_in(ritual, QStringLiteral("Good night"))) click(b);
+        if (QPushButton* b = button_in(ritual, QStringLiteral("Continue  \u2192"))) click(b, true);
+        if (QPushButton* b = button_in(ritual, QStringLiteral("Plan tomorrow & finish"))) click(b, true);
+        if (QPushButton* b = button_in(ritual, QStringLiteral("Good night"))) click(b, true);
         wrapped = !ritual->isVisible();
     });
     QToolButton* kebab = today->mission_kebab();
@@ -253,36 +194,12 @@ bool drive() {
     return true;
 }
 
-void run_driver() {
-    const bool ok = drive() && g_failures.empty();
-    say(ok ? "PASSED" : "FAILED");
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-}
-
-void poll() {
-    static QElapsedTimer since;
-    if (!since.isValid()) since.start();
-    Dashboard* w = main_window();
-    if (QThread::currentThread()->loopLevel() >= 1 && w && w->isVisible()) {
-        QTimer::singleShot(500, qApp, run_driver);
-        return;
-    }
-    if (since.elapsed() > 120000) {
-        say("FAILED: the program did not come up");
-        return;
-    }
-    QTimer::singleShot(200, qApp, poll);
-}
-
-void arm_driver() { QTimer::singleShot(300, qApp, poll); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* root = std::getenv("ORVANE_LOOKING_BACK_E2E_ROOT");
-    if (root && *root) {
-        g_root = root;
-        qAddPreRoutine(arm_driver);
-    }
-    return app::program_main(argc, argv);
+    Driver d;
+    d.name = "looking back";
+    d.drive = drive;
+    d.settle_ms = 300;
+    return run_program(argc, argv, "ORVANE_LOOKING_BACK_E2E_ROOT", std::move(d));
 }

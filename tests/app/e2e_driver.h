@@ -1,0 +1,151 @@
+// The driver the whole-program runs share: the program as it ships, plus,
+// when the run's variable is set, a driver armed before the event loop
+// starts.  It waits until the loop runs with the main window up, plays the
+// person with xdotool (real pointer and key events through the X server),
+// prints "<name> e2e: PASSED" or its failures, and quits the program.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "boot.h"
+#include "fakes/screenshots.h"
+#include "gui/dashboard/dashboard.h"
+
+namespace orvane::test::e2e {
+
+struct Driver {
+    std::string name;  // "clock" prints "clock e2e: …"
+    std::string root;  // the run's variable: its temporary home
+    std::function<bool()> drive;
+    std::function<void()> before_quit;
+    int settle_ms = 200;      // after a click or typed words
+    int key_settle_ms = 200;  // after a key
+    std::vector<std::string> failures;
+};
+
+inline Driver& driver() {
+    static Driver d;
+    return d;
+}
+
+inline void say(const std::string& s) {
+    std::printf("%s e2e: %s\n", driver().name.c_str(), s.c_str());
+    std::fflush(stdout);
+}
+
+inline bool fail(const std::string& why) {
+    driver().failures.push_back(why);
+    say("FAILED: " + why);
+    return false;
+}
+
+// Runs events until `ok` holds or `ms` went by.
+inline bool wait_for(const std::function<bool()>& ok, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (ok()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return ok();
+}
+
+// Runs a tool and returns what it printed.  `serving`: this program keeps
+// serving its events meanwhile (xclip asks it for the clipboard's content).
+inline QString run_tool(const QString& tool, const QStringList& args, bool serving = false) {
+    QProcess p;
+    p.start(tool, args);
+    if (serving) wait_for([&] { return p.state() == QProcess::NotRunning; }, 10000);
+    else p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline void xdo(const QStringList& args, bool serving = false) { run_tool(QStringLiteral("xdotool"), args, serving); }
+
+inline void click_at(const QPoint& global, bool serving = false) {
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")},
+        serving);
+    shots::settle(driver().settle_ms);
+}
+
+inline void click(QWidget* w, bool serving = false) { click_at(w->mapToGlobal(w->rect().center()), serving); }
+
+inline void type(const QString& text) {
+    xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    shots::settle(driver().settle_ms);
+}
+
+inline void key(const QString& k) {
+    xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), k});
+    shots::settle(driver().key_settle_ms);
+}
+
+inline gui::dashboard::Dashboard* main_window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<gui::dashboard::Dashboard*>(w)) return d;
+    return nullptr;
+}
+
+// A shown push button with exactly this text.
+inline QPushButton* button_in(QWidget* w, const QString& text) {
+    if (!w) return nullptr;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisible()) return b;
+    return nullptr;
+}
+
+namespace detail {
+
+inline void run_driver() {
+    Driver& d = driver();
+    const bool ok = d.drive() && d.failures.empty();
+    say(ok ? "PASSED" : "FAILED");
+    if (d.before_quit) d.before_quit();
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
+
+// The driver starts once the program runs its event loop with the window
+// up (the start-up itself turns the loop by hand before that).
+inline void poll() {
+    static QElapsedTimer since;
+    if (!since.isValid()) since.start();
+    gui::dashboard::Dashboard* w = main_window();
+    if (QThread::currentThread()->loopLevel() >= 1 && w && w->isVisible()) {
+        QTimer::singleShot(500, qApp, run_driver);
+        return;
+    }
+    if (since.elapsed() > 120000) {
+        say("FAILED: the program did not come up");
+        return;
+    }
+    QTimer::singleShot(200, qApp, poll);
+}
+
+inline void arm() { QTimer::singleShot(300, qApp, poll); }
+
+}  // namespace detail
+
+// The program's main: with `root_variable` set in the environment, the
+// driver `d` runs inside it (its `root` is the variable's value).
+inline int run_program(int argc, char** argv, const char* root_variable, Driver d) {
+    const char* root = std::getenv(root_variable);
+    if (root && *root) {
+        d.root = root;
+        driver() = std::move(d);
+        qAddPreRoutine(detail::arm);
+    }
+    return app::program_main(argc, argv);
+}
+
+}  // namespace orvane::test::e2e
