@@ -110,6 +110,8 @@ QFormLayout* appearance_form(QWidget* host, int spacing) {
     form->setVerticalSpacing(spacing);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    // A label sits level with its control, however tall the control.
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return form;
 }
 

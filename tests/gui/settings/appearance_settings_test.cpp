@@ -23,6 +23,8 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/dashboard/dashboard.h"
 #include "gui/settings/appearance_settings.h"
 #include "gui/settings/settings_page.h"
 #include "gui/shortcuts/cheat_sheet.h"
@@ -532,4 +534,35 @@ TEST(AppearanceSettings, ShowCheatSheetOpensTheSheet) {
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->buttons().size(), 13u);
     sheet->close();
+}
+
+// ----------------------------------------------------------- in the window
+
+TEST(AppearanceSettingsWindow, TheWindowReachesTheCategoryWithItsHotkeysAndCompanion) {
+    os::fake::ScopedFakePlatform fake;
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    os::fake::FakeHotkeys fake_hotkeys;
+    sc::HotkeyManager hotkeys(&config, &fake_hotkeys);
+    for (const auto& r : sc::hotkeys()) hotkeys.register_hotkey(r.key, r.combo, [] {});
+    gui::dashboard::Dashboard w(&config, false, {}, {}, {});
+    w.set_hotkey_manager(&hotkeys);
+    auto* appearance = w.appearance_settings();
+    ASSERT_TRUE(appearance);
+    ASSERT_TRUE(w.settings_page()->open_settings_category(QStringLiteral("appearance")));
+    const auto& c = appearance->controls();
+
+    // A capture rebinds through the window's hotkey manager.
+    emit c.shortcut_buttons.at(QStringLiteral("helm_hotkey"))->captured(QStringLiteral("<ctrl>+<alt>+y"));
+    EXPECT_EQ(hotkeys.current("helm_hotkey", "<ctrl>+<alt>+h"), "<ctrl>+<alt>+y");
+    EXPECT_EQ(st::helm_hotkey.get(config), "<ctrl>+<alt>+y");
+
+    // A hidden companion window is re-themed and stays hidden.
+    gui::chat::ChatWidget chat(config);
+    w.set_chat_widget(&chat);
+    AppearanceRig::pick_data(c.companion_style, QStringLiteral("bubble"));
+    EXPECT_EQ(st::chat_widget_mode.get(config), "bubble");
+    EXPECT_FALSE(chat.isVisible());
+    w.set_chat_widget(nullptr);
+    w.set_hotkey_manager(nullptr);
 }
