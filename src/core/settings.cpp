@@ -446,7 +446,9 @@ const Setting<int> low_disk_warn_mb{"settings.low_disk_warn_mb",
     200, whole({.lo = -1, .hi = 1048576})};
 const Setting<bool> encrypted_backup_enabled{"settings.encrypted_backup_enabled", false, truth()};
 const Setting<std::string> encrypted_backup_frequency{"settings.encrypted_backup_frequency", "weekly", text()};
-const Setting<int> encrypted_backup_keep{"settings.encrypted_backup_keep", 5, whole({.lo = 1, .hi = 1000})};
+// 0 or below reads as the default: a keep of 0 must never prune to one.
+const Setting<int> encrypted_backup_keep{"settings.encrypted_backup_keep", 5,
+    whole({.lo = 1, .hi = 1000, .below_is_unreadable = true})};
 const Setting<std::string> encrypted_backup_dir{"settings.encrypted_backup_dir", "", text()};
 const Setting<bool> mcp_server_enabled{"settings.mcp_server_enabled", false, truth()};
 const Setting<int> mcp_port{"settings.mcp_port",

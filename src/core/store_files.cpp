@@ -1,4 +1,5 @@
 #include "core/store_files.h"
+#include "core/at_rest.h"
 
 #include <zip.h>
 
@@ -678,6 +679,25 @@ StoreFile read_store_file(const std::string& path, std::uintmax_t max_bytes) {
 }
 
 std::string read_text(const std::string& path) { return read_store_file(path).text; }
+
+AtRestText decrypt_at_rest(std::string_view bytes) {
+    AtRestText r;
+    try {
+        const std::optional<std::string> key = data_key(false);
+        if (!key) return r;
+        std::optional<std::string> text =
+            starts_with_magic(bytes) ? decrypt(bytes.substr(MAGIC.size()), *key) : std::nullopt;
+        if (!text) {
+            r.outcome = AtRest::WrongKey;
+            return r;
+        }
+        r.outcome = AtRest::Decrypted;
+        r.text = std::move(*text);
+    } catch (...) {
+        r = {};
+    }
+    return r;
+}
 
 bool is_blank(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
