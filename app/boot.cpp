@@ -122,6 +122,8 @@
 #include "gui/day_page/day_pages.h"
 #include "gui/learning/learning_page.h"
 #include "gui/goal_draft_ui/goal_draft_ui.h"
+#include "gui/companion_pages/about_me.h"
+#include "gui/companion_pages/companion_tab.h"
 #include "gui/goals_view/goals_view.h"
 #include "gui/goals_view/older_pages.h"
 #include "gui/goal_links/goal_links.h"
@@ -653,6 +655,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
     pages.notes = app::notes_page(config.get(), notes.get());
     pages.learning = [](gui::dashboard::Dashboard& w) { return gui::learning::make_learning_tab(w); };
+    //     The companion's two pages: About me and the Companion tab.
+    pages.goals = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_goals_tab(w); };
+    pages.assistant = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_assistant_tab(w); };
     pages.clock = app::clock_page(config.get(), clock_engine.get(), timers.get());
     pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config.get(),
                                                             .missions = missions.get(),

@@ -137,13 +137,16 @@ inline void arm() { QTimer::singleShot(300, qApp, poll); }
 }  // namespace detail
 
 // The program's main: with `root_variable` set in the environment, the
-// driver `d` runs inside it (its `root` is the variable's value).
-inline int run_program(int argc, char** argv, const char* root_variable, Driver d) {
+// driver `d` runs inside it (its `root` is the variable's value) and the
+// start-up takes `options` (the program as it ships without it).
+inline int run_program(int argc, char** argv, const char* root_variable, Driver d,
+                       const app::BootOptions& options = {}) {
     const char* root = std::getenv(root_variable);
     if (root && *root) {
         d.root = root;
         driver() = std::move(d);
         qAddPreRoutine(detail::arm);
+        return app::program_main(argc, argv, options);
     }
     return app::program_main(argc, argv);
 }

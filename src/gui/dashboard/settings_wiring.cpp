@@ -117,7 +117,12 @@ bool Dashboard::save_chat_widget_settings() {
 }
 
 void Dashboard::show_chat_widget_now() {
-    if (auto* chat = qobject_cast<chat::ChatWidget*>(chat_widget_.data())) chat->show_and_raise();
+    auto* chat = qobject_cast<chat::ChatWidget*>(chat_widget_.data());
+    if (!chat) return;
+    chat->show_and_raise();
+    // In front means it takes the keyboard too; a window system that
+    // refuses the activation leaves it shown and raised.
+    if (chat->isVisible()) chat->activateWindow();
 }
 
 void Dashboard::set_learned_rules(learned_rules::LearnedRules* learned) {

@@ -1,0 +1,79 @@
+// The main window's About me page: the person's own words about who they
+// are, what they work on and what pulls them off it (the `goals` entry the
+// companion reads before its check-ins), the offer to draft them from the
+// setup answers, and the choice between check-ins the AI times and
+// check-ins on a fixed timer.  Nothing is kept until Save.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orvane {
+class ConfigManager;
+}
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+
+namespace orvane::gui::companion_pages {
+
+inline constexpr char ABOUT_ME_TITLE[] = "About me";
+inline constexpr char ABOUT_ME_INTRO[] =
+    "Who you are, what you're working on, and what you want to avoid, in your own words. Orvane reads this before "
+    "every check-in and uses it to decide when and how to reach out.";
+inline constexpr char ABOUT_ME_PLACEHOLDER[] = "A few sentences about you and your work.";
+inline constexpr char ABOUT_ME_EXAMPLE[] =
+    "For example: \"I'm a developer with a side project I care about. When I hit a hard problem I drift onto "
+    "YouTube or Reddit. If you see me watching videos during the day, check in and point me back to the project. "
+    "Games or shows in the evening are fine, just not for hours.\"";
+inline constexpr char ABOUT_ME_CHECKIN_NOTE[] =
+    "When on, your companion reads your screen against what you wrote above and only interrupts when it thinks "
+    "that will help, not on a fixed schedule. Turn this off to go back to check-ins on a timer.";
+inline constexpr char kCheckinGroup[] = "How your companion checks in";
+inline constexpr char kSmartCheckins[] = "Let the AI decide when to check in (recommended)";
+inline constexpr char kOfferNotBuilt[] = "my goals offer not built (%s)";
+
+class AboutMePage : public QWidget {
+    Q_OBJECT
+public:
+    // Makes the draft offer under the box (the goal drafts' own row unless
+    // a test installs another; empty puts it back).
+    using OfferMaker = std::function<QWidget*(dashboard::Dashboard&, QPlainTextEdit* box, QWidget* parent)>;
+    static void install_offer_maker(OfferMaker maker);
+
+    explicit AboutMePage(dashboard::Dashboard& window, QWidget* parent = nullptr);
+
+    // Writes `goals` (the box trimmed) and `settings.smart_checkins`, each
+    // saved at once; confirms nothing.
+    void save_goals();
+
+    QPlainTextEdit* box() const { return box_; }
+    QLabel* example() const { return example_; }
+    QCheckBox* smart_checkins() const { return smart_; }
+    QPushButton* save_button() const { return save_; }
+    // The draft offer under the box, or null when it could not be built.
+    QWidget* offer() const { return offer_; }
+
+private:
+    void refresh_example();
+
+    ConfigManager* config_ = nullptr;
+    QPlainTextEdit* box_ = nullptr;
+    QLabel* example_ = nullptr;
+    QCheckBox* smart_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPointer<QWidget> offer_;
+};
+
+// The page in the window's centred scroll area, as the page builder makes it.
+QWidget* make_goals_tab(dashboard::Dashboard& window);
+// The window's page, or null before it is built.
+AboutMePage* about_me_of(dashboard::Dashboard& window);
+
+}  // namespace orvane::gui::companion_pages

@@ -1,0 +1,140 @@
+// The About me page offscreen over a temporary configuration: the example
+// while the box is blank, Save and what a restart shows, the draft offer
+// under the box (and the page without it when it cannot be built), and the
+// one companion window that "Pop out companion" brings forward.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "ai/conversation_store.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "fakes/log_watch.h"
+#include "fakes/test_util.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/companion_pages/about_me.h"
+#include "gui/companion_pages/companion_tab.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/theme/motion.h"
+#include "oslayer/fake/fake_os.h"
+
+namespace orvane::gui::companion_pages {
+namespace {
+
+struct AboutMeTest : ::testing::Test {
+    os::fake::ScopedFakePlatform fp;
+    test::TempDir dir;
+    std::unique_ptr<ConfigManager> config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
+    std::unique_ptr<dashboard::Dashboard> window;
+
+    AboutMeTest() {
+        theme::motion::set_reduce_motion(true);
+        window = std::make_unique<dashboard::Dashboard>(config.get(), false, dashboard::WindowStores{});
+    }
+    ~AboutMeTest() override {
+        AboutMePage::install_offer_maker({});
+        theme::motion::set_reduce_motion(false);
+    }
+    // The program again over the same file.
+    void restart() {
+        window.reset();
+        config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
+        window = std::make_unique<dashboard::Dashboard>(config.get(), false, dashboard::WindowStores{});
+    }
+};
+
+TEST_F(AboutMeTest, TheExampleShowsOnlyWhileTheBoxIsBlank) {
+    AboutMePage page(*window);
+    page.show();
+    EXPECT_TRUE(page.example()->isVisible());
+    EXPECT_EQ(page.box()->placeholderText(), QString::fromLatin1(ABOUT_ME_PLACEHOLDER));
+    QTest::keyClicks(page.box(), QStringLiteral("a"));
+    EXPECT_FALSE(page.example()->isVisible());
+    QTest::keyClick(page.box(), Qt::Key_Backspace);
+    EXPECT_TRUE(page.example()->isVisible());
+    page.box()->setPlainText(QStringLiteral("  \n\t "));
+    EXPECT_TRUE(page.example()->isVisible()) << "blanks count as empty";
+    // A page built over saved words starts without it.
+    config->set({"goals"}, "I write books.");
+    AboutMePage filled(*window);
+    filled.show();
+    EXPECT_EQ(filled.box()->toPlainText(), "I write books.");
+    EXPECT_FALSE(filled.example()->isVisible());
+}
+
+TEST_F(AboutMeTest, SaveStoresTheWordsTrimmedAndTheCheckinChoice) {
+    {
+        AboutMePage page(*window);
+        EXPECT_TRUE(page.smart_checkins()->isChecked()) << "on when never chosen";
+        page.box()->setPlainText(QStringLiteral("   "));
+        page.save_button()->click();
+        EXPECT_EQ(config->get({"goals"}), json(""));
+        page.box()->setPlainText(QStringLiteral("\n  I build a side project.  \n"));
+        page.smart_checkins()->setChecked(false);
+        page.save_button()->click();
+        EXPECT_EQ(config->get({"goals"}), json("I build a side project."));
+        EXPECT_EQ(config->setting("smart_checkins"), json(false));
+        // Leaving without Save keeps nothing.
+        page.box()->setPlainText(QStringLiteral("unsaved"));
+    }
+    restart();
+    AboutMePage again(*window);
+    EXPECT_FALSE(again.smart_checkins()->isChecked());
+    EXPECT_EQ(again.box()->toPlainText(), "I build a side project.");
+}
+
+TEST_F(AboutMeTest, TheDraftOfferSitsUnderTheBoxOrThePageShowsWithoutIt) {
+    {
+        AboutMePage page(*window);
+        ASSERT_TRUE(page.offer());
+        auto* v = static_cast<QVBoxLayout*>(page.layout());
+        EXPECT_EQ(v->indexOf(page.offer()), v->indexOf(page.box()) + 1);
+    }
+    AboutMePage::install_offer_maker([](dashboard::Dashboard&, QPlainTextEdit*, QWidget*) -> QWidget* {
+        throw std::length_error("no room");
+    });
+    test::LogWatch watch;
+    AboutMePage page(*window);
+    EXPECT_EQ(page.offer(), nullptr);
+    EXPECT_TRUE(page.save_button());
+    bool logged = false;
+    for (const std::string& line : watch.lines()) logged = logged || line == "my goals offer not built (std::length_error)";
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(AboutMeTest, PopOutTwiceLeavesOneCompanionWindowInFront) {
+    ai::ConversationStore conversation(dir.file("data/conversation.json"));
+    auto chat = std::make_unique<chat::ChatWidget>(*config, &conversation);
+    window->set_chat_widget(chat.get());
+    CompanionTab::Seams seams;
+    seams.engine = [] { return std::shared_ptr<ai::ChatEngine>(); };
+    CompanionTab tab(*window, seams);
+    const auto companions = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<chat::ChatWidget*>(w) && w->isVisible()) ++n;
+        return n;
+    };
+    EXPECT_EQ(tab.pop_out_button()->text(), QString::fromLatin1(kPopOut));
+    tab.pop_out_button()->click();
+    tab.pop_out_button()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(companions(), 1);
+    EXPECT_TRUE(chat->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(chat.get()), 2000);
+    // Without a companion window the button does nothing.
+    window->set_chat_widget(nullptr);
+    chat->hide();
+    tab.pop_out_button()->click();
+    EXPECT_EQ(companions(), 0);
+}
+
+}  // namespace
+}  // namespace orvane::gui::companion_pages
