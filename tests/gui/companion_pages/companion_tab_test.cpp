@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -19,12 +20,16 @@
 #include "core/defaults.h"
 #include "core/rule_words.h"
 #include "fakes/scripted_engine.h"
+#include "fakes/scripted_speech_worker.h"
 #include "fakes/test_util.h"
 #include "gui/chat_widget/chat_text.h"
+#include "gui/chat_widget/mic_dictation.h"
+#include "gui/dictation/dictation_anywhere.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/companion_pages/companion_tab.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/theme/motion.h"
+#include "gui/theme/sounds/sounds.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::gui::companion_pages {
@@ -317,6 +322,113 @@ TEST_F(TabTest, RegenerateAsksOnlyWhenMessagesFollow) {
     EXPECT_TRUE(t->input()->text().isEmpty());
     EXPECT_EQ(engine->calls().back().history,
               json::array({{{"role", "user"}, {"content", "First question"}}}));
+}
+
+}  // namespace
+}  // namespace orvane::gui::companion_pages
+
+namespace orvane::gui::companion_pages {
+namespace {
+
+TEST_F(TabTest, AFailingChangeIsToldUnderTheReply) {
+    window->dispatcher().set_handler("add_task", [](json&, companion::Dispatch&) {
+        throw std::runtime_error("disk full");
+    });
+    auto t = tab();
+    engine->answer("chat", {{"reply", "On it."},
+                            {"changes", json::array({{{"action", "add_blocked_website"}, {"value", "news.com"}},
+                                                     {{"action", "add_task"}, {"title", "Write report"}}})}});
+    send(*t, QStringLiteral("Block news and add a task"));
+    wait_idle(*t);
+    settle();
+    QFrame* applied = t->bubbles().last();
+    auto* header = applied->findChild<QLabel*>(QStringLiteral("assistantChangesHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->text(), QString::fromUtf8(kFailedToApply));
+    EXPECT_EQ(header->property("outcome"), "failed");
+    EXPECT_EQ(labels(applied, "assistantChangeLine").size(), 2);
+    ASSERT_EQ(labels(applied, "assistantFailureLine").size(), 1);
+    EXPECT_TRUE(labels(applied, "assistantFailureLine")[0].startsWith("  "));
+    // What ran before the failure stays applied.
+    EXPECT_EQ(config.get({"websites", "blocked"}, json()), json::array({"news.com"}));
+}
+
+// The screenshot review runs before the tab's turns too, and its decision
+// rides in that turn only.
+TEST_F(TabTest, TheReviewDecidesThisTurnsPicture) {
+    config.set({"settings", "ask_before_cloud_screenshots"}, true);
+    config.set({"settings", "cloud_screenshot_analysis_enabled"}, true);
+    engine->set_screen(std::string("SCREENB64"));
+    std::vector<screenshot::ReviewChoice> answers = {screenshot::ReviewChoice::APPROVE, screenshot::ReviewChoice::SKIP};
+    int shown = 0;
+    CompanionTab::Seams s;
+    s.engine = [this] { return std::static_pointer_cast<ai::ChatEngine>(engine); };
+    s.review = [&](const QString& image, QWidget*) {
+        EXPECT_EQ(image, "SCREENB64");
+        return answers[static_cast<std::size_t>(shown++)];
+    };
+    CompanionTab t(*window, s);
+    send(t, QStringLiteral("what's on my screen?"));
+    wait_idle(t);
+    send(t, QStringLiteral("and now?"));
+    wait_idle(t);
+    ASSERT_EQ(engine->calls().size(), 2u);
+    ASSERT_TRUE(engine->calls()[0].reviewed);
+    EXPECT_EQ(engine->calls()[0].reviewed->image, std::optional<std::string>("SCREENB64"));
+    ASSERT_TRUE(engine->calls()[1].reviewed);
+    EXPECT_FALSE(engine->calls()[1].reviewed->image);
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(TabTest, DictationFillsTheLineButNeverAfterSend) {
+    // The microphone's click goes nowhere here.
+    theme::sounds::set_player_factory([](const std::string&, double) -> std::unique_ptr<theme::sounds::Player> {
+        struct Silent : theme::sounds::Player {
+            void play() override {}
+            void stop() override {}
+        };
+        return std::make_unique<Silent>();
+    });
+    std::vector<QPointer<test::ScriptedSpeechWorker>> workers;
+    chat::MicDictation::install_worker_factory([&workers](const ::orvane::dictation::SpeechOptions& o) {
+        auto* w = new test::ScriptedSpeechWorker(o);
+        workers.emplace_back(w);
+        return gui::dictation::thread_handle<::orvane::dictation::SpeechWorker>(w);
+    });
+    {
+        auto t = tab();
+        t->input()->setText(QStringLiteral("old words"));
+        t->mic_button()->click();
+        ASSERT_FALSE(workers.empty());
+        EXPECT_EQ(t->input()->placeholderText(), QString::fromUtf8(chat::kListeningPlaceholder));
+        workers.back()->partial(QStringLiteral("block"));
+        EXPECT_EQ(t->input()->text(), "block") << "the tab's words replace the line";
+        // A second click stops; what was said still arrives.
+        t->mic_button()->click();
+        workers.back()->final_text(QStringLiteral("block reddit"));
+        EXPECT_EQ(t->input()->text(), "block reddit");
+        EXPECT_EQ(t->input()->placeholderText(), QString::fromLatin1(kTabPlaceholder));
+
+        engine->hold();
+        t->mic_button()->click();
+        test::ScriptedSpeechWorker* rec = workers.back();
+        rec->partial(QStringLiteral("block twitter"));
+        QTest::keyClick(t->input(), Qt::Key_Return);
+        ASSERT_TRUE(engine->wait_for_calls(1));
+        rec->final_text(QStringLiteral("block twitter too"));
+        EXPECT_TRUE(t->input()->text().isEmpty()) << "a late transcript stays out of the emptied line";
+        // A failure is an unstored companion bubble.
+        rec->fail(QStringLiteral("The microphone could not be opened."));
+        EXPECT_EQ(t->transcript().last(), "assistant: The microphone could not be opened.");
+        engine->release();
+        wait_idle(*t);
+        EXPECT_EQ(conversation.size(), 2u);
+    }
+    for (const auto& w : workers)
+        if (w) w->end();
+    settle();
+    chat::MicDictation::install_worker_factory({});
+    theme::sounds::set_player_factory({});
 }
 
 }  // namespace
