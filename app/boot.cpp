@@ -108,6 +108,8 @@
 #include "dictation/speech_plugin.h"
 #include "dictation_wiring.h"
 #include "gui/dictation/dictation_anywhere.h"
+#include "gui/dictation/dictionary_window.h"
+#include "gui/dictation/history_popup.h"
 #include "gui/alarm_card/alarm_card.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/controls/smooth_scroll.h"
@@ -619,6 +621,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     stores.profile_store = profiles.get();
     stores.ai_actions_log = action_log.get();
     stores.conversation = conversation.get();
+    stores.dictation_history = dictation_history.get();
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) {
         gui::today::TodayActions actions;
@@ -678,6 +681,18 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The companion's activity window and the review of adaptive
     //     suggestions, opened from the Settings page.
     app::install_companion_windows(frame_hooks);
+    //     Focus & wellbeing settings: the Rera over the companion window
+    //     the window holds, and dictation's two windows.
+    frame_hooks.show_helm = [](gui::dashboard::Dashboard& w) {
+        app::helm_toggle(qobject_cast<gui::chat::ChatWidget*>(w.chat_widget()))();
+    };
+    frame_hooks.open_dictation_dictionary_window = [](gui::dashboard::Dashboard& w, DictationDictionary& store) {
+        std::unique_ptr<gui::dictation::DictationDictionaryDialog> done(
+            gui::dictation::open_dictation_dictionary(&w, &store));
+    };
+    frame_hooks.show_dictation_history_popup = [](gui::dashboard::Dashboard&, DictationHistory& history) -> QWidget* {
+        return gui::dictation::show_dictation_history(&history);
+    };
     //     Captures get their topics named in the background.
     frame_hooks.setup_brain_dump_topic_timer = gui::capture::setup_brain_dump_topic_timer;
     //     The History page in Settings: days, app time and co-working.

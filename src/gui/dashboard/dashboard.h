@@ -49,6 +49,7 @@ class FocusProfileStore;
 class LearningStore;
 class WinsStore;
 class GoalStore;
+class DictationHistory;
 namespace ai {
 class AIActionLog;
 class ConversationStore;
@@ -68,6 +69,7 @@ namespace orvane::gui::settings_page {
 class AppearanceSettings;
 struct CompanionWindow;
 class CompanionSettings;
+class FocusSettings;
 class LocalAiSection;
 class SettingConflictNotes;
 class SettingsPage;
@@ -126,6 +128,7 @@ struct WindowStores {
     ai::AIActionLog* ai_actions_log = nullptr;
     GoalStore* goal_store = nullptr;
     NotesStore* notes_store = nullptr;
+    DictationHistory* dictation_history = nullptr;
 };
 
 // One page of the window: its label (the page's name everywhere), its
@@ -267,6 +270,14 @@ public:
     // The Appearance category's sections (null before the Settings page);
     // the tray's "When I log in" menu calls its refresh_startup_mode_combo.
     settings_page::AppearanceSettings* appearance_settings() const;
+    // The Focus & wellbeing category's sections (null before the Settings
+    // page is built by this window).
+    settings_page::FocusSettings* focus_settings() const;
+    // The dictation dictionary window and the dictation history popup over
+    // the process's stores (the window's history first); a missing store
+    // says so in a warning toast.  Nothing before the Settings page.
+    void open_dictation_dictionary();
+    void open_dictation_history();
     // The companion check-ins' Save: writes what the person changed in that
     // section, repaints the notes, confirms and tells the check-in timer;
     // false before the section exists.
@@ -434,6 +445,7 @@ private:
     QPointer<settings_page::SettingsPage> settings_page_;
     QPointer<settings_page::CompanionSettings> companion_settings_;
     QPointer<settings_page::AppearanceSettings> appearance_settings_;
+    QPointer<settings_page::FocusSettings> focus_settings_;
     std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;
 };
 

@@ -13,9 +13,15 @@
 
 #include "core/json.h"
 
+class QComboBox;
 class QMenu;
 class QVBoxLayout;
 class QWidget;
+
+namespace orvane {
+class DictationDictionary;
+class DictationHistory;
+}  // namespace orvane
 
 namespace orvane::gui::dashboard {
 
@@ -151,6 +157,15 @@ struct WindowHooks {
     std::function<void(Dashboard&, bool on)> on_cowork_toggle;
     std::function<void(Dashboard&, bool on)> on_calm_down_toggle;
     Action companion_schedule_saved;
+    // Focus & wellbeing settings: the Rera summoned now, the dictation
+    // dictionary window over a store (modal) and the dictation history popup
+    // over a store (shown centred, answered) have no stand-ins (their
+    // buttons stay disabled while a slot is empty); the offline speech
+    // model list changed (empty: the Settings page autosaves the name).
+    Action show_helm;
+    std::function<void(Dashboard&, DictationDictionary& store)> open_dictation_dictionary_window;
+    std::function<QWidget*(Dashboard&, DictationHistory& history)> show_dictation_history_popup;
+    std::function<void(Dashboard&, QComboBox* list)> on_whisper_model_changed;
     // Developer actions by name (_dev_force_reflection, ...).
     std::map<std::string, Action> dev_actions;
     // The developer section's status line: the message for 3 s, green (red

@@ -13,6 +13,7 @@
 #include "gui/learned_rules/learned_rules.h"
 #include "gui/settings/appearance_settings.h"
 #include "gui/settings/companion_settings.h"
+#include "gui/settings/focus_settings.h"
 #include "gui/settings/local_ai_section.h"
 #include "gui/settings/setting_conflict_notes.h"
 #include "gui/settings/settings_page.h"
@@ -80,6 +81,21 @@ QWidget* Dashboard::make_settings_page() {
     a.hotkeys = [this] { return hotkey_manager(); };
     appearance_settings_ = new settings_page::AppearanceSettings(std::move(a), this);
     appearance_settings_->install(s);
+    settings_page::FocusWindow f;
+    f.window_history = [this] { return stores_.dictation_history; };
+    if (hooks_.show_helm) f.show_helm = [this] { hooks_.show_helm(*this); };
+    if (hooks_.open_dictation_dictionary_window)
+        f.open_dictionary_window = [this](DictationDictionary& store, QWidget*) {
+            hooks_.open_dictation_dictionary_window(*this, store);
+        };
+    if (hooks_.show_dictation_history_popup)
+        f.show_history_popup = [this](DictationHistory& history, QWidget*) {
+            return hooks_.show_dictation_history_popup(*this, history);
+        };
+    if (hooks_.on_whisper_model_changed)
+        f.on_whisper_model_changed = [this](QComboBox* list) { hooks_.on_whisper_model_changed(*this, list); };
+    focus_settings_ = new settings_page::FocusSettings(std::move(f), this);
+    focus_settings_->install(s);
     auto* page = new settings_page::SettingsPage(std::move(s), this);
     settings_page_ = page;
     return page->make_settings_tab();
@@ -111,6 +127,16 @@ settings_page::CompanionWindow Dashboard::companion_window() {
 settings_page::CompanionSettings* Dashboard::companion_settings() const { return companion_settings_; }
 
 settings_page::AppearanceSettings* Dashboard::appearance_settings() const { return appearance_settings_; }
+
+settings_page::FocusSettings* Dashboard::focus_settings() const { return focus_settings_; }
+
+void Dashboard::open_dictation_dictionary() {
+    if (focus_settings_) focus_settings_->open_dictation_dictionary();
+}
+
+void Dashboard::open_dictation_history() {
+    if (focus_settings_) focus_settings_->open_dictation_history();
+}
 
 bool Dashboard::save_chat_widget_settings() {
     return companion_settings_ ? companion_settings_->save_chat_widget_settings() : false;

@@ -714,6 +714,26 @@ CollapsibleSection* AppearanceSettings::make_shortcuts_section(SettingsPage& pag
         h->addWidget(capture, 1);
         h->addWidget(reset);
         form->addRow(appearance_label(QString::fromUtf8(r.label) + QLatin1Char(':')), line);
+        // The row follows a chord written elsewhere (the Write and Rewrite
+        // fields of QUICK CAPTURE edit two of these keys); it never writes
+        // through the binding, only through its own capture and reset.
+        if (const settings::Entry* entry = settings::find("settings." + std::string(r.key))) {
+            QPointer<sc::KeyCaptureButton> b(capture);
+            const std::string fallback = r.combo;
+            Conversion chord;
+            chord.to_shown = [fallback](const json& v) -> QVariant {
+                const QString t = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
+                return t.trimmed().isEmpty() ? QString::fromStdString(fallback) : t;
+            };
+            page.bind_control(
+                *entry, capture, [b] { return b ? QVariant(QString::fromStdString(b->combo())) : QVariant(); },
+                [this, b](const QVariant& v) {
+                    if (!b) return;
+                    b->set_combo(v.toString().toStdString());
+                    if (c_.shortcut_conflicts) check_shortcut_conflicts();
+                },
+                std::move(chord));
+        }
         c_.shortcut_buttons[key] = capture;
         c_.shortcut_resets[key] = reset;
     }
@@ -782,6 +802,7 @@ void AppearanceSettings::on_shortcut_captured(const QString& key, const QString&
     }
     button->set_combo(combo);
     save_chord(key, combo);
+    page_->mark_synced(button);
     check_shortcut_conflicts();
 }
 
@@ -792,6 +813,7 @@ void AppearanceSettings::reset_shortcut(const QString& key, bool recheck) {
     const std::string chord = d == shortcut_defaults_.end() ? std::string() : d->second;
     it->second->set_combo(chord);
     save_chord(key, chord);
+    if (page_) page_->mark_synced(it->second);
     if (HotkeyService* hotkeys = hotkey_service()) {
         try {
             hotkeys->rebind(key.toStdString(), chord);

@@ -196,7 +196,13 @@ void fill_defaults(SettingsServices& s) {
     if (!s.shell.switch_to_tab) s.shell.switch_to_tab = [](const QString&) { return false; };
     if (!s.shell.apply_theme)
         s.shell.apply_theme = [config](const QString&) { theme::stylesheets::compose_app_stylesheet(config); };
-    if (!s.shell.run_on_main) s.shell.run_on_main = [](std::function<void()> fn) { fn(); };
+    // From a worker the callable waits for the GUI thread's next turn.
+    if (!s.shell.run_on_main)
+        s.shell.run_on_main = [](std::function<void()> fn) {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (on_gui_thread() || !app) fn();
+            else QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+        };
     if (!s.hooks.poll_notes) s.hooks.poll_notes = [] {};
     if (!s.hooks.setting_conflict_slot)
         s.hooks.setting_conflict_slot = [](const QStringList&) -> QWidget* {
