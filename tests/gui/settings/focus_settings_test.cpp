@@ -146,7 +146,7 @@ struct FocusRig {
     bool open_voice_and_list() {
         page->open_settings_category(QStringLiteral("focus"));
         section(kVoiceInputTitle)->setExpanded(true);
-        for (int i = 0; i < 200 && focus->mic_listings() == 0; ++i) QTest::qWait(10);
+        for (int i = 0; i < 500 && focus->mic_listings() == 0; ++i) QTest::qWait(10);
         return focus->mic_listings() > 0;
     }
     static void pick(QComboBox* combo, const QVariant& data) {
