@@ -159,4 +159,18 @@ private:
     std::string token_;
 };
 
+// ------------------------------------------------------------------ engine state
+
+inline constexpr const char* CURSOR_KEY = "sync_cursor";
+inline constexpr const char* LAST_PUSH_KEY = "sync_last_push";
+
+// What one purge of the server copy came to.
+struct PurgeResult {
+    bool ok = false;
+    long long deleted = 0;
+    bool signed_out = false;
+    bool unavailable = false;
+    std::string error;
+};
+
 }  // namespace orvane::sync
