@@ -567,12 +567,12 @@ bool BrainDumpStore::sync_delete(std::string_view raw_id, double deleted_at) {
     return result;
 }
 
-bool BrainDumpStore::stamp_updated(std::string_view id, double updated_at) {
+bool BrainDumpStore::stamp_updated(std::string_view id, double updated_at, std::optional<double> expected) {
     Effects fx;
     {
         std::lock_guard lk(mu_);
         BrainDumpItem* c = find_locked(id);
-        if (!c) return false;
+        if (!c || (expected && c->updated_at != *expected)) return false;
         c->updated_at = updated_at;
         save_locked(fx);
     }

@@ -152,7 +152,7 @@ public:
     bool sync_delete(std::string_view id, double deleted_at = 0.0);
     // Sets the capture's updated_at to the server's stamp and saves, in one
     // step under the lock.  False when no capture has that id.
-    bool stamp_updated(std::string_view id, double updated_at);
+    bool stamp_updated(std::string_view id, double updated_at, std::optional<double> expected = std::nullopt);
 
     // Waits until every change made so far is written (or its write failed).
     void flush();

@@ -572,6 +572,18 @@ bool GoalStore::sync_delete(std::string_view raw_id, double deleted_at) {
     return true;
 }
 
+bool GoalStore::stamp_updated(std::string_view id, double updated_at, std::optional<double> expected) {
+    {
+        std::lock_guard lk(mu_);
+        Goal* g = find_locked(id);
+        if (!g || (expected && g->updated_at != *expected)) return false;
+        g->updated_at = updated_at;
+        save_locked();
+    }
+    finish(true, false);
+    return true;
+}
+
 std::optional<std::string> GoalStore::sync_conflict_copy(const json& payload) {
     const std::string id = trim(get_str(payload, "id"));
     if (id.empty()) return std::nullopt;

@@ -148,6 +148,10 @@ public:
     bool sync_upsert(const json& payload);
     bool sync_delete(std::string_view id, double deleted_at = 0.0);
     std::optional<std::string> sync_conflict_copy(const json& payload);
+    // After a push: updated_at becomes the server's stamp and the file is
+    // saved, in one locked step; with `expected`, only while updated_at
+    // still equals it.  False for an unknown id or a moved time.
+    bool stamp_updated(std::string_view id, double updated_at, std::optional<double> expected = std::nullopt);
 
     // Waits until every change made so far is written (or its write failed).
     void flush();

@@ -727,12 +727,12 @@ std::optional<std::string> LearningStore::sync_conflict_copy(const json& payload
     return copy.id;
 }
 
-bool LearningStore::stamp(std::string_view id, double updated_at) {
+bool LearningStore::stamp(std::string_view id, double updated_at, std::optional<double> expected) {
     Effects fx;
     {
         std::lock_guard lk(mu_);
         LearningItem* c = find_locked(id);
-        if (!c) return false;
+        if (!c || (expected && c->updated_at != *expected)) return false;
         c->updated_at = updated_at;
         save_locked(fx);
     }

@@ -182,7 +182,7 @@ public:
     std::optional<std::string> sync_conflict_copy(const json& payload);
     // Sets the card's updated_at to the server's time and saves, in one
     // step under the lock.  False when no card has that id.
-    bool stamp(std::string_view id, double updated_at);
+    bool stamp(std::string_view id, double updated_at, std::optional<double> expected = std::nullopt);
     // Saves the whole store and waits until the file is written.
     void save();
     // Waits until every change made so far is written (or its write failed).

@@ -520,12 +520,12 @@ std::optional<std::string> NotesStore::sync_conflict_copy(const json& payload) {
     return copy.id;
 }
 
-bool NotesStore::stamp_updated(std::string_view id, double updated_at) {
+bool NotesStore::stamp_updated(std::string_view id, double updated_at, std::optional<double> expected) {
     Effects fx;
     {
         std::lock_guard lk(mu_);
         Entry* e = find_locked(id);
-        if (!e || e->note.deleted) return false;
+        if (!e || e->note.deleted || (expected && e->note.updated_at != *expected)) return false;
         e->note.updated_at = updated_at;
         e->piece.reset();
         save_locked(fx);

@@ -110,7 +110,7 @@ public:
     // After a push: the live note's updated_at becomes the server's stamp
     // and the file is written, in one step under the lock, with no signal.
     // False when no live note has that id.
-    bool stamp_updated(std::string_view id, double updated_at);
+    bool stamp_updated(std::string_view id, double updated_at, std::optional<double> expected = std::nullopt);
 
     // Waits until every change made so far is written (or its write failed).
     void flush();

@@ -609,12 +609,12 @@ std::optional<std::string> ReminderStore::sync_conflict_copy(const json& payload
     return copy.id;
 }
 
-bool ReminderStore::stamp_updated(std::string_view id, double updated_at) {
+bool ReminderStore::stamp_updated(std::string_view id, double updated_at, std::optional<double> expected) {
     Effects fx;
     {
         std::lock_guard lk(mu_);
         Reminder* r = find_locked(id);
-        if (!r) return false;
+        if (!r || (expected && r->updated_at != *expected)) return false;
         r->updated_at = updated_at;
         r->odd.erase("updated_at");
         save_locked(fx);

@@ -164,7 +164,7 @@ public:
     bool sync_delete(std::string_view id, double deleted_at = 0.0);
     std::optional<std::string> sync_conflict_copy(const json& payload);
     // Sets updated_at to the server's stamp and saves, in one locked step.
-    bool stamp_updated(std::string_view id, double updated_at);
+    bool stamp_updated(std::string_view id, double updated_at, std::optional<double> expected = std::nullopt);
     // Saves (and tells the sync listeners), as after a change.
     void save();
 

@@ -596,12 +596,12 @@ bool TimerStore::sync_delete(std::string_view raw_id, double deleted_at) {
     return true;
 }
 
-bool TimerStore::stamp_updated(std::string_view id, double updated_at) {
+bool TimerStore::stamp_updated(std::string_view id, double updated_at, std::optional<double> expected) {
     Effects fx;
     {
         std::lock_guard lk(mu_);
         Timer* t = find_locked(id);
-        if (!t) return false;
+        if (!t || (expected && t->updated_at != *expected)) return false;
         t->updated_at = updated_at;
         t->odd.erase("updated_at");
         save_locked(fx);

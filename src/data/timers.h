@@ -181,7 +181,7 @@ public:
     // A timer holds no words worth keeping twice: last write wins.
     std::optional<std::string> sync_conflict_copy(const json&) { return std::nullopt; }
     // Sets updated_at to the server's stamp and saves, in one locked step.
-    bool stamp_updated(std::string_view id, double updated_at);
+    bool stamp_updated(std::string_view id, double updated_at, std::optional<double> expected = std::nullopt);
     // Saves (and tells the sync listeners), as after a change.
     void save();
 

@@ -284,9 +284,9 @@ bool StoreAdapter::apply(const json& envelope, bool conflict_copy) {
     return changed;
 }
 
-void StoreAdapter::stamp(const std::string& record_id, double server_updated_at) {
+void StoreAdapter::stamp(const std::string& record_id, double server_updated_at, std::optional<double> expected) {
     try {
-        store_->stamp(record_id, server_updated_at);
+        store_->stamp(record_id, server_updated_at, expected);
     } catch (...) {
         // The record keeps its local time.
         log_caught("sync: stamping a record");

@@ -51,7 +51,11 @@ public:
     // markers; nothing when the id is unknown here.
     virtual std::optional<double> local_updated_at(const std::string& record_id) = 0;
     virtual void invalidate() = 0;
-    virtual void stamp(const std::string& record_id, double server_updated_at) = 0;
+    // Writes the server's time into the record after a push; with
+    // `expected`, only while the record's updated_at still equals it (an
+    // edit made during the push keeps its own time and goes out next cycle).
+    virtual void stamp(const std::string& record_id, double server_updated_at,
+                       std::optional<double> expected = std::nullopt) = 0;
     virtual bool can_apply() const { return true; }
     virtual bool merges_fields() const { return false; }
 };
@@ -75,7 +79,8 @@ public:
     bool apply(const json& envelope, bool conflict_copy = false) override;
     std::optional<double> local_updated_at(const std::string& record_id) override;
     void invalidate() override;
-    void stamp(const std::string& record_id, double server_updated_at) override;
+    void stamp(const std::string& record_id, double server_updated_at,
+               std::optional<double> expected = std::nullopt) override;
     bool can_apply() const override;
 
     // How many wire payloads list_envelopes has built (benchmarks count them).
@@ -138,7 +143,7 @@ public:
     using StoreAdapter::StoreAdapter;
     bool merges_fields() const override { return true; }
     // Days are never stamped.
-    void stamp(const std::string&, double) override {}
+    void stamp(const std::string&, double, std::optional<double> = std::nullopt) override {}
 
 protected:
     void prepare(json& payload, const std::string& record_id) const override;

@@ -80,7 +80,9 @@ public:
             s_.all(std::nullopt), since, visit, [](const BrainDumpItem& r) { return r.id; },
             [](const BrainDumpItem& r) { return r.updated_at; }, [](const BrainDumpItem& r) { return r.to_json(); });
     }
-    bool stamp(const std::string& id, double t) override { return s_.stamp_updated(id, t); }
+    bool stamp(const std::string& id, double t, std::optional<double> expected) override {
+        return s_.stamp_updated(id, t, expected);
+    }
     const std::set<std::string>& declared_fields() const override {
         static const std::set<std::string> names = keys_of(BrainDumpItem().to_json());
         return names;
@@ -96,7 +98,9 @@ public:
             s_.all(), since, visit, [](const Note& r) { return r.id; }, [](const Note& r) { return r.updated_at; },
             [](const Note& r) { return r.to_json(); });
     }
-    bool stamp(const std::string& id, double t) override { return s_.stamp_updated(id, t); }
+    bool stamp(const std::string& id, double t, std::optional<double> expected) override {
+        return s_.stamp_updated(id, t, expected);
+    }
     const std::set<std::string>& declared_fields() const override {
         static const std::set<std::string> names(Note::field_names().begin(), Note::field_names().end());
         return names;
@@ -175,14 +179,8 @@ public:
             s_.goals(), since, visit, [](const Goal& g) { return g.id; }, [](const Goal& g) { return g.updated_at; },
             [](const Goal& g) { return g.to_json(); });
     }
-    // The goal store has no one-step stamp: the goal goes back through its
-    // upsert with the server's time, its other fields as they are.
-    bool stamp(const std::string& id, double t) override {
-        const std::optional<Goal> g = s_.get(id);
-        if (!g) return false;
-        json record = g->to_json();
-        record["updated_at"] = t;
-        return s_.sync_upsert(record);
+    bool stamp(const std::string& id, double t, std::optional<double> expected) override {
+        return s_.stamp_updated(id, t, expected);
     }
     const std::set<std::string>& declared_fields() const override {
         static const std::set<std::string> names = keys_of(Goal().to_json());
@@ -198,7 +196,9 @@ public:
             s_.all(), since, visit, [](const Reminder& r) { return r.id; },
             [](const Reminder& r) { return r.updated_at; }, [](const Reminder& r) { return r.to_dict(); });
     }
-    bool stamp(const std::string& id, double t) override { return s_.stamp_updated(id, t); }
+    bool stamp(const std::string& id, double t, std::optional<double> expected) override {
+        return s_.stamp_updated(id, t, expected);
+    }
     const std::set<std::string>& declared_fields() const override {
         static const std::set<std::string> names = keys_of(Reminder().to_dict());
         return names;
@@ -213,7 +213,9 @@ public:
             s_.all(), since, visit, [](const LearningItem& r) { return r.id; },
             [](const LearningItem& r) { return r.updated_at; }, [](const LearningItem& r) { return r.to_json(); });
     }
-    bool stamp(const std::string& id, double t) override { return s_.stamp(id, t); }
+    bool stamp(const std::string& id, double t, std::optional<double> expected) override {
+        return s_.stamp(id, t, expected);
+    }
     const std::set<std::string>& declared_fields() const override {
         static const std::set<std::string> names = keys_of(LearningItem().to_json());
         return names;
@@ -229,7 +231,9 @@ public:
             s_.all(SHARED_LANE), since, visit, [](const Timer& t) { return t.id; },
             [](const Timer& t) { return t.updated_at; }, [](const Timer& t) { return t.to_dict(); });
     }
-    bool stamp(const std::string& id, double t) override { return s_.stamp_updated(id, t); }
+    bool stamp(const std::string& id, double t, std::optional<double> expected) override {
+        return s_.stamp_updated(id, t, expected);
+    }
     const std::set<std::string>& declared_fields() const override {
         static const std::set<std::string> names = keys_of(Timer().to_dict());
         return names;

@@ -1,4 +1,7 @@
-// The transport of sync: the client of the backend service's sync routes
+// The sync engine (one cycle of pull, apply, push; the purge) and its
+// transport.
+//
+// The transport is the client of the backend service's sync routes
 // (pull, push, purge, the held wait) and its phone-notification routes.
 //
 // Every HTTP outcome that needs an answer of its own becomes one of four
@@ -15,13 +18,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
+#include "sync/sync_store.h"
 
 namespace orvane {
 class ConfigManager;
@@ -159,12 +167,49 @@ private:
     std::string token_;
 };
 
-// ------------------------------------------------------------------ engine state
+// ------------------------------------------------------------------ engine
+//
+// One cycle pulls what other devices wrote since the cursor, applies it
+// through the adapters under last-write-wins (ties go to the incoming
+// record; a day merges field by field, so older days are handed over too),
+// then pushes what changed here since the push mark, in chunks bounded by
+// count and by the bytes of the request body.  The engine has no thread of
+// its own and never throws; everything that lasts is in the configuration's
+// state keys, written after every page and every chunk, so a cycle that
+// stops half-way keeps its progress.  Log lines carry kinds, ids cut to 8
+// characters, counts and timings only.
+
+class SyncAdapter;
 
 inline constexpr const char* CURSOR_KEY = "sync_cursor";
 inline constexpr const char* LAST_PUSH_KEY = "sync_last_push";
+inline constexpr const char* LAST_OK_KEY = "sync_last_ok_at";
 
-// What one purge of the server copy came to.
+inline constexpr std::size_t PUSH_MAX_RECORDS = 200;
+inline constexpr std::size_t PUSH_MAX_BYTES = 524288;
+inline constexpr std::size_t PUSH_MAX_CHUNKS_PER_CYCLE = 10;
+inline constexpr int MAX_PULL_PAGES = 25;
+inline constexpr double NO_SESSION_LOG_GAP_S = 3600.0;
+
+struct SkippedRecord {
+    std::string id, reason;
+    bool operator==(const SkippedRecord&) const = default;
+};
+
+struct CycleResult {
+    int pulled = 0;   // incoming records applied
+    int pushed = 0;   // outgoing records the server took
+    std::vector<SkippedRecord> skipped;
+    int pages = 0;
+    bool ok = false;
+    bool unavailable = false;
+    bool signed_out = false;
+    bool rate_limited = false;
+    double retry_after = 0.0;
+    bool cancelled = false;  // ended early by the cancel flag, progress kept
+    std::string error;
+};
+
 struct PurgeResult {
     bool ok = false;
     long long deleted = 0;
@@ -172,5 +217,99 @@ struct PurgeResult {
     bool unavailable = false;
     std::string error;
 };
+
+class SyncEngine {
+public:
+    // `allowed_kinds` absent: every kind (direct construction only; the
+    // program builds engines with build_scoped_engine).
+    SyncEngine(ConfigManager& config, std::vector<std::shared_ptr<SyncAdapter>> adapters,
+               std::shared_ptr<SyncTransport> transport,
+               std::optional<std::vector<std::string>> allowed_kinds = std::nullopt, bool quiet_when_idle = false);
+    ~SyncEngine();
+    SyncEngine(const SyncEngine&) = delete;
+    SyncEngine& operator=(const SyncEngine&) = delete;
+
+    // One pull, then one push.  Never throws.
+    CycleResult run_cycle();
+    // Applies one page shaped like a pull answer (the held wait's) through
+    // the path a pulled page takes; moves the cursor forward only.  -1 while
+    // this engine is in a cycle.
+    int apply_pull_response(const json& answer);
+
+    // The flag the owner raises (from any thread) to end a cycle early: it
+    // is read between pull pages and between push chunks.
+    void set_cancel_flag(std::shared_ptr<const std::atomic<bool>> flag) { cancel_ = std::move(flag); }
+
+    static CycleResult blank_result() { return {}; }
+    // Envelopes serialised to measure a chunk (a quiet cycle serialises none).
+    long long serialised() const { return serialised_; }
+
+private:
+    struct PushOutcome {
+        int taken = 0;
+        std::vector<SkippedRecord> skipped;
+    };
+
+    bool allowed(const std::string& kind) const;
+    SyncAdapter* adapter_of(const std::string& kind) const;
+    bool cancelled() const;
+    double read_state(const char* key) const;
+    void write_state(const char* key, double value);
+    void invalidate_all();
+    std::pair<int, int> pull();
+    int apply_page(const json& records);
+    bool is_echo(const std::string& kind, const std::string& id, double at) const;
+    PushOutcome push();
+    PushOutcome push_chunk(const std::vector<json>& chunk, double safe_mark);
+    std::vector<std::vector<json>> cut_chunks(const std::vector<json>& sorted);
+    void raise_push_mark(double mark);
+
+    ConfigManager& config_;
+    std::vector<std::string> order_;  // kinds in the order their adapters came
+    std::map<std::string, std::shared_ptr<SyncAdapter>> adapters_;
+    std::shared_ptr<SyncTransport> transport_;
+    std::optional<std::set<std::string>> allowed_;
+    bool quiet_when_idle_ = false;
+    bool logged_unavailable_ = false;
+    std::atomic<bool> in_cycle_{false};
+    std::map<std::pair<std::string, std::string>, double> applied_;
+    double conflict_mark_ = 0.0;
+    // Marks stay below the local time at which this push collected: a record
+    // holding a later time (another clock's) must not bury the edits made
+    // here after it.
+    double mark_ceiling_ = 0.0;
+    std::shared_ptr<const std::atomic<bool>> cancel_;
+    long long serialised_ = 0;
+};
+
+// The one way the program builds an engine: only the consented kinds get an
+// adapter (the other stores are not even read), and the same kinds are the
+// engine's allowed kinds.  An empty scope gives an engine whose cycle does
+// nothing.
+std::unique_ptr<SyncEngine> build_scoped_engine(
+    ConfigManager& config, const std::vector<std::pair<std::string, std::shared_ptr<SyncStore>>>& stores,
+    std::shared_ptr<SyncTransport> transport, bool quiet_when_idle = false);
+
+// One purge request, folded into a result; touches no local store.
+PurgeResult run_purge(SyncTransport& transport);
+// After the server copy is gone: the cursor back to 0 and the push mark to
+// `now` (the current time unless given), so what is here counts as settled
+// instead of being uploaded again.  Answers the mark written.
+double reset_local_sync_state(ConfigManager& config, std::optional<double> now = std::nullopt);
+
+// The once-an-hour line that a cycle was skipped for want of a session.
+class NoSessionSkipLog {
+public:
+    explicit NoSessionSkipLog(double gap_s = NO_SESSION_LOG_GAP_S) : gap_(gap_s) {}
+    // Whether the line was written this time.
+    bool note(std::optional<double> now = std::nullopt);
+
+private:
+    std::mutex mu_;
+    double gap_;
+    double last_ = 0.0;
+    bool written_ = false;
+};
+NoSessionSkipLog& no_session_skip_log();
 
 }  // namespace orvane::sync

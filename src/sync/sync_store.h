@@ -73,11 +73,14 @@ public:
         (void)fn;
         return false;
     }
-    // Sets the record's updated_at to the server's time and saves; false
-    // when it is not held or the store cannot stamp.
-    virtual bool stamp(const std::string& id, double updated_at) {
+    // Sets the record's updated_at to the server's time and saves, in one
+    // step under the store's lock; with `expected`, only while updated_at
+    // still equals it.  False when not held, not matching, or the store
+    // cannot stamp.
+    virtual bool stamp(const std::string& id, double updated_at, std::optional<double> expected) {
         (void)id;
         (void)updated_at;
+        (void)expected;
         return false;
     }
     // The store's file (its folder holds the kept unknown fields); empty: none.
