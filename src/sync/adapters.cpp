@@ -221,8 +221,12 @@ bool StoreAdapter::upsert(const json& payload, bool conflict_copy) {
     if (conflict_copy) {
         try {
             const std::optional<std::string> copy = store_->conflict_copy(payload);
-            if (copy)
+            if (copy) {
                 log::infof(kCopyKept, kind_, short_id(text_of(payload.value("id", json()))), short_id(*copy));
+                // The copy is a record the index does not hold.  Only then:
+                // a rebuild per incoming record would make a page quadratic.
+                invalidate();
+            }
         } catch (...) {
             // A failed copy must never turn into a stuck sync: the write goes ahead.
             log::warningf(kCopyFailed, kind_, short_id(text_of(payload.value("id", json()))), caught_kind());
@@ -273,8 +277,6 @@ bool StoreAdapter::apply(const json& envelope, bool conflict_copy) {
                     log::warningf(kKeepFailed, kind_, short_id(id), caught_kind());
                 }
             }
-            // A conflict copy is a new record the index does not hold.
-            if (conflict_copy) invalidate();
         }
     }
     {

@@ -606,6 +606,7 @@ TEST(SyncEngineOverTheFake, PushBodiesStayWithinTheByteLimitAndSinceIsADecimal) 
 TEST(SyncEngineOverTheFake, AScopedEngineTouchesNoOtherKind) {
     FakeBackend backend;
     backend.add_account("a@example.org", "pw");
+    LogWatch log;
     StoreFolder d;
     record_consent(d.config, "1", now(), std::vector<std::string>{"brain_dump", "note"});
     d.captures->add("a capture");
@@ -645,6 +646,10 @@ TEST(SyncEngineOverTheFake, AScopedEngineTouchesNoOtherKind) {
     EXPECT_EQ(backend.requests("GET /v1/sync/pull").size(), 1u);
     EXPECT_EQ(backend.requests("POST /v1/sync/push").size(), pushes_before);
     EXPECT_FALSE(d.goals->get("server-goal-2"));
+
+    // Nothing a person wrote reached the log, coming or going.
+    for (const char* words : {"a capture", "its body", "a goal that stays here", "from elsewhere"})
+        EXPECT_EQ(log.line_with(words), "") << words;
 
     // An empty scope: a cycle that does nothing.
     clear_consent(d.config);
