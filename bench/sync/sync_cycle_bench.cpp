@@ -37,7 +37,9 @@ namespace sync = orvane::sync;
 
 QTemporaryDir* g_home = nullptr;
 constexpr int kRecords = 10000;
-constexpr double kStart = 1'800'000'000.0;
+// Times in the past: a record newer than this computer's clock counts as
+// changed here until the clock passes it.
+constexpr double kStart = 1'700'000'000.0;
 
 struct Folder {
     QTemporaryDir dir{g_home->path() + QStringLiteral("/case-XXXXXX")};
@@ -76,13 +78,22 @@ void BM_QuietCycle(benchmark::State& state) {
         {"goal", sync::sync_store(goals)},          {"reminder", sync::sync_store(reminders)},
         {"learning_card", sync::sync_store(cards)}, {"timer", sync::sync_store(timers)}};
     for (const auto& [kind, store] : stores) fill(*store, kind.c_str(), kRecords);
+    // The files written before timing starts: the writers' background
+    // saves are no part of a cycle.
+    captures.flush();
+    notes.flush();
+    goals.flush();
+    reminders.flush();
+    cards.flush();
+    timers.flush();
 
     orvane::test::FakeBackend backend;
     backend.add_account("bench@example.org", "pw");
     auto transport =
         std::make_shared<sync::WorkerTransport>(backend.base_url(), backend.session_for("bench@example.org"));
     orvane::ConfigManager config(f.file("config.json"), json::object());
-    config.set({"state", sync::LAST_PUSH_KEY}, kStart + kRecords);
+    // Everything here counts as settled, as after a reset.
+    sync::reset_local_sync_state(config);
 
     std::size_t held = 0;
     long long payloads = 0, serialised = 0;
@@ -112,6 +123,7 @@ void BM_FirstPush(benchmark::State& state) {
         orvane::BrainDumpStore captures(f.file("brain_dump.json"));
         auto store = sync::sync_store(captures);
         fill(*store, "brain_dump", kRecords);
+        captures.flush();
         orvane::test::FakeBackend backend;
         backend.add_account("bench@example.org", "pw");
         backend.set_body_limit(sync::PUSH_MAX_BYTES);
