@@ -3,6 +3,10 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QToolTip>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <array>
@@ -157,6 +161,282 @@ void Wrap::changeEvent(QEvent* event) {
         break;
     }
     QLabel::changeEvent(event);
+}
+
+// ------------------------------------------------------------------ timed rows
+
+namespace {
+constexpr int TIMED_PAD = 2;       // above and below the row
+constexpr int TIMED_GAP = 8;       // between the time column, the words and the actions
+constexpr int TIMED_LINE_GAP = 1;  // between the kind, the words and the faint line
+constexpr int TIMED_MIN_TEXT = 40;
+constexpr int ACTION_PAD = 4;      // left and right of an action word
+constexpr char ACTION_COLOR[] = "#9aa3b2";
+constexpr char ACTION_HOVER[] = "#E8EAED";
+
+QFont sized(QFont f, int px, QFont::Weight weight) {
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
+}
+
+int wrapped_height(const QFont& font, int width, const QString& text) {
+    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 1 << 20),
+                                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text)
+        .height();
+}
+}  // namespace
+
+TimedLines::TimedLines(const QString& time, const QString& kind, const QString& text, const QString& meta,
+                       bool quiet, std::vector<Action> actions, QWidget* parent)
+    : QWidget(parent), time_(time), kind_(kind), text_(text), meta_(meta), quiet_(quiet),
+      actions_(std::move(actions)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    hfw_.fill({-1, 0});
+    if (!actions_.empty()) {
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+    }
+}
+
+QStringList TimedLines::texts() const {
+    QStringList out{time_, kind_, text_};
+    if (!meta_.isEmpty()) out << meta_;
+    return out;
+}
+
+QStringList TimedLines::action_texts() const {
+    QStringList out;
+    for (const auto& a : actions_) out << a.text;
+    return out;
+}
+
+TimedLines::Fonts TimedLines::fonts() const {
+    Fonts f;
+    f.time = sized(font(), 12, QFont::DemiBold);
+    f.kind = sized(font(), 10, QFont::Bold);
+    f.kind.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    f.text = sized(font(), 12, QFont::Normal);
+    f.meta = sized(font(), 11, QFont::Normal);
+    f.action = sized(font(), 11, QFont::DemiBold);
+    return f;
+}
+
+int TimedLines::time_width() const {
+    // The widest time the column holds, so every row's words start at one
+    // edge; measured once a font.
+    if (time_width_ < 0) time_width_ = QFontMetrics(fonts().time).horizontalAdvance(QStringLiteral("23:59 to 23:59")) + 6;
+    return time_width_;
+}
+
+int TimedLines::actions_width() const {
+    if (actions_width_ < 0) {
+        const QFontMetrics fm(fonts().action);
+        int w = 0;
+        for (const auto& a : actions_) w += TIMED_GAP + fm.horizontalAdvance(a.text) + 2 * ACTION_PAD;
+        actions_width_ = w;
+    }
+    return actions_width_;
+}
+
+int TimedLines::text_width(int width) const {
+    return std::max(TIMED_MIN_TEXT, width - time_width() - TIMED_GAP - actions_width());
+}
+
+std::vector<QRect> TimedLines::action_rects() const {
+    std::vector<QRect> out;
+    const QFontMetrics fm(fonts().action);
+    int right = width();
+    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
+        const int w = fm.horizontalAdvance(it->text) + 2 * ACTION_PAD;
+        out.insert(out.begin(), QRect(right - w, TIMED_PAD, w, fm.height()));
+        right -= w + TIMED_GAP;
+    }
+    return out;
+}
+
+QRect TimedLines::action_rect(const QString& text) const {
+    const auto rects = action_rects();
+    for (std::size_t i = 0; i < actions_.size(); ++i)
+        if (actions_[i].text == text) return rects[i];
+    return {};
+}
+
+int TimedLines::action_at(const QPoint& p) const {
+    const auto rects = action_rects();
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        if (rects[i].adjusted(-2, -2, 2, 2).contains(p)) return static_cast<int>(i);
+    return -1;
+}
+
+void TimedLines::run_action(int i) {
+    if (i < 0 || i >= static_cast<int>(actions_.size()) || !actions_[i].run) return;
+    // The action may redraw the panel: this row then goes later, so nothing
+    // of it is touched after the call.
+    const auto run = actions_[i].run;
+    run();
+}
+
+int TimedLines::heightForWidth(int width) const {
+    for (const auto& [w, h] : hfw_)
+        if (w == width) return h;
+    const Fonts f = fonts();
+    const int tw = text_width(width);
+    int h = QFontMetrics(f.kind).height() + TIMED_LINE_GAP + wrapped_height(f.text, tw, text_);
+    if (!meta_.isEmpty()) h += TIMED_LINE_GAP + wrapped_height(f.meta, tw, meta_);
+    h = std::max({h, QFontMetrics(f.time).height(), actions_.empty() ? 0 : QFontMetrics(f.action).height()});
+    h += 2 * TIMED_PAD;
+    hfw_[static_cast<std::size_t>(hfw_next_)] = {width, h};
+    hfw_next_ = (hfw_next_ + 1) % static_cast<int>(hfw_.size());
+    return h;
+}
+
+QSize TimedLines::sizeHint() const {
+    const int w = time_width() + TIMED_GAP + 240 + actions_width();
+    return {w, heightForWidth(w)};
+}
+
+QSize TimedLines::minimumSizeHint() const {
+    const int w = time_width() + TIMED_GAP + TIMED_MIN_TEXT + actions_width();
+    return {w, QFontMetrics(fonts().kind).height() + 2 * TIMED_PAD};
+}
+
+void TimedLines::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        hfw_.fill({-1, 0});
+        time_width_ = -1;
+        actions_width_ = -1;
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}
+
+bool TimedLines::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int i = action_at(help->pos());
+        if (i >= 0 && !actions_[i].tip.isEmpty())
+            QToolTip::showText(help->globalPos(), actions_[i].tip.toHtmlEscaped(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TimedLines::mouseMoveEvent(QMouseEvent* event) {
+    const int i = action_at(event->position().toPoint());
+    if (i != hovered_) {
+        hovered_ = i;
+        setCursor(i >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TimedLines::leaveEvent(QEvent* event) {
+    if (hovered_ >= 0 && !hasFocus()) {
+        hovered_ = -1;
+        update();
+    }
+    QWidget::leaveEvent(event);
+}
+
+void TimedLines::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton ? action_at(event->position().toPoint()) : -1;
+    if (pressed_ < 0) QWidget::mousePressEvent(event);
+}
+
+void TimedLines::mouseReleaseEvent(QMouseEvent* event) {
+    const int i = event->button() == Qt::LeftButton ? action_at(event->position().toPoint()) : -1;
+    const int was = pressed_;
+    pressed_ = -1;
+    if (i >= 0 && i == was) {
+        run_action(i);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TimedLines::keyPressEvent(QKeyEvent* event) {
+    const int n = static_cast<int>(actions_.size());
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        if (n == 0) break;
+        hovered_ = event->key() == Qt::Key_Right ? (hovered_ + 1) % n : (hovered_ <= 0 ? n - 1 : hovered_ - 1);
+        update();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (hovered_ >= 0 && hovered_ < n) {
+            run_action(hovered_);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TimedLines::focusOutEvent(QFocusEvent* event) {
+    if (hovered_ >= 0 && !underMouse()) {
+        hovered_ = -1;
+        update();
+    }
+    QWidget::focusOutEvent(event);
+}
+
+void TimedLines::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const Fonts f = fonts();
+    const QColor words(quiet_ ? FAINT : SOFT);
+    const int tw = time_width();
+    const int left = tw + TIMED_GAP;
+    const int width = text_width(this->width());
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+    p.setFont(f.time);
+    p.setPen(words);
+    p.drawText(QRect(0, TIMED_PAD, tw, height()), Qt::AlignLeft | Qt::AlignTop, time_);
+
+    int y = TIMED_PAD;
+    p.setFont(f.kind);
+    p.setPen(QColor(FAINT));
+    const int kind_h = QFontMetrics(f.kind).height();
+    p.drawText(QRect(left, y, width, kind_h), Qt::AlignLeft | Qt::AlignTop, kind_);
+    y += kind_h + TIMED_LINE_GAP;
+
+    p.setFont(f.text);
+    p.setPen(words);
+    const int text_h = wrapped_height(f.text, width, text_);
+    p.drawText(QRect(left, y, width, text_h), flags, text_);
+    y += text_h + TIMED_LINE_GAP;
+
+    if (!meta_.isEmpty()) {
+        p.setFont(f.meta);
+        p.setPen(QColor(FAINT));
+        p.drawText(QRect(left, y, width, height() - y), flags, meta_);
+    }
+
+    const auto rects = action_rects();
+    p.setFont(f.action);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const bool lit = static_cast<int>(i) == hovered_;
+        p.setPen(QColor(lit ? ACTION_HOVER : ACTION_COLOR));
+        p.drawText(rects[i], Qt::AlignCenter, actions_[i].text);
+        if (lit && hasFocus()) {
+            // The keyboard's choice: a quiet ring in the page's teal.
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(24, 200, 200, 150), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rects[i]).adjusted(0.5, -0.5, -0.5, 0.5), 4, 4);
+        }
+    }
 }
 
 ClickFrame::ClickFrame(QWidget* parent) : QFrame(parent) { setCursor(Qt::PointingHandCursor); }

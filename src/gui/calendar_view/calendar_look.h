@@ -11,9 +11,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "planning/calendar_days.h"
 
@@ -82,6 +85,67 @@ private:
     mutable std::array<std::pair<int, int>, 4> hfw_{};
     mutable int hfw_next_ = 0;
     void forget_heights() const;
+};
+
+// One timed row of the day panel, drawn by hand: the time in its column,
+// the kind in small capitals, the item's words wrapped, an optional faint
+// line (its repeat and what happened to it) and its quiet action words at
+// the right.  A busy day has forty of these; as labels and buttons each was
+// seven widgets to style and shape.  The action words light up under the
+// mouse, show their tooltip and act on a click; from the keyboard the row
+// takes the focus like any control, Left and Right pick a word and Return,
+// Enter or Space presses it.
+class TimedLines : public QWidget {
+    Q_OBJECT
+public:
+    struct Action {
+        QString text;
+        QString tip;
+        std::function<void()> run;
+    };
+    TimedLines(const QString& time, const QString& kind, const QString& text, const QString& meta, bool quiet,
+               std::vector<Action> actions = {}, QWidget* parent = nullptr);
+    // What the row says, in reading order (the meta line only when present).
+    QStringList texts() const;
+    QStringList action_texts() const;
+    // Where an action's word is drawn (empty when the row has no such word).
+    QRect action_rect(const QString& text) const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    struct Fonts {
+        QFont time, kind, text, meta, action;
+    };
+    Fonts fonts() const;
+    int time_width() const;
+    int actions_width() const;
+    int text_width(int width) const;
+    std::vector<QRect> action_rects() const;
+    int action_at(const QPoint& p) const;
+    void run_action(int i);
+    QString time_, kind_, text_, meta_;
+    bool quiet_;
+    std::vector<Action> actions_;
+    int hovered_ = -1;
+    int pressed_ = -1;
+    mutable std::array<std::pair<int, int>, 4> hfw_{};
+    mutable int hfw_next_ = 0;
+    mutable int time_width_ = -1;
+    mutable int actions_width_ = -1;
 };
 
 // A frame that tells of a left press; the press then goes on as usual.

@@ -4,7 +4,6 @@
 // time through data/time_blocks.h.  A time already gone is refused with a
 // sentence inside the form that was used, which stays open with what was
 // typed (its fields are drafts of the day, see day_panel.cpp).
-#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -171,74 +170,41 @@ void CalendarPage::section_timed(QVBoxLayout* col, const planning::DaySummary& d
 
 QWidget* CalendarPage::timed_row(const planning::DayItem& item, const planning::DaySummary& day) {
     const bool quiet = item.state == planning::ITEM_MISSED || item.state == planning::ITEM_DISMISSED;
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("calTimedRow"));
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 2, 0, 2);
-    h->setSpacing(8);
-
-    // The widest time the column holds, measured once per application font.
-    static QFont measured_with;
-    static int time_width = 0;
-    if (time_width == 0 || !(QApplication::font() == measured_with)) {
-        measured_with = QApplication::font();
-        QFont measure = measured_with;
-        measure.setPixelSize(12);
-        measure.setWeight(QFont::DemiBold);
-        time_width = QFontMetrics(measure).horizontalAdvance(QStringLiteral("23:59 to 23:59")) + 6;
-    }
     const QString when = item.start >= 0 ? q(item.time_text()) : QStringLiteral("Any time");
-    auto* time = new QLabel(when);
-    time->setTextFormat(Qt::PlainText);
-    style_text(time, 12, quiet ? FAINT : SOFT, 600);
-    time->setFixedWidth(time_width);
-    time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    h->addWidget(time, 0, Qt::AlignTop);
-
-    auto* text_col = new QVBoxLayout;
-    text_col->setContentsMargins(0, 0, 0, 0);
-    text_col->setSpacing(1);
-    text_col->addWidget(small_caps(kind_word(item.kind)));
-    text_col->addWidget(new Wrap(q(item.text), 12, quiet ? FAINT : SOFT));
     QStringList parts;
     if (!item.repeat.empty()) parts << capitalised(q(item.repeat));
     if (const QString words = state_text(item); !words.isEmpty()) parts << words;
-    if (!parts.isEmpty()) text_col->addWidget(new Wrap(parts.join(QStringLiteral("  \u00b7  ")), 11, FAINT));
-    h->addLayout(text_col, 1);
 
+    std::vector<TimedLines::Action> actions;
     if (!day.is_past) {
         const QString date = q(day.date);
         const QString kind = q(item.kind);
         const QString id = q(item.id);
         if (item.kind == planning::KIND_REMINDER || item.kind == planning::KIND_ALARM) {
             const QString noun = item.kind == planning::KIND_ALARM ? QStringLiteral("alarm") : QStringLiteral("reminder");
-            if (item.state != planning::ITEM_WENT_OFF && item.state != planning::ITEM_DISMISSED) {
-                auto* edit = make_button(QStringLiteral("Edit"), QUIET_TIGHT,
-                                         QStringLiteral("Change this %1's words or its time.").arg(noun));
-                connect(edit, &QPushButton::clicked, this, [this, date, kind, id] { open_timed_form(date, kind, id); });
-                h->addWidget(edit, 0, Qt::AlignTop);
-            }
+            if (item.state != planning::ITEM_WENT_OFF && item.state != planning::ITEM_DISMISSED)
+                actions.push_back({QStringLiteral("Edit"), QStringLiteral("Change this %1's words or its time.").arg(noun),
+                                   [this, date, kind, id] { open_timed_form(date, kind, id); }});
             QString tip = QStringLiteral("Delete this %1. You can undo it.").arg(noun);
             if (!item.repeat.empty())
                 tip += QStringLiteral(" It repeats %1, so it goes from every one of those days.").arg(q(item.repeat));
-            auto* remove = make_button(QStringLiteral("Remove"), QUIET_TIGHT, tip);
-            connect(remove, &QPushButton::clicked, this, [this, kind, id] { remove_timed(kind, id); });
-            h->addWidget(remove, 0, Qt::AlignTop);
+            actions.push_back({QStringLiteral("Remove"), tip, [this, kind, id] { remove_timed(kind, id); }});
         } else {
             const QString tip = item.kind == planning::KIND_SCHEDULE
                                     ? QStringLiteral("Change it in Apps and Sites, Schedules.")
                                     : QStringLiteral("Change it in Apps and Sites, Block and limit.");
-            auto* open = make_button(QStringLiteral("Open"), QUIET_TIGHT, tip);
-            connect(open, &QPushButton::clicked, this, [this, kind] {
-                if (!o_.on_open_rules) return;
-                try {
-                    o_.on_open_rules(kind);
-                } catch (...) {
-                }
-            });
-            h->addWidget(open, 0, Qt::AlignTop);
+            actions.push_back({QStringLiteral("Open"), tip, [this, kind] {
+                                   if (!o_.on_open_rules) return;
+                                   try {
+                                       o_.on_open_rules(kind);
+                                   } catch (...) {
+                                   }
+                               }});
         }
     }
+    auto* row = new TimedLines(when, kind_word(item.kind), q(item.text), parts.join(QStringLiteral("  \u00b7  ")), quiet,
+                               std::move(actions));
+    row->setObjectName(QStringLiteral("calTimedRow"));
     return held_row(row);
 }
 

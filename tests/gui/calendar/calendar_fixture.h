@@ -50,6 +50,9 @@ inline QStringList calendar_texts(const QWidget* w) {
         else
             out << l->text();
     }
+    // A timed row draws its words itself.
+    if (const auto* t = qobject_cast<const calendar_view::TimedLines*>(w)) out << t->texts();
+    for (const auto* t : w->findChildren<calendar_view::TimedLines*>()) out << t->texts();
     return out;
 }
 

@@ -33,7 +33,7 @@ std::vector<TimedRowSeen> timed_rows_of(const CalendarPage& page) {
     for (QWidget* row : page.day_panel()->findChildren<QWidget*>(QStringLiteral("calTimedRow"))) {
         TimedRowSeen seen;
         seen.texts = calendar_texts(row);
-        for (QPushButton* b : row->findChildren<QPushButton*>()) seen.buttons << b->text();
+        if (const auto* lines = qobject_cast<const calendar_view::TimedLines*>(row)) seen.buttons = lines->action_texts();
         out.push_back(seen);
     }
     return out;
@@ -220,6 +220,40 @@ TEST_F(CalendarTimedTest, ButtonsFollowWhatHappenedToAnItem) {
     EXPECT_TRUE(past[0].buttons.isEmpty());
     EXPECT_EQ(calendar_button(page->day_panel(), QStringLiteral("Add a reminder")), nullptr);
     EXPECT_EQ(calendar_button(page->day_panel(), QStringLiteral("Add an alarm")), nullptr);
+}
+
+// A row's action words are drawn by the row: a click on "Remove" removes
+// the reminder, and from the keyboard Right picks "Edit" and Return opens
+// its form.
+TEST_F(CalendarTimedTest, ARowsWordsActOnAClickAndFromTheKeyboard) {
+    const auto gone = reminders.add({.content = "Goes away", .fire_at = timed_epoch(kTomorrow, 11, 0)});
+    const auto kept = reminders.add({.content = "Stays", .fire_at = timed_epoch(kTomorrow, 15, 0)});
+    auto page = shown();
+    page->select(kTomorrow);
+    settle();
+    const auto row_saying = [&](const QString& words) -> calendar_view::TimedLines* {
+        for (auto* row : page->day_panel()->findChildren<calendar_view::TimedLines*>(QStringLiteral("calTimedRow")))
+            if (row->texts().contains(words)) return row;
+        return nullptr;
+    };
+
+    auto* row = row_saying(QStringLiteral("Goes away"));
+    ASSERT_NE(row, nullptr);
+    const QRect remove = row->action_rect(QStringLiteral("Remove"));
+    ASSERT_FALSE(remove.isEmpty());
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, remove.center());
+    settle();
+    EXPECT_FALSE(reminders.get(gone.id).has_value());
+    EXPECT_TRUE(reminders.get(kept.id).has_value());
+
+    row = row_saying(QStringLiteral("Stays"));
+    ASSERT_NE(row, nullptr);
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Right);
+    QTest::keyClick(row, Qt::Key_Return);
+    settle();
+    ASSERT_NE(page->timed_text_field(), nullptr);
+    EXPECT_EQ(page->timed_text_field()->text(), QStringLiteral("Stays"));
 }
 
 TEST_F(CalendarTimedTest, WithoutAnEngineAlarmsAreReadOnlyFromTheConfiguration) {
