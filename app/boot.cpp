@@ -708,6 +708,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         auto* page = new gui::looking_back::HistoryPage(std::move(hs), &w);
         return page->make_history_tab(scrolls);
     };
+    //     Re-run onboarding from Settings: the real wizard over the window.
+    frame_hooks.run_onboarding_wizard = app::rerun_onboarding_wizard;
     frame_hooks.refresh_history = [](gui::dashboard::Dashboard& w) {
         for (auto* page : w.findChildren<gui::looking_back::HistoryPage*>(Qt::FindDirectChildrenOnly))
             page->refresh_history();

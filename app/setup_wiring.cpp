@@ -1,6 +1,8 @@
 #include "setup_wiring.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <stdexcept>
 #include <memory>
 #include <typeinfo>
 
@@ -11,6 +13,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/controls/modals.h"
+#include "gui/dashboard/dashboard.h"
 #include "gui/onboarding/wizard.h"
 
 namespace orvane::app {
@@ -121,6 +124,27 @@ QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(FirstSetup given) 
     if (in->modal) raw->exec();
     else raw->show();
     return wizard;
+}
+
+void rerun_onboarding_wizard(gui::dashboard::Dashboard& window) {
+    auto* profiles = dynamic_cast<ai::ProfileStore*>(window.stores().profile_store);
+    if (!profiles) throw std::runtime_error("no profile store");
+    QPointer<gui::onboarding::OnboardingWizardV2> wizard =
+        new gui::onboarding::OnboardingWizardV2(*profiles, window.config(), &window);
+    QObject guard;
+    bool completed = false;
+    QObject::connect(wizard, &gui::onboarding::OnboardingWizardV2::completed, &guard,
+                     [&completed](const QString&) { completed = true; });
+    QObject::connect(wizard, &QDialog::finished, wizard, &QObject::deleteLater);
+    wizard->exec();
+    // Hidden behind its sample card, the interview is not over yet.
+    if (wizard && !completed) {
+        QEventLoop loop;
+        QObject::connect(wizard, &gui::onboarding::OnboardingWizardV2::completed, &loop, &QEventLoop::quit);
+        QObject::connect(wizard, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (wizard) wizard->deleteLater();
 }
 
 }  // namespace orvane::app

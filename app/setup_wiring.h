@@ -20,6 +20,9 @@ class ProfileStore;
 namespace orvane::gui::onboarding {
 class OnboardingWizardV2;
 }
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
 
 namespace orvane::app {
 
@@ -53,6 +56,12 @@ struct FirstSetup {
 // (the wizard hides while its sample card is up).  The wizard deletes
 // itself after its finish.
 QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(FirstSetup in);
+
+// The welcome interview run again from Settings: the real wizard, modal
+// over the main window, over the window's profile store and configuration;
+// returns once the interview is over (it hides while its sample card is
+// up).  Throws when there is no profile store to run it with.
+void rerun_onboarding_wizard(gui::dashboard::Dashboard& window);
 
 // True from run_first_setup until the wizard's finish, whether the wizard
 // is on screen or hidden behind its sample card.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #if defined(__unix__)
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/store_files.h"
+#include "core/store_flush.h"
 #include "core/text.h"
 
 namespace orvane {
@@ -44,15 +46,41 @@ std::optional<StoreWriter::FileStamp> file_stamp(const std::string& path) {
 }
 }  // namespace
 
+namespace {
+
+// Every live writer, for flush_all_store_writers.  Never destroyed: a
+// writer that outlives the statics still finds it.
+std::mutex& live_mu() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::vector<StoreWriter*>& live_writers() {
+    static auto* v = new std::vector<StoreWriter*>;
+    return *v;
+}
+
+}  // namespace
+
+void flush_all_store_writers() {
+    std::lock_guard lock(live_mu());
+    for (StoreWriter* w : live_writers()) w->flush();
+}
+
 StoreWriter::StoreWriter(std::string path, Snapshot snapshot) : StoreWriter(std::move(path), std::move(snapshot), Options{}) {}
 
 StoreWriter::StoreWriter(std::string path, Snapshot snapshot, Options options)
     : path_(std::move(path)), snapshot_(std::move(snapshot)), options_(std::move(options)) {
     if (const auto stamp = file_stamp(path_)) file_size_ = stamp->size;
     thread_ = std::thread([this] { run(); });
+    std::lock_guard lock(live_mu());
+    live_writers().push_back(this);
 }
 
 StoreWriter::~StoreWriter() {
+    {
+        std::lock_guard lock(live_mu());
+        std::erase(live_writers(), this);
+    }
     {
         std::lock_guard lock(mu_);
         stopping_ = true;  // the thread writes what is left, then ends

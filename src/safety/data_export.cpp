@@ -480,7 +480,8 @@ ExportResult build_export(const ExportRequest& request) {
 
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    log::infof("Data export: %d entries written to %s in %.0f ms", static_cast<int>(written.size()), name.c_str(), ms);
+    log::infof("Data export: %d entries written to %s in %d ms", static_cast<int>(written.size()), name.c_str(),
+               static_cast<int>(ms + 0.5));
     return {target.string(), written};
 }
 

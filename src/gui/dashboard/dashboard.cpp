@@ -132,6 +132,7 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
     };
     if (!hooks_.refresh_dnd_button) hooks_.refresh_dnd_button = [](Dashboard& w) { w.pause()._refresh_dnd_button(); };
     make_setting_notes();
+    if (!hooks_.export_data_now) hooks_.export_data_now = [](Dashboard& w) { w.export_data_now(); };
     if (!hooks_.build_header) hooks_.build_header = build_app_header;
     fill_stand_ins(pages_);
     fill_stand_ins(hooks_);

@@ -70,7 +70,9 @@ class AppearanceSettings;
 struct CompanionWindow;
 class CompanionSettings;
 class FocusSettings;
+class DataDownload;
 class LocalAiSection;
+class MemoryProfileSettings;
 class SettingConflictNotes;
 class SettingsPage;
 }
@@ -278,6 +280,17 @@ public:
     // says so in a warning toast.  Nothing before the Settings page.
     void open_dictation_dictionary();
     void open_dictation_history();
+    // What Orvane remembers, the onboarding and profile section, the two
+    // clears and Quit (data_wiring.cpp); made on first use, also before the
+    // Settings page.
+    settings_page::MemoryProfileSettings* memory_profile();
+    // Download my data: the question, the exporter and its toasts (made on
+    // first use); the window's Ctrl+E and the Settings button run it.
+    settings_page::DataDownload* data_download();
+    void export_data_now();
+    // The PRIVACY section's Clear Conversation and Clear Usage Stats.
+    void clear_conversation();
+    void clear_stats();
     // The companion check-ins' Save: writes what the person changed in that
     // section, repaints the notes, confirms and tells the check-in timer;
     // false before the section exists.
@@ -446,6 +459,8 @@ private:
     QPointer<settings_page::CompanionSettings> companion_settings_;
     QPointer<settings_page::AppearanceSettings> appearance_settings_;
     QPointer<settings_page::FocusSettings> focus_settings_;
+    QPointer<settings_page::MemoryProfileSettings> memory_profile_;
+    QPointer<settings_page::DataDownload> data_download_;
     std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;
 };
 

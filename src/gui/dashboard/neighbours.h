@@ -175,8 +175,12 @@ struct WindowHooks {
     // plan undos go to the planning side, the rest to the change dispatcher
     // (the planning side fills it).
     std::function<void(Dashboard&, const json& changes)> undo_activity_changes;
-    // Download my data (the window's Ctrl+E).
+    // Download my data (the window's Ctrl+E); empty: the window's own.
     Action export_data_now;
+    // The welcome interview run again from Settings, modal over the window
+    // (throws when it cannot be made or run).  No stand-in: while it is
+    // empty a re-run resets the profile and asks for a restart.
+    Action run_onboarding_wizard;
     // The History page (scrolls false: a block for a page that scrolls
     // around it); the Settings page's History section holds it.  No
     // stand-in: while it is empty that section is left out.

@@ -15,6 +15,7 @@
 #include "gui/settings/companion_settings.h"
 #include "gui/settings/focus_settings.h"
 #include "gui/settings/local_ai_section.h"
+#include "gui/settings/memory_profile.h"
 #include "gui/settings/setting_conflict_notes.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
@@ -96,6 +97,7 @@ QWidget* Dashboard::make_settings_page() {
         f.on_whisper_model_changed = [this](QComboBox* list) { hooks_.on_whisper_model_changed(*this, list); };
     focus_settings_ = new settings_page::FocusSettings(std::move(f), this);
     focus_settings_->install(s);
+    memory_profile()->install(s);
     auto* page = new settings_page::SettingsPage(std::move(s), this);
     settings_page_ = page;
     return page->make_settings_tab();

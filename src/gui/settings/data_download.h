@@ -1,0 +1,74 @@
+// Download my data, the window's side: the question about the dictation
+// transcripts, the one exporter that builds the ZIP on its own thread, and
+// the toasts that say how it went ("Saved {name} to Downloads" with a way
+// to the folder).  A cancelled question writes nothing and says nothing; a
+// press while an export is being built starts nothing.  GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace orvane {
+class ConfigManager;
+}
+namespace orvane::safety {
+class DataExporter;
+}
+
+namespace orvane::gui::settings_page {
+
+inline constexpr char kExportBuilding[] = "Building your data export\u2026";
+inline constexpr char kExportStillBuilding[] = "Your data export is still being built.";
+inline constexpr char kOpenFolder[] = "Open folder";
+
+// "Saved {name} to {folder}": the folder by its own name ("Downloads"),
+// the whole path when it has none.
+QString export_saved_text(const QString& zip_path);
+
+struct DataDownloadWindow {
+    ConfigManager* config = nullptr;
+    // What the toasts and the question show over.
+    std::function<QWidget*()> window;
+    // The folder the archive goes to; empty: the platform's download folder
+    // and its fall-backs.
+    QString out_dir;
+    // Before the files are read, on the exporter's thread.  Empty: every
+    // store writer alive in the process.
+    std::function<void()> flush_stores;
+    // Toasts at the top of the window; the success one carries a button.
+    // Empty: the program's toasts over window().
+    std::function<void(const QString& text)> toast_info;
+    std::function<void(const QString& text, const QString& action, std::function<void()> on_action)> toast_success;
+    std::function<void(const QString& text)> toast_warning;
+};
+
+class DataDownload : public QObject {
+    Q_OBJECT
+public:
+    explicit DataDownload(DataDownloadWindow window, QObject* parent = nullptr);
+    ~DataDownload() override;
+
+    // The "Download my data" button and the window's Ctrl+E.
+    void export_data_now();
+    void on_data_export_complete(const QString& zip_path);
+    void on_data_export_failed(const QString& reason);
+    // The file manager on the folder; a failure is ignored.
+    void open_folder(const QString& folder);
+
+    // Made on the first export (null before).
+    safety::DataExporter* exporter() const { return exporter_; }
+    DataDownloadWindow& window() { return w_; }
+
+private:
+    void toast_info(const QString& text);
+
+    DataDownloadWindow w_;
+    safety::DataExporter* exporter_ = nullptr;  // a child, made on the first export
+};
+
+}  // namespace orvane::gui::settings_page
