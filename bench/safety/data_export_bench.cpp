@@ -14,6 +14,10 @@
 #include <fstream>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "../mission_document.h"
 #include "core/json.h"
 #include "safety/data_export.h"
@@ -118,6 +122,11 @@ void BM_DownloadMyDataPeakGrowth(benchmark::State& state) {
     for (auto _ : state) {
         f.clear_out();
         state.PauseTiming();
+#if defined(__GLIBC__)
+        // The fixture's freed memory goes back first, so the export cannot
+        // hide its own growth in pages the heap already holds.
+        malloc_trim(0);
+#endif
         { std::ofstream("/proc/self/clear_refs") << "5"; }
         const auto [rss_before, peak_reset] = rss_and_peak();
         state.ResumeTiming();
@@ -126,6 +135,7 @@ void BM_DownloadMyDataPeakGrowth(benchmark::State& state) {
         const auto [rss_after, peak] = rss_and_peak();
         (void)peak_reset;
         (void)rss_after;
+        state.counters["rss_before_MB"] = rss_before / 1e6;
         state.counters["peak_growth_MB"] = (peak - rss_before) / 1e6;
         state.counters["growth_x_largest"] = (peak - rss_before) / static_cast<double>(f.largest);
         state.ResumeTiming();
