@@ -733,6 +733,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                 if (auto* view = older->goals_view()) view->rebuild();
         };
         gui::goal_draft_ui::install_goal_drafts(*window, std::move(seams));
+        //     The About me page was built with the window, before the drafts.
+        if (auto* about = gui::companion_pages::about_me_of(*window)) about->link_drafts();
     }
     //     The older Rhythm, Insights and Roadmap pages, built on request by
     //     the developer section (none is in the sidebar).

@@ -56,7 +56,8 @@ AboutMePage::OfferMaker& offer_maker() {
 
 void AboutMePage::install_offer_maker(OfferMaker maker) { offer_maker() = std::move(maker); }
 
-AboutMePage::AboutMePage(dashboard::Dashboard& window, QWidget* parent) : QWidget(parent), config_(window.config()) {
+AboutMePage::AboutMePage(dashboard::Dashboard& window, QWidget* parent)
+    : QWidget(parent), window_(&window), config_(window.config()) {
     setObjectName(QString::fromLatin1(kPageName));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(32, 28, 32, 28);
@@ -113,6 +114,24 @@ AboutMePage::AboutMePage(dashboard::Dashboard& window, QWidget* parent) : QWidge
     row->addWidget(save_);
     row->addStretch(1);
     v->addLayout(row);
+}
+
+void AboutMePage::link_drafts() {
+    if (linked_ || !window_) return;
+    goal_draft_ui::GoalDrafts* drafts = goal_draft_ui::drafts_of(window_);
+    if (!drafts) return;
+    linked_ = true;
+    drafts->set_goals_input(box_);
+    if (auto* offer = qobject_cast<goal_draft_ui::MyGoalsOffer*>(offer_.data())) {
+        connect(drafts, &goal_draft_ui::GoalDrafts::page_state_changed, offer, &goal_draft_ui::MyGoalsOffer::refresh,
+                Qt::UniqueConnection);
+        offer->refresh();
+    }
+}
+
+void AboutMePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    link_drafts();
 }
 
 void AboutMePage::refresh_example() { example_->setVisible(box_->toPlainText().trimmed().isEmpty()); }

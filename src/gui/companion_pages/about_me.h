@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QShowEvent;
 
 namespace orvane {
 class ConfigManager;
@@ -59,10 +60,20 @@ public:
     QPushButton* save_button() const { return save_; }
     // The draft offer under the box, or null when it could not be built.
     QWidget* offer() const { return offer_; }
+    // Hands the box to the window's goal drafts, so a draft lands in it and
+    // the offer follows the drafts' state.  The window's pages are built
+    // before its drafts exist: the start-up calls this once they do, and
+    // the page's first show tries again.
+    void link_drafts();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh_example();
 
+    QPointer<dashboard::Dashboard> window_;
+    bool linked_ = false;
     ConfigManager* config_ = nullptr;
     QPlainTextEdit* box_ = nullptr;
     QLabel* example_ = nullptr;

@@ -22,6 +22,7 @@
 #include "gui/companion_pages/about_me.h"
 #include "gui/companion_pages/companion_tab.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/goal_draft_ui/goal_draft_ui.h"
 #include "gui/theme/motion.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -107,6 +108,19 @@ TEST_F(AboutMeTest, TheDraftOfferSitsUnderTheBoxOrThePageShowsWithoutIt) {
     bool logged = false;
     for (const std::string& line : watch.lines()) logged = logged || line == "my goals offer not built (std::length_error)";
     EXPECT_TRUE(logged);
+}
+
+TEST_F(AboutMeTest, ThePageBuiltBeforeTheDraftsStillReceivesThem) {
+    // As at start-up: the window's pages first, its goal drafts after.
+    dashboard::PageBuilders pages;
+    pages.goals = [](dashboard::Dashboard& w) { return make_goals_tab(w); };
+    dashboard::Dashboard w(config.get(), false, dashboard::WindowStores{}, std::move(pages));
+    AboutMePage* page = about_me_of(w);
+    ASSERT_TRUE(page);
+    goal_draft_ui::GoalDrafts& drafts = goal_draft_ui::install_goal_drafts(w);
+    EXPECT_EQ(drafts.goals_input(), nullptr);
+    page->link_drafts();
+    EXPECT_EQ(drafts.goals_input(), page->box()) << "a draft is written into the box the person saves from";
 }
 
 TEST_F(AboutMeTest, PopOutTwiceLeavesOneCompanionWindowInFront) {
