@@ -88,17 +88,22 @@ json file_json(const std::string& path) {
 }
 
 // One step: `ready` is polled until it holds (or the step's time runs
-// out), then `act` runs once.
+// out), then `act` runs once.  `again`, when given, runs every few seconds
+// while the step waits: a click sent while a loaded machine was still
+// placing the window can land beside its button, so a waiting step may
+// send it again (it checks itself that the click is still wanted).
 struct Step {
     std::string name;
     std::function<bool()> ready;
     std::function<void()> act;
     int timeout_ms = 15000;
+    std::function<void()> again = {};
 };
 
 std::vector<Step> g_steps;
 std::size_t g_at = 0;
 QElapsedTimer g_step_clock;
+int g_again_sent = 0;
 std::string g_failure;
 
 void finish(bool ok) {
@@ -119,10 +124,14 @@ void poll() {
         flow_say(s.name);
         if (s.act) s.act();
         ++g_at;
+        g_again_sent = 0;
         g_step_clock.restart();
     } else if (g_step_clock.elapsed() > s.timeout_ms) {
         g_failure = s.name + " did not happen";
         return finish(false);
+    } else if (s.again && g_step_clock.elapsed() > 3000 * (g_again_sent + 1)) {
+        ++g_again_sent;
+        s.again();
     }
     QTimer::singleShot(150, qApp, poll);
 }
@@ -204,6 +213,10 @@ void build_steps() {
                        [w] {
                            flow_chat(w)->hide();
                            w->show_and_raise();
+                       },
+                       15000,
+                       [w] {
+                           if (w->stores().cowork_store->active()) click_on(flow_chat(w)->cowork_end_button());
                        }});
     g_steps.push_back({"Break is pressed",
                        [w] {
