@@ -29,7 +29,9 @@ using PaStream = void;
 constexpr PaError paNoError = 0;
 constexpr PaError paInputOverflowed = -9981;  // samples were dropped before this read; what it gives is sound
 constexpr PaDeviceIndex paNoDevice = -1;
+constexpr PaSampleFormat paFloat32 = 0x00000001;
 constexpr PaSampleFormat paInt16 = 0x00000008;
+constexpr int paContinue = 0;
 constexpr PaStreamFlags paClipOff = 0x00000001;
 
 struct PaHostApiInfo {
@@ -62,6 +64,11 @@ struct PaStreamParameters {
     void* hostApiSpecificStreamInfo;
 };
 
+struct PaStreamCallbackTimeInfo;
+using PaStreamCallbackFlags = unsigned long;
+using PaStreamCallback = int(const void* input, void* output, unsigned long frames,
+                             const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags, void* user);
+
 struct PortAudioApi {
     std::unique_ptr<DynamicLibrary> library;
     PaError (*initialize)() = nullptr;
@@ -72,7 +79,7 @@ struct PortAudioApi {
     const PaDeviceInfo* (*device_info)(PaDeviceIndex) = nullptr;
     const PaHostApiInfo* (*host_api_info)(PaHostApiIndex) = nullptr;
     PaError (*open_stream)(PaStream**, const PaStreamParameters*, const PaStreamParameters*, double, unsigned long,
-                           PaStreamFlags, void*, void*) = nullptr;
+                           PaStreamFlags, PaStreamCallback*, void*) = nullptr;
     PaError (*start_stream)(PaStream*) = nullptr;
     PaError (*stop_stream)(PaStream*) = nullptr;
     PaError (*close_stream)(PaStream*) = nullptr;
@@ -180,6 +187,47 @@ private:
     int rate_;
 };
 
+// The callback's owner: PortAudio gets its address as the user data and
+// calls it on its own thread until the stream is stopped.
+struct FloatSink {
+    FloatBlockCallback on_block;
+
+    static int deliver(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                       PaStreamCallbackFlags, void* user) {
+        auto* sink = static_cast<FloatSink*>(user);
+        if (input && sink && sink->on_block) {
+            try {
+                sink->on_block(static_cast<const float*>(input), static_cast<int>(frames));
+            } catch (...) {
+                // A failing block is dropped; the stream goes on.
+            }
+        }
+        return paContinue;
+    }
+};
+
+class PortAudioCallbackStream final : public AudioCallbackStream {
+public:
+    PortAudioCallbackStream(std::shared_ptr<Session> session, PaStream* stream, std::unique_ptr<FloatSink> sink)
+        : session_(std::move(session)), stream_(stream), sink_(std::move(sink)) {}
+    ~PortAudioCallbackStream() override { close(); }
+
+    void close() override {
+        if (!stream_) return;
+        std::lock_guard lock(pa_lock());
+        // Stopping waits for a running callback to return; only then may
+        // the sink go.
+        session_->api().stop_stream(stream_);
+        session_->api().close_stream(stream_);
+        stream_ = nullptr;
+    }
+
+private:
+    std::shared_ptr<Session> session_;
+    PaStream* stream_;
+    std::unique_ptr<FloatSink> sink_;
+};
+
 class PortAudioInput final : public AudioInput {
 public:
     explicit PortAudioInput(std::string file) : file_(std::move(file)) {}
@@ -237,6 +285,35 @@ public:
             return nullptr;
         }
         return std::make_unique<PortAudioStream>(std::move(s), stream, rate);
+    }
+
+    std::unique_ptr<AudioCallbackStream> open_float(std::optional<int> device, int rate, int frames_per_block,
+                                                    FloatBlockCallback on_block, std::string* error) override {
+        auto s = session(error);
+        if (!s) return nullptr;
+        std::lock_guard lock(pa_lock());
+        PortAudioApi& pa = s->api();
+        const PaDeviceIndex dev = device ? *device : pa.default_input();
+        const PaDeviceInfo* info = dev >= 0 && dev < pa.device_count() ? pa.device_info(dev) : nullptr;
+        if (!info || info->maxInputChannels < 1) {
+            if (error) *error = "no such input device";
+            return nullptr;
+        }
+        auto sink = std::make_unique<FloatSink>();
+        sink->on_block = std::move(on_block);
+        PaStreamParameters in{dev, 1, paFloat32, info->defaultLowInputLatency, nullptr};
+        PaStream* stream = nullptr;
+        PaError e = pa.open_stream(&stream, &in, nullptr, rate, static_cast<unsigned long>(frames_per_block),
+                                   paClipOff, &FloatSink::deliver, sink.get());
+        if (e == paNoError) {
+            e = pa.start_stream(stream);
+            if (e != paNoError) pa.close_stream(stream);
+        }
+        if (e != paNoError) {
+            if (error) *error = pa.text_of(e);
+            return nullptr;
+        }
+        return std::make_unique<PortAudioCallbackStream>(std::move(s), stream, std::move(sink));
     }
 
 private:

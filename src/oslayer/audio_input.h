@@ -1,10 +1,12 @@
-// Microphones: the input devices the system offers and a blocking capture
-// stream of mono 16-bit samples.  The real backend is PortAudio, opened at
+// Microphones: the input devices the system offers, a blocking capture
+// stream of mono 16-bit samples, and a stream that hands blocks of mono
+// float samples to a callback.  The real backend is PortAudio, opened at
 // run time (a machine without it can still run the program: it just has no
 // microphone support).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +52,20 @@ public:
     virtual int rate() const = 0;
 };
 
+// An open, started stream that hands every block to its callback on the
+// audio library's own thread.  After close() (or destruction) returns, the
+// callback is not running and is never called again.
+class AudioCallbackStream {
+public:
+    virtual ~AudioCallbackStream() = default;
+    // Stops and closes; safe to call more than once.
+    virtual void close() = 0;
+};
+
+// One block of mono samples in -1..1.  Runs on the audio thread: it must
+// be quick and must not throw (what it throws is dropped).
+using FloatBlockCallback = std::function<void(const float* samples, int frames)>;
+
 class AudioInput {
 public:
     virtual ~AudioInput() = default;
@@ -66,6 +82,13 @@ public:
     // when the device refuses.
     virtual std::unique_ptr<AudioStream> open(std::optional<int> device, int rate, int frames_per_block,
                                               std::string* error = nullptr) = 0;
+    // Opens and starts a mono 32-bit float stream on the device (the
+    // default input device when none is given) at `rate`, handing each
+    // block of `frames_per_block` samples to `on_block`.  Nothing, with the
+    // reason in `error`, when the device refuses.
+    virtual std::unique_ptr<AudioCallbackStream> open_float(std::optional<int> device, int rate,
+                                                            int frames_per_block, FloatBlockCallback on_block,
+                                                            std::string* error = nullptr) = 0;
 };
 
 // The facility in use: the real one of this build, or the fake a test

@@ -1,5 +1,6 @@
 #include "oslayer/fake/fake_audio_input.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -220,28 +221,108 @@ std::optional<int> FakeAudioInput::default_input_device() {
     return default_;
 }
 
+std::optional<std::string> FakeAudioInput::refusal(std::optional<int> device, int rate) const {
+    if (missing_) return std::string("the audio library is missing");
+    const std::optional<int> dev = device ? device : default_;
+    if (!dev) return std::string("no default input device");
+    bool listed = false;
+    for (const AudioDevice& d : devices_) listed = listed || (d.index == *dev && d.max_input_channels > 0);
+    if (!listed) return std::string("Invalid device");
+    if (refused_.count(*dev)) return std::string("Device unavailable");
+    if (auto it = rates_.find(*dev); it != rates_.end() && !it->second.count(rate))
+        return std::string("Invalid sample rate");
+    return std::nullopt;
+}
+
 std::unique_ptr<AudioStream> FakeAudioInput::open(std::optional<int> device, int rate, int frames_per_block,
                                                   std::string* error) {
     std::lock_guard lock(mu_);
     OpenCall call{device, rate, frames_per_block, false};
-    auto fail = [&](const char* why) -> std::unique_ptr<AudioStream> {
+    if (auto why = refusal(device, rate)) {
         opens_.push_back(call);
-        if (error) *error = why;
+        if (error) *error = *why;
         return nullptr;
-    };
-    if (missing_) return fail("the audio library is missing");
-    const std::optional<int> dev = device ? device : default_;
-    if (!dev) return fail("no default input device");
-    bool listed = false;
-    for (const AudioDevice& d : devices_) listed = listed || (d.index == *dev && d.max_input_channels > 0);
-    if (!listed) return fail("Invalid device");
-    if (refused_.count(*dev)) return fail("Device unavailable");
-    if (auto it = rates_.find(*dev); it != rates_.end() && !it->second.count(rate))
-        return fail("Invalid sample rate");
+    }
     call.opened = true;
     opens_.push_back(call);
     ++open_now_;
     return std::make_unique<Stream>(this, rate);
+}
+
+class FakeAudioInput::FloatStream final : public AudioCallbackStream {
+public:
+    FloatStream(FakeAudioInput* owner, int rate, int frames, FloatBlockCallback cb)
+        : owner_(owner), rate_(rate), frames_(frames), cb_(std::move(cb)) {}
+    ~FloatStream() override { close(); }
+    void close() override {
+        std::lock_guard lock(owner_->mu_);
+        if (closed_) return;
+        closed_ = true;
+        --owner_->open_now_;
+        ++owner_->closes_;
+        auto& list = owner_->float_streams_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    // The next block of the signal, as floats.
+    std::vector<float> next(const Signal& signal) {
+        std::vector<std::int16_t> raw(static_cast<std::size_t>(frames_), 0);
+        if (signal) signal(rate_, offset_, raw);
+        offset_ += frames_;
+        std::vector<float> out(raw.size());
+        for (std::size_t i = 0; i < raw.size(); ++i) out[i] = static_cast<float>(raw[i]) / 32768.0f;
+        return out;
+    }
+    const FloatBlockCallback& callback() const { return cb_; }
+
+private:
+    FakeAudioInput* owner_;
+    int rate_;
+    int frames_;
+    FloatBlockCallback cb_;
+    std::int64_t offset_ = 0;
+    bool closed_ = false;
+};
+
+std::unique_ptr<AudioCallbackStream> FakeAudioInput::open_float(std::optional<int> device, int rate,
+                                                                int frames_per_block, FloatBlockCallback on_block,
+                                                                std::string* error) {
+    std::lock_guard lock(mu_);
+    OpenCall call{device, rate, frames_per_block, false};
+    call.is_float = true;
+    if (auto why = refusal(device, rate)) {
+        opens_.push_back(call);
+        if (error) *error = *why;
+        return nullptr;
+    }
+    call.opened = true;
+    opens_.push_back(call);
+    ++open_now_;
+    auto stream = std::make_unique<FloatStream>(this, rate, frames_per_block, std::move(on_block));
+    float_streams_.push_back(stream.get());
+    return stream;
+}
+
+int FakeAudioInput::pump(int blocks) {
+    int delivered = 0;
+    for (int b = 0; b < blocks; ++b) {
+        std::vector<std::pair<FloatBlockCallback, std::vector<float>>> due;
+        {
+            std::lock_guard lock(mu_);
+            for (FloatStream* s : float_streams_) due.emplace_back(s->callback(), s->next(signal_));
+            blocks_ += static_cast<int>(due.size());
+        }
+        for (auto& [cb, samples] : due) {
+            if (!cb) continue;
+            try {
+                cb(samples.data(), static_cast<int>(samples.size()));
+            } catch (...) {
+                // As the real stream: a failing block is dropped.
+            }
+            ++delivered;
+        }
+    }
+    cv_.notify_all();
+    return delivered;
 }
 
 }  // namespace orvane::os::fake

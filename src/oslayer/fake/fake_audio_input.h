@@ -43,6 +43,7 @@ public:
         int rate = 0;
         int frames = 0;
         bool opened = false;
+        bool is_float = false;  // open_float (the callback stream)
     };
 
     FakeAudioInput();
@@ -75,16 +76,30 @@ public:
     // Waits until at least n blocks were read; false after `ms`.
     bool wait_blocks(int n, int ms = 5000) const;
 
+    // ---- callback streams: nothing runs by itself; each pump hands the
+    // next `blocks` blocks of the signal (as floats in -1..1) to every open
+    // float stream's callback, on the calling thread.  Answers how many
+    // callbacks ran.
+    int pump(int blocks = 1);
+
     // ---- AudioInput
     bool available(std::string* error) override;
     std::vector<AudioDevice> devices() override;
     std::optional<int> default_input_device() override;
     std::unique_ptr<AudioStream> open(std::optional<int> device, int rate, int frames_per_block,
                                       std::string* error) override;
+    std::unique_ptr<AudioCallbackStream> open_float(std::optional<int> device, int rate, int frames_per_block,
+                                                    FloatBlockCallback on_block, std::string* error) override;
 
 private:
     class Stream;
     friend class Stream;
+    class FloatStream;
+    friend class FloatStream;
+
+    // Why an open of this device at this rate fails; nothing when it opens.
+    // Called under mu_.
+    std::optional<std::string> refusal(std::optional<int> device, int rate) const;
 
     mutable std::mutex mu_;
     mutable std::condition_variable cv_;
@@ -101,6 +116,7 @@ private:
     int open_now_ = 0;
     int closes_ = 0;
     int blocks_ = 0;
+    std::vector<FloatStream*> float_streams_;
 };
 
 // Installs a fake while it lives.
