@@ -149,6 +149,7 @@
 #include "gui/splash/zuveve_splash.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/heard_from_runner.h"
+#include "gui/teleprompter/teleprompter_hook.h"
 #include "gui/startup_appearance/once_asks.h"
 #include "gui/startup_appearance/start_offers.h"
 #include "gui/startup_appearance/start_toasts.h"
@@ -678,6 +679,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     gui::palette::install(frame_hooks);
     gui::tour::install(frame_hooks);
     gui::features_directory::install(frame_hooks);
+    //     The teleprompter, from its hotkey and the window's controls.
+    gui::teleprompter::install(frame_hooks);
     //     The companion's activity window and the review of adaptive
     //     suggestions, opened from the Settings page.
     app::install_companion_windows(frame_hooks);

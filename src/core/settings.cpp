@@ -1,6 +1,7 @@
 #include "core/settings.h"
 #include "core/helm_settings.h"
 #include "core/mic_settings.h"
+#include "core/teleprompter_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,6 +388,22 @@ const Setting<std::string> quick_add_hotkey{"settings.quick_add_hotkey", "<ctrl>
 const Setting<bool> helm_enabled{"settings.helm_enabled", true, truth()};
 const Setting<std::string> helm_hotkey{"settings.helm_hotkey", "<ctrl>+<alt>+h", text()};
 const Setting<json> helm_offsets{"settings.helm_offsets", json::object(), mapping(), AddedByOwner};
+// The teleprompter's section (core/teleprompter_settings.h).
+const Setting<std::string> teleprompter_script{"teleprompter.script", "", text(), AddedByOwner};
+const Setting<int> teleprompter_font_px{"teleprompter.font_px",
+    30, whole({.lo = -1000000, .hi = 1000000, .zero_is_unreadable = true}), AddedByOwner};
+const Setting<int> teleprompter_speed{"teleprompter.speed",
+    5, whole({.lo = -1000000, .hi = 1000000, .zero_is_unreadable = true}), AddedByOwner};
+const Setting<bool> teleprompter_speed_scale_v2{"teleprompter.speed_scale_v2", false, truth(), AddedByOwner};
+const Setting<double> teleprompter_opacity{"teleprompter.opacity",
+    0.92, number({.lo = -1e9, .hi = 1e9, .zero_is_unreadable = true}), AddedByOwner};
+const Setting<bool> teleprompter_capture_hidden{"teleprompter.capture_hidden", true, truth(), AddedByOwner};
+const Setting<std::string> teleprompter_reading_marker{"teleprompter.reading_marker",
+    "words", one_of({"words", "bar", "off"}), AddedByOwner};
+const Setting<bool> teleprompter_reading_guide{"teleprompter.reading_guide", false, truth(), AddedByOwner};
+const Setting<bool> teleprompter_countdown{"teleprompter.countdown", true, truth(), AddedByOwner};
+const Setting<json> teleprompter_geo{"teleprompter.geo", nullptr, any(), AddedByOwner};
+const Setting<std::string> teleprompter_position{"teleprompter.position", "right", text(), AddedByOwner};
 const Setting<bool> screenshot_assist_enabled{"settings.screenshot_assist_enabled", true, truth()};
 const Setting<std::string> screenshot_assist_hotkey{"settings.screenshot_assist_hotkey",
     "<ctrl>+<alt>+s", text()};
