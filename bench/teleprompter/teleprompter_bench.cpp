@@ -34,7 +34,8 @@ std::string ten_thousand_words() {
     return paragraphs.join(QStringLiteral("\n\n")).toStdString();
 }
 
-void BM_TeleprompterTick(benchmark::State& state) {
+// paint: whether each tick also repaints the view (as the screen would).
+void tick_bench(benchmark::State& state, bool paint) {
     orvane::ConfigManager config(g_home->path().toStdString() + "/config.json", orvane::default_config());
     config.set({"teleprompter"}, {{"speed_scale_v2", true},
                                   {"countdown", false},
@@ -50,7 +51,7 @@ void BM_TeleprompterTick(benchmark::State& state) {
     QWidget* viewport = overlay.script_view()->viewport();
     for (auto _ : state) {
         overlay.tick();
-        viewport->repaint();
+        if (paint) viewport->repaint();
         if (!overlay.playing()) {
             state.PauseTiming();
             overlay.scroll_to_top();
@@ -59,7 +60,10 @@ void BM_TeleprompterTick(benchmark::State& state) {
         }
     }
 }
+void BM_TeleprompterTick(benchmark::State& state) { tick_bench(state, false); }
+void BM_TeleprompterTickAndRepaint(benchmark::State& state) { tick_bench(state, true); }
 BENCHMARK(BM_TeleprompterTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeleprompterTickAndRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

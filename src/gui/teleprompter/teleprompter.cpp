@@ -7,7 +7,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
-#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -76,6 +77,44 @@ QWidget* divider(QWidget* parent) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ CardShadow
+
+CardShadow::CardShadow(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CardShadow::set_card(const QRect& card, int radius) {
+    if (card == card_ && radius == radius_ && geometry() == parentWidget()->rect()) return;
+    card_ = card;
+    radius_ = radius;
+    setGeometry(parentWidget()->rect());
+    picture_ = QPixmap();
+    update();
+}
+
+// A drop shadow of blur 44, offset (0, 10), black at alpha 180: rounded
+// rectangles that grow and fade, which is close to a blur and drawn once.
+void CardShadow::paintEvent(QPaintEvent*) {
+    if (card_.isEmpty()) return;
+    if (picture_.size() != size()) {
+        QImage img(size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        constexpr int kSpread = 22;  // half the blur radius
+        const QRectF base = QRectF(card_).translated(0, 10);
+        for (int i = kSpread; i >= 1; --i) {
+            const double t = 1.0 - static_cast<double>(i) / kSpread;
+            p.setBrush(QColor(0, 0, 0, static_cast<int>(180.0 * t * t * t / kSpread * 2.2)));
+            p.drawRoundedRect(base.adjusted(-i, -i, i, i), radius_ + i, radius_ + i);
+        }
+        p.end();
+        picture_ = QPixmap::fromImage(img);
+    }
+    QPainter(this).drawPixmap(0, 0, picture_);
+}
 
 // ------------------------------------------------------------ ToolButton
 
@@ -210,11 +249,11 @@ void TeleprompterOverlay::build() {
                        "#tp_tool:checked { background: rgba(24,200,200,0.22); color: #7ff0f0; }")
             .arg(QString::fromLatin1(theme::PANEL_BG), QString::fromLatin1(theme::PANEL_BORDER))
             .arg(theme::PANEL_RADIUS));
-    auto* shadow = new QGraphicsDropShadowEffect(card_);
-    shadow->setBlurRadius(44);
-    shadow->setOffset(0, 10);
-    shadow->setColor(QColor(0, 0, 0, 180));
-    card_->setGraphicsEffect(shadow);
+    // The card's shadow is painted behind it from a picture made once per
+    // size: a graphics effect on the card would render and blur the whole
+    // card again on every 30 ms scroll step.
+    shadow_ = new CardShadow(this);
+    shadow_->lower();
     outer->addWidget(card_);
 
     auto* col = new QVBoxLayout(card_);
@@ -597,6 +636,8 @@ void TeleprompterOverlay::showEvent(QShowEvent* e) {
 
 void TeleprompterOverlay::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    shadow_->set_card(QRect(QPoint(kOuterMargin, kOuterMargin), size() - QSize(2 * kOuterMargin, 2 * kOuterMargin)),
+                      theme::PANEL_RADIUS);
     reposition_overlays();
     refresh_highlight();
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QPushButton>
@@ -90,6 +91,22 @@ protected:
 private:
     QString glyph_;
     QString desc_;
+};
+
+// The card's drop shadow, painted behind it from a picture made once per
+// size.
+class CardShadow : public QWidget {
+public:
+    explicit CardShadow(QWidget* parent);
+    void set_card(const QRect& card, int radius);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QRect card_;
+    int radius_ = 0;
+    QPixmap picture_;
 };
 
 // The header strip by which the frameless window is moved.
@@ -231,6 +248,7 @@ private:
     QLabel* caption_ = nullptr;
     QLabel* hint_ = nullptr;
     QFrame* card_ = nullptr;
+    CardShadow* shadow_ = nullptr;
     QFrame* guide_ = nullptr;
     QLabel* countdown_label_ = nullptr;
     QTimer* timer_ = nullptr;
