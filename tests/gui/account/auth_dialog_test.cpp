@@ -104,6 +104,10 @@ TEST_F(AuthDialogTest, SigningInThenClosingAMomentLater) {
     AuthDialog d(fake.base_url(), QStringLiteral("gwen@example.test"), QStringLiteral("signin"), nullptr,
                  "Linux 6.1");
     QSignalSpy succeeded(&d, &AuthDialog::auth_succeeded);
+    // The close is timed from the success itself, not from when the wait
+    // below notices it: a loaded machine can take a long while to get there.
+    QElapsedTimer since_success;
+    QObject::connect(&d, &AuthDialog::auth_succeeded, &d, [&] { since_success.start(); });
     d.show();
 
     d.signin_password()->setText(QStringLiteral("pw-secret-123"));
@@ -122,8 +126,6 @@ TEST_F(AuthDialogTest, SigningInThenClosingAMomentLater) {
 
     fake.release();
     ASSERT_TRUE(wait_until([&] { return succeeded.count() == 1; }));
-    QElapsedTimer since_success;
-    since_success.start();
     EXPECT_EQ(succeeded[0][0].toString(), QStringLiteral("gwen@example.test"));
     EXPECT_FALSE(succeeded[0][1].toString().isEmpty());
     EXPECT_EQ(d.status_text(), QStringLiteral("Signed in as gwen@example.test"));

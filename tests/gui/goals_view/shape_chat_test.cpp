@@ -131,8 +131,9 @@ TEST_F(ShapeChatTest, BusyShowsThinkingAndReturnNeverCloses) {
     ASSERT_TRUE(wait_until([&] { return engine_->calls().size() == 1; }));
     EXPECT_TRUE(chat->busy());
     EXPECT_EQ(chat->status_label()->text(), QStringLiteral("Thinking\u2026"));
-    ASSERT_NE(chat->shimmer(), nullptr);
-    EXPECT_TRUE(chat->shimmer()->running());
+    // The shimmer joins a layout already on screen, which shows it on a later
+    // pass of the event loop than the one that sent the question.
+    ASSERT_TRUE(wait_until([&] { return chat->shimmer() && chat->shimmer()->running(); }));
     EXPECT_FALSE(chat->answer_field()->isEnabled());
     EXPECT_FALSE(chat->send_button()->isEnabled());
     engine_->release();

@@ -62,12 +62,14 @@ TEST(QuickAdd, ABlankLineDoesNothingAndTheLineIsHandedOnTrimmed) {
 TEST(QuickAdd, OpensCentredOnTheScreenUnderThePointerRaisedWithTheInputFocused) {
     QPointer<QuickAddPopup> popup = new QuickAddPopup();
     popup->show_centered();
-    QTest::qWait(250);  // the entrance has risen into place
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
+    const int rested_y = area.top() + (area.height() - popup->height()) / 2 - 80;
+    // The entrance rises into place; a loaded machine draws it late.
+    EXPECT_TRUE(wait_for([&] { return popup->y() == rested_y; }, 10000)) << popup->y() << " never reached " << rested_y;
     EXPECT_EQ(popup->x(), area.left() + (area.width() - popup->width()) / 2);
-    EXPECT_EQ(popup->y(), area.top() + (area.height() - popup->height()) / 2 - 80);
+    EXPECT_EQ(popup->y(), rested_y);
     EXPECT_TRUE(popup->input()->hasFocus());
     delete popup;
 }
