@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "oslayer/x11/linux_backend.h"
@@ -57,15 +58,20 @@ public:
 
     pid_t pid() const { return pid_; }
 
-    // One line of the child's output, without the newline.
+    // One line of the child's output, without the newline.  A line the time
+    // ran out in the middle of is kept and finished by the next call.
     std::optional<std::string> read_line(std::chrono::milliseconds timeout) {
-        return read_line_from(out_, timeout);
+        return read_line_from(out_, timeout, &partial_);
     }
 
-    static std::optional<std::string> read_line_from(int fd, std::chrono::milliseconds timeout) {
+    // `partial`: where a line cut off by the timeout waits for the next call
+    // (without it such a line is lost).
+    static std::optional<std::string> read_line_from(int fd, std::chrono::milliseconds timeout,
+                                                     std::string* partial = nullptr) {
         if (fd < 0) return std::nullopt;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        std::string line;
+        std::string own;
+        std::string& line = partial ? *partial : own;
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
@@ -75,7 +81,7 @@ public:
             char ch = 0;
             const ssize_t n = ::read(fd, &ch, 1);
             if (n <= 0) return std::nullopt;
-            if (ch == '\n') return line;
+            if (ch == '\n') return std::exchange(line, std::string());
             line += ch;
         }
     }
@@ -104,6 +110,7 @@ private:
     Child() = default;
     pid_t pid_ = -1;
     int out_ = -1;
+    std::string partial_;
 };
 
 // Runs an X tool of the session and answers its output (nullopt on failure).
