@@ -10,14 +10,22 @@ begin_private_run Xvfb openbox xmessage xdotool xprop
 start_x_session 1280x800x24
 xmessage -name orvanetest -title "Orvane test window" -geometry 600x300+100+100 "Orvane test window" >/dev/null 2>&1 &
 pids+=($!)
-xdotool search --sync --name "Orvane test window" windowactivate --sync >/dev/null 2>&1 || true
+# The window must be in front before any run: time is only counted for the
+# window in front, and a loaded machine can be slow to map and focus it.
+in_front() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "Orvane test window" ]; }
+front_deadline=$((SECONDS + 60))
+until in_front; do
+  if ((SECONDS >= front_deadline)); then echo "the test window never came to the front"; exit 1; fi
+  xdotool search --name "Orvane test window" windowactivate >/dev/null 2>&1 || true
+  sleep 0.2
+done
 
 # A short interval keeps the run brief.
 first_config "$orvane" check_interval_seconds=1
 
 # Run it, stop it politely and look for the window's seconds in stats.json
 # (saved at stop); a run that stopped before a tick counted any time is
-# followed by a longer one, until the deadline.
+# followed by a longer one, up to 48 seconds.
 recorded() {
   python3 - "$root/stats.json" <<'PY' 2>/dev/null
 import json, sys
@@ -27,17 +35,23 @@ sys.exit(0 if any("xmessage" in app.lower() and isinstance(secs, (int, float)) a
                   for day in days.values() if isinstance(day, dict) for app, secs in day.items()) else 1)
 PY
 }
-run_for=2
-deadline=$((SECONDS + 60))
+# Each run is timed from the moment the program is up (its monitor is
+# running by then), not from its launch, which a loaded machine stretches.
+run_for=3
 while :; do
   # A start to the tray: the test window stays in front.
-  "$orvane" --quiet-start >/dev/null 2>&1 &
+  "$orvane" --quiet-start >/dev/null 2>"$tmp/log" &
   app=$!
   pids+=($app)
+  wait_for_log "$tmp/log" "$app" "Boot: UI ready" 120
   sleep "$run_for"
   stop_politely "$app"
   recorded && break
-  if ((SECONDS >= deadline)); then break; fi
+  if ((run_for >= 48)); then
+    in_front || echo "the test window is no longer in front: $(xdotool getactivewindow getwindowname 2>&1)"
+    tail -n 40 "$root/logs/app.log" 2>/dev/null || true
+    break
+  fi
   run_for=$((run_for * 2))
 done
 
