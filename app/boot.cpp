@@ -17,6 +17,7 @@
 #include "setup_wiring.h"
 #include "jobs_wiring.h"
 #include "learning_jobs.h"
+#include "backup_jobs.h"
 
 #include <QPointer>
 #include <QApplication>
@@ -1107,6 +1108,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     } catch (const std::exception& e) {
         log::warningf("ambient learning failed to start: %s", std::string(typeid(e).name()));
     }
+    //     The weekly snapshot and the scheduled encrypted backup, each on
+    //     its own worker.
+    if (!selftest) app::add_backup_jobs(*jobs, {.config = config.get(), .base_dir = root});
     jobs->arm();
     companion_jobs->arm();
 

@@ -1,0 +1,45 @@
+#include "backup_jobs.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "core/config_manager.h"
+#include "core/log.h"
+#include "safety/data_backup.h"
+#include "safety/encrypted_backup.h"
+
+namespace orvane::app {
+
+std::vector<JobRow> backup_job_rows(const BackupJobParts& p, JobWorkers& workers) {
+    ConfigManager* config = p.config;
+    const std::string base = p.base_dir;
+    JobWorkers* w = &workers;
+    std::vector<JobRow> rows;
+    rows.push_back({safety::kDataBackupJob, p.snapshot_first_ms, 0, [config, base, w] {
+                        if (!config) return;
+                        w->start(safety::kDataBackupJob, [config, base] {
+                            try {
+                                if (auto folder = safety::maybe_run_weekly_snapshot(base, *config))
+                                    log::infof("Weekly data snapshot: %s", *folder);
+                            } catch (const std::exception& e) {
+                                log::infof("Data backup skipped: %s", std::string(e.what()));
+                            }
+                        });
+                    }});
+    rows.push_back({safety::kEncryptedBackupJob, p.backup_first_ms, p.backup_every_ms, [config, base, w] {
+                        if (!config) return;
+                        w->start(safety::kEncryptedBackupJob, [config, base] {
+                            // run_scheduled logs its own skip with the cause.
+                            const std::string data = (std::filesystem::path(base) / "data").string();
+                            if (auto path = safety::run_scheduled(*config, data, base))
+                                log::infof("Encrypted backup written: %s", *path);
+                        });
+                    }});
+    return rows;
+}
+
+void add_backup_jobs(BackgroundJobs& jobs, const BackupJobParts& parts) {
+    for (JobRow& row : backup_job_rows(parts, jobs.workers())) jobs.add(std::move(row));
+}
+
+}  // namespace orvane::app
