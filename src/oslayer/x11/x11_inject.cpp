@@ -2,9 +2,10 @@
 // character the keyboard has on a key (at the active group, plain or with
 // Shift) is typed with that key; any other one goes through a spare key
 // code (one with no symbols) that is given the character just before it is
-// pressed and emptied again at the end of the batch.  The spare codes are
-// used in turn, so a window that reads the new keyboard map late still
-// finds the character it was sent.
+// pressed.  The spare codes are used in turn and emptied only well after
+// the batch (by a short-lived cleaner thread, or at a later batch), so
+// a window that reads its key presses or the new keyboard map late, as a
+// busy machine makes it, still finds the character it was sent.
 //
 // Every tagged event is written into the injection journal just before it
 // is sent; the program's own listeners skip it by that.
@@ -42,8 +43,10 @@ constexpr std::size_t MAX_SPARES = 8;
 // Pause after giving a spare code a new character, so the window in front
 // reads the new map before the code is given another one.
 constexpr std::chrono::milliseconds REMAP_PAUSE{4};
-// Pause before the spare codes are emptied, so the last character is read.
-constexpr std::chrono::milliseconds RESTORE_PAUSE{60};
+// How long a spare code keeps its character after its batch: no window
+// reads a key press that late, and a code a new batch needs is given its
+// new character at once anyway.
+constexpr std::chrono::seconds SPARE_KEEP{2};
 
 class X11Injector final : public KeyInjector {
 public:
@@ -55,6 +58,7 @@ public:
     std::size_t send(const std::vector<KeyStroke>& batch) override {
         std::lock_guard lock(mu_);
         if (batch.empty() || !open_locked()) return 0;
+        empty_spares_locked(std::chrono::steady_clock::now() - SPARE_KEEP);
         read_keymap_locked();
         std::size_t accepted = 0;
         char16_t high = 0;  // a high surrogate whose partner is still to come
@@ -247,14 +251,43 @@ private:
             if (p.shift && shift_code_) fake(shift_code_, false, true);
         }
         pressed_.clear();
-        if (remapped_.empty()) return;
-        std::this_thread::sleep_for(RESTORE_PAUSE);
-        for (KeyCode kc : remapped_) {
-            KeySym none[2] = {NoSymbol, NoSymbol};
-            XChangeKeyboardMapping(dpy_, kc, 2, none, 1);
-        }
+        // The codes this batch gave a character keep it for now: emptying
+        // them at once lost the last characters whenever the window in front
+        // read its key presses after the map changed back.
+        const auto now = std::chrono::steady_clock::now();
+        for (KeyCode kc : remapped_) mapped_at_[kc] = now;
         remapped_.clear();
-        XSync(dpy_, False);
+        if (mapped_at_.empty() || cleaner_running_) return;
+        // The injector lives for the whole process, so the cleaner may hold
+        // `this`; it ends once every code is empty again.
+        cleaner_running_ = true;
+        std::thread([this] {
+            for (;;) {
+                std::this_thread::sleep_for(SPARE_KEEP);
+                std::lock_guard lock(mu_);
+                empty_spares_locked(std::chrono::steady_clock::now() - SPARE_KEEP);
+                if (mapped_at_.empty()) {
+                    cleaner_running_ = false;
+                    return;
+                }
+            }
+        }).detach();
+    }
+
+    // Empties the spare codes whose batch ended before `before`.
+    void empty_spares_locked(std::chrono::steady_clock::time_point before) {
+        bool changed = false;
+        for (auto it = mapped_at_.begin(); it != mapped_at_.end();) {
+            if (it->second >= before) {
+                ++it;
+                continue;
+            }
+            KeySym none[2] = {NoSymbol, NoSymbol};
+            XChangeKeyboardMapping(dpy_, it->first, 2, none, 1);
+            it = mapped_at_.erase(it);
+            changed = true;
+        }
+        if (changed) XSync(dpy_, False);
     }
 
     struct Place {
@@ -269,6 +302,8 @@ private:
     std::vector<KeyCode> spares_;
     std::size_t next_spare_ = 0;
     std::set<KeyCode> remapped_;
+    std::map<KeyCode, std::chrono::steady_clock::time_point> mapped_at_;  // codes with a character, since when
+    bool cleaner_running_ = false;
     std::map<KeySym, Place> on_keys_;
     std::map<char32_t, Place> pressed_;
     KeyCode shift_code_ = 0;
