@@ -2,6 +2,7 @@
 #include "boot.h"
 #include "companion_wiring.h"
 #include "chat_wiring.h"
+#include "agent_access_wiring.h"
 #include "planning_wiring.h"
 #include "planning/planning_service.h"
 #include "browser_wiring.h"
@@ -1011,14 +1012,18 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     } catch (const std::exception& e) {
         log::warningf("block countdown driver failed to start: %s", std::string(typeid(e).name()));
     }
-    // 25. Agent access, while the monitor still waits: the server starts when
-    //     the person switched it on, over the stores as they are (a taken port
-    //     is logged and the program runs on without it).  A self-test runs
-    //     beside a live copy and never migrates the old agent token.
+    // 25. Agent access, while the monitor still waits: the window gets its
+    //     hooks and the toggle runs once, starting the server when the
+    //     person switched it on (a taken port is logged and the program runs
+    //     on without it).  A self-test opens no port and never migrates the
+    //     old agent token.
     auto agent_brain_dump = agent::brain_dump_library(*brain_dump);
-    std::unique_ptr<agent::OrvaneMCP> agent_server;
+    std::shared_ptr<agent::AgentAccess> agent_access;
     {
-        agent::PlainProviderInputs in;
+        app::AgentAccessWiring wiring;
+        wiring.window = window.get();
+        wiring.selftest = selftest;
+        agent::PlainProviderInputs& in = wiring.stores;
         in.config = config.get();
         in.missions = missions.get();
         in.context_thread = [m = monitor.get()] { return m->context_thread(); };
@@ -1028,17 +1033,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         in.browser_nudges = browser_nudges.get();
         in.brain_dump = agent_brain_dump.get();
         in.notes = notes.get();
-        // Store and window work hops to the GUI thread; changes reach the
-        // window's dispatcher there.
-        in.run_on_gui = agent::hop_through([w = window.get()](std::function<void()> fn) { w->run_on_main(std::move(fn)); });
-        agent::Providers providers = agent::plain_providers(in);
         // The one planning service, made here on the GUI thread before the
         // server can call for it.
-        planning::PlanningAccess* planning_service = &planning_side->service();
-        providers.planning = [planning_service] { return planning_service; };
-        agent_server = agent::start_agent_access(*config, std::move(providers), selftest);
-        if (agent_server)
-            QObject::connect(&application, &QCoreApplication::aboutToQuit, [&agent_server] { agent_server->stop(); });
+        wiring.planning = &planning_side->service();
+        agent_access = app::wire_agent_access(std::move(wiring));
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, [&agent_access] { agent_access->stop(); });
     }
     //     The global hotkeys in their order, with the clipboard history
     //     (made whatever its switch says; only the watch follows it), the

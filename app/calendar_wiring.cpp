@@ -95,6 +95,9 @@ gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores) {
             window.hooks().refresh_calendar = [](Dashboard& win) {
                 if (CalendarPage* p = calendar_of(win)) p->refresh();
             };
+            window.hooks().refresh_claude_button = [](Dashboard& win) {
+                if (CalendarPage* p = calendar_of(win)) p->refresh_claude_button();
+            };
             if (stores.refresh_review)
                 QTimer::singleShot(0, page, [w, refresh = stores.refresh_review] {
                     if (!w) return;

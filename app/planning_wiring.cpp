@@ -164,6 +164,18 @@ PlanningController::PlanningController(gui::dashboard::Dashboard& window, Config
     hooks.undo_activity_changes = [](gui::dashboard::Dashboard& d, const json& changes) {
         if (auto* c = PlanningController::of(&d)) c->undo_activity_changes(changes);
     };
+    // The window's planning seams the agent-access settings reach.
+    hooks.pretend_planner = [](gui::dashboard::Dashboard& d) -> gui::dashboard::PretendPlanner {
+        auto* c = PlanningController::of(&d);
+        if (!c) throw std::runtime_error("no planning side");
+        return c->dev_pretend_planner();
+    };
+    hooks.client_planning_block = [](gui::dashboard::Dashboard& d,
+                                     std::shared_ptr<planning::PlanningClients> registry,
+                                     const planning::ConnectedApp& client, QWidget* parent) -> QWidget* {
+        auto* c = PlanningController::of(&d);
+        return c ? c->client_planning_block(std::move(registry), client, parent) : nullptr;
+    };
 }
 
 PlanningController::~PlanningController() = default;

@@ -1,7 +1,5 @@
 #include "agent/agent_access.h"
 
-#include <mutex>
-
 #include "agent/client_registry.h"
 #include "agent/mcp_server.h"
 #include "agent/pairing_desk.h"
@@ -12,43 +10,108 @@
 
 namespace orvane::agent {
 
-std::shared_ptr<PairingDesk> pairing_desk(ConfigManager& config) {
-    static std::mutex mu;
-    static std::shared_ptr<PairingDesk> desk;
-    static const ConfigManager* made_for = nullptr;
-    std::lock_guard lock(mu);
-    // The program has one configuration; a desk made over another one (a
-    // test's earlier configuration) is never handed out.
-    if (!desk || made_for != &config) {
-        desk = std::make_shared<PairingDesk>(config, get_registry(config));
-        made_for = &config;
-    }
-    return desk;
-}
-
 int configured_port(const ConfigManager& config) {
     const int port = settings::mcp_port.get(config);
     return port > 0 ? port : MCP_DEFAULT_PORT;
 }
 
-std::unique_ptr<OrvaneMCP> start_agent_access(ConfigManager& config, Providers providers, bool selftest) {
-    if (!settings::mcp_server_enabled.get(config)) return nullptr;
-    // A self-test runs beside a live copy and changes nothing: it opens no
-    // port (the live copy may hold it) and never migrates the old token.
-    if (selftest) {
-        log::info("MCP server not started: a self-test opens no port");
-        return nullptr;
+AgentAccess::AgentAccess(AgentAccessParts parts) : parts_(std::move(parts)) {
+    if (!parts_.config) throw std::invalid_argument("agent access needs the configuration");
+}
+
+AgentAccess::~AgentAccess() { stop_server(); }
+
+std::shared_ptr<LocalClientRegistry> AgentAccess::registry() {
+    return get_registry(*parts_.config, /*migrate=*/!parts_.selftest);
+}
+
+std::shared_ptr<PairingDesk> AgentAccess::desk() {
+    if (!desk_) desk_ = std::make_shared<PairingDesk>(*parts_.config, registry());
+    return desk_;
+}
+
+bool AgentAccess::running() const { return server_ && server_->port().has_value(); }
+
+void AgentAccess::apply_toggle() {
+    ConfigManager& config = *parts_.config;
+    const bool wanted = settings::mcp_server_enabled.get(config);
+    if (wanted && !server_) {
+        // A self-test runs beside a live copy, which may hold the port.
+        if (parts_.selftest) {
+            if (!selftest_noted_) log::info("MCP server not started: a self-test opens no port");
+            selftest_noted_ = true;
+            return;
+        }
+        try {
+            auto board = std::make_shared<HopBoard>();
+            Providers providers = parts_.providers ? parts_.providers(HopBoard::wrap(board, parts_.hop)) : Providers{};
+            auto server = std::make_unique<OrvaneMCP>(std::string(), std::move(providers), registry(), desk());
+            server->start(configured_port(config));
+            server_ = std::move(server);
+            board_ = std::move(board);
+        } catch (const std::exception& e) {
+            // Our own sentence (the port), never anything a client sent.
+            log::warningf("MCP server failed to start: %s", std::string(e.what()));
+        }
+        try {
+            if (parts_.start_pairing_watch) parts_.start_pairing_watch(desk());
+        } catch (const std::exception& e) {
+            log::warningf("pairing watch failed to start: %s", std::string(e.what()));
+        }
+        return;
     }
+    if (!wanted && server_) {
+        stop_server();
+        try {
+            if (parts_.stop_pairing_watch) parts_.stop_pairing_watch();
+        } catch (...) {
+            log_caught("pairing watch stop");
+        }
+    }
+}
+
+void AgentAccess::stop_server() {
+    // Requests parked in a hop answer first; otherwise closing the listener
+    // would wait for each of them to time out.
+    if (board_) board_->close();
+    board_.reset();
+    std::unique_ptr<OrvaneMCP> server = std::move(server_);
+    if (!server) return;
     try {
-        std::shared_ptr<LocalClientRegistry> registry = get_registry(config, /*migrate=*/true);
-        auto server = std::make_unique<OrvaneMCP>(std::string(), std::move(providers), registry, pairing_desk(config));
-        server->start(configured_port(config));
-        return server;
-    } catch (const std::exception& e) {
-        // Our own sentence (the port), never anything a client sent.
-        log::warningf("MCP server failed to start: %s", std::string(e.what()));
-        return nullptr;
+        server->stop();
+    } catch (...) {
+        log_caught("MCP server stop");
     }
+}
+
+void AgentAccess::stop() { stop_server(); }
+
+std::string AgentAccess::token(bool create) {
+    try {
+        std::shared_ptr<LocalClientRegistry> reg = registry();
+        if (!reg) throw std::runtime_error("no client registry");
+        std::string token = reg->agent_token(create);
+        if (!token.empty()) return token;
+        // No agent client yet (and none asked for) is not a failure.
+        const std::optional<LocalClient> client = reg->agent_client();
+        if (!client) return {};
+        const TokenRead read = reg->read_token(client->id);
+        log::warningf("agent access token unavailable: %s",
+                      std::string(read.state == TokenState::Unknown ? "the credential store could not be read"
+                                                                    : "this machine holds no token for it"));
+        return {};
+    } catch (const std::exception& e) {
+        log::warningf("agent access token unavailable: %s", std::string(e.what()));
+        return {};
+    }
+}
+
+ConnectInfo AgentAccess::connect_info(bool create) {
+    ConnectInfo info;
+    info.port = configured_port(*parts_.config);
+    info.token = token(create);
+    info.running = running();
+    return info;
 }
 
 }  // namespace orvane::agent

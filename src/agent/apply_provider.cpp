@@ -47,18 +47,24 @@ std::function<std::pair<bool, std::string>(const json& changes)> apply_changes_p
                 box->cv.notify_all();
             }
         };
+        const auto ticket = std::make_shared<HopTicket>();
         try {
-            if (run_on_gui) run_on_gui(call, wait_seconds, std::make_shared<HopTicket>());
+            if (run_on_gui) run_on_gui(call, wait_seconds, ticket);
             else call();
         } catch (const GuiWaitTimeout& t) {
             // Begun: a question holds it and it applies once answered.
             // Not begun: it was dropped and never runs.
             return {false, t.started() ? ASKING_ON_SCREEN : NOT_APPLIED};
         }
+        // Queued behind a list whose question is open: wait what is left,
+        // unless agent access is being switched off.
+        ticket->on_cut([box] {
+            std::lock_guard lock(box->mu);
+            box->cv.notify_all();
+        });
         std::unique_lock lock(box->mu);
-        // Queued behind a list whose question is open: wait what is left.
-        if (!box->cv.wait_until(lock, deadline, [&] { return box->result.has_value(); }))
-            return {false, ASKING_ON_SCREEN};
+        box->cv.wait_until(lock, deadline, [&] { return box->result.has_value() || ticket->is_cut(); });
+        if (!box->result) return {false, ASKING_ON_SCREEN};
         return answer(*box->result);
     };
 }

@@ -1,5 +1,7 @@
 #include "agent/status_record.h"
 
+#include <memory>
+
 #include "agent/apply_provider.h"
 
 #include "agent/client_registry.h"
@@ -58,7 +60,22 @@ Providers plain_providers(const PlainProviderInputs& in) {
         ConfigManager* config = in.config;
         MissionStore* missions = in.missions;
         MonitorStatus monitor = in.monitor;
-        p.get_status = [config, missions, monitor] { return build_status_record(*config, missions, monitor); };
+        p.get_status = [config, missions, monitor, hop = in.run_on_gui]() -> json {
+            if (!hop) return build_status_record(*config, missions, monitor);
+            // The record is made where the stores and the monitor's status
+            // live; the box outlives a wait that ran out.
+            auto box = std::make_shared<json>();
+            hop(
+                [box, config, missions, monitor] {
+                    try {
+                        *box = build_status_record(*config, missions, monitor);
+                    } catch (...) {
+                        log_caught("status record");
+                    }
+                },
+                STATUS_WAIT_SECONDS, std::make_shared<HopTicket>());
+            return *box;
+        };
         p.registry = [config] { return get_registry(*config); };
         p.block_rules = [config] { return site_parts::rules_for_extension(*config); };
     }

@@ -83,8 +83,13 @@ TEST(CalendarHookup, TheClaudeButtonFollowsClaudeDesktopsEntry) {
 
     registry->set_enabled(client.id, false);
     EXPECT_EQ(calendar_claude_state(&rig.config), QStringLiteral("off"));
-    rig.page()->refresh_claude_button();
+    // The window's seam reaches the page (Settings and Connect Claude call it).
+    rig.window->hooks().refresh_claude_button(*rig.window);
     EXPECT_EQ(button->text(), QStringLiteral("Claude is switched off"));
+
+    // A window without a Calendar page has the do-nothing stand-in.
+    HookupRig bare(false);
+    bare.window->hooks().refresh_claude_button(*bare.window);
 }
 
 TEST(CalendarHookup, AChipOpensAppsAndSitesOnTheInnerTabOfItsKind) {

@@ -309,7 +309,10 @@ TEST_F(PlanSide, TheActivityUndoTakesPlansBackHereAndSendsTheRestInOrder) {
 
 TEST_F(PlanSide, UntickingPlanningUnticksAndDisablesWithoutAsking) {
     registry->apps["cl_c"].client.name = "  My   helper ";
-    std::unique_ptr<QWidget> block(side->client_planning_block(registry, registry->apps["cl_c"]));
+    // Through the window's seam, as the agent-access settings reach it.
+    std::unique_ptr<QWidget> block(
+        window->hooks().client_planning_block(*window, registry, registry->apps["cl_c"], nullptr));
+    ASSERT_TRUE(block);
     auto* grant = block->findChild<QCheckBox*>(QStringLiteral("planGrant"));
     auto* no_ask = block->findChild<QCheckBox*>(QStringLiteral("planWithoutAsking"));
     ASSERT_TRUE(grant && no_ask);
@@ -347,6 +350,8 @@ TEST_F(PlanSide, ThePretendPlannerRegistersOnceWaitsAndAsksBeforeWritingWithoutA
 
     side->dev_plan_simulate();
     EXPECT_EQ(registry->registered, 1) << "found, not registered again";
+    EXPECT_EQ(window->hooks().pretend_planner(*window).second.client.id, "cl_pretend1");
+    EXPECT_EQ(registry->registered, 1) << "the window's seam finds the same app";
     EXPECT_EQ(side->service().waiting().size(), 1u) << "the newer plan replaces the waiting one";
     EXPECT_EQ(shown().size(), 1u);
     side->confirm(side->service().waiting()[0]["id"]);

@@ -4,12 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "core/log.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
+#include "planning/planning_clients.h"
 
 namespace orvane::gui::dashboard {
 
@@ -108,6 +110,20 @@ void fill_stand_ins(WindowHooks& h) {
     if (!h.refresh_calendar) h.refresh_calendar = nothing;
     if (!h.refresh_history) h.refresh_history = nothing;
     if (!h.claude_connect) h.claude_connect = logged("Connect Claude");
+    if (!h.refresh_claude_button) h.refresh_claude_button = nothing;
+    if (!h.pretend_planner)
+        h.pretend_planner = [](Dashboard&) -> PretendPlanner {
+            throw std::runtime_error("the pretend planner is not available in this build");
+        };
+    if (!h.client_planning_block)
+        h.client_planning_block = [](Dashboard&, std::shared_ptr<planning::PlanningClients>,
+                                     const planning::ConnectedApp&, QWidget*) -> QWidget* { return nullptr; };
+    if (!h.start_pairing_watch)
+        h.start_pairing_watch = [](Dashboard&, std::shared_ptr<agent::PairingDesk>) {
+            log::info("pairing watch: not part of this build (start)");
+        };
+    if (!h.stop_pairing_watch)
+        h.stop_pairing_watch = [](Dashboard&) { log::info("pairing watch: not part of this build (stop)"); };
     if (!h.open_feedback_dialog) h.open_feedback_dialog = logged("The feedback dialog");
     if (!h.open_notifications_inbox) h.open_notifications_inbox = logged("The notifications inbox");
     if (!h.open_cowork_dialog) h.open_cowork_dialog = logged("Co-working");

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -22,10 +24,29 @@ namespace orvane {
 class DictationDictionary;
 class DictationHistory;
 }  // namespace orvane
+namespace orvane::agent {
+class LocalClientRegistry;
+class PairingDesk;
+}  // namespace orvane::agent
+namespace orvane::planning {
+class PlanningClients;
+struct ConnectedApp;
+}  // namespace orvane::planning
 
 namespace orvane::gui::dashboard {
 
 class Dashboard;
+
+// What agent access tells Settings: the port, the agent token (empty when
+// it cannot be had) and whether the server is up.
+struct AgentConnectInfo {
+    int port = 0;
+    std::string token;
+    bool running = false;
+};
+
+// The developer pretend planning app: the connected apps and its record.
+using PretendPlanner = std::pair<std::shared_ptr<planning::PlanningClients>, planning::ConnectedApp>;
 
 using PageBuilder = std::function<QWidget*(Dashboard&)>;
 using Action = std::function<void(Dashboard&)>;
@@ -121,6 +142,33 @@ struct WindowHooks {
     Action toggle_teleprompter;
     Action open_phone_app;
     Action open_features_directory;
+    // The Calendar's Connect Claude button redrawn from the Claude app's
+    // state (the Calendar fills it when its page is built).
+    Action refresh_claude_button;
+    // The developer pretend planning app, registered the first time it is
+    // asked for (the planning side fills it; the stand-in throws, as the
+    // real one does when the registry cannot be had).
+    std::function<PretendPlanner(Dashboard&)> pretend_planner;
+    // The two planning switches of one non-browser client's Settings card
+    // (the planning side fills it; the stand-in gives no block).
+    std::function<QWidget*(Dashboard&, std::shared_ptr<planning::PlanningClients> registry,
+                           const planning::ConnectedApp& client, QWidget* parent)>
+        client_planning_block;
+    // Agent access, handed over by the start-up once the window, the stores
+    // and the monitor exist.  No stand-ins: while they are empty Settings
+    // works without them.  The toggle starts or stops the server to match
+    // the setting; the connect info with create mints the agent client again
+    // after a revoke; the registry getter migrates the old agent token
+    // (except in a self-test); the desk getter makes the one desk.
+    Action mcp_apply_toggle;
+    std::function<AgentConnectInfo(Dashboard&, bool create)> mcp_connect_info;
+    std::function<std::shared_ptr<agent::LocalClientRegistry>(Dashboard&)> local_client_registry;
+    std::function<std::shared_ptr<agent::PairingDesk>(Dashboard&)> pairing_desk;
+    // The Settings pairing watch, started with the desk whenever agent
+    // access starts and stopped when it stops (the browser settings fill
+    // it; the stand-ins only log).
+    std::function<void(Dashboard&, std::shared_ptr<agent::PairingDesk> desk)> start_pairing_watch;
+    Action stop_pairing_watch;
     // Timers: a change made on this computer (sync pushes it and moves the
     // phone's end-of-timer booking), a countdown that ran out here (the
     // ring), and the Clock tab's sub-pages by name.

@@ -1,0 +1,138 @@
+// Agent access as the start-up wires it into the main window: the toggle
+// runs once, the window gets its four hooks, the pairing watch slots are
+// called (their stand-ins log), and a notes store present at start-up
+// reaches the note tools through the window's GUI hop.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "agent/client_registry.h"
+#include "agent/client_tokens.h"
+#include "agent/mcp_server.h"
+#include "agent/pairing_desk.h"
+#include "agent_access_wiring.h"
+#include "core/config_manager.h"
+#include "core/log_capture.h"
+#include "core/settings.h"
+#include "data/notes_store.h"
+#include "fakes/test_util.h"
+#include "gui/dashboard/dashboard.h"
+#include "oslayer/fake/fake_os.h"
+#include "agent/raw_http.h"
+
+namespace orvane::app {
+namespace {
+
+using gui::dashboard::Dashboard;
+
+struct AgentWiring : ::testing::Test {
+    os::fake::ScopedFakePlatform os;
+    test::LogCapture logs;
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), json::object()};
+    NotesStore notes{dir.file("data/notes.json")};
+    std::unique_ptr<Dashboard> window;
+
+    AgentWiring() {
+        agent::forget_token_memory();
+        window = std::make_unique<Dashboard>(&config, false, gui::dashboard::WindowStores{});
+    }
+    ~AgentWiring() override { agent::forget_token_memory(); }
+
+    std::shared_ptr<agent::AgentAccess> wire() {
+        AgentAccessWiring in;
+        in.window = window.get();
+        in.stores.config = &config;
+        in.stores.notes = &notes;
+        return wire_agent_access(std::move(in));
+    }
+    static int free_port() {
+        agent::OrvaneMCP probe;
+        const int p = probe.start(0);
+        probe.stop();
+        return p;
+    }
+    // A tool call answered while this thread runs the window's queued work.
+    json call_tool(int port, const std::string& token, const std::string& name) {
+        std::atomic<bool> done{false};
+        test::RawReply reply;
+        std::thread t([&] {
+            reply = test::raw_exchange(
+                port, test::raw_request("POST", "/mcp", {"Authorization: Bearer " + token},
+                                        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" +
+                                            name + R"("}})"));
+            done = true;
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        t.join();
+        return reply.json_body();
+    }
+};
+
+TEST_F(AgentWiring, OffAtStartNothingRunsAndTheHooksAreThere) {
+    auto access = wire();
+    auto& hooks = window->hooks();
+    ASSERT_TRUE(hooks.mcp_apply_toggle && hooks.mcp_connect_info && hooks.local_client_registry && hooks.pairing_desk);
+    const gui::dashboard::AgentConnectInfo info = hooks.mcp_connect_info(*window, false);
+    EXPECT_FALSE(info.running);
+    EXPECT_EQ(info.port, 8377);
+    EXPECT_EQ(info.token, "");
+    EXPECT_FALSE(access->desk_made());
+    EXPECT_EQ(logs.infos("pairing watch"), 0);
+    // The registry getter migrates (outside a self-test).
+    ASSERT_TRUE(hooks.local_client_registry(*window));
+    EXPECT_TRUE(settings::local_clients_migrated.get(config));
+}
+
+TEST_F(AgentWiring, TheToggleHookStartsAndStopsTheServerAndTheNotesReachTheTools) {
+    const Note note = notes.add("Quarterly plan", "Draft the roadmap");
+    const int port = free_port();
+    settings::mcp_server_enabled.set(config, true);
+    settings::mcp_port.set(config, port);
+    auto access = wire();
+    auto& hooks = window->hooks();
+    EXPECT_TRUE(hooks.mcp_connect_info(*window, false).running);
+    EXPECT_EQ(logs.infos("pairing watch: not part of this build (start)"), 1);
+    EXPECT_EQ(hooks.pairing_desk(*window), hooks.pairing_desk(*window));
+
+    const auto [client, token] =
+        hooks.local_client_registry(*window)->register_client("helper", "agent", {}, {"library.read"});
+    const json answer = call_tool(port, token, "notes_list");
+    const json result = answer["result"];
+    ASSERT_TRUE(result.is_object()) << answer.dump();
+    EXPECT_FALSE(result.value("isError", true)) << answer.dump();
+    const std::string text = result["content"][0].value("text", "");
+    EXPECT_NE(text.find(note.id), std::string::npos) << text;
+
+    settings::mcp_server_enabled.set(config, false);
+    hooks.mcp_apply_toggle(*window);
+    EXPECT_FALSE(hooks.mcp_connect_info(*window, false).running);
+    EXPECT_EQ(logs.infos("pairing watch: not part of this build (stop)"), 1);
+
+    // Connect info with create mints the agent client.
+    EXPECT_FALSE(hooks.mcp_connect_info(*window, true).token.empty());
+
+    // Once agent access is gone the hooks do nothing.
+    access.reset();
+    hooks.mcp_apply_toggle(*window);
+    EXPECT_FALSE(hooks.mcp_connect_info(*window, false).running);
+}
+
+TEST_F(AgentWiring, ProvidersHandTheNotesStoreOnlyWhenThereIsOne) {
+    agent::PlainProviderInputs in;
+    in.config = &config;
+    EXPECT_FALSE(agent_providers(in, nullptr, nullptr).notes_store);
+    in.notes = &notes;
+    const agent::Providers p = agent_providers(in, nullptr, nullptr);
+    ASSERT_TRUE(p.notes_store);
+    EXPECT_EQ(p.notes_store(), static_cast<NotesLibrary*>(&notes));
+    EXPECT_FALSE(p.planning);
+}
+
+}  // namespace
+}  // namespace orvane::app
