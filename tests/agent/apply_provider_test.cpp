@@ -97,5 +97,29 @@ TEST(AgentApply, AWaitThatRunsOutWhileAQuestionIsOpen) {
     answer.join();
 }
 
+TEST(AgentApply, SwitchingOffReleasesAListQueuedBehindAnOpenQuestion) {
+    ScriptedApplier a;
+    Installed in(&a);
+    a.hold = true;
+    auto board = std::make_shared<HopBoard>();
+    std::thread off;
+    const auto apply = apply_changes_provider(
+        HopBoard::wrap(board,
+                       [&](const std::function<void()>& call, double, const std::shared_ptr<HopTicket>&) {
+                           call();
+                           off = std::thread([board] {
+                               std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                               board->close();
+                           });
+                       }),
+        30);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(apply(kOne), std::make_pair(false, std::string(ASKING_ON_SCREEN)));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    off.join();
+    ASSERT_TRUE(a.waiting);  // it still applies once the question is answered
+    a.waiting(ApplyResult{});
+}
+
 }  // namespace
 }  // namespace orvane::agent

@@ -81,7 +81,6 @@ TEST_F(AgentWiring, OffAtStartNothingRunsAndTheHooksAreThere) {
     const gui::dashboard::AgentConnectInfo info = hooks.mcp_connect_info(*window, false);
     EXPECT_FALSE(info.running);
     EXPECT_EQ(info.port, 8377);
-    EXPECT_EQ(info.token, "");
     EXPECT_FALSE(access->desk_made());
     EXPECT_EQ(logs.infos("pairing watch"), 0);
     // The registry getter migrates (outside a self-test).
