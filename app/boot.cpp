@@ -44,6 +44,7 @@
 #include "ai/action_language.h"
 #include "agent/agent_access.h"
 #include "agent/browser_clients.h"
+#include "agent/browser_focus.h"
 #include "agent/browser_nudges.h"
 #include "agent/declared_activity.h"
 #include "agent/library_adapters.h"
@@ -589,6 +590,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // agent area's registry answers the monitor's browser questions.
     auto declared_activity =
         std::make_unique<agent::DeclaredActivityStore>(data_dir + "/" + agent::DECLARED_ACTIVITY_FILE);
+    //     The site focus reads this store from the monitor's first tick on
+    //     (and lets go of it before the store goes).
+    agent::browser_focus::set_store(declared_activity.get());
+    struct ForgetSiteStore {
+        ~ForgetSiteStore() { agent::browser_focus::set_store(nullptr); }
+    } forget_declared_activity;
     auto browser_nudges =
         std::make_unique<agent::BrowserNudgeStore>(data_dir + "/" + agent::BROWSER_NUDGES_FILE, config.get());
     agent::install_browser_services();

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "agent/browser_character.h"
+#include "agent/browser_focus.h"
 #include "agent/scopes.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -500,6 +501,7 @@ void install_browser_services() {
     BrowserServices services = browser_services();
     services.get_registry = [](ConfigManager& config) { return monitor_registry(config); };
     services.shipped_extension_version = [] { return std::string(EXTENSION_VERSION); };
+    services.focus = browser_focus::make_layer();
     set_browser_services(std::move(services));
 }
 

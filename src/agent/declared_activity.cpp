@@ -181,6 +181,7 @@ void DeclaredActivityStore::load() {
     } catch (const std::exception& e) {
         log::warningf(kUnreadable, e.what());
         writer_.set_aside_unreadable(kNotSetAside);
+        by_day_stale_ = true;
         buckets_.clear();
         claims_.clear();
         last_report_ = json::object();
@@ -193,6 +194,7 @@ std::size_t DeclaredActivityStore::prune_locked(double now) {
     const std::string oldest =
         local_from_epoch(now).date().addDays(-ACTIVITY_KEEP_DAYS).toString(Qt::ISODate).toStdString();
     const std::size_t before = buckets_.size();
+    by_day_stale_ = true;
     buckets_.erase(std::remove_if(buckets_.begin(), buckets_.end(),
                                   [&](const ActivityBucket& b) { return b.date < oldest; }),
                    buckets_.end());
@@ -234,6 +236,7 @@ json DeclaredActivityStore::record(const std::string& source, const json& entrie
     double day_total = 0;
     {
         std::lock_guard lock(mu_);
+        by_day_stale_ = true;
         if (entries.is_array()) {
             std::size_t index = 0;
             for (const json& entry : entries) {
@@ -322,6 +325,7 @@ std::size_t DeclaredActivityStore::forget_all() {
     {
         std::lock_guard lock(mu_);
         n = buckets_.size();
+        by_day_stale_ = true;
         buckets_.clear();
         claims_.clear();
         last_report_ = json::object();
@@ -338,6 +342,7 @@ std::size_t DeclaredActivityStore::forget_source(const std::string& source) {
     {
         std::lock_guard lock(mu_);
         const std::size_t before = buckets_.size();
+        by_day_stale_ = true;
         buckets_.erase(std::remove_if(buckets_.begin(), buckets_.end(),
                                       [&](const ActivityBucket& b) { return b.source == src; }),
                        buckets_.end());
@@ -384,10 +389,22 @@ double DeclaredActivityStore::seconds_for(const std::string& label, const std::s
     const std::string src = clean_activity_source(source);
     double total = 0;
     std::lock_guard lock(mu_);
-    for (const ActivityBucket& b : buckets_)
-        if (b.label == l && b.date == d && (src.empty() || b.source == src) && (kind.empty() || b.kind == kind))
-            total += b.seconds;
+    for (const std::size_t i : day_locked(d)) {
+        const ActivityBucket& b = buckets_[i];
+        if (b.label == l && (src.empty() || b.source == src) && (kind.empty() || b.kind == kind)) total += b.seconds;
+    }
     return total;
+}
+
+const std::vector<std::size_t>& DeclaredActivityStore::day_locked(const std::string& date) const {
+    if (by_day_stale_) {
+        by_day_.clear();
+        for (std::size_t i = 0; i < buckets_.size(); ++i) by_day_[buckets_[i].date].push_back(i);
+        by_day_stale_ = false;
+    }
+    static const std::vector<std::size_t> none;
+    const auto it = by_day_.find(date);
+    return it == by_day_.end() ? none : it->second;
 }
 
 double DeclaredActivityStore::total_seconds(const std::string& date, const std::string& source) const {
@@ -395,8 +412,8 @@ double DeclaredActivityStore::total_seconds(const std::string& date, const std::
     const std::string src = clean_activity_source(source);
     double total = 0;
     std::lock_guard lock(mu_);
-    for (const ActivityBucket& b : buckets_)
-        if (b.date == d && (src.empty() || b.source == src)) total += b.seconds;
+    for (const std::size_t i : day_locked(d))
+        if (src.empty() || buckets_[i].source == src) total += buckets_[i].seconds;
     return total;
 }
 

@@ -105,9 +105,16 @@ private:
     std::vector<ActivityBucket> top_locked(const std::string& date, const std::string& source,
                                            const std::string& kind, int limit) const;
 
+    // Where each day's buckets sit in buckets_, so the sums the monitor asks
+    // for on every tick read one day and not thirty; rebuilt at the first
+    // read after the list changed (every change marks it stale).
+    const std::vector<std::size_t>& day_locked(const std::string& date) const;
+
     const std::string path_;
     mutable std::recursive_mutex mu_;
     std::vector<ActivityBucket> buckets_;
+    mutable std::map<std::string, std::vector<std::size_t>> by_day_;
+    mutable bool by_day_stale_ = true;
     std::vector<CurrentClaim> claims_;  // one per source
     json last_report_ = json::object();  // source -> epoch seconds
     StoreWriter writer_;  // last: goes first and writes what is still pending

@@ -57,6 +57,16 @@ struct BrowserFocus {
     bool on_mission = false;
     bool leans_on_mission = false;
     bool leans_off_mission = false;
+    bool off_mission = false;    // from the lists alone
+    bool by_character = false;   // the lists were silent and the character decided
+    double seconds_today = 0;    // today's reported seconds less the idle credit
+    double idle_discounted = 0;  // the idle credit actually taken off
+    std::string unknown_because;  // why `known` is false
+    std::string matched;          // the person's pattern that decided the verdict
+    std::string character;        // the claiming browser's: "", "work" or "personal"
+
+    // Whole minutes of seconds_today (the fraction dropped).
+    int minutes() const { return seconds_today > 0 ? static_cast<int>(seconds_today / 60.0) : 0; }
 };
 
 class BrowserFocusLayer {

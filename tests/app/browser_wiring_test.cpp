@@ -2,13 +2,17 @@
 // client registry, the real nudge queue, one message per browser per 30 s.
 #include <gtest/gtest.h>
 
+#include "agent/browser_clients.h"
+#include "agent/browser_focus.h"
 #include "agent/browser_message.h"
 #include "agent/browser_nudges.h"
 #include "agent/client_registry.h"
 #include "agent/client_tokens.h"
+#include "agent/declared_activity.h"
 #include "browser_wiring.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "monitor/browser_seam.h"
 #include "fakes/test_util.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -41,6 +45,7 @@ struct BrowserWiring : ::testing::Test {
         agent::LocalClient c = reg.register_client("Orvane for " + browser, "extension").first;
         c.extra["install_id"] = "install-" + browser;
         c.extra["browser"] = browser;
+        c.extra[agent::EXTRA_SOURCE] = agent::source_slug(browser);
         ASSERT_TRUE(reg.replace(c));
     }
 };
@@ -97,6 +102,29 @@ TEST_F(BrowserWiring, WithNoBrowserInFrontThePersonChoosesAndTheChoiceIsSent) {
     EXPECT_EQ(unknown.status, agent::plan_status::NOT_CONNECTED);
     EXPECT_NE(messages.refusal_sentence(unknown, std::nullopt).find("Orvane does not have Opera connected"),
               std::string::npos);
+}
+
+// "This browser" goes to the browser whose extension says a site of it is
+// in front, as the site focus installed at start-up sees it.
+TEST_F(BrowserWiring, ThisBrowserIsTheOneTheSiteFocusSeesInFront) {
+    connect("Firefox");
+    connect("Chrome");
+    agent::DeclaredActivityStore reports(dir.file("declared_activity.json"));
+    agent::browser_focus::reset();
+    agent::browser_focus::set_store(&reports);
+    agent::install_browser_services();
+    const json in_front = {{"kind", "site"}, {"label", "example.org"}};
+    reports.record("chrome", json::array(), "site", 0, 0, in_front, clock.now() - 400);  // a stale claim
+    reports.record("firefox", json::array(), "site", 0, 0, in_front, clock.now() - 10);
+    BrowserPlan p = messages.plan("Back to the report.", "this browser");
+    EXPECT_EQ(p.status, agent::plan_status::READY);
+    EXPECT_EQ(p.browser, "Firefox");
+    // Once both claims are stale neither is in front: the person is asked.
+    clock.advance(400);
+    p = messages.plan("Back to the report.", "this browser");
+    EXPECT_EQ(p.status, agent::plan_status::ASK);
+    set_browser_services({});
+    agent::browser_focus::reset();
 }
 
 }  // namespace
