@@ -37,13 +37,20 @@ xdotool key ctrl+alt+c
 wait_until 5 hidden || { echo "Ctrl+Alt+C did not put the companion away"; exit 1; }
 xdotool key ctrl+alt+c
 wait_until 5 shown || { echo "Ctrl+Alt+C did not bring the companion back"; exit 1; }
-# The teleprompter's key reaches the main window's toggle once a press, and
+# The teleprompter's key shows the teleprompter and puts it away again, and
 # the keys of tools this build does not have stay free.
 grep -q "Teleprompter hotkey registered: True" "$log" || { echo "no teleprompter key"; cat "$log"; exit 1; }
 grep -q "Quick-capture hotkey not registered: not part of this build" "$log" \
   || { echo "a missing tool's key was not left free"; exit 1; }
+prompter_id() { xdotool search --onlyvisible --name '^Teleprompter$' 2>/dev/null | head -n1 || true; }
+prompter_shown() { [ -n "$(prompter_id)" ]; }
+prompter_hidden() { [ -z "$(prompter_id)" ]; }
 xdotool key ctrl+alt+p
-prompted() { [ "$(grep -c "The teleprompter is not available in this build" "$log")" = 1 ]; }
-wait_until 5 prompted || { echo "Ctrl+Alt+P did not reach the teleprompter once"; exit 1; }
+wait_until 10 prompter_shown || { echo "Ctrl+Alt+P did not show the teleprompter"; exit 1; }
+# One press, one toggle: the next press puts it away again.
+sleep 0.5
+prompter_shown || { echo "the teleprompter went away by itself"; exit 1; }
+xdotool key ctrl+alt+p
+wait_until 10 prompter_hidden || { echo "Ctrl+Alt+P did not put the teleprompter away"; exit 1; }
 stop_politely "$app"
 echo "the companion shows at start and follows its hotkey; the teleprompter's key reaches it"
