@@ -50,9 +50,9 @@ print(json.dumps([[i.filename, i.compress_type] for i in z.infolist()]))
 
 // A plain (unencrypted) ZIP written by Python's zipfile, entries in order.
 inline void python_plain_zip(const std::string& zip, const std::vector<std::pair<std::string, std::string>>& entries) {
-    json spec = json::array();
+    json encoded = json::array();
     for (const auto& [name, bytes] : entries)
-        spec.push_back({name, QByteArray::fromStdString(bytes).toBase64().toStdString()});
+        encoded.push_back({name, QByteArray::fromStdString(bytes).toBase64().toStdString()});
     static const char* script = R"PY(
 import base64, json, sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
@@ -61,7 +61,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 )PY";
     QProcess p;
     p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(zip),
-                                        QString::fromStdString(spec.dump())});
+                                        QString::fromStdString(encoded.dump())});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         ADD_FAILURE() << "python3 could not write the archive: " << p.readAllStandardError().toStdString();
 }
