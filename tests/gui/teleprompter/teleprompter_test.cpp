@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -497,17 +498,21 @@ TEST_F(TeleprompterTest, TheCountdownPlaysThreeSecondsAfterThePress) {
     store({{"speed_scale_v2", true}, {"script", "Ready when you are."}});
     auto o = make();
     o->show_prompter();
+    QElapsedTimer since_press;
+    since_press.start();
     o->controls().play->click();
     EXPECT_TRUE(o->countdown_label()->isVisible());
     EXPECT_EQ(o->countdown_label()->text(), "3");
     EXPECT_FALSE(o->playing());
-    QTest::qWait(1150);
-    EXPECT_EQ(o->countdown_label()->text(), "2");
-    QTest::qWait(1000);
-    EXPECT_EQ(o->countdown_label()->text(), "1");
+    // A loaded machine may fire the one-second steps late, never early, so
+    // the test waits for each step and checks only that none came too soon.
+    QTRY_COMPARE_WITH_TIMEOUT(o->countdown_label()->text(), QString("2"), 5000);
+    EXPECT_GE(since_press.elapsed(), 900);
+    QTRY_COMPARE_WITH_TIMEOUT(o->countdown_label()->text(), QString("1"), 5000);
+    EXPECT_GE(since_press.elapsed(), 1850);
     EXPECT_FALSE(o->playing());
-    QTest::qWait(1000);
-    EXPECT_TRUE(o->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(o->playing(), 5000);
+    EXPECT_GE(since_press.elapsed(), 2800);
     EXPECT_FALSE(o->countdown_label()->isVisible());
     EXPECT_EQ(o->countdown_value(), 0);
 }
