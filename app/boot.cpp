@@ -15,6 +15,8 @@
 #include "gui/capture/brain_dump_page.h"
 #include "exit_hooks.h"
 #include "hotkey_wiring.h"
+#include "anywhere_wiring.h"
+#include "gui/anywhere_flows/anywhere_flows.h"
 #include "setup_wiring.h"
 #include "jobs_wiring.h"
 #include "learning_jobs.h"
@@ -85,7 +87,6 @@
 #include "data/dictation_history.h"
 #include "data/goal_store.h"
 #include "data/snippet_store.h"
-#include "gui/anywhere_lists/clipboard_popup.h"
 #include "data/learning_store.h"
 #include "data/finished_days.h"
 #include "data/mission_store.h"
@@ -695,9 +696,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     app::install_companion_windows(frame_hooks);
     //     Focus & wellbeing settings: the Rera over the companion window
     //     the window holds, and dictation's two windows.
-    frame_hooks.show_helm = [](gui::dashboard::Dashboard& w) {
-        app::helm_toggle(qobject_cast<gui::chat::ChatWidget*>(w.chat_widget()))();
-    };
+    frame_hooks.show_helm = [](gui::dashboard::Dashboard& w) { app::helm_member(&w)(); };
     frame_hooks.open_dictation_dictionary_window = [](gui::dashboard::Dashboard& w, DictationDictionary& store) {
         std::unique_ptr<gui::dictation::DictationDictionaryDialog> done(
             gui::dictation::open_dictation_dictionary(&w, &store));
@@ -1051,17 +1050,26 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     snippet expansion and the dictation key between them.
     auto clipboard_history = std::make_unique<ClipboardHistory>();
     std::unique_ptr<QObject> clipboard_watch;
-    //     The clipboard hotkey opens the clipboard popup over the history;
-    //     a new one takes the place of one still open.
-    if (!shell_services().anywhere.show_clipboard) {
-        auto newest = std::make_shared<QPointer<gui::anywhere::ClipboardPopup>>();
-        shell_services().anywhere.show_clipboard = [h = clipboard_history.get(), newest] {
-            if (*newest) (*newest)->close();
-            auto* popup = new gui::anywhere::ClipboardPopup(h);
-            popup->setAttribute(Qt::WA_DeleteOnClose);
-            *newest = popup;
-            popup->show_centered();
-        };
+    //     The anywhere tools' flows, a child of the window: they fill the
+    //     tools' slots (the ones no other area filled), the window's members
+    //     and the Rera's and companion's ways in.
+    gui::anywhere_flows::AnywhereFlows* anywhere = nullptr;
+    try {
+        anywhere = app::wire_anywhere({.config = config.get(),
+                                       .window = window.get(),
+                                       .chat = chat.get(),
+                                       .brain_dump = brain_dump.get(),
+                                       .clipboard_history = clipboard_history.get(),
+                                       .dictation_history = dictation_history.get(),
+                                       .conversation = conversation.get(),
+                                       .profiles = profiles.get(),
+                                       .situation = situation.get(),
+                                       .missions = missions.get(),
+                                       .reminders = reminders.get(),
+                                       .goals = goals.get()},
+                                      shell_services().anywhere);
+    } catch (const std::exception& e) {
+        log::warningf("anywhere tools failed to start: %s", std::string(e.what()));
     }
     {
         app::HotkeyWiring keys;
@@ -1070,6 +1078,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         keys.tools = shell_services().anywhere;
         keys.helm = app::helm_toggle(chat.get());
         keys.companion = app::companion_toggle(chat.get());
+        app::add_anywhere_keys(keys, anywhere);
         keys.teleprompter = [w = window.get()] { w->toggle_teleprompter(); };
         keys.dictation_toggle = dictation.toggle;
         keys.dictation_gesture = &dictation_key;
@@ -1127,7 +1136,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         tray = app::make_tray({.config = config.get(),
                                .window = window.get(),
                                .day_pages = gui::day_page::day_pages_of(*window),
-                               .show_helm = app::helm_toggle(chat.get()),
+                               .show_helm = app::helm_member(window.get()),
                                .stop_monitor = [m = monitor.get()] {
                                    ShutdownBound bound("the activity monitor", std::chrono::seconds(5), 0);
                                    m->stop(true);

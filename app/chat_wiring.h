@@ -76,9 +76,9 @@ void wire_chat_widget(gui::chat::ChatWidget& chat, const ChatWiring& in);
 // The companion hotkey's action: the chat docked at the right edge, and away
 // again on the next press.  Without a window it logs the failure.
 std::function<void()> companion_toggle(gui::chat::ChatWidget* chat);
-// The Rera hotkey's action.  The Rera's own window is not part of this
-// build: the key brings the chat's centred presentation, and a second
-// press puts it away.
+// The Rera hotkey's action when the anywhere-tool flows could not start:
+// the key brings the chat's centred presentation alone, and a second press
+// puts it away.
 std::function<void()> helm_toggle(gui::chat::ChatWidget* chat);
 
 // The start: shown when chat_widget.show_on_startup is true, the start is

@@ -192,6 +192,7 @@ HotkeysWired wire_hotkeys(const HotkeyWiring& in) {
         }
         if (row.act == Act::ScreenshotAssist) run_step(in.after_screenshot_assist, "clipboard watch");
         if (row.act == Act::SnippetPicker) run_step(in.after_snippet_picker, "snippet expansion");
+        if (row.act == Act::Dictation) run_step(in.after_dictation, "start-up tips");
     }
     if (dictation_answer) {
         bool others_bound = false;

@@ -5,7 +5,7 @@
 //
 // A tool of the anywhere-tools area that this build does not have (its slot
 // is empty) is not bound at all, so its chord stays free for whatever else
-// the person runs.
+// the person runs.  The one-time tips are armed after the dictation key.
 #pragma once
 
 #include <QPointer>
@@ -65,9 +65,11 @@ struct HotkeyWiring {
     std::function<void()> dictation_toggle;
     HotkeyGesture* dictation_gesture = nullptr;
     // The steps between the keys: the clipboard watch (after the screenshot
-    // key) and the snippet expansion (after the snippet picker's key).
+    // key), the snippet expansion (after the snippet picker's key) and the
+    // one-time tips (after the dictation key).
     std::function<void()> after_screenshot_assist;
     std::function<void()> after_snippet_picker;
+    std::function<void()> after_dictation;
     // Where the dictation notices are said (a toast while it is in front,
     // else the desktop capsule).
     QPointer<QWidget> window;

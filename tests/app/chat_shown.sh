@@ -38,10 +38,10 @@ wait_until 5 hidden || { echo "Ctrl+Alt+C did not put the companion away"; exit 
 xdotool key ctrl+alt+c
 wait_until 5 shown || { echo "Ctrl+Alt+C did not bring the companion back"; exit 1; }
 # The teleprompter's key shows the teleprompter and puts it away again, and
-# the keys of tools this build does not have stay free.
+# the anywhere tools have their keys.
 grep -q "Teleprompter hotkey registered: True" "$log" || { echo "no teleprompter key"; cat "$log"; exit 1; }
-grep -q "Quick-capture hotkey not registered: not part of this build" "$log" \
-  || { echo "a missing tool's key was not left free"; exit 1; }
+grep -q "Quick-capture hotkey registered: True" "$log" \
+  || { echo "quick capture has no key"; cat "$log"; exit 1; }
 prompter_id() { xdotool search --onlyvisible --name '^Teleprompter$' 2>/dev/null | head -n1 || true; }
 prompter_shown() { [ -n "$(prompter_id)" ]; }
 prompter_hidden() { [ -z "$(prompter_id)" ]; }

@@ -2,10 +2,10 @@
 # The tray icon of the whole program on a private X server with openbox and
 # trayer as the tray host (no desktop message bus: the icon docks by
 # XEmbed), driven with xdotool as a person would: the icon docks when the
-# host starts after the program, a click opens the Rera and leaves the main
-# window as it was, a double click brings the main window back, "Quiet for
-# 30 minutes" pauses for half an hour and says so, a launch mode chosen
-# twice stays chosen, and Quit ends the program with 0 and names the tray.
+# host starts after the program, a click opens the Rera (Esc puts it away)
+# and leaves the main window as it was, a double click brings the main
+# window back, "Quiet for 30 minutes" pauses for half an hour and says so, a
+# launch mode chosen twice stays chosen, and Quit ends the program with 0 and names the tray.
 # Skips (77) where Xvfb, openbox, trayer or the X tools are missing.
 set -euo pipefail
 orvane="$1"
@@ -58,7 +58,8 @@ cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
 state() { xwininfo -id "$1" | awk '/Map State:/{m=$3} /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print m, x, y, w, h}'; }
 before="$(state "$main")"
 
-# One click: the Rera (the companion's centred window), the main window untouched.
+# One click: the Rera with the companion centred over it, the main window
+# untouched.
 xdotool mousemove "$cx" "$cy" click 1
 rera=""
 for _ in $(seq 50); do
@@ -69,6 +70,14 @@ done
 [ -n "$rera" ] || { echo "a click did not open the Rera"; exit 1; }
 sleep 0.5
 [ "$(state "$main")" = "$before" ] || { echo "a click changed the main window: $before -> $(state "$main")"; exit 1; }
+# Esc puts the Rera and the companion away again.
+xdotool key Escape
+for _ in $(seq 50); do
+  [ -z "$(xdotool search --onlyvisible --name '^Orvane companion$' 2>/dev/null | head -n1 || true)" ] && break
+  sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^Orvane companion$' 2>/dev/null | head -n1 || true)" ] \
+  || { echo "Esc did not put the Rera away"; exit 1; }
 
 # A double click brings the main window back from the taskbar.
 # The window manager can take its time on a loaded machine: up to 5 s.

@@ -1,0 +1,198 @@
+#include "anywhere_wiring.h"
+
+#include "hotkey_wiring.h"
+
+#include <QPointer>
+#include <stdexcept>
+
+#include "ai/capture_engine.h"
+#include "ai/ai_engine.h"
+#include "ai/profile_store.h"
+#include "core/shell_services.h"
+#include "gui/anywhere_flows/anywhere_flows.h"
+#include "gui/anywhere_flows/window_members.h"
+#include "gui/capture/brain_dump_page.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/day_page/day_pages.h"
+#include "gui/goal_links/goal_links.h"
+#include "gui/helm/helm_overlay.h"
+#include "gui/looking_back/looking_back.h"
+#include "gui/settings/appearance_settings.h"
+#include "gui/shortcuts/cheat_sheet.h"
+#include "gui/surfaces/toast.h"
+#include "gui/today/task_ops.h"
+#include "gui/today/today_page.h"
+#include "gui/today/today_tab.h"
+#include "monitor/monitor_thread.h"
+
+namespace orvane::app {
+
+namespace flows = gui::anywhere_flows;
+
+flows::WindowSide window_side(gui::dashboard::Dashboard* window, ai::ProfileStore* profiles) {
+    QPointer<gui::dashboard::Dashboard> w(window);
+    flows::WindowSide side;
+    side.set_dnd_minutes = [w](int minutes) {
+        if (w) w->pause()._set_dnd_minutes(minutes);
+    };
+    side.open_wins = [w](bool focus_input) {
+        if (!w) return;
+        auto* lb = gui::looking_back::looking_back_of(*w);
+        if (!lb) throw std::runtime_error("no wins in this window");
+        lb->open_wins(focus_input);
+    };
+    side.roadmap_to_today = [w](const QString& title, const QString& goal_id) {
+        if (w) gui::goal_links::links_for(*w).roadmap_to_today(title, goal_id);
+    };
+    side.add_from_anywhere = [w](const QString& text) -> std::pair<bool, QString> {
+        gui::today::TodayPage* today = w ? gui::today::today_page_of(*w) : nullptr;
+        if (!today) throw std::runtime_error("no Today page");
+        return today->ops().add_from_anywhere(text);
+    };
+    side.show_shortcuts_cheatsheet = [w] {
+        if (!w) return;
+        if (auto* appearance = w->appearance_settings()) {
+            appearance->show_shortcuts_cheatsheet();
+            return;
+        }
+        // Before the Settings page exists: the sheet on its own.
+        static QPointer<QWidget> open;
+        if (open) open->close();
+        auto* sheet = new gui::shortcuts::ShortcutsCheatSheet(w->config(), w->hotkey_manager());
+        sheet->setAttribute(Qt::WA_DeleteOnClose, true);
+        open = sheet;
+        sheet->show_centered();
+    };
+    side.refresh_brain_dump = [w] {
+        if (!w) return;
+        if (auto* tab = gui::capture::brain_dump_tab_of(*w)) tab->refresh();
+    };
+    side.smart_route_capture = [w](const QString& text, const QString& item_id) {
+        if (w) gui::capture::capture_road(*w).smart_route_capture(text, item_id.toStdString());
+    };
+    side.show_dashboard = [w] {
+        if (!w) return;
+        w->showNormal();
+        w->show_and_raise();
+    };
+    side.say = [w](const QString& message, const gui::surfaces::SayOptions& options) {
+        gui::surfaces::say(w.data(), message, options);
+    };
+    side.toast = [w](const QString& message, const QString& kind, const QString& position) {
+        if (!w) return;
+        gui::surfaces::ToastOptions options;
+        options.position = position;
+        gui::surfaces::show_toast(w.data(), message, kind, options);
+    };
+    side.onboarded = [profiles] { return profiles && profiles->is_onboarded(); };
+    side.day_page_open = [w] {
+        if (!w) return false;
+        auto* pages = gui::day_page::day_pages_of(*w);
+        return pages && pages->day_page() != nullptr;
+    };
+    side.in_front = [w] { return gui::surfaces::in_front(w.data()); };
+    return side;
+}
+
+flows::ChatSide chat_side(gui::chat::ChatWidget* chat) {
+    QPointer<gui::chat::ChatWidget> c(chat);
+    auto need = [c] {
+        if (!c) throw std::runtime_error("no companion window");
+        return c.data();
+    };
+    flows::ChatSide side;
+    side.summon_centered = [need] { need()->summon_centered(); };
+    side.show_and_raise = [need] { need()->show_and_raise(); };
+    side.hide_widget = [c] {
+        if (c) c->hide_widget();
+    };
+    side.toggle_docked = [need] { need()->toggle_docked(); };
+    side.send_text = [need](const QString& text) { need()->send_text(text); };
+    side.on_dismiss_helm_requested = [c](std::function<void()> fn) {
+        if (c) QObject::connect(c.data(), &gui::chat::ChatWidget::dismiss_helm_requested, c.data(), std::move(fn));
+    };
+    side.add_companion_bubble = [c](const QString& text) {
+        if (c) c->add_bubble(text, false);
+    };
+    return side;
+}
+
+flows::AnywhereFlows* wire_anywhere(const AnywhereWiring& in, AnywhereTools& tools) {
+    flows::FlowServices s;
+    s.config = in.config;
+    s.brain_dump = in.brain_dump;
+    s.clipboard_history = in.clipboard_history;
+    s.dictation_history = in.dictation_history;
+    s.conversation = in.conversation;
+    s.situation = in.situation;
+    s.window = window_side(in.window, in.profiles);
+    s.chat = chat_side(in.chat);
+    QPointer<gui::dashboard::Dashboard> w(in.window);
+    s.engine = [w]() -> std::shared_ptr<ai::CaptureEngine> {
+        if (!w) return nullptr;
+        std::shared_ptr<AIEngine> engine = w->monitor() ? w->monitor()->ai_ptr() : nullptr;
+        if (!engine) engine = w->current_ai();
+        return ai::capture_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(engine));
+    };
+    gui::helm::HelmStores stores{.missions = in.missions, .reminders = in.reminders, .goals = in.goals,
+                                 .situation = in.situation};
+    s.make_helm = [config = in.config, stores] { return new gui::helm::HelmOverlay(config, stores); };
+    auto* made = new flows::AnywhereFlows(std::move(s), in.window);
+    QPointer<flows::AnywhereFlows> f(made);
+    auto op = [f](void (flows::AnywhereFlows::*fn)()) -> std::function<void()> {
+        return [f, fn] {
+            if (f) (f.data()->*fn)();
+        };
+    };
+    if (!tools.show_quick_capture) tools.show_quick_capture = op(&flows::AnywhereFlows::show_quick_capture);
+    if (!tools.show_quick_add) tools.show_quick_add = op(&flows::AnywhereFlows::show_quick_add);
+    if (!tools.start_screenshot_assist) tools.start_screenshot_assist = op(&flows::AnywhereFlows::start_screenshot_assist);
+    if (!tools.show_clipboard) tools.show_clipboard = op(&flows::AnywhereFlows::show_clipboard);
+    if (!tools.show_text_transform) tools.show_text_transform = op(&flows::AnywhereFlows::show_text_transform);
+    if (auto* m = flows::WindowMembers::of(in.window)) {
+        m->_show_quick_capture = tools.show_quick_capture;
+        m->_show_quick_add = tools.show_quick_add;
+        m->_show_helm = op(&flows::AnywhereFlows::show_helm);
+        m->_start_screenshot_assist = tools.start_screenshot_assist;
+        m->_show_clipboard = tools.show_clipboard;
+        m->_show_text_transform = tools.show_text_transform;
+        m->_show_dictation_history = op(&flows::AnywhereFlows::show_dictation_history);
+        m->_toggle_companion = op(&flows::AnywhereFlows::toggle_companion);
+        m->close_helm_if_visible = [f] {
+            if (f) f->close_helm_if_visible();
+        };
+        m->_dictation_history = in.dictation_history;
+        // The selection tools, when their flows are in this build.
+        if (!m->_start_write_into_field) m->_start_write_into_field = tools.start_write_into_field;
+        if (!m->_start_rewrite_selection) m->_start_rewrite_selection = tools.start_rewrite_selection;
+        if (!m->_start_selection_actions) m->_start_selection_actions = tools.start_selection_actions;
+        if (!m->_smart_paste) m->_smart_paste = tools.smart_paste;
+        if (!m->_show_snippet_picker) m->_show_snippet_picker = tools.show_snippet_picker;
+    }
+    return made;
+}
+
+std::function<void()> helm_member(gui::dashboard::Dashboard* window) {
+    QPointer<gui::dashboard::Dashboard> w(window);
+    return [w] {
+        auto* m = w ? w->findChild<flows::WindowMembers*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (m && m->_show_helm) m->_show_helm();
+    };
+}
+
+void add_anywhere_keys(HotkeyWiring& keys, flows::AnywhereFlows* made) {
+    if (!made) return;
+    QPointer<flows::AnywhereFlows> f(made);
+    keys.helm = [f] {
+        if (f) f->show_helm();
+    };
+    keys.companion = [f] {
+        if (f) f->toggle_companion();
+    };
+    keys.after_dictation = [f] {
+        if (f) f->schedule_tips();
+    };
+}
+
+}  // namespace orvane::app
