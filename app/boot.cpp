@@ -154,6 +154,7 @@
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/heard_from_runner.h"
 #include "gui/teleprompter/teleprompter_hook.h"
+#include "gui/sync/sync_install.h"
 #include "gui/startup_appearance/once_asks.h"
 #include "gui/startup_appearance/start_offers.h"
 #include "gui/startup_appearance/start_toasts.h"
@@ -691,6 +692,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     gui::features_directory::install(frame_hooks);
     //     The teleprompter, from its hotkey and the window's controls.
     gui::teleprompter::install(frame_hooks);
+    //     Sync: the driver of cycles, its timers and the Settings section
+    //     with its consent sheets; it owns the window's sync hooks.
+    gui::sync::install(frame_hooks);
     //     The companion's activity window and the review of adaptive
     //     suggestions, opened from the Settings page.
     app::install_companion_windows(frame_hooks);

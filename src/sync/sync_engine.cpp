@@ -212,22 +212,22 @@ json WorkerTransport::observed(const char* path, const std::string& query, doubl
 json WorkerTransport::pull(double since, const std::vector<std::string>& kinds) {
     std::string query = "since=" + form_encode(decimal(since));
     if (!kinds.empty()) query += "&kinds=" + form_encode(joined(kinds));
-    return observed(PULL_PATH, query, TIMEOUT_S, nullptr);
+    return observed(PULL_PATH, query, TIMEOUT_S, abort_);
 }
 
 json WorkerTransport::push(const std::vector<json>& records) {
     const json body = {{"records", records}};
-    return request("POST", PUSH_PATH, &body, TIMEOUT_S, nullptr);
+    return request("POST", PUSH_PATH, &body, TIMEOUT_S, abort_);
 }
 
-json WorkerTransport::purge() { return request("POST", PURGE_PATH, nullptr, TIMEOUT_S, nullptr); }
+json WorkerTransport::purge() { return request("POST", PURGE_PATH, nullptr, TIMEOUT_S, abort_); }
 
 json WorkerTransport::wait(double since, const std::vector<std::string>& kinds, double timeout,
                            const std::shared_ptr<AbortHandle>& abort) {
     const WaitPlan plan = wait_plan(timeout);
     std::string query = "since=" + form_encode(decimal(since)) + "&timeout=" + std::to_string(plan.hold_s);
     if (!kinds.empty()) query += "&kinds=" + form_encode(joined(kinds));
-    return observed(WAIT_PATH, query, plan.socket_s, abort);
+    return observed(WAIT_PATH, query, plan.socket_s, abort ? abort : abort_);
 }
 
 json WorkerTransport::schedule_push(const std::string& key, double fire_at, const std::string& title,

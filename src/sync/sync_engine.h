@@ -138,6 +138,10 @@ public:
     static std::shared_ptr<WorkerTransport> for_config(const ConfigManager& config, const std::string& token);
 
     const std::string& base_url() const { return base_; }
+    // The handle that ends this transport's pull, push and purge requests
+    // from another thread (the driver's at exit); a held wait uses its own
+    // handle when given one.
+    void set_abort(std::shared_ptr<AbortHandle> abort) { abort_ = std::move(abort); }
 
     // GET the pull route: since (a decimal), and kinds joined by "," when any.
     json pull(double since, const std::vector<std::string>& kinds) override;
@@ -165,6 +169,7 @@ private:
 
     std::string base_;
     std::string token_;
+    std::shared_ptr<AbortHandle> abort_;
 };
 
 // ------------------------------------------------------------------ engine

@@ -8,6 +8,7 @@
 #include "core/caught.h"
 #include "core/log.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/dashboard/sync_section_source.h"
 #include "ai/profile_store.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/learned_rules/learned_rules.h"
@@ -62,6 +63,15 @@ QWidget* Dashboard::make_settings_page() {
     s.hooks.register_setting_target = [this](const QString& anchor, QWidget* control) {
         notes_->register_setting_target(anchor, control, QString::fromLatin1(settings_page::PAGE_SETTINGS));
     };
+    // Sync's section comes from its driver, a child of the window made
+    // before the pages.
+    for (QObject* child : children()) {
+        auto* source = dynamic_cast<SyncSectionSource*>(child);
+        if (!source) continue;
+        s.sync.build_sync_section = [alive = QPointer<QObject>(child), source](const QString& accent, QWidget* parent)
+            -> surfaces::CollapsibleSection* { return alive ? source->build_sync_section(accent, parent) : nullptr; };
+        break;
+    }
     s.sections[QString::fromLatin1(settings_page::kSectionTitle)] =
         [this](settings_page::SettingsPage&, QWidget* parent) { return build_local_ai_section(parent); };
     if (hooks_.make_history_tab)

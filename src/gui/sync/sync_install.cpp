@@ -1,0 +1,109 @@
+#include "gui/sync/sync_install.h"
+
+#include <QPointer>
+
+#include "core/log.h"
+#include "data/brain_dump_store.h"
+#include "data/goal_store.h"
+#include "data/learning_store.h"
+#include "data/mission_store.h"
+#include "data/notes_store.h"
+#include "data/reminders.h"
+#include "data/timers.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/notes_tab/notes_panel.h"
+#include "gui/sidebar/sidebar_shell.h"
+#include "sync/sync_store.h"
+
+namespace orvane::gui::sync {
+namespace os = orvane::sync;
+
+SyncDriver* driver_of(dashboard::Dashboard& window) {
+    return window.findChild<SyncDriver*>(QStringLiteral("syncDriver"), Qt::FindDirectChildrenOnly);
+}
+
+DriverWindow window_parts(dashboard::Dashboard& window) {
+    QPointer<dashboard::Dashboard> w(&window);
+    DriverWindow d;
+    d.config = window.config();
+    d.window = &window;
+    d.minute_timer = window.sync_cadence_timer();
+    d.stores = [w]() -> StoresMap {
+        StoresMap map;
+        if (!w) return map;
+        const auto& s = w->stores();
+        if (s.brain_dump_store) map.emplace_back("brain_dump", os::sync_store(*s.brain_dump_store));
+        if (s.notes_store) map.emplace_back("note", os::sync_store(*s.notes_store));
+        if (s.mission_store) {
+            map.emplace_back("mission", os::sync_store(*s.mission_store));
+            if (auto tasks = os::task_sync_store(*s.mission_store)) map.emplace_back("task", std::move(tasks));
+        }
+        if (s.goal_store) map.emplace_back("goal", os::sync_store(*s.goal_store));
+        if (s.reminder_store) map.emplace_back("reminder", os::sync_store(*s.reminder_store));
+        if (s.learning_store) map.emplace_back("learning_card", os::sync_store(*s.learning_store));
+        if (s.timer_store) map.emplace_back("timer", os::sync_store(*s.timer_store));
+        return map;
+    };
+    d.flush_notes = [w] {
+        if (!w) return;
+        if (auto* panel = w->findChild<notes_tab::NotesPanel*>()) panel->flush_pending();
+    };
+    d.refresh_notes_list = [w] {
+        if (!w) return;
+        if (auto* panel = w->findChild<notes_tab::NotesPanel*>()) panel->_refresh_list();
+    };
+    d.refresh_today = [w] {
+        if (w && w->hooks().refresh_today) w->hooks().refresh_today(*w);
+    };
+    if (window.stores().timer_store)
+        d.timer_active = [w] {
+            return w && w->stores().timer_store && w->stores().timer_store->active().has_value();
+        };
+    d.tab_label = [w](int index) -> QString {
+        if (!w || !w->tabs()) return {};
+        return w->tabs()->tabText(index);
+    };
+    d.open_phone_app_card = [w] {
+        if (w) w->open_phone_app_card();
+    };
+    return d;
+}
+
+void install(dashboard::WindowHooks& hooks, DriverOptions options) {
+    using dashboard::Dashboard;
+    // The fields exist before the pages: reopening the last tab already
+    // fires the tab-open hook.  A second call changes nothing.
+    hooks.init_sync_state = [options](Dashboard& w) {
+        if (driver_of(w)) return;
+        new SyncDriver(window_parts(w), options, &w);
+    };
+    hooks.setup_sync_timer = [](Dashboard& w) {
+        SyncDriver* d = driver_of(w);
+        if (!d) return;
+        d->set_minute_timer(w.sync_cadence_timer());
+        d->setup_sync_timer();
+        if (TimerStore* timers = w.stores().timer_store) {
+            QPointer<SyncDriver> driver(d);
+            const auto open = [driver] {
+                if (driver) driver->on_timer_record_for_cadence();
+            };
+            QObject::connect(timers, &TimerStore::timer_added, d, [open](const json&) { open(); });
+            QObject::connect(timers, &TimerStore::timer_updated, d, [open](const json&) { open(); });
+            QObject::connect(timers, &TimerStore::timer_removed, d, [open](const QString&) { open(); });
+        }
+    };
+    hooks.on_tab_changed_for_sync = [](Dashboard& w, int index) {
+        if (SyncDriver* d = driver_of(w)) d->on_tab_changed_for_sync(index);
+    };
+    hooks.on_timer_changed_locally = [](Dashboard& w) {
+        if (SyncDriver* d = driver_of(w)) d->on_timer_changed_locally();
+    };
+    hooks.timer_push_ring = [](Dashboard& w, const json& timer) {
+        if (SyncDriver* d = driver_of(w)) d->timer_push_ring(timer);
+    };
+    hooks.shutdown_sync = [](Dashboard& w) {
+        if (SyncDriver* d = driver_of(w)) d->shutdown_sync();
+    };
+}
+
+}  // namespace orvane::gui::sync

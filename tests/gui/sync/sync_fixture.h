@@ -1,0 +1,141 @@
+// What the sync driver tests share: a configuration in a temporary folder
+// with the toggle on and consent on record, a manual clock, and a scripted
+// cycle that can be held on its worker thread until the test lets it go.
+#pragma once
+
+#include <QCoreApplication>
+#include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "core/config_manager.h"
+#include "core/settings.h"
+#include "sync/sync_switch.h"
+#include "fakes/test_util.h"
+#include "gui/sync/sync_driver.h"
+#include "sync/consent.h"
+
+namespace orvane::test::sync_driver {
+
+namespace gs = orvane::gui::sync;
+namespace osync = orvane::sync;
+
+inline osync::CycleResult good(int pulled = 0, int pushed = 0, int skipped = 0) {
+    osync::CycleResult r;
+    r.ok = true;
+    r.pulled = pulled;
+    r.pushed = pushed;
+    for (int i = 0; i < skipped; ++i) r.skipped.push_back({"id" + std::to_string(i), "too big"});
+    return r;
+}
+inline osync::CycleResult failed(const char* error = "boom") {
+    osync::CycleResult r;
+    r.error = error;
+    return r;
+}
+
+// The scripted cycle: answers the queued results in turn (a good empty
+// cycle when none is queued); while `hold` is set a cycle waits until it
+// is released or cancelled.
+struct Script {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<osync::CycleResult> results;
+    bool hold = false;
+    int runs = 0;
+    int cancelled = 0;
+
+    void queue(osync::CycleResult r) {
+        std::lock_guard<std::mutex> l(mu);
+        results.push_back(std::move(r));
+    }
+    void set_hold(bool on) {
+        {
+            std::lock_guard<std::mutex> l(mu);
+            hold = on;
+        }
+        cv.notify_all();
+    }
+    int run_count() {
+        std::lock_guard<std::mutex> l(mu);
+        return runs;
+    }
+    gs::CycleRunner runner() {
+        return [this](const gs::CycleContext& c) {
+            std::unique_lock<std::mutex> l(mu);
+            ++runs;
+            while (hold && !c.cancel->load()) cv.wait_for(l, std::chrono::milliseconds(20));
+            if (c.cancel->load()) {
+                ++cancelled;
+                osync::CycleResult r;
+                r.cancelled = true;
+                r.error = "cancelled";
+                return r;
+            }
+            if (results.empty()) return good();
+            osync::CycleResult r = results.front();
+            results.pop_front();
+            return r;
+        };
+    }
+};
+
+struct DriverFixture {
+    TempDir dir;
+    ConfigManager config{dir.file("config.json"), json::object()};
+    double t = 1'800'000'000.0;  // 2027-01-15 08:00:00 UTC
+    Script script;
+    int today_repaints = 0;
+    int notes_repaints = 0;
+    int flushes = 0;
+    bool timer_active = false;
+    bool carrying = false;
+    std::unique_ptr<gs::SyncDriver> driver;
+
+    explicit DriverFixture(bool ready = true, QWidget* window = nullptr) {
+        gs::reset_sync_shutdown_for_tests();
+        if (ready) {
+            osync::SYNC_ENABLED.set(config, true);
+            osync::record_consent(config, std::nullopt, t - 100);
+        }
+        gs::DriverWindow w;
+        w.config = &config;
+        w.window = window;
+        w.refresh_today = [this] { ++today_repaints; };
+        w.refresh_notes_list = [this] { ++notes_repaints; };
+        w.flush_notes = [this] { ++flushes; };
+        w.timer_active = [this] { return timer_active; };
+        w.tab_label = [](int index) {
+            static const char* labels[] = {"Today", "Notes", "Settings", "Brain Dump"};
+            return QString::fromLatin1(labels[index % 4]);
+        };
+        gs::DriverOptions o;
+        o.now = [this] { return t; };
+        o.run_cycle = script.runner();
+        driver = std::make_unique<gs::SyncDriver>(std::move(w), std::move(o));
+        driver->seams().wait_channel_carrying = [this] { return carrying; };
+    }
+    ~DriverFixture() {
+        script.set_hold(false);
+        driver->shutdown_sync(5000);
+        driver.reset();
+        gs::reset_sync_shutdown_for_tests();
+    }
+
+    // Waits until the current cycle was folded in and its thread stopped.
+    bool settle(int ms = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (driver->_sync_state.state != "syncing" && !driver->sync_cycle_in_flight()) return true;
+            QTest::qWait(5);
+        }
+        return false;
+    }
+};
+
+}  // namespace orvane::test::sync_driver

@@ -1,0 +1,292 @@
+// The "SYNC ACROSS DEVICES" section offscreen: the toggle with its consent
+// sheet, turning off with the offer to delete the server copy, the sheets
+// asked before a cycle, Sync now, and the purge against the fake backend.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "dialog_script.h"
+#include "fakes/fake_backend.h"
+#include "gui/surfaces/collapsible.h"
+#include "gui/surfaces/toast.h"
+#include "sync/sync_engine.h"
+#include "sync_fixture.h"
+
+using namespace orvane;
+using namespace orvane::test::sync_driver;
+
+namespace {
+
+const QString kConsentTitle = QString::fromUtf8(osync::CONSENT_TITLE);
+const QString kRescopeTitle = QString::fromUtf8(osync::RECONSENT_TITLE);
+const QString kOffPurgeTitle = QString::fromUtf8(osync::OFF_PURGE_TITLE);
+const QString kPurgeTitle = QString::fromUtf8(osync::PURGE_TITLE);
+const QString kDeletedTitle = QStringLiteral("Deleted from the server");
+
+// A window with the section built in it, over a driver whose purge goes to
+// the fake backend with a session of its own (none when `signed_in` is false).
+struct SectionFixture {
+    QWidget window;
+    test::FakeBackend backend;
+    std::string token;
+    std::unique_ptr<DriverFixture> f;
+    gs::SyncDriver* d = nullptr;
+    QPointer<gui::surfaces::CollapsibleSection> section;
+
+    explicit SectionFixture(bool on_with_consent, bool signed_in = true) {
+        window.resize(800, 600);
+        window.show();
+        backend.add_account("me@example.org", "pw");
+        if (signed_in) token = backend.session_for("me@example.org");
+        f = std::make_unique<DriverFixture>(on_with_consent, &window);
+        d = f->driver.get();
+        settings::zuveve_backend_url.set(f->config, backend.base_url());
+        // The purge's session: the fixture's token through the option.
+        rebuild_with_session();
+        section = d->build_sync_section(QStringLiteral("#A7ADB8"), &window);
+    }
+    void rebuild_with_session() {
+        // The driver reads the token through its option; the fixture made
+        // the driver already, so swap it in before the section exists.
+        gs::DriverWindow w;
+        w.config = &f->config;
+        w.window = &window;
+        w.refresh_today = [this] { ++f->today_repaints; };
+        w.refresh_notes_list = [this] { ++f->notes_repaints; };
+        gs::DriverOptions o;
+        o.now = [this] { return f->t; };
+        o.run_cycle = f->script.runner();
+        o.session_token = [this](ConfigManager&) { return token; };
+        f->driver = std::make_unique<gs::SyncDriver>(std::move(w), std::move(o));
+        d = f->driver.get();
+    }
+    QCheckBox* toggle() const { return d->_sync_toggle; }
+};
+
+bool toast_says(QWidget* window, const QString& text) {
+    auto* toast = gui::surfaces::current_toast(window);
+    if (!toast) return false;
+    for (auto* l : toast->findChildren<QLabel*>())
+        if (l->text() == text) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(SyncSettings, TickingWithoutConsentAndNotSayingYesLeavesEverythingAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(QDialog*)> answer;
+    };
+    const Case cases[] = {
+        {"Not now", [](QDialog* dlg) { click_named(dlg, "consentDecline"); }},
+        {"Escape", [](QDialog* dlg) { press_key(dlg, Qt::Key_Escape); }},
+        {"Enter", [](QDialog* dlg) { press_key(dlg, Qt::Key_Return); }},
+        {"the window's close", [](QDialog* dlg) { dlg->close(); }},
+    };
+    for (const Case& c : cases) {
+        SectionFixture s(false);
+        ASSERT_FALSE(s.toggle()->isChecked());
+        QSignalSpy toggled(s.toggle(), &QCheckBox::toggled);
+        DialogScript script({{kConsentTitle, c.answer}});
+        s.toggle()->click();
+        EXPECT_TRUE(script.done()) << c.name;
+        EXPECT_FALSE(s.toggle()->isChecked()) << c.name;
+        EXPECT_EQ(toggled.count(), 1) << c.name;  // the click's own, not the undo
+        EXPECT_FALSE(osync::SYNC_ENABLED.get(s.f->config)) << c.name;
+        EXPECT_FALSE(s.f->config.get({"settings", "sync_enabled"}).is_boolean()) << c.name;
+        EXPECT_FALSE(osync::has_consent(s.f->config)) << c.name;
+        EXPECT_EQ(s.d->workers_started(), 0) << c.name;
+    }
+}
+
+TEST(SyncSettings, AcceptingRecordsEveryKindAndStartsAToggleCycleUnlessOneJustRan) {
+    for (bool recent : {false, true}) {
+        SectionFixture s(false);
+        if (recent) s.d->_sync_last_started_at = s.f->t - 5;
+        EXPECT_TRUE(s.d->_sync_consent_lbl->text().isEmpty());
+        DialogScript script({{kConsentTitle, [](QDialog* dlg) { click_named(dlg, "consentAccept"); }}});
+        s.toggle()->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(s.toggle()->isChecked());
+        EXPECT_TRUE(osync::SYNC_ENABLED.get(s.f->config));
+        EXPECT_EQ(osync::consented_kinds(s.f->config), osync::sync_scope());
+        EXPECT_EQ(osync::consented_kinds(s.f->config).size(), 8u);
+        EXPECT_EQ(s.d->_sync_consent_lbl->text().toStdString(), osync::consent_line(s.f->config));
+        EXPECT_FALSE(s.d->_sync_consent_lbl->text().isEmpty());
+        EXPECT_EQ(s.d->_sync_desc_lbl->text().toStdString(), osync::sync_section_copy(true, osync::sync_scope()));
+        EXPECT_EQ(s.d->workers_started(), recent ? 0 : 1) << recent;
+        if (!recent) {
+            EXPECT_EQ(s.d->_sync_cycle_log.back().first, "toggle");
+            ASSERT_TRUE(s.f->settle());
+        }
+    }
+}
+
+TEST(SyncSettings, UntickingOffersTheDeleteAndTickingAgainAsksNothing) {
+    SectionFixture s(true);
+    ASSERT_TRUE(s.toggle()->isChecked());
+    {
+        DialogScript script({{kOffPurgeTitle, [](QDialog* dlg) {
+                                  auto* box = qobject_cast<QMessageBox*>(dlg);
+                                  EXPECT_TRUE(box && box->defaultButton() == box->button(QMessageBox::No));
+                                  box_answer(dlg, QMessageBox::No);
+                              }}});
+        s.toggle()->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_FALSE(osync::SYNC_ENABLED.get(s.f->config));
+        EXPECT_EQ(s.d->_sync_state.state, "off");
+        EXPECT_TRUE(osync::has_consent(s.f->config));  // turning off keeps the yes
+    }
+    EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 0);
+    {
+        DialogScript none({});
+        s.f->t += 60;
+        s.toggle()->click();
+        EXPECT_TRUE(none.seen().isEmpty());
+        EXPECT_TRUE(osync::SYNC_ENABLED.get(s.f->config));
+        ASSERT_TRUE(s.f->settle());
+    }
+    {
+        DialogScript script({{kOffPurgeTitle, [](QDialog* dlg) { box_answer(dlg, QMessageBox::Yes); }},
+                             {kDeletedTitle, [](QDialog* dlg) { box_answer(dlg, QMessageBox::Ok); }}});
+        s.toggle()->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(script.unexpected(), 0);
+        EXPECT_EQ(script.seen(), (QStringList{kOffPurgeTitle, kDeletedTitle}));
+    }
+    EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 1);
+    EXPECT_EQ(s.d->_sync_state.state, "purged");
+    EXPECT_TRUE(osync::has_consent(s.f->config));
+}
+
+TEST(SyncSettings, AToggleLeftOnWithoutConsentAsksOnceARunBeforeACycle) {
+    SectionFixture s(false);
+    osync::SYNC_ENABLED.set(s.f->config, true);
+    {
+        DialogScript script({{kConsentTitle, [](QDialog* dlg) { click_named(dlg, "consentDecline"); }}});
+        EXPECT_FALSE(s.d->sync_tick("startup"));
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(s.d->sync_status_text(),
+              QStringLiteral("Sync is waiting on your okay.  Nothing has left this computer."));
+    EXPECT_TRUE(osync::SYNC_ENABLED.get(s.f->config));
+    {
+        DialogScript none({});
+        s.f->t += 60;
+        EXPECT_FALSE(s.d->sync_tick("timer"));
+        s.d->run_sync_now(nullptr);
+        EXPECT_TRUE(none.seen().isEmpty());
+    }
+    EXPECT_EQ(s.d->_sync_state.state, "off");  // Sync now while not ready
+    // Forced (the tab line's Turn on): asked again, and a yes lets cycles run.
+    {
+        DialogScript script({{kConsentTitle, [](QDialog* dlg) { click_named(dlg, "consentAccept"); }}});
+        EXPECT_TRUE(s.d->maybe_ask_for_sync_consent(true));
+    }
+    EXPECT_TRUE(s.d->sync_tick("timer"));
+    ASSERT_TRUE(s.f->settle());
+}
+
+TEST(SyncSettings, ABrainDumpAndNotesYesIsAskedToWidenOnceAndAcceptingRewindsTheCursors) {
+    for (bool accept : {true, false}) {
+        SectionFixture s(false);
+        osync::SYNC_ENABLED.set(s.f->config, true);
+        osync::record_consent(s.f->config, std::nullopt, s.f->t - 50, osync::legacy_scope());
+        s.f->config.set({"state", osync::CURSOR_KEY}, 50.0);
+        s.f->config.set({"state", osync::LAST_PUSH_KEY}, 60.0);
+        {
+            DialogScript script({{kRescopeTitle, [accept](QDialog* dlg) {
+                                      click_named(dlg, accept ? "consentAccept" : "consentDecline");
+                                  }}});
+            // The older yes still lets brain dump and notes move.
+            EXPECT_TRUE(s.d->sync_tick("startup"));
+            EXPECT_TRUE(script.done());
+        }
+        ASSERT_TRUE(s.f->settle());
+        if (accept) {
+            EXPECT_EQ(osync::consented_kinds(s.f->config), osync::sync_scope());
+            EXPECT_EQ(s.f->config.get({"state", osync::CURSOR_KEY}), json(0));
+            EXPECT_EQ(s.f->config.get({"state", osync::LAST_PUSH_KEY}), json(0));
+        } else {
+            EXPECT_EQ(osync::consented_kinds(s.f->config), osync::legacy_scope());
+            EXPECT_EQ(s.f->config.get({"state", osync::CURSOR_KEY}), json(50.0));
+        }
+        DialogScript none({});
+        s.f->t += 60;
+        EXPECT_TRUE(s.d->sync_tick("timer"));
+        EXPECT_TRUE(none.seen().isEmpty());
+        ASSERT_TRUE(s.f->settle());
+    }
+}
+
+TEST(SyncSettings, SyncNowDuringACycleGivesItsButtonBackAtOnce) {
+    SectionFixture s(true);
+    QPushButton* now = s.d->_sync_now_btn;
+    ASSERT_NE(now, nullptr);
+    s.f->script.set_hold(true);
+    ASSERT_TRUE(s.d->sync_tick("timer"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.f->script.run_count(), 1, 10000);
+    now->click();
+    EXPECT_TRUE(now->isEnabled());
+    EXPECT_EQ(s.d->workers_started(), 1);
+    s.f->script.set_hold(false);
+    ASSERT_TRUE(s.f->settle());
+    // Idle: the button waits for its own cycle, past the back-off and floor.
+    s.d->_sync_next_allowed_at = s.f->t + 500;
+    s.f->script.set_hold(true);
+    now->click();
+    EXPECT_FALSE(now->isEnabled());
+    EXPECT_EQ(s.d->workers_started(), 2);
+    EXPECT_EQ(s.d->_sync_cycle_log.back().first, "manual");
+    s.f->script.set_hold(false);
+    QTRY_VERIFY_WITH_TIMEOUT(now->isEnabled(), 10000);
+}
+
+TEST(SyncSettings, ThePurgeNeedsASessionButNotTheToggle) {
+    {
+        SectionFixture s(false, false);
+        DialogScript script({{kPurgeTitle, [](QDialog* dlg) {
+                                  auto* box = qobject_cast<QMessageBox*>(dlg);
+                                  EXPECT_TRUE(box && box->defaultButton() == box->button(QMessageBox::Cancel));
+                                  box_answer(dlg, QMessageBox::Yes);
+                              }}});
+        EXPECT_FALSE(s.d->purge_synced_data(true));
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 0);
+        osync::PurgeResult signed_out;
+        signed_out.signed_out = true;
+        EXPECT_TRUE(toast_says(&s.window, QString::fromStdString(osync::purge_failed_message(signed_out))));
+    }
+    {
+        SectionFixture s(false);
+        s.f->config.set({"state", osync::CURSOR_KEY}, 70.0);
+        {
+            DialogScript cancel({{kPurgeTitle, [](QDialog* dlg) { box_answer(dlg, QMessageBox::Cancel); }}});
+            EXPECT_FALSE(s.d->purge_synced_data(true));
+        }
+        EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 0);
+        DialogScript script({{kPurgeTitle, [](QDialog* dlg) { box_answer(dlg, QMessageBox::Yes); }},
+                             {kDeletedTitle, [](QDialog* dlg) { box_answer(dlg, QMessageBox::Ok); }}});
+        EXPECT_TRUE(s.d->purge_synced_data(true));
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 1);
+        EXPECT_FALSE(osync::SYNC_ENABLED.get(s.f->config));
+        EXPECT_EQ(s.f->config.get({"state", osync::CURSOR_KEY}), json(0));
+        EXPECT_EQ(s.d->_sync_state.state, "purged");
+        EXPECT_TRUE(toast_says(&s.window, QString::fromStdString(s.d->_sync_state.msg)));
+    }
+    {
+        // A refused purge touches no cursor.
+        SectionFixture s(true);
+        s.backend.queue("POST /v1/sync/purge", test::FakeBackend::json_reply(500, json::object()));
+        s.f->config.set({"state", osync::CURSOR_KEY}, 70.0);
+        EXPECT_FALSE(s.d->purge_synced_data(false));
+        EXPECT_EQ(s.f->config.get({"state", osync::CURSOR_KEY}), json(70.0));
+        EXPECT_NE(s.d->_sync_state.state, "purged");
+    }
+}
