@@ -100,6 +100,8 @@ StoresMap SyncDriver::sync_stores() const {
 }
 
 void SyncDriver::find_unreadable_stores() {
+    if (_stores_checked) return;
+    _stores_checked = true;
     _unreadable_kinds.clear();
     for (const auto& [kind, store] : sync_stores()) {
         if (!store) continue;
@@ -401,9 +403,9 @@ void SyncDriver::repaint_after_sync() {
 // ---------------------------------------------------------------- ticks
 
 void SyncDriver::on_sync_cadence() {
-    if (w_.repaint_tab_lines) {
+    if (seams_.repaint_tab_lines) {
         try {
-            w_.repaint_tab_lines();
+            seams_.repaint_tab_lines();
         } catch (...) {
         }
     }
@@ -426,7 +428,8 @@ void SyncDriver::setup_sync_timer() {
     if (set_up_) return;
     set_up_ = true;
     try {
-        find_unreadable_stores();
+        // Reading every store file costs start-up time: only when sync may run.
+        if (toggle_on()) find_unreadable_stores();
         _sync_timer = w_.minute_timer;
         if (!_sync_timer) {
             _sync_timer = new QTimer(this);

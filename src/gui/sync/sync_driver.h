@@ -94,8 +94,6 @@ struct DriverWindow {
     std::function<void()> flush_notes;
     std::function<void()> refresh_notes_list;
     std::function<void()> refresh_today;
-    // The one-line status of the Notes and Brain Dump tabs.
-    std::function<void()> repaint_tab_lines;
     // Whether the timer store holds a timer that has not ended; empty
     // means there is no timer store.
     std::function<bool()> timer_active;
@@ -117,6 +115,9 @@ struct DriverSeams {
     std::function<void()> stop_push_sender;
     // A countdown that ran out here rings on the phone.
     std::function<void(const json& timer)> timer_push_ring;
+    // The one-line status of the Notes and Brain Dump tabs, repainted with
+    // the Settings status line and on the minute tick.
+    std::function<void()> repaint_tab_lines;
 };
 
 struct DriverOptions {
@@ -214,10 +215,12 @@ public:
     int _sync_timer_cycles_today = 0;
     std::string _sync_timer_cycles_day;
     std::deque<std::pair<std::string, double>> _sync_cycle_log;
-    // Kinds whose store file could not be read when the driver was made
-    // (encrypted with its key missing, or damaged): no cycle starts while
-    // one of them is consented, so nothing pulled overwrites it.
+    // Kinds whose store file could not be read (encrypted with its key
+    // missing, or damaged), looked at once: at set-up with the switch on,
+    // else when it is first turned on.  No cycle starts while one of them
+    // is consented, so nothing pulled is written over it.
     std::set<std::string> _unreadable_kinds;
+    bool _stores_checked = false;
 
     // The section's widgets (null until the Settings page is built).
     QPointer<surfaces::CollapsibleSection> _sync_section;

@@ -177,6 +177,7 @@ void SyncDriver::on_sync_toggled(bool on) {
     _sync_fail_streak = 0;
     _sync_next_allowed_at = 0.0;
     if (on) {
+        find_unreadable_stores();
         _sync_state = {"idle", "", now()};
         sync_tick("toggle");
     } else {
@@ -266,9 +267,9 @@ void SyncDriver::refresh_sync_status_label() {
         if (_sync_status_lbl) _sync_status_lbl->setText(sync_status_text());
     } catch (...) {
     }
-    if (w_.repaint_tab_lines) {
+    if (seams_.repaint_tab_lines) {
         try {
-            w_.repaint_tab_lines();
+            seams_.repaint_tab_lines();
         } catch (...) {
         }
     }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/session.h"
+#include "core/store_files.h"
 #include "data/brain_dump_store.h"
 #include "fakes/fake_backend.h"
 #include "gui/sync/sync_status.h"
@@ -290,9 +291,19 @@ TEST(SyncDriver, AGoodCycleReportsItsCountsAndRepaintsTodayAndNotes) {
 }
 
 TEST(SyncDriver, AnUnreadableStoreKeepsEveryCycleFromStarting) {
+    orvane::os::fake::ScopedFakePlatform platform;
     DriverFixture f;
+    // An encrypted brain dump whose key is not on this computer.
+    const std::string path = f.dir.file("brain_dump.json");
+    test::write_bytes(path, QByteArray(MAGIC.data(), static_cast<int>(MAGIC.size())) + QByteArray("PK\x03\x04 not a readable archive"));
+    BrainDumpStore captures{path};
+    f.driver = std::make_unique<gs::SyncDriver>(
+        gs::DriverWindow{.config = &f.config,
+                         .stores = [&captures] { return gs::StoresMap{{"brain_dump", osync::sync_store(captures)}}; }},
+        gs::DriverOptions{.now = [&f] { return f.t; }, .run_cycle = f.script.runner()});
     auto& d = *f.driver;
-    d._unreadable_kinds = {"note"};
+    d.setup_sync_timer();
+    EXPECT_EQ(d._unreadable_kinds, (std::set<std::string>{"brain_dump"}));
     EXPECT_FALSE(d.sync_tick("timer"));
     EXPECT_EQ(d._sync_state.state, "error");
     EXPECT_EQ(d._sync_state.msg, "a store on this computer could not be read");

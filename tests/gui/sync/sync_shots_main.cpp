@@ -1,8 +1,9 @@
 // Screenshots of sync in the main window on a private X display with
 // openbox, written to <build>/screenshots/: settings-sync-off (Settings,
 // About & advanced, the section with sync off), settings-sync-on (on, with
-// consent, after a good cycle at 14:05) and purge-confirm (the question
-// before the server copy is deleted).  Exits 77 (skipped) where Xvfb or
+// consent, after a good cycle at 14:05), off-purge (the offer to delete
+// the server copy after switching sync off) and purge-confirm (the question
+// of the Delete button).  Exits 77 (skipped) where Xvfb or
 // openbox is missing.
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 
 #include "core/config_manager.h"
@@ -111,25 +113,31 @@ int main(int argc, char** argv) {
     settle(300);
     save_window(&window, QStringLiteral("settings-sync-on"));
 
-    // The question before the deletion, grabbed while it waits, then cancelled.
-    QTimer grab;
-    grab.setInterval(50);
-    bool shot = false;
-    QObject::connect(&grab, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || shot) return;
-        shot = true;
-        settle(300);
-        save_window(box, QStringLiteral("purge-confirm"));
-        box->button(QMessageBox::Cancel)->click();
-    });
-    grab.start();
-    d->purge_synced_data(true);
-    grab.stop();
-    if (!shot) {
-        std::printf("the purge question never showed\n");
-        ++failures();
-    }
+    // The two questions before a deletion, each grabbed while it waits and
+    // then answered with its safe button: the one after switching sync off
+    // (off-purge) and the one of the Delete button (purge-confirm).
+    const auto grab_box = [](const QString& name, QMessageBox::StandardButton safe, const std::function<void()>& ask) {
+        QTimer grab;
+        grab.setInterval(50);
+        bool shot = false;
+        QObject::connect(&grab, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || shot) return;
+            shot = true;
+            settle(300);
+            save_window(box, name);
+            box->button(safe)->click();
+        });
+        grab.start();
+        ask();
+        grab.stop();
+        if (!shot) {
+            std::printf("%s never showed\n", qPrintable(name));
+            ++failures();
+        }
+    };
+    grab_box(QStringLiteral("off-purge"), QMessageBox::No, [d] { d->_sync_toggle->click(); });
+    grab_box(QStringLiteral("purge-confirm"), QMessageBox::Cancel, [d] { d->purge_synced_data(true); });
     d->shutdown_sync();
     return finish("Sync settings");
 }
