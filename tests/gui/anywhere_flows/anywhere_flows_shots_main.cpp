@@ -1,8 +1,8 @@
 // The screenshots of the anywhere tools' entry flows on a private Xvfb with
 // openbox: the Rera's key with the companion chat centred over the dimmed
 // Rera (a screen question and its answer in the conversation), and the two
-// one-time tips as toasts in a window standing in for the main window.  Exits 77 (skipped) where Xvfb or
-// openbox is missing.
+// one-time tips as toasts in a window standing in for the main window.
+// Exits 77 (skipped) where Xvfb or openbox is missing.
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
