@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/json.h"
 #include "gui/controls/header_chrome.h"
@@ -66,6 +67,7 @@ namespace orvane::gui::companion {
 class ChangeDispatcher;
 }
 namespace orvane::gui::settings_page {
+class AiModeDiagnostics;
 class AppearanceSettings;
 struct CompanionWindow;
 class CompanionSettings;
@@ -254,6 +256,13 @@ public:
     // The AI mode section's radio buttons by privacy mode value (filled by
     // that section when it is built).
     std::map<QString, QPointer<QAbstractButton>>& ai_mode_buttons() { return ai_mode_buttons_; }
+    // AI MODE, the offline speech model's handler and DIAGNOSTICS
+    // (ai_mode_wiring.cpp), made on first use.
+    settings_page::AiModeDiagnostics* ai_mode();
+    // Why a forced daily reflection came back empty, in one sentence.
+    std::string diagnose_reflection_skip();
+    // Today's tally of self-care breaks (0 for none or another day's).
+    long long self_care_breaks_today() const;
     // The Settings page's controller (settings_wiring.cpp): null until the
     // page is built, and when another builder made the page.
     settings_page::SettingsPage* settings_page() const;
@@ -462,6 +471,7 @@ private:
     QPointer<settings_page::MemoryProfileSettings> memory_profile_;
     QPointer<settings_page::DataDownload> data_download_;
     std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;
+    QPointer<settings_page::AiModeDiagnostics> ai_mode_;
 };
 
 }  // namespace orvane::gui::dashboard

@@ -12,6 +12,7 @@
 #include "ai/profile_store.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/learned_rules/learned_rules.h"
+#include "gui/settings/ai_mode_diagnostics.h"
 #include "gui/settings/appearance_settings.h"
 #include "gui/settings/companion_settings.h"
 #include "gui/settings/focus_settings.h"
@@ -82,6 +83,7 @@ QWidget* Dashboard::make_settings_page() {
         };
     companion_settings_ = new settings_page::CompanionSettings(companion_window(), this);
     companion_settings_->install(s);
+    ai_mode()->install(s);
     settings_page::AppearanceWindow a;
     a.invalidate_ai_clients = [this] { invalidate_ai_clients(); };
     a.chat_window = [this]() -> QWidget* { return chat_widget_.data(); };
@@ -105,6 +107,8 @@ QWidget* Dashboard::make_settings_page() {
         };
     if (hooks_.on_whisper_model_changed)
         f.on_whisper_model_changed = [this](QComboBox* list) { hooks_.on_whisper_model_changed(*this, list); };
+    else
+        f.on_whisper_model_changed = [this](QComboBox* list) { ai_mode()->_on_whisper_model_changed(list); };
     focus_settings_ = new settings_page::FocusSettings(std::move(f), this);
     focus_settings_->install(s);
     memory_profile()->install(s);

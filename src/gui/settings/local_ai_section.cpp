@@ -512,8 +512,12 @@ void LocalAiSection::finish_fully_local_switch() {
     }
     if (window_.ai_mode_buttons) {
         auto it = window_.ai_mode_buttons->find(QStringLiteral("fully_local"));
-        if (it != window_.ai_mode_buttons->end() && it->second && !it->second->isChecked())
+        if (it != window_.ai_mode_buttons->end() && it->second && !it->second->isChecked()) {
+            // Only the radio follows: the switch is made here already, so the
+            // AI MODE handler must not run it (and ask for a model) again.
+            const QSignalBlocker quiet(it->second.data());
             it->second->setChecked(true);
+        }
     }
     if (window_.invalidate_ai_clients) window_.invalidate_ai_clients();
     if (window_.refresh_privacy_status) window_.refresh_privacy_status();
