@@ -41,6 +41,8 @@
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/ai_mode_diagnostics.h"
 #include "gui/settings/focus_settings.h"
+#include "gui/settings/local_ai_section.h"
+#include "gui/settings/setting_conflict_notes.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
@@ -762,6 +764,36 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     EXPECT_EQ(asked[0], "Download this model?");
     EXPECT_EQ(list->currentData().toString(), "small.en");
     EXPECT_EQ(st::voice_whisper_model.get(config), "small.en");
+
+    // Fully local with the dictation clean-up on (the default): the note
+    // beside the radios shows, and the Local AI section is asked once for a
+    // model (its provider has none, so it offers the installer).
+    struct NoModel : LocalProvider {
+        bool is_available() override { return false; }
+        json status() override { return json::object(); }
+        std::vector<std::string> list_models() override { return {}; }
+        std::pair<bool, std::string> quick_test() override { return {false, ""}; }
+    };
+    std::vector<QString> offers;
+    LocalAiSeams seams;
+    seams.make_provider = [](ConfigManager*, const std::string&) { return std::make_unique<NoModel>(); };
+    seams.dialogs = default_local_ai_dialogs();
+    seams.dialogs.ok_cancel = [&](QWidget*, const QString& title, const QString&) {
+        offers.push_back(title);
+        return false;
+    };
+    ASSERT_TRUE(w.local_ai());
+    w.local_ai()->set_seams(seams);
+    auto* notes = w.setting_notes();
+    auto* slot = notes->slot_for({QStringLiteral("settings.ai_mode")});
+    ASSERT_TRUE(slot);
+    EXPECT_FALSE(gui::settings_page::SettingConflictNotes::slot_is_showing(slot));
+    w.ai_mode_buttons()["fully_local"]->click();
+    EXPECT_EQ(st::privacy_mode.get(config), "fully_local");
+    EXPECT_EQ(refreshes, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!offers.empty(), 10000);
+    EXPECT_EQ(offers, std::vector<QString>{QStringLiteral("Install a local model?")});
+    EXPECT_TRUE(gui::settings_page::SettingConflictNotes::slot_is_showing(slot));
 
     // DIAGNOSTICS under Advanced: the window's admin flag reaches the probe.
     ASSERT_TRUE(w.settings_page()->open_settings_category(QStringLiteral("advanced")));
