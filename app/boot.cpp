@@ -148,6 +148,7 @@
 #include "gui/shell/tray.h"
 #include "gui/shortcuts/hotkey_manager.h"
 #include "gui/shortcuts/snippet_expander.h"
+#include "selection_wiring.h"
 #include "gui/shortcuts/tap_hold.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/splash/zuveve_splash.h"
@@ -1075,6 +1076,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     } catch (const std::exception& e) {
         log::warningf("anywhere tools failed to start: %s", std::string(e.what()));
     }
+    //     The selection flows (write into a field, rewrite, actions, smart
+    //     paste, the snippet picker and inline expansion) over the window.
+    app::wire_selection_flows({.config = config.get(), .window = window.get(), .snippets = snippets.get()});
     {
         app::HotkeyWiring keys;
         keys.config = config.get();
@@ -1092,25 +1096,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                                                    [m = monitor.get()] { return m->last_was_sensitive(); });
         };
         keys.after_snippet_picker = [&] {
-            if (!settings::snippet_expansion_enabled.get(*config)) return;
-            //     The snippet watch runs only over a real list of shortcuts.
-            if (!shell_services().snippet_shortcuts) {
-                log::info("Snippet inline-expansion: no snippets in this build");
-                return;
-            }
-            try {
-                snippet_watch = std::make_unique<gui::shortcuts::SnippetExpander>(shell_services().snippet_shortcuts,
-                                                                                  shell_services().expand_snippet);
-                std::string why;
-                const bool started = snippet_watch->start(&why);
-                log::infof("Snippet inline-expansion started: %s", started);
-                if (!started) log::warningf("Snippet expansion could not start: %s", why);
+            snippet_watch = app::start_snippet_watch(*config, [m = monitor.get()] { return m->last_was_sensitive(); });
+            if (snippet_watch)
                 QObject::connect(&application, &QCoreApplication::aboutToQuit, [&snippet_watch] {
                     if (snippet_watch) snippet_watch->stop();
                 });
-            } catch (const std::exception& e) {
-                log::infof("Snippet expander wiring failed: %s", std::string(e.what()));
-            }
         };
         app::wire_hotkeys(keys);
     }

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 #include "core/helm_settings.h"
+#include "core/selection_settings.h"
 #include "core/mic_settings.h"
 #include "core/teleprompter_settings.h"
 
@@ -419,6 +420,9 @@ const Setting<std::string> rewrite_hotkey{"settings.rewrite_hotkey", "<ctrl>+<al
 const Setting<bool> selection_actions_enabled{"settings.selection_actions_enabled", true, truth()};
 const Setting<std::string> selection_actions_hotkey{"settings.selection_actions_hotkey",
     "<ctrl>+<alt>+g", text()};
+// The selection actions' last instruction (core/selection_settings.h).
+const Setting<std::string> last_selection_instruction{"settings.last_selection_instruction", "", text(),
+    AddedByOwner};
 const Setting<bool> smart_paste_enabled{"settings.smart_paste_enabled", true, truth()};
 const Setting<std::string> smart_paste_hotkey{"settings.smart_paste_hotkey", "<ctrl>+<alt>+<shift>+v", text()};
 const Setting<bool> snippets_enabled{"settings.snippets_enabled", true, truth()};

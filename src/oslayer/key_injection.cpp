@@ -11,6 +11,7 @@ std::atomic<KeyInjector*> g_installed{nullptr};
 
 void ctrl_chord(std::uint16_t key) {
     KeyInjector& k = key_injector();
+    k.wait_for_keys_up();
     k.release_held_modifiers();
     k.send({{KeyStroke::Kind::Key, vk::CONTROL, false, 0},
             {KeyStroke::Kind::Key, key, false, 0},

@@ -74,6 +74,11 @@ public:
     // Lets go of Alt, Shift and Super where the system says they are held,
     // with tagged releases; Ctrl is left alone and nothing is pressed again.
     virtual void release_held_modifiers() = 0;
+    // Waits (briefly, bounded) until no key but a modifier is held: where a
+    // hotkey's press holds the keyboard until its key comes up (X11's key
+    // grabs), a chord sent before that never reaches the window in front.
+    // Nothing to wait for elsewhere.
+    virtual void wait_for_keys_up() {}
 };
 
 // The injector in use: the real one of this build, or a fake a test
@@ -87,7 +92,8 @@ KeyInjector& native_key_injector();
 std::uint64_t foreground_window();
 bool focus_window(std::uint64_t window);
 void release_held_modifiers();
-// Ctrl+V and Ctrl+C (held Alt, Shift and Super released first), untagged.
+// Ctrl+V and Ctrl+C (once the hotkey's own key is up, held Alt, Shift and
+// Super released first), untagged.
 void send_paste();
 void send_copy();
 // At most MAX_BACKSPACES Backspace presses, untagged; n <= 0 sends nothing.

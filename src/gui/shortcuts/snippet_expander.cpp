@@ -46,6 +46,12 @@ bool SnippetExpander::start(std::string* error) {
     return listener_ != nullptr;
 }
 
+void SnippetExpander::set_guards(Foreground foreground, Paused paused) {
+    std::lock_guard lock(mu_);
+    foreground_ = std::move(foreground);
+    paused_ = std::move(paused);
+}
+
 void SnippetExpander::stop() {
     try {
         listener_.reset();
@@ -58,6 +64,28 @@ void SnippetExpander::on_key(const os::KeyEvent& e) {
     if (!e.down) return;
     try {
         std::lock_guard lock(mu_);
+        if (paused_) {
+            bool paused = true;
+            try {
+                paused = paused_();
+            } catch (...) {
+            }
+            if (paused) {
+                buffer_.clear();
+                return;
+            }
+        }
+        if (foreground_) {
+            std::uint64_t window = 0;
+            bool known = true;
+            try {
+                window = foreground_();
+            } catch (...) {
+                known = false;
+            }
+            if (!known || window != last_window_) buffer_.clear();
+            last_window_ = window;
+        }
         switch (e.vk) {
             case os::vk::BACK:
                 if (!buffer_.empty()) buffer_.pop_back();

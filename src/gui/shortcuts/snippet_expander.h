@@ -4,9 +4,13 @@
 // (never the hotkeys' hook) that takes no key from anyone; the program's
 // own typing is dropped before any other work, so dictated words never
 // match a shortcut and get erased.  The typed buffer lives only in memory:
-// it is never logged, stored or sent.
+// it is never logged, stored or sent, and neither is a match.  Keys typed
+// into one window never join keys typed into another (the buffer starts
+// afresh when the window in front changes), and nothing is kept while a
+// sensitive window is in front.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +31,11 @@ public:
 
     static constexpr int MAX_BUFFER = 40;
 
+    // The window in front now, asked on the listener's thread at every key.
+    using Foreground = std::function<std::uint64_t()>;
+    // True while typing must not be watched (a sensitive window in front).
+    using Paused = std::function<bool()>;
+
     SnippetExpander(Supplier get_shortcuts, OnMatch on_match, int max_buffer = MAX_BUFFER);
     ~SnippetExpander();
     SnippetExpander(const SnippetExpander&) = delete;
@@ -35,6 +44,11 @@ public:
     // True when the key watch runs; false (with why) when the system has no
     // key stream or it cannot start.
     bool start(std::string* error = nullptr);
+    // Set before start(): the buffer is cleared when the window in front
+    // differs from the one the last key went to, and while `paused` answers
+    // true every key is ignored and the buffer stays empty.  A guard that
+    // throws counts as a change, or as paused.
+    void set_guards(Foreground foreground, Paused paused);
     void stop();
 
     // One key event, as the listener delivers it.
@@ -47,6 +61,9 @@ private:
 
     Supplier get_shortcuts_;
     OnMatch on_match_;
+    Foreground foreground_;
+    Paused paused_;
+    std::uint64_t last_window_ = 0;
     std::size_t max_buffer_;
     mutable std::recursive_mutex mu_;
     std::u32string buffer_;

@@ -137,7 +137,35 @@ public:
         XSync(dpy_, False);
     }
 
+    // A hotkey's passive grab (XGrabKey) turns into a grab of the whole
+    // keyboard until the chord's own key is released, and the copy chord a
+    // tool sends the moment its hotkey fires would go to the grabbing
+    // connection instead of the window in front.  Waits until no key but a
+    // modifier is down, at most kKeysUpWaitMs.
+    void wait_for_keys_up() override {
+        std::lock_guard lock(mu_);
+        if (!open_locked()) return;
+        std::set<KeyCode> modifiers;
+        if (XModifierKeymap* map = XGetModifierMapping(dpy_)) {
+            for (int i = 0; i < 8 * map->max_keypermod; ++i)
+                if (map->modifiermap[i]) modifiers.insert(map->modifiermap[i]);
+            XFreeModifiermap(map);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKeysUpWaitMs);
+        for (;;) {
+            char keys[32] = {};
+            XQueryKeymap(dpy_, keys);
+            bool held = false;
+            for (int kc = 8; kc < 256 && !held; ++kc)
+                held = (keys[kc / 8] & (1 << (kc % 8))) && !modifiers.count(static_cast<KeyCode>(kc));
+            if (!held || std::chrono::steady_clock::now() >= deadline) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
 private:
+    static constexpr int kKeysUpWaitMs = 500;
+
     bool open_locked() {
         if (dpy_) return has_xtest_;
         const char* name = std::getenv("DISPLAY");
