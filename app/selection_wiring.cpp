@@ -55,7 +55,7 @@ SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
     };
     auto* flows = new SelectionFlows(std::move(s), w);
 
-    AnywhereTools& t = shell_services().anywhere;
+    AnywhereTools& t = in.tools ? *in.tools : shell_services().anywhere;
     if (!t.start_write_into_field) t.start_write_into_field = [flows] { flows->start_write_into_field(); };
     if (!t.start_rewrite_selection) t.start_rewrite_selection = [flows] { flows->start_rewrite_selection(); };
     if (!t.start_selection_actions) t.start_selection_actions = [flows] { flows->start_selection_actions(); };
@@ -72,7 +72,8 @@ SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
     }
     //     The flows are the window's child: they live as long as the
     //     program, and the snippet watch stops at quit, before they go.
-    if (in.snippets) shell_services().expand_snippet = [flows](const std::string& s) { flows->_expand(s); };
+    auto& expand = in.expand_snippet ? *in.expand_snippet : shell_services().expand_snippet;
+    if (in.snippets) expand = [flows](const std::string& s) { flows->_expand(s); };
     return flows;
 }
 

@@ -6,10 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace orvane {
 class ConfigManager;
 class SnippetStore;
+struct AnywhereTools;
 }  // namespace orvane
 namespace orvane::gui::dashboard {
 class Dashboard;
@@ -30,6 +32,9 @@ struct SelectionWiring {
     // Closes the Rera when it is on screen (empty: the window member
     // close_helm_if_visible, when there is one).
     std::function<void()> close_helm;
+    // The slots filled (null: the process's shell_services()).
+    AnywhereTools* tools = nullptr;
+    std::function<void(const std::string& shortcut)>* expand_snippet = nullptr;
 };
 
 // Makes the flows as a child of the window (selection_flows_of finds them)
