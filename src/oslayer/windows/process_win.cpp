@@ -10,6 +10,7 @@
 #include <string>
 
 #include "oslayer/process.h"
+#include "oslayer/process_life.h"
 #include "oslayer/windows/win_backend.h"
 
 namespace orvane::os {
@@ -75,6 +76,13 @@ std::string executable_dir() {
     const auto cut = path.find_last_of(L"\\/");
     if (cut == std::wstring::npos) return {};
     return narrow(path.substr(0, cut));
+}
+
+std::string executable_path() {
+    wchar_t buf[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(sizeof buf / sizeof buf[0]));
+    if (n == 0 || n >= sizeof buf / sizeof buf[0]) return {};
+    return narrow(std::wstring(buf, n));
 }
 
 std::string stack_trace(int skip) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "oslayer/process.h"
+#include "oslayer/process_life.h"
 
 namespace orvane::os {
 
@@ -86,6 +87,12 @@ std::string executable_dir() {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) return {};
     return exe.parent_path().string();
+}
+
+std::string executable_path() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
 }
 
 std::string stack_trace(int skip) {
