@@ -134,6 +134,7 @@
 #include "gui/goals_view/older_pages.h"
 #include "gui/goal_links/goal_links.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/dashboard/data_safety_wiring.h"
 #include "gui/block_countdown/block_countdown.h"
 #include "gui/interventions/interventions.h"
 #include "gui/reminders/reminder_firing.h"
@@ -178,6 +179,8 @@
 #include "orvane_application.h"
 #include "oslayer/os.h"
 #include "oslayer/process.h"
+#include "safety/local_wipe.h"
+#include "safety/restore_staging.h"
 #include "first_paint.h"
 #include "orvane_version.h"
 
@@ -505,11 +508,15 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     }
 
     breathe();
-    // 16. A staged restore goes in before any store loads.
+    // 16. A staged restore goes in before any store loads; the window
+    //     reports it once it is up.
+    std::optional<RestoreResult> restored_at_start;
     if (!selftest) {
         try {
-            if (auto restored = shell_services().apply_pending_restore(root, data_dir))
-                log::infof("Restore at start: %s (%d store(s))", restored->status, restored->files);
+            restored_at_start = shell_services().apply_pending_restore(root, data_dir);
+            if (restored_at_start)
+                log::infof("Restore at start: %s (%d store(s))", restored_at_start->status,
+                           static_cast<int>(restored_at_start->files.size()));
         } catch (const std::exception& e) {
             log::warningf("Restore at start skipped: %s", e.what());
         }
@@ -1379,17 +1386,34 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         });
     }
 
+    //     What became of a restore staged before this start.
+    if (restored_at_start)
+        QTimer::singleShot(safety::restore_staging::kReportAfterMs, window.get(),
+                           [w = window.get(), result = *restored_at_start] {
+                               gui::dashboard::report_restore_at_start(*w, result);
+                           });
+
     // 30. The event loop, then the exit steps: the monitor stops (it saves
-    //     today's application time) before the stores and the configuration
-    //     it writes to go away; every store writes what its writer holds.
+    //     today's application time, unless all data was just deleted)
+    //     before the stores and the configuration it writes to go away;
+    //     every store writes what its writer holds; then the second pass of
+    //     a wipe deletes whatever was written again meanwhile.
     const int rc = application.exec();
     instance_server.reset();
+    const bool wiped = safety::local_wipe::final_pass_requested();
     {
         // A tick stuck in a system call must not keep a quitting program
         // alive with no window.
         ShutdownBound bound("the activity monitor", std::chrono::seconds(5), rc);
-        monitor->stop(true);
+        monitor->stop(!wiped);
     }
+    const auto final_wipe_pass = [] {
+        try {
+            safety::local_wipe::run_final_pass();
+        } catch (const std::exception& e) {
+            log::warningf("wipe final pass skipped: %s", e.what());
+        }
+    };
     if (block_driver) block_driver->stop();
     //     Nobody waits for a background job's worker.  One still running
     //     holds stores that must not go away under it: every store writes
@@ -1420,6 +1444,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         dictation_history->flush();
         profiles->flush();
         conversation->flush();
+        if (wiped) final_wipe_pass();
         run_marker().note_shutdown_complete();
         log::info("Orvane stopped");
         std::fflush(stdout);
@@ -1484,6 +1509,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     profiles.reset();
     conversation->flush();
     conversation.reset();
+    if (wiped) final_wipe_pass();
     run_marker().note_shutdown_complete();
     log::info("Orvane stopped");
     gui::surfaces::configure(nullptr);

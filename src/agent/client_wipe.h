@@ -1,4 +1,6 @@
-// What the local wipe and the exports need of the local client registry.
+// What the exports need of the local client registry.  Delete all data
+// (safety/local_wipe.h) holds the one list of the program's credentials,
+// local client tokens among them.
 #pragma once
 
 #include <string>
@@ -13,11 +15,5 @@ namespace orvane::agent {
 // Configuration keys (as key paths) that hold local client secrets; the data
 // and configuration exports leave them out.
 const std::vector<std::vector<std::string>>& local_client_secret_keys();
-
-// Deletes the credential-store entry of every client id in
-// state.local_clients and in the old plain-text map, then every other entry
-// of service "Vardenne" whose user name begins with "local_client_".  Other
-// entries are left alone; errors are ignored.  Answers how many entries went.
-int wipe_local_client_credentials(ConfigManager& config);
 
 }  // namespace orvane::agent

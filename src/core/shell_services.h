@@ -23,9 +23,10 @@ class ConfigManager;
 
 // A restore staged by the data-safety area and put in place at start.
 struct RestoreResult {
-    std::string status;  // "applied", "waiting" or "failed"
-    int files = 0;
-    std::string safety_dir;
+    std::string status;              // "applied", "waiting" or "failed"
+    std::vector<std::string> files;  // the store names of the staging
+    std::string safety_dir;          // the copy of what was replaced; empty when none
+    int failures = 0;                // failed starts of this staging so far
 };
 
 inline constexpr char kPhoneAppMissing[] = "Phone app card: not part of this build";

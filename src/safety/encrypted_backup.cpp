@@ -474,7 +474,7 @@ std::optional<std::string> run_scheduled(ConfigManager& config, const std::strin
 // ------------------------------------------------------------- reading
 
 std::map<std::string, std::string> read_backup(const std::string& zip_path, const std::string& password) {
-    if (!is_available()) throw std::runtime_error("The encryption library is not installed, so backups can't be read.");
+    const bool aes = is_available();
     std::error_code ec;
     if (!fs::exists(zip_path, ec)) throw FileNotFound("Backup not found: " + zip_path);
 
@@ -514,8 +514,11 @@ std::map<std::string, std::string> read_backup(const std::string& zip_path, cons
     for (const Wanted& w : wanted) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za, w.index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > kStoreFileCap)
-            throw BackupUnreadable(damaged(w.base));
+        const bool stated = zip_stat_index(za, w.index, 0, &st) == 0;
+        if (stated && (st.valid & ZIP_STAT_SIZE) && st.size > kStoreFileCap) throw BackupUnreadable(damaged(w.base));
+        // Only an encrypted entry needs the AES facility.
+        if (!aes && (!stated || !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method != ZIP_EM_NONE))
+            throw EncryptionUnavailable();
         zip_file_t* f = zip_fopen_index(za, w.index, 0);
         if (!f) {
             const int code = zip_error_code_zip(zip_get_error(za));

@@ -68,6 +68,13 @@ class BackupUnreadable : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
 };
+// The backup's entries are encrypted and this build has no AES ZIP facility
+// to open them (a plain archive reads without it).
+class EncryptionUnavailable : public std::runtime_error {
+public:
+    EncryptionUnavailable()
+        : std::runtime_error("The encryption library is not installed, so backups can't be read.") {}
+};
 // A file or folder the call needs is not there.
 class FileNotFound : public std::runtime_error {
 public:
@@ -151,8 +158,8 @@ std::optional<std::string> run_scheduled(ConfigManager& config, const std::strin
 
 // Every restorable store of a backup (this module's archives or a plain
 // ZIP of Download my data) by base name, each as its full text, or a
-// failure that changes nothing: std::runtime_error without the AES
-// facility, FileNotFound "Backup not found: {zip_path}", BackupUnreadable
+// failure that changes nothing: EncryptionUnavailable for encrypted entries
+// without the AES facility (a plain archive needs none), FileNotFound "Backup not found: {zip_path}", BackupUnreadable
 // (not a ZIP, two copies of one store, a damaged entry, an entry encrypted
 // at rest that this machine cannot open, an entry that is not JSON),
 // BackupPasswordNeeded, std::invalid_argument when no store is in it.

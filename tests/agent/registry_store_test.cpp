@@ -1,8 +1,9 @@
 // The registry over each mode of the credential store: tokens held for this
 // run, failed reads that must never read as "no token", the old plain-text
-// map, the one-time migration of the legacy agent token and the local wipe.
+// map, the one-time migration of the legacy agent token and forgetting the tokens held for a run.
 #include <gtest/gtest.h>
 
+#include "agent/client_tokens.h"
 #include "agent/client_wipe.h"
 #include "agent/scopes.h"
 #include "core/json.h"
@@ -234,37 +235,18 @@ TEST_F(RegistryStore, WithoutMigrateTheRegistryMintsAndWritesNothing) {
     EXPECT_EQ(&get_registry(*config)->config(), config.get());
 }
 
-// ------------------------------------------------ the local wipe
+// ------------------------------------------------ what the exports leave out
 
-TEST_F(RegistryStore, TheWipeDeletesEveryLocalClientEntryAndNothingElse) {
-    const auto [client, token] = add("a");
-    config->set({"local_client_tokens"}, json::object({{"cl_0000fall", "x"}}));
-    store().seed("Vardenne", "local_client_cl_0000fall", "f");
-    store().seed("Vardenne", "local_client_orphaned", "o");
-    store().seed("Vardenne", "anthropic_api_key", "k");
-    store().seed("Vardenne", "localclient_lookalike", "l");
-    store().seed("Zuveve Session", "session_token", "s");
-    store().seed("Zuveve Session", "local_client_elsewhere", "e");
-
-    EXPECT_EQ(wipe_local_client_credentials(*config), 3);
-    EXPECT_FALSE(stored(client.id));
-    EXPECT_FALSE(store().peek("Vardenne", "local_client_cl_0000fall"));
-    EXPECT_FALSE(store().peek("Vardenne", "local_client_orphaned"));
-    EXPECT_TRUE(store().peek("Vardenne", "anthropic_api_key"));
-    EXPECT_TRUE(store().peek("Vardenne", "localclient_lookalike"));
-    EXPECT_TRUE(store().peek("Zuveve Session", "session_token"));
-    EXPECT_TRUE(store().peek("Zuveve Session", "local_client_elsewhere"));
-    EXPECT_FALSE(reg->authenticate(token));
-
+TEST_F(RegistryStore, TheSecretKeysAreTheTokenMapAndTheOldAgentToken) {
     EXPECT_EQ(local_client_secret_keys(),
               (std::vector<std::vector<std::string>>{{"local_client_tokens"}, {"state", "mcp_token"}}));
 }
 
-TEST_F(RegistryStore, TheWipeAlsoForgetsTokensHeldForThisRun) {
+TEST_F(RegistryStore, TokensHeldForThisRunAreForgottenOnRequest) {
     store().set_mode(Mode::RefuseWrites);
     const auto [client, token] = add("a");
     store().set_mode(Mode::Working);
-    wipe_local_client_credentials(*config);
+    drop_tokens_held_for_this_run();
     EXPECT_FALSE(reg->token_for_this_run_only(client.id));
     EXPECT_FALSE(reg->authenticate(token));
 }

@@ -11,6 +11,7 @@
 #include "gui/dashboard/sync_section_source.h"
 #include "ai/profile_store.h"
 #include "gui/chat_widget/chat_widget.h"
+#include "gui/dashboard/data_safety_wiring.h"
 #include "gui/learned_rules/learned_rules.h"
 #include "gui/settings/ai_mode_diagnostics.h"
 #include "gui/settings/appearance_settings.h"
@@ -112,6 +113,7 @@ QWidget* Dashboard::make_settings_page() {
     focus_settings_ = new settings_page::FocusSettings(std::move(f), this);
     focus_settings_->install(s);
     memory_profile()->install(s);
+    install_backup_restore_section(*this, s);
     auto* page = new settings_page::SettingsPage(std::move(s), this);
     settings_page_ = page;
     return page->make_settings_tab();

@@ -1,0 +1,168 @@
+// The whole program over the fake credential store, with a driver that
+// reads its orders from standard input, one a line:
+//   backup-now                 Back up now in the BACKUP & RESTORE section
+//   restore <zip> <password>   Restore from backup… with the file and the
+//                              password as the person would give them
+//   wipe                       Delete all Orvane data…, both boxes answered
+//   quit                       ends the run
+// A copy started with --after-restore waits for the report at start and
+// prints it.  Every box the program shows is answered by the driver and
+// printed as "restore e2e: BOX <title> | <text>".
+//
+// ORVANE_RESTORE_E2E_ENCRYPT names a store (relative to the data root) that
+// is put under encryption at rest before the program starts, with a data
+// key in this run's fake credential store.  Without ORVANE_RESTORE_E2E_ROOT
+// it is the program as it ships over the fake credential store.
+#include <QApplication>
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/shell_services.h"
+#include "core/store_files.h"
+#include "e2e_driver.h"
+#include "gui/controls/modals.h"
+#include "gui/dashboard/data_safety_wiring.h"
+#include "gui/settings/backup_settings.h"
+#include "gui/settings/data_safety.h"
+#include "oslayer/fake/fake_os.h"
+#include "safety/encrypted_backup.h"
+#include "safety/restore_staging.h"
+
+namespace {
+
+using namespace orvane;
+using namespace orvane::test::e2e;
+namespace gs = orvane::gui::settings_page;
+
+bool g_after_restore = false;
+std::vector<std::string> g_boxes;
+std::string g_password;
+
+void box(const std::string& kind, const QString& title, const QString& body) {
+    g_boxes.push_back(title.toStdString());
+    say("BOX " + kind + " " + title.toStdString() + " | " + body.toStdString());
+}
+
+gui::controls::ModalPresenter answers() {
+    gui::controls::ModalPresenter p;
+    p.alert = [](QWidget*, const QString& title, const QString& body, const QString&) { box("alert", title, body); };
+    p.confirm = [](QWidget*, const QString& title, const QString& body, const QString&, const QString&, bool) {
+        box("confirm", title, body);
+        return true;
+    };
+    p.prompt = [](QWidget*, const QString& title, const QString& body, const QString&, const QString&) {
+        box("prompt", title, body);
+        return std::optional<QString>(QString::fromStdString(g_password));
+    };
+    return p;
+}
+
+bool back_up_now(gui::dashboard::Dashboard& w) {
+    if (!w.switch_to_tab(QStringLiteral("Settings"))) return fail("no Settings page");
+    gs::DataSafety& safety = gui::dashboard::data_safety(w);
+    if (!wait_for([&] { return safety.controls().backups != nullptr; }, 20000))
+        return fail("the BACKUP & RESTORE section was not built");
+    gs::EncBackupBlock* block = safety.controls().backups;
+    bool done = false, ok = false;
+    QObject::connect(block, &gs::EncBackupBlock::backup_finished, [&](bool good) {
+        done = true;
+        ok = good;
+    });
+    block->run_enc_backup_now();
+    if (!wait_for([&] { return done; }, 60000)) return fail("Back up now never finished");
+    if (!ok) return fail("Back up now failed");
+    say("backed up");
+    return true;
+}
+
+bool restore(gui::dashboard::Dashboard& w, const std::string& zip, const std::string& password) {
+    g_password = password;
+    gs::DataSafety& safety = gui::dashboard::data_safety(w);
+    safety.window().pick_file = [zip](QWidget*, const QString&, const QString&, const QString&) {
+        return QString::fromStdString(zip);
+    };
+    safety.restore_from_backup();
+    return true;
+}
+
+bool drive() {
+    gui::dashboard::Dashboard* w = main_window();
+    if (!w) return fail("no main window");
+    if (g_after_restore) {
+        if (!wait_for([] { return !g_boxes.empty(); }, 30000)) return fail("no report at start");
+        QFile done(QString::fromStdString(driver().root + "/after-restore.done"));
+        done.open(QIODevice::WriteOnly);
+        done.write(g_boxes.front().c_str());
+        return true;
+    }
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string order;
+        words >> order;
+        say("order " + order);
+        if (order == "backup-now") {
+            if (!back_up_now(*w)) return false;
+        } else if (order == "restore") {
+            std::string zip, password;
+            words >> zip >> password;
+            restore(*w, zip, password);
+            return true;  // the restore quits the program itself
+        } else if (order == "wipe") {
+            gui::dashboard::wipe_all_data(*w);
+            return true;  // so does the wipe
+        } else if (order == "quit") {
+            return true;
+        } else if (!order.empty()) {
+            return fail("unknown order " + order);
+        }
+    }
+    return true;
+}
+
+void encrypt_at_rest(const std::string& root, const char* rel) {
+    const std::string path = root + "/" + rel;
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const std::string text = f.readAll().toStdString();
+    f.close();
+    {
+        // A configuration of its own, beside the data root's, only to switch
+        // encryption at rest on for this one write.
+        ConfigManager temp(root + "/seed-config.json", default_config());
+        temp.set({"settings", "encrypt_local_data"}, true);
+        configure(&temp);
+        write_text_atomic(path, text);
+        configure(nullptr);
+    }
+    QFile::remove(QString::fromStdString(root + "/seed-config.json"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Credentials live in this process only.
+    static os::fake::FakeCredentialStore credentials;
+    static os::Platform platform = os::native_platform();
+    platform.credentials = &credentials;
+    os::set_platform(&platform);
+    shell_services().apply_pending_restore = [](const std::string& root, const std::string& data_dir) {
+        return safety::restore_staging::apply_pending(root, data_dir);
+    };
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == safety::restore_staging::RELAUNCH_FLAG) g_after_restore = true;
+    static gui::controls::ScopedModalPresenter presenter(answers());
+    if (const char* root = std::getenv("ORVANE_RESTORE_E2E_ROOT"); root && *root) {
+        if (const char* rel = std::getenv("ORVANE_RESTORE_E2E_ENCRYPT"); rel && *rel) encrypt_at_rest(root, rel);
+        if (const char* pw = std::getenv("ORVANE_RESTORE_E2E_PASSWORD"); pw && *pw) safety::set_backup_password(pw);
+    }
+    Driver d;
+    d.name = "restore";
+    d.drive = drive;
+    return run_program(argc, argv, "ORVANE_RESTORE_E2E_ROOT", std::move(d));
+}

@@ -1,0 +1,475 @@
+// Putting a backup back and deleting all data, the window's side, offscreen
+// over a temporary data root with the fake OS layer: the restore's
+// questions, passwords and refusals over real archives, the restart, the
+// report at start, and the wipe's questions and the order of its steps.
+// Every box is answered by a scripted presenter; nothing real is touched.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <deque>
+#include <filesystem>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/log_capture.h"
+#include "core/store_files.h"
+#include "fakes/test_util.h"
+#include "gui/controls/modals.h"
+#include "gui/settings/data_safety.h"
+#include "gui/settings/settings_page.h"
+#include "gui/surfaces/collapsible.h"
+#include "monitor/enforcer.h"
+#include "monitor/hosts_file.h"
+#include "oslayer/fake/fake_os.h"
+#include "oslayer/fake/fake_process_life.h"
+#include "safety/encrypted_backup.h"
+#include "safety/restore_staging.h"
+
+namespace orvane::gui::settings_page {
+namespace data_safety_test {
+
+namespace fs = std::filesystem;
+namespace rs = safety::restore_staging;
+namespace lw = safety::local_wipe;
+
+constexpr char kPassword[] = "right one";
+
+// What the boxes were asked, and the scripted answers.
+struct Boxes {
+    std::vector<std::string> seen;  // "kind: title | body"
+    std::deque<bool> confirms;      // answers, in order (default: false)
+    std::deque<std::optional<QString>> prompts;
+    controls::ModalPresenter presenter() {
+        controls::ModalPresenter p;
+        p.alert = [this](QWidget*, const QString& title, const QString& body, const QString&) {
+            seen.push_back("alert: " + title.toStdString() + " | " + body.toStdString());
+        };
+        p.confirm = [this](QWidget*, const QString& title, const QString& body, const QString& ok, const QString& cancel,
+                           bool) {
+            seen.push_back("confirm: " + title.toStdString() + " | " + body.toStdString() + " [" + ok.toStdString() +
+                           "/" + cancel.toStdString() + "]");
+            if (confirms.empty()) return false;
+            const bool a = confirms.front();
+            confirms.pop_front();
+            return a;
+        };
+        p.prompt = [this](QWidget*, const QString& title, const QString& body, const QString&, const QString&) {
+            seen.push_back("prompt: " + title.toStdString() + " | " + body.toStdString());
+            if (prompts.empty()) return std::optional<QString>();
+            auto a = prompts.front();
+            prompts.pop_front();
+            return a;
+        };
+        return p;
+    }
+    int count(const std::string& kind) const {
+        int n = 0;
+        for (const auto& s : seen) n += s.rfind(kind, 0) == 0;
+        return n;
+    }
+};
+
+class DataSafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(root.file("data"));
+        config = std::make_unique<ConfigManager>(root.file("config.json"), default_config());
+        configure(config.get());
+    }
+    void TearDown() override { configure(nullptr); }
+
+    // The window's slots, each recording its step.
+    DataSafetyWindow window() {
+        DataSafetyWindow w;
+        w.config = config.get();
+        w.base_dir = root.path();
+        w.pick_file = [this](QWidget*, const QString& title, const QString& start, const QString& filter) {
+            steps.push_back("pick: " + title.toStdString() + " in " + start.toStdString() + " " + filter.toStdString());
+            return picked;
+        };
+        w.relaunch = [this] {
+            steps.push_back("relaunch");
+            return relaunch_ok;
+        };
+        w.stop_monitor = [this](bool save) { steps.push_back(save ? "monitor saved" : "monitor unsaved"); };
+        w.shutdown_sync = [this] { steps.push_back("sync"); };
+        w.stop_agent_access = [this] { steps.push_back("agent access"); };
+        w.stop_config_saves = [this] { steps.push_back("config saves off"); };
+        w.encryption_off = [this] { steps.push_back("encryption off"); };
+        w.clear_api_key = [this] { steps.push_back("api key"); };
+        w.models_root = [this] {
+            steps.push_back("models");
+            return root.file("models");
+        };
+        w.wipe = [this](const std::string& r, const json&, const std::string& m) {
+            steps.push_back("wipe " + fs::path(r).filename().string() + " " + fs::path(m).filename().string());
+            return lw::WipeResult{};
+        };
+        w.remaining = [this](const std::string&, const json&, const std::string&) { return left; };
+        w.request_final_pass = [this](const std::string&, const json&, const std::string&) {
+            steps.push_back("final pass asked");
+        };
+        w.logon_entry_off = [this] {
+            steps.push_back("log-on off");
+            return true;
+        };
+        w.remove_hosts_entries = [this] {
+            steps.push_back("hosts");
+            return hosts;
+        };
+        w.record_exit = [this](const char* reason) { steps.push_back(std::string("exit: ") + reason); };
+        w.quit = [this] { steps.push_back("quit"); };
+        return w;
+    }
+    std::string backup() {
+        write_text_atomic(root.file("data/notes.json"), R"([{"text":"caf\u00e9"}])");
+        write_text_atomic(root.file("stats.json"), "{}");
+        const std::string zip = safety::create_encrypted_backup(root.file("data"), root.file("encrypted_backups"),
+                                                                kPassword, {root.file("stats.json")});
+        return zip;
+    }
+
+    os::fake::ScopedFakePlatform platform;
+    os::fake::ScopedFakeProcessLife lives;
+    test::TempDir root;
+    std::unique_ptr<ConfigManager> config;
+    std::vector<std::string> steps;
+    QString picked;
+    bool relaunch_ok = true;
+    lw::Remaining left;
+    std::pair<bool, int> hosts{true, 2};
+};
+
+// ------------------------------------------------------------ restore
+
+TEST_F(DataSafetyTest, ThreePasswordsAreAskedAndTheRightOneStages) {
+    picked = QString::fromStdString(backup());
+    struct Case {
+        const char* name;
+        std::vector<std::optional<QString>> typed;
+        int prompts;
+        bool staged;
+        const char* last_alert;  // empty: none beyond the restart's
+    };
+    const Case cases[] = {
+        {"right first", {QStringLiteral("  right one ")}, 1, true, ""},
+        {"right third", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("right one")}, 3, true, ""},
+        {"wrong three times",
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         3,
+         false,
+         "alert: Restore | Couldn't unlock the backup.  Wrong password."},
+        {"cancelled at the second", {QStringLiteral("a"), std::nullopt}, 2, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        steps.clear();
+        rs::discard(root.path());
+        Boxes boxes;
+        boxes.confirms = {true};
+        boxes.prompts.assign(c.typed.begin(), c.typed.end());
+        controls::ScopedModalPresenter scoped(boxes.presenter());
+        DataSafety safety(window());
+        safety.restore_from_backup();
+        EXPECT_EQ(boxes.count("prompt: Backup password | This backup is encrypted.  Enter its password:"), c.prompts);
+        EXPECT_EQ(rs::pending(root.path()).size(), c.staged ? 2u : 0u);
+        if (c.staged) {
+            EXPECT_EQ(steps, (std::vector<std::string>{
+                                 "pick: Choose a backup to restore in " + root.file("encrypted_backups") +
+                                     " Backup archives (*.zip)",
+                                 "relaunch", "exit: restart to put a backup back", "monitor saved", "quit"}));
+            EXPECT_EQ(boxes.seen.back(),
+                      "alert: Putting your backup back | 2 file(s) from the backup are ready.  Orvane closes now and "
+                      "opens again in a moment with them in place.");
+        } else {
+            EXPECT_EQ(steps.size(), 1u) << "only the picker: no restart, no quit";
+            if (*c.last_alert) {
+                EXPECT_EQ(boxes.seen.back(), c.last_alert);
+            }
+        }
+    }
+}
+
+TEST_F(DataSafetyTest, TheQuestionComesFirstAndNoChangesNothing) {
+    picked = QString::fromStdString(backup());
+    Boxes boxes;  // No to the question
+    controls::ScopedModalPresenter scoped(boxes.presenter());
+    DataSafety safety(window());
+    safety.restore_from_backup();
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0], std::string("confirm: Put this backup back? | ") +
+                                 controls::plain_html(QString::fromUtf8(RESTORE_CONFIRM_TEXT)).toStdString() +
+                                 " [Yes/No]");
+    EXPECT_FALSE(fs::exists(rs::pending_dir(root.path())));
+    picked.clear();  // the picker cancelled: not even the question
+    safety.restore_from_backup();
+    EXPECT_EQ(boxes.seen.size(), 1u);
+}
+
+TEST_F(DataSafetyTest, WhatCannotBeReadIsSaidInPlainWordsAndChangesNothing) {
+    const std::string not_zip = root.file("notes.zip");
+    test::write_bytes(not_zip, "just some text");
+    fs::create_directories(root.file("other"));
+    test::write_bytes(root.file("other/readme.txt"), "no stores here");
+    const std::string empty_zip = safety::create_encrypted_backup(root.file("other"), root.file("out"), kPassword, {});
+    struct Case {
+        const char* name;
+        std::string zip;
+        std::function<std::vector<std::string>(const std::string&, const std::string&)> stage;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {"not a zip", not_zip, {}, "That file is not a backup Orvane can open. Nothing has been changed."},
+        {"nothing recognisable", empty_zip, {}, "No recognisable Orvane data files in this backup."},
+        {"unreadable",
+         not_zip,
+         [](const std::string&, const std::string&) -> std::vector<std::string> {
+             throw safety::BackupUnreadable("notes.json in this backup is damaged, so it can't be put back. Nothing "
+                                            "has been changed.");
+         },
+         "notes.json in this backup is damaged, so it can't be put back. Nothing has been changed."},
+        {"no encryption library",
+         not_zip,
+         [](const std::string&, const std::string&) -> std::vector<std::string> {
+             throw safety::EncryptionUnavailable();
+         },
+         kRestoreNoAesText},
+        {"another failure",
+         not_zip,
+         [](const std::string&, const std::string&) -> std::vector<std::string> {
+             throw std::system_error(std::make_error_code(std::errc::no_space_on_device));
+         },
+         "Couldn't read that backup (system error). Nothing has been changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        steps.clear();
+        picked = QString::fromStdString(c.zip);
+        Boxes boxes;
+        boxes.confirms = {true};
+        controls::ScopedModalPresenter scoped(boxes.presenter());
+        DataSafetyWindow w = window();
+        if (c.stage) w.stage = c.stage;
+        DataSafety safety(std::move(w));
+        safety.restore_from_backup();
+        EXPECT_EQ(boxes.seen.back(), "alert: Restore | " + c.alert);
+        EXPECT_EQ(boxes.count("prompt"), 0);
+        EXPECT_EQ(steps.size(), 1u) << "no restart";
+        EXPECT_FALSE(fs::exists(rs::pending_dir(root.path())));
+    }
+}
+
+TEST_F(DataSafetyTest, AFailedRestartSaysToOpenOrvaneAgain) {
+    relaunch_ok = false;
+    Boxes boxes;
+    controls::ScopedModalPresenter scoped(boxes.presenter());
+    DataSafety safety(window());
+    EXPECT_FALSE(safety.finish_restore_by_restarting(24));
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[1],
+              "alert: Open Orvane again to finish | Orvane couldn't start again by itself.  Open it the way you "
+              "usually do and your backup goes in before anything else loads.  Until then nothing has changed.");
+    EXPECT_EQ(steps, (std::vector<std::string>{"relaunch", "exit: restart to put a backup back", "monitor saved",
+                                               "quit"}));
+}
+
+TEST_F(DataSafetyTest, TheReportAtStartSaysWhatBecameOfIt) {
+    struct Case {
+        RestoreResult result;
+        std::string box;
+    };
+    const std::vector<std::string> two{"notes.json", "stats.json"};
+    const Case cases[] = {
+        {{"applied", two, "/r/backups/data/x-before-restore"},
+         "alert: Backup restored | Your backup is back: 2 file(s) put back in place.  What they replaced is kept in "
+         "/r/backups/data/x-before-restore, in case you want any of it."},
+        {{"applied", two, ""}, "alert: Backup restored | Your backup is back: 2 file(s) put back in place."},
+        {{"waiting", two, ""},
+         "alert: Your backup is still waiting | A backup is waiting to go back in, but the copy of Orvane that was "
+         "closing had not finished yet, so everything was left as it was.  It goes in the next time Orvane starts."},
+        {{"failed", two, "/r/s<1>", 1},
+         "alert: Your backup did not go back in | Something went wrong part way through putting your backup back.  "
+         "The backup's files are kept, and they all go back the next time Orvane starts.  A copy of what was here "
+         "before is in /r/s&lt;1&gt;."},
+        {{"failed", two, "", 2},
+         "alert: Your backup did not go back in | Something went wrong part way through putting your backup back.  "
+         "The backup's files are kept, and they all go back the next time Orvane starts.  Nothing here was "
+         "replaced."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Boxes boxes;
+        controls::ScopedModalPresenter scoped(boxes.presenter());
+        DataSafety safety(window());
+        safety.report_restore_at_start(c.result);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0], c.box);
+    }
+    Boxes none;
+    controls::ScopedModalPresenter scoped(none.presenter());
+    DataSafety(window()).report_restore_at_start(std::nullopt);
+    EXPECT_TRUE(none.seen.empty());
+}
+
+TEST_F(DataSafetyTest, AStagingThatKeepsFailingCanBeSetAside) {
+    fs::create_directories(root.file("restore_pending"));
+    test::write_bytes(root.file("restore_pending/manifest.json"), R"({"files":["notes.json"],"failures":3})");
+    for (bool take : {false, true}) {
+        Boxes boxes;
+        boxes.confirms = {take};
+        controls::ScopedModalPresenter scoped(boxes.presenter());
+        DataSafety safety(window());
+        safety.report_restore_at_start(RestoreResult{"failed", {"notes.json"}, "", 3});
+        EXPECT_NE(boxes.seen[0].find("[Set the waiting backup aside/OK]"), std::string::npos);
+        EXPECT_EQ(fs::exists(rs::pending_dir(root.path())), !take);
+        if (take) {
+            ASSERT_EQ(boxes.seen.size(), 2u);
+            EXPECT_NE(boxes.seen[1].find("The waiting backup was set aside in " + root.file("backups/data/")),
+                      std::string::npos);
+            EXPECT_NE(boxes.seen[1].find("-restore-set-aside.  Nothing else was changed."), std::string::npos);
+        }
+    }
+}
+
+// ------------------------------------------------------------ delete all data
+
+TEST_F(DataSafetyTest, CancelAtEitherBoxDoesNothing) {
+    for (const std::deque<bool>& answers : {std::deque<bool>{false}, std::deque<bool>{true, false}}) {
+        steps.clear();
+        Boxes boxes;
+        boxes.confirms = answers;
+        controls::ScopedModalPresenter scoped(boxes.presenter());
+        DataSafety safety(window());
+        safety.wipe_all_data();
+        EXPECT_TRUE(steps.empty());
+        EXPECT_EQ(boxes.count("alert"), 0);
+    }
+}
+
+TEST_F(DataSafetyTest, TheWipeStopsEveryWriterFirstAndSaysWhatItDid) {
+    Boxes boxes;
+    boxes.confirms = {true, true};
+    controls::ScopedModalPresenter scoped(boxes.presenter());
+    test::LogCapture log;
+    DataSafety safety(window());
+    safety.wipe_all_data();
+    EXPECT_EQ(steps, (std::vector<std::string>{"config saves off", "monitor unsaved", "sync", "agent access",
+                                               "encryption off", "api key", "models",
+                                               "wipe " + fs::path(root.path()).filename().string() + " models",
+                                               "final pass asked", "log-on off", "hosts",
+                                               "exit: wipe all data", "quit"}));
+    ASSERT_EQ(boxes.seen.size(), 3u);
+    EXPECT_EQ(boxes.seen[0], std::string("confirm: Delete all Orvane data? | ") + kWipeText + " [Yes/Cancel]");
+    EXPECT_EQ(boxes.seen[1], std::string("confirm: Really delete everything? | ") + kWipeAgainText + " [OK/Cancel]");
+    EXPECT_EQ(boxes.seen[2], std::string("alert: Orvane wiped | ") + kWipedText);
+    for (const char* name : {"config saves off", "monitor", "sync", "agent access", "api_key", "files and credentials"})
+        EXPECT_EQ(log.infos(std::string("wipe: ") + name + " OK"), 1) << name;
+    EXPECT_EQ(log.infos("hosts cleanup ok=True removed=2"), 1);
+}
+
+TEST_F(DataSafetyTest, AFailingStepIsLoggedAndTheLastBoxSaysWhatIsLeft) {
+    hosts = {false, 0};  // no administrator rights
+    left.files = {"data"};
+    left.credentials = {{"Vardenne", "anthropic_api_key"}, {"Orvane", "local_data_key"}};
+    DataSafetyWindow w = window();
+    w.shutdown_sync = [this] {
+        steps.push_back("sync");
+        throw std::runtime_error("sync is busy");
+    };
+    Boxes boxes;
+    controls::ScopedModalPresenter scoped(boxes.presenter());
+    test::LogCapture log;
+    DataSafety safety(std::move(w));
+    safety.perform_wipe();
+    EXPECT_EQ(log.warnings("wipe: sync failed: std::runtime_error"), 1);
+    EXPECT_EQ(log.infos("hosts cleanup ok=False removed=0"), 1);
+    EXPECT_EQ(steps.back(), "quit") << "every later step still ran";
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0],
+              "alert: Orvane wiped | Orvane deleted what it could, but some of it is still on this computer:<br>"
+              "&nbsp;&nbsp;\u2022 1 of its files or folders, which could not be deleted (the log names them)<br>"
+              "&nbsp;&nbsp;\u2022 2 of its keys in Credential Manager, which could not be removed<br>&nbsp;&nbsp;"
+              "\u2022 Any lines Orvane added to the hosts file: removing them needs administrator rights<br><br>The "
+              "app will now close.");
+}
+
+TEST_F(DataSafetyTest, TheWipeOverTheRealStepsLeavesOnlyTheEncryptedBackups) {
+    // The configuration names a client; the credential store holds it.
+    config->set({"state", "local_clients"}, json::array({json{{"id", "cl_00000001"}}}));
+    auto& creds = platform.fake.credentials;
+    creds.seed("Vardenne", "local_client_cl_00000001", "token");
+    creds.seed("Vardenne", "backup_password", "pw");
+    creds.seed("Zuveve Session", "session_token", "s");
+    creds.seed("Other", "keep", "k");
+    write_text_atomic(root.file("data/notes.json"), "[]");
+    fs::create_directories(root.file("encrypted_backups"));
+    fs::create_directories(root.file("models"));
+    test::write_bytes(root.file("encrypted_backups/orvane-data-20260101-010101.zip"), "PK");
+    test::write_bytes(root.file("models/m.gguf"), "weights");
+    // A hosts file of our own with one tagged line; administrator rights.
+    const std::string hosts_path = root.file("hosts");
+    test::write_bytes(hosts_path, QByteArray::fromStdString("127.0.0.1 localhost\n127.0.0.1 example.com " + std::string(hosts::ZUVEVE_TAG) + "\n"));
+    platform.fake.machine.admin = true;
+    DataSafetyWindow w;
+    w.config = config.get();
+    w.base_dir = root.path();
+    w.models_root = [this] { return root.file("models"); };
+    w.logon_entry_off = [this] {
+        steps.push_back("log-on off");
+        return true;
+    };
+    w.remove_hosts_entries = [&] { return remove_all_zuveve_entries(HostsPaths{hosts_path, root.file("hosts.bak")}); };
+    w.record_exit = [this](const char* reason) { steps.push_back(reason); };
+    w.quit = [this] { steps.push_back("quit"); };
+    Boxes boxes;
+    controls::ScopedModalPresenter scoped(boxes.presenter());
+    DataSafety safety(std::move(w));
+    safety.perform_wipe();
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root.path()))
+        if (e.is_regular_file()) files.push_back(fs::relative(e.path(), root.path()).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"encrypted_backups/orvane-data-20260101-010101.zip", "hosts"}));
+    EXPECT_EQ(test::read_bytes(hosts_path).toStdString(), "127.0.0.1 localhost\n");
+    EXPECT_EQ(creds.size(), 1u);
+    EXPECT_TRUE(creds.peek("Other", "keep"));
+    EXPECT_EQ(boxes.seen.back(), std::string("alert: Orvane wiped | ") + kWipedText);
+    EXPECT_TRUE(lw::final_pass_requested());
+    // Saves stay off: a later setting change writes no config.json.
+    config->set({"settings", "theme"}, "light");
+    EXPECT_FALSE(fs::exists(root.file("config.json")));
+    // The final pass takes what a writer made in between.
+    write_text_atomic(root.file("data/notes.json"), "[]");
+    EXPECT_EQ(lw::run_final_pass()->files, 1);
+    EXPECT_EQ(steps, (std::vector<std::string>{"log-on off", "wipe all data", "quit"}));
+}
+
+// ------------------------------------------------------------ the section
+
+TEST_F(DataSafetyTest, TheSectionsButtonsRunTheFlows) {
+    SettingsServices s;
+    s.core.config = config.get();
+    s.core.is_dev_mode = [] { return false; };
+    SettingsPage page(std::move(s));
+    DataSafetyWindow w = window();
+    bool exported = false;
+    w.export_data_now = [&] { exported = true; };
+    DataSafety safety(std::move(w));
+    std::unique_ptr<surfaces::CollapsibleSection> section(safety.make_backup_restore_section(page, nullptr));
+    const auto& c = safety.controls();
+    ASSERT_TRUE(c.download && c.restore && c.wipe && c.backups);
+    EXPECT_EQ(c.restore->text(), QStringLiteral("Restore from backup\u2026"));
+    EXPECT_EQ(c.wipe->text(), QStringLiteral("Delete all Orvane data\u2026"));
+    Boxes boxes;
+    controls::ScopedModalPresenter scoped(boxes.presenter());
+    c.download->click();
+    EXPECT_TRUE(exported);
+    c.restore->click();  // the picker is cancelled
+    c.wipe->click();     // the first box is cancelled
+    EXPECT_EQ(steps.size(), 1u);
+    EXPECT_EQ(boxes.count("confirm: Delete all Orvane data?"), 1);
+}
+
+}  // namespace data_safety_test
+}  // namespace orvane::gui::settings_page
