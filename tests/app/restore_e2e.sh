@@ -6,7 +6,8 @@
 # through the dialog flow, starts a copy with --after-restore and quits; the
 # new copy waits for B, logs the restore and shows the report.  Then every
 # restored store of folder 2 equals folder 1's (the encrypted one: its text)
-# and folder 2 keeps its own config.json.  Skips (77) where Xvfb or
+# and folder 2 keeps its own config.json.  Last, Delete all data on folder
+# 2 leaves only the encrypted backups there.  Skips (77) where Xvfb or
 # openbox is missing.
 set -euo pipefail
 program="$1"
@@ -97,4 +98,17 @@ if bad:
     sys.exit(1)
 print("%d stores equal" % len(names))
 PY
-echo "a backup made by one copy of Orvane went back in on another, through a restart"
+
+# Delete all data on folder 2: both boxes answered, the first pass in the
+# window and the second after the event loop; only what is not listed stays.
+mkdir -p "$root2/encrypted_backups" && cp "$zip" "$root2/encrypted_backups/"
+out="$tmp/run-wipe.out"
+printf 'wipe\n' | ORVANE_RESTORE_E2E_ROOT="$root2" timeout 200 "$program" >"$out" 2>&1 || true
+grep '^restore e2e:' "$out" || true
+grep -q 'BOX alert Orvane wiped' "$out" || { echo "the wipe did not finish"; tail -n 40 "$root2/logs/app.log"; exit 1; }
+[ "$(grep -c 'file(s) or folder(s) and' "$root2/logs/app.log")" = 2 ] || { echo "not two passes"; tail -n 40 "$root2/logs/app.log"; exit 1; }
+for gone in config.json conversation.json stats.json data backups/data restore_pending; do
+  [ ! -e "$root2/$gone" ] || { echo "$gone is still there after the wipe"; exit 1; }
+done
+[ -f "$root2/encrypted_backups/$(basename "$zip")" ] || { echo "the person's own backup went"; exit 1; }
+echo "a backup made by one copy of Orvane went back in on another, through a restart, and Delete all data left only the encrypted backup"
