@@ -92,7 +92,12 @@ TEST(SyncEndToEnd, TickingSyncAndSayingYesSendsTheCapturesAlreadyHere) {
     EXPECT_EQ(captured, 2);
     EXPECT_TRUE(status->text().endsWith(QStringLiteral("0 in, 2 out"))) << status->text().toStdString();
 
-    gui::sync::driver_of(*window)->shutdown_sync();
+    // The quit's shutdown through the window's hook, twice: nothing raises
+    // and nothing starts again.
+    EXPECT_NO_THROW(window->hooks().shutdown_sync(*window));
+    EXPECT_NO_THROW(window->hooks().shutdown_sync(*window));
+    EXPECT_EQ(gui::sync::live_sync_workers(), 0);
+    EXPECT_FALSE(gui::sync::driver_of(*window)->start_sync_worker("manual"));
     window.reset();
     gui::sync::reset_sync_shutdown_for_tests();
 }
