@@ -150,6 +150,7 @@
 #include "gui/shortcuts/hotkey_manager.h"
 #include "gui/shortcuts/snippet_expander.h"
 #include "selection_wiring.h"
+#include "gui/selection_flows/selection_flows.h"
 #include "gui/shortcuts/tap_hold.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/splash/zuveve_splash.h"
@@ -1104,6 +1105,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         };
         keys.after_snippet_picker = [&] {
             snippet_watch = app::start_snippet_watch(*config, [m = monitor.get()] { return m->last_was_sensitive(); });
+            if (auto* flows = gui::selection_flows::selection_flows_of(*window))
+                flows->set_snippet_expander(snippet_watch.get());
             if (snippet_watch)
                 QObject::connect(&application, &QCoreApplication::aboutToQuit, [&snippet_watch] {
                     if (snippet_watch) snippet_watch->stop();

@@ -218,6 +218,8 @@ void SelectionFlows::put_back(std::uint64_t target, const QString& text, const c
 void SelectionFlows::start_write_into_field() {
     const std::uint64_t target = os::foreground_window();
     close_old(write_request_);
+    close_old(write_preview_);
+    ++write_request_count_;  // an earlier request's text no longer goes in
     auto* popup = new WriteRequestPopup(s_.config);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     write_request_ = popup;
@@ -229,6 +231,7 @@ void SelectionFlows::start_write_into_field() {
 void SelectionFlows::write_requested(std::uint64_t target, const QString& request) {
     write_target_ = target;
     write_text_ = request;
+    const int request_number = ++write_request_count_;
     close_old(write_preview_);
     bool auto_insert = false;
     try {
@@ -245,8 +248,8 @@ void SelectionFlows::write_requested(std::uint64_t target, const QString& reques
         say(QString::fromUtf8(kWriting), kWritingNoticeMs);
         auto* worker = new text_tools::GenerateWorker(eng, request);
         QPointer<SelectionFlows> self(this);
-        connect(worker, &ai::OneShotWorker::done, this, [self, target](const QString& result) {
-            if (!self) return;
+        connect(worker, &ai::OneShotWorker::done, this, [self, target, request_number](const QString& result) {
+            if (!self || self->write_request_count_ != request_number) return;
             if (result.trimmed().isEmpty()) {
                 self->say(QString::fromUtf8(kGenerateFailed));
                 return;

@@ -48,6 +48,9 @@ class WriteRequestPopup;
 namespace orvane::gui::anywhere {
 class SnippetPickerPopup;
 }
+namespace orvane::gui::shortcuts {
+class SnippetExpander;
+}
 
 namespace orvane::gui::selection_flows {
 
@@ -177,6 +180,11 @@ public:
     anywhere::SnippetPickerPopup* snippet_picker() const;
     FlowServices& services() { return s_; }
 
+    // The running snippet watch, handed over by the start-up (null while
+    // inline expansion is off); it belongs to the start-up.
+    void set_snippet_expander(shortcuts::SnippetExpander* expander) { _snippet_expander = expander; }
+    shortcuts::SnippetExpander* snippet_expander() const { return _snippet_expander; }
+
 private:
     std::shared_ptr<ai::CaptureEngine> engine() const;
     QString cloud_off_note() const;
@@ -202,12 +210,16 @@ private:
     QPointer<text_tools::WritePreviewPopup> write_preview_;
     std::uint64_t write_target_ = 0;
     QString write_text_;
+    // Which request a straight-in generation answers: only the newest one's
+    // text goes into the field.
+    int write_request_count_ = 0;
     // Rewrite and selection actions.
     QPointer<text_tools::RewriteSelectionPopup> rewrite_;
     QPointer<text_tools::SelectionActionsPopup> actions_;
     QString actions_selection_;
     // The snippet picker.
     QPointer<anywhere::SnippetPickerPopup> picker_;
+    shortcuts::SnippetExpander* _snippet_expander = nullptr;
 };
 
 // The flows the main window holds (null before app/ made them).

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -466,6 +467,26 @@ TEST_F(SelectionFlowsTest, WriteIntoFieldAutoInsertGoesStraightInButNotInFullyLo
     EXPECT_TRUE(flows_->write_preview()->current_text().isEmpty());
     EXPECT_EQ(flows_->write_preview()->text_box()->placeholderText(), kLocalLine);
     EXPECT_EQ(engine_->calls().size(), calls);
+}
+
+TEST_F(SelectionFlowsTest, OnlyTheNewestStraightInWritingGoesIntoTheField) {
+    settings::write_auto_insert.set(*config_, true);
+    engine_->answer("generate", "first answer");
+    flows_->start_write_into_field();
+    emit flows_->write_request()->requested(QStringLiteral("one"));
+    // The first answer is on its way (its delivery waits for this thread's
+    // events) when the second request comes.
+    QElapsedTimer t;
+    t.start();
+    while (engine_->calls().size() < 1 && t.elapsed() < 10000) QThread::msleep(5);
+    ASSERT_EQ(engine_->calls().size(), 1u);
+    engine_->answer("generate", "second answer");
+    flows_->start_write_into_field();
+    emit flows_->write_request()->requested(QStringLiteral("two"));
+    ASSERT_TRUE(run_until([] { return ai::live_workers().size() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clip_->writes, 1);
+    EXPECT_EQ(clip_->text(), QStringLiteral("second answer"));
 }
 
 TEST_F(SelectionFlowsTest, AToolInvokedAgainClosesItsOlderPopupAndDropsItsLateResult) {
