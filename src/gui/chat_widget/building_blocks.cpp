@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +28,30 @@
 #include "gui/theme/tokens.h"
 
 namespace orvane::gui::chat {
+
+QPushButton* add_bubble_action_button(QWidget* row, QHBoxLayout* row_layout, const QIcon& icon, const char* tip,
+                                      const char* name) {
+    auto* b = new QPushButton(row);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(icon);
+    b->setIconSize(QSize(14, 14));
+    b->setFixedSize(24, 24);
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    row_layout->addWidget(b);
+    return b;
+}
+
+QString bubble_words(const QWidget* bubble) {
+    if (!bubble || !bubble->layout()) return {};
+    QLayout* l = bubble->layout();
+    for (int i = 0; i < l->count(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(l->itemAt(i)->widget()); label && label->wordWrap())
+            return label->text();
+    return {};
+}
+
 
 using theme::palettes::set_stylesheet;
 

@@ -15,9 +15,20 @@
 #include <QWidget>
 #include <optional>
 
+class QHBoxLayout;
+class QIcon;
 class QPushButton;
 
 namespace orvane::gui::chat {
+
+// One of the small icon buttons under a chat bubble (copy, quote,
+// regenerate): 24 px square with a 14 px icon, taking no keyboard focus,
+// added to the end of `row_layout`.
+QPushButton* add_bubble_action_button(QWidget* row, QHBoxLayout* row_layout, const QIcon& icon, const char* tip,
+                                      const char* name);
+
+// The words of a chat bubble: its first word-wrapping label, or nothing.
+QString bubble_words(const QWidget* bubble);
 
 // The height of every composer control (input, microphone, Send).
 inline constexpr int COMPOSER_H = 44;

@@ -908,18 +908,10 @@ QWidget* ChatWidget::build_message_action_row(QFrame* bubble, double ts) {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
     const auto button = [&](const QIcon& icon, const char* tip, const char* name) {
-        auto* b = new QPushButton(row);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(icon);
-        b->setIconSize(QSize(14, 14));
-        b->setFixedSize(24, 24);
-        b->setToolTip(QString::fromLatin1(tip));
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
+        QPushButton* b = add_bubble_action_button(row, h, icon, tip, name);
         set_stylesheet(b, QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 6px; "
                                          "min-height: 0px; padding: 0px; } QPushButton:hover { background: rgba(255, "
                                          "255, 255, 18); }"));
-        h->addWidget(b);
         return b;
     };
     QPointer<QFrame> guard(bubble);
@@ -944,14 +936,7 @@ QWidget* ChatWidget::build_message_action_row(QFrame* bubble, double ts) {
     return row;
 }
 
-QString ChatWidget::extract_message_text(const QWidget* bubble) {
-    if (!bubble || !bubble->layout()) return {};
-    QLayout* l = bubble->layout();
-    for (int i = 0; i < l->count(); ++i)
-        if (auto* label = qobject_cast<QLabel*>(l->itemAt(i)->widget()); label && label->wordWrap())
-            return label->text();
-    return {};
-}
+QString ChatWidget::extract_message_text(const QWidget* bubble) { return bubble_words(bubble); }
 
 QList<QFrame*> ChatWidget::bubbles() const {
     QList<QFrame*> out;

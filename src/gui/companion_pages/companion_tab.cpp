@@ -425,16 +425,7 @@ QWidget* CompanionTab::add_action_row(QFrame* bubble, double ts, const QString& 
     h->setContentsMargins(0, 4, 0, 0);
     h->setSpacing(2);
     const auto button = [&](const QIcon& icon, const char* tip, const char* name) {
-        auto* b = new QPushButton(row);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(icon);
-        b->setIconSize(QSize(14, 14));
-        b->setFixedSize(24, 24);
-        b->setToolTip(QString::fromLatin1(tip));
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
-        h->addWidget(b);
-        return b;
+        return chat::add_bubble_action_button(row, h, icon, tip, name);
     };
     QPointer<QFrame> guard(bubble);
     const auto text_of = [guard, drawn_text] {
@@ -457,14 +448,7 @@ QWidget* CompanionTab::add_action_row(QFrame* bubble, double ts, const QString& 
     return row;
 }
 
-QString CompanionTab::bubble_text(const QWidget* bubble) {
-    if (!bubble || !bubble->layout()) return {};
-    QLayout* l = bubble->layout();
-    for (int i = 0; i < l->count(); ++i)
-        if (auto* label = qobject_cast<QLabel*>(l->itemAt(i)->widget()); label && label->wordWrap())
-            return label->text();
-    return {};
-}
+QString CompanionTab::bubble_text(const QWidget* bubble) { return chat::bubble_words(bubble); }
 
 QList<QFrame*> CompanionTab::bubbles() const {
     QList<QFrame*> out;
