@@ -86,6 +86,9 @@ bool restore(gui::dashboard::Dashboard& w, const std::string& zip, const std::st
     safety.window().pick_file = [zip](QWidget*, const QString&, const QString&, const QString&) {
         return QString::fromStdString(zip);
     };
+    safety.window().ask_password = [](QWidget* parent, const QString& title, const QString& label) {
+        return gui::controls::prompt(parent, title, label);
+    };
     safety.restore_from_backup();
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -193,8 +195,7 @@ void DataSafety::restore_from_backup() {
                 controls::alert(parent, title, QString::fromLatin1(kWrongPasswordText));
                 return;
             }
-            const auto typed = controls::prompt(parent, QString::fromLatin1(kRestorePasswordTitle),
-                                                QString::fromLatin1(kRestorePasswordLabel));
+            const auto typed = ask_password(parent);
             if (!typed) return;
             ++asked;
             password = typed->trimmed().toStdString();
@@ -214,6 +215,21 @@ void DataSafety::restore_from_backup() {
     }
     // Staged.
     finish_restore_by_restarting(static_cast<int>(names.size()));
+}
+
+std::optional<QString> DataSafety::ask_password(QWidget* parent) {
+    const QString title = QString::fromLatin1(kRestorePasswordTitle);
+    const QString label = QString::fromLatin1(kRestorePasswordLabel);
+    if (w_.ask_password) return w_.ask_password(parent, title, label);
+    controls::ModalOptions o;
+    o.input_default = QString();
+    QPointer<controls::ZuveveModal> modal = new controls::ZuveveModal(parent, title, label, o);
+    modal->input()->setEchoMode(QLineEdit::Password);
+    const bool accepted = modal->exec() == QDialog::Accepted;
+    std::optional<QString> typed;
+    if (modal && accepted) typed = modal->input_value();
+    delete modal.data();
+    return typed;
 }
 
 bool DataSafety::finish_restore_by_restarting(int count) {

@@ -159,6 +159,9 @@ struct DataSafetyWindow {
     // cancel.  Empty: the standard file dialog.
     std::function<QString(QWidget* parent, const QString& title, const QString& start, const QString& filter)>
         pick_file;
+    // The password box (title, label): the text typed, or nothing for a
+    // cancel.  Empty: the program's modal with the input masked.
+    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label)> ask_password;
     // Empty: restore_staging::stage over the data root.
     std::function<std::vector<std::string>(const std::string& zip, const std::string& password)> stage;
     // Empty: restore_staging::relaunch.
@@ -239,6 +242,7 @@ public:
 private:
     std::string base_dir() const;
     QWidget* parent_widget() const;
+    std::optional<QString> ask_password(QWidget* parent);
 
     DataSafetyWindow w_;
     Controls c_;

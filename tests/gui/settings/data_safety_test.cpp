@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <deque>
 #include <filesystem>
 
@@ -87,6 +89,9 @@ protected:
         w.pick_file = [this](QWidget*, const QString& title, const QString& start, const QString& filter) {
             steps.push_back("pick: " + title.toStdString() + " in " + start.toStdString() + " " + filter.toStdString());
             return picked;
+        };
+        w.ask_password = [](QWidget* parent, const QString& title, const QString& label) {
+            return controls::prompt(parent, title, label);
         };
         w.relaunch = [this] {
             steps.push_back("relaunch");
@@ -189,6 +194,34 @@ TEST_F(DataSafetyTest, ThreePasswordsAreAskedAndTheRightOneStages) {
             }
         }
     }
+}
+
+TEST_F(DataSafetyTest, ThePasswordBoxNeverShowsWhatIsTyped) {
+    picked = QString::fromStdString(backup());
+    Boxes boxes;
+    boxes.confirms = {true};
+    controls::ModalPresenter answers = boxes.presenter();
+    answers.prompt = nullptr;  // the real password box
+    controls::ScopedModalPresenter scoped(answers);
+    DataSafetyWindow w = window();
+    w.ask_password = nullptr;
+    DataSafety safety(std::move(w));
+    bool masked = false, seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<controls::ZuveveModal*>(top); m && m->isVisible() && m->input()) {
+                seen = true;
+                masked = m->input()->echoMode() == QLineEdit::Password;
+                m->reject();
+            }
+    });
+    poll.start();
+    safety.restore_from_backup();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(masked);
+    EXPECT_FALSE(fs::exists(rs::pending_dir(root.path()))) << "a cancelled password stages nothing";
 }
 
 TEST_F(DataSafetyTest, TheQuestionComesFirstAndNoChangesNothing) {
