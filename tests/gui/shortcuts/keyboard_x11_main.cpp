@@ -1,8 +1,8 @@
 // The keyboard tools on a private X server with a window manager, with
 // xdotool standing in for the person and a small program of its own
 // holding the text field in front: typing into it, a chord that takes its
-// key, a modifier tap and hold, a snippet shortcut, and a paste that gives
-// the clipboard back.
+// key, a paste sent while a chord's key is still held, a modifier tap and
+// hold, a snippet shortcut, and a paste that gives the clipboard back.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -138,6 +138,20 @@ TEST_F(KeyboardX11, AChordFiresOnceAndItsKeyNeverReachesTheField) {
     // And again: the chord's state came back to idle.
     xdotool({"key", "ctrl+alt+a"});
     EXPECT_TRUE(spin_until([&] { return events.count(os::HotkeyEvent::Activated) == 2; }, 3000ms));
+}
+
+TEST_F(KeyboardX11, APasteSentTheMomentAChordFiresReachesTheFieldOnceItsKeyIsUp) {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("from the chord"));
+    ASSERT_TRUE(spin_until([&] { return clipboard->text() == "from the chord"; }, 2000ms));
+    const auto b = os::native_global_hotkeys().bind("<ctrl>+<alt>+a", [](os::HotkeyEvent e, double) {
+        if (e == os::HotkeyEvent::Activated) os::send_paste();
+    });
+    ASSERT_TRUE(b) << b.reason;
+    // The person holds the chord a moment: while its key is down the chord's
+    // grab has the whole keyboard.
+    xdotool({"keydown", "ctrl+alt+a", "sleep", "0.3", "keyup", "a", "keyup", "alt", "keyup", "ctrl"});
+    EXPECT_EQ(field_.wait_text("from the chord"), "from the chord");
 }
 
 TEST_F(KeyboardX11, AModifierTapFiresAndALongHoldOnlyReleases) {
