@@ -193,9 +193,18 @@ TEST(Toast, ReducedMotionShowsAtOnceAndVanishesAtOnce) {
     ToastReduceMotion on(true);
     QWidget parent;
     parent.resize(800, 600);
+    parent.show();
     QPointer<Toast> t = toast_success(&parent, "Saved");
     EXPECT_DOUBLE_EQ(t->opacity_effect()->opacity(), 1.0);
     EXPECT_TRUE(t->hide_timer()->isActive());
+    // Really drawn, not an invisible frame: the card differs from the
+    // window's background along the toast's middle.
+    const QImage shown = parent.grab().toImage();
+    const QRect r = t->geometry();
+    int drawn = 0;
+    for (int x = r.left() + 30; x < r.right() - 30; x += 4)
+        drawn += shown.pixelColor(x, r.center().y()) != shown.pixelColor(5, 5);
+    EXPECT_GT(drawn, 0);
     t->dismiss();
     t->dismiss();  // only once
     flush();

@@ -159,7 +159,10 @@ void Toast::fade_in() {
     show();
     raise();
     if (reduce_motion()) {
+        // Straight from nothing to whole, the effect leaves the toast
+        // undrawn: it is switched off, so the toast paints as it is.
         opacity_->setOpacity(1.0);
+        opacity_->setEnabled(false);
     } else {
         auto* anim = new QPropertyAnimation(opacity_, "opacity", this);
         anim->setDuration(TOAST_FADE_IN_MS);
@@ -181,6 +184,7 @@ void Toast::dismiss() {
         return;
     }
     if (fade_) fade_->stop();
+    opacity_->setEnabled(true);
     auto* anim = new QPropertyAnimation(opacity_, "opacity", this);
     anim->setDuration(TOAST_FADE_OUT_MS);
     anim->setStartValue(opacity_->opacity());
