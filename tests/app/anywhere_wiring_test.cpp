@@ -1,10 +1,12 @@
 // The anywhere tools as the start-up assembles them over a bare main window
 // and a real chat window, with the global hotkeys on the fake hotkeys
-// through the real hotkey manager: every tool of this build bound in the
-// table's order, the Rera's key and the window's member reaching the one
+// through the real hotkey manager: all fourteen keys bound in the table's
+// order, the window's members, the Rera's key and the window's member reaching the one
 // Rera, a switch turned off leaving its chord free while the same flow is
 // still reached another way.
 #include "anywhere_wiring.h"
+
+#include "selection_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "data/clipboard_history.h"
+#include "data/snippet_store.h"
 #include "fakes/test_util.h"
 #include "gui/anywhere_flows/anywhere_flows.h"
 #include "gui/anywhere_flows/window_members.h"
@@ -24,6 +27,7 @@
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/helm/helm_overlay.h"
+#include "gui/text_tools/text_tools.h"
 #include "gui/shortcuts/hotkey_manager.h"
 #include "hotkey_wiring.h"
 #include "oslayer/fake/fake_hotkeys.h"
@@ -41,7 +45,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The start-up's order: the flows fill the tools, then the keys bind.
+    // The start-up's order: the entry flows and the selection flows fill
+    // the tools, then the keys bind.
     HotkeysWired start() {
         AnywhereWiring in;
         in.config = &config_;
@@ -49,6 +54,13 @@ protected:
         in.chat = &chat_;
         in.clipboard_history = &clips_;
         flows_ = wire_anywhere(in, tools_);
+        SelectionWiring selection;
+        selection.config = &config_;
+        selection.window = &window_;
+        selection.snippets = &snippets_;
+        selection.tools = &tools_;
+        selection.expand_snippet = &expand_;
+        wire_selection_flows(selection);
         HotkeyWiring keys;
         keys.config = &config_;
         keys.hotkeys = &manager_;
@@ -68,6 +80,8 @@ protected:
     gui::dashboard::Dashboard window_{&config_, false, gui::dashboard::WindowStores{}};
     gui::chat::ChatWidget chat_{config_};
     ClipboardHistory clips_;
+    SnippetStore snippets_{dir_.file("snippets.json")};
+    std::function<void(const std::string&)> expand_;
     os::fake::FakeHotkeys fake_;
     gui::shortcuts::HotkeyManager manager_{&config_, &fake_};
     AnywhereTools tools_;
@@ -75,42 +89,29 @@ protected:
     std::unique_ptr<QObject> watch_;
 };
 
-TEST_F(AnywhereWiringTest, EveryToolOfThisBuildIsBoundInTheTablesOrder) {
+TEST_F(AnywhereWiringTest, AllFourteenAreBoundInTheTablesOrderAndTheWindowHasTheMembers) {
     const HotkeysWired wired = start();
-    const std::vector<std::pair<std::string, bool>> all = {
-        {"Quick-capture", bool(tools_.show_quick_capture)},
-        {"Quick-add", bool(tools_.show_quick_add)},
-        {"Screenshot-assist", bool(tools_.start_screenshot_assist)},
-        {"Clipboard", bool(tools_.show_clipboard)},
-        {"Text-transform", bool(tools_.show_text_transform)},
-        {"Write-into-field", bool(tools_.start_write_into_field)},
-        {"Rewrite-selection", bool(tools_.start_rewrite_selection)},
-        {"Selection-actions", bool(tools_.start_selection_actions)},
-        {"Smart-paste", bool(tools_.smart_paste)},
-        {"Snippet-picker", bool(tools_.show_snippet_picker)},
-        {"Dictation-anywhere", true},
-        {"Rera", true},
-        {"Teleprompter", true},
-        {"Companion", true},
-    };
-    std::vector<std::string> want;
-    for (const auto& [name, present] : all)
-        if (present) want.push_back(name);
+    const std::vector<std::string> order = {
+        "Quick-capture",    "Quick-add",          "Screenshot-assist", "Clipboard",   "Text-transform",
+        "Write-into-field", "Rewrite-selection",  "Selection-actions", "Smart-paste", "Snippet-picker",
+        "Dictation-anywhere", "Rera",             "Teleprompter",      "Companion"};
     std::vector<std::string> got;
     for (const auto& [name, ok] : wired.registered) {
         got.push_back(name);
         EXPECT_TRUE(ok) << name;
     }
-    EXPECT_EQ(got, want);
-    // The entry tools of the table are all here.
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(all[i].second) << all[i].first;
+    EXPECT_EQ(got, order);
 
     // The window's members reach the same flows as the keys.
-    for (const auto* member : {&members()._show_quick_capture, &members()._show_quick_add, &members()._show_helm,
-                               &members()._start_screenshot_assist, &members()._show_clipboard,
-                               &members()._show_text_transform, &members()._show_dictation_history,
-                               &members()._toggle_companion})
+    flows::WindowMembers& m = members();
+    for (const auto* member : {&m._show_quick_capture, &m._show_quick_add, &m._show_helm, &m._start_screenshot_assist,
+                               &m._show_clipboard, &m._show_text_transform, &m._show_dictation_history,
+                               &m._toggle_companion, &m._start_write_into_field, &m._start_rewrite_selection,
+                               &m._start_selection_actions, &m._smart_paste, &m._show_snippet_picker,
+                               &m._open_snippet_manager})
         EXPECT_TRUE(bool(*member));
+    m._show_text_transform();
+    EXPECT_TRUE(flows_->text_transform_popup() && flows_->text_transform_popup()->isVisible());
 }
 
 TEST_F(AnywhereWiringTest, TheReraKeyOpensTheReraWithTheChatCentredAndClosesBoth) {
