@@ -1,5 +1,6 @@
 #include "gui/settings/data_safety.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <filesystem>
@@ -109,6 +111,24 @@ QPushButton* secondary(const QString& text) {
     return b;
 }
 
+// A question whose cancelling answer is the default: Enter, or a click
+// on nothing in particular, never deletes or replaces anything.
+bool ask_cancel_default(QWidget* parent, const QString& title, const QString& body, const QString& ok,
+                        const QString& cancel, bool danger = false) {
+    QTimer::singleShot(0, [title] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* m = qobject_cast<controls::ZuveveModal*>(top);
+            if (!m || !m->isVisible() || !m->cancel_button() || m->title_label()->text() != title) continue;
+            m->ok_button()->setDefault(false);
+            m->ok_button()->setAutoDefault(false);
+            m->cancel_button()->setAutoDefault(true);
+            m->cancel_button()->setDefault(true);
+            m->cancel_button()->setFocus(Qt::OtherFocusReason);
+        }
+    });
+    return controls::confirm(parent, title, body, ok, cancel, danger);
+}
+
 }  // namespace
 
 void DataSafety::install(SettingsServices& services) {
@@ -174,9 +194,9 @@ void DataSafety::restore_from_backup() {
                                                                     start.trimmed(), QString::fromLatin1(kBackupFilter));
     if (zip.isEmpty()) return;
     // The question, No the default.
-    if (!controls::confirm(parent, QString::fromLatin1(kRestoreConfirmTitle),
-                           controls::plain_html(QString::fromUtf8(RESTORE_CONFIRM_TEXT)), QStringLiteral("Yes"),
-                           QStringLiteral("No")))
+    if (!ask_cancel_default(parent, QString::fromLatin1(kRestoreConfirmTitle),
+                            controls::plain_html(QString::fromUtf8(RESTORE_CONFIRM_TEXT)), QStringLiteral("Yes"),
+                            QStringLiteral("No")))
         return;
     // Staged with no password first, then up to three asked for.
     const std::string zip_path = zip.toStdString();
@@ -280,11 +300,11 @@ void DataSafety::report_restore_at_start(const std::optional<RestoreResult>& res
 
 void DataSafety::wipe_all_data() {
     QWidget* parent = parent_widget();
-    if (!controls::confirm(parent, QString::fromLatin1(kWipeTitle), QString::fromUtf8(kWipeText), QStringLiteral("Yes"),
-                           QStringLiteral("Cancel"), true))
+    if (!ask_cancel_default(parent, QString::fromLatin1(kWipeTitle), QString::fromUtf8(kWipeText),
+                            QStringLiteral("Yes"), QStringLiteral("Cancel"), true))
         return;
-    if (!controls::confirm(parent, QString::fromLatin1(kWipeAgainTitle), QString::fromLatin1(kWipeAgainText),
-                           QStringLiteral("OK"), QStringLiteral("Cancel"), true))
+    if (!ask_cancel_default(parent, QString::fromLatin1(kWipeAgainTitle), QString::fromLatin1(kWipeAgainText),
+                            QStringLiteral("OK"), QStringLiteral("Cancel"), true))
         return;
     perform_wipe();
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <deque>
 #include <filesystem>
 
@@ -366,6 +367,33 @@ TEST_F(DataSafetyTest, AStagingThatKeepsFailingCanBeSetAside) {
 }
 
 // ------------------------------------------------------------ delete all data
+
+TEST_F(DataSafetyTest, EnterAtTheQuestionsCancels) {
+    picked = QString::fromStdString(backup());
+    for (bool wipe : {false, true}) {
+        SCOPED_TRACE(wipe ? "wipe" : "restore");
+        steps.clear();
+        int asked = 0;
+        bool cancel_default = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<controls::ZuveveModal*>(top); m && m->isVisible() && m->cancel_button()) {
+                    ++asked;
+                    cancel_default = m->cancel_button()->isDefault() && !m->ok_button()->isDefault();
+                    QTest::keyClick(m, Qt::Key_Return);
+                }
+        });
+        poll.start();
+        DataSafety safety(window());
+        wipe ? safety.wipe_all_data() : safety.restore_from_backup();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(cancel_default);
+        EXPECT_EQ(steps.size(), wipe ? 0u : 1u) << "only the picker";
+        EXPECT_FALSE(fs::exists(rs::pending_dir(root.path())));
+    }
+}
 
 TEST_F(DataSafetyTest, CancelAtEitherBoxDoesNothing) {
     for (const std::deque<bool>& answers : {std::deque<bool>{false}, std::deque<bool>{true, false}}) {
