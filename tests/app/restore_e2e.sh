@@ -6,7 +6,9 @@
 # through the dialog flow, starts a copy with --after-restore and quits; the
 # new copy waits for B, logs the restore and shows the report.  Then every
 # restored store of folder 2 equals folder 1's (the encrypted one: its text)
-# and folder 2 keeps its own config.json.  Last, Delete all data on folder
+# and folder 2 keeps its own config.json.  A Download my data archive goes
+# back into a fresh folder 3 without a password, leaving the dictation
+# history it does not hold alone.  Last, Delete all data on folder
 # 2 leaves only the encrypted backups there.  Skips (77) where Xvfb or
 # openbox is missing.
 set -euo pipefail
@@ -56,12 +58,15 @@ cp "$root/data/profile.json" "$tmp/profile.plain"
 root1="$root"
 
 out="$tmp/run-a.out"
-printf 'backup-now\nquit\n' | ORVANE_RESTORE_E2E_ROOT="$root" ORVANE_RESTORE_E2E_ENCRYPT=data/profile.json \
+printf 'backup-now\nexport\nquit\n' | ORVANE_RESTORE_E2E_ROOT="$root" ORVANE_RESTORE_E2E_ENCRYPT=data/profile.json \
   ORVANE_RESTORE_E2E_PASSWORD="$password" timeout 200 "$program" >"$out" 2>&1 || true
 grep '^restore e2e:' "$out" || true
 grep -q '^restore e2e: PASSED' "$out" || { echo "program A did not pass"; tail -n 40 "$root/logs/app.log"; exit 1; }
 zip="$(ls "$root"/encrypted_backups/orvane-data-*.zip | head -n1)"
 [ -f "$zip" ] || { echo "no backup was made"; exit 1; }
+export_zip="$(sed -n 's/^restore e2e: exported //p' "$out")"
+[ -f "$export_zip" ] || { echo "no Download my data archive was made"; exit 1; }
+cp "$export_zip" "$tmp/export.zip"
 
 use_folder 2
 first_config "$program" low_disk_warn_mb=555
@@ -99,8 +104,37 @@ if bad:
 print("%d stores equal" % len(names))
 PY
 
+# A Download my data archive into a fresh folder 3: no password is asked,
+# and the dictation history it does not hold stays as it was.
+use_folder 3
+first_config "$program"
+root3="$root"
+python3 - "$root3/data/dictation_history.json" <<'PY'
+import json, sys, time
+json.dump({"entries": [{"id": "d1", "text": "kept here \u00e9", "at": time.time()}]}, open(sys.argv[1], "w"))
+PY
+out="$tmp/run-export-restore.out"
+printf 'restore %s none\n' "$tmp/export.zip" | ORVANE_RESTORE_E2E_ROOT="$root" timeout 200 "$program" >"$out" 2>&1 || true
+grep '^restore e2e:' "$out" || true
+grep -q 'BOX alert Putting your backup back' "$out" || { echo "the export did not stage"; tail -n 40 "$root/logs/app.log"; exit 1; }
+if grep -q 'BOX prompt' "$out"; then echo "a password was asked for a plain archive"; exit 1; fi
+for _ in $(seq 600); do [ -f "$root/after-restore.done" ] && break; sleep 0.1; done
+[ -f "$root/after-restore.done" ] || { echo "the new copy never reported"; tail -n 60 "$root/logs/app.log"; exit 1; }
+grep -q 'Restore at start: applied' "$root/logs/app.log" || { echo "no restore at start"; exit 1; }
+for _ in $(seq 200); do grep -q 'Orvane stopped' <(tail -n 5 "$root/logs/app.log") && break; sleep 0.1; done
+python3 - "$root3/data/dictation_history.json" <<'PY'
+import json, sys
+now = json.load(open(sys.argv[1]))
+texts = [e.get("text") for e in now.get("entries", [])] if isinstance(now, dict) else []
+if "kept here \u00e9" not in texts:
+    print("the dictation history was replaced:", now)
+    sys.exit(1)
+PY
+cmp -s "$root1/data/notes.json" "$root3/data/notes.json" || { echo "the export's notes did not go back in"; exit 1; }
+
 # Delete all data on folder 2: both boxes answered, the first pass in the
 # window and the second after the event loop; only what is not listed stays.
+use_folder 2
 mkdir -p "$root2/encrypted_backups" && cp "$zip" "$root2/encrypted_backups/"
 out="$tmp/run-wipe.out"
 printf 'wipe\n' | ORVANE_RESTORE_E2E_ROOT="$root2" timeout 200 "$program" >"$out" 2>&1 || true
@@ -111,4 +145,4 @@ for gone in config.json conversation.json stats.json data backups/data restore_p
   [ ! -e "$root2/$gone" ] || { echo "$gone is still there after the wipe"; exit 1; }
 done
 [ -f "$root2/encrypted_backups/$(basename "$zip")" ] || { echo "the person's own backup went"; exit 1; }
-echo "a backup made by one copy of Orvane went back in on another, through a restart, and Delete all data left only the encrypted backup"
+echo "a backup and a Download my data archive made by one copy of Orvane went back in on others, through a restart, and Delete all data left only the encrypted backup"

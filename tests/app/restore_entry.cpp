@@ -1,6 +1,8 @@
 // The whole program over the fake credential store, with a driver that
 // reads its orders from standard input, one a line:
 //   backup-now                 Back up now in the BACKUP & RESTORE section
+//   export                     Download my data, without the dictated text;
+//                              prints "exported <zip>"
 //   restore <zip> <password>   Restore from backup… with the file and the
 //                              password as the person would give them
 //   wipe                       Delete all Orvane data…, both boxes answered
@@ -28,8 +30,11 @@
 #include "gui/controls/modals.h"
 #include "gui/dashboard/data_safety_wiring.h"
 #include "gui/settings/backup_settings.h"
+#include "gui/settings/data_download.h"
 #include "gui/settings/data_safety.h"
+#include "gui/settings/export_options.h"
 #include "oslayer/fake/fake_os.h"
+#include "safety/data_export.h"
 #include "safety/encrypted_backup.h"
 #include "safety/restore_staging.h"
 
@@ -80,6 +85,19 @@ bool back_up_now(gui::dashboard::Dashboard& w) {
     return true;
 }
 
+bool export_data(gui::dashboard::Dashboard& w) {
+    gs::ScopedIncludeDictationAsker no_dictation([](QWidget*) { return std::optional<bool>(false); });
+    w.export_data_now();
+    gs::DataDownload* download = w.data_download();
+    if (!download->exporter()) return fail("Download my data started nothing");
+    QString made;
+    QObject::connect(download->exporter(), &safety::DataExporter::export_complete,
+                     [&made](const QString& zip) { made = zip; });
+    if (!wait_for([&] { return !made.isEmpty(); }, 60000)) return fail("Download my data never finished");
+    say("exported " + made.toStdString());
+    return true;
+}
+
 bool restore(gui::dashboard::Dashboard& w, const std::string& zip, const std::string& password) {
     g_password = password;
     gs::DataSafety& safety = gui::dashboard::data_safety(w);
@@ -111,6 +129,8 @@ bool drive() {
         say("order " + order);
         if (order == "backup-now") {
             if (!back_up_now(*w)) return false;
+        } else if (order == "export") {
+            if (!export_data(*w)) return false;
         } else if (order == "restore") {
             std::string zip, password;
             words >> zip >> password;
