@@ -741,6 +741,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages),
                                                               std::move(frame_hooks));
     app::FirstPaintLog first_paint(window.get(), boot);
+    //     The browser blocks of agent-access Settings read site minutes.
+    window->set_declared_activity(declared_activity.get());
     //     Goal drafts from the setup answers: the automatic draft after
     //     setup, the About me offer and the Calendar's draft button.
     {
@@ -799,7 +801,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     app::bind_planned_blocks(*window, planned_blocks);
     //     The companion's browser messages go into the queue the extension
     //     polls, for the browser the registry and the routing name.
-    window->dispatcher().set_browser(std::make_shared<app::BrowserMessagesOnQueue>(*config, browser_nudges.get()));
+    //     "Show me a code" opens the manual browser code.
+    window->dispatcher().set_browser(std::make_shared<app::BrowserMessagesOnQueue>(
+        *config, browser_nudges.get(), [w = QPointer<gui::dashboard::Dashboard>(window.get())] {
+            if (w) w->connect_browser_extension();
+        }));
     //     Due reminders: 8 s after the start, then every minute, handed to
     //     the window's firing side.
     app::ReminderDueCheck reminder_check(*reminders, [w = window.get()](const std::vector<Reminder>& due) {

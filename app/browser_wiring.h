@@ -4,6 +4,7 @@
 // the extension polls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,10 @@ namespace orvane::app {
 
 class BrowserMessagesOnQueue : public gui::companion::BrowserMessages {
 public:
-    BrowserMessagesOnQueue(ConfigManager& config, agent::BrowserNudgeStore* queue) : config_(config), queue_(queue) {}
+    // `connect_by_code`: the manual browser code (empty: nothing happens).
+    BrowserMessagesOnQueue(ConfigManager& config, agent::BrowserNudgeStore* queue,
+                           std::function<void()> connect_by_code = {})
+        : config_(config), queue_(queue), connect_by_code_(std::move(connect_by_code)) {}
 
     bool present() const override { return queue_ != nullptr; }
     gui::companion::BrowserPlan plan(const std::string& text, const std::string& requested) override;
@@ -32,6 +36,9 @@ public:
                                  const std::optional<gui::companion::BrowserSent>& sent) override;
     std::string sent_sentence(const gui::companion::BrowserSent& sent) override;
     std::string connect_steps() override { return agent::CONNECT_STEPS; }
+    void connect_by_code() override {
+        if (connect_by_code_) connect_by_code_();
+    }
 
 private:
     // The full plan behind the last one handed out: the dispatcher plans,
@@ -40,6 +47,7 @@ private:
 
     ConfigManager& config_;
     agent::BrowserNudgeStore* queue_;
+    std::function<void()> connect_by_code_;
     agent::Plan last_;
     agent::Sent last_sent_;
 };

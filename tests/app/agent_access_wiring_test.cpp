@@ -1,10 +1,11 @@
 // Agent access as the start-up wires it into the main window: the toggle
-// runs once, the window gets its four hooks, the pairing watch slots are
-// called (their stand-ins log), and a notes store present at start-up
-// reaches the note tools through the window's GUI hop.
+// runs once, the window gets its four hooks, the pairing watch slots start
+// and stop the Settings section's watch, and a notes store present at
+// start-up reaches the note tools through the window's GUI hop.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "agent/mcp_server.h"
 #include "agent/pairing_desk.h"
 #include "agent_access_wiring.h"
+#include "gui/agent_settings/agent_access_settings.h"
 #include "core/config_manager.h"
 #include "core/log_capture.h"
 #include "core/settings.h"
@@ -82,7 +84,7 @@ TEST_F(AgentWiring, OffAtStartNothingRunsAndTheHooksAreThere) {
     EXPECT_FALSE(info.running);
     EXPECT_EQ(info.port, 8377);
     EXPECT_FALSE(access->desk_made());
-    EXPECT_EQ(logs.infos("pairing watch"), 0);
+    EXPECT_FALSE(window->agent_access_settings()->pairing_timer());
     // The registry getter migrates (outside a self-test).
     ASSERT_TRUE(hooks.local_client_registry(*window));
     EXPECT_TRUE(settings::local_clients_migrated.get(config));
@@ -96,7 +98,11 @@ TEST_F(AgentWiring, TheToggleHookStartsAndStopsTheServerAndTheNotesReachTheTools
     auto access = wire();
     auto& hooks = window->hooks();
     EXPECT_TRUE(hooks.mcp_connect_info(*window, false).running);
-    EXPECT_EQ(logs.infos("pairing watch: not part of this build (start)"), 1);
+    // The toggle started the Settings section's pairing watch with the desk.
+    auto* section = window->agent_access_settings();
+    ASSERT_TRUE(section->pairing_timer());
+    EXPECT_TRUE(section->pairing_timer()->isActive());
+    EXPECT_TRUE(section->watched_desk());
     EXPECT_EQ(hooks.pairing_desk(*window), hooks.pairing_desk(*window));
 
     const auto [client, token] =
@@ -111,7 +117,8 @@ TEST_F(AgentWiring, TheToggleHookStartsAndStopsTheServerAndTheNotesReachTheTools
     settings::mcp_server_enabled.set(config, false);
     hooks.mcp_apply_toggle(*window);
     EXPECT_FALSE(hooks.mcp_connect_info(*window, false).running);
-    EXPECT_EQ(logs.infos("pairing watch: not part of this build (stop)"), 1);
+    EXPECT_FALSE(section->pairing_timer()->isActive());
+    EXPECT_FALSE(section->watched_desk());
 
     // Connect info with create mints the agent client.
     EXPECT_FALSE(hooks.mcp_connect_info(*window, true).token.empty());

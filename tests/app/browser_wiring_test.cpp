@@ -50,6 +50,15 @@ struct BrowserWiring : ::testing::Test {
     }
 };
 
+TEST_F(BrowserWiring, ShowMeACodeRunsTheManualCodeWhenThereIsOne) {
+    int asked = 0;
+    BrowserMessagesOnQueue with_code{config, &queue, [&asked] { ++asked; }};
+    with_code.connect_by_code();
+    EXPECT_EQ(asked, 1);
+    messages.connect_by_code();  // none given: nothing happens
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(BrowserWiring, NothingConnectedIsSaidSoAndNothingIsQueued) {
     const BrowserPlan p = messages.plan("Back to the report.", "Firefox");
     EXPECT_EQ(p.status, agent::plan_status::NOTHING_CONNECTED);

@@ -66,6 +66,12 @@ class LearnedRules;
 namespace orvane::gui::companion {
 class ChangeDispatcher;
 }
+namespace orvane::gui::agent_settings {
+class AgentAccessSettings;
+}
+namespace orvane::agent {
+class DeclaredActivityStore;
+}
 namespace orvane::gui::settings_page {
 class AiModeDiagnostics;
 class AppearanceSettings;
@@ -293,6 +299,16 @@ public:
     // clears and Quit (data_wiring.cpp); made on first use, also before the
     // Settings page.
     settings_page::MemoryProfileSettings* memory_profile();
+    // The AGENT ACCESS (MCP) section with the pairing watch and the manual
+    // browser code (agent_access_wiring.cpp); made on first use, also before
+    // the Settings page, since the toggle starts the watch at start-up.
+    agent_settings::AgentAccessSettings* agent_access_settings();
+    // The declared activity store the program made (the browser blocks read
+    // it); null until attached.
+    void set_declared_activity(agent::DeclaredActivityStore* store) { declared_activity_ = store; }
+    agent::DeclaredActivityStore* declared_activity() const { return declared_activity_; }
+    // The manual browser code, from the companion and the developer section.
+    void connect_browser_extension();
     // Download my data: the question, the exporter and its toasts (made on
     // first use); the window's Ctrl+E and the Settings button run it.
     settings_page::DataDownload* data_download();
@@ -418,6 +434,9 @@ private:
     // The setting notes over the window, and the hooks that reach them
     // (settings_wiring.cpp).
     void make_setting_notes();
+    // Fills the pairing-watch slots with the agent access section's own watch
+    // and puts that section on the Settings page's table.
+    void install_agent_access_hooks();
     void build_pages();
     void restore_geometry();
     void save_geometry();
@@ -469,6 +488,8 @@ private:
     QPointer<settings_page::AppearanceSettings> appearance_settings_;
     QPointer<settings_page::FocusSettings> focus_settings_;
     QPointer<settings_page::MemoryProfileSettings> memory_profile_;
+    QPointer<agent_settings::AgentAccessSettings> agent_access_settings_;
+    agent::DeclaredActivityStore* declared_activity_ = nullptr;
     QPointer<settings_page::DataDownload> data_download_;
     std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;
     QPointer<settings_page::AiModeDiagnostics> ai_mode_;

@@ -7,6 +7,7 @@
 
 #include "core/caught.h"
 #include "core/log.h"
+#include "gui/agent_settings/agent_access_settings.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/sync_section_source.h"
 #include "ai/profile_store.h"
@@ -81,6 +82,10 @@ QWidget* Dashboard::make_settings_page() {
             auto* section = new surfaces::CollapsibleSection(QStringLiteral("HISTORY"), parent, false);
             section->addWidget(hooks_.make_history_tab(*this, false));
             return section;
+        };
+    s.sections[QString::fromLatin1(agent_settings::kSectionTitle)] =
+        [this](settings_page::SettingsPage& page, QWidget* parent) {
+            return agent_access_settings()->make_agent_access_section(page, parent);
         };
     companion_settings_ = new settings_page::CompanionSettings(companion_window(), this);
     companion_settings_->install(s);
