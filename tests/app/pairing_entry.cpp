@@ -34,6 +34,7 @@ namespace {
 
 using namespace orvane;
 using namespace orvane::test::e2e;
+namespace shots = orvane::test::shots;
 
 constexpr const char* kInstall = "install-pairing-e2e-0001";
 

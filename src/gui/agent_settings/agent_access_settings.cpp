@@ -145,7 +145,8 @@ surfaces::CollapsibleSection* AgentAccessSettings::make_agent_access_section(set
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
     line->setFont(mono);
-    line->setStyleSheet(QStringLiteral("color: #A7ADB8; font-size: 12px;"));
+    line->setStyleSheet(QStringLiteral(
+        "color: #A7ADB8; font-size: 12px; font-family: \"DejaVu Sans Mono\", Consolas, monospace;"));
     c_.connection_line = line;
     line_row->addWidget(line, 1);
     auto* reveal = secondary_button(QStringLiteral("Show token"), body);
@@ -429,6 +430,7 @@ void AgentAccessSettings::rebuild_local_client_rows(QVBoxLayout* layout) {
     }
     if (clients.empty()) {
         layout->addWidget(muted_label(QString::fromLatin1(kNothingConnected)));
+        if (c_.section) c_.section->refit();
         return;
     }
     // Browsers first, then the rest; each group stays in creation order.
@@ -446,13 +448,17 @@ void AgentAccessSettings::rebuild_local_client_rows(QVBoxLayout* layout) {
         }
         if (!section) continue;
         client_sections_[client.id] = section;
+        layout->addWidget(section);
         if (std::find(open.begin(), open.end(), client.id) != open.end()) {
+            // Open again at once, sized by its content rather than measured
+            // before it has a width.
             section->set_duration_ms(0);
             section->setExpanded(true);
+            section->refit();
             section->set_duration_ms(surfaces::CollapsibleSection::kDefaultDurationMs);
         }
-        layout->addWidget(section);
     }
+    if (c_.section) c_.section->refit();
 }
 
 surfaces::CollapsibleSection* AgentAccessSettings::local_client_section(

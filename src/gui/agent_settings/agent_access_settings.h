@@ -126,8 +126,8 @@ struct AgentAccessWindow {
     std::function<QWidget*(QWidget* parent)> extension_block;
     // After a pairing answer: the Claude card's own refresh.
     std::function<void()> refresh_claude_card;
-    // The program's one consent dialog.  Empty: the card cannot be shown,
-    // which counts as no.
+    // Shows a consent sheet.  Empty: the program's one consent dialog over
+    // `window`.
     std::function<bool(const ConsentSheet&)> show_consent;
 
     // Presenters tests replace.  Empty: the real thing.

@@ -3,8 +3,10 @@
 // (agent-access-off.png); on, over the real server, with Claude Code, a
 // browser and a waiting slot (agent-access-on.png); a connected browser's
 // own section open with its time today (browser-section.png); the manual
-// code's box (connect-browser.png); and the diagnostics dialog
-// (browser-diagnostics.png).  The fake credential store holds the tokens.
+// code's box (connect-browser.png); the diagnostics dialog
+// (browser-diagnostics.png); and the consent card with the words of a
+// browser's and of the Claude app's pairing request (pairing-card-browser.png,
+// pairing-card-claude.png).  The fake credential store holds the tokens.
 // Exits 77 (skipped) where Xvfb or openbox is missing.
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/agent_settings/agent_access_settings.h"
+#include "gui/consent_dialog/consent_dialog.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
@@ -74,9 +77,9 @@ Page page_with_section(gs::SettingsPage& page, as::AgentAccessWindow w) {
     w.window = p.holder.get();
     p.section = std::make_unique<as::AgentAccessSettings>(std::move(w));
     auto* card = p.section->make_agent_access_section(page, inner);
+    col->addWidget(card);
     card->set_duration_ms(0);
     card->setExpanded(true);
-    col->addWidget(card);
     col->addStretch(1);
     p.scroll->setWidget(inner);
     outer->addWidget(p.scroll);
@@ -153,6 +156,8 @@ int main(int argc, char** argv) {
         p.holder->move(30, 30);
         p.holder->resize(820, 1100);
         p.holder->show();
+        shots::settle(300);
+        p.section->controls().section->refit();
         shots::settle(800);
         if (p.section->controls().connection_line->text() != QString::fromLatin1(as::kLineOff)) {
             std::printf("the off line is wrong\n");
@@ -185,6 +190,8 @@ int main(int argc, char** argv) {
         p.holder->move(30, 30);
         p.holder->resize(820, 1360);
         p.holder->show();
+        shots::settle(300);
+        p.section->controls().section->refit();
         shots::settle(800);
         if (!p.section->controls().connection_line->text().startsWith(QStringLiteral("RUNNING"))) {
             std::printf("the server is not running\n");
@@ -198,6 +205,7 @@ int main(int argc, char** argv) {
             if (it != p.section->client_sections().end() && it->second) {
                 it->second->set_duration_ms(0);
                 it->second->setExpanded(true);
+                it->second->refit();
                 shots::settle(400);
                 p.scroll->ensureWidgetVisible(it->second, 0, 0);
                 shots::settle(400);
@@ -229,6 +237,39 @@ int main(int argc, char** argv) {
         };
         p.section->open_browser_diagnostics();
         current = nullptr;
+    }
+    // The consent card with a browser's words, then the Claude app's.
+    {
+        auto desk = access.desk();
+        const auto card_shot = [&](const QString& name) {
+            const auto pending = desk->pending();
+            if (!pending) {
+                std::printf("no pairing request for %s\n", qPrintable(name));
+                ++shots::failures();
+                return;
+            }
+            const json words = desk->card_for(*pending, settings::mcp_port.get(config));
+            QStringList detail;
+            for (const json& d : words["detail"]) detail << QString::fromStdString(d.get<std::string>());
+            const auto text = [&](const char* key) { return QString::fromStdString(words[key].get<std::string>()); };
+            auto* card = gui::consent_dialog::build_consent_dialog(
+                nullptr, {text("title"), text("headline"), text("body"), text("allow"), text("deny"),
+                          detail.join(QLatin1Char('\n'))});
+            card->move(60, 40);
+            card->show();
+            card->raise();
+            shots::settle(900);
+            shots::save_window(card, name);
+            card->reject();
+            delete card;
+            desk->deny(pending->id);
+        };
+        desk->request("install-chrome-shot-01234", "Chrome");
+        card_shot(QStringLiteral("pairing-card-browser"));
+        desk->clear_denials();
+        desk->open_app_door();
+        desk->request("install-claude-shot-01234", "Claude", agent::APP_CLAUDE);
+        card_shot(QStringLiteral("pairing-card-claude"));
     }
     access.stop();
     return shots::finish("agent access settings");

@@ -520,6 +520,56 @@ TEST(AgentAccessSection, ASecondRequestWaitsForTheTickAfterTheFirstAnswer) {
     QTRY_COMPARE_WITH_TIMEOUT(r.consents, 2, 5000);
 }
 
+// Answers the program's real consent card once it is up.
+void answer_real_card(std::function<void(QDialog*)> how) {
+    auto* finder = new QTimer;
+    finder->setInterval(50);
+    QObject::connect(finder, &QTimer::timeout, [finder, how] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QDialog*>(top);
+            if (!d || !d->isVisible() || d->objectName() != QStringLiteral("consentDialog")) continue;
+            finder->stop();
+            finder->deleteLater();
+            how(d);
+            return;
+        }
+    });
+    finder->start();
+}
+
+TEST(AgentAccessSection, EscapeOrClosingTheRealCardDenies) {
+    Rig r;
+    r.w.show_consent = nullptr;  // the program's one consent dialog
+    r.window->show();
+    r.build();
+    r.section->start_pairing_watch(r.desk);
+    const struct {
+        const char* install;
+        const char* browser;
+        std::function<void(QDialog*)> how;
+    } cases[] = {
+        {"install-chrome-0123456789", "Chrome", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"install-opera-01234567890", "Opera", [](QDialog* d) { d->close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.browser);
+        r.clock.advance(agent::GLOBAL_DENY_QUIET + 1);
+        const json knock = r.desk->request(c.install, c.browser);
+        ASSERT_EQ(knock.value("state", std::string()), "pending") << knock.dump();
+        const std::size_t before = r.toasts.size();
+        answer_real_card(c.how);
+        QTRY_VERIFY_WITH_TIMEOUT(r.toasts.size() > before, 10000);
+        EXPECT_EQ(r.toasts.back().first, as::Toast::Success);
+        EXPECT_EQ(r.last_toast(), QString::fromLatin1(c.browser) +
+                                      QStringLiteral(" was not connected, and I will not ask you about it again for "
+                                                     "a while."));
+        EXPECT_FALSE(r.desk->pending());
+        EXPECT_EQ(r.desk->poll(knock.value("request_id", std::string()), c.install).value("state", std::string()),
+                  "denied");
+    }
+    EXPECT_TRUE(r.registry->browser_clients().empty());
+}
+
 // ------------------------------------------------------------ diagnostics
 
 TEST(AgentAccessSection, DiagnosticsWithNoBrowserStillCopies) {
@@ -650,8 +700,9 @@ TEST(AgentAccessInWindow, TheSectionIsFiledUnderAdvancedAfterAboutAndTheWatchIsT
     const int agent_access = advanced.indexOf(QString::fromLatin1(as::kSectionTitle));
     ASSERT_GE(agent_access, 0) << advanced.join(QLatin1Char(',')).toStdString();
     EXPECT_GT(agent_access, about);
-    if (const int sync = advanced.indexOf(QStringLiteral("SYNC ACROSS DEVICES")); sync >= 0)
+    if (const int sync = advanced.indexOf(QStringLiteral("SYNC ACROSS DEVICES")); sync >= 0) {
         EXPECT_GT(agent_access, sync);
+    }
     // No hooks yet: the line waits for the program.
     auto* section = w.agent_access_settings();
     EXPECT_EQ(section->controls().connection_line->text(), QString::fromLatin1(as::kLineNoHook));
