@@ -355,8 +355,7 @@ TEST(AgentAccessSection, RevokeAsksAndClosingTheBoxKeepsTheClient) {
         close_it = [&close_it] {
             auto* modal = qobject_cast<gui::controls::ZuveveModal*>(QApplication::activeModalWidget());
             if (!modal) return void(QTimer::singleShot(50, close_it));
-            EXPECT_EQ(modal->windowTitle().isEmpty() ? modal->title_label()->text() : modal->title_label()->text(),
-                      QStringLiteral("Revoke this client?"));
+            EXPECT_EQ(modal->title_label()->text(), QStringLiteral("Revoke this client?"));
             EXPECT_TRUE(modal->body_label()->text().contains(QStringLiteral("Revoke Helper &lt;b&gt;?")));
             modal->corner_close()->click();
         };
