@@ -170,6 +170,12 @@ PlanningController::PlanningController(gui::dashboard::Dashboard& window, Config
         if (!c) throw std::runtime_error("no planning side");
         return c->dev_pretend_planner();
     };
+    // The one-file export reads every stored plan proposal.
+    hooks.plan_proposals = [](gui::dashboard::Dashboard& d) -> std::vector<json> {
+        auto* c = PlanningController::of(&d);
+        if (!c) throw std::runtime_error("no planning side");
+        return c->service().proposals().all();
+    };
     hooks.client_planning_block = [](gui::dashboard::Dashboard& d,
                                      std::shared_ptr<planning::PlanningClients> registry,
                                      const planning::ConnectedApp& client, QWidget* parent) -> QWidget* {

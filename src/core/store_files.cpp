@@ -577,8 +577,11 @@ bool kept_as_it_is(const std::string& path, const std::string& key) {
     return true;
 }
 
-void write_text_locked(const std::string& path, const std::string& key, std::string_view text) {
-    if (kept_as_it_is(path, key)) return;
+// Answers whether the file now has the form the switch asks for (false when
+// it was kept as it is, or went out plain because no key or cipher could
+// encrypt it).
+bool write_text_locked(const std::string& path, const std::string& key, std::string_view text) {
+    if (kept_as_it_is(path, key)) return false;
     guard_undecryptable(path, key);
     const bool on = encryption_enabled();
     std::optional<std::string> encrypted;
@@ -594,6 +597,7 @@ void write_text_locked(const std::string& path, const std::string& key, std::str
     write_bytes_locked(path, encrypted ? std::string_view(*encrypted) : text, true);
     written_files().put(key, stamp_of(path));
     note_encryption_state(on, encrypted.has_value(), why);
+    return !on || encrypted.has_value();
 }
 
 // ------------------------------------------------------ legacy migration
@@ -731,18 +735,25 @@ void write_file_atomic(const std::string& path, std::string_view bytes, bool for
 
 void keep_files_as_they_are() { g_keep_files.store(true); }
 
-void migrate(const std::vector<std::string>& paths) {
+std::vector<std::string> migrate(const std::vector<std::string>& paths) {
+    std::vector<std::string> left;
     for (const std::string& path : paths) {
         try {
             const std::string key = lock_key(path);
             PathGuard guard(key);
             const StoreFile f = read_file(path);
-            if (f.state != FileState::Plain && f.state != FileState::Decrypted) continue;
-            write_text_locked(path, key, f.text);
+            if (f.state == FileState::Missing) continue;
+            if (f.state != FileState::Plain && f.state != FileState::Decrypted) {
+                left.push_back(path);
+                continue;
+            }
+            if (!write_text_locked(path, key, f.text)) left.push_back(path);
         } catch (const std::exception& e) {
             log::warningf("Store file conversion failed (%s)", e.what());
+            left.push_back(path);
         }
     }
+    return left;
 }
 
 namespace {

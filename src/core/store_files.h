@@ -165,8 +165,10 @@ void keep_files_as_they_are();
 
 // Rewrites each existing file so that its form matches the current switch.
 // Files that are missing, unreadable or undecryptable are left as they are.
-// Never throws.
-void migrate(const std::vector<std::string>& paths);
+// Answers the existing files that do not have the asked form afterwards
+// (unreadable, undecryptable, a failed write, or written plain because no
+// key could be had); they follow at their store's next save.  Never throws.
+std::vector<std::string> migrate(const std::vector<std::string>& paths);
 
 // ---------------------------------------------------------- setting aside
 

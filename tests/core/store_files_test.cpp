@@ -155,14 +155,29 @@ TEST_F(StoreFilesTest, MigrateConvertsFilesToTheCurrentForm) {
     write_text_atomic(a, "alpha");
     write_text_atomic(b, "beta");
     encryption(true);
-    migrate({a, b, dir.file("missing.json")});
+    // A missing file is nothing left behind: only files that exist count.
+    EXPECT_TRUE(migrate({a, b, dir.file("missing.json")}).empty());
     EXPECT_TRUE(has_magic(a));
     EXPECT_TRUE(has_magic(b));
     EXPECT_FALSE(fs::exists(dir.file("missing.json")));
     encryption(false);
-    migrate({a, b});
+    EXPECT_TRUE(migrate({a, b}).empty());
     EXPECT_EQ(file_bytes(a), "alpha");
     EXPECT_EQ(file_bytes(b), "beta");
+}
+
+// A file that went out plain because no key could be had is answered as
+// left behind, so the switch does not claim it encrypted.
+TEST_F(StoreFilesTest, MigrateAnswersFilesWrittenPlainForWantOfAKey) {
+    const std::string a = dir.file("a.json");
+    write_text_atomic(a, "alpha");
+    creds().set_mode(Mode::RefuseWrites);
+    encryption(true);
+    EXPECT_EQ(migrate({a}), std::vector<std::string>{a});
+    EXPECT_EQ(file_bytes(a), "alpha");
+    creds().set_mode(Mode::Working);
+    EXPECT_TRUE(migrate({a}).empty());
+    EXPECT_TRUE(has_magic(a));
 }
 
 // An encrypted file the key cannot open reads empty, migrate leaves it as it
@@ -188,7 +203,7 @@ TEST_F(StoreFilesTest, UndecryptableFileIsNeverOverwritten) {
         c.lose_key();
         EXPECT_EQ(read_text(path), "");
         EXPECT_EQ(read_store_file(path).state, FileState::Undecryptable);
-        migrate({path});
+        EXPECT_EQ(migrate({path}), std::vector<std::string>{path});
         EXPECT_EQ(file_bytes(path), original);
 
         write_text_atomic(path, "new day");

@@ -325,6 +325,8 @@ void Dashboard::after_show(bool first_show) {
     } catch (const std::exception& e) {
         log::debug(std::string("backdrop skipped: ") + e.what());
     }
+    // A window kept out of screen captures is kept out from its first show.
+    if (config_ && settings::hide_from_screen_capture.get(*config_)) refresh_capture_protection();
 }
 
 void Dashboard::fade_in() {

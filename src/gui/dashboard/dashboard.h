@@ -81,6 +81,7 @@ class FocusSettings;
 class DataDownload;
 class LocalAiSection;
 class MemoryProfileSettings;
+class PrivacySettings;
 class SettingConflictNotes;
 class SettingsPage;
 }
@@ -316,6 +317,13 @@ public:
     // The PRIVACY section's Clear Conversation and Clear Usage Stats.
     void clear_conversation();
     void clear_stats();
+    // The PRIVACY section and its handlers (privacy_wiring.cpp); made on
+    // first use, also before the Settings page.
+    settings_page::PrivacySettings* privacy_settings();
+    // Applies the capture-protection setting to the main window and the
+    // companion window (any window owner may call it; the first show calls
+    // it while the setting is on).
+    void refresh_capture_protection();
     // The companion check-ins' Save: writes what the person changed in that
     // section, repaints the notes, confirms and tells the check-in timer;
     // false before the section exists.
@@ -491,6 +499,7 @@ private:
     QPointer<agent_settings::AgentAccessSettings> agent_access_settings_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
     QPointer<settings_page::DataDownload> data_download_;
+    QPointer<settings_page::PrivacySettings> privacy_settings_;
     std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;
     QPointer<settings_page::AiModeDiagnostics> ai_mode_;
 };

@@ -225,6 +225,10 @@ struct WindowHooks {
     std::function<void(Dashboard&, const json& changes)> undo_activity_changes;
     // Download my data (the window's Ctrl+E); empty: the window's own.
     Action export_data_now;
+    // Every stored plan proposal, for the one-file export (the planning
+    // side fills it; may throw).  No stand-in: while empty the export has
+    // no plans.
+    std::function<std::vector<json>(Dashboard&)> plan_proposals;
     // The welcome interview run again from Settings, modal over the window
     // (throws when it cannot be made or run).  No stand-in: while it is
     // empty a re-run resets the profile and asks for a restart.

@@ -20,6 +20,7 @@
 #include "gui/settings/focus_settings.h"
 #include "gui/settings/local_ai_section.h"
 #include "gui/settings/memory_profile.h"
+#include "gui/settings/privacy_settings.h"
 #include "gui/settings/setting_conflict_notes.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
@@ -119,6 +120,7 @@ QWidget* Dashboard::make_settings_page() {
     focus_settings_->install(s);
     memory_profile()->install(s);
     install_backup_restore_section(*this, s);
+    privacy_settings()->install(s);
     auto* page = new settings_page::SettingsPage(std::move(s), this);
     settings_page_ = page;
     return page->make_settings_tab();

@@ -1,0 +1,124 @@
+// The PRIVACY section's two long actions, offscreen, on stores at their
+// caps (500 dictations, 100 chat messages, a year of missions with events,
+// five waiting plans): the time each keeps the GUI thread, with every
+// question answered at once.
+//   - the one-file export: the question, the choice of file, the readings
+//     only the GUI thread may make and the hand-off to its thread (target
+//     under 30 ms; the building and writing run on that thread);
+//   - the encryption switch: the question, the write of the switch and the
+//     hand-off of the rewrite to its thread (target under 50 ms).
+// Each reports the median and the 95th percentile; the threads are waited
+// for outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "ai/conversation_store.h"
+#include "ai/profile_store.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/store_files.h"
+#include "data/dictation_history.h"
+#include "data/mission_store.h"
+#include "data/plan_proposals.h"
+#include "gui/settings/privacy_settings.h"
+#include "gui/settings/settings_page.h"
+#include "oslayer/fake/fake_os.h"
+#include "private_home.h"
+#include "timed_samples.h"
+
+namespace {
+
+using namespace orvane;
+namespace gs = orvane::gui::settings_page;
+QTemporaryDir* g_privacy_home = nullptr;
+
+struct PrivacyBenchRig {
+    // The data key lives in the fake credential store.
+    os::fake::ScopedFakePlatform platform;
+    QTemporaryDir dir{g_privacy_home->path() + QStringLiteral("/case-XXXXXX")};
+    std::string root = dir.path().toStdString();
+    ConfigManager config{root + "/config.json", default_config()};
+    MissionStore missions{root + "/data/missions.json"};
+    ai::ProfileStore profiles{root + "/data/profile.json"};
+    ai::ConversationStore conversation{root + "/conversation.json"};
+    DictationHistory history{root + "/data/dictation_history.json", nullptr, 0, 500};
+    PlanProposalStore plans;
+    std::unique_ptr<gs::SettingsPage> page;
+    gs::PrivacySettings* section = nullptr;
+    std::unique_ptr<QWidget> tab;
+    bool answer = true;
+
+    PrivacyBenchRig() {
+        configure(&config);
+        for (int i = 0; i < 500; ++i)
+            history.add("A dictated sentence of ordinary length, number " + std::to_string(i), 1.7e9 + i * 60.0);
+        for (int i = 0; i < 100; ++i) conversation.add(i % 2 ? "assistant" : "user", std::string(300, 'w'));
+        for (int d = 0; d < 365; ++d) {
+            DailyMission m;
+            m.date = QDate(2025, 12, 1).addDays(d).toString(Qt::ISODate).toStdString();
+            m.main_goal = "Finish the chapter and send it";
+            missions.set_mission(m);
+        }
+        for (int i = 0; i < 50; ++i) missions.log_event(ActivityEvent{});
+        for (int i = 0; i < 5; ++i) plans.add("client-" + std::to_string(i), "Planner", json::array());
+        gs::PrivacyWindow w;
+        w.missions = &missions;
+        w.profiles = &profiles;
+        w.conversation = &conversation;
+        w.window_history = [this] { return &history; };
+        w.planning.plan_proposals = [this]() -> std::optional<std::vector<json>> { return plans.all(); };
+        w.ask = [this](const QString&, const QString&, const QString&, const QString&, bool) { return answer; };
+        w.tell = [](const QString&, const QString&, const QString&) {};
+        w.toast = [](const QString&, const QString&) {};
+        w.ask_include_dictation = [] { return std::optional<bool>(true); };
+        w.save_file_path = [this](const QString&, const QString&, const QString&) {
+            return QString::fromStdString(root + "/export.json");
+        };
+        w.crypto_available = [] { return true; };
+        section = new gs::PrivacySettings(std::move(w));
+        gs::SettingsServices s;
+        s.core.config = &config;
+        s.core.is_dev_mode = [] { return false; };
+        section->install(s);
+        page = std::make_unique<gs::SettingsPage>(std::move(s));
+        section->setParent(page.get());
+        tab.reset(page->make_settings_tab());
+    }
+    ~PrivacyBenchRig() {
+        section->wait_for_workers();
+        QCoreApplication::processEvents();
+        tab.reset();
+        page.reset();
+        configure(nullptr);
+    }
+    void settle() {
+        section->wait_for_workers();
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_PrivacyOneFileExport(benchmark::State& state) {
+    PrivacyBenchRig rig;
+    orvane::bench::timed_samples(
+        state, 20, [&] { rig.section->_export_all_data(); }, [] {}, [&] { rig.settle(); });
+    state.SetLabel("target: < 30 ms on the GUI thread");
+}
+
+void BM_PrivacyEncryptionSwitch(benchmark::State& state) {
+    PrivacyBenchRig rig;
+    QCheckBox* box = rig.section->controls().encrypt;
+    orvane::bench::timed_samples(
+        state, 20, [&] { box->click(); }, [] {}, [&] { rig.settle(); });
+    state.SetLabel("target: < 50 ms on the GUI thread");
+}
+
+}  // namespace
+
+BENCHMARK(BM_PrivacyOneFileExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrivacyEncryptionSwitch)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return orvane::bench::run_at_private_home(argc, argv, &g_privacy_home); }

@@ -1,0 +1,49 @@
+// What the Settings sections use of two neighbouring areas: the planning
+// side (the plans connected apps sent) and the account's backend services
+// (the anonymous usage counts and the operating-system line on the
+// account).  Each slot is filled by the area that owns it; a slot left
+// empty keeps the do-nothing default of fill_defaults (no plans, no
+// counts, no line sent).  Slots run on the GUI thread; what they hand to a
+// thread of their own reports nothing back.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/json.h"
+
+namespace orvane {
+class ConfigManager;
+}
+
+namespace orvane::gui::settings_page {
+
+struct PlanningServices {
+    // Every stored plan proposal, oldest first; nothing when there is no
+    // plan store.  May throw (the caller leaves the plans out).
+    std::function<std::optional<std::vector<json>>()> plan_proposals;
+};
+
+struct AccountServices {
+    // One anonymous usage event (sent only while the person opted in; the
+    // first one creates the per-install id).  Never blocks on the network.
+    std::function<void(const QString& event)> track;
+    // Sends the operating-system line, or the clearing value while the
+    // switch is off, on the account check at once (only when signed in).
+    std::function<void()> push_now;
+    // The short operating-system line ("Windows 11 (build 26100)"); empty
+    // when it cannot be had.
+    std::function<QString()> os_string;
+    // Whether a session is saved on this computer.
+    std::function<bool()> signed_in;
+};
+
+// The defaults that reach what is on main: the OS line and its push through
+// core/os_share.h over `config`, the session through core/session.h; no
+// plan store and no usage counts.
+void fill_defaults(PlanningServices& planning);
+void fill_defaults(AccountServices& account, ConfigManager* config);
+
+}  // namespace orvane::gui::settings_page
