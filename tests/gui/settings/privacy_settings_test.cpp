@@ -639,6 +639,23 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     // The plans come from the planning side's hook.
     EXPECT_EQ(privacy->window().planning.plan_proposals()->size(), 1u);
 
+    // The reset moves the AI MODE radios back to Balanced, whose handler
+    // writes the mode and repaints the card.
+    auto& radios = w.ai_mode_buttons();
+    ASSERT_TRUE(radios.count(QStringLiteral("max_quality")) && radios[QStringLiteral("max_quality")]);
+    radios[QStringLiteral("max_quality")]->click();
+    EXPECT_EQ(st::privacy_mode.get(config), "max_quality");
+    EXPECT_TRUE(c.status_ai_mode->text().contains(QStringLiteral("Maximum quality")));
+    privacy->window().ask = [](const QString&, const QString&, const QString&, const QString&, bool) { return true; };
+    QStringList told;
+    privacy->window().tell = [&](const QString&, const QString& title, const QString&) { told << title; };
+    privacy->window().toast = [](const QString&, const QString&) {};
+    privacy->_reset_privacy_settings();
+    EXPECT_TRUE(radios[QStringLiteral("balanced")]->isChecked());
+    EXPECT_EQ(st::privacy_mode.get(config), "balanced");
+    EXPECT_TRUE(c.status_ai_mode->text().contains(QStringLiteral("Balanced")));
+    EXPECT_EQ(told, QStringList({"Reset done"}));
+
     // Capture protection reaches the main window through the OS layer.
     st::hide_from_screen_capture.set(config, true);
     w.refresh_capture_protection();
