@@ -145,8 +145,7 @@ const Switch kSwitches[] = {
     {"Nudges in that browser", "nudges_off", false, LEVEL_WATCH, "Nudges are switched on inside that browser.",
      "It collects whatever Orvane has to say.", "Nudges are switched off inside that browser.",
      "It collects nothing at all. The switch is Let Orvane nudge me here, on the extension's own settings page."},
-    {"Access to websites", "page_access", true, LEVEL_BREAK,
-     "That browser has given the extension access to websites.",
+    {"Access to websites", "page_access", true, LEVEL_BREAK, "That browser has given the extension access to websites.",
      "A nudge can be drawn on the page you are actually reading.",
      "That browser has not given the extension access to websites.",
      "A nudge can go on the toolbar icon and nowhere else. Tick the on page nudge in the extension's settings and "
@@ -239,7 +238,8 @@ Line drawn_line(ConfigManager* config, const json& state, double now) {
     if (state.is_object() && state.contains("overlay_fell_back") && truthy(state.at("overlay_fell_back")))
         return line(LEVEL_WATCH, label,
                     "The last nudge asked for the middle of the screen and was drawn as the loud corner card instead "
-                    "(" + when + ").",
+                    "(" +
+                        when + ").",
                     "The page would not allow a proper modal, so it took the loudest shape it could. That is the "
                     "fallback working, not a fault.");
     std::string present;
@@ -254,11 +254,11 @@ Line drawn_line(ConfigManager* config, const json& state, double now) {
     }
     const std::string wanted = expected_mode(present);
     if (!present.empty() && !wanted.empty() && wanted != mode)
-        return line(LEVEL_WATCH, label,
-                    "The last nudge " + clause + " (" + when + "), and you have asked for " + wanted_words(present) +
-                        ".",
-                    "The shape is sent with each nudge, so a card older than the setting keeps the shape that was "
-                    "set when it went out. If the next one does the same, the setting is not reaching that browser.");
+        return line(
+            LEVEL_WATCH, label,
+            "The last nudge " + clause + " (" + when + "), and you have asked for " + wanted_words(present) + ".",
+            "The shape is sent with each nudge, so a card older than the setting keeps the shape that was "
+            "set when it went out. If the next one does the same, the setting is not reaching that browser.");
     return line(LEVEL_OK, label, "The last nudge " + clause + " (" + when + ").",
                 "That is the shape you chose in Settings, so this is the whole chain working.");
 }
@@ -340,7 +340,8 @@ std::string report_text(ConfigManager* config, const std::vector<LocalClient>& c
     out.push_back("Orvane " + version + ", expecting extension " + EXTENSION_VERSION);
     out.emplace_back();
     if (clients.empty()) {
-        out.emplace_back("No browser is connected. Settings, Agent access, Connect a browser hands out a code for one.");
+        out.emplace_back(
+            "No browser is connected. Settings, Agent access, Connect a browser hands out a code for one.");
     } else {
         for (const LocalClient& c : clients) {
             out.push_back(c.name + "  [" + c.id + "]");

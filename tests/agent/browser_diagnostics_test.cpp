@@ -82,9 +82,9 @@ TEST_F(Diagnostics, ASwitchedOffSlotGivesTwoBreaksAndTheHeadlineNamesTheConnecti
 
 TEST_F(Diagnostics, AHealthyClaimedBrowserHasNineLinesInOrderAndNoBreak) {
     const auto lines = diag::chain(&config, browser(), kNow);
-    const std::vector<std::string> labels = {"Connection",     "Extension version",      "Last reported",
-                                             "Last collected", "Holding",                "Nudges in that browser",
-                                             "Access to websites", "On page nudge",      "Last drawn"};
+    const std::vector<std::string> labels = {"Connection",         "Extension version", "Last reported",
+                                             "Last collected",     "Holding",           "Nudges in that browser",
+                                             "Access to websites", "On page nudge",     "Last drawn"};
     ASSERT_EQ(lines.size(), labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i) {
         EXPECT_EQ(lines[i].label, labels[i]);
@@ -113,8 +113,8 @@ TEST_F(Diagnostics, ExtensionVersionAgainstTheExpectedOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version.dump());
-        const auto l = line_of(diag::chain(&config, browser({{agent::EXTRA_EXT_VERSION, c.version}}), kNow),
-                               "Extension version");
+        const auto l =
+            line_of(diag::chain(&config, browser({{agent::EXTRA_EXT_VERSION, c.version}}), kNow), "Extension version");
         EXPECT_EQ(l.level, c.level);
         EXPECT_EQ(l.fact, c.fact);
     }
@@ -134,8 +134,7 @@ TEST_F(Diagnostics, ReportAndCollectStampsGoStaleAfterTenMinutes) {
          "It last reported where its time went 10 min ago."},
         {agent::EXTRA_LAST_REPORT, "Last reported", 0, diag::LEVEL_BREAK,
          "It has never reported where its browsing time went."},
-        {agent::EXTRA_LAST_COLLECT, "Last collected", kNow - 20, diag::LEVEL_OK,
-         "It last asked for a nudge just now."},
+        {agent::EXTRA_LAST_COLLECT, "Last collected", kNow - 20, diag::LEVEL_OK, "It last asked for a nudge just now."},
         {agent::EXTRA_LAST_COLLECT, "Last collected", kNow - 7200, diag::LEVEL_BREAK,
          "It last asked for a nudge 2 hours ago."},
         {agent::EXTRA_LAST_COLLECT, "Last collected", nullptr, diag::LEVEL_BREAK,
@@ -156,19 +155,26 @@ TEST_F(Diagnostics, TheExtensionsSwitchesAndWhatIsMissing) {
         const char* level;
         const char* fact;
     } cases[] = {
-        {{{"nudges_off", true}}, "Nudges in that browser", diag::LEVEL_WATCH,
+        {{{"nudges_off", true}},
+         "Nudges in that browser",
+         diag::LEVEL_WATCH,
          "Nudges are switched off inside that browser."},
-        {{{"page_access", false}}, "Access to websites", diag::LEVEL_BREAK,
+        {{{"page_access", false}},
+         "Access to websites",
+         diag::LEVEL_BREAK,
          "That browser has not given the extension access to websites."},
-        {{{"page_access", nullptr}}, "Access to websites", diag::LEVEL_WATCH,
+        {{{"page_access", nullptr}},
+         "Access to websites",
+         diag::LEVEL_WATCH,
          "That browser has not reported this switch."},
-        {{{"overlay_off", true}}, "On page nudge", diag::LEVEL_WATCH,
+        {{{"overlay_off", true}},
+         "On page nudge",
+         diag::LEVEL_WATCH,
          "The on page nudge is switched off in that browser."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.changes.dump());
-        const auto lines =
-            diag::chain(&config, browser({{agent::EXTRA_BROWSER_STATE, state_with(c.changes)}}), kNow);
+        const auto lines = diag::chain(&config, browser({{agent::EXTRA_BROWSER_STATE, state_with(c.changes)}}), kNow);
         const auto l = line_of(lines, c.label);
         EXPECT_EQ(l.level, c.level);
         EXPECT_EQ(l.fact, c.fact);
@@ -190,16 +196,20 @@ TEST_F(Diagnostics, TheLastDrawnLineComparesTheShapeWithTheSetting) {
         const char* level;
         const char* fact;
     } cases[] = {
-        {{{"overlay_mode", "loud"}}, diag::LEVEL_WATCH,
+        {{{"overlay_mode", "loud"}},
+         diag::LEVEL_WATCH,
          "The last nudge was drawn on the page as the loud corner card (10 min ago), and you have asked for the "
          "corner first, then the middle if you leave it alone."},
-        {{{"overlay_mode", "corner"}}, diag::LEVEL_OK,
+        {{{"overlay_mode", "corner"}},
+         diag::LEVEL_OK,
          "The last nudge was drawn on the page as the gentle corner card (10 min ago)."},
         {{{"overlay_mode", nullptr}}, diag::LEVEL_OK, "The last nudge was drawn on the page (10 min ago)."},
-        {{{"overlay_mode", "loud"}, {"overlay_fell_back", true}}, diag::LEVEL_WATCH,
+        {{{"overlay_mode", "loud"}, {"overlay_fell_back", true}},
+         diag::LEVEL_WATCH,
          "The last nudge asked for the middle of the screen and was drawn as the loud corner card instead (10 min "
          "ago)."},
-        {{{"overlay_state", "blocked"}, {"overlay_at", kNow - 3 * 3600}}, diag::LEVEL_WATCH,
+        {{{"overlay_state", "blocked"}, {"overlay_at", kNow - 3 * 3600}},
+         diag::LEVEL_WATCH,
          "The last nudge could not be drawn, because the browser forbids drawing on that particular page (3 hours "
          "ago)."},
         {{{"overlay_state", nullptr}}, diag::LEVEL_WATCH, "Nothing has been drawn on a page in that browser yet."},
@@ -217,9 +227,15 @@ TEST_F(Diagnostics, AgesInWords) {
     const struct {
         double stamp;
         const char* words;
-    } cases[] = {{0, "never"},          {-5, "never"},           {kNow - 89, "just now"},
-                 {kNow + 50, "just now"}, {kNow - 90, "1 min ago"}, {kNow - 3599, "59 min ago"},
-                 {kNow - 3600, "1 hour ago"}, {kNow - 86399, "23 hours ago"}, {kNow - 86400, "yesterday"},
+    } cases[] = {{0, "never"},
+                 {-5, "never"},
+                 {kNow - 89, "just now"},
+                 {kNow + 50, "just now"},
+                 {kNow - 90, "1 min ago"},
+                 {kNow - 3599, "59 min ago"},
+                 {kNow - 3600, "1 hour ago"},
+                 {kNow - 86399, "23 hours ago"},
+                 {kNow - 86400, "yesterday"},
                  {kNow - 3 * 86400, "3 days ago"}};
     for (const auto& c : cases) EXPECT_EQ(diag::ago(c.stamp, kNow), c.words) << c.stamp;
 }
@@ -249,8 +265,8 @@ TEST_F(Diagnostics, TheReportWithNoBrowserIsFourLines) {
 TEST_F(Diagnostics, TheReportMatchesItsGoldenFileAndCarriesNoSecret) {
     LocalClient slot = LocalClient::make("c_slot2", agent::PENDING_BROWSER_NAME, "extension", agent::EXTENSION_ORIGIN,
                                          {"read"}, kNow - 100, 0, true);
-    LocalClient behind = browser({{agent::EXTRA_EXT_VERSION, "0.7.9"},
-                                  {agent::EXTRA_BROWSER_STATE, state_with({{"page_access", false}})}});
+    LocalClient behind = browser(
+        {{agent::EXTRA_EXT_VERSION, "0.7.9"}, {agent::EXTRA_BROWSER_STATE, state_with({{"page_access", false}})}});
     const std::string text = diag::report_text(&config, {behind, slot}, kNow);
     EXPECT_EQ(text, golden("browser_diagnostics_report.txt"));
     EXPECT_EQ(text.find("install-0123456789abcdef"), std::string::npos);

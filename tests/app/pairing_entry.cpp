@@ -11,8 +11,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -23,12 +23,12 @@
 #include "agent/agent_access.h"
 #include "agent/browser_clients.h"
 #include "agent/client_registry.h"
+#include "agent/raw_http.h"
 #include "core/json.h"
 #include "e2e_driver.h"
 #include "gui/agent_settings/agent_access_settings.h"
 #include "gui/surfaces/collapsible.h"
 #include "oslayer/fake/fake_os.h"
-#include "agent/raw_http.h"
 
 namespace {
 
@@ -41,11 +41,11 @@ constexpr const char* kInstall = "install-pairing-e2e-0001";
 // One POST to the loopback server, as the extension sends it.
 json post(int port, const std::string& path, const json& body) {
     const test::RawReply r = test::raw_exchange(
-        port, test::raw_request("POST", path,
-                                {"Host: 127.0.0.1:" + std::to_string(port),
-                                 "Origin: " + std::string(agent::EXTENSION_ORIGIN), "X-Orvane-Browser-Id: " +
-                                 std::string(kInstall), "X-Orvane-Browser: Chrome"},
-                                body.dump()));
+        port,
+        test::raw_request("POST", path,
+                          {"Host: 127.0.0.1:" + std::to_string(port), "Origin: " + std::string(agent::EXTENSION_ORIGIN),
+                           "X-Orvane-Browser-Id: " + std::string(kInstall), "X-Orvane-Browser: Chrome"},
+                          body.dump()));
     return r.json_body();
 }
 

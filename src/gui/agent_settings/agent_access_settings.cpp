@@ -33,6 +33,7 @@
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/surfaces/toast.h"
+#include "gui/theme/palettes.h"
 
 namespace orvane::gui::agent_settings {
 
@@ -67,18 +68,18 @@ void AgentAccessSettings::toast(Toast kind, const QString& text) {
         QWidget* parent = w_.window;
         if (!parent) return;
         switch (kind) {
-        case Toast::Success:
-            surfaces::toast_success(parent, text);
-            break;
-        case Toast::Info:
-            surfaces::toast_info(parent, text);
-            break;
-        case Toast::Warning:
-            surfaces::toast_warning(parent, text);
-            break;
-        case Toast::Error:
-            surfaces::toast_error(parent, text);
-            break;
+            case Toast::Success:
+                surfaces::toast_success(parent, text);
+                break;
+            case Toast::Info:
+                surfaces::toast_info(parent, text);
+                break;
+            case Toast::Warning:
+                surfaces::toast_warning(parent, text);
+                break;
+            case Toast::Error:
+                surfaces::toast_error(parent, text);
+                break;
         }
     } catch (const std::exception&) {
         log_caught("agent access toast");
@@ -110,8 +111,8 @@ bool AgentAccessSettings::ask(const QString& title, const QString& body, const Q
 surfaces::CollapsibleSection* AgentAccessSettings::make_agent_access_section(settings_page::SettingsPage& page,
                                                                              QWidget* parent, const QString& accent) {
     page_ = &page;
-    auto* section = new surfaces::CollapsibleSection(
-        QString::fromLatin1(kSectionTitle), parent, surfaces::CollapsibleOptions{.expanded = false, .accent = accent});
+    auto* section = new surfaces::CollapsibleSection(QString::fromLatin1(kSectionTitle), parent,
+                                                     surfaces::CollapsibleOptions{.expanded = false, .accent = accent});
     c_.section = section;
     auto* body = new QWidget(section);
     auto* col = new QVBoxLayout(body);
@@ -145,8 +146,9 @@ surfaces::CollapsibleSection* AgentAccessSettings::make_agent_access_section(set
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
     line->setFont(mono);
-    line->setStyleSheet(QStringLiteral(
-        "color: #A7ADB8; font-size: 12px; font-family: \"DejaVu Sans Mono\", Consolas, monospace;"));
+    theme::palettes::set_stylesheet(
+        line,
+        QStringLiteral("color: #A7ADB8; font-size: 12px; font-family: \"DejaVu Sans Mono\", Consolas, monospace;"));
     c_.connection_line = line;
     line_row->addWidget(line, 1);
     auto* reveal = secondary_button(QStringLiteral("Show token"), body);
@@ -187,7 +189,7 @@ surfaces::CollapsibleSection* AgentAccessSettings::make_agent_access_section(set
     col->addWidget(connect_btn, 0, Qt::AlignLeft);
 
     auto* header = new QLabel(QStringLiteral("Connected software"), body);
-    header->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    theme::palettes::set_stylesheet(header, QStringLiteral("font-weight: 700;"));
     col->addWidget(header);
     col->addWidget(muted_label(QStringLiteral(
         "One section each. Every browser is its own connection with its own code, its own browsing time and its own "
@@ -463,8 +465,8 @@ void AgentAccessSettings::rebuild_local_client_rows(QVBoxLayout* layout) {
 
 surfaces::CollapsibleSection* AgentAccessSettings::local_client_section(
     const std::shared_ptr<agent::LocalClientRegistry>& registry, const agent::LocalClient& client) {
-    const QString title = QString::fromStdString(client.name) + QStringLiteral("   (") + client_state_word(client) +
-                          QLatin1Char(')');
+    const QString title =
+        QString::fromStdString(client.name) + QStringLiteral("   (") + client_state_word(client) + QLatin1Char(')');
     auto* section = new surfaces::CollapsibleSection(
         title, nullptr, surfaces::CollapsibleOptions{.expanded = false, .accent = QString::fromLatin1(kMuted)});
     section->setObjectName(QStringLiteral("clientSection"));
@@ -494,7 +496,7 @@ surfaces::CollapsibleSection* AgentAccessSettings::local_client_section(
     detail->setObjectName(QStringLiteral("clientDetail"));
     detail->setTextFormat(Qt::PlainText);
     detail->setWordWrap(true);
-    detail->setStyleSheet(QStringLiteral("color: #A7ADB8; font-size: 12px;"));
+    theme::palettes::set_stylesheet(detail, QStringLiteral("color: #A7ADB8; font-size: 12px;"));
     col->addWidget(detail);
 
     if (taken) {
@@ -502,8 +504,8 @@ surfaces::CollapsibleSection* AgentAccessSettings::local_client_section(
         col->addWidget(browser_time_block(client));
     } else if (!extension && w_.planning_block && w_.config) {
         try {
-            if (QWidget* block = w_.planning_block(agent::planning_clients(*w_.config), agent::connected_app(client),
-                                                   body))
+            if (QWidget* block =
+                    w_.planning_block(agent::planning_clients(*w_.config), agent::connected_app(client), body))
                 col->addWidget(block);
         } catch (const std::exception&) {
             log_caught("client planning block");
@@ -571,10 +573,11 @@ void AgentAccessSettings::revoke_local_client(const std::shared_ptr<agent::Local
     const QString name = QString::fromStdString(client.name);
     const QString body =
         QStringLiteral("<b>Revoke ") + controls::plain_html(name) +
-        QStringLiteral("?</b><br><br>Its token stops working the moment you confirm, so it will be turned away the "
-                       "next time it tries to reach Orvane. Nothing of yours is deleted: your notes, captures, tasks "
-                       "and settings all stay exactly as they are. If you want it back later you set it up again and "
-                       "it gets a new token.");
+        QStringLiteral(
+            "?</b><br><br>Its token stops working the moment you confirm, so it will be turned away the "
+            "next time it tries to reach Orvane. Nothing of yours is deleted: your notes, captures, tasks "
+            "and settings all stay exactly as they are. If you want it back later you set it up again and "
+            "it gets a new token.");
     if (!ask(QStringLiteral("Revoke this client?"), body, QStringLiteral("Revoke it"), QStringLiteral("Keep it")))
         return;
     try {

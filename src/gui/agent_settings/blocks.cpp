@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/theme/palettes.h"
+
 namespace orvane::gui::agent_settings {
 
 QLabel* muted_label(const QString& text, QWidget* parent) {
@@ -33,7 +35,8 @@ QPushButton* danger_button(const QString& text, QWidget* parent) {
 QFrame* framed_block(QVBoxLayout** column, int left, int top, int right, int bottom, int spacing, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("settingsBlock"));
-    frame->setStyleSheet(QStringLiteral("QFrame#settingsBlock { border: 1px solid #2A3140; border-radius: 8px; }"));
+    theme::palettes::set_stylesheet(
+        frame, QStringLiteral("QFrame#settingsBlock { border: 1px solid #2A3140; border-radius: 8px; }"));
     auto* col = new QVBoxLayout(frame);
     col->setContentsMargins(left, top, right, bottom);
     col->setSpacing(spacing);
@@ -45,7 +48,7 @@ QLabel* bold_label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    theme::palettes::set_stylesheet(l, QStringLiteral("font-weight: 700;"));
     return l;
 }
 

@@ -32,6 +32,7 @@
 #include "gui/consent_dialog/consent_dialog.h"
 #include "gui/controls/modals.h"
 #include "gui/settings/settings_page.h"
+#include "gui/theme/palettes.h"
 
 namespace orvane::gui::agent_settings {
 
@@ -54,7 +55,9 @@ double number_at(const json& j, const char* key) {
 }
 
 QString forgotten_toast(std::size_t n) {
-    return QStringLiteral("Forgotten. %1%2 gone.").arg(n).arg(n == 1 ? QStringLiteral(" row") : QStringLiteral(" rows"));
+    return QStringLiteral("Forgotten. %1%2 gone.")
+        .arg(n)
+        .arg(n == 1 ? QStringLiteral(" row") : QStringLiteral(" rows"));
 }
 
 // One row of site time: the name (escaped: it came from a browser) and its minutes.
@@ -67,7 +70,7 @@ QLabel* time_row(const json& row, QWidget* parent) {
     l->setObjectName(QStringLiteral("siteRow"));
     l->setTextFormat(Qt::RichText);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
-    l->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    theme::palettes::set_stylesheet(l, QStringLiteral("font-size: 12px;"));
     return l;
 }
 
@@ -76,7 +79,7 @@ QLabel* tail_label(const QString& text, QWidget* parent) {
     l->setObjectName(QStringLiteral("timeTail"));
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: #A7ADB8; font-size: 12px;"));
+    theme::palettes::set_stylesheet(l, QStringLiteral("color: #A7ADB8; font-size: 12px;"));
     return l;
 }
 
@@ -112,17 +115,17 @@ void AgentAccessSettings::connect_browser_extension() {
         connected = 0;
     }
     QString headline = QString::fromLatin1(kSameCodeHeadline);
-    if (code.is_new)
-        headline = QString::fromLatin1(connected > 0 ? kAnotherCodeHeadline : kFirstCodeHeadline);
-    const QString steps = QStringLiteral(
-        "You probably do not need this. Open the Orvane extension in the browser you want and press Connect this "
-        "browser, and Orvane asks you here with a card that says what it wants. Nothing to copy.\n\n"
-        "If that did not work, here is the manual way:\n"
-        "1. In the browser you want to connect, open the Orvane extension's options page (right click its toolbar "
-        "icon, then Options).\n"
-        "2. Open Rather paste a code, paste the code below into it, leave the port at %1, and press Connect.\n"
-        "3. It should say Connected, and a section for that browser appears in this list.")
-                              .arg(port);
+    if (code.is_new) headline = QString::fromLatin1(connected > 0 ? kAnotherCodeHeadline : kFirstCodeHeadline);
+    const QString steps =
+        QStringLiteral(
+            "You probably do not need this. Open the Orvane extension in the browser you want and press Connect this "
+            "browser, and Orvane asks you here with a card that says what it wants. Nothing to copy.\n\n"
+            "If that did not work, here is the manual way:\n"
+            "1. In the browser you want to connect, open the Orvane extension's options page (right click its toolbar "
+            "icon, then Options).\n"
+            "2. Open Rather paste a code, paste the code below into it, leave the port at %1, and press Connect.\n"
+            "3. It should say Connected, and a section for that browser appears in this list.")
+            .arg(port);
     QString promise = QStringLiteral(
         "This code is for ONE browser. The first browser that uses it keeps it, and any other browser is turned away "
         "rather than quietly taking this one's place. Press this button again to get a code for the next browser. It "
@@ -266,10 +269,11 @@ void AgentAccessSettings::show_pairing_card(const std::shared_ptr<agent::Pairing
     try {
         if (yes) {
             if (!desk->allow(request.id)) {
-                toast(Toast::Error, QString::fromLatin1(kTimedOutToast) +
-                                        (request.app.empty()
-                                             ? QStringLiteral("The browser will ask again.")
-                                             : QStringLiteral("Claude will ask again when you next ask it something.")));
+                toast(Toast::Error,
+                      QString::fromLatin1(kTimedOutToast) +
+                          (request.app.empty()
+                               ? QStringLiteral("The browser will ask again.")
+                               : QStringLiteral("Claude will ask again when you next ask it something.")));
             } else {
                 toast(Toast::Success, text_at(card, "allowed"));
             }
@@ -300,11 +304,11 @@ QString AgentAccessSettings::browser_version_note(const agent::LocalClient& clie
     if (state == "behind")
         return QStringLiteral("It is running extension ") + q(client.extension_version()) +
                QStringLiteral(" and Orvane expects ") + expected +
-               QStringLiteral(", so that copy is missing everything added since. Open the extensions page in that "
-                              "browser and press Reload on Orvane.");
+               QStringLiteral(
+                   ", so that copy is missing everything added since. Open the extensions page in that "
+                   "browser and press Reload on Orvane.");
     if (state.empty())
-        return QStringLiteral("It has not said which version it is running, which only a copy older than ") +
-               expected +
+        return QStringLiteral("It has not said which version it is running, which only a copy older than ") + expected +
                QStringLiteral(" does. Open the extensions page in that browser and press Reload on Orvane.");
     return {};
 }
@@ -313,10 +317,8 @@ QWidget* AgentAccessSettings::browser_state_block(const agent::LocalClient& clie
     QString text;
     if (browser_is_in_front(client))
         text = QStringLiteral("This is the browser you are in right now, so this is where the next nudge goes.");
-    else if (!client.enabled)
-        text = QStringLiteral("Switched off. It cannot reach Orvane and Orvane cannot reach it.");
-    else
-        text = QStringLiteral("Connected. It gets a nudge when it is the browser you are actually in.");
+    else if (!client.enabled) text = QStringLiteral("Switched off. It cannot reach Orvane and Orvane cannot reach it.");
+    else text = QStringLiteral("Connected. It gets a nudge when it is the browser you are actually in.");
     const QString note = browser_version_note(client);
     if (!note.isEmpty()) text += QLatin1Char(' ') + note;
     auto* l = new QLabel(text);
@@ -324,8 +326,8 @@ QWidget* AgentAccessSettings::browser_state_block(const agent::LocalClient& clie
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setProperty("versionNote", !note.isEmpty());
-    l->setStyleSheet(note.isEmpty() ? QStringLiteral("font-size: 12px;")
-                                    : QStringLiteral("color: #F2C230; font-size: 12px;"));
+    theme::palettes::set_stylesheet(
+        l, note.isEmpty() ? QStringLiteral("font-size: 12px;") : QStringLiteral("color: #F2C230; font-size: 12px;"));
     return l;
 }
 
@@ -346,7 +348,7 @@ QWidget* AgentAccessSettings::browser_character_block(const std::shared_ptr<agen
     col->setSpacing(4);
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("What I use this browser for"), host);
-    label->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    theme::palettes::set_stylesheet(label, QStringLiteral("font-size: 12px;"));
     row->addWidget(label);
     auto* combo = new QComboBox(host);
     combo->setObjectName(QStringLiteral("browserCharacter"));
@@ -364,7 +366,7 @@ QWidget* AgentAccessSettings::browser_character_block(const std::shared_ptr<agen
     describe->setObjectName(QStringLiteral("browserCharacterDescribe"));
     describe->setTextFormat(Qt::PlainText);
     describe->setWordWrap(true);
-    describe->setStyleSheet(QStringLiteral("color: #A7ADB8; font-size: 12px;"));
+    theme::palettes::set_stylesheet(describe, QStringLiteral("color: #A7ADB8; font-size: 12px;"));
     col->addWidget(describe);
     const std::string id = client.id;
     QPointer<QLabel> describe_ptr(describe);
@@ -428,9 +430,10 @@ void AgentAccessSettings::forget_browser_time(const agent::LocalClient& client) 
     const std::string source = client.activity_source();
     if (!store || source.empty()) return;
     const QString body = QStringLiteral("<b>Forget everything ") + controls::plain_html(q(client.name)) +
-                         QStringLiteral(" has reported?</b><br><br>Every site name and every minute from this one "
-                                        "browser, for every day Orvane still has. Your other browsers are untouched, "
-                                        "and this one keeps working: it starts a fresh count from now.");
+                         QStringLiteral(
+                             " has reported?</b><br><br>Every site name and every minute from this one "
+                             "browser, for every day Orvane still has. Your other browsers are untouched, "
+                             "and this one keeps working: it starts a fresh count from now.");
     if (!ask(QStringLiteral("Forget this browser's time?"), body, QStringLiteral("Forget it"),
              QStringLiteral("Keep it")))
         return;
@@ -447,8 +450,8 @@ void AgentAccessSettings::rename_browser_client(const std::shared_ptr<agent::Loc
     const QString title = QStringLiteral("Rename this browser");
     const QString label =
         QStringLiteral("What should it be called? Leave it empty to go back to what the browser calls itself.");
-    std::optional<QString> text = w_.prompt ? w_.prompt(title, label, q(client.name))
-                                            : controls::prompt(w_.window, title, label, q(client.name));
+    std::optional<QString> text =
+        w_.prompt ? w_.prompt(title, label, q(client.name)) : controls::prompt(w_.window, title, label, q(client.name));
     if (!text) return;
     try {
         if (registry) registry->rename_browser(client.id, text->toStdString());
@@ -545,16 +548,18 @@ void AgentAccessSettings::refresh_browsing_report() {
     }
     const json list = summary.is_object() && summary.contains("rows") ? summary["rows"] : json::array();
     if (!list.is_array() || list.empty()) {
-        rows->addWidget(muted_label(QStringLiteral("Nothing yet. Press Connect a browser above, paste the code into the "
-                                                   "extension, and this fills in as you browse."),
-                                    host));
+        rows->addWidget(
+            muted_label(QStringLiteral("Nothing yet. Press Connect a browser above, paste the code into the "
+                                       "extension, and this fills in as you browse."),
+                        host));
         return;
     }
     for (const json& row : list) rows->addWidget(time_row(row, host));
     const long long distinct = static_cast<long long>(number_at(summary, "distinct"));
     rows->addWidget(tail_label(q(agent::humanize_seconds(number_at(summary, "total_seconds"))) +
-                                   QStringLiteral(" across %1%2").arg(distinct).arg(
-                                       distinct == 1 ? QStringLiteral(" site") : QStringLiteral(" sites")) +
+                                   QStringLiteral(" across %1%2")
+                                       .arg(distinct)
+                                       .arg(distinct == 1 ? QStringLiteral(" site") : QStringLiteral(" sites")) +
                                    QStringLiteral(" \u00b7 Last report ") +
                                    q(agent::last_seen_text(number_at(summary, "last_report_at"))),
                                host));

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "gui/agent_settings/agent_access_settings.h"
 #include "gui/agent_settings/blocks.h"
+#include "gui/theme/palettes.h"
 
 namespace orvane::gui::agent_settings {
 
@@ -55,7 +56,7 @@ QWidget* AgentAccessSettings::diagnostics_block(const agent::LocalClient& client
     head->setObjectName(QStringLiteral("diagnosticsHeadline"));
     head->setTextFormat(Qt::PlainText);
     head->setWordWrap(true);
-    head->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
+    theme::palettes::set_stylesheet(head, QStringLiteral("font-size: 13px; font-weight: 600;"));
     col->addWidget(head);
     for (const diag::Line& l : lines) {
         const LevelLook look = look_of(l.level);
@@ -70,7 +71,7 @@ QWidget* AgentAccessSettings::diagnostics_block(const agent::LocalClient& client
         row->setProperty("level", QString::fromStdString(l.level));
         row->setTextFormat(Qt::RichText);
         row->setWordWrap(true);
-        row->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        theme::palettes::set_stylesheet(row, QStringLiteral("font-size: 12px;"));
         col->addWidget(row);
     }
     return block;
@@ -120,8 +121,9 @@ void AgentAccessSettings::open_browser_diagnostics() {
     auto* row = new QHBoxLayout;
     auto* copy_btn = secondary_button(QStringLiteral("Copy this"), &dialog);
     copy_btn->setObjectName(QStringLiteral("diagnosticsCopy"));
-    copy_btn->setToolTip(QStringLiteral("Puts the whole thing on the clipboard as plain text, safe to paste into an "
-                                        "email to support. It carries no website, no page address and no code."));
+    copy_btn->setToolTip(
+        QStringLiteral("Puts the whole thing on the clipboard as plain text, safe to paste into an "
+                       "email to support. It carries no website, no page address and no code."));
     connect(copy_btn, &QPushButton::clicked, this, [this, clients] { copy_browser_diagnostics(clients); });
     row->addWidget(copy_btn);
     row->addStretch(1);

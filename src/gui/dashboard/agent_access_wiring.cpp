@@ -36,8 +36,8 @@ agent_settings::AgentAccessSettings* Dashboard::agent_access_settings() {
         return hooks_.pairing_desk(*this);
     };
     a.declared_activity = [this] { return declared_activity_; };
-    a.planning_block = [this](std::shared_ptr<planning::PlanningClients> registry,
-                              const planning::ConnectedApp& client, QWidget* parent) -> QWidget* {
+    a.planning_block = [this](std::shared_ptr<planning::PlanningClients> registry, const planning::ConnectedApp& client,
+                              QWidget* parent) -> QWidget* {
         return hooks_.client_planning_block ? hooks_.client_planning_block(*this, std::move(registry), client, parent)
                                             : nullptr;
     };

@@ -175,8 +175,11 @@ int main(int argc, char** argv) {
     auto chrome = registry->claim_browser(code.client.id, "install-chrome-0123456789", "Chrome");
     if (chrome) {
         registry->note_browser(chrome->id, agent::EXTENSION_VERSION,
-                               json{{"page_access", true}, {"nudges_off", false}, {"overlay_off", false},
-                                    {"overlay_state", "shown"}, {"overlay_mode", "corner"}},
+                               json{{"page_access", true},
+                                    {"nudges_off", false},
+                                    {"overlay_off", false},
+                                    {"overlay_state", "shown"},
+                                    {"overlay_mode", "corner"}},
                                true, true);
         store.record(chrome->activity_source(),
                      json::array({site("docs.example.org", 3120), site("mail.example.com", 1260),

@@ -127,8 +127,7 @@ struct Rig {
             copied_secret = secret;
         };
         w.confirm = [this](const QString& title, const QString& body, const QString& yes, const QString& no) {
-            if (confirm_answers.empty())
-                return gui::controls::confirm(window.get(), title, body, yes, no, true);
+            if (confirm_answers.empty()) return gui::controls::confirm(window.get(), title, body, yes, no, true);
             const bool a = confirm_answers.front();
             confirm_answers.erase(confirm_answers.begin());
             return a;
@@ -187,7 +186,8 @@ struct Rig {
     }
 
     // A browser that has used its code, with what it reported.
-    agent::LocalClient claimed_browser(const std::string& browser, const std::string& version = agent::EXTENSION_VERSION) {
+    agent::LocalClient claimed_browser(const std::string& browser,
+                                       const std::string& version = agent::EXTENSION_VERSION) {
         auto code = registry->connect_browser();
         auto c = registry->claim_browser(code.client.id, "install-" + browser + "-0123456789", browser);
         EXPECT_TRUE(c);
@@ -388,9 +388,10 @@ TEST(AgentAccessSection, TheManualCodeIsTheSameUntilABrowserTakesIt) {
     EXPECT_EQ(r.box_texts[0], QString::fromLatin1(as::kFirstCodeHeadline));
     // Agent access was off: the connect switched it on and says so.
     EXPECT_TRUE(settings::mcp_server_enabled.get(*r.config));
-    EXPECT_TRUE(r.box_informative[0].contains(QStringLiteral("\n\nI switched agent access on for you, since the "
-                                                             "extension needs something to talk to. This code is for "
-                                                             "ONE browser.")));
+    EXPECT_TRUE(
+        r.box_informative[0].contains(QStringLiteral("\n\nI switched agent access on for you, since the "
+                                                     "extension needs something to talk to. This code is for "
+                                                     "ONE browser.")));
     EXPECT_TRUE(r.box_informative[0].contains(QStringLiteral("leave the port at 8377")));
     EXPECT_EQ(r.box_buttons[0], QStringLiteral("Copy the code|Close"));
     const QString first_code = r.copied;
@@ -607,7 +608,8 @@ TEST(AgentAccessSection, DiagnosticsCardsAndTheVersionNote) {
         " It is running extension 0.7.9 and Orvane expects 0.8.0, so that copy is missing everything added since. "
         "Open the extensions page in that browser and press Reload on Orvane.")));
     EXPECT_FALSE(new_state->property("versionNote").toBool());
-    EXPECT_EQ(new_state->text(), QStringLiteral("Connected. It gets a nudge when it is the browser you are actually in."));
+    EXPECT_EQ(new_state->text(),
+              QStringLiteral("Connected. It gets a nudge when it is the browser you are actually in."));
 
     QStringList headlines;
     r.dialog = [&](QDialog& d) { headlines = texts_of(&d, QStringLiteral("diagnosticsHeadline")); };
