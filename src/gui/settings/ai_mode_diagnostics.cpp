@@ -59,7 +59,7 @@ constexpr double kGiB = 1073741824.0;
 
 QLabel* label(const QString& text, const char* style, bool wrap = true) {
     auto* l = new QLabel(text);
-    l->setStyleSheet(QString::fromLatin1(style));
+    theme::palettes::set_stylesheet(l, QString::fromLatin1(style));
     l->setWordWrap(wrap);
     return l;
 }
@@ -67,7 +67,7 @@ QLabel* label(const QString& text, const char* style, bool wrap = true) {
 QFrame* rule() {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QString::fromLatin1(kRuleStyle));
+    theme::palettes::set_stylesheet(line, QString::fromLatin1(kRuleStyle));
     return line;
 }
 
@@ -498,28 +498,31 @@ QVBoxLayout* AiModeDiagnostics::_build_ai_mode_body() {
     c_.mode_group = group;
     for (const auto& mode : MODE_OPTIONS) {
         auto* frame = new QFrame;
-        frame->setStyleSheet(QStringLiteral("QFrame { background: transparent; border: none; }"));
+        theme::palettes::set_stylesheet(frame, QStringLiteral("QFrame { background: transparent; border: none; }"));
         auto* col = new QVBoxLayout(frame);
         col->setContentsMargins(0, 4, 0, 4);
         col->setSpacing(2);
         auto* radio = new QRadioButton(QString::fromUtf8(mode.label));
-        radio->setStyleSheet(QStringLiteral("QRadioButton { font-size: 13px; font-weight: 600; }"));
+        theme::palettes::set_stylesheet(radio, QStringLiteral("QRadioButton { font-size: 13px; font-weight: 600; }"));
         radio->setProperty("mode_value", QString::fromLatin1(mode.value));
         radio->setChecked(current == mode.value);
         group->addButton(radio);
         col->addWidget(radio);
         auto* note = new QLabel(QStringLiteral("    ") + QString::fromUtf8(mode.description));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("QLabel { color: #A7ADB8; font-size: 12px; background: transparent; }"));
+        theme::palettes::set_stylesheet(
+            note, QStringLiteral("QLabel { color: #A7ADB8; font-size: 12px; background: transparent; }"));
         col->addWidget(note);
         const QString value = QString::fromLatin1(mode.value);
         if (value == QLatin1String("fully_local")) {
             auto* caveat = new QLabel(QStringLiteral("    ") + QString::fromUtf8(FULLY_LOCAL_CAVEAT));
             caveat->setObjectName(QString::fromLatin1(kAiModeCaveatName));
             caveat->setWordWrap(true);
-            caveat->setStyleSheet(QStringLiteral(
-                "QLabel { color: #6E7480; font-size: 11px; font-style: italic; padding-top: 2px; background: "
-                "transparent; }"));
+            theme::palettes::set_stylesheet(
+                caveat,
+                QStringLiteral(
+                    "QLabel { color: #6E7480; font-size: 11px; font-style: italic; padding-top: 2px; background: "
+                    "transparent; }"));
             col->addWidget(caveat);
             c_.caveat = caveat;
         }
