@@ -253,7 +253,7 @@ bool modal_ask(QWidget* parent, const QString& title, const QString& body, const
 
 QString privacy_mode_label(const QString& mode) {
     if (mode == QLatin1String("balanced")) return QStringLiteral("Balanced");
-    if (mode == QLatin1String("max_quality")) return QStringLiteral("Maximum quality");
+    if (mode == QLatin1String("maximum_quality")) return QStringLiteral("Maximum quality");
     if (mode == QLatin1String("fully_local")) return QStringLiteral("Fully local");
     return mode;
 }

@@ -214,7 +214,7 @@ TEST(PrivacyStatusCard, ReadsModeCloudPauseAndQuiet) {
     };
     const Case cases[] = {
         {"balanced", true, false, false, false, "Balanced", "Yes", "Active"},
-        {"max_quality", true, false, false, false, "Maximum quality", "Yes", "Active"},
+        {"maximum_quality", true, false, false, false, "Maximum quality", "Yes", "Active"},
         {"fully_local", true, false, false, false, "Fully local", "No", "Active"},
         {"my_own_mode", false, false, false, false, "my_own_mode", "No", "Active"},
         {"balanced", true, true, false, true, "Balanced", "Yes", "Paused"},
@@ -470,7 +470,7 @@ TEST(PrivacyDelete, EmptiesMissionsStatsEventsAndTheMonitorsStatistics) {
 TEST(PrivacyReset, WritesInOrderAndRunsEachMovedSwitchsHandlerOnce) {
     PrivacyRig rig;
     ConfigManager& cfg = *rig.config;
-    st::privacy_mode.set(cfg, "max_quality");
+    st::privacy_mode.set(cfg, "maximum_quality");
     rig.sw("screenshot_analysis_enabled")->click();      // off
     rig.sw("active_app_tracking_enabled")->click();      // off
     rig.sw("store_activity_summaries")->click();         // off
@@ -642,9 +642,9 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     // The reset moves the AI MODE radios back to Balanced, whose handler
     // writes the mode and repaints the card.
     auto& radios = w.ai_mode_buttons();
-    ASSERT_TRUE(radios.count(QStringLiteral("max_quality")) && radios[QStringLiteral("max_quality")]);
-    radios[QStringLiteral("max_quality")]->click();
-    EXPECT_EQ(st::privacy_mode.get(config), "max_quality");
+    ASSERT_TRUE(radios.count(QStringLiteral("maximum_quality")) && radios[QStringLiteral("maximum_quality")]);
+    radios[QStringLiteral("maximum_quality")]->click();
+    EXPECT_EQ(st::privacy_mode.get(config), "maximum_quality");
     EXPECT_TRUE(c.status_ai_mode->text().contains(QStringLiteral("Maximum quality")));
     privacy->window().ask = [](const QString&, const QString&, const QString&, const QString&, bool) { return true; };
     QStringList told;
