@@ -13,6 +13,7 @@
 #include "gui/dashboard/dashboard.h"
 #include "gui/notes_tab/notes_panel.h"
 #include "gui/sidebar/sidebar_shell.h"
+#include "gui/sync/wait_side.h"
 #include "sync/sync_store.h"
 
 namespace orvane::gui::sync {
@@ -75,7 +76,11 @@ void install(dashboard::WindowHooks& hooks, DriverOptions options) {
     // fires the tab-open hook.  A second call changes nothing.
     hooks.init_sync_state = [options](Dashboard& w) {
         if (driver_of(w)) return;
-        new SyncDriver(window_parts(w), options, &w);
+        auto* driver = new SyncDriver(window_parts(w), options, &w);
+        // The held wait fills its seams before set-up first applies the cadence.
+        WaitSideOptions wait;
+        wait.now = options.now;
+        new WaitSide(*driver, std::move(wait));
     };
     hooks.setup_sync_timer = [](Dashboard& w) {
         SyncDriver* d = driver_of(w);
