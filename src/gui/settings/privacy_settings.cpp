@@ -457,8 +457,8 @@ QLayout* PrivacySettings::_build_privacy_body() {
     }
     col->addWidget(monitoring_switch(st::window_title_tracking_enabled,
                                      QStringLiteral("Read window titles (helps detect 'work doc' vs 'Reddit')")));
-    auto* idle =
-        monitoring_switch(st::idle_tracking_enabled, QStringLiteral("Track idle time (no input \u2192 away from desk)"));
+    auto* idle = monitoring_switch(st::idle_tracking_enabled,
+                                   QStringLiteral("Track idle time (no input \u2192 away from desk)"));
     col->addWidget(idle);
     if (page_) {
         col->addWidget(page_->setting_conflict_slot({QString::fromLatin1(kTrackIdleAnchor)}));
@@ -477,9 +477,9 @@ QLayout* PrivacySettings::_build_privacy_body() {
     col->addWidget(monitoring_switch(st::ask_before_cloud_screenshots,
                                      QStringLiteral("Ask me before sending each chat screenshot")));
     col->addWidget(privacy_note(QString::fromUtf8(kAskBeforeNote)));
-    col->addWidget(monitoring_switch(
-        st::store_activity_summaries,
-        QStringLiteral("Store activity summaries locally (timestamps, app names, on/off-task)")));
+    col->addWidget(
+        monitoring_switch(st::store_activity_summaries,
+                          QStringLiteral("Store activity summaries locally (timestamps, app names, on/off-task)")));
     col->addWidget(monitoring_switch(st::store_screenshots, QStringLiteral("Store screenshots on disk")));
     col->addWidget(privacy_note(QString::fromUtf8(kStoreScreenshotsNote)));
 
@@ -535,7 +535,7 @@ QLayout* PrivacySettings::_build_privacy_body() {
     c_.never_send_sensitive->setChecked(true);
     c_.never_send_sensitive->setEnabled(false);
     c_.never_send_sensitive->setToolTip(QString::fromUtf8(kNeverSendTip));
-    c_.never_send_sensitive->setStyleSheet(QStringLiteral("QCheckBox { padding-top: 6px; }"));
+    theme::palettes::set_stylesheet(c_.never_send_sensitive, QStringLiteral("QCheckBox { padding-top: 6px; }"));
     col->addWidget(c_.never_send_sensitive);
 
     // 4. Screen-share protection.
@@ -550,8 +550,8 @@ QLayout* PrivacySettings::_build_privacy_body() {
     }
     if (!supported) {
         c_.stealth->setEnabled(false);
-        c_.stealth->setToolTip(QString::fromUtf8(privacy_is_windows() ? kStealthUnsupportedWindows
-                                                                      : kStealthUnsupportedElsewhere));
+        c_.stealth->setToolTip(
+            QString::fromUtf8(privacy_is_windows() ? kStealthUnsupportedWindows : kStealthUnsupportedElsewhere));
     }
     connect(c_.stealth, &QCheckBox::toggled, this, [this](bool on) { _on_stealth_toggled(on); });
     col->addWidget(c_.stealth);
@@ -603,7 +603,8 @@ QLayout* PrivacySettings::_build_privacy_body() {
     c_.clear_conversation = privacy_button(QStringLiteral("Clear Conversation"), "danger");
     c_.clear_stats = privacy_button(QStringLiteral("Clear Usage Stats"), "danger");
     c_.reset = privacy_button(QStringLiteral("Reset Privacy Settings"), "danger");
-    for (QPushButton* b : {c_.delete_activity.data(), c_.clear_conversation.data(), c_.clear_stats.data(), c_.reset.data()})
+    for (QPushButton* b :
+         {c_.delete_activity.data(), c_.clear_conversation.data(), c_.clear_stats.data(), c_.reset.data()})
         second_flow->addWidget(b);
     connect(c_.delete_activity, &QPushButton::clicked, this, [this] { _delete_all_activity_data(); });
     c_.clear_conversation->setEnabled(static_cast<bool>(w_.clear_conversation));
@@ -632,9 +633,9 @@ QLayout* PrivacySettings::_build_privacy_body() {
     if (page_) page_->bind(st::encrypt_local_data, c_.encrypt, {}, BindOptions{.write_on_change = false});
     connect(c_.encrypt, &QCheckBox::toggled, this, [this](bool on) { _toggle_local_encryption(on); });
     col->addWidget(c_.encrypt);
-    col->addWidget(privacy_label(
-        QString::fromUtf8(kEncryptDescription).arg(privacy_data_home(), privacy_account_word()),
-        QString::fromLatin1(kDescriptionStyle), true));
+    col->addWidget(
+        privacy_label(QString::fromUtf8(kEncryptDescription).arg(privacy_data_home(), privacy_account_word()),
+                      QString::fromLatin1(kDescriptionStyle), true));
 
     // 9. Fill the lists and the card.
     _refresh_user_sensitive_lists();
@@ -735,8 +736,7 @@ void PrivacySettings::_refresh_user_sensitive_lists() {
     ConfigManager* cfg = config();
     if (!cfg) return;
     const std::pair<const settings::Entry*, QListWidget*> lists[] = {
-        {&st::sensitive_app_exclusions, c_.user_apps.data()},
-        {&st::sensitive_title_keywords, c_.user_keywords.data()}};
+        {&st::sensitive_app_exclusions, c_.user_apps.data()}, {&st::sensitive_title_keywords, c_.user_keywords.data()}};
     for (const auto& [entry, list] : lists) {
         if (!list) continue;
         list->clear();
@@ -746,8 +746,8 @@ void PrivacySettings::_refresh_user_sensitive_lists() {
 }
 
 void PrivacySettings::_show_default_sensitive_apps() {
-    const QString text = QString::fromLatin1(kDefaultAppsIntro) + QStringLiteral("\n") +
-                         bullet_list(privacy::default_sensitive_apps());
+    const QString text =
+        QString::fromLatin1(kDefaultAppsIntro) + QStringLiteral("\n") + bullet_list(privacy::default_sensitive_apps());
     tell(QStringLiteral("information"), QStringLiteral("Default protected apps"), controls::plain_html(text));
 }
 
@@ -1090,11 +1090,13 @@ void PrivacySettings::_reset_privacy_settings() {
         auto it = w_.ai_mode_buttons->find(QStringLiteral("balanced"));
         if (it != w_.ai_mode_buttons->end()) set_checked_as_clicked(it->second, true);
     }
-    const std::pair<const char*, bool> switches[] = {
-        {"cloud_screenshot_analysis_enabled", false}, {"screenshot_analysis_enabled", true},
-        {"active_app_tracking_enabled", true},        {"window_title_tracking_enabled", true},
-        {"idle_tracking_enabled", true},              {"store_activity_summaries", true},
-        {"store_screenshots", false}};
+    const std::pair<const char*, bool> switches[] = {{"cloud_screenshot_analysis_enabled", false},
+                                                     {"screenshot_analysis_enabled", true},
+                                                     {"active_app_tracking_enabled", true},
+                                                     {"window_title_tracking_enabled", true},
+                                                     {"idle_tracking_enabled", true},
+                                                     {"store_activity_summaries", true},
+                                                     {"store_screenshots", false}};
     for (const auto& [key, on] : switches) {
         auto it = c_.switches.find(QString::fromLatin1(key));
         if (it != c_.switches.end()) set_checked_as_clicked(it->second, on);
@@ -1130,11 +1132,10 @@ void PrivacySettings::_toggle_local_encryption(bool checked) {
             put_back();
             return;
         }
-        const QString body =
-            controls::plain_html(QString::fromLatin1(kEncryptQuestion1).arg(privacy_key_home())) +
-            QStringLiteral("<br><br><b>Important:</b>") +
-            controls::plain_html(QString::fromLatin1(kEncryptQuestion2).arg(privacy_account_word())) +
-            QStringLiteral("<br><br>Turn on encryption?");
+        const QString body = controls::plain_html(QString::fromLatin1(kEncryptQuestion1).arg(privacy_key_home())) +
+                             QStringLiteral("<br><br><b>Important:</b>") +
+                             controls::plain_html(QString::fromLatin1(kEncryptQuestion2).arg(privacy_account_word())) +
+                             QStringLiteral("<br><br>Turn on encryption?");
         if (!ask(QString::fromLatin1(kEncryptQuestionTitle), body, QStringLiteral("Yes"), QStringLiteral("Cancel"))) {
             put_back();
             return;
@@ -1179,8 +1180,8 @@ void PrivacySettings::finish_migration(bool on, std::size_t left) {
         toast(QStringLiteral("success"), QString::fromLatin1(kEncryptionOff));
         return;
     }
-    toast(QStringLiteral("success"), left ? QString::fromLatin1(kEncryptedExcept).arg(left)
-                                          : QString::fromLatin1(kEncryptedAll));
+    toast(QStringLiteral("success"),
+          left ? QString::fromLatin1(kEncryptedExcept).arg(left) : QString::fromLatin1(kEncryptedAll));
 }
 
 }  // namespace orvane::gui::settings_page

@@ -98,7 +98,7 @@ std::vector<std::string> encrypted_store_files(const std::string& config_folder)
 // The one-file export: the members of its object in order, each left out
 // when its source is missing (see the .cpp).
 struct OneFileSources {
-    json config;  // the whole configuration (scrubbed here)
+    json config;                                 // the whole configuration (scrubbed here)
     std::optional<std::vector<json>> dictation;  // plain records; nothing: no member
     std::optional<json> profile;
     MissionStore* missions = nullptr;

@@ -82,8 +82,7 @@ struct PrivacyRig {
     std::optional<bool> include_dictation = true;
     QString save_path;
 
-    explicit PrivacyRig(std::function<void(PrivacyWindow&)> adjust = {},
-                        std::function<void(PrivacyRig&)> before = {}) {
+    explicit PrivacyRig(std::function<void(PrivacyWindow&)> adjust = {}, std::function<void(PrivacyRig&)> before = {}) {
         if (before) before(*this);
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
         configure(config.get());
@@ -169,10 +168,14 @@ struct PrivacyRig {
 
 TEST(PrivacySwitches, EachWritesItsKeyInvalidatesOnceRefreshesAndPolls) {
     PrivacyRig rig;
-    const char* keys[] = {"active_app_tracking_enabled",      "window_title_tracking_enabled",
-                          "idle_tracking_enabled",            "screenshot_analysis_enabled",
-                          "cloud_screenshot_analysis_enabled", "ask_before_cloud_screenshots",
-                          "store_activity_summaries",          "store_screenshots"};
+    const char* keys[] = {"active_app_tracking_enabled",
+                          "window_title_tracking_enabled",
+                          "idle_tracking_enabled",
+                          "screenshot_analysis_enabled",
+                          "cloud_screenshot_analysis_enabled",
+                          "ask_before_cloud_screenshots",
+                          "store_activity_summaries",
+                          "store_screenshots"};
     for (const char* key : keys) {
         SCOPED_TRACE(key);
         QCheckBox* box = rig.sw(key);
@@ -210,7 +213,7 @@ TEST(PrivacyStatusCard, ReadsModeCloudPauseAndQuiet) {
     struct Case {
         const char* mode;
         bool cloud, paused_cfg, live, quiet;
-        const char* ai, *sent, *monitoring;
+        const char *ai, *sent, *monitoring;
     };
     const Case cases[] = {
         {"balanced", true, false, false, false, "Balanced", "Yes", "Active"},
@@ -333,8 +336,9 @@ TEST(PrivacyOptIns, OsShareSendsAtOnceAndSaysWhatHappens) {
     rig.signed_in = false;
     rig.c().share_os->click();
     rig.c().share_os->click();
-    EXPECT_EQ(rig.toasts.back(),
-              QStringLiteral("info: Off. It is no longer sent, and the kept copy is deleted the next time you sign in."));
+    EXPECT_EQ(
+        rig.toasts.back(),
+        QStringLiteral("info: Off. It is no longer sent, and the kept copy is deleted the next time you sign in."));
 }
 
 // ------------------------------------------------------------------- pause
@@ -388,8 +392,8 @@ TEST(PrivacyExport, OneFileHoldsEveryMemberInOrderScrubbedAndInItsOwnWords) {
     const json out = json::parse(text);
     std::vector<std::string> members;
     for (auto it = out.begin(); it != out.end(); ++it) members.push_back(it.key());
-    const std::vector<std::string> want = {"config", "dictation_history", "profile", "missions", "stats",
-                                           "activity", "plan_proposals", "conversation"};
+    const std::vector<std::string> want = {"config", "dictation_history", "profile",        "missions",
+                                           "stats",  "activity",          "plan_proposals", "conversation"};
     EXPECT_EQ(members, want);
     EXPECT_EQ(out["config"]["api_key"], "[REDACTED]");
     EXPECT_EQ(out["dictation_history"]["entries"][0]["text"], "dictated words");
@@ -471,11 +475,11 @@ TEST(PrivacyReset, WritesInOrderAndRunsEachMovedSwitchsHandlerOnce) {
     PrivacyRig rig;
     ConfigManager& cfg = *rig.config;
     st::privacy_mode.set(cfg, "maximum_quality");
-    rig.sw("screenshot_analysis_enabled")->click();      // off
-    rig.sw("active_app_tracking_enabled")->click();      // off
-    rig.sw("store_activity_summaries")->click();         // off
+    rig.sw("screenshot_analysis_enabled")->click();  // off
+    rig.sw("active_app_tracking_enabled")->click();  // off
+    rig.sw("store_activity_summaries")->click();     // off
     st::cloud_screenshot_analysis_enabled.set(cfg, true);
-    st::window_title_tracking_enabled.set(cfg, false);   // written elsewhere, not on the control
+    st::window_title_tracking_enabled.set(cfg, false);  // written elsewhere, not on the control
     st::sensitive_app_exclusions.set(cfg, json::array({"a.exe"}));
     st::sensitive_title_keywords.set(cfg, json::array({"x"}));
     rig.c().analytics->click();
@@ -498,13 +502,20 @@ TEST(PrivacyReset, WritesInOrderAndRunsEachMovedSwitchsHandlerOnce) {
     rig.c().reset->click();
     remove_save_listener(listener);
 
-    const std::vector<std::string> want = {
-        "privacy_mode", "screenshot_analysis_enabled", "cloud_screenshot_analysis_enabled", "active_app_tracking_enabled",
-        "window_title_tracking_enabled", "monitoring_paused", "sensitive_app_exclusions", "sensitive_title_keywords",
-        "usage_analytics_opt_in", "share_os_opt_in"};
+    const std::vector<std::string> want = {"privacy_mode",
+                                           "screenshot_analysis_enabled",
+                                           "cloud_screenshot_analysis_enabled",
+                                           "active_app_tracking_enabled",
+                                           "window_title_tracking_enabled",
+                                           "monitoring_paused",
+                                           "sensitive_app_exclusions",
+                                           "sensitive_title_keywords",
+                                           "usage_analytics_opt_in",
+                                           "share_os_opt_in"};
     std::vector<std::string> seen;
     for (const std::string& k : order)
-        if (std::find(want.begin(), want.end(), k) != want.end() && std::find(seen.begin(), seen.end(), k) == seen.end())
+        if (std::find(want.begin(), want.end(), k) != want.end() &&
+            std::find(seen.begin(), seen.end(), k) == seen.end())
             seen.push_back(k);
     // store_activity_summaries moves too, between the two tracking groups.
     EXPECT_EQ(seen, want);
@@ -595,8 +606,9 @@ TEST(PrivacyEncryption, FilesThatCannotBeEncryptedAreCounted) {
     rig.answers = {true};
     rig.c().encrypt->click();
     QTRY_VERIFY_WITH_TIMEOUT(rig.c().encrypt->isEnabled() && !rig.section->migration_running(), 20000);
-    EXPECT_EQ(rig.toasts.back(),
-              QStringLiteral("success: Your local data is now encrypted, except 2 file(s) that follow at their next save."));
+    EXPECT_EQ(
+        rig.toasts.back(),
+        QStringLiteral("success: Your local data is now encrypted, except 2 file(s) that follow at their next save."));
 }
 
 }  // namespace

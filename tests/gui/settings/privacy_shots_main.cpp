@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     QWidget* root = page.make_settings_tab();
     root->setObjectName(QStringLiteral("settingsPage"));
     gui::theme::palettes::set_stylesheet(
-        root, QStringLiteral("QWidget#settingsPage { background: %1; }").arg(QString::fromLatin1(gui::theme::BG_SURFACE)));
+        root,
+        QStringLiteral("QWidget#settingsPage { background: %1; }").arg(QString::fromLatin1(gui::theme::BG_SURFACE)));
     root->setAttribute(Qt::WA_StyledBackground, true);
     root->move(20, 20);
     root->resize(1180, 900);
