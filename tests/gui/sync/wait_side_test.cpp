@@ -23,7 +23,7 @@
 #include "sync/sync_switch.h"
 
 namespace orvane {
-namespace {
+namespace wait_side {
 
 namespace gs = gui::sync;
 namespace osync = orvane::sync;
@@ -225,5 +225,5 @@ TEST(WaitSide, AfterASignOutTheChannelResumesOnceACycleWentWell) {
     EXPECT_FALSE(f.side->ensure_wait_channel());
 }
 
-}  // namespace
+}  // namespace wait_side
 }  // namespace orvane
