@@ -39,8 +39,8 @@ inline constexpr double WAIT_BACKOFF_MAX_S = 60.0;
 inline constexpr double WAIT_MIN_ARM_GAP_S = 0.5;
 inline constexpr double WAIT_IDLE_POLL_S = 0.25;
 inline constexpr double WAIT_ABANDON_SLACK_S = 12.0;
-inline constexpr double WAIT_RECHECK_S = 2.0;        // no transport or no kinds
-inline constexpr double WAIT_SAME_CURSOR_S = 1.0;    // the cursor did not move, or nobody listens
+inline constexpr double WAIT_RECHECK_S = 2.0;      // no transport or no kinds
+inline constexpr double WAIT_SAME_CURSOR_S = 1.0;  // the cursor did not move, or nobody listens
 inline constexpr const char* WAIT_OFF_SIGNED_OUT = "signed out";
 inline constexpr const char* WAIT_OFF_NO_ROUTE = "this backend has no wait endpoint";
 

@@ -142,9 +142,9 @@ WaitChannel* WaitSide::ensure_wait_channel() {
         const TransportFactory make = o_.transport;
         const std::shared_ptr<Kinds> kinds = _wait_kinds;
         ConfigManager* config = driver_.config();
-        auto* ch = new WaitChannel(
-            [make]() -> WaitCall { return make ? wait_call_of(make()) : WaitCall{}; },
-            [kinds] { return *kinds->get(); }, [config] { return persisted_cursor(config); }, this, o_.channel_now);
+        auto* ch = new WaitChannel([make]() -> WaitCall { return make ? wait_call_of(make()) : WaitCall{}; },
+                                   [kinds] { return *kinds->get(); }, [config] { return persisted_cursor(config); },
+                                   this, o_.channel_now);
         connect(ch, &WaitChannel::answered, this, &WaitSide::on_wait_answer, Qt::QueuedConnection);
         ch->start();
         _wait_channel = ch;

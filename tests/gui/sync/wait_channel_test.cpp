@@ -160,7 +160,9 @@ TEST(WaitChannel, FailuresBackOffDoublingAndAGoodAnswerResets) {
     };
     const auto unavailable = [&] { f.script.fail(osync::SyncUnavailable("http 503", 503)); };
     const Case cases[] = {
-        {unavailable, 5}, {unavailable, 10}, {unavailable, 20},
+        {unavailable, 5},
+        {unavailable, 10},
+        {unavailable, 20},
         {[&] { f.script.answer(timeout_answer(0)); }, 0.5},
         {unavailable, 5},
         // A 429's asked wait counts, capped at 60 s.
@@ -310,9 +312,11 @@ TEST(WaitChannel, StopDuringAHeldRequestIsPromptAndTheChannelCanGoWhileItBlocks)
             return records_answer(3, 9.0);
         };
     };
-    auto* ch = new gs::WaitChannel(factory, [] { return std::vector<std::string>{"note"}; }, [] { return 0.0; });
+    auto* ch = new gs::WaitChannel(
+        factory, [] { return std::vector<std::string>{"note"}; }, [] { return 0.0; });
     int emitted = 0;
-    QObject::connect(ch, &gs::WaitChannel::answered, ch, [&](const json&) { ++emitted; }, Qt::DirectConnection);
+    QObject::connect(
+        ch, &gs::WaitChannel::answered, ch, [&](const json&) { ++emitted; }, Qt::DirectConnection);
     ch->set_wanted(true);
     ch->start();
     {

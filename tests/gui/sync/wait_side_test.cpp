@@ -165,11 +165,13 @@ TEST(WaitSide, ATimerRecordOpensTheHotWindowEvenWhenItLost) {
     fields.lane = 0;  // the shared lane
     const Timer mine = f.timers.start(fields);
     ASSERT_EQ(f.driver->_sync_hot_until, 0.0);
-    json older = json{{"kind", "timer"},
-                      {"id", mine.id},
-                      {"updated_at", 1000.0},
-                      {"deleted", false},
-                      {"payload", json{{"id", mine.id}, {"lane", 0}, {"mode", "countdown"}, {"length_sec", 60}, {"label", "phone's"}}}};
+    json older =
+        json{{"kind", "timer"},
+             {"id", mine.id},
+             {"updated_at", 1000.0},
+             {"deleted", false},
+             {"payload",
+              json{{"id", mine.id}, {"lane", 0}, {"mode", "countdown"}, {"length_sec", 60}, {"label", "phone's"}}}};
     f.side->on_wait_answer(answer_of({older}, 3));
     EXPECT_GT(f.driver->_sync_hot_until, orvane::now() + 500);
     EXPECT_EQ(f.driver->_sync_state.state, "idle");  // nothing applied, no status
