@@ -29,7 +29,7 @@ QWidget* notes_fallback() {
 }  // namespace
 
 gui::dashboard::PageBuilder notes_page(ConfigManager* config, NotesStore* store) {
-    return [config, store](Dashboard&) -> QWidget* {
+    return [config, store](Dashboard& window) -> QWidget* {
         if (!store) {
             log::warningf("Notes tab build failed: %s", std::string("no notes store"));
             return notes_fallback();
@@ -41,10 +41,17 @@ gui::dashboard::PageBuilder notes_page(ConfigManager* config, NotesStore* store)
             };
             if (const QString key = gui::shortcuts::pretty_for("dictation_hotkey", config); !key.isEmpty())
                 services.dictation_key = key;
-            // The tab's sync status line belongs to sync, which has none to
-            // give yet: the panel is built without it.
-            log::info("notes: sync line skipped: no sync status line in this build");
-            auto* panel = new NotesPanel(store, std::move(services));
+            // The tab's sync status line, left-aligned; the panel places it.
+            QWidget* line = nullptr;
+            try {
+                if (window.hooks().make_tab_sync_line)
+                    line = window.hooks().make_tab_sync_line(window, QStringLiteral("left"));
+                if (!line) log::info("notes: sync line skipped: no sync status line");
+            } catch (const std::exception& e) {
+                log::infof("notes: sync line skipped: %s", std::string(e.what()));
+                line = nullptr;
+            }
+            auto* panel = new NotesPanel(store, std::move(services), line);
             panel->setObjectName(QStringLiteral("notesPanel"));
             return panel;
         } catch (const std::exception& e) {

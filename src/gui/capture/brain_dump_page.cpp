@@ -130,12 +130,20 @@ QWidget* make_brain_dump_tab(Dashboard& window, CaptureActions actions) {
         if (r) r->maybe_detect_reminder(text, QString::fromLatin1(kSourceBrainDump), id);
     };
     s.actions = std::move(actions);
-    // The tab's sync status line belongs to sync, which has none to give
-    // yet: the header row goes without it.
-    log::infof("brain dump: sync line skipped: %s", std::string("no sync status line in this build"));
+    // The tab's sync status line, right-aligned in the header row.
+    try {
+        if (window.hooks().make_tab_sync_line)
+            s.sync_line = window.hooks().make_tab_sync_line(window, QStringLiteral("right"));
+        if (!s.sync_line) log::infof("brain dump: sync line skipped: %s", std::string("no sync status line"));
+    } catch (const std::exception& e) {
+        log::infof("brain dump: sync line skipped: %s", std::string(e.what()));
+        s.sync_line = nullptr;
+    }
+    QPointer<QWidget> line(s.sync_line);
     try {
         return new BrainDumpTab(std::move(s));
     } catch (const std::exception& e) {
+        delete line.data();
         log::warningf("Brain Dump tab build failed: %s", std::string(typeid(e).name()));
         auto* label = new QLabel(QStringLiteral("The Brain Dump couldn't load. Restart Orvane to retry."));
         label->setAlignment(Qt::AlignCenter);

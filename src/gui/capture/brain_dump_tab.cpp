@@ -210,14 +210,17 @@ void BrainDumpTab::build() {
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(14);
 
-    // 1. The header row.  The sync status line belongs to sync, which has
-    // none to give yet.
+    // 1. The header row: the intro, and the sync status line on the right.
     auto* intro = plain_label(QString::fromUtf8(kIntroText), page);
     intro->setWordWrap(true);
     theme::palettes::set_stylesheet(intro, QStringLiteral("color: %1; font-size: 13px;").arg(color("text.secondary")));
     auto* header = new QHBoxLayout;
     header->addWidget(intro, 1);
     header->addSpacing(56);
+    if (QWidget* line = s_.sync_line) {
+        line->setParent(page);
+        header->addWidget(line, 0, Qt::AlignTop | Qt::AlignRight);
+    }
     col->addLayout(header);
 
     // 2. The capture row.

@@ -110,6 +110,9 @@ struct TabServices {
     // Today for the month view (empty: the clock's local date).
     QDate today;
     CaptureActions actions;
+    // The sync status line for the header row (may be null); the tab
+    // takes it over.
+    QWidget* sync_line = nullptr;
 };
 
 class BrainDumpTab : public QWidget {

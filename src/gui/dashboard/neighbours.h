@@ -89,6 +89,9 @@ struct WindowHooks {
     std::function<void(Dashboard&, int index)> on_tab_changed_for_sync;
     Action setup_sync_timer;
     Action shutdown_sync;
+    // The one-line sync status of the Notes and Brain Dump tabs (align
+    // "left" or "right"); null when there is none.
+    std::function<QWidget*(Dashboard&, const QString& align)> make_tab_sync_line;
     // Capture: the brain dump's topic pass.
     Action setup_brain_dump_topic_timer;
     // Settings: conflict notes, categories and usage counts.

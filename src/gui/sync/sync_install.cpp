@@ -1,6 +1,7 @@
 #include "gui/sync/sync_install.h"
 
 #include <QPointer>
+#include <QScrollArea>
 
 #include "core/log.h"
 #include "data/brain_dump_store.h"
@@ -12,6 +13,7 @@
 #include "data/timers.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/notes_tab/notes_panel.h"
+#include "gui/settings/settings_page.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "gui/sync/wait_side.h"
 #include "sync/sync_store.h"
@@ -21,6 +23,33 @@ namespace os = orvane::sync;
 
 SyncDriver* driver_of(dashboard::Dashboard& window) {
     return window.findChild<SyncDriver*>(QStringLiteral("syncDriver"), Qt::FindDirectChildrenOnly);
+}
+
+TimerPushBooking* timer_push_booking_of(dashboard::Dashboard& window) {
+    return window.findChild<TimerPushBooking*>(QStringLiteral("timerPushBooking"), Qt::FindDirectChildrenOnly);
+}
+
+TabSyncLines* tab_sync_lines_of(dashboard::Dashboard& window) {
+    return window.findChild<TabSyncLines*>(QStringLiteral("tabSyncLines"), Qt::FindDirectChildrenOnly);
+}
+
+TabLineHooks tab_line_hooks(dashboard::Dashboard& window, const DriverOptions& options) {
+    QPointer<dashboard::Dashboard> w(&window);
+    TabLineHooks h;
+    h.now = options.now;
+    h.open_settings_category = [w](const QString& category) {
+        if (!w) return false;
+        w->switch_to_tab(QStringLiteral("Settings"));
+        return w->hooks().open_settings_category && w->hooks().open_settings_category(*w, category);
+    };
+    h.scroll_settings_to = [w](QWidget* section) {
+        if (!w || !w->settings_page()) return;
+        if (QScrollArea* scroll = w->settings_page()->settings_scroll) scroll->ensureWidgetVisible(section, 0, 24);
+    };
+    h.open_account = [w] {
+        if (w) w->switch_to_tab(QStringLiteral("Account"));
+    };
+    return h;
 }
 
 DriverWindow window_parts(dashboard::Dashboard& window) {
@@ -81,6 +110,34 @@ void install(dashboard::WindowHooks& hooks, DriverOptions options) {
         WaitSideOptions wait;
         wait.now = options.now;
         new WaitSide(*driver, std::move(wait));
+        auto* lines = new TabSyncLines(*driver, tab_line_hooks(w, options), &w);
+        QPointer<TabSyncLines> guard(lines);
+        driver->seams().repaint_tab_lines = [guard] {
+            if (guard) guard->refresh_tab_sync_lines();
+        };
+        // The phone's ring for the shared timer.
+        QPointer<SyncDriver> dp(driver);
+        QPointer<Dashboard> wp(&w);
+        TimerPushHooks push;
+        push.config = w.config();
+        push.sync_ready = [dp] { return dp && dp->sync_ready(); };
+        push.timer_store = [wp]() -> TimerStore* { return wp ? wp->stores().timer_store : nullptr; };
+        push.transport = session_push_transport(w.config());
+        QPointer<TimerPushBooking> booking(new TimerPushBooking(std::move(push), &w));
+        driver->seams().timer_push_reconcile = [booking] {
+            if (booking) booking->timer_push_reconcile();
+        };
+        driver->seams().timer_push_ring = [booking](const json& timer) {
+            if (booking) booking->timer_push_ring(timer);
+        };
+        driver->seams().stop_push_sender = [booking] {
+            if (booking) booking->stop();
+        };
+    };
+    // The tabs make their lines while the pages are built, after the state.
+    hooks.make_tab_sync_line = [](Dashboard& w, const QString& align) -> QWidget* {
+        TabSyncLines* lines = tab_sync_lines_of(w);
+        return lines ? lines->make_tab_sync_line(align) : nullptr;
     };
     hooks.setup_sync_timer = [](Dashboard& w) {
         SyncDriver* d = driver_of(w);

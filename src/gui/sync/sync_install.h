@@ -5,6 +5,8 @@
 #pragma once
 
 #include "gui/sync/sync_driver.h"
+#include "gui/sync/tab_sync_lines.h"
+#include "gui/sync/timer_push_booking.h"
 
 namespace orvane::gui::dashboard {
 class Dashboard;
@@ -20,6 +22,15 @@ void install(dashboard::WindowHooks& hooks, DriverOptions options = {});
 // The window's driver (made by its first sync hook); null before that and
 // after the window is gone.
 SyncDriver* driver_of(dashboard::Dashboard& window);
+
+// The window's phone-ring booking (made with the driver); null before that.
+TimerPushBooking* timer_push_booking_of(dashboard::Dashboard& window);
+
+// The window's tab sync lines (made with the driver); null before that.
+TabSyncLines* tab_sync_lines_of(dashboard::Dashboard& window);
+
+// What the tab lines reach of this window.
+TabLineHooks tab_line_hooks(dashboard::Dashboard& window, const DriverOptions& options = {});
 
 // What the driver reaches of this window.
 DriverWindow window_parts(dashboard::Dashboard& window);
