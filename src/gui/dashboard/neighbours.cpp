@@ -80,7 +80,7 @@ void fill_stand_ins(WindowHooks& h) {
                       &h.refresh_help_links, &h.refresh_dnd_button, &h.open_command_palette, &h.bind_shortcuts,
                       &h.mark_all_tab_help_read, &h.on_tour_link, &h.refresh_today, &h.refresh_all_lists, &h.refresh_privacy_status,
                       &h.warn_selected_item, &h.refresh_notif_bell, &h.refresh_signed_out_pill,
-                      &h.companion_schedule_saved})
+                      &h.companion_schedule_saved, &h.refresh_tab_sync_lines, &h.open_sync_settings_from_tab})
         if (!*a) *a = nothing;
     if (!h.on_timer_changed_locally) h.on_timer_changed_locally = nothing;
     if (!h.on_timer_finished)

@@ -92,6 +92,10 @@ struct WindowHooks {
     // The one-line sync status of the Notes and Brain Dump tabs (align
     // "left" or "right"); null when there is none.
     std::function<QWidget*(Dashboard&, const QString& align)> make_tab_sync_line;
+    // Repaints those lines (the account's signed-out pill and block call it
+    // when the session changes), and their Turn on (the phone app card's).
+    Action refresh_tab_sync_lines;
+    Action open_sync_settings_from_tab;
     // Capture: the brain dump's topic pass.
     Action setup_brain_dump_topic_timer;
     // Settings: conflict notes, categories and usage counts.

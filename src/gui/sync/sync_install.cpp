@@ -139,6 +139,12 @@ void install(dashboard::WindowHooks& hooks, DriverOptions options) {
         TabSyncLines* lines = tab_sync_lines_of(w);
         return lines ? lines->make_tab_sync_line(align) : nullptr;
     };
+    hooks.refresh_tab_sync_lines = [](Dashboard& w) {
+        if (TabSyncLines* lines = tab_sync_lines_of(w)) lines->refresh_tab_sync_lines();
+    };
+    hooks.open_sync_settings_from_tab = [](Dashboard& w) {
+        if (TabSyncLines* lines = tab_sync_lines_of(w)) lines->open_sync_settings_from_tab();
+    };
     hooks.setup_sync_timer = [](Dashboard& w) {
         SyncDriver* d = driver_of(w);
         if (!d) return;

@@ -133,18 +133,33 @@ int main(int argc, char** argv) {
     window.show();
     settle(400);
 
-    const std::pair<const char*, const char*> tabs[] = {{"Brain Dump", "sync-line-brain-dump"},
-                                                        {"Notes", "sync-line-notes"}};
-    for (const auto& [tab, name] : tabs) {
+    struct Tab {
+        const char* label;
+        const char* name;
+        const char* holder;  // the object the tab's line lives in
+        bool right;
+    };
+    const Tab tabs[] = {{"Brain Dump", "sync-line-brain-dump", "brainDumpPage", true},
+                        {"Notes", "sync-line-notes", "notesPanel", false}};
+    for (const auto& [tab, name, holder, right] : tabs) {
         if (!window.switch_to_tab(QString::fromUtf8(tab))) {
             std::printf("the %s tab could not be reached\n", tab);
             ++failures();
             continue;
         }
         settle(500);
+        // Each tab holds exactly one line, aligned as its place wants.
+        auto* page = window.findChild<QWidget*>(QString::fromLatin1(holder));
+        const auto held = page ? page->findChildren<sl::SyncStatusLine*>() : QList<sl::SyncStatusLine*>();
+        // Right-aligned: the stretch comes first.
+        const bool ok = held.size() == 1 && (held[0]->layout()->itemAt(0)->spacerItem() != nullptr) == right;
+        if (!ok) {
+            std::printf("the %s tab does not hold one %s-aligned line\n", tab, right ? "right" : "left");
+            ++failures();
+        }
         bool found = false;
         for (auto* line : window.findChildren<sl::SyncStatusLine*>())
-            if (line->isVisible()) found = line->text() == QStringLiteral("Synced 3 min ago");
+            if (line->isVisible() && line->text() == QStringLiteral("Synced 3 min ago")) found = true;
         if (!found) {
             std::printf("the %s tab shows no line saying Synced 3 min ago\n", tab);
             ++failures();
