@@ -2,8 +2,8 @@
 
 #include <pthread.h>
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <thread>
 #include <typeinfo>
@@ -118,10 +118,14 @@ struct Op {
 
 const char* op_name(Op::Kind k) {
     switch (k) {
-        case Op::Schedule: return "schedule";
-        case Op::Cancel: return "cancel";
-        case Op::Send: return "send";
-        default: return "stop";
+        case Op::Schedule:
+            return "schedule";
+        case Op::Cancel:
+            return "cancel";
+        case Op::Send:
+            return "send";
+        default:
+            return "stop";
     }
 }
 

@@ -34,9 +34,10 @@ bool eventually(F f, int ms = 10000) {
 }
 
 json timer(const char* preset, long long length, const char* mode = "countdown") {
-    return json{{"id", "t1"}, {"preset", preset}, {"mode", mode}, {"label", "call mum about the money"},
-                {"length_sec", length}, {"started_at", 1000.0}, {"paused_at", 0.0}, {"paused_total_sec", 0.0},
-                {"ended_at", 0.0}, {"outcome", ""}, {"lane", 0}};
+    return json{
+        {"id", "t1"},           {"preset", preset},     {"mode", mode},     {"label", "call mum about the money"},
+        {"length_sec", length}, {"started_at", 1000.0}, {"paused_at", 0.0}, {"paused_total_sec", 0.0},
+        {"ended_at", 0.0},      {"outcome", ""},        {"lane", 0}};
 }
 
 struct Backend {
@@ -67,12 +68,18 @@ TEST(TimerPush, BodiesComeFromPresetAndLengthNeverTheLabel) {
         const char* body;
     };
     const Case cases[] = {
-        {"pomodoro", 1500, "Pomodoro is done. 25 minutes."}, {"break", 300, "Break is done. 5 minutes."},
-        {"cowork", 3000, "Co-work is done. 50 minutes."},    {"custom", 60, "Timer is done. 1 minute."},
-        {"custom", 30, "Timer is done."},                    {"custom", 3000, "Timer is done. 50 minutes."},
-        {"custom", 90, "Timer is done. 2 minutes."},         {"custom", 150, "Timer is done. 2 minutes."},
-        {"custom", 210, "Timer is done. 4 minutes."},        {" Flow ", 1200, "Flow is done. 20 minutes."},
-        {"", 0, "Timer is done."},                           {"mystery", -60, "Timer is done."},
+        {"pomodoro", 1500, "Pomodoro is done. 25 minutes."},
+        {"break", 300, "Break is done. 5 minutes."},
+        {"cowork", 3000, "Co-work is done. 50 minutes."},
+        {"custom", 60, "Timer is done. 1 minute."},
+        {"custom", 30, "Timer is done."},
+        {"custom", 3000, "Timer is done. 50 minutes."},
+        {"custom", 90, "Timer is done. 2 minutes."},
+        {"custom", 150, "Timer is done. 2 minutes."},
+        {"custom", 210, "Timer is done. 4 minutes."},
+        {" Flow ", 1200, "Flow is done. 20 minutes."},
+        {"", 0, "Timer is done."},
+        {"mystery", -60, "Timer is done."},
     };
     for (const Case& c : cases) {
         const std::string body = push_body(timer(c.preset, c.length));
@@ -102,8 +109,8 @@ TEST(TimerPush, FireTimeAndWhatCanBeBooked) {
         json value;
     };
     const Case cases[] = {
-        {"count-up", "mode", "countup"}, {"no length", "length_sec", 0},  {"ended", "ended_at", 5000.0},
-        {"paused", "paused_at", 1500.0}, {"blank id", "id", "  "},         {"length as text", "length_sec", "1500"},
+        {"count-up", "mode", "countup"}, {"no length", "length_sec", 0}, {"ended", "ended_at", 5000.0},
+        {"paused", "paused_at", 1500.0}, {"blank id", "id", "  "},       {"length as text", "length_sec", "1500"},
     };
     for (const Case& c : cases) {
         json r = pomodoro;

@@ -123,8 +123,8 @@ void TimerPushBooking::timer_push_reconcile() {
     os::TimerPushSender* sender = timer_push();
     if (!sender) return;
     if (have && (!want || want->key != have->key)) {
-        const bool rang = std::find(_timer_push_rang.begin(), _timer_push_rang.end(), have->key) !=
-                          _timer_push_rang.end();
+        const bool rang =
+            std::find(_timer_push_rang.begin(), _timer_push_rang.end(), have->key) != _timer_push_rang.end();
         // A countdown that ran out keeps its booking: that booking is the ring.
         if (!rang && !timer_finished(store, os::timer_id_from_key(have->key))) sender->cancel(have->key);
         have.reset();
@@ -142,8 +142,8 @@ void TimerPushBooking::timer_push_ring(const json& record) {
     const auto mode = record.find("mode");
     if (id.empty() || mode == record.end() || !mode->is_string() || mode->get<std::string>() != "countdown") return;
     // Only the shared lane rings on the phone; an unreadable lane goes on.
-    if (const auto lane = record.find("lane"); lane != record.end() && lane->is_number() &&
-                                               lane->get<double>() != static_cast<double>(SHARED_LANE))
+    if (const auto lane = record.find("lane");
+        lane != record.end() && lane->is_number() && lane->get<double>() != static_cast<double>(SHARED_LANE))
         return;
     os::TimerPushSender* sender = timer_push();
     if (!sender) return;

@@ -35,10 +35,10 @@ QString tooltip_for(const QString& action) {
 }
 
 const QStringList& static_texts() {
-    static const QStringList texts = {
-        q(TEXT_OFF),        q(TEXT_WAITING_FOR_OKAY), q(TEXT_PAUSED),     q(TEXT_SYNCING),   q(TEXT_NEVER_SYNCED),
-        q(TEXT_JUST_NOW),   q(ACTION_TURN_ON),        q(ACTION_SIGN_IN),  q(ACTION_SYNC_NOW), q(TOOLTIP_TURN_ON),
-        q(TOOLTIP_SIGN_IN), q(TOOLTIP_SYNC_NOW)};
+    static const QStringList texts = {q(TEXT_OFF),        q(TEXT_WAITING_FOR_OKAY), q(TEXT_PAUSED),
+                                      q(TEXT_SYNCING),    q(TEXT_NEVER_SYNCED),     q(TEXT_JUST_NOW),
+                                      q(ACTION_TURN_ON),  q(ACTION_SIGN_IN),        q(ACTION_SYNC_NOW),
+                                      q(TOOLTIP_TURN_ON), q(TOOLTIP_SIGN_IN),       q(TOOLTIP_SYNC_NOW)};
     return texts;
 }
 

@@ -12,8 +12,8 @@
 #include <ctime>
 
 #include "core/config_manager.h"
-#include "core/session.h"
 #include "core/defaults.h"
+#include "core/session.h"
 #include "data/brain_dump_store.h"
 #include "data/notes_store.h"
 #include "fakes/private_home.h"
@@ -41,8 +41,9 @@ namespace {
 QWidget* states_card(double now) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("syncLineStates"));
-    card->setStyleSheet(QStringLiteral("#syncLineStates { background: #0f1218; }"
-                                       "QLabel#fact { color: #d7dbe2; font-size: 12px; }"));
+    card->setStyleSheet(
+        QStringLiteral("#syncLineStates { background: #0f1218; }"
+                       "QLabel#fact { color: #d7dbe2; font-size: 12px; }"));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(14);

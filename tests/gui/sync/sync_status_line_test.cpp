@@ -44,9 +44,7 @@ struct LinesFixture {
             return false;
         };
         h.open_account = [this] { ++account_opened; };
-        h.has_saved_session = [this] {
-            return session.has_value() ? *session : gs::has_saved_session(f.config);
-        };
+        h.has_saved_session = [this] { return session.has_value() ? *session : gs::has_saved_session(f.config); };
         lines = std::make_unique<gs::TabSyncLines>(*f.driver, std::move(h));
     }
 };
@@ -64,18 +62,38 @@ TEST(SyncStatusLine, FactsGiveTheLineInGateOrder) {
         bool enabled;
     };
     const Case cases[] = {
-        {"toggle off, anything else", {false, true, false, now - 10, now, true, true}, "off", "Sync is off", "Turn on",
+        {"toggle off, anything else",
+         {false, true, false, now - 10, now, true, true},
+         "off",
+         "Sync is off",
+         "Turn on",
          true},
-        {"no consent", {true, false, false, now - 10, now, true, false}, "off", "Sync is waiting on your okay",
-         "Turn on", true},
-        {"no session", {true, true, false, now - 10, now, true, false}, "paused", "Sync paused, sign in again",
-         "Sign in", true},
-        {"last cycle signed out", {true, true, true, now - 10, now, false, true}, "paused",
-         "Sync paused, sign in again", "Sign in", true},
+        {"no consent",
+         {true, false, false, now - 10, now, true, false},
+         "off",
+         "Sync is waiting on your okay",
+         "Turn on",
+         true},
+        {"no session",
+         {true, true, false, now - 10, now, true, false},
+         "paused",
+         "Sync paused, sign in again",
+         "Sign in",
+         true},
+        {"last cycle signed out",
+         {true, true, true, now - 10, now, false, true},
+         "paused",
+         "Sync paused, sign in again",
+         "Sign in",
+         true},
         {"syncing", {true, true, true, now - 10, now, true, false}, "syncing", "Syncing...", "Sync now", false},
         {"never synced", {true, true, true, 0.0, now, false, false}, "ready", "Not synced yet", "Sync now", true},
-        {"a stamp that is not a number", {true, true, true, std::nan(""), now, false, false}, "ready",
-         "Not synced yet", "Sync now", true},
+        {"a stamp that is not a number",
+         {true, true, true, std::nan(""), now, false, false},
+         "ready",
+         "Not synced yet",
+         "Sync now",
+         true},
         {"59 s", {true, true, true, now - 59, now, false, false}, "ready", "Synced just now", "Sync now", true},
         {"3600 s", {true, true, true, now - 3600, now, false, false}, "ready", "Synced 1 hour ago", "Sync now", true},
     };
@@ -91,13 +109,12 @@ TEST(SyncStatusLine, FactsGiveTheLineInGateOrder) {
 TEST(SyncStatusLine, SyncedAgoStaysCoarse) {
     const double now = 1'800'000'000.0;
     const std::pair<double, const char*> cases[] = {
-        {0, "Synced just now"},          {59, "Synced just now"},       {-300, "Synced just now"},
-        {60, "Synced 1 min ago"},        {119, "Synced 1 min ago"},     {3599, "Synced 59 min ago"},
-        {3600, "Synced 1 hour ago"},     {7199, "Synced 1 hour ago"},   {7200, "Synced 2 hours ago"},
-        {86399, "Synced 23 hours ago"},  {86400, "Synced 1 day ago"},   {2 * 86400, "Synced 2 days ago"},
+        {0, "Synced just now"},         {59, "Synced just now"},     {-300, "Synced just now"},
+        {60, "Synced 1 min ago"},       {119, "Synced 1 min ago"},   {3599, "Synced 59 min ago"},
+        {3600, "Synced 1 hour ago"},    {7199, "Synced 1 hour ago"}, {7200, "Synced 2 hours ago"},
+        {86399, "Synced 23 hours ago"}, {86400, "Synced 1 day ago"}, {2 * 86400, "Synced 2 days ago"},
     };
-    for (const auto& [delta, words] : cases)
-        EXPECT_EQ(sl::format_synced_ago(now - delta, now), q(words)) << delta;
+    for (const auto& [delta, words] : cases) EXPECT_EQ(sl::format_synced_ago(now - delta, now), q(words)) << delta;
 }
 
 TEST(SyncStatusLine, TheWidgetShowsTheStatusAndClicksMatchTheState) {

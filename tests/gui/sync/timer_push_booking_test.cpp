@@ -294,7 +294,8 @@ TEST(TimerPushBooking, TheWindowsPillAndStoreReachTheBookingThroughTheDriver) {
         ASSERT_TRUE(pill);
 
         driver->_sync_hot_until = 0;
-        ASSERT_TRUE(pill->start(QStringLiteral("pomodoro"), QStringLiteral("countdown"), QString::fromUtf8(kLabel), 1500));
+        ASSERT_TRUE(
+            pill->start(QStringLiteral("pomodoro"), QStringLiteral("countdown"), QString::fromUtf8(kLabel), 1500));
         EXPECT_GT(driver->_sync_hot_until, 0.0);  // the store's signal opened the hot window
         QTRY_COMPARE_WITH_TIMEOUT(f.backend.bookings(kEmail).size(), std::size_t{1}, 10000);
         ASSERT_TRUE(pill->stop_timer());
