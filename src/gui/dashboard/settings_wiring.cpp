@@ -7,6 +7,7 @@
 
 #include "core/caught.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "gui/agent_settings/agent_access_settings.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/sync_section_source.h"
@@ -194,6 +195,15 @@ void Dashboard::live_apply_setting(const QString& key) {
         else theme::look::apply_look_setting(config_, key.toStdString());
     } catch (const std::exception&) {
         log_caught("live apply");
+    }
+    // The companion may switch capture protection: the open windows follow
+    // at once, as they do when the person flips the switch.
+    try {
+        const std::string k = key.toStdString();
+        if (k == settings::hide_from_screen_capture.key() || k == settings::hide_from_screen_capture.path())
+            refresh_capture_protection();
+    } catch (...) {
+        log_caught("live apply: capture protection");
     }
 }
 

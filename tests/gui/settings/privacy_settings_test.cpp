@@ -668,12 +668,16 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     EXPECT_TRUE(c.status_ai_mode->text().contains(QStringLiteral("Balanced")));
     EXPECT_EQ(told, QStringList({"Reset done"}));
 
-    // Capture protection reaches the main window through the OS layer.
+    // Capture protection reaches the main window through the OS layer, also
+    // when the companion changed it (its change ends in the live apply).
     st::hide_from_screen_capture.set(config, true);
-    w.refresh_capture_protection();
+    w.live_apply_setting(QStringLiteral("hide_from_screen_capture"));
     const auto& calls = platform.fake.capture_protection.calls;
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), std::make_pair(static_cast<std::uint64_t>(w.winId()), true));
+    st::hide_from_screen_capture.set(config, false);
+    w.live_apply_setting(QStringLiteral("hide_from_screen_capture"));
+    EXPECT_EQ(calls.back(), std::make_pair(static_cast<std::uint64_t>(w.winId()), false));
 }
 
 }  // namespace
