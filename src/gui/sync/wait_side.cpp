@@ -9,7 +9,6 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "gui/sync/sync_driver.h"
-#include "sync/adapters.h"
 #include "sync/sync_engine.h"
 
 namespace orvane::gui::sync {
@@ -89,14 +88,13 @@ std::vector<std::string> WaitSide::sync_wait_kinds() const {
     try {
         const std::vector<std::string> allowed = driver_.sync_allowed_kinds();
         const std::set<std::string> scope(allowed.begin(), allowed.end());
-        StoresMap consented;
-        for (auto& [kind, store] : driver_.sync_stores())
-            if (store && scope.count(kind)) consented.emplace_back(kind, store);
         // Asking for a kind this computer cannot write would move the cursor
-        // past records that are then dropped.
+        // past records that are then dropped.  Every adapter takes a record
+        // exactly when its store can; asking the store spares registering
+        // throw-away adapters with it on every cadence pass.
         std::vector<std::string> kinds;
-        for (const auto& adapter : os::build_adapters(consented))
-            if (adapter && adapter->can_apply()) kinds.push_back(adapter->kind());
+        for (const auto& [kind, store] : driver_.sync_stores())
+            if (store && scope.count(kind) && store->can_apply()) kinds.push_back(kind);
         std::sort(kinds.begin(), kinds.end());
         kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
         return kinds;
