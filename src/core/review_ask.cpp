@@ -63,7 +63,16 @@ double mark_asked(ConfigManager& config, double now) {
     return at;
 }
 
-void apply_sure(ConfigManager& config) { settings::review_ask_never.set(config, true); }
+void apply_sure(ConfigManager& config) { apply_never(config); }
+
+void apply_never(ConfigManager& config) { settings::review_ask_never.set(config, true); }
+
+std::array<const char*, 3> reset_stamps(ConfigManager& config) {
+    settings::review_ask_at.set(config, 0.0);
+    settings::review_ask_snoozed_until.set(config, 0.0);
+    settings::review_ask_never.set(config, false);
+    return STATE_KEYS;
+}
 
 double apply_not_now(ConfigManager& config, double now) {
     const double until = (now < 0 ? orvane::now() : now) + SNOOZE_S;
@@ -83,6 +92,31 @@ std::string listing_url(const ConfigManager& config) {
     for (const char* legacy : LEGACY_LISTING_URLS)
         if (url == legacy) url.clear();
     return url.empty() ? default_listing_url() : url;
+}
+
+}  // namespace orvane::review_ask
+
+namespace orvane::review_ask {
+
+std::vector<Place> default_review_places() {
+    return {{"AlternativeTo", default_listing_url()}, {"Chrome Web Store", EXTENSION_STORE_URL}};
+}
+
+std::string host_label(const std::string& url) {
+    const std::size_t slashes = url.find("//");
+    const std::size_t start = slashes == std::string::npos ? 0 : slashes + 2;
+    const std::size_t end = url.find('/', start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::vector<Place> review_places(const ConfigManager* config) {
+    std::vector<Place> places = default_review_places();
+    if (!config) return places;
+    const std::string url = listing_url(*config);
+    for (const auto& place : places)
+        if (place.second == url) return places;
+    places.insert(places.begin(), Place{host_label(url), url});
+    return places;
 }
 
 }  // namespace orvane::review_ask
