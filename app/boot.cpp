@@ -73,6 +73,7 @@
 #include "core/log.h"
 #include "core/run_marker.h"
 #include "core/session.h"
+#include "core/account_settings.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/shutdown_bound.h"
@@ -857,6 +858,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         ShutdownBound bound("the hotkey thread", std::chrono::seconds(2), 0);
         if (hotkeys) hotkeys->stop_all();
     });
+    //     The saved session's verdict, on the "auto-signin" thread: an
+    //     expired session becomes the Signed out pill (not in a self-test,
+    //     which must not change the account of a live copy).
+    if (!selftest) window->start_session_check();
     //     The keys themselves are bound once the monitor is wired, just
     //     before it starts.
     std::unique_ptr<gui::shortcuts::SnippetExpander> snippet_watch;
@@ -1196,6 +1201,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()))
         asks_in.can_serve = [engine] { return engine->can_serve(); };
     asks_in.has_mission_today = [m = missions.get()] { return m->has_mission_for_today(); };
+    asks_in.session_expired = [c = config.get()] { return settings::session_expired.get(*c); };
     if (interventions)
         asks_in.overlays_suppressed = [iv = interventions.get()] { return iv->overlays_suppressed(); };
     const auto open_tab = [w = window.get()](const QString& name) {

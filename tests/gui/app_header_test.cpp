@@ -64,7 +64,7 @@ QStringList header_row(QWidget* bar) {
 TEST(AppHeader, ControlsInOrderWithTheirGaps) {
     HeaderRig rig;
     auto w = rig.make(true);
-    const QStringList with_timer = {"wordmark", "14", "|", "10", "Search", "16", "_feedback_btn", "20",
+    const QStringList with_timer = {"wordmark", "14", "ratingCapsule", "|", "10", "Search", "16", "_feedback_btn", "20",
                                     "_features_btn", "20", "coworkHeaderBtn", "20", "timer", "20", "dndBtn", "20",
                                     "_notif_btn", "20", "offlinePill", "10", "callPill", "10", "signedOutPill",
                                     "10", "statusDot"};
@@ -91,12 +91,13 @@ TEST(AppHeader, ControlsInOrderWithTheirGaps) {
     EXPECT_TRUE(p.offline_pill->isHidden());
     EXPECT_TRUE(p.call_pill->isHidden());
     EXPECT_TRUE(p.signed_out_pill->isHidden());
+    EXPECT_TRUE(p.rating_capsule->isHidden());
     EXPECT_EQ(p.status_dot->text(), QStringLiteral("\u25cf  Active"));
 
     // The collapse order.
     const auto order = p.header_chrome->controls();
-    const std::vector<QWidget*> want = {p.features_btn, p.feedback_btn, p.cowork_main_btn, p.timer_pill,
-                                        p.search_btn,   p.dnd_btn,      p.status_dot};
+    const std::vector<QWidget*> want = {p.rating_capsule, p.features_btn, p.feedback_btn, p.cowork_main_btn,
+                                        p.timer_pill,     p.search_btn,   p.dnd_btn,      p.status_dot};
     EXPECT_EQ(order, want);
 
     // Clicks reach the window's hooks.

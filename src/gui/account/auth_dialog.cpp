@@ -274,9 +274,8 @@ void AuthDialog::end_busy() {
 void AuthDialog::start(const QString& busy_text, std::function<auth::AuthResult()> call, Handler handler) {
     set_busy(busy_text);
     ++in_flight_;
-    AuthWorker* worker = AuthWorker::start_call(std::move(call));
     // Delivered on the GUI thread; dropped when the dialog is gone.
-    connect(worker, &AuthWorker::done, this, [this, handler = std::move(handler)](const auth::AuthResult& r) {
+    AuthWorker::start_call(std::move(call), this, [this, handler = std::move(handler)](const auth::AuthResult& r) {
         --in_flight_;
         end_busy();
         handler(r);

@@ -15,10 +15,14 @@ std::set<AuthWorker*>& live_workers() {
 
 AuthWorker::AuthWorker(Call call) : call_(std::move(call)) { setObjectName(QStringLiteral("auth-worker")); }
 
-AuthWorker* AuthWorker::start_call(Call call) {
+AuthWorker* AuthWorker::start_call(Call call) { return start_call(std::move(call), nullptr, {}); }
+
+AuthWorker* AuthWorker::start_call(Call call, QObject* context,
+                                   std::function<void(const auth::AuthResult&)> on_done) {
     static const int registered = qRegisterMetaType<orvane::auth::AuthResult>();
     (void)registered;
     auto* worker = new AuthWorker(std::move(call));
+    if (context && on_done) connect(worker, &AuthWorker::done, context, std::move(on_done));
     live_workers().insert(worker);
     // `finished` is delivered on the GUI thread, after `done`.
     connect(worker, &QThread::finished, worker, [worker] {

@@ -22,6 +22,10 @@ public:
     // Starts the call at once and answers the worker (owned by the set).
     // GUI thread only.
     static AuthWorker* start_call(Call call);
+    // The same with `on_done` connected (in `context`'s thread, dropped when
+    // `context` is gone) before the thread starts, so an answer that comes
+    // back at once is never emitted to nobody.
+    static AuthWorker* start_call(Call call, QObject* context, std::function<void(const auth::AuthResult&)> on_done);
     // Workers whose thread has not finished yet (GUI thread only).
     static int live();
 

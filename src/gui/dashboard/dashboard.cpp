@@ -135,6 +135,7 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
     if (!hooks_.export_data_now) hooks_.export_data_now = [](Dashboard& w) { w.export_data_now(); };
     if (!hooks_.build_header) hooks_.build_header = build_app_header;
     install_agent_access_hooks();
+    make_account_area();
     fill_stand_ins(pages_);
     fill_stand_ins(hooks_);
     qRegisterMetaType<std::function<void()>>();

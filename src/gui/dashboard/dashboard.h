@@ -88,6 +88,12 @@ class SettingsPage;
 namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
+namespace orvane::gui::account {
+class AccountPage;
+}
+namespace orvane::gui::rating {
+class HeaderRating;
+}
 
 namespace orvane::gui::dashboard {
 
@@ -382,6 +388,22 @@ public:
     // A developer action by name; unknown names log.
     void run_dev_action(const std::string& name);
 
+    // The hosted account (account_wiring.cpp): the Account tab, the session's
+    // life with the header's Signed out pill, and the Settings identity card.
+    account::AccountPage* account_page() const { return account_; }
+    // The backend said the saved session is no longer valid: the flag, the
+    // pill and (once per expiry) the capsule.
+    void session_expired();
+    // Asks the backend about the saved session on the "auto-signin" thread
+    // (once, right after the window and the hotkeys exist).
+    void start_session_check();
+    // The header's star capsule and its popup (null in a window whose header
+    // another builder made).
+    rating::HeaderRating* header_rating() const { return rating_; }
+    void refresh_rating_capsule();
+    // A rating that went through anywhere (the header, the feedback form).
+    void on_rating_taken(int rating);
+
     sidebar::SidebarShell* tabs() const { return tabs_; }
     QWidget* app_header() const { return header_; }
     HeaderParts& header_parts() { return header_parts_; }
@@ -458,6 +480,9 @@ private:
     QWidget* make_settings_page();
     // What the Companion category's sections reach of the window.
     settings_page::CompanionWindow companion_window();
+    // The account page and the header's rating, before the header and the
+    // pages (account_wiring.cpp).
+    void make_account_area();
 
     ConfigManager* config_;
     bool admin_;
@@ -502,6 +527,8 @@ private:
     QPointer<settings_page::PrivacySettings> privacy_settings_;
     std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;
     QPointer<settings_page::AiModeDiagnostics> ai_mode_;
+    account::AccountPage* account_ = nullptr;
+    rating::HeaderRating* rating_ = nullptr;
 };
 
 }  // namespace orvane::gui::dashboard

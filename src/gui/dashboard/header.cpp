@@ -16,6 +16,7 @@
 #include "gui/controls/header_chrome.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/pause_controls.h"
+#include "gui/rating/header_rating.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -248,7 +249,13 @@ QWidget* build_app_header(Dashboard& window) {
     row->addWidget(mark);
     parts.wordmark = mark;
     add_gap(row, 14);
-    // The rating capsule's place: its owner puts it here when it exists.
+    // The star capsule right after the wordmark, made not wanted; the
+    // session and its stamps say when it shows.
+    if (rating::HeaderRating* rating = window.header_rating()) {
+        rating::RatingCapsule* capsule = rating->make_capsule(bar);
+        row->addWidget(capsule, 0, Qt::AlignVCenter);
+        parts.rating_capsule = capsule;
+    }
     row->addStretch(1);
     add_gap(row, 10);
 

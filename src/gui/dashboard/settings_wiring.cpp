@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "gui/agent_settings/agent_access_settings.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/account/account_page.h"
 #include "gui/dashboard/sync_section_source.h"
 #include "ai/profile_store.h"
 #include "gui/chat_widget/chat_widget.h"
@@ -79,6 +80,12 @@ QWidget* Dashboard::make_settings_page() {
     }
     s.sections[QString::fromLatin1(settings_page::kSectionTitle)] =
         [this](settings_page::SettingsPage&, QWidget* parent) { return build_local_ai_section(parent); };
+    // The read-only identity card, built once with the page.
+    s.sections[QStringLiteral("ACCOUNT")] = [this](settings_page::SettingsPage&, QWidget* parent) {
+        auto* section = new surfaces::CollapsibleSection(QStringLiteral("ACCOUNT"), parent, false);
+        section->addLayout(account_->build_account_section_body());
+        return section;
+    };
     if (hooks_.make_history_tab)
         s.sections[QStringLiteral("HISTORY")] = [this](settings_page::SettingsPage&, QWidget* parent) {
             auto* section = new surfaces::CollapsibleSection(QStringLiteral("HISTORY"), parent, false);
