@@ -30,8 +30,11 @@ struct AccountRig {
     ConfigManager config{dir.file("config.json"), default_config()};
     AccountRig() { forget_session_memory(); }
     ~AccountRig() { forget_session_memory(); }
+    int sync_line_repaints = 0;
     std::unique_ptr<Dashboard> make() {
-        return std::make_unique<Dashboard>(&config, false, WindowStores{}, PageBuilders{}, WindowHooks{});
+        WindowHooks hooks;
+        hooks.refresh_tab_sync_lines = [this](Dashboard&) { ++sync_line_repaints; };
+        return std::make_unique<Dashboard>(&config, false, WindowStores{}, PageBuilders{}, std::move(hooks));
     }
 };
 
@@ -92,9 +95,12 @@ TEST(AccountHeader, ThePillShowsExactlyWhileTheFlagIsSet) {
                              "available right now.\nEverything else keeps working exactly as before. Click to sign "
                              "back in."));
     EXPECT_FALSE(pill->isVisible());
+    const int repaints_before = rig.sync_line_repaints;
     w->session_expired();
     EXPECT_TRUE(pill->isVisible());
     EXPECT_TRUE(settings::session_expired.get(rig.config));
+    // The tabs' sync lines learn of the expiry at once.
+    EXPECT_GT(rig.sync_line_repaints, repaints_before);
     w->account_page()->session_restored();
     EXPECT_FALSE(pill->isVisible());
 
