@@ -345,8 +345,9 @@ void AccountPage::account_export_data() {
 }
 
 void AccountPage::account_delete() {
+    // Cancel is the default: a reflex Enter never deletes the account.
     if (!controls::confirm(s_.window, QString::fromLatin1(kDeleteTitle), QString::fromLatin1(kDeleteBody),
-                           QStringLiteral("Yes"), QStringLiteral("Cancel"), true))
+                           QStringLiteral("Yes"), QStringLiteral("Cancel"), true, /*cancel_default=*/true))
         return;
     const auto session = saved_session(s_.config);
     if (!session || session->second.empty()) {
@@ -367,7 +368,7 @@ void AccountPage::account_delete() {
     refresh_account_state_block();
     if (s_.perform_wipe &&
         controls::confirm(s_.window, QString::fromLatin1(kWipeTitle), QString::fromLatin1(kWipeBody),
-                          QStringLiteral("Yes"), QStringLiteral("No"), true)) {
+                          QStringLiteral("Yes"), QStringLiteral("No"), true, /*cancel_default=*/true)) {
         s_.perform_wipe();
         return;
     }

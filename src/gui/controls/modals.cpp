@@ -144,6 +144,13 @@ ZuveveModal::ZuveveModal(QWidget* parent, const QString& title, const QString& b
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(ok_);
+    if (options.cancel_default && cancel_) {
+        cancel_default_ = true;
+        ok_->setDefault(false);
+        ok_->setAutoDefault(false);
+        cancel_->setAutoDefault(true);
+        cancel_->setDefault(true);
+    }
     column->addLayout(buttons);
 
     close_ = add_corner_close(this, {.target = card_, .on_close = [this] { reject(); }});
@@ -170,16 +177,19 @@ void ZuveveModal::showEvent(QShowEvent* event) {
     if (input_) {
         input_->setFocus(Qt::OtherFocusReason);
         input_->selectAll();
+    } else if (cancel_default_ && cancel_) {
+        cancel_->setFocus(Qt::OtherFocusReason);
     }
 }
 
 bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok_text,
-             const QString& cancel_text, bool danger) {
+             const QString& cancel_text, bool danger, bool cancel_default) {
     if (presenter().confirm) return presenter().confirm(parent, title, body, ok_text, cancel_text, danger);
     ModalOptions o;
     o.ok_text = ok_text;
     o.cancel_text = cancel_text;
     o.danger = danger;
+    o.cancel_default = cancel_default;
     QPointer<ZuveveModal> modal = new ZuveveModal(parent, title, body, o);
     const bool accepted = modal->exec() == QDialog::Accepted;
     delete modal.data();

@@ -43,6 +43,9 @@ struct ModalOptions {
     std::optional<QString> input_default;           // any text, even empty, adds the input
     QString input_placeholder;
     bool danger = false;
+    // Enter answers Cancel: for questions before something is deleted or
+    // replaced, where a reflex Enter must never say yes.
+    bool cancel_default = false;
     QWidget* extra_widget = nullptr;  // moved into the card
 };
 
@@ -74,12 +77,13 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* close_ = nullptr;
+    bool cancel_default_ = false;
 };
 
-// True only when accepted (OK or Enter); cancel, Escape and the corner
-// close give false.
+// True only when accepted (OK, or Enter unless `cancel_default`); cancel,
+// Escape and the corner close give false.
 bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok_text = QStringLiteral("OK"),
-             const QString& cancel_text = QStringLiteral("Cancel"), bool danger = false);
+             const QString& cancel_text = QStringLiteral("Cancel"), bool danger = false, bool cancel_default = false);
 // One button; returns once it has closed, however it was closed.
 void alert(QWidget* parent, const QString& title, const QString& body, const QString& ok = QStringLiteral("OK"));
 // The entered text trimmed when accepted; nothing when cancelled, escaped

@@ -115,18 +115,7 @@ QPushButton* secondary(const QString& text) {
 // on nothing in particular, never deletes or replaces anything.
 bool ask_cancel_default(QWidget* parent, const QString& title, const QString& body, const QString& ok,
                         const QString& cancel, bool danger = false) {
-    QTimer::singleShot(0, [title] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* m = qobject_cast<controls::ZuveveModal*>(top);
-            if (!m || !m->isVisible() || !m->cancel_button() || m->title_label()->text() != title) continue;
-            m->ok_button()->setDefault(false);
-            m->ok_button()->setAutoDefault(false);
-            m->cancel_button()->setAutoDefault(true);
-            m->cancel_button()->setDefault(true);
-            m->cancel_button()->setFocus(Qt::OtherFocusReason);
-        }
-    });
-    return controls::confirm(parent, title, body, ok, cancel, danger);
+    return controls::confirm(parent, title, body, ok, cancel, danger, /*cancel_default=*/true);
 }
 
 }  // namespace

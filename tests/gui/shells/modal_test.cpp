@@ -75,6 +75,20 @@ TEST_F(ModalTest, ConfirmIsTrueOnlyWhenAccepted) {
                   c.want)
             << c.name;
     }
+    // A question before something is destroyed takes Enter as Cancel, and
+    // its OK still says yes.
+    for (const auto& [key_enter, want] : {std::pair{true, false}, std::pair{false, true}}) {
+        when_shown([key_enter = key_enter](ZuveveModal* m) {
+            EXPECT_TRUE(m->cancel_button()->isDefault());
+            EXPECT_FALSE(m->ok_button()->isDefault());
+            if (key_enter) QTest::keyClick(m, Qt::Key_Return);
+            else m->ok_button()->click();
+        });
+        EXPECT_EQ(confirm(nullptr, QStringLiteral("Delete everything?"), QStringLiteral("This cannot be undone."),
+                          QStringLiteral("Delete everything"), QStringLiteral("Keep my data"), true, true),
+                  want)
+            << (key_enter ? "Enter" : "OK");
+    }
     // An alert has the one button and ends however it is closed.
     when_shown([](ZuveveModal* m) {
         EXPECT_EQ(m->cancel_button(), nullptr);
