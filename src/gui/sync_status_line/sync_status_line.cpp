@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "gui/theme/palettes.h"
+
 namespace orvane::gui::sync_status_line {
 
 namespace {
@@ -65,7 +67,7 @@ SyncStatusLine::SyncStatusLine(QWidget* parent, const QString& align) : QWidget(
     setObjectName(QStringLiteral("syncStatusLine"));
     setAccessibleName(QStringLiteral("Sync status"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QString::fromLatin1(kLineStyle));
+    theme::palettes::set_stylesheet(this, QString::fromLatin1(kLineStyle));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -74,12 +76,12 @@ SyncStatusLine::SyncStatusLine(QWidget* parent, const QString& align) : QWidget(
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("syncStatusLineText"));
     label_->setTextFormat(Qt::PlainText);
-    label_->setStyleSheet(QString::fromLatin1(kTextStyle));
+    theme::palettes::set_stylesheet(label_, QString::fromLatin1(kTextStyle));
     button_ = new QPushButton(this);
     button_->setObjectName(QStringLiteral("syncStatusLineAction"));
     button_->setFlat(true);
     button_->setCursor(Qt::PointingHandCursor);
-    button_->setStyleSheet(QString::fromLatin1(kButtonStyle));
+    theme::palettes::set_stylesheet(button_, QString::fromLatin1(kButtonStyle));
     button_->setVisible(false);
     row->addWidget(label_, 0, Qt::AlignVCenter);
     row->addWidget(button_, 0, Qt::AlignVCenter);
