@@ -158,6 +158,7 @@
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/heard_from_runner.h"
 #include "gui/teleprompter/teleprompter_hook.h"
+#include "gui/phone_app/phone_app_dialog.h"
 #include "gui/sync/sync_install.h"
 #include "gui/startup_appearance/once_asks.h"
 #include "gui/startup_appearance/start_offers.h"
@@ -705,6 +706,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     Sync: the driver of cycles, its timers and the Settings section
     //     with its consent sheets; it owns the window's sync hooks.
     gui::sync::install(frame_hooks);
+    //     The phone app card: the intro capsule's "Show me", the sync
+    //     section's "Show me how" and the features directory open it.
+    gui::phone_app::install(frame_hooks);
     //     The companion's activity window and the review of adaptive
     //     suggestions, opened from the Settings page.
     app::install_companion_windows(frame_hooks);

@@ -32,4 +32,9 @@ double mark_intro_shown(ConfigManager& config, double now) {
     return at;
 }
 
+std::vector<std::string> reset_intro(ConfigManager& config) {
+    settings::phone_app_intro_at.set(config, 0.0);
+    return {INTRO_SHOWN_KEY};
+}
+
 }  // namespace orvane::phone_intro

@@ -3,6 +3,9 @@
 // once-a-day check shows the capsule and calls these.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace orvane {
 class ConfigManager;
 }
@@ -20,5 +23,8 @@ bool should_show_intro(double now, double boot_ts, double shown_at, bool setup_d
                        bool shown_this_run = false);
 // Stamps the capsule as shown (now when `now` is negative); the stamp.
 double mark_intro_shown(ConfigManager& config, double now = -1);
+// Clears the stamp (the capsule may come again) and names the keys it
+// cleared, for the developer section.
+std::vector<std::string> reset_intro(ConfigManager& config);
 
 }  // namespace orvane::phone_intro
