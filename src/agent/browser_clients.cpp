@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "agent/browser_character.h"
+#include "agent/browser_discovery.h"
 #include "agent/browser_focus.h"
 #include "agent/scopes.h"
 #include "core/clock.h"
@@ -502,6 +503,7 @@ void install_browser_services() {
     services.get_registry = [](ConfigManager& config) { return monitor_registry(config); };
     services.shipped_extension_version = [] { return std::string(EXTENSION_VERSION); };
     services.focus = browser_focus::make_layer();
+    services.ledger = browser_discovery::make_ledger();
     set_browser_services(std::move(services));
 }
 

@@ -81,9 +81,9 @@ bool is_browser_client(const LocalClient& client);
 // client record in the monitor's namespace).
 std::shared_ptr<orvane::LocalClientRegistry> monitor_registry(ConfigManager& config);
 
-// Installs the agent area's registry, extension version and site focus
-// (over the store browser_focus::set_store registers) as the monitor's
-// browser services, keeping whatever ledger is installed.
+// Installs the agent area's registry, extension version, site focus (over
+// the store browser_focus::set_store registers) and the extension offer's
+// ledger as the monitor's browser services.
 void install_browser_services();
 
 }  // namespace orvane::agent

@@ -98,6 +98,17 @@ const std::vector<std::string>& LINUX_BROWSER_NAMES() {
     return names;
 }
 
+const std::vector<std::pair<std::string, std::string>>& LINUX_BROWSER_PROCESSES() {
+    static const std::vector<std::pair<std::string, std::string>> table = {
+        {"firefox-esr", "firefox.exe"},    {"chromium", "chromium.exe"},
+        {"google-chrome-stable", "chrome.exe"}, {"google-chrome", "chrome.exe"},
+        {"brave-browser", "brave.exe"},    {"vivaldi-bin", "vivaldi.exe"},
+        {"microsoft-edge", "msedge.exe"},  {"microsoft-edge-stable", "msedge.exe"},
+        {"opera", "opera.exe"},
+    };
+    return table;
+}
+
 namespace {
 
 constexpr double kInstalledRefreshSec = 3600;
@@ -158,6 +169,15 @@ void forget_installed() {
     std::lock_guard lock(i.mu);
     i.read = false;
     i.names.clear();
+}
+
+std::string browser_process_name(std::string_view name) {
+    const std::string bare = lower(name);
+    if (bare.empty()) return {};
+    for (const auto& [linux_name, process] : LINUX_BROWSER_PROCESSES())
+        if (bare == linux_name) return process;
+    if (bare.size() >= 4 && bare.compare(bare.size() - 4, 4, ".exe") == 0) return bare;
+    return bare + ".exe";
 }
 
 bool is_browser_process(std::string_view name) {

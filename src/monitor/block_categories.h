@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvane::block_categories {
@@ -35,6 +36,16 @@ const std::vector<std::string>& BROWSER_PROCESS_NAMES();
 // The process names Linux distributions give the same browsers
 // ("firefox-esr", "google-chrome-stable", ...), which the names above miss.
 const std::vector<std::string>& LINUX_BROWSER_NAMES();
+// Each of LINUX_BROWSER_NAMES with the process name the same browser has
+// among BROWSER_PROCESS_NAMES ("firefox-esr" -> "firefox.exe"), so that
+// what is counted on Linux is labelled and judged like the same browser
+// anywhere else.
+const std::vector<std::pair<std::string, std::string>>& LINUX_BROWSER_PROCESSES();
+// The process name of a browser in the form of BROWSER_PROCESS_NAMES: a
+// name of LINUX_BROWSER_NAMES through the table above; any other name
+// trimmed, lower-cased and with ".exe" added when missing.  Empty for a
+// blank name.  Says nothing about whether the name is a browser.
+std::string browser_process_name(std::string_view name);
 
 // Whether a process is a web browser: the name trimmed and lower-cased,
 // with ".exe" added when missing, is one of BROWSER_PROCESS_NAMES; or the
