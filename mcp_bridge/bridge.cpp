@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <thread>
 #include "orvane_version.h"
+#include "pairing.h"
 
 namespace orvane::mcp_bridge {
 
@@ -121,7 +123,7 @@ Post post(const std::string& url, const std::string& key, const std::string& bod
     curl_easy_reset(curl);
     const std::string auth = "Authorization: Bearer " + key;
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, auth.c_str());
+    if (!key.empty()) headers = curl_slist_append(headers, auth.c_str());
     headers = curl_slist_append(headers, "Content-Type: application/json");
     headers = curl_slist_append(headers, "Accept: application/json");
     headers = curl_slist_append(headers, "Expect:");  // no 100-continue round
@@ -169,6 +171,16 @@ Post post(const std::string& url, const std::string& key, const std::string& bod
 }
 
 }  // namespace
+
+LocalReply post_local(const std::string& url, const std::string& key, const std::string& body,
+                      std::chrono::milliseconds timeout) {
+    const Post p = post(url, key, body, timeout);
+    LocalReply r;
+    r.answered = p.outcome == Post::Outcome::Answered;
+    r.status = p.status;
+    if (r.answered) r.body = p.body;
+    return r;
+}
 
 std::string could_not_take(int status) { return "Orvane could not take that (HTTP " + std::to_string(status) + ")."; }
 
@@ -255,14 +267,25 @@ std::optional<json> Bridge::forward_one(const json& message) {
     const auto id_it = message.find("id");
     const bool notification = id_it == message.end();
     const json id = notification ? json(nullptr) : *id_it;
-    if (key_.empty()) {
+    std::string key = key_;
+    const bool paired_key = key.empty() && pairing_;
+    if (paired_key) {
+        key = pairing_->key();
+        if (key.empty()) {
+            // Nothing to tell Orvane yet; a request waits for the person's answer.
+            if (notification) return std::nullopt;
+            key = pairing_->wait_for_key(PAIR_WAIT);
+            if (key.empty()) return error_answer(id, -32000, NOT_PAIRED);
+        }
+    }
+    if (key.empty()) {
         if (notification) return std::nullopt;
         return error_answer(id, -32000, NO_KEY);
     }
     const std::string body = dump(message);
     Post reply;
     for (int attempt = 1; attempt <= RETRIES; ++attempt) {
-        reply = post(url_, key_, body, timeout_);
+        reply = post(url_, key, body, timeout_);
         if (reply.outcome != Post::Outcome::NotConnected) break;
         if (attempt < RETRIES) pause_(RETRY_GAP);
     }
@@ -278,6 +301,7 @@ std::optional<json> Bridge::forward_one(const json& message) {
     }
     if (reply.status < 200 || reply.status > 299) {
         note("Orvane answered " + std::to_string(reply.status));
+        if (paired_key && reply.status == 401) pairing_->refused(key);
         if (notification) return std::nullopt;
         if (reply.status == 401 || reply.status == 409) return error_answer(id, -32000, BAD_KEY);
         const std::optional<json> parsed = blank(reply.body) ? std::optional<json>(json::object()) : parse(reply.body);
@@ -318,6 +342,20 @@ int main(const std::vector<std::string>& args) {
         return 2;
     }
     Bridge bridge(config.key, config.port, TIMEOUT, std::cerr);
+    // The Claude extension starts the bridge with no key and the pairing
+    // switch; a key in the environment (set up by hand) still wins.
+    std::optional<Pairing> pairing;
+    const bool pair = std::find(args.begin(), args.end(), PAIR_SWITCH) != args.end();
+    if (pair && config.key.empty()) {
+        const std::string file = key_file_path(user_config_folder());
+        if (file.empty()) {
+            note("no settings folder to keep a key in, so no pairing");
+        } else {
+            pairing.emplace(config.port, file, std::cerr);
+            pairing->start();
+            bridge.use_pairing(&*pairing);
+        }
+    }
     return bridge.serve(std::cin, std::cout);
 }
 

@@ -70,6 +70,18 @@ std::string app_version();
 // A JSON-RPC error response built by the bridge.
 json error_answer(const json& id, int code, const std::string& message);
 
+// One POST of a JSON body to the agent-access server, with the key as the
+// bearer when there is one.  `answered`: an HTTP answer came (any status).
+struct LocalReply {
+    bool answered = false;
+    int status = 0;
+    std::string body;
+};
+LocalReply post_local(const std::string& url, const std::string& key, const std::string& body,
+                      std::chrono::milliseconds timeout);
+
+class Pairing;
+
 class Bridge {
 public:
     // The wait between two attempts; tests give one that only records.
@@ -84,6 +96,10 @@ public:
     std::chrono::milliseconds timeout() const { return timeout_; }
     // "http://127.0.0.1:{port}/mcp"
     const std::string& url() const { return url_; }
+
+    // Pairing mode: with no key of its own the bridge takes the key the
+    // pairing collects, and hands back a key Orvane refused.
+    void use_pairing(Pairing* pairing) { pairing_ = pairing; }
 
     // Reads lines until `input` ends; one answer line per answer, flushed.
     int serve(std::istream& input, std::ostream& output);
@@ -101,6 +117,7 @@ private:
     std::string url_;
     std::ostream& err_;
     Pause pause_;
+    Pairing* pairing_ = nullptr;
 };
 
 // The program: the arguments after the program name (a `--mcp-bridge`

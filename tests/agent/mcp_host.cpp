@@ -4,11 +4,18 @@
 // MissionStore seeded with a mission, with three clients: full access, one
 // holding only "read", and Claude Desktop's.  It prints
 //   {"port":N,"full":"…","read":"…","claude":"…"}
-// on one line and serves until its standard input closes.
+// on one line and serves until its standard input closes.  Lines on its
+// standard input press the pairing desk's buttons, each answered by one
+// JSON line:
+//   open-app-door  opens the application door (as Connect Claude does)
+//   allow          waits up to 60 s for a pending request and allows it
 //
 // ORVANE_HOST_EXTRA_CLIENTS=N registers N more agents (benchmarks: the
 // token check visits every client).
 #include <QCoreApplication>
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -60,8 +67,19 @@ int main(int argc, char** argv) {
 
     json line{{"port", port}, {"full", full}, {"read", read}, {"claude", claude}};
     std::cout << line.dump() << std::endl;
-    std::string ignored;
-    while (std::getline(std::cin, ignored)) {
+    std::string command;
+    while (std::getline(std::cin, command)) {
+        if (command == "open-app-door") {
+            desk->open_app_door();
+            std::cout << json{{"door", "open"}}.dump() << std::endl;
+        } else if (command == "allow") {
+            std::optional<agent::PairingRequest> pending;
+            for (int i = 0; i < 600 && !(pending = desk->pending()); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const bool allowed = pending && desk->allow(pending->id).has_value();
+            std::cout << json{{"allowed", allowed}, {"app", pending ? pending->app : std::string()}}.dump()
+                      << std::endl;
+        }
     }
     server.stop();
     missions.flush();
