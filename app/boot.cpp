@@ -46,6 +46,7 @@
 #include "ai/action_language.h"
 #include "agent/agent_access.h"
 #include "agent/browser_clients.h"
+#include "agent/browser_discovery.h"
 #include "agent/browser_focus.h"
 #include "agent/browser_nudges.h"
 #include "agent/declared_activity.h"
@@ -167,6 +168,7 @@
 #include "gui/shell/single_instance.h"
 #include "gui/shell/ui_scale.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/surfaces/open_link.h"
 #include "gui/theme/dialog_filters.h"
 #include "gui/theme/frameless_chrome.h"
 #include "gui/theme/icons.h"
@@ -612,6 +614,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto browser_nudges =
         std::make_unique<agent::BrowserNudgeStore>(data_dir + "/" + agent::BROWSER_NUDGES_FILE, config.get());
     agent::install_browser_services();
+    //     The extension's store page opens in the usual browser through the
+    //     program's one link opener (https only).
+    agent::browser_discovery::set_usual_browser_opener(
+        [](const std::string& url, std::string* why) { return gui::surfaces::open_link(url, why); });
     //     The applied-changes log every companion change is written to.
     auto action_log = std::make_unique<ai::AIActionLog>(data_dir + "/" + ai::ACTION_LOG_FILE);
     //     How often the person took or passed on each kind of offer.
