@@ -90,6 +90,8 @@ TEST(LinuxBrowserLauncher, FindsCommandsOnPathAndBrowsersInTheMenu) {
           "[Desktop Entry]\nName=Brave\nExec=\"/opt/brave.com/brave/brave\" --incognito %U\n"
           "Categories=Network;WebBrowser;\n");
     put_file(shared.file("applications/editor.desktop"), "[Desktop Entry]\nName=Editor\nExec=/usr/bin/editor %F\n");
+    put_file(shared.file("applications/netsurf.desktop"),
+             "[Desktop Entry]\nName=NetSurf\nExec=netsurf %u\nCategories=Network;WebBrowser;\n");
     EXPECT_EQ(l.browser_commands(),
               (std::vector<std::string>{bin.file("firefox-esr"), "/opt/brave.com/brave/brave"}));
 

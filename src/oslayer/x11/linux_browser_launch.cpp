@@ -87,7 +87,8 @@ public:
         linux_backend::DesktopEntryApps apps;
         std::vector<std::string> out;
         for (const InstalledApp& a : apps.list(apps.default_folders()))
-            if (a.web_browser && !a.target.empty()) out.push_back(a.target);
+            // A bare name was not found on PATH: no program to point at.
+            if (a.web_browser && !a.target.empty() && a.target.front() == '/') out.push_back(a.target);
         return out;
     }
 
