@@ -128,6 +128,9 @@ TEST(BrowserDiscoveryUrl, OnlyAPlainSecureAddressOfAtMost400CharactersPasses) {
 }
 
 TEST_F(Discovery, TheOverrideWinsWhenUsableElseTheBuiltInAddress) {
+    // The address this build carries is itself one that passes the check
+    // (or there is none at all).
+    EXPECT_EQ(bd::clean_url(bd::builtin_store_url()), bd::builtin_store_url());
     bd::ScopedBuiltinStoreUrl builtin("https://built.in/page");
     EXPECT_EQ(bd::store_url(config.get()), kStore);
     config->set({"settings", bd::STORE_URL_SETTING}, "  https://own.example/x  ");
