@@ -103,6 +103,7 @@
 #include "gui/palette/install.h"
 #include "gui/tour/tour.h"
 #include "gui/features_directory/features_directory.h"
+#include "gui/feedback/feedback_welcome.h"
 #include "gui/whats_new/changelog_dialog.h"
 #include "data/rhythm.h"
 #include "data/task_log.h"
@@ -1325,6 +1326,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             gui::startup_appearance::surface_dashboard(start_mode, surfaces, from_logon);
         });
     if (!quiet && setup_unfinished && !selftest) {
+        //     A fresh install's first sight is the maker's note, before the
+        //     wizard and with no window under it; it never stops the launch.
+        gui::feedback::welcome::show_at_start(config.get(), setup_unfinished);
         //     The first-run setup: the wizard over the window; what follows
         //     its finish (the tour or Start your day) brings the window.
         app::FirstSetup setup;

@@ -136,6 +136,7 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
     if (!hooks_.build_header) hooks_.build_header = build_app_header;
     install_agent_access_hooks();
     make_account_area();
+    make_feedback_area();
     fill_stand_ins(pages_);
     fill_stand_ins(hooks_);
     qRegisterMetaType<std::function<void()>>();

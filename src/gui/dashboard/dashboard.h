@@ -403,6 +403,12 @@ public:
     void refresh_rating_capsule();
     // A rating that went through anywhere (the header, the feedback form).
     void on_rating_taken(int rating);
+    // The feedback form (feedback_wiring.cpp), modal under the header's
+    // Feedback button: empty, or starting from a subject (its first line)
+    // and a kind ("bug", "feature", "praise" or "other", any case; anything
+    // else leaves "Not sure").
+    void open_feedback_dialog();
+    void show_feedback_dialog(const QString& subject = {}, const QString& category = {});
 
     sidebar::SidebarShell* tabs() const { return tabs_; }
     QWidget* app_header() const { return header_; }
@@ -483,6 +489,8 @@ private:
     // The account page and the header's rating, before the header and the
     // pages (account_wiring.cpp).
     void make_account_area();
+    // Fills the Feedback button's slot with the window's own form.
+    void make_feedback_area();
 
     ConfigManager* config_;
     bool admin_;
