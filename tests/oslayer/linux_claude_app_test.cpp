@@ -68,3 +68,58 @@ TEST(LinuxClaudeAppShell, ElevationStartAsUserAndPresence) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a fresh process (the desktop folders are read once per process): the
+// program registered for the bundle's type is started with the bundle.  The
+// program is a script of this test that only notes its argument.
+int open_and_wait(const TempDir& home) {
+    const fs::path config = fs::path(home.path()) / "config";
+    const fs::path apps = fs::path(home.path()) / "data" / "applications";
+    fs::create_directories(config);
+    fs::create_directories(apps);
+    const fs::path marker = fs::path(home.path()) / "opened-with";
+    const fs::path opener = fs::path(home.path()) / "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << marker.string() << ".tmp' && mv '"
+                          << marker.string() << ".tmp' '" << marker.string() << "'\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    std::ofstream(apps / "claude-desktop.desktop") << "[Desktop Entry]\nType=Application\nName=Claude\nExec="
+                                                   << opener.string() << " %f\nMimeType=application/x-mcpb;\n";
+    std::ofstream(config / "mimeapps.list") << "[Default Applications]\napplication/x-mcpb=claude-desktop.desktop\n";
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (fs::path(home.path()) / "data").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (fs::path(home.path()) / "share").c_str(), 1);
+    ::unsetenv("XDG_CURRENT_DESKTOP");
+    const fs::path bundle = fs::path(home.path()) / "Orvane.mcpb";
+    std::ofstream(bundle) << "PK";
+    try {
+        os::native_claude_app_shell().open_by_association(bundle.string());
+    } catch (const os::StartRefused&) {
+        return 2;
+    }
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream in(marker);
+        std::string got;
+        if (in && std::getline(in, got)) return got == bundle.string() ? 0 : 3;
+        ::usleep(50 * 1000);
+    }
+    return 4;
+}
+
+void open_with_registered_program() {
+    int code = 5;
+    {
+        TempDir home;
+        code = open_and_wait(home);
+    }
+    std::_Exit(code);
+}
+
+TEST(LinuxClaudeAppShell, OpensTheBundleWithTheProgramRegisteredForItsType) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(open_with_registered_program(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

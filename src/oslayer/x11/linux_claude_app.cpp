@@ -1,7 +1,8 @@
 // The Claude app shell on a Linux desktop: the ".mcpb" handler that
-// xdg-mime names, root counts as elevated, no start as another user, and the
-// file shown through the file manager's ShowItems over D-Bus (else its
-// folder opened).
+// xdg-mime names (the bundle is opened with the program registered for its
+// type), root counts as elevated, no start as another user, and the file
+// shown through the file manager's ShowItems over D-Bus (else its folder
+// opened).
 #include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,7 +106,23 @@ public:
 
     bool is_elevated() override { return ::geteuid() == 0; }
 
-    void open_by_association(const std::string& path) override { xdg_open(path); }
+    // The program registered for the bundle's type, given the file: the
+    // file's contents (a zip archive) must not pick another program.
+    void open_by_association(const std::string& path) override {
+        GAppInfo* app = g_app_info_get_default_for_type(kMcpbType, FALSE);
+        if (!app) throw StartRefused("no program is registered for the bundle's type");
+        GFile* file = g_file_new_for_path(path.c_str());
+        GList* files = g_list_append(nullptr, file);
+        GError* err = nullptr;
+        const gboolean launched = g_app_info_launch(app, files, nullptr, &err);
+        g_list_free(files);
+        g_object_unref(file);
+        g_object_unref(app);
+        if (!launched) {
+            if (err) g_error_free(err);
+            throw StartRefused("the registered program could not be started");
+        }
+    }
 
     void start_detached(const std::string& program, const std::string& argument) override {
         start_or_throw({program, argument});
