@@ -275,7 +275,7 @@ std::optional<json> Bridge::forward_one(const json& message) {
             // Nothing to tell Orvane yet; a request waits for the person's answer.
             if (notification) return std::nullopt;
             key = pairing_->wait_for_key(PAIR_WAIT);
-            if (key.empty()) return error_answer(id, -32000, NOT_PAIRED);
+            if (key.empty()) return error_answer(id, -32000, pairing_->no_key_reason());
         }
     }
     if (key.empty()) {

@@ -109,8 +109,14 @@ void Pairing::start() {
     {
         std::lock_guard lock(mu_);
         asking_ = kept.token.empty();
+        waiting_on_answer_ = asking_;
     }
     thread_ = std::thread([this] { run(); });
+}
+
+std::string Pairing::no_key_reason() const {
+    std::lock_guard lock(mu_);
+    return unreachable_ ? NOT_RUNNING : NOT_PAIRED;
 }
 
 std::string Pairing::key() const {
@@ -120,7 +126,7 @@ std::string Pairing::key() const {
 
 std::string Pairing::wait_for_key(std::chrono::milliseconds limit) {
     std::unique_lock lock(mu_);
-    cv_.wait_for(lock, limit, [this] { return !key_.empty() || stopping_; });
+    cv_.wait_for(lock, limit, [this] { return !key_.empty() || !waiting_on_answer_ || stopping_; });
     return key_;
 }
 
@@ -131,6 +137,7 @@ void Pairing::refused(const std::string& key) {
         if (key.empty() || key != key_) return;
         key_.clear();
         asking_ = true;
+        waiting_on_answer_ = true;
         install_id = install_id_;
     }
     if (!write_kept(key_file_, KeptKey{install_id, {}})) note("pairing: could not forget the refused key");
@@ -138,9 +145,13 @@ void Pairing::refused(const std::string& key) {
     cv_.notify_all();
 }
 
-bool Pairing::rest(double seconds) {
+bool Pairing::rest(double seconds, bool waiting_on_answer) {
     seconds = std::clamp(seconds, 0.1, LONGEST_WAIT);
     std::unique_lock lock(mu_);
+    if (waiting_on_answer_ != waiting_on_answer) {
+        waiting_on_answer_ = waiting_on_answer;
+        cv_.notify_all();
+    }
     cv_.wait_for(lock, std::chrono::milliseconds(static_cast<long long>(seconds * 1000)), [this] { return stopping_; });
     return !stopping_;
 }
@@ -156,6 +167,11 @@ void Pairing::run() {
             cv_.wait(lock, [this] { return asking_ || stopping_; });
             if (stopping_) return;
             install_id = install_id_;
+            if (!waiting_on_answer_) {
+                // A knock goes out: a message may wait for its answer.
+                waiting_on_answer_ = true;
+                cv_.notify_all();
+            }
         }
         json body = json::object();
         std::string path;
@@ -171,18 +187,22 @@ void Pairing::run() {
         }
         const LocalReply reply = post_local(base + path, std::string(), body.dump(), kAskTimeout);
         const json answer = reply.answered && reply.status == 200 ? json::parse(reply.body, nullptr, false) : json();
+        {
+            std::lock_guard lock(mu_);
+            unreachable_ = !reply.answered;
+        }
         if (!answer.is_object()) {
             request_id.clear();
             note(reply.answered ? "pairing: Orvane answered " + std::to_string(reply.status)
                                 : std::string("pairing: Orvane is not reachable"));
-            if (!rest(UNREACHABLE_WAIT)) return;
+            if (!rest(UNREACHABLE_WAIT, false)) return;
             continue;
         }
         const std::string state = text_or_empty(answer, "state");
         if (state == "pending") {
             if (request_id.empty()) note("pairing: waiting for the person to answer in Orvane");
             request_id = text_or_empty(answer, "request_id");
-            if (!rest(number_or(answer, "poll_after", 2))) return;
+            if (!rest(number_or(answer, "poll_after", 2), true)) return;
             continue;
         }
         request_id.clear();
@@ -195,13 +215,14 @@ void Pairing::run() {
                     std::lock_guard lock(mu_);
                     key_ = token;
                     asking_ = false;
+                    waiting_on_answer_ = false;
                 }
                 cv_.notify_all();
                 note("pairing: allowed, key kept");
                 continue;
             }
             // Allowed, but the key went to an earlier poll: ask afresh.
-            if (!rest(POLL_WAIT)) return;
+            if (!rest(POLL_WAIT, true)) return;
             continue;
         }
         double wait = DOOR_SHUT_WAIT;
@@ -209,7 +230,7 @@ void Pairing::run() {
         else if (state == "unknown") wait = POLL_WAIT;
         note("pairing: " + (state.empty() ? std::string("no state") : state) + ", asking again in " +
              std::to_string(static_cast<long long>(std::ceil(std::clamp(wait, 0.1, LONGEST_WAIT)))) + " s");
-        if (!rest(wait)) return;
+        if (!rest(wait, state == "unknown")) return;
     }
 }
 

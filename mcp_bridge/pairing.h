@@ -7,8 +7,9 @@
 // folder.  From then on it relays with that key like any bridge.  A kept key
 // that Orvane no longer takes is forgotten and the asking starts again.
 //
-// The asking runs on a thread of its own, so messages that arrive meanwhile
-// wait for the answer (within a bound) instead of failing at once.  Notes go
+// The asking runs on a thread of its own, so messages that arrive while a
+// request waits on the person wait for the answer (within a bound); while
+// Orvane has said no, or not now, they are answered at once.  Notes go
 // to standard error: states and waits only, never the key or the install id.
 #pragma once
 
@@ -68,15 +69,20 @@ public:
     void start();
     // The key now (empty while none).
     std::string key() const;
-    // Waits up to `limit` for a key; the key, or empty.
+    // Waits up to `limit` for a key while a request is out or waits on the
+    // person; the key, or empty (at once while the asking rests).
     std::string wait_for_key(std::chrono::milliseconds limit);
+    // Why a message has no key: Orvane was not reachable at the last knock,
+    // or it has not let Claude in.
+    std::string no_key_reason() const;
     // Orvane refused `key`: it is forgotten and the asking starts again.
     void refused(const std::string& key);
 
 private:
     void run();
-    // Sleeps up to `seconds`; false when the pairing is stopping.
-    bool rest(double seconds);
+    // Sleeps up to `seconds`, telling waiting messages whether an answer may
+    // still come meanwhile; false when the pairing is stopping.
+    bool rest(double seconds, bool waiting_on_answer);
     void note(const std::string& text);
 
     int port_;
@@ -87,6 +93,8 @@ private:
     std::string install_id_;
     std::string key_;
     bool asking_ = false;
+    bool waiting_on_answer_ = false;  // a knock is out or its request is pending
+    bool unreachable_ = false;        // the last knock found nobody listening
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -132,6 +132,48 @@ TEST(BridgePairing, AKeptKeyIsUsedAndARefusedOneIsForgottenAndAskedForAgain) {
     EXPECT_EQ(mb::read_kept(file).token, "tok-new");
 }
 
+TEST(BridgePairing, WhileOrvaneSaysNoOrIsNotThereMessagesAreAnsweredAtOnce) {
+    // Orvane's refusals of the knock; a message then has no key to wait for.
+    const struct {
+        const char* name;
+        json answer;
+    } refusals[] = {
+        {"the door is shut", {{"state", "off"}}},
+        {"refused for hours", {{"state", "denied"}, {"retry_after", 21601}}},
+        {"another asker waits", {{"state", "busy"}, {"retry_after", 170}}},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        Folder home;
+        FakeMcpEndpoint fake;
+        fake.push(FakeMcpEndpoint::json_reply(200, c.answer));
+        std::ostringstream bridge_err, pairing_err;
+        mb::Bridge bridge("", fake.port(), 5000ms, bridge_err);
+        mb::Pairing pairing(fake.port(), mb::key_file_path(home.path), pairing_err);
+        bridge.use_pairing(&pairing);
+        pairing.start();
+        // Once the knock was answered, nothing is left to wait for.
+        for (int i = 0; i < 200 && fake.requests().empty(); ++i) std::this_thread::sleep_for(10ms);
+        const auto started = std::chrono::steady_clock::now();
+        const auto answer = bridge.forward(tools_list(1));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ((*answer)["error"]["message"], mb::NOT_PAIRED);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 60s) << "answered without the long wait";
+        ASSERT_EQ(fake.requests().size(), 1u) << "no message went to /mcp without a key";
+    }
+    // Nobody listening: the sentence says Orvane is not running.
+    Folder home;
+    const int port = FakeMcpEndpoint::closed_port();
+    std::ostringstream bridge_err, pairing_err;
+    mb::Bridge bridge("", port, 2000ms, bridge_err);
+    mb::Pairing pairing(port, mb::key_file_path(home.path), pairing_err);
+    bridge.use_pairing(&pairing);
+    pairing.start();
+    const auto answer = bridge.forward(tools_list(1));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)["error"]["message"], mb::NOT_RUNNING);
+}
+
 TEST(BridgePairing, BeforeAnyAnswerNotificationsAreDroppedAndTheInstallIdIsKept) {
     Folder home;
     const std::string file = mb::key_file_path(home.path);
