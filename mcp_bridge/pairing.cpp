@@ -19,6 +19,16 @@ namespace fs = std::filesystem;
 
 constexpr std::chrono::seconds kAskTimeout{10};
 
+// Paths are UTF-8 text here, whatever the system's own code page.
+fs::path from_utf8(const std::string& s) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(s.data()), s.size()));
+}
+
+std::string to_utf8(const fs::path& p) {
+    const std::u8string u = p.u8string();
+    return std::string(reinterpret_cast<const char*>(u.data()), u.size());
+}
+
 double number_or(const json& answer, const char* name, double fallback) {
     auto it = answer.find(name);
     if (it == answer.end() || !it->is_number()) return fallback;
@@ -35,12 +45,12 @@ std::string text_or_empty(const json& answer, const char* name) {
 
 std::string key_file_path(const std::string& config_folder) {
     if (config_folder.empty()) return {};
-    return (fs::path(config_folder) / KEY_FOLDER / KEY_FILE).string();
+    return to_utf8(from_utf8(config_folder) / KEY_FOLDER / KEY_FILE);
 }
 
 KeptKey read_kept(const std::string& path) {
     KeptKey kept;
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(from_utf8(path), std::ios::binary);
     if (!in) return kept;
     std::stringstream text;
     text << in.rdbuf();
@@ -53,7 +63,7 @@ KeptKey read_kept(const std::string& path) {
 
 bool write_kept(const std::string& path, const KeptKey& kept) {
     std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    fs::create_directories(from_utf8(path).parent_path(), ec);
     json value = json::object();
     value["install_id"] = kept.install_id;
     if (!kept.token.empty()) value["token"] = kept.token;
