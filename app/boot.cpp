@@ -16,6 +16,7 @@
 #include "exit_hooks.h"
 #include "hotkey_wiring.h"
 #include "anywhere_wiring.h"
+#include "extension_offer_wiring.h"
 #include "gui/anywhere_flows/anywhere_flows.h"
 #include "setup_wiring.h"
 #include "jobs_wiring.h"
@@ -1079,6 +1080,20 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         wiring.planning = &planning_side->service();
         agent_access = app::wire_agent_access(std::move(wiring));
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [&agent_access] { agent_access->stop(); });
+    }
+    //     The browser extension's one offer: the gate asks the pairing desk
+    //     (when one was made), "Show me" opens the picker over the window.
+    if (interventions) {
+        app::wire_extension_offer(
+            interventions->inputs().shell,
+            {.config = config.get(),
+             .desk = [weak = std::weak_ptr<agent::AgentAccess>(agent_access)]() -> std::shared_ptr<agent::PairingDesk> {
+                 auto access = weak.lock();
+                 return access && access->desk_made() ? access->desk() : nullptr;
+             },
+             .open_picker = [w = QPointer<gui::dashboard::Dashboard>(window.get())] {
+                 if (w) w->open_extension_picker();
+             }});
     }
     //     The global hotkeys in their order, with the clipboard history
     //     (made whatever its switch says; only the watch follows it), the

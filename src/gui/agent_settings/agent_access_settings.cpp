@@ -226,6 +226,7 @@ surfaces::CollapsibleSection* AgentAccessSettings::make_agent_access_section(set
         try {
             refill_connection_line();
             refresh_agent_access();
+            if (w_.refresh_extension_block) w_.refresh_extension_block();
         } catch (const std::exception&) {
             log_caught("agent access late refresh");
         }

@@ -126,6 +126,8 @@ struct AgentAccessWindow {
     std::function<QWidget*(QWidget* parent)> extension_block;
     // After a pairing answer: the Claude card's own refresh.
     std::function<void()> refresh_claude_card;
+    // The extension block's refresh, run again at the late refresh.
+    std::function<void()> refresh_extension_block;
     // Shows a consent sheet.  Empty: the program's one consent dialog over
     // `window`.
     std::function<bool(const ConsentSheet&)> show_consent;

@@ -44,6 +44,8 @@ agent_settings::AgentAccessSettings* Dashboard::agent_access_settings() {
     a.refresh_claude_card = [this] {
         if (hooks_.refresh_claude_button) hooks_.refresh_claude_button(*this);
     };
+    a.extension_block = [this](QWidget* parent) { return extension_get_block(parent); };
+    a.refresh_extension_block = [this] { refresh_extension_get(); };
     agent_access_settings_ = new agent_settings::AgentAccessSettings(std::move(a), this);
     return agent_access_settings_;
 }

@@ -316,6 +316,15 @@ public:
     agent::DeclaredActivityStore* declared_activity() const { return declared_activity_; }
     // The manual browser code, from the companion and the developer section.
     void connect_browser_extension();
+    // The browser extension's picker (extension_wiring.cpp), with the
+    // monitor's statistics when there is a monitor; a failure is logged and
+    // said in an error toast.
+    void open_extension_picker();
+    // The Settings block "Do not have the browser extension yet?" for the
+    // agent access section; its refresh is kept for the section's late
+    // refresh and the developer section.
+    QWidget* extension_get_block(QWidget* parent);
+    void refresh_extension_get();
     // Download my data: the question, the exporter and its toasts (made on
     // first use); the window's Ctrl+E and the Settings button run it.
     settings_page::DataDownload* data_download();
@@ -531,6 +540,7 @@ private:
     QPointer<settings_page::MemoryProfileSettings> memory_profile_;
     QPointer<agent_settings::AgentAccessSettings> agent_access_settings_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
+    std::function<void()> refresh_extension_get_;
     QPointer<settings_page::DataDownload> data_download_;
     QPointer<settings_page::PrivacySettings> privacy_settings_;
     std::map<QString, QPointer<QAbstractButton>> ai_mode_buttons_;

@@ -1,0 +1,220 @@
+// The browser extension's picker and its Settings block, offscreen on the
+// OS layer's fake: statistics on a temporary stats.json, the store address
+// in a temporary configuration, and no real browser ever started.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agent/browser_discovery.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "fakes/test_util.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/get_extension/extension_block.h"
+#include "gui/get_extension/get_extension_dialog.h"
+#include "monitor/usage_stats.h"
+#include "oslayer/fake/fake_os.h"
+
+using namespace orvane;
+namespace ge = orvane::gui::get_extension;
+
+namespace {
+
+constexpr char kStore[] = "https://chromewebstore.google.com/detail/orvane/abcdefghijklmnop";
+
+struct Toasted {
+    bool success;
+    QString text;
+};
+
+struct Rig {
+    os::fake::ScopedFakePlatform platform;
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    StatsManager stats{dir.file("stats.json")};
+    std::vector<Toasted> toasts;
+
+    explicit Rig(const std::string& url = kStore) { set_store(url); }
+    void set_store(const std::string& url) { config.set({"settings", "extension_store_url"}, url); }
+
+    std::unique_ptr<ge::GetExtensionDialog> dialog() {
+        ge::Presenters p;
+        p.toast = [this](bool ok, const QString& text) { toasts.push_back({ok, text}); };
+        return std::make_unique<ge::GetExtensionDialog>(&config, &stats, nullptr, p);
+    }
+};
+
+QStringList button_texts(const QWidget& w) {
+    QStringList out;
+    for (const QPushButton* b : w.findChildren<QPushButton*>()) out << b->text();
+    return out;
+}
+
+bool primary(const QPushButton* b) { return b && b->objectName() == QStringLiteral("extensionPrimary"); }
+
+}  // namespace
+
+// The rough time beside a browser: halves round to the even hour.
+TEST(ExtensionPicker, TimeWords) {
+    const std::vector<std::pair<double, const char*>> cases = {
+        {2.5 * 3600, "about 2 hours in the last two weeks"},
+        {3.5 * 3600, "about 4 hours in the last two weeks"},
+        {1.5 * 3600, "about 2 hours in the last two weeks"},
+        {50 * 60, "about an hour in the last two weeks"},
+        {30 * 60, "about an hour in the last two weeks"},
+        {10 * 60, "a little, in the last two weeks"},
+    };
+    for (const auto& [seconds, words] : cases) EXPECT_EQ(ge::time_words(seconds), QString::fromLatin1(words)) << seconds;
+}
+
+// What the dialog draws for what it has seen: nothing, or a browser that
+// takes the extension and one that cannot.
+TEST(ExtensionPicker, ThePickerFollowsWhatWasSeen) {
+    {
+        SCOPED_TRACE("a fresh install");
+        Rig r;
+        auto d = r.dialog();
+        EXPECT_EQ(d->heading()->text(), QString::fromLatin1(ge::OPENING_HEADING));
+        EXPECT_EQ(d->body()->text(), QString::fromUtf8(agent::browser_discovery::PICKER_NONE));
+        EXPECT_TRUE(d->browser_buttons().empty());
+        ASSERT_TRUE(d->usual_button());
+        EXPECT_EQ(d->usual_button()->text(), QString::fromLatin1(ge::OPEN_THE_STORE_PAGE));
+        EXPECT_TRUE(primary(d->usual_button()));
+        EXPECT_EQ(d->unsupported_note(), nullptr);
+        int primaries = 0;
+        for (const QPushButton* b : d->findChildren<QPushButton*>()) primaries += primary(b) ? 1 : 0;
+        EXPECT_EQ(primaries, 1);
+    }
+    {
+        SCOPED_TRACE("one browser for it and one not");
+        Rig r;
+        r.stats.record("chrome.exe", 3 * 3600.0);
+        r.stats.record("firefox.exe", 5 * 3600.0);
+        r.stats.record("code.exe", 9 * 3600.0);
+        auto d = r.dialog();
+        EXPECT_EQ(d->heading()->text(), QString::fromUtf8(agent::browser_discovery::PICKER_TITLE));
+        EXPECT_EQ(d->body()->text(), QString::fromUtf8(agent::browser_discovery::PICKER_BODY));
+        ASSERT_EQ(d->browser_buttons().size(), 1u);
+        EXPECT_EQ(d->browser_buttons()[0]->text(), QStringLiteral("Chrome   (about 3 hours in the last two weeks)"));
+        EXPECT_TRUE(primary(d->browser_buttons()[0]));
+        EXPECT_EQ(d->usual_button()->text(), QString::fromLatin1(ge::USUAL_BROWSER));
+        EXPECT_FALSE(primary(d->usual_button()));
+        ASSERT_TRUE(d->unsupported_note());
+        EXPECT_EQ(d->unsupported_note()->text(),
+                  QStringLiteral("Orvane has also seen you use Firefox. ") + QString::fromUtf8(agent::browser_discovery::PICKER_UNSUPPORTED));
+        EXPECT_FALSE(button_texts(*d).join(QLatin1Char('|')).contains(QStringLiteral("Firefox")));
+    }
+}
+
+// Two usable browsers: the busiest first and the only primary one.
+TEST(ExtensionPicker, BusiestFirstAndOnlyItPrimary) {
+    Rig r;
+    r.stats.record("msedge.exe", 40 * 60.0);
+    r.stats.record("chrome.exe", 10 * 60.0);
+    r.stats.record("brave.exe", 100.0);  // under two minutes: not use
+    auto d = r.dialog();
+    ASSERT_EQ(d->browser_buttons().size(), 2u);
+    EXPECT_EQ(d->browser_buttons()[0]->text(), QStringLiteral("Edge   (about an hour in the last two weeks)"));
+    EXPECT_EQ(d->browser_buttons()[1]->text(), QStringLiteral("Chrome   (a little, in the last two weeks)"));
+    EXPECT_TRUE(primary(d->browser_buttons()[0]));
+    EXPECT_FALSE(primary(d->browser_buttons()[1]));
+}
+
+// With no usable store address there is nothing to click but Close.
+TEST(ExtensionPicker, NoStorePageOffersOnlyClose) {
+    for (const char* url : {"", "http://example.com/orvane", "https://x.test/a b"}) {
+        SCOPED_TRACE(url);
+        Rig r(url);
+        r.stats.record("chrome.exe", 3 * 3600.0);
+        auto d = r.dialog();
+        ASSERT_TRUE(d->no_store_line());
+        EXPECT_EQ(d->no_store_line()->text(), QString::fromUtf8(agent::browser_discovery::NO_STORE_PAGE_LINE));
+        EXPECT_EQ(button_texts(*d), QStringList{QString::fromLatin1(ge::CLOSE)});
+        EXPECT_EQ(d->heading(), nullptr);
+        d->show();
+        QTest::mouseClick(d->close_button(), Qt::LeftButton);
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_EQ(d->launched(), "");
+    }
+}
+
+// Copy the link puts the store address on the clipboard and says so.
+TEST(ExtensionPicker, CopyTheLink) {
+    Rig r;
+    auto d = r.dialog();
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(d->copy_button(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(kStore));
+    ASSERT_EQ(r.toasts.size(), 1u);
+    EXPECT_TRUE(r.toasts[0].success);
+    EXPECT_EQ(r.toasts[0].text, QString::fromLatin1(ge::LINK_COPIED));
+    // The address went away while the dialog was open: nothing copied.
+    r.set_store("");
+    QGuiApplication::clipboard()->clear();
+    d->copy_link();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    ASSERT_EQ(r.toasts.size(), 2u);
+    EXPECT_FALSE(r.toasts[1].success);
+    EXPECT_EQ(r.toasts[1].text, QString::fromUtf8(agent::browser_discovery::NO_STORE_PAGE_LINE));
+}
+
+// The Settings block shows the button only while there is a store page,
+// and its refresh leaves a deleted block alone.
+TEST(ExtensionBlock, ButtonOrLineFollowTheStorePage) {
+    Rig r("");
+    QWidget host;
+    int opened = 0;
+    ge::ExtensionBlock b = ge::make_extension_block(&r.config, [&] { ++opened; }, &host);
+    ASSERT_TRUE(b.button && b.no_store_line);
+    EXPECT_TRUE(b.button->isHidden());
+    EXPECT_FALSE(b.no_store_line->isHidden());
+    EXPECT_EQ(b.button->text(), QString::fromLatin1(ge::GET_BUTTON));
+    EXPECT_EQ(b.button->toolTip(), QString::fromLatin1(ge::GET_BUTTON_TIP));
+
+    r.set_store(kStore);
+    b.refresh();
+    EXPECT_FALSE(b.button->isHidden());
+    EXPECT_TRUE(b.no_store_line->isHidden());
+    host.show();
+    QTest::mouseClick(b.button, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+
+    delete b.widget;
+    b.refresh();  // nothing left to touch
+    EXPECT_FALSE(b.button);
+}
+
+// In the main window: the block sits in the agent access section, catches
+// up at the section's late refresh, and its button opens the picker over
+// the window.
+TEST(ExtensionBlock, InTheWindowItRefreshesLateAndOpensThePicker) {
+    Rig r("");
+    gui::dashboard::Dashboard w(&r.config, false, gui::dashboard::WindowStores{});
+    ASSERT_TRUE(w.settings_page());
+    auto* block = w.findChild<QWidget*>(QStringLiteral("extensionGetBlock"));
+    ASSERT_TRUE(block);
+    auto* button = block->findChild<QPushButton*>(QStringLiteral("getExtensionButton"));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isHidden());
+
+    r.set_store(kStore);
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isHidden(), 20000);
+    EXPECT_TRUE(block->findChild<QLabel*>(QStringLiteral("extensionNoStoreLine"))->isHidden());
+
+    QWidget* parent = nullptr;
+    QString heading;
+    ge::ScopedDialogRunner runner([&](ge::GetExtensionDialog& d) {
+        parent = d.parentWidget();
+        heading = d.heading() ? d.heading()->text() : QString();
+    });
+    button->click();
+    EXPECT_EQ(parent, &w);
+    EXPECT_EQ(heading, QString::fromLatin1(ge::OPENING_HEADING));
+}
