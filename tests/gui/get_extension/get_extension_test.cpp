@@ -20,9 +20,11 @@
 #include "gui/get_extension/extension_block.h"
 #include "gui/get_extension/get_extension_dialog.h"
 #include "monitor/usage_stats.h"
+#include "oslayer/fake/fake_browser_launch.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
+namespace bd = orvane::agent::browser_discovery;
 namespace ge = orvane::gui::get_extension;
 
 namespace {
@@ -36,6 +38,17 @@ struct Toasted {
 
 struct Rig {
     os::fake::ScopedFakePlatform platform;
+    // Browsers are found and started on the fake only.
+    os::fake::ScopedFakeBrowserLauncher launcher;
+    // The build's own address is out of the way: the store page is the
+    // configured one or none.
+    bd::ScopedBuiltinStoreUrl builtin{""};
+    bool usual_opens = true;
+    std::vector<std::string> usual_opened;
+    bd::ScopedUsualBrowserOpener usual{[this](const std::string& url, std::string*) {
+        usual_opened.push_back(url);
+        return usual_opens;
+    }};
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     StatsManager stats{dir.file("stats.json")};
@@ -163,6 +176,76 @@ TEST(ExtensionPicker, CopyTheLink) {
     ASSERT_EQ(r.toasts.size(), 2u);
     EXPECT_FALSE(r.toasts[1].success);
     EXPECT_EQ(r.toasts[1].text, QString::fromUtf8(agent::browser_discovery::NO_STORE_PAGE_LINE));
+}
+
+// Opening the store: in the picked browser, else in the usual one (and the
+// dialog says which), else the dialog stays open and points to the link.
+TEST(ExtensionPicker, OpeningTheStoreSaysWhatHappened) {
+    const QString chrome_default =
+        QStringLiteral("Chrome") + QString::fromLatin1(ge::NOT_STARTED_TAIL);
+    struct Case {
+        const char* name;
+        bool pick_chrome;     // else the usual browser
+        bool installed;       // Chrome's program is found
+        int failing_starts;   // -1: every start fails
+        bool usual_opens;
+        bool store_gone;      // the address went away with the dialog open
+        std::string launched;
+        std::string chosen;
+        bool toast_ok;
+        QString toast;
+        bool closed;
+        std::size_t starts;
+        std::size_t usual;
+    };
+    const std::vector<Case> cases = {
+        {"the picked browser starts", true, true, 0, true, false, "chosen", "chrome.exe", true,
+         QStringLiteral("Opening the store page in Chrome."), true, 1, 0},
+        {"the picked browser cannot start", true, true, -1, true, false, "default", "chrome.exe", true,
+         chrome_default, true, 0, 1},
+        {"the picked browser is nowhere", true, false, 0, true, false, "default", "chrome.exe", true, chrome_default,
+         true, 0, 1},
+        {"the usual browser asked for", false, true, 0, true, false, "default", "", true,
+         QString::fromLatin1(ge::OPENING_PLAIN), true, 0, 1},
+        {"nothing opens", true, true, -1, false, false, "failed", "chrome.exe", false,
+         QString::fromLatin1(ge::NOTHING_OPENED), false, 0, 1},
+        {"no store page any more", true, true, 0, true, true, "no_url", "chrome.exe", false,
+         QString::fromUtf8(bd::NO_STORE_PAGE_LINE), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.stats.record("chrome.exe", 3 * 3600.0);
+        const std::string exe = "/opt/google/chrome/chrome";
+        if (c.installed) {
+            r.launcher.fake.set_usual_places("chrome.exe", {exe});
+            r.launcher.fake.add_file(exe);
+        }
+        r.launcher.fake.fail_starts(c.failing_starts);
+        r.usual_opens = c.usual_opens;
+        auto d = r.dialog();
+        d->show();
+        if (c.store_gone) r.set_store("");
+        ASSERT_EQ(d->browser_buttons().size(), 1u);
+        QTest::mouseClick(c.pick_chrome ? d->browser_buttons()[0] : d->usual_button(), Qt::LeftButton);
+        EXPECT_EQ(d->launched(), c.launched);
+        EXPECT_EQ(d->chosen_process(), c.chosen);
+        ASSERT_EQ(r.toasts.size(), 1u);
+        EXPECT_EQ(r.toasts[0].success, c.toast_ok);
+        EXPECT_EQ(r.toasts[0].text, c.toast);
+        EXPECT_EQ(!d->isVisible(), c.closed);
+        if (c.closed) {
+            EXPECT_EQ(d->result(), QDialog::Accepted);
+        }
+        const auto starts = r.launcher.fake.starts();
+        EXPECT_EQ(starts.size(), c.starts);
+        for (const auto& s : starts) {
+            EXPECT_EQ(s.program, exe);
+            EXPECT_EQ(s.argument, kStore);
+        }
+        EXPECT_EQ(r.usual_opened.size(), c.usual);
+        for (const auto& u : r.usual_opened) EXPECT_EQ(u, kStore);
+    }
 }
 
 // The Settings block shows the button only while there is a store page,
