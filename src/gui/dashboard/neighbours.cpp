@@ -94,6 +94,12 @@ void fill_stand_ins(WindowHooks& h) {
     if (!h.open_settings_category) h.open_settings_category = [](Dashboard&, const QString&) { return false; };
     if (!h.settings_active_category) h.settings_active_category = [](Dashboard&) { return QString(); };
     if (!h.track_usage) h.track_usage = [](Dashboard&, const QString&) {};
+    if (!h.check_for_updates)
+        h.check_for_updates = [](Dashboard&, QAbstractButton*) { log::info("The update check is not part of this build"); };
+    if (!h.on_update_available)
+        h.on_update_available = [](Dashboard&, const json&) {
+            log::info("A newer release is out; the update message is not part of this build");
+        };
     if (!h.wrap_page) h.wrap_page = [](Dashboard&, QWidget* page, const QString&, const QString&, bool) { return page; };
     if (!h.show_tab_help) h.show_tab_help = [](Dashboard&, const QString&) {};
     if (!h.toggle_teleprompter) h.toggle_teleprompter = logged("The teleprompter");

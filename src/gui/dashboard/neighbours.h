@@ -15,6 +15,7 @@
 
 #include "core/json.h"
 
+class QAbstractButton;
 class QComboBox;
 class QMenu;
 class QVBoxLayout;
@@ -105,6 +106,13 @@ struct WindowHooks {
     // The Settings page's category showing now ("" when none).
     std::function<QString(Dashboard&)> settings_active_category;
     std::function<void(Dashboard&, const QString& event)> track_usage;
+    // The ABOUT section's "Check for updates": a forced check whose three
+    // answers show as the update message or a toast; `button` (may be null)
+    // stays disabled while the check runs.  The stand-in only logs.
+    std::function<void(Dashboard&, QAbstractButton* button)> check_for_updates;
+    // A newer release found by the start-up's quiet check: the update
+    // message.  The stand-in only logs.
+    std::function<void(Dashboard&, const json& manifest)> on_update_available;
     // Refills the privacy status card (privacy mode, screenshots, pause).
     Action refresh_privacy_status;
     // The Today page's one repaint, for every area that changes today's

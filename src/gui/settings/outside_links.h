@@ -1,0 +1,56 @@
+// Addresses and folders Settings hands to the desktop: a web page in the
+// browser, a mail link in the mail program, the log folder in the file
+// manager.  The ABOUT section's buttons and the data transparency dialog
+// call these on the GUI thread; none of them raises.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+namespace orvane {
+class ConfigManager;
+}
+
+namespace orvane::gui::settings_page {
+
+// The address object for a text: read tolerantly (a mail link's subject
+// may hold plain blanks), and read again as typed input when that gives
+// nothing valid.
+QUrl external_qurl(const QString& text);
+
+// Opens a web or mail address with the desktop's default handler: https
+// through the one link opener (surfaces::open_link), mailto: through the
+// mail handler; any other scheme is refused and logged.  Whether something
+// opened it.
+bool open_external_url(const QString& text);
+
+using MailOpener = std::function<bool(const QUrl&)>;
+
+// Puts `opener` in place of the mail program for its lifetime.
+class ScopedMailOpener {
+public:
+    explicit ScopedMailOpener(MailOpener opener);
+    ~ScopedMailOpener();
+    ScopedMailOpener(const ScopedMailOpener&) = delete;
+    ScopedMailOpener& operator=(const ScopedMailOpener&) = delete;
+
+private:
+    MailOpener previous_;
+};
+
+// Where the logs are: `log_dir` when there is one, else the folder of the
+// configuration file at `config_path`.
+QString logs_folder(const QString& log_dir, const QString& config_path);
+
+// Opens the log folder (the logger's folder, else the folder of
+// config.json) in the file manager; when that fails, a "Logs" box over
+// `parent` names the folder instead.
+void open_logs_folder(QWidget* parent, const ConfigManager* config);
+
+inline constexpr char kLogsTitle[] = "Logs";
+inline constexpr char kLogsStoredAt[] = "Logs are stored at:";
+
+}  // namespace orvane::gui::settings_page
