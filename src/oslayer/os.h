@@ -148,6 +148,11 @@ public:
     // Whether an organisation runs this computer: true, false, or nullopt
     // when it cannot be told.  Asked afresh on every call (callers cache it).
     virtual std::optional<bool> managed_machine() = 0;
+    // The two questions behind that answer, each asked afresh: joined to a
+    // directory domain, and joined to a cloud directory as a device.  Each
+    // is true, false or nullopt (could not tell); a failing query may throw.
+    virtual std::optional<bool> domain_joined() { return managed_machine(); }
+    virtual std::optional<bool> cloud_directory_joined() { return std::nullopt; }
 };
 
 // System-wide changes (the system hosts file, the DNS cache, closing

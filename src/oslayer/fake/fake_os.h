@@ -123,10 +123,25 @@ public:
     std::optional<bool> managed = false;
     int managed_probes = 0;
 
+    // The two questions behind the answer; a non-empty error makes the
+    // question throw it.
+    std::optional<bool> domain = false;
+    std::optional<bool> cloud_directory = false;
+    std::string domain_error;
+    std::string cloud_directory_error;
+
     bool is_admin(const std::string&) override { return admin; }
     std::optional<bool> managed_machine() override {
         ++managed_probes;
         return managed;
+    }
+    std::optional<bool> domain_joined() override {
+        if (!domain_error.empty()) throw std::runtime_error(domain_error);
+        return domain;
+    }
+    std::optional<bool> cloud_directory_joined() override {
+        if (!cloud_directory_error.empty()) throw std::runtime_error(cloud_directory_error);
+        return cloud_directory;
     }
 };
 

@@ -48,6 +48,8 @@ class WinMachineChecks final : public MachineChecks {
 public:
     bool is_admin(const std::string& hosts_path) override;
     std::optional<bool> managed_machine() override;
+    std::optional<bool> domain_joined() override;
+    std::optional<bool> cloud_directory_joined() override;
 };
 
 // The single-instance lock: a named mutex of the session (not initially

@@ -271,6 +271,10 @@ bool WinHostsFile::flush_dns() {
 
 bool WinMachineChecks::is_admin(const std::string&) { return IsUserAnAdmin() != FALSE; }
 
+std::optional<bool> WinMachineChecks::domain_joined() { return win_backend::domain_joined(); }
+
+std::optional<bool> WinMachineChecks::cloud_directory_joined() { return entra_joined(); }
+
 std::optional<bool> WinMachineChecks::managed_machine() {
     const std::optional<bool> domain = domain_joined();
     const std::optional<bool> entra = entra_joined();

@@ -186,6 +186,9 @@ class LinuxMachineChecks final : public MachineChecks {
 public:
     bool is_admin(const std::string& hosts_path) override;
     std::optional<bool> managed_machine() override;
+    // Linux has no cloud directory join of its own: that question is never
+    // answered (the base's nullopt), and the domain question is the
+    // managed-machine answer.
 };
 
 // The single-instance lock: flock on a file in the private runtime folder;

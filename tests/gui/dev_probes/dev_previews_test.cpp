@@ -1,0 +1,332 @@
+// The surface previews over the program's hooks (the anywhere tools, the
+// change dispatcher, the celebration, the export question, the start-up
+// routine), their edge cases as one table, and the test tone's WAV file
+// checked sample by sample and reused by a second press.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+#include <QtEndian>
+#include <cmath>
+
+#include "core/config_manager.h"
+#include "data/day_records.h"
+#include "data/mission_store.h"
+#include "dev_outlets_rig.h"
+#include "fakes/test_util.h"
+#include "gui/dev_probes/dev_previews.h"
+
+namespace orvane::test {
+namespace {
+
+using namespace gui::dev_probes;
+
+struct Previews : ::testing::Test {
+    OutletRecorder rec;
+    TempDir dir;
+    ConfigManager config{std::string(), json::object()};
+    PreviewSources sources;
+    std::unique_ptr<SurfacePreviews> previews;
+    std::vector<std::pair<int, std::function<void()>>> timers;
+    std::vector<QString> floating;
+    std::vector<std::pair<QString, QString>> said;  // message, button label
+    std::function<void()> last_button;
+    std::vector<std::pair<QString, QString>> alerts;
+
+    Previews() {
+        sources.config = &config;
+        sources.single_shot = [this](int ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
+        sources.show_floating = [this](const QString& m) { floating.push_back(m); };
+        sources.say_top = [this](const QString& m, const QString& label, std::function<void()> pressed) {
+            said.emplace_back(m, label);
+            last_button = std::move(pressed);
+        };
+        sources.alert = [this](const QString& t, const QString& b) { alerts.emplace_back(t, b); };
+    }
+    SurfacePreviews& make() {
+        previews = std::make_unique<SurfacePreviews>(sources, rec.outlets());
+        return *previews;
+    }
+    void fire_timers() {
+        auto due = std::move(timers);
+        timers.clear();
+        for (auto& t : due) t.second();
+    }
+};
+
+TEST_F(Previews, EachHookPreviewCallsItsHookAndAnAbsentOneDoesNothing) {
+    std::vector<std::string> called;
+    const auto hook = [&](const char* name) { return [&called, name] { called.push_back(name); }; };
+    sources.show_quick_add = hook("quick add");
+    sources.start_screenshot_assist = hook("screenshot");
+    sources.show_clipboard = hook("clipboard");
+    sources.show_text_transform = hook("transform");
+    sources.start_write_into_field = []() { throw std::runtime_error("the field is gone"); };
+    sources.celebrate = hook("celebrate");
+    make();
+    previews->preview_quick_add();
+    previews->preview_screenshot_assist();
+    previews->preview_clipboard();
+    previews->preview_text_transform();
+    previews->preview_write_into_field();  // a failing hook is swallowed
+    previews->preview_celebrations();
+    previews->open_snippet_manager();  // absent
+    previews->preview_helm();          // absent
+    EXPECT_EQ(called, (std::vector<std::string>{"quick add", "screenshot", "clipboard", "transform", "celebrate"}));
+    EXPECT_TRUE(rec.seen.empty());
+}
+
+TEST_F(Previews, TheCompanionChangesGoThroughTheDispatcher) {
+    json handed;
+    sources.apply_ai_changes = [&](const json& changes) { handed = changes; };
+    make().test_companion_changes();
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0], (json{{"action", "set_palette"}, {"value", "rose"}}));
+    EXPECT_EQ(handed[1], (json{{"action", "quiet_category"}, {"category", "nudges"}, {"minutes", 5}}));
+    EXPECT_EQ(rec.last().text, "Companion test applied: accent \u2192 rose, focus nudges quiet 5 min.");
+    EXPECT_EQ(rec.last().title, "info");
+    sources.apply_ai_changes = [](const json&) { throw std::runtime_error("no dispatcher"); };
+    make().test_companion_changes();
+    EXPECT_EQ(rec.last().text, "Companion test failed: no dispatcher");
+    EXPECT_EQ(rec.last().title, "warning");
+}
+
+TEST_F(Previews, TheExportQuestionSaysWhatTheExporterWouldGet) {
+    std::optional<bool> answer;
+    sources.ask_export = [&] { return answer; };
+    make();
+    for (const std::optional<bool> a : {std::optional<bool>(), std::optional<bool>(true), std::optional<bool>(false)}) {
+        answer = a;
+        previews->preview_export_choice();
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.back().first, "That's what the exporter would get");
+        EXPECT_EQ(alerts.back().second, export_choice_text(a));
+    }
+    EXPECT_TRUE(alerts[0].second.startsWith("You cancelled"));
+    EXPECT_TRUE(alerts[1].second.contains("<code>data/dictation_history.json</code>"));
+    EXPECT_TRUE(alerts[2].second.startsWith("Leave the transcripts out.  "));
+}
+
+// One press (or a few) and what it must leave behind.
+TEST_F(Previews, TheEdgeCases) {
+    struct Asked {
+        QString id, title;
+        std::function<void(const QString&)> yes, opt_out;
+    };
+    std::vector<Asked> asked;
+    sources.ask_autocomplete = [&](const QString& id, const QString& title, std::function<void(const QString&)> yes,
+                                   std::function<void(const QString&)> opt_out) {
+        asked.push_back({id, title, yes, opt_out});
+    };
+    MissionStore missions(dir.file("missions.json"));
+    sources.missions = &missions;
+    QWidget window;
+    int planned = 0;
+    sources.hide_windows = [&] { window.hide(); };
+    sources.plan_today = [&] { ++planned; };
+    sources.startup_surfaces = [&] {
+        gui::startup_appearance::Surfaces s;
+        s.window = &window;
+        s.show_and_raise = [&] { window.show(); };
+        s.foreground_fullscreen = [] { return false; };
+        s.single_shot = [](int, std::function<void()>) {};
+        return s;
+    };
+    sources.weekday = [] { return 2; };  // a Wednesday
+    make();
+
+    // The auto-complete preview with no day at all: the sample, no answers wired.
+    previews->preview_autocomplete_confirm();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].id, "dev-sample");
+    EXPECT_EQ(asked[0].title, "Sample task (no pending task today)");
+    EXPECT_FALSE(asked[0].yes);
+    EXPECT_FALSE(asked[0].opt_out);
+
+    // Only completed tasks: the sample again.
+    DailyMission day;
+    day.main_goal = "Sample goal";
+    Task done;
+    done.title = "Already done";
+    done.status = "COMPLETED";
+    day.tasks = {done};
+    missions.set_mission(day);
+    previews->preview_autocomplete_confirm();
+    EXPECT_EQ(asked.back().id, "dev-sample");
+
+    // Four long-toast presses alternate.
+    for (int i = 0; i < 4; ++i) previews->show_long_toast();
+    ASSERT_EQ(rec.seen.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rec.seen[i].text, i % 2 == 0 ? QString::fromLatin1(DEV_LONG_TOAST) : QStringLiteral("Saved"));
+        EXPECT_EQ(rec.seen[i].title, i % 2 == 0 ? "info" : "success");
+    }
+
+    // The floating message steps through its two samples and wraps.
+    for (int i = 0; i < 3; ++i) previews->show_floating_message();
+    EXPECT_EQ(floating,
+              (std::vector<QString>{DEV_FLOATING_MESSAGES[0], DEV_FLOATING_MESSAGES[1], DEV_FLOATING_MESSAGES[0]}));
+
+    // The three messages wherever the person looks, 3 s after the press:
+    // no button, then Review, then Yes; a button says its label was pressed.
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t before = said.size();
+        previews->say_wherever();
+        EXPECT_EQ(rec.last().text, "Coming in 3 seconds. Switch to another app to see it there.");
+        ASSERT_EQ(timers.size(), 1u);
+        EXPECT_EQ(timers[0].first, 3000);
+        EXPECT_EQ(said.size(), before) << "nothing is said before the delay";
+        fire_timers();
+        ASSERT_EQ(said.size(), before + 1);
+        EXPECT_EQ(said.back(), DEV_ANYWHERE_MESSAGES[i]);
+        if (i == 1) {
+            last_button();
+            EXPECT_EQ(said.back(), std::make_pair(QStringLiteral("Review was pressed."), QString()));
+        }
+    }
+    EXPECT_EQ(said[0].second, QString());
+    EXPECT_EQ(said[1].second, "Review");
+    EXPECT_EQ(said[3].second, "Yes");
+
+    // A log-on replay in tray mode leaves the window hidden and says nothing.
+    window.show();
+    const std::size_t toasts = rec.seen.size();
+    previews->sim_logon_start("tray");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(rec.seen.size(), toasts);
+    // An unknown mode is the window mode: the window comes up, with the toast.
+    previews->sim_logon_start("banana");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(rec.last().text,
+              "That's a sign-in with \"Open the Orvane window\": visible, but it didn't take your focus.");
+    EXPECT_EQ(planned, 0);
+
+    // Days stored as numbers read as names, and the stored form shows the numbers.
+    config.set({"chat_widget", "days"}, json::array({0, 2, 4}));
+    previews->companion_schedule_today();
+    EXPECT_EQ(rec.last().title, "Companion schedule today");
+    QStringList lines = rec.last().text.split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "Today: wednesday, one of the companion's days");
+    EXPECT_EQ(lines[1], "Saved days: monday, wednesday, friday  (stored as list [0, 2, 4])");
+    EXPECT_EQ(lines[2], "Hours: 09:00 to 21:00");
+    EXPECT_EQ(lines[3], "May speak first at all: yes");
+    EXPECT_EQ(lines[4], "Daily reflection: on, set for 21:00, due 21:00 until 21:15");
+    EXPECT_EQ(lines[5], "Check-ins: off, every 30 min when on");
+    config.set({"chat_widget", "days"}, json::array({"tuesday"}));
+    config.set({"chat_widget", "end_time"}, "20:00");
+    previews->companion_schedule_today();
+    lines = rec.last().text.split('\n');
+    EXPECT_EQ(lines[0], "Today: wednesday, NOT one of its days");
+    EXPECT_EQ(lines[1], "Saved days: tuesday  (stored as list [\"tuesday\"])");
+    EXPECT_EQ(lines[4], "Daily reflection: on, set for 21:00, due 20:00 until 20:15");
+}
+
+TEST_F(Previews, YesAndTheOptOutChangeOnlyTheirTaskInTheStoredDay) {
+    std::function<void(const QString&)> yes, opt_out;
+    QString asked_id;
+    sources.ask_autocomplete = [&](const QString& id, const QString&, std::function<void(const QString&)> y,
+                                   std::function<void(const QString&)> o) {
+        asked_id = id;
+        yes = y;
+        opt_out = o;
+    };
+    MissionStore missions(dir.file("missions.json"));
+    sources.missions = &missions;
+    DailyMission day;
+    Task a, b;
+    a.title = "Write the hero copy";
+    a.status = "completed";
+    b.title = "Record the demo GIF";
+    Task c;
+    c.title = "Morning review";
+    day.tasks = {a, b, c};
+    missions.set_mission(day);
+    make().preview_autocomplete_confirm();
+    ASSERT_EQ(asked_id.toStdString(), b.id);
+    ASSERT_TRUE(yes && opt_out);
+    opt_out(asked_id);
+    auto stored = missions.today_mission();
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored->tasks[1].status, "completed");
+    EXPECT_TRUE(stored->tasks[1].no_auto_complete);
+    yes(asked_id);
+    stored = missions.today_mission();
+    EXPECT_EQ(stored->tasks[1].status, "completed");
+    EXPECT_NE(stored->tasks[2].status, "completed");
+    EXPECT_FALSE(stored->tasks[2].no_auto_complete);
+}
+
+TEST_F(Previews, TheToneIsTheFormulaSampleBySampleAndASecondPressReusesTheFile) {
+    const QString media = QString::fromStdString(dir.file("learning_media"));
+    std::vector<json> shown;
+    sources.media_dir = [&] { return media; };
+    sources.show_ambient_card = [&](const json& card) {
+        shown.push_back(card);
+        return true;
+    };
+    make().preview_audio_card();
+    const QString path = media + "/_dev_tone_a4.wav";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray wav = file.readAll();
+    file.close();
+    ASSERT_EQ(wav.size(), 44 + 57330 * 2);
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(wav.constData() + at); };
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
+    EXPECT_EQ(wav.left(4), "RIFF");
+    EXPECT_EQ(u32(4), 36u + 57330u * 2u);
+    EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u16(20), 1u);      // PCM
+    EXPECT_EQ(u16(22), 1u);      // mono
+    EXPECT_EQ(u32(24), 44100u);  // rate
+    EXPECT_EQ(u16(34), 16u);     // bits
+    EXPECT_EQ(wav.mid(36, 4), "data");
+    EXPECT_EQ(u32(40), 57330u * 2u);
+    int mismatches = 0;
+    for (int i = 0; i < 57330; ++i) {
+        const double envelope = std::min({1.0, i / 2205.0, (57330 - i) / 2205.0});
+        const auto want =
+            static_cast<std::int16_t>(std::trunc(0.4 * envelope * 32767 * std::sin(2 * M_PI * 440 * i / 44100.0)));
+        if (static_cast<std::int16_t>(u16(44 + 2 * i)) != want) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(static_cast<std::int16_t>(u16(44)), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (json{{"front", ""},
+                              {"audio_front", "_dev_tone_a4.wav"},
+                              {"back", "A4: the A above middle C (440 Hz)."},
+                              {"deck", "Audio demo"}}));
+
+    // A second press finds the file and leaves it as it is.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write("marker");
+    file.close();
+    previews->preview_audio_card();
+    EXPECT_EQ(QFileInfo(path).size(), 44 + 57330 * 2 + 6);
+    EXPECT_EQ(shown.size(), 2u);
+
+    // A media folder that cannot be made: the toast at the top, no card.
+    QFile blocker(QString::fromStdString(dir.file("not_a_folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    sources.media_dir = [&] { return QString::fromStdString(dir.file("not_a_folder")) + "/media"; };
+    make().preview_audio_card();
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(rec.last().text, "I couldn't build the audio demo card.");
+    EXPECT_EQ(rec.last().title, "top");
+}
+
+TEST_F(Previews, EveryPanelOpensInOrderAndAFailureDoesNotStopTheNext) {
+    std::vector<std::string> opened;
+    sources.open_feedback = [&] { opened.push_back("feedback"); };
+    sources.open_features = [&]() { throw std::runtime_error("closed at once"); };
+    sources.open_palette = [&] { opened.push_back("palette"); };
+    sources.open_inbox = [&] { opened.push_back("inbox"); };
+    make().open_every_panel();
+    EXPECT_EQ(opened, (std::vector<std::string>{"feedback", "palette", "inbox"}));
+}
+
+}  // namespace
+}  // namespace orvane::test
