@@ -393,20 +393,22 @@ void MonitorReadouts::ai_gate_report() {
 
 // ---------------------------------------------------------- the captures
 
-QDialog* MonitorReadouts::image_dialog(const QString& title, const QString& caption, const QByteArray& jpeg,
-                                       int scale_to) {
+QDialog* image_dialog(QWidget* parent, const QString& title, const QString& caption, const QByteArray& jpeg,
+                      int scale_to) {
     QPixmap image;
-    if (!image.loadFromData(jpeg, "JPEG")) throw std::runtime_error("the image could not be decoded");
-    auto* dialog = new QDialog(src_.window);
+    if (!image.loadFromData(jpeg, "JPEG")) throw std::invalid_argument("the image could not be decoded");
+    auto* dialog = new QDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
     auto* col = new QVBoxLayout(dialog);
     auto* words = new QLabel(caption, dialog);
+    words->setObjectName(QStringLiteral("devShotCaption"));
     words->setTextFormat(Qt::PlainText);
     words->setWordWrap(true);
     words->setStyleSheet(QStringLiteral("color: #A7ADB8; font-size: 12px;"));
     col->addWidget(words);
     auto* picture = new QLabel(dialog);
+    picture->setObjectName(QStringLiteral("devShotImage"));
     picture->setPixmap(scale_to > 0 ? image.scaledToWidth(scale_to, Qt::SmoothTransformation) : image);
     col->addWidget(picture);
     dialog->setModal(false);
@@ -414,48 +416,56 @@ QDialog* MonitorReadouts::image_dialog(const QString& title, const QString& capt
     return dialog;
 }
 
-void MonitorReadouts::preview_judged_window() {
-    std::shared_ptr<ai::AIEngine> engine;
+std::function<Shot()> MonitorReadouts::capturer() {
     try {
-        if (src_.engine) engine = src_.engine();
+        return src_.capturer ? src_.capturer() : nullptr;
     } catch (...) {
-        engine.reset();
+        log_caught("dev: capture engine");
+        return nullptr;
     }
-    if (!engine) {
+}
+
+void MonitorReadouts::preview_judged_window() {
+    std::function<Shot()> capture = capturer();
+    if (!capture) {
         out_.say_toast(QStringLiteral("No AI engine wired, so there's nothing to capture with."));
         return;
     }
-    using Shot = std::pair<ai::Capture, QString>;  // the capture, or the failure's text
+    struct Answer {
+        Shot shot;
+        QString error;  // the failure's text, empty when none
+    };
     QPointer<MonitorReadouts> self(this);
-    last_worker_ = off_main<Shot>(
+    last_worker_ = off_main<Answer>(
         this, "dev-capture",
-        [engine] {
-            return Shot{engine->take_screenshot(0, true), QString()};
+        [capture] {
+            return Answer{capture(), QString()};
         },
         [](const QString& what) {
-            return Shot{ai::Capture{}, what.isEmpty() ? QStringLiteral("?") : what};
+            return Answer{Shot{}, what.isEmpty() ? QStringLiteral("?") : what};
         },
-        [self](const Shot& shot) {
+        [self](const Answer& a) {
             if (!self) return;
-            if (!shot.second.isEmpty()) {
-                self->out_.say_toast(QStringLiteral("Couldn't build the preview: ") + shot.second);
+            if (!a.error.isEmpty()) {
+                self->out_.say_toast(QStringLiteral("Couldn't build the preview: ") + a.error);
                 return;
             }
-            if (!shot.first.image) {
+            if (!a.shot.image) {
                 self->out_.say_toast(
                     QStringLiteral("No capture came back.  Screenshots may be off, or this context is private."));
                 return;
             }
             try {
                 const QString caption =
-                    shot.first.highlighted
+                    a.shot.highlighted
                         ? QStringLiteral("Green box = the window being judged.  Everything outside it is context only.")
                         : QStringLiteral(
                               "No box this time, so the prompt falls back to naming the active app and "
                               "window instead.");
-                const QByteArray jpeg = QByteArray::fromBase64(QByteArray::fromStdString(*shot.first.image));
+                const QByteArray jpeg = QByteArray::fromBase64(QByteArray::fromStdString(*a.shot.image));
                 if (self->judged_dialog_) self->judged_dialog_->close();
-                self->judged_dialog_ = self->image_dialog(QStringLiteral("The window I'd judge"), caption, jpeg, 900);
+                self->judged_dialog_ =
+                    image_dialog(self->src_.window, QStringLiteral("The window I'd judge"), caption, jpeg, 900);
             } catch (const std::exception& e) {
                 self->out_.say_toast(QStringLiteral("Couldn't build the preview: ") + QString::fromUtf8(e.what()));
             }
@@ -463,65 +473,60 @@ void MonitorReadouts::preview_judged_window() {
 }
 
 void MonitorReadouts::preview_sent_screenshot() {
-    std::shared_ptr<ai::AIEngine> engine;
-    try {
-        if (src_.engine) engine = src_.engine();
-    } catch (...) {
-        engine.reset();
-    }
-    if (!engine) {
+    std::function<Shot()> capture = capturer();
+    if (!capture) {
         out_.say_toast(QString::fromLatin1(SENT_SHOT_NO_ENGINE));
         return;
     }
     out_.say_toast(QString::fromLatin1(SENT_SHOT_COUNTDOWN));
     QPointer<MonitorReadouts> self(this);
-    src_.single_shot(SENT_SHOT_DELAY_MS, [self, engine] {
-        if (self) self->show_sent_screenshot(engine);
+    src_.single_shot(SENT_SHOT_DELAY_MS, [self, capture] {
+        if (self) self->show_sent_screenshot(capture);
     });
 }
 
-void MonitorReadouts::show_sent_screenshot(std::shared_ptr<ai::AIEngine> engine) {
-    struct Shot {
-        ai::Capture capture;
-        int hidden = 0;
+void MonitorReadouts::show_sent_screenshot(std::function<Shot()> capture) {
+    struct Answer {
+        Shot shot;
         QString kind;  // the failure's kind, empty when none
     };
     QPointer<MonitorReadouts> self(this);
-    last_worker_ = off_main<Shot>(
+    last_worker_ = off_main<Answer>(
         this, "dev-capture",
-        [engine] {
-            Shot s;
+        [capture] {
+            Answer a;
             try {
-                s.capture = engine->take_screenshot(0, true);
-                if (s.capture.image) s.hidden = engine->hidden_in({*s.capture.image});
+                a.shot = capture();
             } catch (...) {
                 // The kind alone: the text could name a window.
-                s = Shot{};
-                s.kind = QString::fromStdString(caught_kind());
+                a.shot = Shot{};
+                a.kind = QString::fromStdString(caught_kind());
             }
-            return s;
+            return a;
         },
         [](const QString&) {
-            return Shot{ai::Capture{}, 0, QStringLiteral("Exception")};
+            return Answer{Shot{}, QStringLiteral("exception")};
         },
-        [self](const Shot& shot) {
+        [self](const Answer& a) {
             if (!self) return;
-            if (!shot.kind.isEmpty()) {
-                self->out_.say_toast(QStringLiteral("Couldn't build the preview: ") + shot.kind);
+            if (!a.kind.isEmpty()) {
+                self->out_.say_toast(QStringLiteral("Couldn't build the preview: ") + a.kind);
                 return;
             }
-            if (!shot.capture.image) {
+            if (!a.shot.image) {
                 self->out_.say_toast(QString::fromLatin1(SENT_SHOT_NOTHING));
                 return;
             }
             try {
-                const QByteArray jpeg = QByteArray::fromBase64(QByteArray::fromStdString(*shot.capture.image));
+                // The bytes shown are the bytes the engine returned, unscaled.
+                const QByteArray jpeg = QByteArray::fromBase64(QByteArray::fromStdString(*a.shot.image));
                 QPixmap probe;
                 if (!probe.loadFromData(jpeg, "JPEG")) throw std::invalid_argument("the image could not be decoded");
                 const QString caption =
-                    sent_screenshot_caption(shot.hidden, probe.width(), probe.height(), size_kb_of(jpeg.size()));
+                    sent_screenshot_caption(a.shot.hidden, probe.width(), probe.height(), size_kb_of(jpeg.size()));
                 if (self->sent_dialog_) self->sent_dialog_->close();
-                self->sent_dialog_ = self->image_dialog(QString::fromLatin1(SENT_SHOT_TITLE), caption, jpeg, 0);
+                self->sent_dialog_ =
+                    image_dialog(self->src_.window, QString::fromLatin1(SENT_SHOT_TITLE), caption, jpeg, 0);
             } catch (...) {
                 self->out_.say_toast(QStringLiteral("Couldn't build the preview: ") +
                                      QString::fromStdString(caught_kind()));
@@ -559,9 +564,16 @@ MonitorSources monitor_sources(dashboard::Dashboard& window, std::shared_ptr<dri
             if (!w || !w->hooks().mcp_connect_info) throw std::runtime_error("the window is gone");
             return w->hooks().mcp_connect_info(*w, false);
         };
-    s.engine = [w]() -> std::shared_ptr<ai::AIEngine> {
-        if (!w) return nullptr;
-        return std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai());
+    s.capturer = [w]() -> std::function<Shot()> {
+        std::shared_ptr<ai::AIEngine> engine = w ? std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai()) : nullptr;
+        if (!engine) return nullptr;
+        return [engine] {
+            const ai::Capture c = engine->take_screenshot(0, true);
+            Shot shot{c.image, c.highlighted, c.hidden};
+            // The count the engine noted for that very image.
+            if (c.image) shot.hidden = engine->hidden_in({*c.image});
+            return shot;
+        };
     };
     if (ConfigManager* config = window.config()) {
         s.dns_plan = [config] { return dns_apply::preview(*config); };

@@ -28,11 +28,7 @@
 
 namespace orvane {
 class ConfigManager;
-namespace ai {
-class AIEngine;
-struct Capture;
-}  // namespace ai
-}  // namespace orvane
+}
 
 namespace orvane::gui::dev_probes {
 
@@ -78,6 +74,15 @@ QString work_machine_text(const MachineAnswer& domain, const MachineAnswer& clou
 // "OK - {n} tools: a, b" from a tools/list answer; throws on another shape.
 QString tools_list_text(const json& answer);
 
+// One capture as the classifier takes it (the highlight box on): the
+// base64 JPEG or nothing, whether the box is in it, and how many private
+// windows it blacked out.
+struct Shot {
+    std::optional<std::string> image;
+    bool highlighted = false;
+    int hidden = 0;
+};
+
 // What the readouts read.  An empty slot stands for a part that is not
 // there (no monitor, no hook).
 struct MonitorSources {
@@ -92,7 +97,9 @@ struct MonitorSources {
     std::function<void(const std::string& reason)> end_away;
     // The agent-access connection facts (never mints a client).
     std::function<dashboard::AgentConnectInfo()> mcp_connect_info;
-    std::function<std::shared_ptr<ai::AIEngine>()> engine;
+    // What takes a capture, run on a worker thread; null when there is no
+    // AI engine to capture with.
+    std::function<std::function<Shot()>()> capturer;
     // Read-only reports; each may throw.  The DNS plan runs off the GUI thread.
     std::function<std::string()> dns_plan;
     std::function<std::string()> ai_gate_report;
@@ -141,8 +148,8 @@ public:
     MonitorSources& sources() { return src_; }
 
 private:
-    void show_sent_screenshot(std::shared_ptr<ai::AIEngine> engine);
-    QDialog* image_dialog(const QString& title, const QString& caption, const QByteArray& jpeg, int scale_to);
+    void show_sent_screenshot(std::function<Shot()> capture);
+    std::function<Shot()> capturer();
 
     MonitorSources src_;
     DevOutlets out_;
@@ -150,6 +157,12 @@ private:
     QPointer<QDialog> judged_dialog_;
     QPointer<QDialog> sent_dialog_;
 };
+
+// A non-modal window over `parent`: the caption in grey over the image,
+// scaled smoothly to `scale_to` pixels wide (0: at its own size).  Throws
+// when the image cannot be decoded.
+QDialog* image_dialog(QWidget* parent, const QString& title, const QString& caption, const QByteArray& jpeg,
+                      int scale_to);
 
 // One tools/list request to the agent-access server on 127.0.0.1:`port`
 // with the bearer token; the result dialog's (message, error).  Blocking:

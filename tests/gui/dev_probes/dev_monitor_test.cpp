@@ -4,6 +4,10 @@
 // real server on a free port from its own thread.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QPointer>
 
 #include "agent/mcp_server.h"
@@ -268,6 +272,66 @@ TEST_F(Readouts, TheDnsPlanIsReadOffTheGuiThread) {
     EXPECT_EQ(rec.last().title, "Adult DNS filter");
     EXPECT_EQ(rec.last().text, "Failed: resolver unreadable");
     EXPECT_TRUE(rec.last().error);
+}
+
+// A JPEG of the size asked for, as the engine hands it: base64.
+std::string jpeg_b64(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(40, 60, 90));
+    QPainter p(&image);
+    p.fillRect(w / 2, 0, w / 2, h / 2, Qt::black);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 65);
+    return bytes.toBase64().toStdString();
+}
+
+TEST_F(Readouts, TheSentScreenshotWaitsThenShowsTheImageUnscaledWithItsHiddenCount) {
+    std::vector<std::pair<int, std::function<void()>>> timers;
+    sources.single_shot = [&](int ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
+    std::function<Shot()> capture = [] { return Shot{jpeg_b64(640, 360), true, 3}; };
+    sources.capturer = [&] { return capture; };
+    QWidget window;
+    sources.window = &window;
+    make().preview_sent_screenshot();
+    EXPECT_EQ(rec.last().text, SENT_SHOT_COUNTDOWN);
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].first, 3000);
+    EXPECT_EQ(readouts->last_worker(), nullptr) << "nothing is captured before the countdown ends";
+    timers[0].second();
+    ASSERT_TRUE(spin_until([&] { return readouts->sent_screenshot_dialog() != nullptr; }));
+    QDialog* dialog = readouts->sent_screenshot_dialog();
+    EXPECT_EQ(dialog->windowTitle(), SENT_SHOT_TITLE);
+    EXPECT_FALSE(dialog->isModal());
+    const QStringList caption = dialog->findChild<QLabel*>("devShotCaption")->text().split('\n');
+    EXPECT_EQ(caption[0], "3 private windows were hidden. They are the black areas below.");
+    EXPECT_TRUE(caption[1].startsWith("This is the exact image a model would get: 640 by 360 pixels, about "));
+    EXPECT_EQ(dialog->findChild<QLabel*>("devShotImage")->pixmap().size(), QSize(640, 360));
+
+    // The judged window is scaled to 900 wide.
+    readouts->preview_judged_window();
+    ASSERT_TRUE(spin_until([&] { return readouts->judged_window_dialog() != nullptr; }));
+    EXPECT_EQ(readouts->judged_window_dialog()->findChild<QLabel*>("devShotImage")->pixmap().width(), 900);
+    EXPECT_EQ(readouts->judged_window_dialog()->findChild<QLabel*>("devShotCaption")->text(),
+              "Green box = the window being judged.  Everything outside it is context only.");
+
+    // Nothing captured, a failing capture (its kind only), no engine.
+    capture = [] { return Shot{}; };
+    timers.clear();
+    readouts->preview_sent_screenshot();
+    timers[0].second();
+    ASSERT_TRUE(spin_until([&] { return rec.last().text == SENT_SHOT_NOTHING; }));
+    capture = []() -> Shot { throw std::runtime_error("window titled Bank of Somewhere"); };
+    timers.clear();
+    readouts->preview_sent_screenshot();
+    timers[0].second();
+    ASSERT_TRUE(spin_until([&] { return rec.last().text.startsWith("Couldn't build the preview: "); }));
+    EXPECT_FALSE(rec.last().text.contains("Bank")) << "only the kind of the failure is shown";
+    sources.capturer = [] { return std::function<Shot()>(); };
+    make().preview_sent_screenshot();
+    EXPECT_EQ(rec.last().text, SENT_SHOT_NO_ENGINE);
 }
 
 }  // namespace
