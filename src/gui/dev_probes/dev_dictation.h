@@ -139,6 +139,7 @@ public:
     QThread* last_worker() const { return last_worker_; }
     DictationSources& sources() { return src_; }
     int stopped_version() const { return stopped_version_; }
+    ::orvane::gui::dictation::TypingPill* typing_pill() const { return typing_pill_.get(); }
 
 private:
     void type_now();

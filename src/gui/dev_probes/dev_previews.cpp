@@ -21,6 +21,7 @@
 #include "data/dictation_history.h"
 #include "data/mission_store.h"
 #include "gui/controls/modals.h"
+#include "gui/feedback/feedback_dialog.h"
 #include "gui/looking_back/shutdown_ritual.h"
 #include "gui/surfaces/floating_message.h"
 #include "gui/surfaces/say.h"
@@ -219,6 +220,29 @@ void SurfacePreviews::preview_deck_generator() { call(src_.open_deck_generator, 
 void SurfacePreviews::preview_find_deck() { call(src_.open_find_deck, "dev: find a deck"); }
 void SurfacePreviews::open_snippet_manager() { call(src_.open_snippet_manager, "dev: snippet manager"); }
 void SurfacePreviews::preview_celebrations() { call(src_.celebrate, "dev: celebrations"); }
+
+void SurfacePreviews::showcase_motion() {
+    // Four steps counted from the press, so the event loop runs between
+    // them; each catches its own failure and the later ones run regardless.
+    QPointer<SurfacePreviews> self(this);
+    src_.single_shot(0, [self] {
+        if (self) self->preview_helm();
+    });
+    src_.single_shot(4500, [self] {
+        if (self) self->call(self->src_.dismiss_helm, "dev: showcase, Rera dismissal");
+    });
+    src_.single_shot(5000, [self] {
+        if (self) self->call(self->src_.show_chat_bubble, "dev: showcase, companion bubble");
+    });
+    src_.single_shot(6000, [self] {
+        if (!self || !self->src_.show_sample_nudge) return;
+        try {
+            self->sample_overlay_ = self->src_.show_sample_nudge(QString::fromLatin1(SHOWCASE_NUDGE));
+        } catch (...) {
+            log_caught("dev: showcase, sample nudge");
+        }
+    });
+}
 
 void SurfacePreviews::preview_shutdown_ritual() {
     try {
@@ -438,6 +462,22 @@ void SurfacePreviews::sim_logon_start(const std::string& requested) {
         out_.say_toast(
             QStringLiteral("That's a sign-in with \"Open the Orvane window\": visible, but it didn't take "
                            "your focus."));
+}
+
+void SurfacePreviews::feedback_thanks() {
+    if (!src_.run_feedback_form) return;
+    try {
+        // Nothing is posted: the form switches to its thank-you on a
+        // zero-delay timer, once the modal form's own loop runs.
+        src_.run_feedback_form([](QWidget* form) {
+            QPointer<QWidget> held(form);
+            QTimer::singleShot(0, form, [held] {
+                if (auto* f = qobject_cast<feedback::FeedbackDialog*>(held.data())) f->show_thanks();
+            });
+        });
+    } catch (...) {
+        log_caught("dev: feedback thank-you");
+    }
 }
 
 void SurfacePreviews::open_every_panel() {

@@ -74,6 +74,12 @@ struct PreviewSources {
     std::function<void()> open_snippet_manager;
     std::function<void()> open_deck_generator;
     std::function<void()> open_find_deck;
+    // The Rera's animated dismissal when it is up; the floating companion
+    // window's collapsed bubble; a sample nudge card, shown, which the
+    // person dismisses (the motion showcase's steps).
+    std::function<void()> dismiss_helm;
+    std::function<void()> show_chat_bubble;
+    std::function<QWidget*(const QString& message)> show_sample_nudge;
     // The companion's change dispatcher (may throw).
     std::function<void(const json& changes)> apply_ai_changes;
     // The mission-complete celebration over the window.
@@ -100,6 +106,9 @@ struct PreviewSources {
     // (default: the dialog over the window).
     std::function<void(const DailyMission& day, long long focused_minutes, long long wins, const QString& name)>
         run_shutdown_ritual;
+    // The feedback form over the window with no backend address, run
+    // modally; `after_start` runs once its own event loop turns.
+    std::function<void(std::function<void(QWidget* form)> after_start)> run_feedback_form;
     // The four header pop-outs, in their order.
     std::function<void()> open_feedback;
     std::function<void()> open_features;
@@ -124,6 +133,7 @@ public:
     void preview_helm();
     void test_companion_changes();
     void preview_celebrations();
+    void showcase_motion();
     void preview_shutdown_ritual();
     void preview_rewrite_selection();
     void preview_selection_actions();
@@ -144,6 +154,7 @@ public:
     void preview_audio_card();
     void sim_logon_start(const std::string& mode);
     void open_every_panel();
+    void feedback_thanks();
 
     PreviewSources& sources() { return src_; }
     QWidget* rewrite_popup() const { return rewrite_popup_; }
@@ -158,8 +169,13 @@ private:
     int floating_n_ = 0;
     int anywhere_n_ = 0;
     QPointer<QWidget> rewrite_popup_;
+    QPointer<QWidget> sample_overlay_;
     QPointer<QWidget> selection_actions_popup_;
 };
+
+inline constexpr char SHOWCASE_NUDGE[] =
+    "Showcase: this is a sample distraction overlay so you can see the slide-up fade-in and the symmetric fade-out "
+    "exit. Click any button to dismiss.";
 
 // The samples the two selection popups preview.
 inline constexpr char REWRITE_SAMPLE[] = "This is some sample selected text that you can rewrite in a different tone.";

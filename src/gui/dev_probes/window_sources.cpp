@@ -9,19 +9,23 @@
 #include "data/learning_store.h"
 #include "gui/anywhere_flows/window_members.h"
 #include "gui/autocomplete_confirm/autocomplete_confirm.h"
+#include "gui/chat_widget/chat_widget.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/day_page/day_pages.h"
 #include "gui/dictation/dictation_pill.h"
 #include "gui/dictation/window_handles.h"
+#include "gui/feedback/feedback_dialog.h"
 #include "gui/learning/ambient.h"
 #include "gui/learning/learning_tab.h"
 #include "gui/learning/learning_wiring.h"
+#include "gui/overlay/overlay_window.h"
 #include "gui/settings/export_options.h"
 #include "gui/shortcuts/hotkey_table.h"
 #include "gui/shortcuts/tap_hold.h"
 #include "gui/surfaces/toast.h"
 #include "gui/today/mission_hero.h"
+#include "orvane_version.h"
 
 namespace orvane::gui::dev_probes {
 
@@ -101,6 +105,25 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         if (m && m->_show_helm) m->_show_helm();
         else if (w->hooks().show_helm) w->hooks().show_helm(*w);
     };
+    s.dismiss_helm = [w] {
+        auto* m = w ? members(*w) : nullptr;
+        if (m && m->close_helm_if_visible) m->close_helm_if_visible();
+    };
+    s.show_chat_bubble = [w] {
+        if (auto* chat = w ? qobject_cast<chat::ChatWidget*>(w->chat_widget()) : nullptr) chat->show_bubble();
+    };
+    s.show_sample_nudge = [w](const QString& message) -> QWidget* {
+        overlay::CardInputs in;
+        in.message = message;
+        in.severity = QStringLiteral("warn");
+        in.snooze_minutes = 5;
+        in.config = w ? w->config() : nullptr;
+        auto* card = new overlay::OverlayWindow(std::move(in));
+        // Nothing listens to its answers: the person only looks at it.
+        card->show();
+        card->raise();
+        return card;
+    };
     s.open_deck_generator = [w] {
         if (auto* tab = w ? w->findChild<learning::LearningTab*>() : nullptr) tab->open_deck_generator();
     };
@@ -154,6 +177,13 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         if (!w) return;
         if (auto* pages = day_page::day_pages_of(*w)) pages->plan_today();
         else w->show_and_raise();
+    };
+    s.run_feedback_form = [w](std::function<void(QWidget*)> after_start) {
+        feedback::FeedbackSetup setup;  // no backend address: nothing can be sent
+        setup.app_version = ORVANE_VERSION;
+        feedback::FeedbackDialog form(std::move(setup), w);
+        if (after_start) after_start(&form);
+        form.exec();
     };
     s.open_feedback = [w] {
         if (w) w->open_feedback_dialog();

@@ -139,6 +139,9 @@ public:
     void send();
     // The menu of review places under the button, or the no-listing line.
     void leave_a_review();
+    // The thank-you in place of the form, as after a send went through
+    // (the developer preview shows it without sending).
+    void show_thanks();
 
     bool sending() const { return sending_; }
     bool thanked() const { return thanked_; }
@@ -163,7 +166,6 @@ private:
     void fit();
     void on_star(int n);
     void on_outcome(const SendOutcome& outcome);
-    void show_thanks();
 
     FeedbackSetup setup_;
     std::vector<Place> places_;

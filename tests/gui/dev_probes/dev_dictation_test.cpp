@@ -16,6 +16,8 @@
 #include "fakes/test_util.h"
 #include "gui/controls/modals.h"
 #include "gui/dev_probes/dev_dictation.h"
+#include "gui/dictation/dictation_pill.h"
+#include "gui/dictation/typing_pill.h"
 
 namespace orvane::test {
 namespace {
@@ -216,6 +218,59 @@ TEST_F(Bench, TheTypingTestTypesNothingWhereItCannotOrWhileOurWindowIsInFront) {
               "Orvane was still in front, so I typed nothing. Press the button again and click into "
               "another app's text field during the countdown.");
     EXPECT_EQ(bench->last_worker(), nullptr);
+}
+
+TEST_F(Bench, TheStoppedNoticeStepsThroughItsThreeWordings) {
+    std::vector<std::pair<int, std::function<void()>>> timers;
+    sources.single_shot = [&](int ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
+    make();
+    for (const char* kept : {"kept", "off", "private", "kept"}) {
+        timers.clear();
+        bench->dictation_stopped_notice();
+        auto* pill = bench->typing_pill();
+        ASSERT_NE(pill, nullptr);
+        EXPECT_EQ(pill->kept(), kept);
+        EXPECT_EQ(pill->state(), "typing");
+        ASSERT_EQ(timers.size(), 1u);
+        EXPECT_EQ(timers[0].first, 1500);
+        timers[0].second();
+        EXPECT_EQ(pill->state(), "stopped") << kept;
+    }
+    EXPECT_TRUE(rec.seen.empty()) << "nothing is typed, stored or reported";
+}
+
+TEST_F(Bench, TheTranscriberReadoutNamesWhatIsInUse) {
+    BackendFacts facts;
+    facts.cloud_url = "https://api.example.com";
+    facts.warm_failed = true;
+    facts.model = "base.en";
+    facts.threads = 4;
+    facts.key = QStringLiteral("Ctrl + Alt + D");
+    facts.can_type = true;
+    sources.backend_facts = [&] { return facts; };
+    make().dictation_backend();
+    EXPECT_EQ(rec.last().title, "Dictation: what is in use right now");
+    EXPECT_FALSE(rec.last().error);
+    const QStringList lines = rec.last().text.split('\n');
+    ASSERT_EQ(lines.size(), 20);
+    EXPECT_EQ(lines[0], "WHO DOES THE TRANSCRIBING");
+    EXPECT_EQ(lines[2], "  cloud endpoint: https://api.example.com/v1/transcribe");
+    EXPECT_EQ(lines[3], "  signed in, so the cloud will answer: NO, every dictation goes local");
+    EXPECT_EQ(lines[5], "  connection held open: unknown");
+    EXPECT_EQ(lines[6], "  last warm attempt failed recently: YES, so the next dictation goes straight to local");
+    EXPECT_EQ(lines[8], "THE LOCAL MODEL, WHICH IS THE FALLBACK ON THE CLOUD BACKEND");
+    EXPECT_EQ(lines[10], "  downloaded to this machine: NO, first use fetches about 141 MB");
+    EXPECT_EQ(lines[12], "  int8 on the CPU, 4 threads");
+    EXPECT_EQ(lines[15], "  key: Ctrl + Alt + D");
+    EXPECT_EQ(lines[18], "  a plain sentence like 'the words you just said': typed, clipboard untouched");
+    EXPECT_EQ(lines[19],
+              "  anything with a line break, or over 4000 characters: pasted, and the clipboard is put back "
+              "afterwards");
+    facts.can_type = false;
+    facts.cloud_url.clear();
+    bench->dictation_backend();
+    EXPECT_TRUE(rec.last().text.contains("  cloud endpoint: (none)\n"));
+    EXPECT_TRUE(rec.last().text.contains("': pasted\n"));
 }
 
 }  // namespace

@@ -318,6 +318,24 @@ TEST_F(Previews, TheToneIsTheFormulaSampleBySampleAndASecondPressReusesTheFile) 
     EXPECT_EQ(rec.last().title, "top");
 }
 
+TEST_F(Previews, TheMotionShowcaseRunsItsFourStepsOnTimersEvenWhenOneFails) {
+    std::vector<std::string> steps;
+    sources.show_helm = [&] { steps.push_back("helm"); };
+    sources.dismiss_helm = [&]() { throw std::runtime_error("no Rera"); };
+    sources.show_chat_bubble = [&] { steps.push_back("bubble"); };
+    sources.show_sample_nudge = [&](const QString& message) -> QWidget* {
+        steps.push_back(message.toStdString());
+        return nullptr;
+    };
+    make().showcase_motion();
+    std::vector<int> at;
+    for (const auto& t : timers) at.push_back(t.first);
+    EXPECT_EQ(at, (std::vector<int>{0, 4500, 5000, 6000}));
+    EXPECT_TRUE(steps.empty()) << "nothing happens before the event loop turns";
+    fire_timers();
+    EXPECT_EQ(steps, (std::vector<std::string>{"helm", "bubble", SHOWCASE_NUDGE}));
+}
+
 TEST_F(Previews, EveryPanelOpensInOrderAndAFailureDoesNotStopTheNext) {
     std::vector<std::string> opened;
     sources.open_feedback = [&] { opened.push_back("feedback"); };

@@ -44,7 +44,7 @@ std::string pretend_capture() {
     image.fill(QColor(QStringLiteral("#2b3a4a")));
     QPainter p(&image);
     p.fillRect(0, 548, 1024, 28, QColor(QStringLiteral("#1b222c")));  // the panel
-    p.fillRect(60, 50, 560, 440, QColor(QStringLiteral("#f4f1ea")));   // the editor
+    p.fillRect(60, 50, 560, 440, QColor(QStringLiteral("#f4f1ea")));  // the editor
     p.fillRect(60, 50, 560, 28, QColor(QStringLiteral("#d9d4c7")));
     p.setPen(QColor(QStringLiteral("#5a5a5a")));
     for (int y = 100; y < 470; y += 22) p.drawLine(90, y, 90 + (y * 37 % 420) + 60, y);
