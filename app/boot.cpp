@@ -4,6 +4,7 @@
 #include "chat_wiring.h"
 #include "agent_access_wiring.h"
 #include "planning_wiring.h"
+#include "outreach_wiring.h"
 #include "planning/planning_service.h"
 #include "browser_wiring.h"
 #include "day_wiring.h"
@@ -78,6 +79,7 @@
 #include "core/account_settings.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/telemetry.h"
 #include "core/shutdown_bound.h"
 #include "core/store_files.h"
 #include "core/text.h"
@@ -305,6 +307,13 @@ void start_look(ConfigManager& config) {
 
 // Ends a self-test at once: nothing after this point runs, no about-to-quit
 // handler, no marker write, no thread is waited for.
+// The start-up's usage slot holds the real ping (main fills it).
+bool usage_ping_wired() {
+    using Track = void (*)(const std::string&, ConfigManager*);
+    const Track* t = shell_services().track.target<Track>();
+    return t && *t == &telemetry::track;
+}
+
 [[noreturn]] void end_selftest(const char* verdict) {
     log::info("selftest: startup construction OK");
     std::puts(verdict);
@@ -717,6 +726,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The phone app card: the intro capsule's "Show me", the sync
     //     section's "Show me how" and the features directory open it.
     gui::phone_app::install(frame_hooks);
+    //     Usage counts, sound previews and the update check.
+    app::install_outreach(frame_hooks);
     //     The companion's activity window and the review of adaptive
     //     suggestions, opened from the Settings page.
     app::install_companion_windows(frame_hooks);
@@ -1006,6 +1017,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         in.shell.play = [cfg = config.get()](const QString& sound) {
             gui::theme::sounds::play(sound.toStdString(), cfg);
         };
+        //     The automatic countdown and its close are counted (with consent).
+        in.shell.track_usage = [cfg = config.get()](const std::string& event) { shell_services().track(event, cfg); };
         //     The screen's guess that a task is finished is only ever a
         //     question: the pill at the top of the screen, one at a time.
         in.shell.ask_autocomplete = [](const QString& id, const QString& title, std::function<void()> confirm,
@@ -1296,6 +1309,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                          ? "SELFTEST: co-work store not wired"
                      : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window->dispatcher().browser())
                          ? "SELFTEST: browser messages not wired"
+                     : !usage_ping_wired() ? "SELFTEST: usage ping not wired"
                                                                           : "SELFTEST OK");
     }
     //     What the start says about the run before and the disk.
@@ -1310,6 +1324,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
          .offer_finish_setup = [d = daily_asks.get()] { return d->offer("finish_setup"); },
          .elevated = admin,
          .restart_as_admin = [w = window.get()] { w->restart_as_admin(); }});
+    //     The quiet update check (3 s) and the question about usage counts (45 s).
+    app::arm_outreach(*window, [p = profiles.get()] { return p->is_onboarded(); });
 
     // 29. The day starts: the window comes forward (not for a start to the
     //     tray), and the monitor is let go once the event loop runs.

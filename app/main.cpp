@@ -3,10 +3,12 @@
 #include "boot.h"
 #include "bridge.h"
 #include "core/shell_services.h"
+#include "core/telemetry.h"
 #include "safety/restore_staging.h"
 
 int main(int argc, char** argv) {
     orvane::shell_services().bridge_main = orvane::mcp_bridge::main;
+    orvane::shell_services().track = orvane::telemetry::track;
     orvane::shell_services().apply_pending_restore = [](const std::string& root, const std::string& data_dir) {
         return orvane::safety::restore_staging::apply_pending(root, data_dir);
     };

@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -36,8 +37,7 @@ const std::vector<std::string>& sources() {
 
 std::pair<std::string, std::string> answer(const json& profile) {
     const std::string source = text_of(profile, "heard_from");
-    if (std::find(sources().begin(), sources().end(), source) == sources().end())
-        return {};
+    if (std::find(sources().begin(), sources().end(), source) == sources().end()) return {};
     std::string detail = text_of(profile, "heard_from_detail");
     const QList<uint> points = QString::fromStdString(detail).toUcs4();
     if (points.size() > DETAIL_MAX)
@@ -58,6 +58,29 @@ double stamp_sent(ConfigManager& config, double now) {
     const double at = now < 0 ? orvane::now() : now;
     settings::heard_from_sent_at.set(config, at);
     return at;
+}
+
+std::string reset_stamp(ConfigManager& config) {
+    settings::heard_from_sent_at.set(config, 0.0);
+    return STATE_KEY;
+}
+
+std::string describe(const std::string& outcome) {
+    static const std::map<std::string, std::string> words = {
+        {"sent", "Sent. The answer on file is on the account now, and the stamp is set so it will not go again."},
+        {"no_answer",
+         "No answer on file. The interview question was skipped, or this profile is older than the question."},
+        {"no_session", "No session. Sign in, then try again."},
+        {"already_sent", "Already sent: the stamp is set. Reset the stamp to send it again."},
+        {"bad_source",
+         "HTTP 400 bad_source: the Worker did not accept the value. Stamped as done so it will not retry."},
+        {"network", "Could not reach the server. Left pending; it tries again about a minute after the next boot."},
+        {"http_401", "HTTP 401: the session is not valid. Left pending."},
+        {"http_404", "HTTP 404: this Worker does not have the route yet. Left pending."},
+    };
+    if (auto it = words.find(outcome); it != words.end()) return it->second;
+    if (outcome.rfind("http_", 0) == 0) return "HTTP " + outcome.substr(5) + ". Left pending.";
+    return outcome + ". Left pending.";
 }
 
 bool should_send(const std::string& source, double stamp, bool has_session) {

@@ -41,6 +41,12 @@ std::pair<std::string, std::string> answer(const json& profile);
 double sent_at(const ConfigManager& config);
 double stamp_sent(ConfigManager& config, double now = -1);
 
+// Sets the stamp to 0, so the answer goes again; the key reset.
+std::string reset_stamp(ConfigManager& config);
+
+// The outcome in plain words (the developer section shows it).
+std::string describe(const std::string& outcome);
+
 bool should_send(const std::string& source, double stamp, bool has_session);
 
 // (outcome, settled for good) of one answer of the route.

@@ -191,6 +191,32 @@ TEST(HeardFrom, AttemptOutcomes) {
     }
 }
 
+TEST(HeardFrom, OutcomesInPlainWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"sent", "Sent. The answer on file is on the account now, and the stamp is set so it will not go again."},
+        {"no_answer", "No answer on file. The interview question was skipped, or this profile is older than the question."},
+        {"no_session", "No session. Sign in, then try again."},
+        {"already_sent", "Already sent: the stamp is set. Reset the stamp to send it again."},
+        {"bad_source", "HTTP 400 bad_source: the Worker did not accept the value. Stamped as done so it will not retry."},
+        {"network", "Could not reach the server. Left pending; it tries again about a minute after the next boot."},
+        {"http_401", "HTTP 401: the session is not valid. Left pending."},
+        {"http_404", "HTTP 404: this Worker does not have the route yet. Left pending."},
+        {"http_503", "HTTP 503. Left pending."},
+        {"unknown", "unknown. Left pending."},
+    };
+    for (const auto& [outcome, words] : cases) EXPECT_EQ(heard_from::describe(outcome), words) << outcome;
+}
+
+TEST(HeardFrom, ResetStampMakesItPendingAgain) {
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"));
+    heard_from::stamp_sent(config, T);
+    EXPECT_EQ(heard_from::reset_stamp(config), "heard_from_sent_at");
+    EXPECT_EQ(heard_from::sent_at(config), 0.0);
+    EXPECT_EQ(config.get({"state", "heard_from_sent_at"}, nullptr), json(0.0));
+    EXPECT_TRUE(heard_from::should_send("friend", heard_from::sent_at(config), true));
+}
+
 TEST(HeardFrom, WhereTheTokenMayGo) {
     struct Case {
         const char* url;

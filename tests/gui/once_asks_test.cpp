@@ -6,10 +6,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/heard_from.h"
 #include "core/log.h"
 #include "core/phone_intro.h"
 #include "core/review_ask.h"
@@ -268,6 +272,33 @@ TEST_F(HeardFromTest, OutcomesOfTheRun) {
     EXPECT_EQ(run(next_run), "already_sent");  // the stamp carries it
     EXPECT_FALSE(logged("heard_from: already_sent"));
     for (const auto& l : lines_) EXPECT_EQ(l.find("my sister"), std::string::npos) << l;
+}
+
+// The boot's attempt and the one after setup may start together: the run
+// still sends once.
+TEST_F(HeardFromTest, TwoAttemptsRacingSendOnce) {
+    for (int round = 0; round < 200; ++round) {
+        heard_from::reset_stamp(config_);
+        std::atomic<int> sends{0};
+        HeardFromServices s = hf();
+        s.send = [&sends](const std::string&, const std::string&, const std::string&, const std::string&) {
+            ++sends;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            auth::AuthResult r;
+            r.ok = true;
+            r.http_status = 200;
+            return r;
+        };
+        HeardFromRunner runner(std::move(s));
+        int answers = 0;
+        runner.attempt(false, [&answers](const std::string&) { ++answers; });
+        runner.attempt(false, [&answers](const std::string&) { ++answers; });
+        QElapsedTimer t;
+        t.start();
+        while (answers < 2 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_EQ(answers, 2) << round;
+        ASSERT_EQ(sends.load(), 1) << round;
+    }
 }
 
 }  // namespace

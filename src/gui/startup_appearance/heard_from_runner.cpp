@@ -8,6 +8,13 @@
 
 namespace orvane::gui::startup_appearance {
 
+namespace {
+
+// The outcome of an unforced attempt after this run already sent.
+constexpr char ALREADY_ATTEMPTED[] = "already_attempted";
+
+}  // namespace
+
 HeardFromRunner::HeardFromRunner(HeardFromServices services, QObject* parent)
     : QObject(parent), s_(std::move(services)) {}
 
@@ -42,27 +49,33 @@ void HeardFromRunner::attempt(bool force, std::function<void(const std::string&)
         log::infof("heard_from attempt failed: %s", std::string(e.what()));
         return;
     }
-    auto work = [s = s_, attempted = attempted_, stopping = stopping_, force, onboarded,
-                 profile = std::move(profile), report = std::move(report)] {
+    auto work = [s = s_, attempted = attempted_, stopping = stopping_, force, onboarded, profile = std::move(profile),
+                 report = std::move(report)] {
         std::string outcome = "skipped";
         try {
             if (!force && !onboarded) {
                 outcome = "not_onboarded";
             } else if (!force && attempted->load()) {
-                outcome = "already_attempted";
+                outcome = ALREADY_ATTEMPTED;
             } else {
                 const std::string token = s.token ? s.token() : std::string();
                 const std::string base = s.base_url ? s.base_url() : std::string();
                 const heard_from::SendFn send = [&](const std::string& b, const std::string& t, const std::string& src,
                                                     const std::string& detail) {
-                    attempted->store(true);
+                    // Taken in one step just before the request: of two
+                    // attempts racing (the boot's and the setup's), one sends.
+                    if (attempted->exchange(true) && !force) {
+                        auth::AuthResult lost;
+                        lost.error_code = ALREADY_ATTEMPTED;
+                        return lost;
+                    }
                     if (s.send) return s.send(b, t, src, detail);
                     return auth::heard_from(b, t, src, detail, [stopping] { return !stopping->load(); });
                 };
                 outcome = heard_from::attempt(*s.config, profile, token, base, send, force);
                 if (outcome == heard_from::INSECURE_BACKEND)
                     log::warning("heard_from: the backend address is not https, so the session was not sent");
-                if (outcome != "no_answer" && outcome != "already_sent")
+                if (outcome != "no_answer" && outcome != "already_sent" && outcome != ALREADY_ATTEMPTED)
                     log::infof("heard_from: %s%s", outcome, force ? " (forced)" : "");
             }
         } catch (const std::exception& e) {

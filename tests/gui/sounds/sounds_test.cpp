@@ -95,6 +95,35 @@ TEST_F(SoundsTest, OnWritesAllEightAndPlaysAtThreeTenths) {
     EXPECT_EQ(made[0]->plays, 2);
 }
 
+// The Settings previews sound with sounds switched off: the person hears a
+// sound before choosing to have them.
+TEST_F(SoundsTest, APreviewPlaysWhateverTheSwitchSays) {
+    sounds_on(false);
+    const char* names[] = {"mission_complete", "reminder_bell", "subtle_chime", "notification_ping"};
+    for (const char* name : names) preview(name);
+    ASSERT_EQ(made.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(made[i]->file, (fs::path(sound_folder()) / (std::string(names[i]) + ".wav")).string());
+        EXPECT_TRUE(fs::exists(made[i]->file)) << made[i]->file;
+        EXPECT_DOUBLE_EQ(made[i]->volume, 0.3);
+        EXPECT_EQ(made[i]->plays, 1);
+    }
+    preview("reminder_bell");  // one effect per name, kept
+    EXPECT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[1]->plays, 2);
+    preview("no_such_sound");
+    EXPECT_EQ(made.size(), 4u);
+}
+
+TEST_F(SoundsTest, APreviewWithoutItsFileDoesNothing) {
+    // Where the folder should be there is a plain file: nothing can be written.
+    fs::create_directories(fs::path(sound_folder()).parent_path());
+    std::ofstream(sound_folder()) << "not a folder";
+    preview("mission_complete");
+    EXPECT_TRUE(made.empty());
+    fs::remove(sound_folder());
+}
+
 TEST_F(SoundsTest, AMissingOrCutShortFileIsWrittenAgainAlone) {
     sounds_on(true);
     play("reminder_bell", config.get());

@@ -312,6 +312,15 @@ void set_player_factory(PlayerFactory f) {
     factory() = std::move(f);
 }
 
+void preview(const std::string& name) {
+    try {
+        ensure_sounds_generated();
+        if (Player* p = player_for(name)) p->play();
+    } catch (...) {
+        // A preview never disturbs the Settings page.
+    }
+}
+
 void play(const std::string& name, ConfigManager* config) {
     try {
         if (!sounds_on(config)) return;

@@ -66,6 +66,11 @@ void set_player_factory(PlayerFactory factory);
 // freshly read configuration).  A name not in the table does nothing.
 void play(const std::string& name, ConfigManager* config = nullptr);
 
+// Plays the sound whatever `settings.sounds_enabled` says (the Settings
+// preview, heard before sounds are switched on): the files are made first;
+// a name not in the table or a missing file does nothing.
+void preview(const std::string& name);
+
 // Plays a short tone of the caller's own (mono, -1 to 1, at `rate`),
 // written once as `file` in the sound folder.  Whether it should sound at
 // all is the caller's choice; nothing plays where there is no output.

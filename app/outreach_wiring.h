@@ -1,0 +1,25 @@
+// The window's small outside services: anonymous usage counts and their
+// one-time question, sound previews, the update check (the ABOUT section's
+// and the start's quiet one) and its message.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace orvane::gui::dashboard {
+class Dashboard;
+struct WindowHooks;
+}  // namespace orvane::gui::dashboard
+
+namespace orvane::app {
+
+// Fills track_usage (the usage ping of the start-up's slot, never raising),
+// preview_sound (played whatever the sounds switch says), and the update
+// check's and message's hooks.
+void install_outreach(gui::dashboard::WindowHooks& hooks);
+
+// Once the window is up: the quiet update check 3 s in and the question
+// about usage counts 45 s in (asked once setup is done).
+void arm_outreach(gui::dashboard::Dashboard& window, std::function<bool()> onboarded);
+
+}  // namespace orvane::app

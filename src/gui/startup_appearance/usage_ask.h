@@ -1,0 +1,55 @@
+// The one-time question whether anonymous usage counts may be sent, asked
+// 45 s after start once setup is done, never again once asked.  GUI thread
+// only; every failure is swallowed.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+namespace orvane {
+class ConfigManager;
+}
+
+namespace orvane::gui::startup_appearance {
+
+inline constexpr int USAGE_ASK_MS = 45000;
+inline constexpr char USAGE_ASK_TITLE[] = "Help improve Orvane?";
+inline constexpr char USAGE_ASK_TEXT[] = "Mind sharing anonymous feature counts?";
+inline constexpr char USAGE_ASK_MORE[] =
+    "It's just tallies like “dictation was used 3 times today” - never your content, never your screen, never your "
+    "name. It shows which features actually help people.\n\nYou can change your mind any time in Settings, Privacy & "
+    "data.";
+inline constexpr char USAGE_OPT_IN_EVENT[] = "analytics_opt_in";
+
+// The question box, not yet shown: Yes (the default) and No.
+QMessageBox* make_usage_ask_box(QWidget* parent);
+
+struct UsageAsk {
+    QPointer<QWidget> window;
+    ConfigManager* config = nullptr;
+    // Setup finished; empty, failing or without a profile: not finished.
+    std::function<bool()> onboarded;
+    // Counts one usage event.
+    std::function<void(const QString& event)> track;
+    // After a Yes: the Privacy section's switch shows it (without
+    // reacting to the change).  Optional.
+    std::function<void(bool on)> show_opt_in;
+    // Shows the box and answers whether Yes was clicked (tests answer it);
+    // default: modally.
+    std::function<bool(QMessageBox*)> ask;
+    // The timer (tests give their own); default: a single-shot on the window.
+    std::function<void(int ms, std::function<void()>)> single_shot;
+};
+
+// Asks unless already asked, already opted in or setup is unfinished (all
+// skipped when forced).  Answers whether the question was put.
+bool maybe_show_analytics_ask(const UsageAsk& in, bool force = false);
+
+// Asks once USAGE_ASK_MS from now.
+void arm_usage_ask(const UsageAsk& in);
+
+}  // namespace orvane::gui::startup_appearance
