@@ -1018,7 +1018,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             gui::theme::sounds::play(sound.toStdString(), cfg);
         };
         //     The automatic countdown and its close are counted (with consent).
-        in.shell.track_usage = [cfg = config.get()](const std::string& event) { shell_services().track(event, cfg); };
+        in.shell.track_usage = app::usage_counter(config.get());
         //     The screen's guess that a task is finished is only ever a
         //     question: the pill at the top of the screen, one at a time.
         in.shell.ask_autocomplete = [](const QString& id, const QString& title, std::function<void()> confirm,

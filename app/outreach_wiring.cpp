@@ -16,6 +16,16 @@ namespace orvane::app {
 
 using gui::dashboard::Dashboard;
 
+std::function<void(const std::string& event)> usage_counter(ConfigManager* config) {
+    return [config](const std::string& event) {
+        try {
+            shell_services().track(event, config);
+        } catch (...) {
+            log_caught("a usage count");
+        }
+    };
+}
+
 void install_outreach(gui::dashboard::WindowHooks& hooks) {
     hooks.track_usage = [](Dashboard& w, const QString& event) {
         try {

@@ -6,12 +6,20 @@
 #include <functional>
 #include <string>
 
+namespace orvane {
+class ConfigManager;
+}
+
 namespace orvane::gui::dashboard {
 class Dashboard;
 struct WindowHooks;
 }  // namespace orvane::gui::dashboard
 
 namespace orvane::app {
+
+// One usage event for areas that count through a plain callback (the
+// automatic enforcement countdown): the start-up's usage slot, never raising.
+std::function<void(const std::string& event)> usage_counter(ConfigManager* config);
 
 // Fills track_usage (the usage ping of the start-up's slot, never raising),
 // preview_sound (played whatever the sounds switch says), and the update
