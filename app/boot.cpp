@@ -141,6 +141,7 @@
 #include "gui/goal_links/goal_links.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/data_safety_wiring.h"
+#include "gui/dev_probes/window_sources.h"
 #include "gui/block_countdown/block_countdown.h"
 #include "gui/interventions/interventions.h"
 #include "gui/reminders/reminder_firing.h"
@@ -905,6 +906,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto monitor = std::make_unique<MonitorThread>(*config, options);
     app::attach_dictation_monitor(*dictation_anywhere, monitor.get());
     const monitor_steps::ProgramSteps program = monitor_steps::install_program_steps(*monitor, goals.get());
+    //     The developer readouts of busy, immersion and goal words ask the holds.
+    gui::dev_probes::set_drift_holds(*window, program.holds);
     monitor->suppress();
 
     // 24. Wired to the window and to the intervention handlers, then started.
