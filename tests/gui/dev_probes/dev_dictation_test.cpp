@@ -5,6 +5,7 @@
 // on a machine that cannot type or while our own window is in front.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include "core/clock.h"
@@ -193,6 +194,38 @@ TEST_F(Bench, TheSpeedBenchRunsOnlyOnAYes) {
     EXPECT_EQ(rec.last().text, "Could not load tools/dictation_bench: not part of this build");
     EXPECT_TRUE(rec.last().error);
     EXPECT_EQ(bench->last_worker(), nullptr);
+}
+
+TEST_F(Bench, TheSpeedBenchIsASeparateProgramRunOffTheGuiThread) {
+    gui::controls::ModalPresenter yes;
+    yes.confirm = [](QWidget*, const QString&, const QString&, const QString&, const QString&, bool) { return true; };
+    gui::controls::ScopedModalPresenter scoped(yes);
+    const auto script = [&](const std::string& name, const std::string& body) {
+        const std::string path = dir.file(name);
+        QFile f(QString::fromStdString(path));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\n" + body).c_str());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return QString::fromStdString(path);
+    };
+    sources.bench_program = script("bench_ok", "echo \"runs=$2 silence=$4 $5\"\necho 'cloud 812 ms'\n");
+    make().dictation_bench();
+    EXPECT_EQ(rec.last().text, "Timing a dictation. This takes about half a minute; I will show you the numbers.");
+    ASSERT_TRUE(bench->last_worker());
+    EXPECT_EQ(bench->last_worker()->objectName(), "dictation-bench");
+    ASSERT_TRUE(spin_until([&] { return rec.last().what == "result"; }));
+    EXPECT_EQ(rec.last().title, "Dictation bench");
+    EXPECT_FALSE(rec.last().error);
+    EXPECT_TRUE(rec.last().text.startsWith("runs=2 silence=1.0 --first-model-only\ncloud 812 ms\n\n"))
+        << rec.last().text.toStdString();
+    EXPECT_TRUE(rec.last().text.endsWith(" --help"));
+
+    sources.bench_program = script("bench_fails", "echo 'no model to time' >&2\nexit 3\n");
+    make().dictation_bench();
+    ASSERT_TRUE(spin_until([&] { return rec.last().what == "result"; }));
+    EXPECT_TRUE(rec.last().error);
+    EXPECT_EQ(rec.last().text, "no model to time");
 }
 
 TEST_F(Bench, TheTypingTestTypesNothingWhereItCannotOrWhileOurWindowIsInFront) {
