@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 #include "core/caught.h"
 #include "core/clock.h"
@@ -34,7 +36,8 @@ struct Outcome {
     QString reason;
 };
 
-Outcome fetch(ConfigManager* config, const std::string& url, const std::string& version) {
+Outcome fetch(ConfigManager* config, const std::string& url, const std::string& version,
+              const std::shared_ptr<std::atomic<bool>>& stopping) {
     Outcome out;
     http::Options o;
     o.connect_timeout_ms = FETCH_TIMEOUT_SECONDS * 1000;
@@ -47,6 +50,8 @@ Outcome fetch(ConfigManager* config, const std::string& url, const std::string& 
     req.method = "GET";
     req.url = url;
     req.headers = {{"User-Agent", "Orvane/" + version}};
+    // An updater going away (the window closing) ends the fetch at once.
+    req.keep_going = [stopping] { return !stopping->load(); };
     const http::Response r = http::HttpClient(o).send(req);
     std::string problem;
     json manifest;
@@ -67,7 +72,7 @@ Outcome fetch(ConfigManager* config, const std::string& url, const std::string& 
     }
     // The stamp marks a fetch that worked, whatever the manifest says.
     try {
-        if (config) settings::last_update_check_ts.set(*config, orvane::now());
+        if (config && !stopping->load()) settings::last_update_check_ts.set(*config, orvane::now());
     } catch (...) {
         log_caught("update check: the stamp");
     }
@@ -109,6 +114,7 @@ Updater::Updater(ConfigManager* config, std::string running_version, QObject* pa
     : QObject(parent), config_(config), version_(std::move(running_version)), manifest_url_(std::move(manifest_url)) {}
 
 Updater::~Updater() {
+    stopping_->store(true);
     if (worker_ && worker_->isRunning() && !worker_->wait((FETCH_TIMEOUT_SECONDS + 2) * 1000))
         log::warning("Update check: a fetch outlived its updater");
 }
@@ -128,33 +134,34 @@ void Updater::check_async(bool force) {
     if (checking()) return;
     if (!force && config_ && !cooldown_over(*config_, orvane::now())) return;
     QPointer<Updater> self(this);
-    QThread* t = QThread::create([self, config = config_, url = manifest_url_, version = version_] {
-        Outcome out;
-        try {
-            out = fetch(config, url, version);
-        } catch (const std::exception& e) {
-            out.reason = QString::fromLatin1(REACH_FAILED) + QString::fromUtf8(e.what());
-        }
-        // Answered on the GUI thread, to an updater that may be gone by then.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, out = std::move(out)] {
-                if (!self) return;
-                self->busy_ = false;
-                switch (out.kind) {
-                    case Outcome::Newer:
-                        emit self->update_available(out.manifest);
-                        break;
-                    case Outcome::Same:
-                        emit self->no_update();
-                        break;
-                    case Outcome::Failed:
-                        emit self->check_failed(out.reason);
-                        break;
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    QThread* t =
+        QThread::create([self, config = config_, url = manifest_url_, version = version_, stopping = stopping_] {
+            Outcome out;
+            try {
+                out = fetch(config, url, version, stopping);
+            } catch (const std::exception& e) {
+                out.reason = QString::fromLatin1(REACH_FAILED) + QString::fromUtf8(e.what());
+            }
+            // Answered on the GUI thread, to an updater that may be gone by then.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, out = std::move(out)] {
+                    if (!self) return;
+                    self->busy_ = false;
+                    switch (out.kind) {
+                        case Outcome::Newer:
+                            emit self->update_available(out.manifest);
+                            break;
+                        case Outcome::Same:
+                            emit self->no_update();
+                            break;
+                        case Outcome::Failed:
+                            emit self->check_failed(out.reason);
+                            break;
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     t->setObjectName(QString::fromLatin1(THREAD_NAME));
     connect(t, &QThread::finished, t, &QObject::deleteLater);
     worker_ = t;

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,8 +51,8 @@ public:
     // backend's).  `config` must outlive the updater.
     Updater(ConfigManager* config, std::string running_version, QObject* parent = nullptr,
             std::string manifest_url = MANIFEST_URL);
-    // Waits (bounded) for a fetch under way; one still running after that
-    // is left to finish on its own and answers nobody.
+    // Ends a fetch under way and waits (bounded) for its thread; one still
+    // running after that is left to finish on its own and answers nobody.
     ~Updater() override;
 
     // Starts a check on a thread of its own and returns at once; nothing
@@ -75,6 +77,7 @@ private:
     std::string manifest_url_;
     QPointer<QThread> worker_;
     bool busy_ = false;  // from the start of a check until its answer
+    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace orvane::gui::update

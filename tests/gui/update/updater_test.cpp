@@ -131,6 +131,24 @@ TEST_F(UpdaterTest, TwoCallsInARowMakeOneFetch) {
     EXPECT_EQ(backend_.count("GET /latest.json"), 1);
 }
 
+// The window closing while a fetch waits on the server: the updater goes at
+// once, and nothing is stamped or answered afterwards.
+TEST_F(UpdaterTest, AnUpdaterGoingAwayEndsItsFetch) {
+    test::FakeBackend::Reply held = test::FakeBackend::json_reply(200, json{{"version", "9.9"}});
+    held.hold = true;
+    backend_.queue("GET /latest.json", held);
+    auto u = make();
+    u->check_async(true);
+    ASSERT_TRUE(backend_.wait_held("GET /latest.json"));
+    QElapsedTimer t;
+    t.start();
+    u.reset();
+    EXPECT_LT(t.elapsed(), 2000);
+    backend_.release();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_EQ(stamp(), 0.0);
+}
+
 TEST_F(UpdaterTest, FailuresToReachTheServerLeaveTheStamp) {
     settings::last_update_check_ts.set(config_, 5.0);
     struct Case {
