@@ -211,7 +211,24 @@ void SurfacePreviews::call(const std::function<void()>& hook, const char* what) 
 }
 
 void SurfacePreviews::preview_quick_add() { call(src_.show_quick_add, "dev: quick add preview"); }
-void SurfacePreviews::preview_helm() { call(src_.show_helm, "dev: Rera preview"); }
+void SurfacePreviews::preview_helm() {
+    if (src_.show_helm) {
+        try {
+            src_.show_helm();
+            return;
+        } catch (...) {
+            log_caught("dev: Rera preview");
+        }
+    }
+    // No hook, or it failed: a Rera of our own, held until the next one.
+    if (!src_.make_helm) return;
+    try {
+        if (helm_) helm_->close();
+        helm_ = src_.make_helm();
+    } catch (...) {
+        log_caught("dev: Rera of the preview's own");
+    }
+}
 void SurfacePreviews::preview_screenshot_assist() { call(src_.start_screenshot_assist, "dev: screenshot assist"); }
 void SurfacePreviews::preview_clipboard() { call(src_.show_clipboard, "dev: clipboard history"); }
 void SurfacePreviews::preview_text_transform() { call(src_.show_text_transform, "dev: text transform"); }
@@ -229,7 +246,17 @@ void SurfacePreviews::showcase_motion() {
         if (self) self->preview_helm();
     });
     src_.single_shot(4500, [self] {
-        if (self) self->call(self->src_.dismiss_helm, "dev: showcase, Rera dismissal");
+        if (!self) return;
+        if (QWidget* own = self->helm_) {
+            try {
+                if (!self->src_.dismiss_own_helm) throw std::runtime_error("no dismissal");
+                self->src_.dismiss_own_helm(own);
+            } catch (...) {
+                own->close();
+            }
+            return;
+        }
+        self->call(self->src_.dismiss_helm, "dev: showcase, Rera dismissal");
     });
     src_.single_shot(5000, [self] {
         if (self) self->call(self->src_.show_chat_bubble, "dev: showcase, companion bubble");

@@ -74,6 +74,11 @@ struct PreviewSources {
     std::function<void()> open_snippet_manager;
     std::function<void()> open_deck_generator;
     std::function<void()> open_find_deck;
+    // A Rera of the preview's own over the configuration and the stores,
+    // summoned, for when the hook is absent or fails; and its animated
+    // dismissal.
+    std::function<QWidget*()> make_helm;
+    std::function<void(QWidget* helm)> dismiss_own_helm;
     // The Rera's animated dismissal when it is up; the floating companion
     // window's collapsed bubble; a sample nudge card, shown, which the
     // person dismisses (the motion showcase's steps).
@@ -158,6 +163,7 @@ public:
 
     PreviewSources& sources() { return src_; }
     QWidget* rewrite_popup() const { return rewrite_popup_; }
+    QWidget* own_helm() const { return helm_; }
     QWidget* selection_actions_popup() const { return selection_actions_popup_; }
 
 private:
@@ -170,6 +176,7 @@ private:
     int anywhere_n_ = 0;
     QPointer<QWidget> rewrite_popup_;
     QPointer<QWidget> sample_overlay_;
+    QPointer<QWidget> helm_;
     QPointer<QWidget> selection_actions_popup_;
 };
 

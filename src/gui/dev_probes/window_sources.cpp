@@ -16,6 +16,7 @@
 #include "gui/dictation/dictation_pill.h"
 #include "gui/dictation/window_handles.h"
 #include "gui/feedback/feedback_dialog.h"
+#include "gui/helm/helm_overlay.h"
 #include "gui/learning/ambient.h"
 #include "gui/learning/learning_tab.h"
 #include "gui/learning/learning_wiring.h"
@@ -104,6 +105,20 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         auto* m = members(*w);
         if (m && m->_show_helm) m->_show_helm();
         else if (w->hooks().show_helm) w->hooks().show_helm(*w);
+    };
+    s.make_helm = [w]() -> QWidget* {
+        if (!w) return nullptr;
+        helm::HelmStores stores;
+        stores.missions = w->stores().mission_store;
+        stores.reminders = w->stores().reminder_store;
+        auto* rera = new helm::HelmOverlay(w->config(), stores);
+        rera->setAttribute(Qt::WA_DeleteOnClose);
+        rera->summon();
+        return rera;
+    };
+    s.dismiss_own_helm = [](QWidget* rera) {
+        if (auto* h = qobject_cast<helm::HelmOverlay*>(rera)) h->dismiss();
+        else if (rera) rera->close();
     };
     s.dismiss_helm = [w] {
         auto* m = w ? members(*w) : nullptr;

@@ -6,12 +6,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QWidget>
 #include <QtEndian>
 #include <cmath>
 
 #include "core/config_manager.h"
 #include "data/day_records.h"
+#include "data/dictation_history.h"
 #include "data/mission_store.h"
 #include "dev_outlets_rig.h"
 #include "fakes/test_util.h"
@@ -316,6 +318,52 @@ TEST_F(Previews, TheToneIsTheFormulaSampleBySampleAndASecondPressReusesTheFile) 
     EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(rec.last().text, "I couldn't build the audio demo card.");
     EXPECT_EQ(rec.last().title, "top");
+}
+
+TEST_F(Previews, WithoutAWorkingRerasHookThePreviewBuildsItsOwn) {
+    int made = 0;
+    std::vector<std::unique_ptr<QWidget>> reras;
+    sources.show_helm = []() { throw std::runtime_error("the hook failed"); };
+    sources.make_helm = [&]() -> QWidget* {
+        ++made;
+        reras.push_back(std::make_unique<QWidget>());
+        return reras.back().get();
+    };
+    std::vector<QWidget*> dismissed;
+    sources.dismiss_own_helm = [&](QWidget* rera) { dismissed.push_back(rera); };
+    make().preview_helm();
+    EXPECT_EQ(made, 1);
+    QPointer<QWidget> first = previews->own_helm();
+    ASSERT_TRUE(first);
+    previews->preview_helm();  // the next replaces the first
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(previews->own_helm(), first.data());
+    // The showcase dismisses the Rera it holds.
+    previews->showcase_motion();
+    fire_timers();
+    EXPECT_EQ(made, 3);
+    ASSERT_EQ(dismissed.size(), 1u);
+    EXPECT_EQ(dismissed[0], previews->own_helm());
+}
+
+TEST_F(Previews, TheDictationHistorySamplesAreRealEntriesAndRespectTheSwitch) {
+    DictationHistory history(dir.file("dictation_history.json"), &config);
+    int opened = 0;
+    sources.dictation_history = [&] { return &history; };
+    sources.open_dictation_history = [&] { ++opened; };
+    make().preview_dictation_history();
+    previews->preview_dictation_history();
+    EXPECT_EQ(history.count(), 6u) << "backdated, so no sample counts as a repeat";
+    const auto items = history.items();
+    EXPECT_NE(items[0].text.find("beta invites"), std::string::npos);
+    EXPECT_EQ(opened, 2);
+    config.set({"settings", "dictation_history_enabled"}, false);
+    previews->preview_dictation_history();
+    EXPECT_EQ(history.count(), 6u);
+    EXPECT_EQ(opened, 3);
+    sources.dictation_history = [] { return nullptr; };
+    make().preview_dictation_history();
+    EXPECT_EQ(opened, 4);
 }
 
 TEST_F(Previews, TheMotionShowcaseRunsItsFourStepsOnTimersEvenWhenOneFails) {
