@@ -18,6 +18,7 @@
 #include "dev_outlets_rig.h"
 #include "fakes/test_util.h"
 #include "gui/dev_probes/dev_previews.h"
+#include "gui/surfaces/capsule.h"
 
 namespace orvane::test {
 namespace {
@@ -125,6 +126,7 @@ TEST_F(Previews, TheEdgeCases) {
     sources.missions = &missions;
     QWidget window;
     int planned = 0;
+    std::vector<std::pair<QString, gui::surfaces::CapsuleOptions>> capsules;
     sources.hide_windows = [&] { window.hide(); };
     sources.plan_today = [&] { ++planned; };
     sources.startup_surfaces = [&] {
@@ -133,6 +135,10 @@ TEST_F(Previews, TheEdgeCases) {
         s.show_and_raise = [&] { window.show(); };
         s.foreground_fullscreen = [] { return false; };
         s.single_shot = [](int, std::function<void()>) {};
+        s.capsule = [&](const QString& text, const gui::surfaces::CapsuleOptions& o) {
+            capsules.emplace_back(text, o);
+            return nullptr;
+        };
         return s;
     };
     sources.weekday = [] { return 2; };  // a Wednesday
@@ -203,6 +209,14 @@ TEST_F(Previews, TheEdgeCases) {
     EXPECT_EQ(rec.last().text,
               "That's a sign-in with \"Open the Orvane window\": visible, but it didn't take your focus.");
     EXPECT_EQ(planned, 0);
+    EXPECT_TRUE(capsules.empty());
+    // Hello mode: the window stays hidden, the hello capsule's button plans the day.
+    previews->sim_logon_start("hello");
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(capsules.size(), 1u);
+    ASSERT_TRUE(capsules[0].second.on_action);
+    capsules[0].second.on_action();
+    EXPECT_EQ(planned, 1);
 
     // Days stored as numbers read as names, and the stored form shows the numbers.
     config.set({"chat_widget", "days"}, json::array({0, 2, 4}));
