@@ -73,6 +73,7 @@ namespace orvane::agent {
 class DeclaredActivityStore;
 }
 namespace orvane::gui::settings_page {
+class AccountAboutSettings;
 class AiModeDiagnostics;
 class AppearanceSettings;
 struct CompanionWindow;
@@ -84,6 +85,7 @@ class MemoryProfileSettings;
 class PrivacySettings;
 class SettingConflictNotes;
 class SettingsPage;
+struct SettingsServices;
 }
 namespace orvane::gui::surfaces {
 class CollapsibleSection;
@@ -297,6 +299,9 @@ public:
     // The Focus & wellbeing category's sections (null before the Settings
     // page is built by this window).
     settings_page::FocusSettings* focus_settings() const;
+    // ANTHROPIC API KEY and ABOUT (null before the Settings page is built
+    // by this window).
+    settings_page::AccountAboutSettings* account_about() const;
     // The dictation dictionary window and the dictation history popup over
     // the process's stores (the window's history first); a missing store
     // says so in a warning toast.  Nothing before the Settings page.
@@ -493,6 +498,8 @@ private:
     void on_sidebar_fold_changed(bool folded);
     // The Settings page over its controller, with every section built so far.
     QWidget* make_settings_page();
+    // Puts ANTHROPIC API KEY and ABOUT on the Settings page's table.
+    void install_account_about_sections(settings_page::SettingsServices& s);
     // What the Companion category's sections reach of the window.
     settings_page::CompanionWindow companion_window();
     // The account page and the header's rating, before the header and the
@@ -537,6 +544,7 @@ private:
     QPointer<settings_page::CompanionSettings> companion_settings_;
     QPointer<settings_page::AppearanceSettings> appearance_settings_;
     QPointer<settings_page::FocusSettings> focus_settings_;
+    QPointer<settings_page::AccountAboutSettings> account_about_;
     QPointer<settings_page::MemoryProfileSettings> memory_profile_;
     QPointer<agent_settings::AgentAccessSettings> agent_access_settings_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;

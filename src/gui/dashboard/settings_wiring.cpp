@@ -16,6 +16,7 @@
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/dashboard/data_safety_wiring.h"
 #include "gui/learned_rules/learned_rules.h"
+#include "gui/settings/account_about.h"
 #include "gui/settings/ai_mode_diagnostics.h"
 #include "gui/settings/appearance_settings.h"
 #include "gui/settings/companion_settings.h"
@@ -26,6 +27,7 @@
 #include "gui/settings/setting_conflict_notes.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
+#include "gui/surfaces/open_link.h"
 #include "gui/theme/look_apply.h"
 
 namespace orvane::gui::dashboard {
@@ -86,9 +88,10 @@ QWidget* Dashboard::make_settings_page() {
         section->addLayout(account_->build_account_section_body());
         return section;
     };
+    // The one section built open: the History category always shows it.
     if (hooks_.make_history_tab)
         s.sections[QStringLiteral("HISTORY")] = [this](settings_page::SettingsPage&, QWidget* parent) {
-            auto* section = new surfaces::CollapsibleSection(QStringLiteral("HISTORY"), parent, false);
+            auto* section = new surfaces::CollapsibleSection(QStringLiteral("HISTORY"), parent, true);
             section->addWidget(hooks_.make_history_tab(*this, false));
             return section;
         };
@@ -128,6 +131,7 @@ QWidget* Dashboard::make_settings_page() {
     focus_settings_->install(s);
     memory_profile()->install(s);
     install_backup_restore_section(*this, s);
+    install_account_about_sections(s);
     privacy_settings()->install(s);
     auto* page = new settings_page::SettingsPage(std::move(s), this);
     settings_page_ = page;
@@ -135,6 +139,20 @@ QWidget* Dashboard::make_settings_page() {
 }
 
 settings_page::SettingsPage* Dashboard::settings_page() const { return settings_page_; }
+
+void Dashboard::install_account_about_sections(settings_page::SettingsServices& s) {
+    settings_page::AccountAboutWindow a;
+    a.config = config_;
+    a.autosave_api_key = [this](settings_page::SettingsPage& page, QLineEdit* field) {
+        if (appearance_settings_) appearance_settings_->autosave_api_key(page, field);
+    };
+    a.open_external_url = [](const QString& url) { surfaces::open_link(url.toStdString()); };
+    if (hooks_.open_feedback_dialog) a.open_feedback_dialog = [this] { hooks_.open_feedback_dialog(*this); };
+    account_about_ = new settings_page::AccountAboutSettings(std::move(a), this);
+    account_about_->install(s);
+}
+
+settings_page::AccountAboutSettings* Dashboard::account_about() const { return account_about_; }
 
 settings_page::CompanionWindow Dashboard::companion_window() {
     settings_page::CompanionWindow c;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include "core/run_marker.h"
 #include "core/store_files.h"
 #include "gui/controls/modals.h"
+#include "gui/settings/account_about.h"
 #include "gui/settings/backup_settings.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
@@ -65,6 +67,11 @@ std::optional<std::pair<QString, QString>> restore_report_text(const RestoreResu
         return std::make_pair(QString::fromLatin1(kNotBackTitle), body);
     }
     return std::nullopt;
+}
+
+QString delete_intro_text() {
+    return QString::fromLatin1(kDeleteIntro)
+        .replace(QStringLiteral("in Windows Credential Manager"), QStringLiteral("in ") + credential_store_words());
 }
 
 QString wipe_done_text(const lw::Remaining& left, bool hosts_lines_kept) {
@@ -135,10 +142,28 @@ surfaces::CollapsibleSection* DataSafety::make_backup_restore_section(SettingsPa
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    // The text about deleting stands before the rest; its button comes last.
+    column->addWidget(muted(QString::fromLatin1(kExportIntro)));
+    auto* config_row = new QHBoxLayout;
+    config_row->setSpacing(8);
+    c_.export_config = secondary(QString::fromUtf8(kExportConfigButton));
+    c_.export_config->setObjectName(QStringLiteral("exportConfigButton"));
+    c_.import_config = secondary(QString::fromUtf8(kImportConfigButton));
+    c_.import_config->setObjectName(QStringLiteral("importConfigButton"));
+    for (auto [button, handler] : {std::pair{c_.export_config.data(), &DataSafetyWindow::export_config},
+                                   std::pair{c_.import_config.data(), &DataSafetyWindow::import_config}}) {
+        button->setEnabled(static_cast<bool>(w_.*handler));
+        connect(button, &QPushButton::clicked, this, [this, handler] {
+            if (w_.*handler) (w_.*handler)();
+        });
+        config_row->addWidget(button);
+    }
+    config_row->addStretch(1);
+    column->addLayout(config_row);
     auto* heading = new QLabel(QString::fromLatin1(kDeleteHeading));
     heading->setTextFormat(Qt::RichText);
     column->addWidget(heading);
-    column->addWidget(muted(QString::fromLatin1(kDeleteIntro)));
+    column->addWidget(muted(delete_intro_text()));
     if (w_.export_data_now) {
         column->addWidget(muted(QString::fromLatin1(kDownloadIntro)));
         c_.download = secondary(QString::fromLatin1(kDownloadButton));

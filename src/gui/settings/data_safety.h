@@ -61,6 +61,10 @@ inline constexpr char kRestoreIntro[] =
     "task log, goals, notes, reminders, timers, wins, brain dump, Companion activity, chat history and the rest.  It "
     "REPLACES that data on this computer.  Orvane closes and opens again to do it, and keeps a copy of what it "
     "replaces first.";
+inline constexpr char kExportIntro[] =
+    "Export your block lists and schedules to share or back them up. Your API key is never included in exports.";
+inline constexpr char kExportConfigButton[] = "Export Config\u2026";
+inline constexpr char kImportConfigButton[] = "Import Config\u2026";
 inline constexpr char kDownloadButton[] = "Download my data";
 inline constexpr char kRestoreButton[] = "Restore from backup\u2026";
 inline constexpr char kWipeButton[] = "Delete all Orvane data\u2026";
@@ -109,6 +113,9 @@ inline constexpr char kNotBackNothingText[] = "Nothing here was replaced.";
 inline constexpr char kSetAsideButton[] = "Set the waiting backup aside";
 inline constexpr char kSetAsideDone[] = "The waiting backup was set aside in %1.  Nothing else was changed.";
 inline constexpr char kSetAsideFailed[] = "The waiting backup couldn't be set aside.  Nothing was changed.";
+
+// The text about deleting, naming where this system keeps the keys.
+QString delete_intro_text();
 
 // "Couldn't read that backup (<kind>). Nothing has been changed."
 QString unreadable_backup_text(const QString& kind);
@@ -207,6 +214,10 @@ struct DataSafetyWindow {
 
     // Download my data (the section's button); empty: the button is left out.
     std::function<void()> export_data_now;
+    // Export Config… and Import Config…; each button is disabled while its
+    // handler is empty.
+    std::function<void()> export_config;
+    std::function<void()> import_config;
 };
 
 class DataSafety : public QObject {
@@ -234,7 +245,7 @@ public:
     DataSafetyWindow& window() { return w_; }
 
     struct Controls {
-        QPointer<QPushButton> download, restore, wipe;
+        QPointer<QPushButton> export_config, import_config, download, restore, wipe;
         QPointer<EncBackupBlock> backups;
     };
     const Controls& controls() const { return c_; }

@@ -1,0 +1,150 @@
+// The whole program on a private X display, and a driver inside it that
+// plays the person with xdotool: Settings in the sidebar by its name, then
+// each of the seven categories in the Settings rail in turn, each written
+// as build/screenshots/settings-real-<key>.png.  Then, for the sections of
+// the account, data and advanced categories that are the tab's own, the
+// category again with that section opened (settings-real-<key>-<name>.png).
+// With developer mode on (ZUVEVE_DEV=1) only About & advanced is taken,
+// as settings-real-advanced-dev.png, and it must hold the DEVELOPER section.
+// The driver prints "settings real e2e: PASSED" or its failures, then quits.
+//
+// Without ORVANE_SETTINGS_REAL_E2E_ROOT set it is the program as it ships.
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <cstdlib>
+#include <string>
+
+#include "e2e_driver.h"
+#include "fakes/screenshots.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/settings/settings_page.h"
+#include "gui/sidebar/sidebar_nav.h"
+#include "gui/sidebar/sidebar_shell.h"
+#include "gui/surfaces/collapsible.h"
+
+namespace {
+
+using namespace orvane;
+using gui::dashboard::Dashboard;
+using namespace orvane::test::e2e;
+namespace gs = orvane::gui::settings_page;
+
+bool developer_run() {
+    const char* v = std::getenv("ZUVEVE_DEV");
+    return v && std::string(v) == "1";
+}
+
+gui::surfaces::CollapsibleSection* section_titled(gs::SettingsPage* page, const QString& cat, const QString& title) {
+    for (const auto& s : page->settings_cat_sections[cat])
+        if (s && s->header()->text().trimmed().replace(QStringLiteral("&&"), QStringLiteral("&")) == title) return s;
+    return nullptr;
+}
+
+// A click on the category's row of the Settings rail.
+bool pick_category(Dashboard* w, gs::SettingsPage* page, int row) {
+    QListWidget* rail = page->settings_rail;
+    const QString key = rail->item(row)->data(Qt::UserRole).toString();
+    const QRect at = rail->visualItemRect(rail->item(row));
+    click_at(rail->viewport()->mapToGlobal(at.center()));
+    if (!wait_for([&] { return page->settings_active_cat == key; }, 3000))
+        return fail("a click on " + rail->item(row)->text().toStdString() + " did not open it");
+    test::shots::settle(300);
+    (void)w;
+    return true;
+}
+
+// Opens one section with a click on its header and scrolls it to the top.
+bool open_section(Dashboard* w, gs::SettingsPage* page, const QString& cat, const QString& title, const QString& shot) {
+    auto* section = section_titled(page, cat, title);
+    if (!section) return fail("no " + title.toStdString() + " section under " + cat.toStdString());
+    click(section->header());
+    if (!wait_for([&] { return section->is_expanded(); }, 3000))
+        return fail("a click on " + title.toStdString() + " did not open it");
+    test::shots::settle(400);
+    page->settings_scroll->ensureWidgetVisible(section->header(), 0, 0);
+    page->settings_scroll->verticalScrollBar()->setValue(section->y());
+    test::shots::save_window(w, QStringLiteral("settings-real-%1-%2").arg(cat, shot));
+    click(section->header());
+    wait_for([&] { return !section->is_expanded(); }, 3000);
+    return true;
+}
+
+bool drive() {
+    test::shots::open_folder();
+    Dashboard* w = nullptr;
+    if (!wait_for([&] { return (w = main_window()) && w->isVisible() && w->tabs(); }, 20000))
+        return fail("the main window did not come up");
+    if (QWidget* chat = w->chat_widget()) chat->hide();
+    // Wide enough for the Settings rail beside the sections, as on a
+    // laptop's maximised window.
+    w->showMaximized();
+    if (!wait_for([&] { return w->width() >= 1300; }, 5000)) return fail("the window did not take the screen's width");
+    test::shots::settle(500);
+
+    // Settings in the sidebar, by its name.
+    int settings_index = -1;
+    for (int i = 0; i < w->tabs()->count(); ++i)
+        if (w->tabs()->tabText(i) == QStringLiteral("Settings")) settings_index = i;
+    if (settings_index < 0) return fail("the sidebar has no Settings");
+    auto* nav = w->tabs()->tabBar();
+    click_at(nav->mapToGlobal(nav->tabRect(settings_index).center()));
+    if (!wait_for([&] { return w->tabs()->currentIndex() == settings_index; }, 3000))
+        return fail("a click on Settings in the sidebar did not show it");
+    gs::SettingsPage* page = w->settings_page();
+    if (!page || !page->settings_rail) return fail("the Settings page has no rail");
+    if (page->settings_rail->isHidden()) return fail("the Settings rail is folded on a maximised window");
+    say("Settings is up");
+
+    const auto& cats = gs::settings_categories();
+    if (developer_run()) {
+        const int row = static_cast<int>(cats.size()) - 1;
+        if (!pick_category(w, page, row)) return false;
+        // The section is there whenever the program has a builder for it.
+        const bool built = page->services().sections.count(QStringLiteral("DEVELOPER")) > 0;
+        if (built != (section_titled(page, QStringLiteral("advanced"), QStringLiteral("DEVELOPER")) != nullptr))
+            return fail("developer mode is on and About & advanced does not follow the developer builder");
+        test::shots::save_window(w, QStringLiteral("settings-real-advanced-dev"));
+        say("About & advanced with the developer section");
+        return true;
+    }
+    // From the last to the first, so every row's click is a change.
+    for (int row = static_cast<int>(cats.size()) - 1; row >= 0; --row) {
+        if (!pick_category(w, page, row)) return false;
+        test::shots::save_window(w, QStringLiteral("settings-real-%1").arg(cats[static_cast<std::size_t>(row)].key));
+        say("shown: " + cats[static_cast<std::size_t>(row)].label.toStdString());
+    }
+    if (section_titled(page, QStringLiteral("advanced"), QStringLiteral("DEVELOPER")))
+        return fail("developer mode is off and About & advanced has a DEVELOPER section");
+    auto* history = section_titled(page, QStringLiteral("history"), QStringLiteral("HISTORY"));
+    if (history && !history->is_expanded()) return fail("HISTORY is not open");
+
+    struct Open {
+        int row;
+        const char* cat;
+        const char* title;
+        const char* shot;
+    };
+    const Open opens[] = {{5, "account", "ANTHROPIC API KEY", "api-key"},
+                          {4, "data", "BACKUP & RESTORE", "backup"},
+                          {6, "advanced", "ABOUT", "about"}};
+    for (const auto& o : opens) {
+        if (!pick_category(w, page, o.row)) return false;
+        if (!open_section(w, page, QString::fromLatin1(o.cat), QString::fromLatin1(o.title),
+                          QString::fromLatin1(o.shot)))
+            return false;
+        say(std::string("opened ") + o.title);
+    }
+    return test::shots::failures() == 0 || fail("a screenshot could not be written");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Driver d;
+    d.name = "settings real";
+    d.drive = drive;
+    d.settle_ms = 150;
+    return run_program(argc, argv, "ORVANE_SETTINGS_REAL_E2E_ROOT", std::move(d));
+}
