@@ -23,11 +23,11 @@
 #include "gui/settings/focus_settings.h"
 #include "gui/settings/local_ai_section.h"
 #include "gui/settings/memory_profile.h"
+#include "gui/settings/outside_links.h"
 #include "gui/settings/privacy_settings.h"
 #include "gui/settings/setting_conflict_notes.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
-#include "gui/surfaces/open_link.h"
 #include "gui/theme/look_apply.h"
 
 namespace orvane::gui::dashboard {
@@ -146,8 +146,11 @@ void Dashboard::install_account_about_sections(settings_page::SettingsServices& 
     a.autosave_api_key = [this](settings_page::SettingsPage& page, QLineEdit* field) {
         if (appearance_settings_) appearance_settings_->autosave_api_key(page, field);
     };
-    a.open_external_url = [](const QString& url) { surfaces::open_link(url.toStdString()); };
+    a.open_external_url = [](const QString& url) { settings_page::open_external_url(url); };
     if (hooks_.open_feedback_dialog) a.open_feedback_dialog = [this] { hooks_.open_feedback_dialog(*this); };
+    if (hooks_.check_for_updates)
+        a.check_for_updates = [this](QAbstractButton* button) { hooks_.check_for_updates(*this, button); };
+    a.open_logs_folder = [this] { settings_page::open_logs_folder(this, config_); };
     account_about_ = new settings_page::AccountAboutSettings(std::move(a), this);
     account_about_->install(s);
 }

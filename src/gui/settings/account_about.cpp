@@ -226,8 +226,9 @@ CollapsibleSection* AccountAboutSettings::make_about_section(SettingsPage&, QWid
     c_.send_feedback =
         handler_button(QString::fromLatin1(kSendFeedback), false, w_.open_feedback_dialog, this, "about: feedback");
     c_.send_feedback->setToolTip(QString::fromLatin1(kSendFeedbackTip));
-    c_.check_updates =
-        handler_button(QString::fromLatin1(kCheckUpdates), true, w_.check_for_updates, this, "about: update check");
+    std::function<void()> check;
+    if (w_.check_for_updates) check = [this] { w_.check_for_updates(c_.check_updates); };
+    c_.check_updates = handler_button(QString::fromLatin1(kCheckUpdates), true, check, this, "about: update check");
     c_.open_logs = handler_button(QString::fromLatin1(kOpenLogs), true, w_.open_logs_folder, this, "about: logs");
     for (QPushButton* b : {c_.send_feedback.data(), c_.check_updates.data(), c_.open_logs.data()}) first->addWidget(b);
     first->addStretch(1);

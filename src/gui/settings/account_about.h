@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -83,9 +84,10 @@ struct AccountAboutWindow {
     std::function<void(SettingsPage& page, QLineEdit* field)> autosave_api_key;
     // Opens a web or mail address with the desktop's handler.
     std::function<void(const QString& url)> open_external_url;
-    // ABOUT's buttons, each disabled while empty.
+    // ABOUT's buttons, each disabled while empty.  The update check is
+    // handed its button (kept disabled while a check runs).
     std::function<void()> open_feedback_dialog;
-    std::function<void()> check_for_updates;
+    std::function<void(QAbstractButton* button)> check_for_updates;
     std::function<void()> open_logs_folder;
     std::function<void()> show_data_transparency;
     // The program's version.  Empty: the build's.

@@ -241,7 +241,9 @@ struct KeyRig {
         w.open_external_url = [this](const QString& url) { opened << url; };
         if (all_handlers) {
             w.open_feedback_dialog = [this] { feedback << "feedback"; };
-            w.check_for_updates = [this] { updates << "updates"; };
+            w.check_for_updates = [this](QAbstractButton* b) {
+                updates << (b == about->controls().check_updates ? "updates from its button" : "updates");
+            };
             w.open_logs_folder = [this] { logs << "logs"; };
             w.show_data_transparency = [this] { transparency << "transparency"; };
         }
@@ -355,7 +357,7 @@ TEST(AboutSection, VersionTextsAndEachButtonOnItsHandler) {
         b->click();
     }
     EXPECT_EQ(rig.feedback.size(), 1);
-    EXPECT_EQ(rig.updates.size(), 1);
+    EXPECT_EQ(rig.updates, QStringList({"updates from its button"}));
     EXPECT_EQ(rig.logs.size(), 1);
     EXPECT_EQ(rig.transparency.size(), 1);
     EXPECT_EQ(rig.opened, QStringList({"https://orvane.app/privacy", "https://orvane.app/terms"}));
