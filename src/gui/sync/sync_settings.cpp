@@ -69,7 +69,6 @@ std::pair<bool, std::vector<std::string>> SyncDriver::sync_copy_state() const {
 surfaces::CollapsibleSection* SyncDriver::build_sync_section(const QString& accent_muted, QWidget* parent) {
     auto* section = new surfaces::CollapsibleSection(QStringLiteral("SYNC ACROSS DEVICES"), parent,
                                                      surfaces::CollapsibleOptions{.accent = accent_muted});
-    section->setObjectName(QStringLiteral("syncSection"));
     auto* body = new QWidget(section);
     auto* lay = new QVBoxLayout(body);
     lay->setContentsMargins(0, 0, 0, 0);
