@@ -337,6 +337,18 @@ int PairingDesk::clear_denials(const std::string& app) {
     return dropped;
 }
 
+bool PairingDesk::clear_denial_of(const std::string& install_id, bool lift_quiet) {
+    std::lock_guard lock(mu_);
+    json map = denials();
+    const bool had = map.contains(install_id);
+    if (had) {
+        map.erase(install_id);
+        write_denials(map);
+    }
+    if (lift_quiet) last_denial_ = 0;
+    return had;
+}
+
 json PairingDesk::summary() {
     std::lock_guard lock(mu_);
     const double t = now();

@@ -99,6 +99,10 @@ public:
     // Forgets remembered refusals (of one application, or all) and lifts the
     // global quiet; how many were forgotten.
     int clear_denials(const std::string& app = {});
+    // Forgets the refusal remembered for one install only; with
+    // `lift_quiet`, also the quiet period after the latest no.  Whether one
+    // was forgotten.
+    bool clear_denial_of(const std::string& install_id, bool lift_quiet);
     // Counts and clocks for a panel.
     json summary();
     // Every text the consent card shows; port 0 means the default port.

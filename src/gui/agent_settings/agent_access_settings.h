@@ -219,6 +219,9 @@ public:
     }
     bool token_revealed() const { return revealed_; }
     bool card_open() const { return card_open_; }
+    // Holds the pairing watch back (no card is raised while held), for a
+    // handshake the program drives itself.
+    void hold_pairing_cards(bool hold) { card_open_ = hold; }
     QTimer* pairing_timer() const { return pairing_timer_; }
     std::shared_ptr<agent::PairingDesk> watched_desk() const { return watch_desk_; }
 

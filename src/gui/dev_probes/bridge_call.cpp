@@ -73,6 +73,17 @@ BridgeReply dev_bridge_call(const std::string& url, const std::string& token, co
         req.headers.emplace_back("Access-Control-Request-Method", "POST");
         req.headers.emplace_back("Access-Control-Request-Headers", "authorization");
     }
+    return loopback_request(req.method, req.url, req.headers, req.body, timeout_ms);
+}
+
+BridgeReply loopback_request(const std::string& method, const std::string& url,
+                             const std::vector<std::pair<std::string, std::string>>& headers, const std::string& body,
+                             int timeout_ms) {
+    http::Request req;
+    req.method = method;
+    req.url = url;
+    req.headers = headers;
+    req.body = body;
     http::Options opts;
     opts.connect_timeout_ms = timeout_ms;
     opts.total_timeout_ms = timeout_ms;

@@ -38,6 +38,11 @@ BridgeReply dev_bridge_call(const std::string& url, const std::string& token, co
                             const std::string& tool, const std::string& method = "POST",
                             const json& arguments = json::object(), int timeout_ms = BRIDGE_CALL_TIMEOUT_MS);
 
+// One request on the loopback host with the same reading of the answer.
+BridgeReply loopback_request(const std::string& method, const std::string& url,
+                             const std::vector<std::pair<std::string, std::string>>& headers, const std::string& body,
+                             int timeout_ms = BRIDGE_CALL_TIMEOUT_MS);
+
 // A token cut to its first four characters and a run of dots, for every
 // readout that must not show it whole.
 std::string masked_token(const std::string& token);
