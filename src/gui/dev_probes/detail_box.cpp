@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace orvane::gui::dev_probes {
@@ -45,6 +46,9 @@ bool run_detail_box(QWidget* parent, const DetailBox& box) {
     QPushButton* close = m.addButton(QObject::tr("Close"), QMessageBox::RejectRole);
     m.setDefaultButton(close);
     m.setEscapeButton(close);
+    // The details hold whole command lines and a dozen checks: room for
+    // them rather than the box's narrow default.
+    for (auto* edit : m.findChildren<QTextEdit*>()) edit->setMinimumSize(620, 300);
     m.exec();
     if (copy && m.clickedButton() == copy) copy_text(box.copy_text, box.copy_secret);
     return action && m.clickedButton() == action;
