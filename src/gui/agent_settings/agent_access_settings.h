@@ -153,6 +153,9 @@ public:
     ~AgentAccessSettings() override;
 
     AgentAccessWindow& window() { return w_; }
+    // The presenters the section's blocks share.
+    void toast(Toast kind, const QString& text);
+    void copy(const QString& text, bool secret);
 
     // ----- the section frame and its list
     surfaces::CollapsibleSection* make_agent_access_section(settings_page::SettingsPage& page, QWidget* parent,
@@ -230,8 +233,6 @@ signals:
     void pairing_answered(bool allowed);
 
 private:
-    void toast(Toast kind, const QString& text);
-    void copy(const QString& text, bool secret);
     QAbstractButton* run_box(QMessageBox& box);
     bool ask(const QString& title, const QString& body, const QString& yes, const QString& no);
     void autosave_enabled(bool on);

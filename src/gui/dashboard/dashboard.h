@@ -68,7 +68,8 @@ class ChangeDispatcher;
 }
 namespace orvane::gui::agent_settings {
 class AgentAccessSettings;
-}
+class ClaudeCard;
+}  // namespace orvane::gui::agent_settings
 namespace orvane::agent {
 class DeclaredActivityStore;
 }
@@ -315,6 +316,10 @@ public:
     // browser code (agent_access_wiring.cpp); made on first use, also before
     // the Settings page, since the toggle starts the watch at start-up.
     agent_settings::AgentAccessSettings* agent_access_settings();
+    // The section's Claude Desktop card, kept with the window (the last
+    // hand-over and the last set-up's key outlive a rebuilt section); the
+    // Calendar's Connect Claude presses it too.
+    agent_settings::ClaudeCard* claude_card();
     // The declared activity store the program made (the browser blocks read
     // it); null until attached.
     void set_declared_activity(agent::DeclaredActivityStore* store) { declared_activity_ = store; }
@@ -547,6 +552,7 @@ private:
     QPointer<settings_page::AccountAboutSettings> account_about_;
     QPointer<settings_page::MemoryProfileSettings> memory_profile_;
     QPointer<agent_settings::AgentAccessSettings> agent_access_settings_;
+    QPointer<agent_settings::ClaudeCard> claude_card_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
     std::function<void()> refresh_extension_get_;
     QPointer<settings_page::DataDownload> data_download_;

@@ -6,13 +6,22 @@
 // code's box (connect-browser.png); the diagnostics dialog
 // (browser-diagnostics.png); and the consent card with the words of a
 // browser's and of the Claude app's pairing request (pairing-card-browser.png,
-// pairing-card-claude.png).  The fake credential store holds the tokens.
+// pairing-card-claude.png).  The Claude Desktop card after Connect Claude
+// found no Claude app (claude-card.png), its manual part with the lines
+// (claude-card-manual.png), the confirmation before Add it for me writes
+// (claude-write-confirm.png) and the developer's pretend Claude pairing card
+// (claude-pair-card.png).  The fake credential store holds the tokens, and
+// the fake Claude app shell stands in for the Claude app.
 // Exits 77 (skipped) where Xvfb or openbox is missing.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,11 +43,13 @@
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/agent_settings/agent_access_settings.h"
+#include "gui/agent_settings/claude_card.h"
 #include "gui/consent_dialog/consent_dialog.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
+#include "oslayer/fake/fake_claude_app.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace {
@@ -100,7 +111,8 @@ int main(int argc, char** argv) {
     if (!home.valid()) return 2;
     orvane::test::XSession session;
     if (!shots::start_display(session, "1400x1400x24", "agent access settings")) return 77;
-    os::fake::ScopedFakePlatform platform;  // tokens never reach a real keyring
+    os::fake::ScopedFakePlatform platform;            // tokens never reach a real keyring
+    os::fake::ScopedFakeClaudeAppShell claude_shell;  // nothing is ever started
 
     QApplication app(argc, argv);
     const std::string dir = home.path().toStdString();
@@ -148,6 +160,13 @@ int main(int argc, char** argv) {
     w.desk = [&access]() -> std::optional<std::shared_ptr<agent::PairingDesk>> { return access.desk(); };
     w.declared_activity = [&store] { return &store; };
     w.copy = [](const QString&, bool) {};
+    as::ClaudeCard::Hooks claude_hooks;
+    claude_hooks.section = [&current]() -> as::AgentAccessSettings* {
+        return current ? current->section.get() : nullptr;
+    };
+    as::ClaudeCard claude(claude_hooks);
+    w.claude_desktop_card = [&claude](QWidget* parent) { return claude.build(parent); };
+    w.refresh_claude_card = [&claude] { claude.refresh(); };
 
     // Off, nothing connected.
     {
@@ -239,6 +258,78 @@ int main(int argc, char** argv) {
             shots::save_window(&d, QStringLiteral("browser-diagnostics"));
         };
         p.section->open_browser_diagnostics();
+        current = nullptr;
+    }
+    // The Claude Desktop card: Connect Claude with no Claude app on this
+    // computer, then the manual part with its lines, then the confirmation
+    // of Add it for me over a settings file that already has a server.
+    {
+        const QString data = home.path() + QStringLiteral("/program-data");
+        QDir().mkpath(data + QStringLiteral("/claude-extension"));
+        QFile bundle(data + QStringLiteral("/claude-extension/Orvane.mcpb"));
+        if (bundle.open(QIODevice::WriteOnly)) bundle.write("bundle");
+        bundle.close();
+        claude_shell.fake.set_data_folder(data.toStdString());
+        Page p = page_with_section(page, w);
+        current = &p;
+        p.holder->move(30, 30);
+        p.holder->resize(820, 1100);
+        p.holder->show();
+        shots::settle(300);
+        p.section->controls().section->refit();
+        shots::settle(500);
+        claude.connect_claude();
+        shots::settle(500);
+        QWidget* card = claude.controls().card;
+        if (!card || claude.controls().download->isHidden()) {
+            std::printf("the Claude card shows no download offer\n");
+            ++shots::failures();
+        }
+        if (card) p.scroll->ensureWidgetVisible(card, 0, 0);
+        shots::save_window(p.holder.get(), QStringLiteral("claude-card"));
+
+        claude.toggle_manual();
+        if (claude.setup().isEmpty()) {
+            std::printf("no Claude Desktop lines\n");
+            ++shots::failures();
+        }
+        shots::settle(500);
+        if (claude.controls().manual) p.scroll->ensureWidgetVisible(claude.controls().manual, 0, 0);
+        shots::save_window(p.holder.get(), QStringLiteral("claude-card-manual"));
+
+        const QString settings_file = QString::fromStdString(agent::config_path());
+        QDir().mkpath(QFileInfo(settings_file).path());
+        QFile existing(settings_file);
+        if (existing.open(QIODevice::WriteOnly))
+            existing.write(R"({"mcpServers": {"notes": {"command": "/opt/notes/notes-server", "args": ["--stdio"]}}})");
+        existing.close();
+        claude.hooks().run_confirm = [](QDialog& d) {
+            d.show();
+            d.raise();
+            shots::settle(800);
+            shots::save_window(&d, QStringLiteral("claude-write-confirm"));
+            d.reject();
+        };
+        claude.write();
+
+        // The developer's pretend pairing card, on the shared consent dialog.
+        p.section->window().show_consent = [](const as::ConsentSheet& sheet) {
+            auto* dialog = gui::consent_dialog::build_consent_dialog(
+                nullptr, {sheet.title, sheet.headline, sheet.body_html, sheet.accept, sheet.decline, sheet.detail});
+            dialog->move(60, 40);
+            dialog->show();
+            dialog->raise();
+            shots::settle(900);
+            shots::save_window(dialog, QStringLiteral("claude-pair-card"));
+            dialog->reject();
+            delete dialog;
+            return false;
+        };
+        const as::DevResult pretend = claude.dev_pair_card();
+        if (pretend.error) {
+            std::printf("the pretend Claude card failed: %s\n", qPrintable(pretend.message));
+            ++shots::failures();
+        }
         current = nullptr;
     }
     // The consent card with a browser's words, then the Claude app's.
