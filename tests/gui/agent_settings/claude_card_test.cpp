@@ -486,6 +486,48 @@ TEST(ClaudeDesktopManual, AFileThatIsNotJsonIsLeftAloneWithTheMergesReasonAndNoD
     EXPECT_FALSE(fs::exists(path + agent::CLAUDE_BACKUP_SUFFIX));
 }
 
+// ------------------------------------------------------------ developer checks
+
+TEST(ClaudeCardDevChecks, TheyWorkOnTheCardsOwnStateAndReachNoDesk) {
+    Rig r;
+    const std::string bundle = r.bundle();
+    r.build();
+    // The hand-over check remembers its outcome for Show the file.
+    const as::DevResult handed = r.card->dev_open_bundle();
+    EXPECT_TRUE(handed.error);
+    EXPECT_TRUE(handed.message.contains(QStringLiteral("Result: no_claude")));
+    EXPECT_EQ(r.card->last_outcome().path, bundle);
+    ASSERT_TRUE(r.card->reveal());
+    EXPECT_EQ(r.shell.fake.calls().back().argument, bundle);
+
+    // The lines come from the card's own set-up and name its settings file.
+    const as::DevResult lines = r.card->dev_lines();
+    EXPECT_FALSE(lines.error);
+    EXPECT_TRUE(lines.message.contains(QString::fromStdString(r.settings_file()) + QStringLiteral(":\n\n{")));
+    EXPECT_TRUE(lines.message.endsWith(r.c().config->toPlainText()));
+
+    // The pretend card goes through the section's consent presenter, with or
+    // without a desk attached, and no request reaches the desk.
+    for (bool with_desk : {true, false}) {
+        SCOPED_TRACE(with_desk);
+        if (!with_desk) {
+            r.w.desk = nullptr;
+            r.build();
+        }
+        QString title;
+        r.consent = [&](const as::ConsentSheet& sheet) {
+            title = sheet.title;
+            return true;
+        };
+        const as::DevResult pretend = r.card->dev_pair_card();
+        EXPECT_FALSE(pretend.error) << pretend.message.toStdString();
+        EXPECT_EQ(title, QStringLiteral("Claude wants to connect"));
+        EXPECT_TRUE(pretend.message.startsWith(QStringLiteral("You pressed Allow Claude.")));
+        EXPECT_FALSE(r.desk->pending().has_value());
+        EXPECT_EQ(r.desk->summary().value("asks_this_hour", -1), 0);
+    }
+}
+
 // ------------------------------------------------------------ in the window
 
 TEST(ClaudeCardInWindow, TheSectionCarriesTheCardAndTheCalendarsPressReachesIt) {
