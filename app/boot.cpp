@@ -886,6 +886,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     expired session becomes the Signed out pill (not in a self-test,
     //     which must not change the account of a live copy).
     if (!selftest) window->start_session_check();
+    //     The maker's messages and surveys, polled while a session exists
+    //     (a self-test would take a live copy's messages off the server).
+    if (!selftest) window->start_outreach_polls();
     //     The keys themselves are bound once the monitor is wired, just
     //     before it starts.
     std::unique_ptr<gui::shortcuts::SnippetExpander> snippet_watch;

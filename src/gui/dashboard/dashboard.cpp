@@ -137,6 +137,7 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
     install_agent_access_hooks();
     make_account_area();
     make_feedback_area();
+    make_notifications_area();
     fill_stand_ins(pages_);
     fill_stand_ins(hooks_);
     qRegisterMetaType<std::function<void()>>();

@@ -15,12 +15,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/json.h"
 #include "gui/controls/header_chrome.h"
 #include "gui/dashboard/neighbours.h"
 #include "gui/dashboard/pause_controls.h"
+#include "gui/notifications/inbox.h"
 
 class QAbstractButton;
 class QLabel;
@@ -97,6 +99,10 @@ class AccountPage;
 namespace orvane::gui::rating {
 class HeaderRating;
 }
+namespace orvane::gui::notifications {
+class NotificationsPopover;
+class OutreachPolls;
+}
 
 namespace orvane::gui::dashboard {
 
@@ -122,11 +128,10 @@ struct HeaderParts {
     QPointer<controls::HeaderChrome> header_chrome;
 };
 
-// The bell's inbox as the header loads it for the account area: the
-// stored messages, the ids already shown and the open surveys.
+// What the header's bell counts, as the header loads it: the maker's
+// messages with the ids already seen, and the open surveys.
 struct BellInbox {
-    json inbox = json::array();
-    std::vector<std::string> shown_ids;
+    notifications::Inbox messages;
     json surveys = json::array();
 };
 
@@ -434,6 +439,31 @@ public:
     HeaderParts& header_parts() { return header_parts_; }
     const HeaderParts& header_parts() const { return header_parts_; }
     BellInbox& bell_inbox() { return bell_inbox_; }
+
+    // The maker's messages (notifications_wiring.cpp), all on the GUI
+    // thread.  Takes one poll's list: each new message goes into the inbox
+    // and pops up once as a capsule; answers the ids of the list the inbox
+    // holds (the poll acknowledges only those).
+    std::set<std::string> receive_notifications(const json& notes);
+    // The handler of a message's button: the feedback form for the
+    // program's own feedback link, else the address in the browser or the
+    // mail program; then the message counts as read.
+    std::function<void()> notification_action(const std::string& id, const std::string& url);
+    // A row's button in the popover: vetted again, then as above.
+    void run_notification_action(const json& note);
+    void append_notification_inbox(const json& entry);
+    void mark_notification_read(const std::string& id);
+    void mark_all_notifications_read();
+    int notif_unread_count() const;
+    void refresh_notif_bell();
+    // Opens the bell's popover (showing the window first when hidden).
+    notifications::NotificationsPopover* open_notifications_inbox();
+    notifications::NotificationsPopover* notifications_popover() const;
+    // One message poll now, on its own thread.
+    void kick_notifications();
+    // Arms the polls (once, at start): the first in 40 s, then every 5 min.
+    void start_outreach_polls();
+    notifications::OutreachPolls* outreach_polls() const { return polls_; }
     // The pause operations every surface pauses and resumes through, the
     // Quiet panel, the Focus pill, the status word's pause forms and the
     // honesty check-in.
@@ -512,6 +542,8 @@ private:
     void make_account_area();
     // Fills the Feedback button's slot with the window's own form.
     void make_feedback_area();
+    // Fills the bell's slots with the window's own inbox and popover.
+    void make_notifications_area();
 
     ConfigManager* config_;
     bool admin_;
@@ -561,6 +593,8 @@ private:
     QPointer<settings_page::AiModeDiagnostics> ai_mode_;
     account::AccountPage* account_ = nullptr;
     rating::HeaderRating* rating_ = nullptr;
+    QPointer<notifications::NotificationsPopover> notif_popover_;
+    notifications::OutreachPolls* polls_ = nullptr;
 };
 
 }  // namespace orvane::gui::dashboard

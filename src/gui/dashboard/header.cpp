@@ -164,24 +164,13 @@ QWidget* make_timer_pill(Dashboard& window, QWidget* bar) {
     }
 }
 
-// The bell's inbox as stored, for the account area's repaint.
+// The bell's inbox as stored.
 void load_bell_inbox(Dashboard& window) {
     BellInbox& bell = window.bell_inbox();
     bell = BellInbox{};
     ConfigManager* config = window.config();
     if (!config) return;
-    try {
-        const json inbox = settings::notifications_inbox.get(*config);
-        if (inbox.is_array()) bell.inbox = inbox;
-        for (const auto& entry : bell.inbox)
-            if (entry.is_object() && entry.contains("id")) {
-                const json& id = entry["id"];
-                bell.shown_ids.push_back(id.is_string() ? id.get<std::string>() : id.dump());
-            }
-    } catch (...) {
-        bell.inbox = json::array();
-        bell.shown_ids.clear();
-    }
+    bell.messages = notifications::load_inbox(*config);
     try {
         json open = json::array();
         for (const auto& s : settings::surveys_open.get(*config))

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 
 #include "core/log.h"
+#include "core/notify_client.h"
 #include "core/text.h"
 
 namespace orvane::gui::surfaces {
@@ -26,6 +27,26 @@ bool open_link(const std::string& text, std::string* why) {
     }
     const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
     if (!opened && why) *why = "the browser did not start";
+    return opened;
+}
+
+bool open_message_link(const std::string& text, std::string* why) {
+    const auto [address, label] = notify::action_from(json{{"action_url", text}, {"action_label", ""}});
+    (void)label;
+    if (address.empty() || notify::is_feedback_url(address)) {
+        log::warning("Not opening a message action that is not https or mailto");
+        if (why) *why = "only https and mail addresses are opened";
+        return false;
+    }
+    if (to_lower_ascii(address).rfind("mailto:", 0) != 0) return open_link(address, why);
+    const QUrl url(QString::fromStdString(address), QUrl::TolerantMode);
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("mailto")) {
+        log::warning("Not opening a mail link that cannot be read");
+        if (why) *why = "the mail address cannot be read";
+        return false;
+    }
+    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    if (!opened && why) *why = "the mail program did not start";
     return opened;
 }
 
