@@ -1,8 +1,7 @@
 // Opening an address in the person's web browser.  Only https addresses
-// open; anything else is logged (by its scheme only) and refused.  The one
-// exception is a maker's message whose button is a mail link: that opens
-// the mail program (see open_message_link).  Tests put a recorder in place
-// of the browser.
+// open; anything else is logged (by its scheme only) and refused.  A
+// maker's message whose button is a mail link opens the mail program
+// through open_message_link.  Tests put a recorder in place of the browser.
 #pragma once
 
 #include <QUrl>
