@@ -67,6 +67,9 @@ public:
     // Normalises and stores a value given in JSON form; false (nothing
     // stored) when the value cannot be read as this entry's type.
     virtual bool set_json(ConfigManager& config, const json& value) const = 0;
+    // The value as this entry would store it (clamped, in JSON form), or
+    // nothing when it cannot be read as this entry's type; stores nothing.
+    virtual std::optional<json> read_json(const json& value) const = 0;
 
     // Whether the key is in the tree at all.
     bool is_stored(const ConfigManager& config) const { return !stored(config).is_discarded(); }
@@ -155,6 +158,11 @@ public:
         if (!norm_(value)) return false;
         store(config, to_json(normalise(value)));
         return true;
+    }
+    std::optional<json> read_json(const json& value) const override {
+        std::optional<T> v = norm_(value);
+        if (!v) return std::nullopt;
+        return to_json(*v);
     }
 
 private:

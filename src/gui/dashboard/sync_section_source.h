@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -18,6 +21,9 @@ public:
     virtual ~SyncSectionSource() = default;
     // The section under `parent`, its header in `accent_muted`.
     virtual surfaces::CollapsibleSection* build_sync_section(const QString& accent_muted, QWidget* parent) = 0;
+    // (sync really uploading, the consented kinds): uploading only while
+    // the switch is on and at least one kind is consented.
+    virtual std::pair<bool, std::vector<std::string>> sync_copy_state() const { return {false, {}}; }
 };
 
 }  // namespace orvane::gui::dashboard

@@ -180,7 +180,7 @@ public:
 
     // ------------------------------------------------------- the settings
     surfaces::CollapsibleSection* build_sync_section(const QString& accent_muted, QWidget* parent) override;
-    std::pair<bool, std::vector<std::string>> sync_copy_state() const;
+    std::pair<bool, std::vector<std::string>> sync_copy_state() const override;
     void on_sync_checkbox_toggled(bool on);
     bool sync_consent_ok();
     void on_sync_toggled(bool on);
