@@ -51,8 +51,11 @@ const json& member(const json& map, const std::string& key) {
 }
 
 // The file's value differs from what this machine has (absent counts as
-// different from anything present).
-bool differs(const json& from_file, const json& here) { return here.is_discarded() || from_file != here; }
+// different from anything present).  Secrets do not count: a file this
+// machine exported holds them redacted.
+bool differs(const json& from_file, const json& here) {
+    return here.is_discarded() || (from_file != here && from_file != scrub_secrets(here));
+}
 
 }  // namespace
 

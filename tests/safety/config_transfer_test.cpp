@@ -106,6 +106,8 @@ TEST(ConfigImport, AnotherMachinesFileChangesOnlyWhatItMay) {
     json current = default_config();
     current["api_key"] = "";
     current["zuveve_backend_url"] = "";
+    current["hosted_backend_url"] = "";
+    current["auth_mode"] = "byok";
     current["settings"]["theme"] = "dark";
     current["settings"]["dev_mode"] = false;
     current["settings"]["anthropic_api_key"] = "sk-mine";

@@ -18,7 +18,7 @@
 #include "core/log.h"
 #include "core/store_files.h"
 #include "gui/controls/modals.h"
-#include "gui/surfaces/open_link.h"
+#include "gui/settings/outside_links.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 #include "safety/config_transfer.h"
@@ -204,7 +204,7 @@ void ConfigTransfer::import_config() {
 void ConfigTransfer::open_url(const QString& url) {
     try {
         if (w_.open_external_url) w_.open_external_url(url);
-        else surfaces::open_link(url.toStdString());
+        else open_external_url(url);
     } catch (...) {
         log_caught("open link");
     }

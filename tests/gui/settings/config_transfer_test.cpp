@@ -215,7 +215,7 @@ TEST(ConfigImport, TakesWhatItMaySavesAndRepaints) {
     EXPECT_EQ(disk["settings"]["dev_mode"], false);
     EXPECT_EQ(disk["settings"]["anthropic_api_key"], "sk-mine");
     EXPECT_EQ(disk["zuveve_backend_url"], "");
-    EXPECT_NE(disk["state"].value("done_for_day", ""), "1999-01-01");
+    EXPECT_NE(disk.value("state", json::object()).value("done_for_day", ""), "1999-01-01");
 }
 
 TEST(ConfigImport, ItsOwnExportComesBackWithoutAWord) {
