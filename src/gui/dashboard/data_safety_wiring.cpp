@@ -1,6 +1,7 @@
 #include "gui/dashboard/data_safety_wiring.h"
 
 #include "core/config_manager.h"
+#include "gui/dashboard/config_transfer_wiring.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/data_safety.h"
 #include "monitor/monitor_thread.h"
@@ -25,6 +26,8 @@ settings_page::DataSafety& data_safety(Dashboard& w) {
             w.hooks().mcp_apply_toggle(w);
         };
     d.export_data_now = [&w] { w.export_data_now(); };
+    d.export_config = [&w] { export_config(w); };
+    d.import_config = [&w] { import_config(w); };
     return *new settings_page::DataSafety(std::move(d), &w);
 }
 

@@ -14,6 +14,7 @@
 #include "gui/dashboard/sync_section_source.h"
 #include "ai/profile_store.h"
 #include "gui/chat_widget/chat_widget.h"
+#include "gui/dashboard/config_transfer_wiring.h"
 #include "gui/dashboard/data_safety_wiring.h"
 #include "gui/learned_rules/learned_rules.h"
 #include "gui/settings/account_about.h"
@@ -151,6 +152,7 @@ void Dashboard::install_account_about_sections(settings_page::SettingsServices& 
     if (hooks_.check_for_updates)
         a.check_for_updates = [this](QAbstractButton* button) { hooks_.check_for_updates(*this, button); };
     a.open_logs_folder = [this] { settings_page::open_logs_folder(this, config_); };
+    a.show_data_transparency = [this] { show_data_transparency(*this); };
     account_about_ = new settings_page::AccountAboutSettings(std::move(a), this);
     account_about_->install(s);
 }

@@ -16,8 +16,10 @@
 #include "core/config_manager.h"
 #include "core/json_parse.h"
 #include "core/log.h"
+#include "core/outside_page_settings.h"
 #include "core/store_files.h"
 #include "gui/controls/modals.h"
+#include "gui/settings/account_about.h"
 #include "gui/settings/outside_links.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/palettes.h"
@@ -220,13 +222,11 @@ DataTransparencyDialog* ConfigTransfer::make_transparency_dialog(QWidget* parent
     }
     auto* dialog = new DataTransparencyDialog(transparency_body(state.first, state.second), parent);
     QPointer<ConfigTransfer> self(this);
-    const QString privacy = w_.privacy_url;
-    const QString terms = w_.terms_url;
-    connect(dialog->privacy_button(), &QPushButton::clicked, dialog, [self, privacy] {
-        if (self) self->open_url(privacy);
+    connect(dialog->privacy_button(), &QPushButton::clicked, dialog, [self] {
+        if (self) self->open_url(outside_page_url(self->w_.config, settings::privacy_policy_url));
     });
-    connect(dialog->terms_button(), &QPushButton::clicked, dialog, [self, terms] {
-        if (self) self->open_url(terms);
+    connect(dialog->terms_button(), &QPushButton::clicked, dialog, [self] {
+        if (self) self->open_url(outside_page_url(self->w_.config, settings::terms_url));
     });
     return dialog;
 }

@@ -78,11 +78,9 @@ struct ConfigTransferWindow {
     std::function<void()> invalidate_ai_clients;
     // (sync really uploading, the consented kinds).  Empty: sync off.
     std::function<std::pair<bool, std::vector<std::string>>()> sync_copy_state;
-    // Opens a web address in the browser.  Empty: open_external_url.
+    // Opens a web address in the browser.  Empty: open_external_url.  The
+    // product website's privacy policy and terms pages are settings.
     std::function<void(const QString&)> open_external_url;
-    // The product website's privacy policy and terms pages.
-    QString privacy_url;
-    QString terms_url;
 };
 
 // The modal dialog "What Orvane sees".

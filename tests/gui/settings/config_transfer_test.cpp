@@ -17,13 +17,17 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/outside_page_settings.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
 #include "gui/controls/modals.h"
 #include "gui/dashboard/config_transfer_wiring.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/dashboard/data_safety_wiring.h"
 #include "gui/dashboard/sync_section_source.h"
+#include "gui/settings/account_about.h"
 #include "gui/settings/config_transfer.h"
+#include "gui/settings/data_safety.h"
 #include "gui/surfaces/toast.h"
 #include "oslayer/fake/fake_os.h"
 #include "safety/config_transfer.h"
@@ -42,6 +46,8 @@ struct Rig {
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
         config->set({"settings", "anthropic_api_key"}, "sk-mine");
         config->set({"settings", "theme"}, "dark");
+        settings::privacy_policy_url.set(*config, "https://site.example.test/privacy");
+        settings::terms_url.set(*config, "https://site.example.test/terms");
         window.resize(800, 600);
         ConfigTransferWindow w;
         w.config = config.get();
@@ -59,8 +65,6 @@ struct Rig {
         w.invalidate_ai_clients = [this] { steps.push_back("ai"); };
         w.sync_copy_state = [this] { return sync; };
         w.open_external_url = [this](const QString& url) { steps.push_back("open " + url); };
-        w.privacy_url = QStringLiteral("https://site.example.test/privacy");
-        w.terms_url = QStringLiteral("https://site.example.test/terms");
         transfer = std::make_unique<ConfigTransfer>(std::move(w));
     }
 
@@ -312,7 +316,13 @@ TEST(ConfigTransferWindow, TheWindowsListsAndSyncStateAreReached) {
     };
     controls::ScopedModalPresenter boxes(
         {{}, [](QWidget*, const QString&, const QString&, const QString&, const QString&, bool) { return true; }, {}});
-    dashboard::import_config(w);
+    // The Settings page's buttons run the window's handlers.
+    const auto& backup = dashboard::data_safety(w).controls();
+    ASSERT_TRUE(backup.export_config && backup.import_config);
+    EXPECT_TRUE(backup.export_config->isEnabled());
+    ASSERT_TRUE(w.account_about() && w.account_about()->controls().what_orvane_sees);
+    EXPECT_TRUE(w.account_about()->controls().what_orvane_sees->isEnabled());
+    backup.import_config->click();
     EXPECT_EQ(lists, 1);
     EXPECT_EQ(settings::theme.get(config), "light");
 }
