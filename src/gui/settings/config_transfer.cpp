@@ -1,7 +1,6 @@
 #include "gui/settings/config_transfer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -135,7 +134,7 @@ void ConfigTransfer::export_config() {
         // Plain text whatever encryption at rest says: the file is for the
         // person to keep or share.  Written beside the target and moved
         // over it only when whole, so a failure leaves no half file.
-        write_file_atomic(QFile::encodeName(path).toStdString(), text);
+        write_file_atomic(path.toStdString(), text);
     } catch (...) {
         log_caught("config export");
         surfaces::toast_error(parent, QString::fromLatin1(kConfigExportFailed));
@@ -160,7 +159,7 @@ void ConfigTransfer::import_config() {
     };
     // The same limit and encoding the configuration itself is read with, so
     // whatever is imported can be loaded again at the next start.
-    const StoreFile f = read_plain_file(QFile::encodeName(path).toStdString(), kConfigFileCap);
+    const StoreFile f = read_plain_file(path.toStdString(), kConfigFileCap);
     if (f.state == FileState::Missing) return failed(name + QStringLiteral(" does not exist"));
     if (f.state != FileState::Plain) return failed(name + QStringLiteral(" ") + QString::fromStdString(f.problem));
     std::string_view text = f.text;
