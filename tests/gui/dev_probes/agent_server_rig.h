@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "agent/agent_access.h"
+#include "agent/browser_nudges.h"
 #include "agent/client_registry.h"
 #include "agent/client_tokens.h"
 #include "agent/declared_activity.h"
@@ -37,6 +38,7 @@ struct AgentServerRig {
     QTemporaryDir dir;
     std::unique_ptr<ConfigManager> config;
     std::unique_ptr<agent::DeclaredActivityStore> declared;
+    std::unique_ptr<agent::BrowserNudgeStore> nudges;
     std::unique_ptr<agent::AgentAccess> access;
     int port = 0;
 
@@ -44,6 +46,8 @@ struct AgentServerRig {
         agent::forget_token_memory();
         config = std::make_unique<ConfigManager>(dir.filePath("config.json").toStdString());
         declared = std::make_unique<agent::DeclaredActivityStore>(dir.filePath("declared_activity.json").toStdString());
+        nudges =
+            std::make_unique<agent::BrowserNudgeStore>(dir.filePath("browser_nudges.json").toStdString(), config.get());
         port = free_port();
         settings::mcp_port.set(*config, port);
         agent::AgentAccessParts parts;
@@ -55,6 +59,7 @@ struct AgentServerRig {
             agent::PlainProviderInputs in;
             in.config = config.get();
             in.declared_activity = declared.get();
+            in.browser_nudges = nudges.get();
             in.run_on_gui = std::move(hop);
             return agent::plain_providers(in);
         };
