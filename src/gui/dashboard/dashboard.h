@@ -102,6 +102,7 @@ class HeaderRating;
 namespace orvane::gui::notifications {
 class NotificationsPopover;
 class OutreachPolls;
+class SurveyPanel;
 }
 
 namespace orvane::gui::dashboard {
@@ -464,6 +465,22 @@ public:
     // Arms the polls (once, at start): the first in 40 s, then every 5 min.
     void start_outreach_polls();
     notifications::OutreachPolls* outreach_polls() const { return polls_; }
+
+    // The maker's surveys (survey_wiring.cpp), on the GUI thread.  A poll's
+    // list replaces the held one, keeping the answered marks made here.
+    void receive_surveys(const json& surveys);
+    void persist_surveys();
+    // Open surveys not yet answered (the bell adds them to its count).
+    int open_survey_count() const;
+    // The popover's "Take it": the panel under the bell, or nothing for a
+    // survey without questions.
+    notifications::SurveyPanel* open_survey(const json& survey);
+    // The panel's answers: marked answered at once, sent on a thread of
+    // their own while a session exists.
+    void submit_survey(const std::string& survey_id, const json& answers);
+    void mark_survey_answered(const std::string& survey_id);
+    // One survey poll now, on its own thread.
+    void kick_surveys();
     // The pause operations every surface pauses and resumes through, the
     // Quiet panel, the Focus pill, the status word's pause forms and the
     // honesty check-in.

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/bell_settings.h"
 #include "core/settings.h"
+#include "core/survey_client.h"
 #include "gui/controls/header_chrome.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/pause_controls.h"
@@ -172,10 +173,7 @@ void load_bell_inbox(Dashboard& window) {
     if (!config) return;
     bell.messages = notifications::load_inbox(*config);
     try {
-        json open = json::array();
-        for (const auto& s : settings::surveys_open.get(*config))
-            if (s.is_object()) open.push_back(s);
-        bell.surveys = open;
+        bell.surveys = survey::normalize_surveys(settings::surveys_open.get(*config));
     } catch (...) {
         bell.surveys = json::array();
     }

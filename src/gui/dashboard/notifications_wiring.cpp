@@ -105,7 +105,7 @@ void Dashboard::refresh_notif_bell() {
     QPushButton* bell = header_parts_.notif_btn;
     if (!bell) return;
     const int unread = notif_unread_count();
-    const int surveys = 0;
+    const int surveys = open_survey_count();
     bell->setText(nt::bell_text(unread + surveys));
     bell->setToolTip(nt::bell_tooltip(unread, surveys));
 }
@@ -122,7 +122,10 @@ nt::NotificationsPopover* Dashboard::open_notifications_inbox() {
         [self](const json& note) {
             if (self) self->run_notification_action(note);
         },
-        all_read, all_read, this);
+        all_read, all_read, this, bell_inbox_.surveys,
+        [self](const json& survey) {
+            if (self) self->open_survey(survey);
+        });
     pop->setAttribute(Qt::WA_DeleteOnClose);
     notif_popover_ = pop;
     pop->popup_under(header_parts_.notif_btn);
@@ -152,7 +155,10 @@ void Dashboard::start_outreach_polls() {
         [self] {
             if (self) self->kick_notifications();
         },
-        {}, this);
+        [self] {
+            if (self) self->kick_surveys();
+        },
+        this);
     polls_->arm();
 }
 

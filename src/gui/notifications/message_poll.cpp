@@ -9,6 +9,7 @@
 #include "core/caught.h"
 #include "core/log.h"
 #include "core/notify_client.h"
+#include "core/survey_client.h"
 
 namespace orvane::gui::notifications {
 
@@ -53,6 +54,28 @@ void start_message_poll(MessagePollServices s) {
         thread->start();
     } catch (...) {
         log::info("notification poll failed: " + caught_kind());
+    }
+}
+
+void start_survey_poll(SurveyPollServices s) {
+    if (!s.config || !s.run_on_gui || !s.receive) return;
+    try {
+        QThread* thread = QThread::create([s] {
+            survey::poll_once(*s.config, [&s](const json& list) {
+                s.run_on_gui([receive = s.receive, list] {
+                    try {
+                        receive(list);
+                    } catch (...) {
+                        log::info("receive_surveys failed: " + caught_kind());
+                    }
+                });
+            });
+        });
+        thread->setObjectName(QString::fromLatin1(SURVEY_POLL_THREAD));
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        thread->start();
+    } catch (...) {
+        log::info("survey poll failed: " + caught_kind());
     }
 }
 

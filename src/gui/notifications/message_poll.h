@@ -1,6 +1,6 @@
-// The background polls of the maker's messages (and, through the same
-// timer, of the surveys): one short-lived thread per poll, the first 40 s
-// after the start wires them, then every five minutes.  The poll thread
+// The background polls of the maker's messages and surveys: one
+// short-lived thread per poll, the messages first 40 s and the surveys 48 s
+// after the start wires them, then both every five minutes.  The poll thread
 // hands the list to the GUI thread and waits for the inbox to take it, and
 // only then acknowledges what the inbox now holds: a message is never
 // deleted on the server before this machine has stored it.
@@ -24,6 +24,8 @@ class ConfigManager;
 namespace orvane::gui::notifications {
 
 inline constexpr char MESSAGE_POLL_THREAD[] = "notif-poll";
+inline constexpr char SURVEY_POLL_THREAD[] = "survey-poll";
+inline constexpr char SURVEY_SUBMIT_THREAD[] = "survey-submit";
 inline constexpr int FIRST_MESSAGE_POLL_MS = 40000;
 inline constexpr int FIRST_SURVEY_POLL_MS = 48000;
 inline constexpr int POLL_INTERVAL_MS = 300000;
@@ -42,6 +44,17 @@ struct MessagePollServices {
 
 // Starts one poll on its own thread and returns.
 void start_message_poll(MessagePollServices services);
+
+struct SurveyPollServices {
+    ConfigManager* config = nullptr;
+    std::function<void(std::function<void()>)> run_on_gui;
+    // Runs on the GUI thread with the vetted list (also when it is empty);
+    // a poll whose fetch failed hands nothing over.
+    std::function<void(const json& surveys)> receive;
+};
+
+// Starts one survey poll on its own thread ("survey-poll") and returns.
+void start_survey_poll(SurveyPollServices services);
 
 // The polls' timers, on the GUI thread: each starter once after its first
 // delay, then both on one shared timer.

@@ -16,6 +16,7 @@
 
 #include "core/caught.h"
 #include "core/notify_client.h"
+#include "core/survey_client.h"
 #include "gui/surfaces/panel.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -168,7 +169,47 @@ NotificationsPopover::NotificationsPopover(json notes, NoteFn on_action, std::fu
 }
 
 void NotificationsPopover::build_surveys(QVBoxLayout* layout) {
-    (void)layout;  // the surveys section comes with the survey panel
+    json shown = json::array();
+    for (const json& s : surveys_)
+        if (s.is_object() && !survey::length_word(s).empty()) shown.push_back(s);
+    if (shown.empty()) return;
+    surveys_box_ = new QWidget(card_);
+    surveys_box_->setObjectName(QStringLiteral("notifSurveys"));
+    auto* col = new QVBoxLayout(surveys_box_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(label(L(SURVEYS_HEADING), "notifHeading", surveys_box_, false));
+    col->addWidget(label(L(SURVEYS_NOTE), "notifSurveyNote", surveys_box_, true));
+    for (const json& s : shown) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        auto* words = new QVBoxLayout;
+        words->setContentsMargins(0, 0, 0, 0);
+        words->setSpacing(3);
+        const std::string title = get_str(s, "title");
+        words->addWidget(label(title.empty() ? L(SURVEY_UNTITLED) : QString::fromStdString(title), "notifSurveyTitle",
+                               surveys_box_, true));
+        const bool answered = get_bool(s, "answered");
+        words->addWidget(label(answered ? L(SURVEY_ANSWERED) : QString::fromStdString(survey::length_word(s)),
+                               "notifSurveyMeta", surveys_box_, false));
+        row->addLayout(words, 1);
+        QPushButton* take = nullptr;
+        if (!answered) {
+            take = button(L(TAKE_IT), "notifTakeIt", surveys_box_);
+            row->addWidget(take, 0, Qt::AlignTop);
+            connect(take, &QPushButton::clicked, this, [this, s] {
+                const NoteFn open = on_survey_;
+                const json chosen = s;
+                close();
+                if (open) open(chosen);
+            });
+        }
+        survey_buttons_.push_back(take);
+        col->addLayout(row);
+    }
+    layout->addWidget(surveys_box_);
+    layout->addWidget(surfaces::divider(card_));
 }
 
 QWidget* NotificationsPopover::make_row(const json& note, QWidget* parent) {

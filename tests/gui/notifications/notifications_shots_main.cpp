@@ -3,11 +3,16 @@
 // message-capsule.png (a new reply popping up at the top of the screen with
 // its button), bell-badge.png (the header's bell counting what waits) and
 // bell-popover.png (the popover open under the bell: unread and read
-// messages, an announcement, buttons).  Exits 77 (skipped) where Xvfb or
+// messages, an announcement, buttons), bell-popover-surveys.png (two open
+// surveys and an answered one above the messages), and a survey taken in
+// its panel: survey-text.png, survey-choice.png, survey-rating.png and
+// survey-thanks.png.  Exits 77 (skipped) where Xvfb or
 // openbox is missing.
 #include <QApplication>
 #include <QDateTime>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <cstdio>
 
 #include "core/config_manager.h"
@@ -17,6 +22,7 @@
 #include "fakes/x11_session.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/notifications/notifications_popover.h"
+#include "gui/notifications/survey_panel.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
@@ -115,5 +121,72 @@ int main(int argc, char** argv) {
         pop->close();
         settle(200);
     }
+
+    // Surveys: two open, one answered on another device.
+    const json pulse{
+        {"id", "spring-pulse"},
+        {"title", "How are your mornings going?"},
+        {"intro", "Three quick questions about starting the day. Skip any of them."},
+        {"questions",
+         json::array(
+             {json{{"id", "hardest"}, {"type", "text"}, {"prompt", "What makes the first hour hardest?"}},
+              json{{"id", "plan"},
+                   {"type", "choice"},
+                   {"prompt", "When do you usually plan your day?"},
+                   {"choices",
+                    {"The evening before", "First thing in the morning", "Whenever I remember", "I don't plan it"}}},
+              json{{"id", "calm"},
+                   {"type", "rating"},
+                   {"prompt", "How calm does Orvane make your mornings feel?"},
+                   {"low_label", "Not at all"},
+                   {"high_label", "Very calm"}}})}};
+    json longer = pulse;
+    longer["id"] = "focus-blocks";
+    longer["title"] = "Focus blocks, a few weeks in";
+    json questions = json::array();
+    for (int i = 0; i < 6; ++i)
+        questions.push_back(json{{"id", "q" + std::to_string(i)}, {"type", "text"}, {"prompt", "Question"}});
+    longer["questions"] = questions;
+    json answered = pulse;
+    answered["id"] = "welcome-check";
+    answered["title"] = "Your first week";
+    answered["answered"] = true;
+    window.receive_surveys(json::array({pulse, longer, answered}));
+    settle(300);
+    if (auto* more = window.open_notifications_inbox()) {
+        settle(500);
+        orvane::test::shots::settle_still(more);
+        const QRect area = more->frameGeometry().united(QRect(bell_at, bell->size())).adjusted(-8, -8, 8, 8);
+        orvane::test::shots::save_area(area, QStringLiteral("bell-popover-surveys"));
+        more->close();
+        settle(200);
+    } else {
+        std::printf("the popover did not open\n");
+        ++orvane::test::shots::failures();
+    }
+
+    gui::notifications::SurveyPanel* panel = window.open_survey(window.bell_inbox().surveys[0]);
+    if (!panel) {
+        std::printf("the survey panel did not open\n");
+        ++orvane::test::shots::failures();
+        return orvane::test::shots::finish("notifications");
+    }
+    settle(400);
+    if (panel->text_box())
+        panel->text_box()->setPlainText(QStringLiteral("Email. I open it to check one thing and lose forty minutes."));
+    orvane::test::shots::save_window(panel, QStringLiteral("survey-text"));
+    panel->next();
+    if (panel->choice_buttons().size() > 1) panel->choice_buttons()[1]->setChecked(true);
+    settle(300);
+    orvane::test::shots::save_window(panel, QStringLiteral("survey-choice"));
+    panel->next();
+    if (panel->rating_buttons().size() == 5) panel->rating_buttons()[3]->click();
+    settle(300);
+    orvane::test::shots::save_window(panel, QStringLiteral("survey-rating"));
+    panel->next();
+    settle(300);
+    orvane::test::shots::save_window(panel, QStringLiteral("survey-thanks"));
+    panel->next_button()->click();
+    settle(200);
     return orvane::test::shots::finish("notifications");
 }
