@@ -561,8 +561,18 @@ TEST(AccountDataWindow, TheWindowFillsTheLastFourCategoriesInOrder) {
     EXPECT_EQ(advanced.mid(0, 3), QStringList({"DIAGNOSTICS", "RE-RUN ONBOARDING & PROFILE", "ABOUT"}));
     EXPECT_EQ(advanced.last(), "AGENT ACCESS (MCP)");
     EXPECT_FALSE(advanced.contains("DEVELOPER"));
+    // Every button of these sections is on one of the window's handlers.
     ASSERT_TRUE(w.account_about());
-    EXPECT_TRUE(w.account_about()->controls().send_feedback->isEnabled());
+    const auto& about = w.account_about()->controls();
+    for (QPushButton* b : {about.send_feedback.data(), about.check_updates.data(), about.open_logs.data(),
+                           about.what_orvane_sees.data(), about.privacy_policy.data(), about.terms.data()})
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    for (const char* name : {"exportConfigButton", "importConfigButton", "downloadMyDataButton",
+                             "restoreFromBackupButton", "wipeAllDataButton"}) {
+        auto* b = page->settings_root->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        EXPECT_TRUE(b->isEnabled()) << name;
+    }
 
     for (const char* words : {"api key", "backup", "delete all orvane data", "onboarding"}) {
         page->settings_search->setText(words);
