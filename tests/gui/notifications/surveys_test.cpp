@@ -295,6 +295,26 @@ TEST(SurveysInTheWindow, TheBellCountsOpenSurveysAndTheRowsOpenThem) {
     EXPECT_EQ(w->open_survey(json{{"id", "none"}, {"title", "t"}, {"questions", json::array()}}), nullptr);
 }
 
+TEST(SurveysInTheWindow, APanelClosedPartWaySendsNothingAndStaysOnTheBell) {
+    WindowRig rig;
+    rig.sign_in();
+    auto w = rig.make();
+    w->receive_surveys(json::array({four_questions("half")}));
+    QPointer<SurveyPanel> panel = w->open_survey(w->bell_inbox().surveys[0]);
+    ASSERT_TRUE(panel);
+    panel->text_box()->setPlainText(QStringLiteral("First answer"));
+    panel->next();
+    panel->choice_buttons()[0]->setChecked(true);
+    panel->next();
+    panel->close_btn()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(!panel || !panel->isVisible());
+    QTest::qWait(300);
+    EXPECT_EQ(rig.fake.count("POST /v1/surveys/respond"), 0);
+    EXPECT_EQ(w->open_survey_count(), 1);
+    EXPECT_EQ(w->header_parts().notif_btn->text(), QStringLiteral(" 1"));
+}
+
 TEST(SurveysInTheWindow, AnswersGoOnTheirOwnThreadAndNeverToTheLog) {
     WindowRig rig;
     test::LogWatch log;
