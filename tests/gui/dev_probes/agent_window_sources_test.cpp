@@ -1,0 +1,81 @@
+// The agent-access probes' sources in a real main window: the registry and
+// the desk through the hooks the start-up attaches (also after the sources
+// were made), the Settings section's pairing watch held and let go, and the
+// store address written where the Settings page reads it.
+#include <gtest/gtest.h>
+
+#include "agent/browser_discovery.h"
+#include "agent/client_registry.h"
+#include "agent/client_tokens.h"
+#include "agent/pairing_desk.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "dev_outlets_rig.h"
+#include "fakes/test_util.h"
+#include "gui/agent_settings/agent_access_settings.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/dev_probes/agent_window_sources.h"
+#include "oslayer/fake/fake_os.h"
+
+namespace orvane::test {
+namespace {
+
+using namespace gui::dev_probes;
+
+struct AgentWindow : ::testing::Test {
+    os::fake::ScopedFakePlatform os;
+    TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    std::unique_ptr<gui::dashboard::Dashboard> window =
+        std::make_unique<gui::dashboard::Dashboard>(&config, false, gui::dashboard::WindowStores{});
+    std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(config);
+    std::shared_ptr<agent::PairingDesk> desk = std::make_shared<agent::PairingDesk>(config, reg);
+    OutletRecorder rec;
+    std::vector<DetailBox> boxes;
+    BoxRunner runner = [this](const DetailBox& b) {
+        boxes.push_back(b);
+        return false;
+    };
+    AgentWindow() { agent::forget_token_memory(); }
+    ~AgentWindow() override { agent::forget_token_memory(); }
+};
+
+TEST_F(AgentWindow, TheRegistryHookIsReadAtThePress) {
+    AgentProbes probes(agent_sources(*window), rec.outlets(), runner);
+    probes.list_local_clients();
+    EXPECT_EQ(boxes.back().text, "Could not read the registry: agent access is not wired in this session");
+    window->hooks().local_client_registry = [this](gui::dashboard::Dashboard&) { return reg; };
+    probes.register_test_client();
+    EXPECT_EQ(boxes.back().title, "Throwaway test client registered");
+    EXPECT_EQ(reg->list_clients().size(), 1u);
+    probes.show_declared_activity();
+    EXPECT_EQ(boxes.back().text,
+              "This Orvane session has no declared activity store. It is attached by main at startup.");
+}
+
+TEST_F(AgentWindow, TheKnockReachesTheDeskAndTheProofHoldsTheCardWatch) {
+    window->hooks().local_client_registry = [this](gui::dashboard::Dashboard&) { return reg; };
+    window->hooks().pairing_desk = [this](gui::dashboard::Dashboard&) { return desk; };
+    PairingSources s = pairing_sources(*window);
+    s.hold_cards(true);
+    EXPECT_TRUE(window->agent_access_settings()->card_open());
+    s.hold_cards(false);
+    EXPECT_FALSE(window->agent_access_settings()->card_open());
+    PairingProbes probes(std::move(s), rec.outlets(), runner);
+    probes.knock("Chrome", false);
+    ASSERT_TRUE(desk->pending());
+    EXPECT_EQ(desk->pending()->install_id, DEV_PAIR_INSTALL);
+}
+
+TEST_F(AgentWindow, TheStoreAddressIsWrittenWhereSettingsReadsIt) {
+    BrowserSources s = browser_sources(*window);
+    s.ask_text = [](const QString&, const QString&, const QString&) { return QString("https://store.example/x"); };
+    BrowserProbes probes(std::move(s), rec.outlets(), runner);
+    probes.set_store_url();
+    EXPECT_EQ(agent::browser_discovery::store_url(&config), "https://store.example/x");
+    probes.show_browser_focus();
+    EXPECT_EQ(boxes.back().text, "The browser is not telling me anything right now.");
+}
+
+}  // namespace
+}  // namespace orvane::test
