@@ -5,8 +5,12 @@
 // printed command lines curl runs as a peer of its own.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "agent/browser_clients.h"
@@ -289,6 +293,64 @@ TEST_F(AgentProbesTest, TheThrowawayClientTwiceIsTwoClientsRevokedTogetherAndCur
     probes->list_local_clients();
     EXPECT_EQ(last().text, "The registry is empty.");
     EXPECT_TRUE(last().action.isEmpty());
+}
+
+// The names of the tools a tools/list answer hands out, in order.
+std::vector<std::string> tool_names(const json& answer) {
+    std::vector<std::string> out;
+    if (answer.contains("result") && answer["result"].contains("tools"))
+        for (const auto& t : answer["result"]["tools"]) out.push_back(t.value("name", std::string()));
+    return out;
+}
+
+TEST_F(AgentProbesTest, ThePinnedSdkClientListsTheThrowawayClientsTools) {
+    const QString peers = QStringLiteral(ORVANE_PEERS_DIR);
+    if (QStandardPaths::findExecutable("node").isEmpty()) GTEST_SKIP() << "node is not installed";
+    if (!QFileInfo::exists(peers + "/node_modules/@modelcontextprotocol/sdk/package.json"))
+        GTEST_SKIP() << "the MCP SDK is not installed in tests/peers";
+    switch_on();
+    probes->register_test_client();
+    const auto lines = curl_lines(last().revealed_details);
+    ASSERT_FALSE(lines.empty());
+    const std::string token =
+        registry()->token_for(QRegularExpression("^id: (cl_[0-9a-f]{8})$", QRegularExpression::MultilineOption)
+                                  .match(last().details)
+                                  .captured(1)
+                                  .toStdString());
+    ASSERT_FALSE(token.empty());
+    const std::string url = gui::dev_probes::bridge_url(port);
+
+    // The same list straight from the server, from a worker thread.
+    std::vector<std::string> direct;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        const auto r = gui::dev_probes::loopback_request("POST", url,
+                                                         {{"Content-Type", "application/json"},
+                                                          {"Authorization", "Bearer " + token},
+                                                          {"Origin", gui::dev_probes::DEV_TEST_CLIENT_ORIGIN}},
+                                                         R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+        EXPECT_EQ(r.status, 200);
+        direct = tool_names(r.payload);
+        done = true;
+    });
+    // Some answers hop to this thread: the loop turns until the worker is back.
+    const bool back = spin_until([&] { return done.load(); }, 10000);
+    worker.join();
+    ASSERT_TRUE(back);
+    ASSERT_FALSE(direct.empty());
+    EXPECT_NE(std::find(direct.begin(), direct.end(), "get_status"), direct.end());
+    EXPECT_EQ(std::find(direct.begin(), direct.end(), "add_task"), direct.end());
+
+    QProcess node;
+    node.setWorkingDirectory(peers);
+    node.start("node", {peers + "/dev_client_tools.mjs", QString::fromStdString(url), QString::fromStdString(token),
+                        gui::dev_probes::DEV_TEST_CLIENT_ORIGIN});
+    ASSERT_TRUE(node.waitForStarted());
+    ASSERT_TRUE(spin_until([&] { return node.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    const json listed = json::parse(node.readAllStandardOutput().trimmed().toStdString(), nullptr, false);
+    ASSERT_TRUE(listed.is_array());
+    EXPECT_EQ(listed.get<std::vector<std::string>>(), direct);
 }
 
 }  // namespace
