@@ -6,6 +6,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "agent/browser_clients.h"
 #include "agent/browser_focus.h"
@@ -535,20 +536,32 @@ void NudgeProbes::send_browser_message() {
         box(DetailBox{title, QStringLiteral("Nothing to say, so nothing was sent.")});
         return;
     }
-    json change{{"action", "send_browser_nudge"}, {"browser", who->toStdString()}, {"text", words.toStdString()}};
-    json answered = json::array({change});
+    const json change{{"action", "send_browser_nudge"}, {"browser", who->toStdString()}, {"text", words.toStdString()}};
+    agent::BrowserNudgeStore* store = queue();
+    // A new nudge, or one folded into a pending one with the same words (its
+    // life extended), is what the change queued.
+    std::map<std::string, double> before;
+    if (store)
+        for (const auto& n : store->items()) before[n.id] = n.expires;
     try {
         if (!s_.apply_changes) throw std::runtime_error("the companion's changes are not wired in this session");
-        answered = s_.apply_changes(answered);
+        s_.apply_changes(json::array({change}));
     } catch (const std::exception& e) {
         DetailBox b{title, QString::fromUtf8(e.what())};
         b.warning = true;
         box(b);
         return;
     }
-    const json& rec = answered.is_array() && !answered.empty() ? answered[0] : change;
-    const std::string sent = rec.value("_browser_sent", std::string());
-    const std::string source = rec.value("_browser_source", std::string());
+    std::string sent, source;
+    if (store)
+        for (const auto& n : store->items())
+            if (auto it = before.find(n.id); it == before.end() || n.expires > it->second) {
+                source = n.source;
+                sent = n.source;
+                for (const auto& br : browsers)
+                    if (br.source == n.source) sent = br.label();
+                break;
+            }
     DetailBox b;
     b.title = title;
     if (!sent.empty()) {
@@ -567,7 +580,6 @@ void NudgeProbes::send_browser_message() {
     l << QStringLiteral("asked for: ") + (who->trimmed().isEmpty() ? QStringLiteral("(nothing, so me)") : *who)
       << QStringLiteral("connected: ") + known << QStringLiteral("in front: ") + front
       << QStringLiteral("queued for: ") + or_text(sent, "(nothing)");
-    agent::BrowserNudgeStore* store = queue();
     if (store && !source.empty())
         l << q("filed under: " + source)
           << QStringLiteral("open in that queue: %1").arg(static_cast<qulonglong>(store->pending_count(source)));

@@ -46,9 +46,10 @@ struct NudgeSources {
     std::function<int()> port;
     // The monitor's routing snapshot (null: none).
     std::function<json()> routing;
-    // The companion's change dispatcher: applies the changes and answers
-    // them as it wrote them back (with _browser_sent / _browser_source).
-    std::function<json(const json& changes)> apply_changes;
+    // The companion's change dispatcher (its questions, toasts, limits and
+    // the queue's gates all apply).  Where the nudge went is read off the
+    // queue afterwards: the nudge that was not there before.
+    std::function<void(const json& changes)> apply_changes;
     // A choice list (title, label, items) and a text prompt; nothing: cancelled.
     std::function<std::optional<QString>(const QString& title, const QString& label, const QStringList& items)>
         ask_choice;
