@@ -101,6 +101,7 @@
 #include "gui/autocomplete_confirm/autocomplete_confirm.h"
 #include "gui/clock_capsule/clock_capsule.h"
 #include "gui/presets/day_previews.h"
+#include "gui/dev_tools/dev_tools.h"
 #include "gui/presets/presets.h"
 #include "gui/help/tab_help.h"
 #include "gui/palette/install.h"
@@ -729,6 +730,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     gui::phone_app::install(frame_hooks);
     //     Usage counts, sound previews and the update check.
     app::install_outreach(frame_hooks);
+    //     The DEVELOPER section of Settings (built in developer mode only),
+    //     its result dialog and status pulse, and its palette actions.
+    gui::dev_tools::install(frame_hooks);
     //     The companion's activity window and the review of adaptive
     //     suggestions, opened from the Settings page.
     app::install_companion_windows(frame_hooks);

@@ -1,16 +1,7 @@
 #include "planning_wiring.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QDate>
-#include <QDialog>
-#include <QFontDatabase>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "agent/planning_clients.h"
@@ -28,7 +19,6 @@
 #include "gui/plan_review/plan_review.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/toast.h"
-#include "gui/theme/palettes.h"
 #include "planning/planning.h"
 #include "planning/planning_brief.h"
 #include "planning/planning_service.h"
@@ -74,38 +64,6 @@ void guarded(F&& fn) {
     }
 }
 
-// The developer section's result: a modal dialog at least 600 by 360 with
-// a green "✓ {title}" (or a red title for an error), the message in a
-// read-only monospace box, Copy and Close.
-void result_dialog(QWidget* parent, const QString& title, const QString& message, bool error) {
-    QDialog dlg(parent);
-    dlg.setWindowTitle(title);
-    dlg.setMinimumSize(600, 360);
-    auto* col = new QVBoxLayout(&dlg);
-    auto* head = new QLabel(error ? title : QStringLiteral("\u2713 ") + title, &dlg);
-    head->setTextFormat(Qt::PlainText);
-    gui::theme::palettes::set_stylesheet(
-        head, error ? QStringLiteral("color: #F26B6B; font-size: 15px; font-weight: 700;")
-                    : QStringLiteral("color: #4CD18A; font-size: 15px; font-weight: 700;"));
-    col->addWidget(head);
-    auto* box = new QPlainTextEdit(message, &dlg);
-    box->setReadOnly(true);
-    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    col->addWidget(box, 1);
-    auto* bar = new QHBoxLayout();
-    bar->addStretch(1);
-    auto* copy = new QPushButton(QStringLiteral("Copy"), &dlg);
-    auto* close = new QPushButton(QStringLiteral("Close"), &dlg);
-    QObject::connect(copy, &QPushButton::clicked, &dlg, [message] {
-        if (QClipboard* c = QApplication::clipboard()) c->setText(message);
-    });
-    QObject::connect(close, &QPushButton::clicked, &dlg, &QDialog::accept);
-    bar->addWidget(copy);
-    bar->addWidget(close);
-    col->addLayout(bar);
-    dlg.exec();
-}
-
 // The developer section's question before sample data goes into the
 // person's real days; Cancel is the default and the answer to Escape.
 bool confirm_samples(QWidget* parent, const QString& title, const QStringList& writes, const QString& undo) {
@@ -142,15 +100,18 @@ PlanningController::PlanningController(gui::dashboard::Dashboard& window, Config
         w->dispatcher().apply_ai_changes(changes, change_sources::ACTIVITY_UNDO);
     };
     seams_.registry = [cfg] { return agent::planning_clients(*cfg); };
+    // The developer result dialog is the developer section's, reached
+    // through the window's seam.
     seams_.dev_result = [w](const QString& title, const QString& message, bool error) {
-        result_dialog(w, title, message, error);
+        w->hooks().dev_result(*w, title, message, error);
     };
     seams_.dev_confirm_samples = [w](const QString& title, const QStringList& writes, const QString& undo) {
         return confirm_samples(w, title, writes, undo);
     };
 
-    // The three developer operations by name until a developer page has
-    // buttons for them, and the activity window's way to undo.
+    // The three developer operations by name (the developer section's
+    // buttons and the palette run them), and the activity window's way to
+    // undo.
     auto& hooks = window_.hooks();
     hooks.dev_actions["_dev_plan_simulate"] = [](gui::dashboard::Dashboard& d) {
         if (auto* c = PlanningController::of(&d)) c->dev_plan_simulate();

@@ -1,5 +1,6 @@
 #include "ai/ai_settings.h"
 
+#include "core/auth_client.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -22,7 +23,9 @@ const char* default_legacy_proxy_key() { return orvane::settings::legacy_proxy_k
 std::string auth_mode(const ConfigManager& config) { return trim(orvane::settings::auth_mode.get(config)); }
 
 std::string backend_url(const ConfigManager& config) {
-    return address(orvane::settings::zuveve_backend_url.get(config));
+    // An override no backend client may use reads as none.
+    std::string own = address(orvane::settings::zuveve_backend_url.get(config));
+    return orvane::auth::backend_override_ok(own) ? own : std::string();
 }
 
 std::string hosted_backend_url(const ConfigManager& config) {

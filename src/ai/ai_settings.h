@@ -21,7 +21,8 @@ const char* default_legacy_proxy_key();
 // `auth_mode` trimmed; "hosted" when it is missing or not a text, and an
 // empty text when it was stored empty.
 std::string auth_mode(const ConfigManager& config);
-// `zuveve_backend_url` trimmed, without a trailing "/"; empty when not set.
+// `zuveve_backend_url` trimmed, without a trailing "/"; empty when not set
+// or not an address a backend client may use (auth::backend_override_ok).
 std::string backend_url(const ConfigManager& config);
 // The setting `hosted_backend_url` (trimmed, without a trailing "/"), else
 // the built-in address.

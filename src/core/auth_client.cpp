@@ -112,7 +112,8 @@ std::string without_trailing_slashes(std::string s) {
 
 std::string backend_base_url(const ConfigManager& config) {
     try {
-        if (std::string own = without_trailing_slashes(settings::zuveve_backend_url.get(config)); !own.empty())
+        if (std::string own = without_trailing_slashes(settings::zuveve_backend_url.get(config));
+            !own.empty() && backend_override_ok(own))
             return own;
         // The hosted address as the AI engine reads it, so every client
         // of the program talks to one backend.
@@ -153,6 +154,16 @@ bool token_may_go_to(const std::string& url_text) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https")) return true;
     return scheme == QLatin1String("http") && is_loopback_host(url.host().toStdString());
+}
+
+bool backend_override_ok(const std::string& url_text) {
+    const QUrl url(QString::fromStdString(trim(url_text)), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("http")) return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
 }
 
 std::string reason_phrase(int status) {

@@ -36,7 +36,7 @@ struct AuthResult {
 };
 
 // The backend's base address for every backend client of the program:
-// `zuveve_backend_url` when set, else the hosted address (the setting
+// `zuveve_backend_url` when set and backend_override_ok, else the hosted address (the setting
 // `hosted_backend_url`, which holds the built-in address unless an install
 // points elsewhere); blanks and trailing slashes removed.  Never throws.
 std::string backend_base_url(const ConfigManager& config);
@@ -48,6 +48,11 @@ bool is_loopback_host(const std::string& host);
 // Whether a request may go to this address: https, or plain http to the
 // loopback host.  Every account call asks this before sending anything.
 bool token_may_go_to(const std::string& url);
+// Whether a backend address override may be used: https with a host, or
+// plain http only to 127.0.0.1, ::1 or localhost, and never with a user
+// part.  An override that fails this is not used by any backend client
+// (the session token goes wherever the override points).
+bool backend_override_ok(const std::string& url);
 
 // The time-out of every account call.  Tests shorten it; the program
 // never changes it.

@@ -192,7 +192,15 @@ TEST_F(EngineTest, NeitherKeyNorTokenIsLogged) {
     engine->create_message(small_request());
     ways_in("byok", "", "", kPersonalKey);
     ASSERT_NE(engine->get_client(), nullptr);
+    // An override no client may use reads as none: the personal key goes
+    // to the vendor, never to that address.
     ways_in("byok", "http://backend.example.org", "", kPersonalKey);
+    const auto own = engine->get_client();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->base_url().find("backend.example.org"), std::string::npos);
+    // A hosted address of the install's that is not https is refused.
+    config->set({"hosted_backend_url"}, "http://backend.example.org");
+    ways_in("hosted", "", "tok-secret", "");
     EXPECT_EQ(engine->get_client(), nullptr);
     EXPECT_EQ(log.warnings("AI client refused"), 1);
     for (const char* secret : {"tok-secret", kPersonalKey, orvane::ai::settings::default_legacy_proxy_key(),

@@ -244,6 +244,17 @@ TEST(BackendAddress, OneBaseForEveryClient) {
         {"https://staging.example/", "https://staging.example"},
         {"   ", hosted},
         {"", hosted},
+        // An override no client may use reads as none: plain http away
+        // from this computer, a user part, another scheme, no host.
+        {"http://staging.example", hosted},
+        {"http://127.0.0.2:9000", hosted},
+        {"https://me:pw@staging.example", hosted},
+        {"https://me@staging.example", hosted},
+        {"ftp://staging.example", hosted},
+        {"staging.example", hosted},
+        {"https://", hosted},
+        {"http://localhost:8000", "http://localhost:8000"},
+        {"http://[::1]:8000/", "http://[::1]:8000"},
     };
     for (const auto& c : cases) {
         config.set({"zuveve_backend_url"}, c.stored);

@@ -137,6 +137,10 @@ void fill_stand_ins(WindowHooks& h) {
     if (!h.export_data_now) h.export_data_now = logged("Download my data");
     if (!h.add_quiet_conflict_note) h.add_quiet_conflict_note = [](Dashboard&, QMenu*, const QString&) {};
     if (!h.dev_toast) h.dev_toast = [](Dashboard&, const QString&, bool) {};
+    if (!h.dev_result)
+        h.dev_result = [](Dashboard&, const QString& title, const QString&, bool error) {
+            log::infof("developer result%s: %s", error ? " (error)" : "", title.toStdString());
+        };
     if (!h.add_quiet_blocks_line) h.add_quiet_blocks_line = [](Dashboard&, QMenu*) {};
     for (const auto& name : dev_action_names()) {
         auto& slot = h.dev_actions[name];

@@ -33,6 +33,9 @@ namespace orvane::planning {
 class PlanningClients;
 struct ConnectedApp;
 }  // namespace orvane::planning
+namespace orvane::gui::surfaces {
+class CollapsibleSection;
+}
 
 namespace orvane::gui::dashboard {
 
@@ -234,6 +237,16 @@ struct WindowHooks {
     // The developer section's status line: the message for 3 s, green (red
     // with error), once that section is built; until then it shows nothing.
     std::function<void(Dashboard&, const QString& message, bool error)> dev_toast;
+    // The developer section's copyable result dialog (the planning and
+    // Claude developer buttons report through it too); the stand-in logs.
+    std::function<void(Dashboard&, const QString& title, const QString& message, bool error)> dev_result;
+    // The DEVELOPER section of Settings, built by the Settings page in
+    // developer mode only (may throw; the page then goes on without it),
+    // and its column count for the width the page gives its grids.  No
+    // stand-ins: while empty there is no such section.
+    std::function<surfaces::CollapsibleSection*(Dashboard&, const QString& accent_muted, QWidget* parent)>
+        build_developer_section;
+    std::function<int(Dashboard&, int avail)> dev_reflow_columns;
     // The Companion activity window's Undo with an entry's inverse changes:
     // plan undos go to the planning side, the rest to the change dispatcher
     // (the planning side fills it).

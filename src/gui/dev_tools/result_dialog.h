@@ -1,0 +1,67 @@
+// The developer section's result dialog: a modal window over the main
+// window with a green "✓ {title}" header (the title alone in red for an
+// error), the message in a read-only monospace box that scrolls, and Copy
+// (the whole message to the clipboard; the dialog stays) and Close.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orvane::gui::dev_tools {
+
+inline constexpr char kResultOkColour[] = "#3DDC97";
+inline constexpr char kResultErrorColour[] = "#FF6B6B";
+inline constexpr int kResultMinWidth = 600;
+inline constexpr int kResultMinHeight = 360;
+
+class DevResultDialog : public QDialog {
+    Q_OBJECT
+public:
+    DevResultDialog(const QString& title, const QString& message, bool error, QWidget* parent = nullptr);
+
+    QLabel* header() const { return header_; }
+    QPlainTextEdit* box() const { return box_; }
+    QPushButton* copy_button() const { return copy_; }
+    QPushButton* close_button() const { return close_; }
+
+private:
+    QLabel* header_ = nullptr;
+    QPlainTextEdit* box_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+// Shows the dialog and returns when it is closed.
+void show_dev_result(QWidget* parent, const QString& title, const QString& message, bool error);
+
+struct ShownResult {
+    QString title;
+    QString message;
+    bool error = false;
+};
+
+// While one lives, results are recorded here instead of shown (tests).
+class ScopedDevResults {
+public:
+    ScopedDevResults();
+    ~ScopedDevResults();
+    ScopedDevResults(const ScopedDevResults&) = delete;
+    ScopedDevResults& operator=(const ScopedDevResults&) = delete;
+
+    const std::vector<ShownResult>& shown() const { return shown_; }
+    const ShownResult& last() const;
+    void clear() { shown_.clear(); }
+    void record(const QString& title, const QString& message, bool error) { shown_.push_back({title, message, error}); }
+
+private:
+    std::vector<ShownResult> shown_;
+    ScopedDevResults* previous_ = nullptr;
+};
+
+}  // namespace orvane::gui::dev_tools
