@@ -96,11 +96,14 @@ TEST_F(EngineTest, WaysIn) {
         {"byok", "   ", "", kPersonalKey, std::pair{fake_url, kPersonalKey}},
         {"", "", "tok-1", kPersonalKey, std::pair{fake_url, kPersonalKey}},
         {"byok", "", "tok-1", "", std::nullopt},
-        // Keys go only to https, or to plain http on this computer.
-        {"hosted", "http://backend.example.org", "tok-1", "", std::nullopt},
-        {"byok", "http://192.168.1.5:8080", "", kPersonalKey, std::nullopt},
-        {"byok", "http://127.0.0.1@evil.example.org", "", kPersonalKey, std::nullopt},
-        {"byok", "ftp://127.0.0.1", "", kPersonalKey, std::nullopt},
+        // Keys go only to https, or to plain http on this computer: an
+        // address override that is neither reads as none, so nothing goes
+        // there (the token to the built-in address, the own key to the
+        // model service).
+        {"hosted", "http://backend.example.org", "tok-1", "", std::pair{hosted_default, "tok-1"}},
+        {"byok", "http://192.168.1.5:8080", "", kPersonalKey, std::pair{fake_url, kPersonalKey}},
+        {"byok", "http://127.0.0.1@evil.example.org", "", kPersonalKey, std::pair{fake_url, kPersonalKey}},
+        {"byok", "ftp://127.0.0.1", "", kPersonalKey, std::pair{fake_url, kPersonalKey}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode + " | " + c.backend + " | " + c.token + " | " + c.key);
@@ -384,11 +387,10 @@ TEST_F(EngineTest, StreamFailures) {
         EXPECT_TRUE(net_state::looks_offline(e.what()));
     }
     FakeMessagesServer::Reply overloaded;
-    overloaded.chunks = {FakeMessagesServer::event("message_start",
-                                                   json{{"type", "message_start"},
-                                                        {"message", FakeMessagesServer::message("")}}),
-                         FakeMessagesServer::event("error", FakeMessagesServer::error_body("overloaded_error",
-                                                                                            "Overloaded"))};
+    overloaded.chunks = {
+        FakeMessagesServer::event("message_start",
+                                  json{{"type", "message_start"}, {"message", FakeMessagesServer::message("")}}),
+        FakeMessagesServer::event("error", FakeMessagesServer::error_body("overloaded_error", "Overloaded"))};
     fake.push(overloaded);
     try {
         engine->stream_message(small_request());

@@ -14,10 +14,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <utility>

@@ -30,7 +30,6 @@
 #include "core/json.h"
 #include "gui/surfaces/collapsible.h"
 
-
 namespace orvane {
 class ConfigManager;
 }

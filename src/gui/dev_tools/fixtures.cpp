@@ -349,7 +349,7 @@ std::vector<QString> every_fixture_text() {
                                 q(SENT_SHOT_COUNTDOWN),
                                 q(SENT_SHOT_NO_ENGINE),
                                 q(SENT_SHOT_NOTHING),
-                                q(DEV_TYPING_SAMPLE),
+                                QString::fromUtf16(DEV_TYPING_SAMPLE),
                                 q(DEV_LONG_TOAST),
                                 q(DEV_LONG_INTENT),
                                 q(DEV_TEST_CLIENT_ORIGIN),
@@ -362,10 +362,10 @@ std::vector<QString> every_fixture_text() {
                                 q(DEV_PAIR_INSTALL),
                                 q(DEV_PAIR_BROWSER),
                                 q(BRAIN_DUMP_SAMPLE_PREFIX)};
-    for (const char* m : DEV_FLOATING_MESSAGES) out.push_back(q(m));
+    out.insert(out.end(), DEV_FLOATING_MESSAGES.begin(), DEV_FLOATING_MESSAGES.end());
     for (const auto& [m, label] : DEV_ANYWHERE_MESSAGES) {
-        out.push_back(q(m));
-        out.push_back(q(label));
+        out.push_back(m);
+        out.push_back(label);
     }
     for (const auto& [key, value] : dev_sc_seed()) {
         out.push_back(QString::fromStdString(key));

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "core/json.h"
+#include "gui/dev_probes/dev_dictation.h"
+#include "gui/dev_probes/dev_monitor.h"
+#include "gui/dev_probes/dev_previews.h"
 
 namespace orvane::gui::dev_tools {
 
@@ -30,44 +33,25 @@ private:
     int index_ = 0;
 };
 
-// ---------------------------------------------------------------- screenshot preview
+// ---------------------------------------------------------------- previews, readouts, dictation
 
-inline constexpr char SENT_SHOT_BUTTON[] = "Show what a screenshot would send";
-inline constexpr char SENT_SHOT_HELP[] =
-    "Waits 3 seconds so you can arrange your windows, then captures through the real path and shows the exact "
-    "image a model would get: downscaled, any private window that is showing blacked out, and a green box around "
-    "the window being judged. Put a bank tab or a password manager beside your work to check it. The image is "
-    "held in memory only, never saved and never sent.";
-inline constexpr char SENT_SHOT_TITLE[] = "What a screenshot would send";
-inline constexpr char SENT_SHOT_COUNTDOWN[] = "Capturing in 3 seconds. Put your windows how you want them.";
-inline constexpr char SENT_SHOT_NO_ENGINE[] = "No AI engine wired, so there's nothing to capture with.";
-inline constexpr char SENT_SHOT_NOTHING[] =
-    "Nothing would be sent. Either the window in front is private, or I couldn't read the window layout, so I took "
-    "no screenshot. I'd go on the app and window title alone.";
-inline constexpr int SENT_SHOT_DELAY_MS = 3000;
+// Kept with the handlers that show them (the surface previews, the
+// monitor readouts and the dictation bench), named here for the rest.
+using dev_probes::DEV_ANYWHERE_DELAY_MS;
+using dev_probes::DEV_ANYWHERE_MESSAGES;  // (message, button label); empty label: no button
+using dev_probes::DEV_FLOATING_MESSAGES;
+using dev_probes::DEV_LONG_TOAST;
+using dev_probes::DEV_TYPING_SAMPLE;  // 296 characters, one é and two curly quotation marks
+using dev_probes::SENT_SHOT_BUTTON;
+using dev_probes::SENT_SHOT_COUNTDOWN;
+using dev_probes::SENT_SHOT_DELAY_MS;
+using dev_probes::SENT_SHOT_HELP;
+using dev_probes::SENT_SHOT_NO_ENGINE;
+using dev_probes::SENT_SHOT_NOTHING;
+using dev_probes::SENT_SHOT_TITLE;
 
-// ---------------------------------------------------------------- dictation and messages
+// ---------------------------------------------------------------- messages
 
-// 296 characters, 57 words, one accented letter and two curly quotation marks.
-inline constexpr char DEV_TYPING_SAMPLE[] =
-    "So for the launch next week, the landing page has to say in one line what the app does, with the pricing "
-    "right there. And remind me to e-mail the three beta users about the installer, and to check the invoice "
-    "before Friday. And the caf\u00e9 tagline stays \u201cfocus that feels like a friend\u201d for now, ok.";
-inline constexpr char DEV_LONG_TOAST[] =
-    "This is a long toast, about as long as the All features tip. It wraps at a fixed width now and stays until it "
-    "has been read, about eight seconds for this one.";
-inline constexpr std::array<const char*, 2> DEV_FLOATING_MESSAGES = {
-    "Select some text first, then press the rewrite hotkey.",
-    "No audio came through. Check your microphone in Settings, Voice input. This one is longer on purpose, so the "
-    "wrap and the reading time can both be seen.",
-};
-// (message, button label); an empty label: no button.
-inline constexpr std::array<std::pair<const char*, const char*>, 3> DEV_ANYWHERE_MESSAGES = {{
-    {"Eye break: look at something ~20 ft away for 20 seconds.", ""},
-    {"3 cards ready to review.", "Review"},
-    {"Set reminder?  Call the dentist at 3:00 PM", "Yes"},
-}};
-inline constexpr int DEV_ANYWHERE_DELAY_MS = 3000;
 // 533 characters in five sentences holding six parts of a day.
 inline constexpr char DEV_LONG_INTENT[] =
     "Today I need to finish the pricing page copy and have it reviewed before it goes live, and reply to the three "

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,6 +16,13 @@ namespace orvane::gui::dev_tools {
 namespace {
 
 ScopedDevResults* g_recorder = nullptr;
+
+// Cascadia Mono, else Consolas, else the system's fixed-width face.
+QString mono_family() {
+    for (const char* family : {"Cascadia Mono", "Consolas"})
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) return QString::fromLatin1(family);
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
 
 }  // namespace
 
@@ -41,9 +49,9 @@ DevResultDialog::DevResultDialog(const QString& title, const QString& message, b
     box_->setReadOnly(true);
     box_->setPlainText(message);
     theme::palettes::set_stylesheet(
-        box_, QStringLiteral("QPlainTextEdit { background: #0d1117; color: #f5f7fa; font-family: 'Cascadia Mono', "
-                             "'Consolas', monospace; font-size: 12px; border: 1px solid #2c3340; border-radius: 6px; "
-                             "padding: 10px; }"));
+        box_, QStringLiteral("QPlainTextEdit { background: #0d1117; color: #f5f7fa; font-family: \"%1\"; "
+                             "font-size: 12px; border: 1px solid #2c3340; border-radius: 6px; padding: 10px; }")
+                  .arg(mono_family()));
     col->addWidget(box_, 1);
 
     auto* row = new QHBoxLayout;

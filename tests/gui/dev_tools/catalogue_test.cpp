@@ -50,7 +50,7 @@ TEST(DevCatalogue, EveryRowResolvesToACallable) {
 }
 
 TEST(DevFixtures, TheSamplesKeepTheirShape) {
-    const QString typing = QString::fromUtf8(DEV_TYPING_SAMPLE);
+    const QString typing = QString::fromUtf16(DEV_TYPING_SAMPLE);
     EXPECT_EQ(typing.size(), 296);
     EXPECT_EQ(typing.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size(), 57);
     for (const QString& ch : {QStringLiteral("\u00e9"), QStringLiteral("\u201c"), QStringLiteral("\u201d")})

@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
             const int y = tools->section()->mapTo(page->settings_scroll->widget(), QPoint(0, 0)).y();
             page->settings_scroll->verticalScrollBar()->setValue(y - 8);
         }
-        tools->dev_toast(QStringLiteral("Sample pulse: the status line shows this for three seconds"));
         shots::save_window(&window, QStringLiteral("dev-section"));
         check(!tools->page()->count_line()->isHidden(), "the count line is hidden after a search");
     }

@@ -35,6 +35,7 @@
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/surfaces/toast.h"
+#include "monitor/ai_seam.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
@@ -68,6 +69,12 @@ struct Window {
         return t ? t->message_label()->text() : QString();
     }
     std::string stored() const { return settings::zuveve_backend_url.get(config); }
+};
+
+// The program's own engine for the window while one lives.
+struct RealEngines {
+    RealEngines() { set_ai_engine_factory(ai::make_engine); }
+    ~RealEngines() { set_ai_engine_factory(nullptr); }
 };
 
 QPushButton* button_labelled(QWidget* root, const QString& label) {
@@ -185,6 +192,7 @@ TEST(DevBackend, WhatTheLineSays) {
 }
 
 TEST(DevBackend, EachWayOfSwitchingWritesAndRebuildsTheModelClients) {
+    RealEngines engines;
     Window w;
     settings::auth_mode.set(w.config, "byok");
     w.make();
@@ -221,10 +229,12 @@ TEST(DevBackend, EachWayOfSwitchingWritesAndRebuildsTheModelClients) {
 }
 
 TEST(DevBackend, AnAddressTheClientsMayNotUseIsRefused) {
+    RealEngines engines;
     Window w;
     settings::auth_mode.set(w.config, "byok");
     w.make();
     auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w.window->get_ai());
+    ASSERT_TRUE(engine);
     auto* field = w.dev()->backend_input();
     field->setText(QStringLiteral("http://127.0.0.1:9"));
     emit field->editingFinished();
@@ -379,8 +389,11 @@ TEST(DevRows, TheClaudeChecksSayWhenAgentAccessIsMissing) {
         EXPECT_TRUE(w.dev()->run_handler(name));
         ASSERT_EQ(results.shown().size(), 1u);
         EXPECT_TRUE(results.last().error);
-        EXPECT_TRUE(results.last().message.startsWith(QStringLiteral("It failed: ")))
-            << results.last().message.toStdString();
+        // The bridge check words a missing pretend app itself.
+        const QString& said = results.last().message;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("It failed: ")) ||
+                    said.startsWith(QStringLiteral("No pretend app: ")))
+            << said.toStdString();
     }
 }
 
@@ -400,6 +413,7 @@ TEST(DevRows, ThePalettesActionsGoToTheHandlersByName) {
     Window on;
     on.make();
     const bool here = on.dev()->has_handler("_dev_busy_status");
+    const int before = log.infos("Developer action _dev_busy_status is not available");
     on.window->run_dev_action("_dev_busy_status");
-    if (!here) EXPECT_EQ(log.infos("Developer action _dev_busy_status is not available"), 1);
+    if (!here) EXPECT_EQ(log.infos("Developer action _dev_busy_status is not available"), before + 1);
 }
