@@ -37,7 +37,8 @@ std::string text_member(const json& obj, const char* key) {
 }
 
 AuthResult read_answer(const http::Response& r) {
-    if (r.failure == http::Failure::Connect) return failure("network", "Couldn't reach the Orvane server: " + r.error);
+    if (r.failure == http::Failure::Connect)
+        return failure("network", "Couldn't reach the Orvane server: " + r.error);
     if (r.failure != http::Failure::None)
         return failure("unexpected", "Unexpected error: " + (r.error.empty() ? std::string("no answer") : r.error));
     const std::string body = trim(r.body);
@@ -64,10 +65,10 @@ AuthResult read_answer(const http::Response& r) {
 
 struct Call {
     const char* method = "POST";
-    std::string path;            // with its query, if any
-    json body = json::object();  // POST only
-    std::string token;           // x-session-token when not empty
-    std::string os;              // x-orvane-os when not empty
+    std::string path;                 // with its query, if any
+    json body = json::object();       // POST only
+    std::string token;                // x-session-token when not empty
+    std::string os;                   // x-orvane-os when not empty
 };
 
 AuthResult send(const std::string& base_url, const Call& call, const KeepGoing& keep_going) {
@@ -138,8 +139,7 @@ bool is_loopback_host(const std::string& host_in) {
         const std::size_t dot = std::min(host.find('.', i), host.size());
         const std::string part = host.substr(i, dot - i);
         if (part.empty() || part.size() > 3 ||
-            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-            std::stoi(part) > 255)
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) || std::stoi(part) > 255)
             return false;
         if (parts == 0) first = part;
         ++parts;
@@ -168,56 +168,31 @@ bool backend_override_ok(const std::string& url_text) {
 
 std::string reason_phrase(int status) {
     switch (status) {
-        case 400:
-            return "Bad Request";
-        case 401:
-            return "Unauthorized";
-        case 402:
-            return "Payment Required";
-        case 403:
-            return "Forbidden";
-        case 404:
-            return "Not Found";
-        case 405:
-            return "Method Not Allowed";
-        case 408:
-            return "Request Timeout";
-        case 409:
-            return "Conflict";
-        case 410:
-            return "Gone";
-        case 413:
-            return "Payload Too Large";
-        case 415:
-            return "Unsupported Media Type";
-        case 422:
-            return "Unprocessable Entity";
-        case 429:
-            return "Too Many Requests";
-        case 500:
-            return "Internal Server Error";
-        case 501:
-            return "Not Implemented";
-        case 502:
-            return "Bad Gateway";
-        case 503:
-            return "Service Unavailable";
-        case 504:
-            return "Gateway Timeout";
-        case 300:
-            return "Multiple Choices";
-        case 301:
-            return "Moved Permanently";
-        case 302:
-            return "Found";
-        case 303:
-            return "See Other";
-        case 307:
-            return "Temporary Redirect";
-        case 308:
-            return "Permanent Redirect";
-        default:
-            return "HTTP " + std::to_string(status);
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 402: return "Payment Required";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 408: return "Request Timeout";
+        case 409: return "Conflict";
+        case 410: return "Gone";
+        case 413: return "Payload Too Large";
+        case 415: return "Unsupported Media Type";
+        case 422: return "Unprocessable Entity";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        case 300: return "Multiple Choices";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        default: return "HTTP " + std::to_string(status);
     }
 }
 
@@ -254,16 +229,16 @@ AuthResult consume_magic_link(const std::string& base_url, const std::string& li
     return send(base_url, {"GET", "/v1/auth/magic-consume?token=" + query, json::object(), {}, os}, keep_going);
 }
 
-AuthResult request_password_reset(const std::string& base_url, const std::string& email, const KeepGoing& keep_going) {
+AuthResult request_password_reset(const std::string& base_url, const std::string& email,
+                                  const KeepGoing& keep_going) {
     return send(base_url, {"POST", "/v1/auth/reset/request", email_body(email), {}, {}}, keep_going);
 }
 
 AuthResult confirm_password_reset(const std::string& base_url, const std::string& reset_token,
                                   const std::string& new_password, const KeepGoing& keep_going) {
-    return send(
-        base_url,
-        {"POST", "/v1/auth/reset/confirm", json{{"token", reset_token}, {"new_password", new_password}}, {}, {}},
-        keep_going);
+    return send(base_url,
+                {"POST", "/v1/auth/reset/confirm", json{{"token", reset_token}, {"new_password", new_password}}, {}, {}},
+                keep_going);
 }
 
 AuthResult request_email_verification(const std::string& base_url, const std::string& email,

@@ -387,10 +387,11 @@ TEST_F(EngineTest, StreamFailures) {
         EXPECT_TRUE(net_state::looks_offline(e.what()));
     }
     FakeMessagesServer::Reply overloaded;
-    overloaded.chunks = {
-        FakeMessagesServer::event("message_start",
-                                  json{{"type", "message_start"}, {"message", FakeMessagesServer::message("")}}),
-        FakeMessagesServer::event("error", FakeMessagesServer::error_body("overloaded_error", "Overloaded"))};
+    overloaded.chunks = {FakeMessagesServer::event("message_start",
+                                                   json{{"type", "message_start"},
+                                                        {"message", FakeMessagesServer::message("")}}),
+                         FakeMessagesServer::event("error", FakeMessagesServer::error_body("overloaded_error",
+                                                                                            "Overloaded"))};
     fake.push(overloaded);
     try {
         engine->stream_message(small_request());

@@ -51,36 +51,25 @@ TEST(AuthClient, HowEachAnswerReads) {
     const Case cases[] = {
         {"an empty success", [&] { fake.queue(route, FakeBackend::raw_reply(200, "", "application/json")); }, base,
          true, json::object(), "", "", false, 200},
-        {"a success with an answer",
-         [&] {
-             fake.queue(route, FakeBackend::json_reply(201, {{"a", 1}}));
-         },
-         base, true, json{{"a", 1}}, "", "", false, 201},
+        {"a success with an answer", [&] { fake.queue(route, FakeBackend::json_reply(201, {{"a", 1}})); }, base, true,
+         json{{"a", 1}}, "", "", false, 201},
         {"the server's own error",
-         [&] {
-             fake.queue(route,
-                        FakeBackend::json_reply(401, FakeBackend::error_body("not_signed_in", "Sign in again.")));
-         },
+         [&] { fake.queue(route, FakeBackend::json_reply(401, FakeBackend::error_body("not_signed_in", "Sign in again."))); },
          base, false, json(), "not_signed_in", "Sign in again.", false, 401},
         {"a 401 with no body", [&] { fake.queue(route, FakeBackend::raw_reply(401, "", "application/json")); }, base,
          false, json(), "http_401", "Unauthorized", false, 401},
-        {"an HTML error page",
-         [&] { fake.queue(route, FakeBackend::raw_reply(502, "<html><b>Bad gateway</b></html>")); }, base, false,
-         json(), "http_502", "Bad Gateway", false, 502},
+        {"an HTML error page", [&] { fake.queue(route, FakeBackend::raw_reply(502, "<html><b>Bad gateway</b></html>")); },
+         base, false, json(), "http_502", "Bad Gateway", false, 502},
         {"an error whose error is not an object",
-         [&] {
-             fake.queue(route, FakeBackend::json_reply(404, {{"error", "nope"}}));
-         },
-         base, false, json(), "http_404", "Not Found", false, 404},
+         [&] { fake.queue(route, FakeBackend::json_reply(404, {{"error", "nope"}})); }, base, false, json(), "http_404",
+         "Not Found", false, 404},
         {"an error object without a code",
-         [&] {
-             fake.queue(route, FakeBackend::json_reply(404, {{"error", {{"message", "Gone away."}}}}));
-         },
-         base, false, json(), "http_404", "Gone away.", false, 404},
+         [&] { fake.queue(route, FakeBackend::json_reply(404, {{"error", {{"message", "Gone away."}}}})); }, base, false,
+         json(), "http_404", "Gone away.", false, 404},
         {"a success that is not JSON", [&] { fake.queue(route, FakeBackend::raw_reply(200, "<html>hi</html>")); }, base,
          false, json(), "unexpected", "Unexpected error: ", true, 0},
-        {"a port nobody listens on", [] {}, closed, false, json(), "network",
-         "Couldn't reach the Orvane server: ", true, 0},
+        {"a port nobody listens on", [] {}, closed, false, json(), "network", "Couldn't reach the Orvane server: ",
+         true, 0},
         {"a server that never answers", [&] { fake.queue(route, silent); }, base, false, json(), "unexpected",
          "Unexpected error: ", true, 0},
         {"plain http to another machine", [] {}, "http://backend.example", false, json(), auth::INSECURE_BACKEND, "",
@@ -313,8 +302,7 @@ TEST(OsShare, TheHeaderFollowsTheSwitch) {
     EXPECT_EQ(os_share::header_value(config), "clear");
     config.set({"settings", "share_os_opt_in"}, true);
     EXPECT_EQ(os_share::header_value(config), "Windows 11 (build 26100)");
-    EXPECT_EQ(os_share::headers(config),
-              (std::map<std::string, std::string>{{"x-orvane-os", "Windows 11 (build 26100)"}}));
+    EXPECT_EQ(os_share::headers(config), (std::map<std::string, std::string>{{"x-orvane-os", "Windows 11 (build 26100)"}}));
     config.set({"settings", "share_os_opt_in"}, nullptr);
     EXPECT_EQ(os_share::header_value(config), "clear");
 }
