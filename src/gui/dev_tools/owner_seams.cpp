@@ -1,16 +1,14 @@
 // The developer buttons whose work belongs to agent access: the Claude
-// checks answer (title, message, error) and the result dialog shows it.
-// What they need of agent access (the registry, the desk, the port) comes
-// through the window's hooks, which the start-up fills; without them a
-// press says agent access is not here.
+// card's checks answer (title, message, error) over the card's own state
+// and the result dialog shows it.  The bridge check is handed the pretend
+// planning app's key, which the planning side registers on first use.
 #include <QString>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 
-#include "agent/claude_desktop.h"
 #include "agent/client_registry.h"
-#include "core/caught.h"
+#include "gui/agent_settings/claude_card.h"
 #include "gui/agent_settings/claude_dev_checks.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/dev_tools.h"
@@ -23,94 +21,52 @@ namespace {
 
 using agent_settings::DevResult;
 
-inline constexpr char kNoAgentAccess[] = "Agent access is not running, so there is nothing to check against.";
-
-void show(DevTools& dev, const DevResult& r) { dev.dev_result(r.title, r.message, r.error); }
-
-void failed(DevTools& dev, const QString& title, const std::exception& e) {
-    dev.dev_result(title, QStringLiteral("It failed: ") + QString::fromUtf8(e.what()), true);
+// Runs one check of the card and shows its answer; a failure is said in
+// the same dialog.
+template <class Check>
+void card_check(DevTools& dev, const QString& title, Check check) {
+    try {
+        agent_settings::ClaudeCard* card = dev.window().claude_card();
+        if (!card) throw std::runtime_error("there is no Claude card in this window");
+        const DevResult r = check(*card);
+        dev.dev_result(r.title, r.message, r.error);
+    } catch (const std::exception& e) {
+        dev.dev_result(title, QStringLiteral("It failed: ") + QString::fromUtf8(e.what()), true);
+    }
 }
 
-int agent_port(dashboard::Dashboard& w) {
+// The pretend planning app's key; throws when it cannot be had.
+std::string pretend_key(dashboard::Dashboard& w) {
     auto& hooks = w.hooks();
-    if (!hooks.mcp_connect_info) return 0;
-    return hooks.mcp_connect_info(w, false).port;
-}
-
-// The registry, or a throw that says why there is none.
-std::shared_ptr<agent::LocalClientRegistry> registry_of(dashboard::Dashboard& w) {
-    auto& hooks = w.hooks();
+    if (!hooks.pretend_planner) throw std::runtime_error("there is no pretend planning app in this build");
+    const dashboard::PretendPlanner pretend = hooks.pretend_planner(w);
     std::shared_ptr<agent::LocalClientRegistry> registry =
         hooks.local_client_registry ? hooks.local_client_registry(w) : nullptr;
-    if (!registry) throw std::runtime_error(kNoAgentAccess);
-    return registry;
-}
-
-void desktop_lines(DevTools& dev, const json&) {
-    const QString title = QStringLiteral("Claude Desktop");
-    try {
-        auto& w = dev.window();
-        const auto setup = [&w]() -> QString {
-            const auto registry = registry_of(w);
-            const agent::DesktopConnection c = agent::connect(*registry);
-            if (c.key.empty()) return {};
-            return QString::fromStdString(agent::config_snippet(c.key, agent_port(w)));
-        };
-        show(dev, agent_settings::dev_claude_desktop_lines(setup, QString::fromStdString(agent::config_path())));
-    } catch (const std::exception& e) {
-        failed(dev, title, e);
-    }
-}
-
-void check_bridge(DevTools& dev, const json&) {
-    const QString title = QStringLiteral("Claude Desktop bridge");
-    try {
-        auto& w = dev.window();
-        agent_settings::BridgeCheck check;
-        check.pretend_key = [&w]() -> std::string {
-            auto& hooks = w.hooks();
-            if (!hooks.pretend_planner) throw std::runtime_error("there is no pretend planning app in this build");
-            const dashboard::PretendPlanner pretend = hooks.pretend_planner(w);
-            const std::string key = registry_of(w)->token_for(pretend.second.client.id);
-            if (key.empty()) throw std::runtime_error("this machine holds no key for the pretend app");
-            return key;
-        };
-        check.command = agent::bridge_command();
-        check.port = agent_port(w);
-        show(dev, agent_settings::dev_check_bridge(check));
-    } catch (const std::exception& e) {
-        failed(dev, title, e);
-    }
-}
-
-void pair_card(DevTools& dev, const json&) {
-    const QString title = QStringLiteral("Claude asks to pair (pretend)");
-    try {
-        auto& w = dev.window();
-        auto& hooks = w.hooks();
-        std::shared_ptr<agent::PairingDesk> desk = hooks.pairing_desk ? hooks.pairing_desk(w) : nullptr;
-        if (!desk) throw std::runtime_error(kNoAgentAccess);
-        show(dev, agent_settings::dev_claude_pair_card(&w, *desk, agent_port(w)));
-    } catch (const std::exception& e) {
-        failed(dev, title, e);
-    }
-}
-
-void open_bundle(DevTools& dev, const json&) {
-    try {
-        show(dev, agent_settings::dev_claude_open_bundle());
-    } catch (const std::exception& e) {
-        failed(dev, QStringLiteral("Claude extension"), e);
-    }
+    if (!registry) throw std::runtime_error("agent access is not running");
+    const std::string key = registry->token_for(pretend.second.client.id);
+    if (key.empty()) throw std::runtime_error("this machine holds no key for the pretend app");
+    return key;
 }
 
 }  // namespace
 
 void register_owner_seams(HandlerRegistry& r) {
-    r.add("_dev_claude_desktop_lines", desktop_lines);
-    r.add("_dev_check_bridge", check_bridge);
-    r.add("_dev_claude_pair_card", pair_card);
-    r.add("_dev_claude_open_bundle", open_bundle);
+    r.add("_dev_claude_desktop_lines", [](DevTools& dev, const json&) {
+        card_check(dev, QStringLiteral("Claude Desktop"), [](agent_settings::ClaudeCard& c) { return c.dev_lines(); });
+    });
+    r.add("_dev_check_bridge", [](DevTools& dev, const json&) {
+        dashboard::Dashboard* w = &dev.window();
+        card_check(dev, QStringLiteral("Claude Desktop bridge"),
+                   [w](agent_settings::ClaudeCard& c) { return c.dev_check_bridge([w] { return pretend_key(*w); }); });
+    });
+    r.add("_dev_claude_pair_card", [](DevTools& dev, const json&) {
+        card_check(dev, QStringLiteral("Claude asks to pair (pretend)"),
+                   [](agent_settings::ClaudeCard& c) { return c.dev_pair_card(); });
+    });
+    r.add("_dev_claude_open_bundle", [](DevTools& dev, const json&) {
+        card_check(dev, QStringLiteral("Claude extension"),
+                   [](agent_settings::ClaudeCard& c) { return c.dev_open_bundle(); });
+    });
 }
 
 }  // namespace orvane::gui::dev_tools

@@ -378,23 +378,25 @@ TEST(DevRows, AButtonWhoseOwnerIsMissingIsDisabledUntilItArrives) {
     EXPECT_EQ(results.last().title, QStringLiteral("Planning brief"));
 }
 
-TEST(DevRows, TheClaudeChecksSayWhenAgentAccessIsMissing) {
+TEST(DevRows, TheClaudeChecksReportThroughTheResultDialog) {
     Window w;
     w.make();
     ScopedDevResults results;
-    for (const char* name : {"_dev_claude_desktop_lines", "_dev_claude_pair_card", "_dev_check_bridge"}) {
-        SCOPED_TRACE(name);
+    // The card's own set-up makes Claude Desktop's client (in this test's
+    // configuration and the fake key store) and shows its lines; the bridge
+    // check says there is no pretend app to give it a key.
+    EXPECT_TRUE(w.dev()->run_handler("_dev_claude_desktop_lines"));
+    ASSERT_EQ(results.shown().size(), 1u);
+    EXPECT_EQ(results.last().title, QStringLiteral("Claude Desktop setup"));
+    EXPECT_FALSE(results.last().error);
+    EXPECT_TRUE(results.last().message.contains(QStringLiteral("mcpServers"))) << results.last().message.toStdString();
+    EXPECT_TRUE(w.dev()->run_handler("_dev_check_bridge"));
+    ASSERT_EQ(results.shown().size(), 2u);
+    EXPECT_TRUE(results.last().error);
+    EXPECT_TRUE(results.last().message.startsWith(QStringLiteral("No pretend app: ")))
+        << results.last().message.toStdString();
+    for (const char* name : {"_dev_claude_pair_card", "_dev_claude_open_bundle"})
         EXPECT_TRUE(w.dev()->has_handler(name));
-        results.clear();
-        EXPECT_TRUE(w.dev()->run_handler(name));
-        ASSERT_EQ(results.shown().size(), 1u);
-        EXPECT_TRUE(results.last().error);
-        // The bridge check words a missing pretend app itself.
-        const QString& said = results.last().message;
-        EXPECT_TRUE(said.startsWith(QStringLiteral("It failed: ")) ||
-                    said.startsWith(QStringLiteral("No pretend app: ")))
-            << said.toStdString();
-    }
 }
 
 TEST(DevRows, ThePalettesActionsGoToTheHandlersByName) {
