@@ -23,6 +23,7 @@ const HandlerRegistry& handlers() {
         HandlerRegistry r;
         // One line per handler file.
         register_owner_seams(r);
+        register_probe_handlers(r);
         return r;
     }();
     return registry;

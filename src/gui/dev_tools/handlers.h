@@ -39,5 +39,6 @@ const HandlerRegistry& handlers();
 
 // The registration function of each handler file (called by handlers()).
 void register_owner_seams(HandlerRegistry& r);  // the Claude checks
+void register_probe_handlers(HandlerRegistry& r);  // previews, monitor readouts, dictation bench
 
 }  // namespace orvane::gui::dev_tools

@@ -1,0 +1,78 @@
+// The previews', readouts' and bench's rows pressed by name in a real
+// window's developer section: a bound argument reaches its handler, the
+// result dialog is the section's own, and the palette's three readouts
+// answer with their toasts.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/settings.h"
+#include "fakes/test_util.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/dev_tools/catalogue.h"
+#include "gui/dev_tools/dev_tools.h"
+#include "gui/dev_tools/result_dialog.h"
+#include "gui/surfaces/toast.h"
+#include "oslayer/fake/fake_os.h"
+
+using namespace orvane;
+using namespace orvane::gui::dashboard;
+using orvane::gui::dev_tools::DevTools;
+
+namespace {
+
+struct ProbeWindow {
+    os::fake::ScopedFakePlatform platform;
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    WindowHooks hooks;
+    std::unique_ptr<Dashboard> window;
+    gui::dev_tools::ScopedDevResults results;
+
+    ProbeWindow() {
+        settings::dev_mode.set(config, true);
+        gui::dev_tools::install(hooks);
+        window = std::make_unique<Dashboard>(&config, false, WindowStores{}, PageBuilders{}, hooks);
+    }
+    DevTools& dev() const { return *DevTools::of(*window); }
+    QString toast() const {
+        auto* t = gui::surfaces::current_toast(window.get());
+        return t ? t->message_label()->text() : QString();
+    }
+};
+
+TEST(DevProbeRows, TheRowsReachTheirHandlersThroughTheSection) {
+    ProbeWindow w;
+    ASSERT_NE(DevTools::of(*w.window), nullptr);
+    // Every row of the three areas' families has its handler in this build.
+    int rows = 0;
+    for (const auto& family : gui::dev_tools::catalogue())
+        for (const auto& row : family.rows)
+            if (row.handler.rfind("_dev_", 0) == 0 && w.dev().has_handler(row.handler)) ++rows;
+    EXPECT_GE(rows, 55);
+
+    ASSERT_TRUE(w.dev().run_handler("_dev_away_status"));
+    EXPECT_EQ(w.results.last().title, "Away mode");
+    EXPECT_EQ(w.results.last().message, "Away mode is OFF.");
+    ASSERT_TRUE(w.dev().run_handler("_dev_mcp_selftest"));
+    EXPECT_EQ(w.results.last().message, "Hooks not wired (running headless?).");
+    EXPECT_TRUE(w.results.last().error);
+    ASSERT_TRUE(w.dev().run_handler("_dev_companion_schedule_today"));
+    EXPECT_EQ(w.results.last().title, "Companion schedule today");
+
+    // The bound mode reaches the replay: tray leaves the window hidden.
+    w.window->show();
+    ASSERT_TRUE(w.dev().run_handler("_dev_sim_logon_start", json("tray")));
+    EXPECT_FALSE(w.window->isVisible());
+
+    // The palette's readouts answer with their toasts.
+    w.window->show();
+    w.window->run_dev_action("_dev_busy_status");
+    EXPECT_EQ(w.toast(), "Busy-wait OFF \u2014 no build/download detected right now.");
+    w.window->run_dev_action("_dev_roadmap_focus_tokens");
+    EXPECT_EQ(w.toast(), "No goal focus words yet. Add a goal, or a step to one, on the Calendar.");
+}
+
+}  // namespace
