@@ -77,7 +77,13 @@ struct TypingOnX : ::testing::Test {
 TEST_F(TypingOnX, TheSampleArrivesIntactInAnotherProgramsField) {
     Field field;
     ASSERT_TRUE(field.start());
-    ASSERT_TRUE(os::focus_window(field.window()));
+    ASSERT_TRUE(test::spin_until(
+        [&] {
+            if (!os::focus_window(field.window())) return false;
+            test::spin_until([] { return false; }, 300);
+            return os::foreground_window() == field.window();
+        },
+        10000));
     ASSERT_TRUE(os::can_type());
     press();
     ASSERT_TRUE(wait_for_result());
@@ -115,11 +121,19 @@ TEST_F(TypingOnX, OurOwnWindowLeftInFrontGetsNothing) {
 }
 
 TEST_F(TypingOnX, AThirdWindowTakingTheFrontStopsAfterTheCurrentPiece) {
-    Field first;
     Field third;
-    ASSERT_TRUE(first.start());
+    Field first;
     ASSERT_TRUE(third.start());
-    ASSERT_TRUE(os::focus_window(first.window()));
+    ASSERT_TRUE(first.start());
+    // A window mapped a moment ago may still take the focus: the first
+    // field must hold the front for a while before the press.
+    ASSERT_TRUE(test::spin_until(
+        [&] {
+            if (!os::focus_window(first.window())) return false;
+            test::spin_until([] { return false; }, 300);
+            return os::foreground_window() == first.window();
+        },
+        10000));
     // A pause between pieces leaves time to switch windows after the first.
     sources.typing_options.gap_s = 1.5;
     press();
