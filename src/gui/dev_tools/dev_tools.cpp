@@ -86,6 +86,9 @@ surfaces::CollapsibleSection* DevTools::build_developer_section(const QString& a
         QString::fromLatin1(kSectionTitle), parent,
         surfaces::CollapsibleOptions{.expanded = false, .accent = accent_muted, .duration_ms = 220});
     section->setObjectName(QStringLiteral("devSection"));
+    // Its own name loses the card look every other Settings section has.
+    theme::palettes::set_stylesheet(section,
+                                    QStringLiteral("QFrame#devSection { background: #1F242F; border-radius: 10px; }"));
     auto* holder = new QWidget(section);
     holder->setObjectName(QStringLiteral("devSectionBody"));
     auto* col = new QVBoxLayout(holder);
