@@ -37,9 +37,15 @@ struct Suite {
         auto* col = new QVBoxLayout(&host);
         col->setSpacing(10);
         col->addLayout(page.build_search_box(&host));
+        auto* suite = new QWidget(&host);
+        auto* families = new QVBoxLayout(suite);
+        families->setContentsMargins(0, 0, 0, 0);
+        families->setSpacing(10);
+        col->addWidget(suite);
+        page.set_suite(suite);
         int n = 0;
         for (std::size_t f = 0; f < kFamilySizes.size(); ++f) {
-            col->addWidget(page.subheader(QStringLiteral("Family %1 (item %2)").arg(f + 1).arg(f * 3), &host));
+            families->addWidget(page.subheader(QStringLiteral("Family %1 (item %2)").arg(f + 1).arg(f * 3), suite));
             std::vector<DevButtonItem> items;
             for (int i = 0; i < kFamilySizes[f]; ++i, ++n) {
                 const QString label =
@@ -54,7 +60,7 @@ struct Suite {
                                              QString::fromLatin1(kWords[(n * 11) % 16]).toLower());
                 items.push_back({label, tip, [] {}, true});
             }
-            col->addLayout(page.button_grid(items, &host));
+            families->addLayout(page.button_grid(items, suite));
         }
         col->addStretch(1);
         host.resize(900, 700);

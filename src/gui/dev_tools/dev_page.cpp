@@ -1,5 +1,6 @@
 #include "gui/dev_tools/dev_page.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -48,6 +49,43 @@ void DevSearchField::keyPressEvent(QKeyEvent* event) {
 }
 
 // ---------------------------------------------------------------- the page
+
+namespace {
+
+// While it lives, the suite is hidden: showing and hiding hundreds of
+// buttons inside a hidden widget costs no events, no enter or leave checks
+// and no layout passes, and showing it again lays it out once.
+// A button keeping the keyboard focus gets it back.
+class OffScreen {
+public:
+    explicit OffScreen(QWidget* w) : w_(w && w->isVisible() ? w : nullptr) {
+        if (!w_) return;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && w_->isAncestorOf(focus)) focus_ = focus;
+        w_->setUpdatesEnabled(false);
+        w_->hide();
+    }
+    ~OffScreen() {
+        if (!w_) return;
+        w_->show();
+        w_->setUpdatesEnabled(true);
+        if (focus_ && focus_->isVisible()) focus_->setFocus(Qt::OtherFocusReason);
+    }
+    OffScreen(const OffScreen&) = delete;
+    OffScreen& operator=(const OffScreen&) = delete;
+
+private:
+    QWidget* w_;
+    QPointer<QWidget> focus_;
+};
+
+// Whether the widget was already shown or hidden on purpose as wanted
+// (a widget never shown on purpose follows its parent, so it is set).
+bool already(const QWidget* w, bool visible) {
+    return w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden() != visible;
+}
+
+}  // namespace
 
 DevPage::DevPage(QObject* parent) : QObject(parent) {}
 
@@ -143,6 +181,7 @@ std::pair<int, int> DevPage::apply_search() {
     const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     int shown = 0;
     int total = 0;
+    std::optional<OffScreen> off;
     for (auto& group : groups_) {
         bool any = false;
         for (auto& record : group.grids) {
@@ -152,15 +191,26 @@ std::pair<int, int> DevPage::apply_search() {
                 ++total;
                 const bool match = std::all_of(words.begin(), words.end(),
                                                [&hay = haystack](const QString& w) { return hay.contains(w); });
-                button->setVisible(match);
+                if (!already(button, match)) {
+                    if (!off) off.emplace(suite_);
+                    button->setVisible(match);
+                }
                 if (match) keep.push_back(button);
             }
             shown += static_cast<int>(keep.size());
             any = any || !keep.empty();
-            if (!record.placed || *record.placed != keep) reflow_grid(record, keep);
+            if (!record.placed || *record.placed != keep) {
+                if (!off) off.emplace(suite_);
+                reflow_grid(record, keep);
+            }
         }
-        if (group.header) group.header->setVisible(any || words.isEmpty());
+        const bool header = any || words.isEmpty();
+        if (group.header && !already(group.header, header)) {
+            if (!off) off.emplace(suite_);
+            group.header->setVisible(header);
+        }
     }
+    off.reset();
     if (count_) {
         if (words.isEmpty()) {
             count_->clear();
@@ -199,6 +249,7 @@ int DevPage::reflow_columns(int avail) {
     if (wanted == grid_columns()) return wanted;
     columns_ = wanted;
     repacked_ = 0;
+    OffScreen off(suite_);
     for (auto& group : groups_)
         for (auto& record : group.grids) {
             std::vector<QPushButton*> keep;

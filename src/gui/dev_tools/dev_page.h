@@ -104,6 +104,10 @@ public:
 
     // Asked to re-measure the section after a search (may throw; logged).
     void set_refit(std::function<void()> refit) { refit_ = std::move(refit); }
+    // The widget holding the subheaders and grids (never the search box):
+    // a search or a re-pack takes it off screen while it moves the buttons,
+    // so the window shows and lays out the result once.
+    void set_suite(QWidget* suite) { suite_ = suite; }
 
     DevSearchField* search_field() const { return field_; }
     QLabel* count_line() const { return count_; }
@@ -122,6 +126,7 @@ private:
     QPointer<QLabel> count_;
     QPointer<QTimer> debounce_;
     std::function<void()> refit_;
+    QPointer<QWidget> suite_;
     int applied_ = 0;
     int repacked_ = 0;
 };

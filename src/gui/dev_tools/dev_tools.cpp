@@ -148,8 +148,18 @@ surfaces::CollapsibleSection* DevTools::build_developer_section(const QString& a
                                                           "letter-spacing: 1px; padding-top: 8px; }"));
     col->addWidget(suite);
 
+    // The families in a widget of their own, which the search takes off
+    // screen while it moves the buttons.
+    auto* families = new QWidget(holder);
+    families->setObjectName(QStringLiteral("devFamilies"));
+    auto* rows = new QVBoxLayout(families);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    col->addWidget(families);
+    page_->set_suite(families);
+
     for (const DevFamily& family : catalogue()) {
-        col->addWidget(page_->subheader(family.title, holder));
+        rows->addWidget(page_->subheader(family.title, families));
         std::vector<DevButtonItem> items;
         items.reserve(family.rows.size());
         for (const DevRow& row : family.rows) {
@@ -157,7 +167,7 @@ surfaces::CollapsibleSection* DevTools::build_developer_section(const QString& a
             const json arg = row.arg;
             items.push_back({row.label, row.tooltip, [this, handler, arg] { run_handler(handler, arg); }, true});
         }
-        col->addLayout(page_->button_grid(items, holder));
+        rows->addLayout(page_->button_grid(items, families));
         const auto& built = page_->search_groups().back().grids.back().buttons;
         for (std::size_t i = 0; i < built.size() && i < family.rows.size(); ++i)
             rows_.push_back({built[i].first, &family.rows[i]});

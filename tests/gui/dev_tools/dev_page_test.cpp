@@ -4,6 +4,7 @@
 // at the edge of twice the widest button.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -67,23 +68,28 @@ struct Page {
     std::map<QString, QPushButton*> buttons;
     int presses = 0;
 
-    Page() {
+    explicit Page(bool show = true) {
         auto* col = new QVBoxLayout(&host);
         col->addLayout(page.build_search_box(&host));
         frame = new QLabel(QStringLiteral("TESTING SUITE"), &host);
         col->addWidget(frame);
+        // The families in a widget of their own, as the section has them.
+        auto* suite = new QWidget(&host);
+        auto* rows = new QVBoxLayout(suite);
+        col->addWidget(suite);
+        page.set_suite(suite);
         for (const auto& f : families()) {
-            subheaders.push_back(page.subheader(QString::fromUtf8(f.title), &host));
-            col->addWidget(subheaders.back());
+            subheaders.push_back(page.subheader(QString::fromUtf8(f.title), suite));
+            rows->addWidget(subheaders.back());
             std::vector<DevButtonItem> items;
             for (const auto& [label, tip] : f.rows)
                 items.push_back({QString::fromUtf8(label), QString::fromUtf8(tip), [this] { ++presses; }, true});
-            grids.push_back(page.button_grid(items, &host));
-            col->addLayout(grids.back());
+            grids.push_back(page.button_grid(items, suite));
+            rows->addLayout(grids.back());
         }
         for (const auto& [button, hay] : page.search_entries()) buttons[button->text()] = button;
         host.resize(900, 700);
-        host.show();
+        if (show) host.show();
     }
     void search(const QString& text) {
         page.search_field()->setText(text);
@@ -262,4 +268,28 @@ TEST(DevColumns, NoButtonsNeverGoesToOneColumn) {
     EXPECT_EQ(page.widest_button(), 0);
     EXPECT_EQ(page.reflow_columns(3), 2);
     EXPECT_EQ(page.apply_search(), std::make_pair(0, 0));
+}
+
+TEST(DevSearch, ASearchMadeBeforeTheSectionShowsHoldsWhenItShows) {
+    Page p(false);
+    p.search(QStringLiteral("preview nudge"));
+    p.host.show();
+    QStringList visible;
+    for (const auto& [button, hay] : p.page.search_entries())
+        if (button->isVisible()) visible << button->text();
+    EXPECT_EQ(visible, (QStringList{"Preview a nudge (write your own)", "Preview nudge with reasoning panel"}));
+    EXPECT_FALSE(p.subheaders[2]->isVisible());
+}
+
+TEST(DevColumns, AButtonWithTheKeyboardKeepsItThroughARepack) {
+    Page p;
+    p.host.activateWindow();
+    QApplication::setActiveWindow(&p.host);
+    QPushButton* warn = p.buttons["Warn"];
+    warn->setFocus();
+    if (QApplication::focusWidget() != warn) GTEST_SKIP() << "no keyboard focus on this platform";
+    p.page.reflow_columns(2 * p.page.widest_button() + kGridHSpacing - 1);
+    EXPECT_EQ(QApplication::focusWidget(), warn);
+    p.search(QStringLiteral("warn"));
+    EXPECT_EQ(QApplication::focusWidget(), warn);
 }
