@@ -8,6 +8,194 @@ namespace {
 
 QString q(const char* s) { return QString::fromUtf8(s); }
 
+// Agent access and the browser extension: rows whose handlers are the
+// agent, pairing and browser probes (agent_probe_handlers.cpp), and the
+// browser nudge rows, whose queue the window does not hand over yet.
+std::vector<DevRow> family_21() {
+    return {
+        {q("Register a throwaway test client"),
+         q("Registers a read-only test client pinned to a made-up browser-extension origin and shows its id, token, "
+           "origin, scopes and the curl lines that prove its gate. Adds a client to the agent access registry; "
+           "needs agent access switched on."),
+         "_dev_register_test_client", json()},
+        {q("Local clients: list / clean up"),
+         q("Lists every client in the agent access registry and offers to revoke the throwaway test clients. Revokes "
+           "only on Yes."),
+         "_dev_list_local_clients", json()},
+    };
+}
+
+std::vector<DevRow> family_22() {
+    return {
+        {q("Connect the browser extension"),
+         q("Hands out (or shows again) the code for one browser, switching agent access on when needed, and offers "
+           "to copy it. The same call as Connect in Settings, About and advanced, Agent access."),
+         "_dev_connect_browser_extension", json()},
+        {q("Prove the bridge end to end"),
+         q("Five checks against the running agent server with the extension client's token and pinned origin, "
+           "including the preflight. Needs agent access switched on and a connected extension."),
+         "_dev_prove_extension_bridge", json()},
+    };
+}
+
+std::vector<DevRow> family_23() {
+    return {
+        {q("Report fake browsing time over the bridge"),
+         q("Calls declare_activity over the bridge with three sample sites and one label carrying a path and a "
+           "query, and shows the server's answer. Writes sample browsing time into your real store."),
+         "_dev_declare_fake_activity", json()},
+        {q("Show what the browser reported"),
+         q("Every day and site of browsing time the browser reported, and the live claims, with a way to forget "
+           "all of it. Reads only unless you forget."),
+         "_dev_show_declared_activity", json()},
+    };
+}
+
+std::vector<DevRow> family_24() {
+    return {
+        {q("Queue a test nudge for the browser"),
+         q("Asks which browser and what words, queues one browser nudge and says whether it would go out now."),
+         "_dev_queue_browser_nudge", json()},
+        {q("Collect it over the bridge, as Chrome would"),
+         q("Calls next_nudge over the bridge with the extension's token and origin, then acknowledges the nudge as "
+           "shown and dismissed. Needs agent access switched on."),
+         "_dev_collect_browser_nudge", json()},
+        {q("Show the browser nudge queue"),
+         q("Every queued browser nudge with its status and age, the counts and the hold, with a way to clear the "
+           "queue."),
+         "_dev_show_browser_nudges", json()},
+    };
+}
+
+std::vector<DevRow> family_25() {
+    return {
+        {q("Queue a nudge that draws on the page"),
+         q("Queues a browser nudge and lists the three conditions for its card to be drawn on the page."),
+         "_dev_queue_page_nudge", json()},
+        {q("Queue one for when you get back to the browser"),
+         q("Queues a nudge while the main window is in front and lists the four steps the extension takes to draw "
+           "it with no click."),
+         "_dev_queue_return_nudge", json()},
+        {q("Queue one that runs out of time while you are here"),
+         q("Queues a nudge with a 90-second life: going to the browser after two minutes should draw nothing."),
+         "_dev_queue_stale_nudge", json()},
+    };
+}
+
+std::vector<DevRow> family_26() {
+    return {
+        {q("What the browser is doing, and what I make of it"),
+         q("The live judgment of the site in front, the sentence a browser nudge would carry and the idle "
+           "discounts, with a button to queue that sentence. Reads only unless you queue."),
+         "_dev_show_browser_focus", json()},
+    };
+}
+
+std::vector<DevRow> family_27() {
+    return {
+        {q("Would this moment buy a screenshot"),
+         q("The screenshot trigger gate by gate, what a look would cost now, and the two sentences. Takes no "
+           "screenshot and calls no model; the hourly throttle is not touched."),
+         "_dev_show_vision_trigger", json()},
+    };
+}
+
+std::vector<DevRow> family_28() {
+    return {
+        {q("Queue a nudge, drawn the way you chose"),
+         q("Queues a browser nudge and shows the presentation that travels with it and what you should see."),
+         "_dev_queue_presented_nudge", json()},
+        {q("How fresh is what the browser told me"),
+         q("The age of the newest browser report and of the live \"on this right now\" claim, against the window "
+           "in which a claim is believed. Reads only."),
+         "_dev_browser_report_freshness", json()},
+    };
+}
+
+std::vector<DevRow> family_29() {
+    return {
+        {q("Which browser would get the next nudge"),
+         q("The routing decision for the next browser nudge, row by row, without any host name. Reads only."),
+         "_dev_show_browser_routing", json()},
+        {q("Which browsers are connected"),
+         q("One row per registered browser: its name, whether its code was used, where its browsing time is filed, "
+           "its scopes, when it last called and whether it is switched on. Reads only."),
+         "_dev_show_browser_clients", json()},
+    };
+}
+
+std::vector<DevRow> family_30() {
+    return {
+        {q("Send a browser nudge, as the companion would"),
+         q("Asks for a browser name (or \"me\") and words, then sends the nudge through the companion's own change "
+           "dispatcher and says where it went."),
+         "_dev_send_browser_message", json()},
+    };
+}
+
+std::vector<DevRow> family_31() {
+    return {
+        {q("What each browser is for, and what it changes"),
+         q("Every connected browser with its character and lean, then the site in front decided twice: verdict "
+           "and lean. Reads only."),
+         "_dev_show_browser_characters", json()},
+    };
+}
+
+std::vector<DevRow> family_32() {
+    return {
+        {q("Get the extension: the browser picker"),
+         q("Opens the browser picker for the extension, the one Settings and the extension offer open."),
+         "_open_extension_picker", json()},
+        {q("Show the one contextual offer"), q("Draws the extension offer capsule without spending the real offer."),
+         "_dev_preview_extension_offer", json()},
+        {q("Extension offer: where it stands"),
+         q("The extension offer's ledger: how often it was blind, on how many days, and whether the offer was "
+           "made. Reads only."),
+         "_dev_extension_offer_state", json()},
+        {q("Extension offer: reset the ledger"),
+         q("Forgets the extension offer's ledger so that the offer can come again. Asks first."),
+         "_dev_reset_extension_offer", json()},
+        {q("Extension offer: set the store URL"),
+         q("Sets the extension store address the picker opens: https only, empty clears it back to the built-in "
+           "one."),
+         "_dev_set_store_url", json()},
+    };
+}
+
+std::vector<DevRow> family_33() {
+    return {
+        {q("Why is nothing happening: walk the chain"),
+         q("Opens the browser diagnostics, the chain of reasons why a browser nudge does not appear: the same view "
+           "as in Settings, About and advanced, Agent access."),
+         "_dev_open_browser_diagnostics", json()},
+        {q("Copy the whole browser diagnostics dump"),
+         q("Builds the browser diagnostics dump and offers to copy it. Changes nothing."),
+         "_dev_copy_browser_diagnostics", json()},
+        {q("Pretend a browser is three versions behind"),
+         q("Makes the first connected browser report an old extension version, to see the out-of-date warning; "
+           "press again to put the real version back."),
+         "_dev_fake_stale_extension", json()},
+    };
+}
+
+std::vector<DevRow> family_34() {
+    return {
+        {q("Raise a pairing request, as a browser would"),
+         q("Asks which browser name to knock under and how long to wait, then knocks on the pairing desk so the "
+           "real consent card comes up. Needs agent access switched on."),
+         "_dev_raise_pairing_request", json()},
+        {q("Prove pairing end to end over the socket"),
+         q("Drives the whole tokenless pairing handshake over the loopback socket on a worker thread, proves four "
+           "refusals and the happy path, and cleans up what it minted. Needs agent access switched on."),
+         "_dev_prove_pairing", json()},
+        {q("Pairing: show the state, and let browsers ask again"),
+         q("The pairing desk's pending request, its hourly budget, the noes and the back-off rules, with a button "
+           "to forget every no."),
+         "_dev_show_pairing_state", json()},
+    };
+}
+
 std::vector<DevRow> family_13() {
     return {
         {q("Planning: a plan arrives from a pretend app"),
@@ -330,33 +518,33 @@ const std::vector<DevFamily>& catalogue() {
         // 20
         {q("Heard from (where a new user found Orvane, sent once)"), {}},
         // 21
-        {q("Agent access (local client registry)"), {}},
+        {q("Agent access (local client registry)"), family_21()},
         // 22
-        {q("Browser extension (phase 2)"), {}},
+        {q("Browser extension (phase 2)"), family_22()},
         // 23
-        {q("Browser extension (phase 3: browsing time)"), {}},
+        {q("Browser extension (phase 3: browsing time)"), family_23()},
         // 24
-        {q("Browser extension (phase 4a: nudges in the browser)"), {}},
+        {q("Browser extension (phase 4a: nudges in the browser)"), family_24()},
         // 25
-        {q("Browser extension (phase 4b: the nudge on the page)"), {}},
+        {q("Browser extension (phase 4b: the nudge on the page)"), family_25()},
         // 26
-        {q("Browser extension (phase 5: the site in the decision)"), {}},
+        {q("Browser extension (phase 5: the site in the decision)"), family_26()},
         // 27
-        {q("Browser extension (phase 10: the site decides when to look)"), {}},
+        {q("Browser extension (phase 10: the site decides when to look)"), family_27()},
         // 28
-        {q("Browser extension (phase 4c: presentation, and reporting on the event)"), {}},
+        {q("Browser extension (phase 4c: presentation, and reporting on the event)"), family_28()},
         // 29
-        {q("Browser extension (phase 7: one client per browser)"), {}},
+        {q("Browser extension (phase 7: one client per browser)"), family_29()},
         // 30
-        {q("Browser extension (item 1e A: the companion sends one)"), {}},
+        {q("Browser extension (item 1e A: the companion sends one)"), family_30()},
         // 31
-        {q("Browser extension (item 1e B: what each browser is for)"), {}},
+        {q("Browser extension (item 1e B: what each browser is for)"), family_31()},
         // 32
-        {q("Browser extension (item 1b: discovery)"), {}},
+        {q("Browser extension (item 1b: discovery)"), family_32()},
         // 33
-        {q("Browser extension (phase 9: why is nothing happening)"), {}},
+        {q("Browser extension (phase 9: why is nothing happening)"), family_33()},
         // 34
-        {q("Browser extension (phase 8: pairing by consent card)"), {}},
+        {q("Browser extension (phase 8: pairing by consent card)"), family_34()},
         // 35  // rows: dictation bench
         {q("Voice input (cloud transcribe, and the local fallback)"), family_35()},
         // 36  // rows: surface previews
@@ -382,6 +570,17 @@ const std::vector<std::string>& outside_handlers() {
         "_dev_plan_simulate",
         "_dev_plan_brief",
         "_dev_plan_toggle_no_ask",
+        // The browser nudge queue lives with the start-up, which fills these
+        // actions once it hands the queue to the window.
+        "_dev_queue_browser_nudge",
+        "_dev_collect_browser_nudge",
+        "_dev_show_browser_nudges",
+        "_dev_queue_page_nudge",
+        "_dev_queue_return_nudge",
+        "_dev_queue_stale_nudge",
+        "_dev_queue_presented_nudge",
+        "_dev_show_browser_routing",
+        "_dev_send_browser_message",
     };
     return names;
 }

@@ -24,6 +24,7 @@ const HandlerRegistry& handlers() {
         // One line per handler file.
         register_owner_seams(r);
         register_probe_handlers(r);
+        register_agent_probe_handlers(r);
         return r;
     }();
     return registry;

@@ -38,7 +38,8 @@ private:
 const HandlerRegistry& handlers();
 
 // The registration function of each handler file (called by handlers()).
-void register_owner_seams(HandlerRegistry& r);  // the Claude checks
-void register_probe_handlers(HandlerRegistry& r);  // previews, monitor readouts, dictation bench
+void register_owner_seams(HandlerRegistry& r);           // the Claude checks
+void register_probe_handlers(HandlerRegistry& r);        // previews, monitor readouts, dictation bench
+void register_agent_probe_handlers(HandlerRegistry& r);  // agent access, pairing and the browser
 
 }  // namespace orvane::gui::dev_tools
