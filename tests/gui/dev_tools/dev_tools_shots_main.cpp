@@ -1,6 +1,7 @@
 // Screenshots of the developer section on a private X display with
 // openbox, in <build>/screenshots: the section in the main window's
-// Settings page after a search for "preview nudge" (dev-section.png), and
+// Settings page after a search for "preview nudge" (dev-section.png) and for
+// "browser" (dev-section-browser.png), and
 // the result dialog over the window (dev-result.png).  Exits 77 (skipped)
 // where Xvfb or openbox is missing.
 #include <QApplication>
@@ -78,6 +79,16 @@ int main(int argc, char** argv) {
         }
         shots::save_window(&window, QStringLiteral("dev-section"));
         check(!tools->page()->count_line()->isHidden(), "the count line is hidden after a search");
+
+        // The agent access, pairing and browser extension buttons.
+        tools->page()->search_field()->setText(QStringLiteral("browser"));
+        tools->page()->apply_search();
+        shots::settle(300);
+        if (page->settings_scroll) {
+            const int y = tools->section()->mapTo(page->settings_scroll->widget(), QPoint(0, 0)).y();
+            page->settings_scroll->verticalScrollBar()->setValue(y - 8);
+        }
+        shots::save_window(&window, QStringLiteral("dev-section-browser"));
     }
 
     // The result dialog over the window, as a planning readout shows it.
