@@ -22,6 +22,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/theme/palettes.h"
 #include "monitor/day_state.h"
 #include "monitor/dns_apply.h"
 #include "monitor/enforcer.h"
@@ -405,7 +406,7 @@ QDialog* image_dialog(QWidget* parent, const QString& title, const QString& capt
     words->setObjectName(QStringLiteral("devShotCaption"));
     words->setTextFormat(Qt::PlainText);
     words->setWordWrap(true);
-    words->setStyleSheet(QStringLiteral("color: #A7ADB8; font-size: 12px;"));
+    theme::palettes::set_stylesheet(words, QStringLiteral("color: #A7ADB8; font-size: 12px;"));
     col->addWidget(words);
     auto* picture = new QLabel(dialog);
     picture->setObjectName(QStringLiteral("devShotImage"));
