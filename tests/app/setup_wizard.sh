@@ -19,11 +19,23 @@ app=$!
 pids+=($app)
 log="$root/logs/app.log"
 
+# A fresh install first shows the maker's note, on its own and modal, before
+# the wizard: it is closed with Enter (its one button) and must not come back.
 wizard=""
+note_closed=0
 deadline=$((SECONDS + 40))
 while ((SECONDS < deadline)); do
   wizard="$(xdotool search --onlyvisible --name '^Welcome to Orvane$' 2>/dev/null | head -n1 || true)"
   [ -n "$wizard" ] && break
+  note="$(xdotool search --onlyvisible --name '^A note from Quennet$' 2>/dev/null | head -n1 || true)"
+  if [ -n "$note" ]; then
+    if ((note_closed > 25)); then echo "the first-launch note did not close"; exit 1; fi
+    xdotool windowactivate --sync "$note" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers Return
+    note_closed=$((note_closed + 1))
+    sleep 0.4
+    continue
+  fi
   kill -0 "$app" 2>/dev/null || { echo "Orvane ended early"; cat "$log" 2>/dev/null; exit 1; }
   sleep 0.2
 done
@@ -92,11 +104,23 @@ mkdir -p "$root"
 app=$!
 pids+=($app)
 log="$root/logs/app.log"
+# A fresh install first shows the maker's note, on its own and modal, before
+# the wizard: it is closed with Enter (its one button) and must not come back.
 wizard=""
+note_closed=0
 deadline=$((SECONDS + 40))
 while ((SECONDS < deadline)); do
   wizard="$(xdotool search --onlyvisible --name '^Welcome to Orvane$' 2>/dev/null | head -n1 || true)"
   [ -n "$wizard" ] && break
+  note="$(xdotool search --onlyvisible --name '^A note from Quennet$' 2>/dev/null | head -n1 || true)"
+  if [ -n "$note" ]; then
+    if ((note_closed > 25)); then echo "the first-launch note did not close"; exit 1; fi
+    xdotool windowactivate --sync "$note" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers Return
+    note_closed=$((note_closed + 1))
+    sleep 0.4
+    continue
+  fi
   kill -0 "$app" 2>/dev/null || { echo "Orvane ended early"; cat "$log" 2>/dev/null; exit 1; }
   sleep 0.2
 done
