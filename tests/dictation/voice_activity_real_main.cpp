@@ -103,7 +103,10 @@ int main(int argc, char** argv) {
     };
     check(speech_len > 1.0, "the spoken WAV is there");
     check(quiet_before, "silence before the speech is not speaking");
-    check(first >= played_at && first < played_at + 0.8, "speaking as soon as the speech starts");
+    // The player's own start (a process, a connection to the sound server and
+    // its first buffer) comes before anything reaches the microphone: about a
+    // third of a second on a busy machine, as the end of the speech shows.
+    check(first >= played_at && first < played_at + 1.1, "speaking as soon as the speech starts");
     check(last > played_at + speech_len - 0.8 && last < played_at + speech_len + 0.8,
           "speaking until the speech ends");
     // Words have short gaps between them; the level follows them closely.
