@@ -464,4 +464,12 @@ void SseParser::line(std::string_view l) {
     }
 }
 
+std::string failure_word(const Response& r) {
+    if (r.failure == Failure::None) return "HTTP " + std::to_string(r.status);
+    if (r.timed_out) return "Timeout";
+    if (r.failure == Failure::Connect) return "ConnectionError";
+    if (r.failure == Failure::Setup) return "SetupError";
+    return "TransferError";
+}
+
 }  // namespace orvane::http

@@ -95,6 +95,11 @@ bool available();
 // Whether another try may mend this outcome: no connection, 408, 429, or 5xx.
 bool retryable(const Response& r);
 
+// Why a request came to nothing, in one word that carries no content of the
+// request or answer: "HTTP <status>" when an answer came, else "Timeout",
+// "ConnectionError", "SetupError" or "TransferError".  Fit for a log line.
+std::string failure_word(const Response& r);
+
 // The wait before a retry: the answer's retry-after (seconds; or
 // retry-after-ms) when it is between 0 and `max_retry_after_s`, else the
 // default delay.

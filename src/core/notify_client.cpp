@@ -66,15 +66,6 @@ http::Options request_options() {
     return o;
 }
 
-// Why a request came to nothing, in words that carry no content.
-std::string failure_word(const http::Response& r) {
-    if (r.failure == http::Failure::None) return "HTTP " + std::to_string(r.status);
-    if (r.timed_out) return "Timeout";
-    if (r.failure == http::Failure::Connect) return "ConnectionError";
-    if (r.failure == http::Failure::Setup) return "SetupError";
-    return "TransferError";
-}
-
 }  // namespace
 
 void set_timeout_ms(int ms) { g_timeout_ms.store(ms > 0 ? ms : TIMEOUT_MS); }
@@ -157,7 +148,7 @@ Fetched fetch_notifications(const std::string& backend_url, const std::string& s
         req.headers = {{"User-Agent", auth::USER_AGENT}, {auth::SESSION_HEADER, token}};
         const http::Response r = http::HttpClient(request_options()).send(req);
         if (!r.ok()) {
-            log::info("notifications fetch failed: " + failure_word(r));
+            log::info("notifications fetch failed: " + http::failure_word(r));
             return out;
         }
         const json answer = trim(r.body).empty() ? json::object() : parse_or_discarded(r.body);
@@ -197,7 +188,7 @@ bool ack_notifications(const std::string& backend_url, const std::string& sessio
         req.body = json{{"direct_keys", direct_keys}, {"broadcast_ts", broadcast_ts}}.dump();
         const http::Response r = http::HttpClient(request_options()).send(req);
         if (!r.ok()) {
-            log::info("notifications ack failed: " + failure_word(r));
+            log::info("notifications ack failed: " + http::failure_word(r));
             return false;
         }
         if (!trim(r.body).empty() && parse_or_discarded(r.body).is_discarded()) {

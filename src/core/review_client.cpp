@@ -72,10 +72,7 @@ std::optional<json> submit_review(const std::string& backend_url, const std::str
         o.follow_redirects = false;
         const http::Response r = http::HttpClient(o).send(req);
         if (r.failure != http::Failure::None) {
-            log_failure(r.timed_out                               ? "Timeout"
-                        : r.failure == http::Failure::Connect     ? "ConnectionError"
-                        : r.failure == http::Failure::Setup       ? "SetupError"
-                                                                  : "TransferError");
+            log_failure(http::failure_word(r));
             return std::nullopt;
         }
         if (r.status < 200 || r.status >= 300) {

@@ -51,18 +51,10 @@ http::Options request_options() {
     return o;
 }
 
-std::string failure_word(const http::Response& r) {
-    if (r.failure == http::Failure::None) return "HTTP " + std::to_string(r.status);
-    if (r.timed_out) return "Timeout";
-    if (r.failure == http::Failure::Connect) return "ConnectionError";
-    if (r.failure == http::Failure::Setup) return "SetupError";
-    return "TransferError";
-}
-
 // The answer of a request as a JSON object, or nothing (with why).
 std::optional<json> answer_object(const http::Response& r, std::string* why) {
     if (!r.ok()) {
-        *why = failure_word(r);
+        *why = http::failure_word(r);
         return std::nullopt;
     }
     const json answer = trim(r.body).empty() ? json::object() : parse_or_discarded(r.body);

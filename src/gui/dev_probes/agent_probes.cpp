@@ -312,7 +312,7 @@ void AgentProbes::connect_browser_extension() {
     }
 }
 
-void AgentProbes::prove_extension_bridge() {
+std::optional<std::pair<agent::LocalClient, std::string>> AgentProbes::extension_key(const QString& title) const {
     QString err;
     auto reg = registry(&err);
     std::optional<agent::LocalClient> client;
@@ -322,19 +322,25 @@ void AgentProbes::prove_extension_bridge() {
         client = reg->extension_client();
         if (client) token = reg->token_for(client->id);
     } catch (const std::exception& e) {
-        DetailBox b{QStringLiteral("Browser extension"),
-                    QStringLiteral("Could not read the registry: %1").arg(q(e.what()))};
+        DetailBox b{title, QStringLiteral("Could not read the registry: %1").arg(q(e.what()))};
         b.warning = true;
         box(b);
-        return;
+        return std::nullopt;
     }
     if (!client) {
         box(DetailBox{
-            QStringLiteral("Browser extension"),
-            QStringLiteral("The extension is not registered yet. Press Connect the browser extension first.")});
-        return;
+            title, QStringLiteral("The extension is not registered yet. Press Connect the browser extension first.")});
+        return std::nullopt;
     }
-    const bool full = client->full_access();
+    return std::make_pair(*client, token);
+}
+
+void AgentProbes::prove_extension_bridge() {
+    const auto key = extension_key(QStringLiteral("Browser extension"));
+    if (!key) return;
+    const agent::LocalClient& client = key->first;
+    const std::string& token = key->second;
+    const bool full = client.full_access();
     const std::string u = url();
     const BridgeCaller call = caller();
     off_main_counted<BridgeProof>(
@@ -368,27 +374,9 @@ void AgentProbes::prove_extension_bridge() {
 }
 
 void AgentProbes::declare_fake_activity() {
-    QString err;
-    auto reg = registry(&err);
-    std::optional<agent::LocalClient> client;
-    std::string token;
-    try {
-        if (!reg) throw std::runtime_error(err.toStdString());
-        client = reg->extension_client();
-        if (client) token = reg->token_for(client->id);
-    } catch (const std::exception& e) {
-        DetailBox b{QStringLiteral("Browsing time"),
-                    QStringLiteral("Could not read the registry: %1").arg(q(e.what()))};
-        b.warning = true;
-        box(b);
-        return;
-    }
-    if (!client) {
-        box(DetailBox{
-            QStringLiteral("Browsing time"),
-            QStringLiteral("The extension is not registered yet. Press Connect the browser extension first.")});
-        return;
-    }
+    const auto key = extension_key(QStringLiteral("Browsing time"));
+    if (!key) return;
+    const std::string& token = key->second;
     const std::string u = url();
     const BridgeCaller call = caller();
     const json args = fake_activity_arguments(orvane::now());

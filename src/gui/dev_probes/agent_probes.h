@@ -13,7 +13,9 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/json.h"
 #include "gui/dev_probes/bridge_call.h"
@@ -22,6 +24,7 @@
 
 namespace orvane::agent {
 class LocalClientRegistry;
+struct LocalClient;
 class DeclaredActivityStore;
 }  // namespace orvane::agent
 
@@ -88,6 +91,9 @@ private:
     BridgeCaller caller() const;
     std::string url() const;
     bool box(const DetailBox& b) const;
+    // The extension's client and its key, or nothing once a box under `title`
+    // has said why there is none.
+    std::optional<std::pair<agent::LocalClient, std::string>> extension_key(const QString& title) const;
     void refresh_clients() const;
     void refresh_browsing() const;
     template <class T>

@@ -1,4 +1,5 @@
 #include "gui/notifications/notifications_popover.h"
+#include "gui/notifications/panel_widgets.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -31,24 +32,6 @@ QString L(const char* s) { return QString::fromLatin1(s); }
 
 constexpr int DOT = 7;
 constexpr int DOT_GAP = 8;
-
-QLabel* label(const QString& text, const char* name, QWidget* parent, bool wrap) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setObjectName(L(name));
-    l->setWordWrap(wrap);
-    return l;
-}
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(L(name));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 QString popover_qss() {
     const QString teal = tk::BRAND_TEAL();
@@ -159,7 +142,7 @@ NotificationsPopover::NotificationsPopover(json notes, NoteFn on_action, std::fu
     bool unread = false;
     for (const json& n : notes_) unread = unread || (n.is_object() && !get_bool(n, "read"));
     if (unread) {
-        mark_all_ = button(L(MARK_ALL_READ), "notifMarkAll", card_);
+        mark_all_ = panel_button(L(MARK_ALL_READ), "notifMarkAll", card_);
         connect(mark_all_, &QPushButton::clicked, this, [this] { mark_all_read(); });
         title.row->insertWidget(title.row->indexOf(close_), mark_all_, 0, Qt::AlignVCenter);
     }
@@ -178,8 +161,8 @@ void NotificationsPopover::build_surveys(QVBoxLayout* layout) {
     auto* col = new QVBoxLayout(surveys_box_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(label(L(SURVEYS_HEADING), "notifHeading", surveys_box_, false));
-    col->addWidget(label(L(SURVEYS_NOTE), "notifSurveyNote", surveys_box_, true));
+    col->addWidget(panel_label(L(SURVEYS_HEADING), "notifHeading", surveys_box_, false));
+    col->addWidget(panel_label(L(SURVEYS_NOTE), "notifSurveyNote", surveys_box_, true));
     for (const json& s : shown) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
@@ -188,15 +171,15 @@ void NotificationsPopover::build_surveys(QVBoxLayout* layout) {
         words->setContentsMargins(0, 0, 0, 0);
         words->setSpacing(3);
         const std::string title = get_str(s, "title");
-        words->addWidget(label(title.empty() ? L(SURVEY_UNTITLED) : QString::fromStdString(title), "notifSurveyTitle",
-                               surveys_box_, true));
+        words->addWidget(panel_label(title.empty() ? L(SURVEY_UNTITLED) : QString::fromStdString(title),
+                                     "notifSurveyTitle", surveys_box_, true));
         const bool answered = get_bool(s, "answered");
-        words->addWidget(label(answered ? L(SURVEY_ANSWERED) : QString::fromStdString(survey::length_word(s)),
-                               "notifSurveyMeta", surveys_box_, false));
+        words->addWidget(panel_label(answered ? L(SURVEY_ANSWERED) : QString::fromStdString(survey::length_word(s)),
+                                     "notifSurveyMeta", surveys_box_, false));
         row->addLayout(words, 1);
         QPushButton* take = nullptr;
         if (!answered) {
-            take = button(L(TAKE_IT), "notifTakeIt", surveys_box_);
+            take = panel_button(L(TAKE_IT), "notifTakeIt", surveys_box_);
             row->addWidget(take, 0, Qt::AlignTop);
             connect(take, &QPushButton::clicked, this, [this, s] {
                 const NoteFn open = on_survey_;
@@ -242,18 +225,18 @@ QWidget* NotificationsPopover::make_row(const json& note, QWidget* parent) {
     auto* col = new QVBoxLayout;
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(3);
-    col->addWidget(label(QString::fromStdString(get_str(note, "title", "Orvane")), "notifTitle", row, true));
-    col->addWidget(label(meta_line(note), "notifMeta", row, false));
+    col->addWidget(panel_label(QString::fromStdString(get_str(note, "title", "Orvane")), "notifTitle", row, true));
+    col->addWidget(panel_label(meta_line(note), "notifMeta", row, false));
     const std::string body = get_str(note, "body");
     if (!body.empty()) {
-        QLabel* b = label(QString::fromStdString(body), "notifBody", row, true);
+        QLabel* b = panel_label(QString::fromStdString(body), "notifBody", row, true);
         b->setTextInteractionFlags(Qt::TextSelectableByMouse);
         col->addWidget(b);
     }
     QPushButton* act = nullptr;
     const auto [url, action_label] = notify::action_from(note);
     if (!url.empty()) {
-        act = button(QString::fromStdString(action_label), "notifAction", row);
+        act = panel_button(QString::fromStdString(action_label), "notifAction", row);
         act->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         col->addSpacing(6 - 3);
         col->addWidget(act, 0, Qt::AlignLeft);
@@ -272,7 +255,7 @@ QWidget* NotificationsPopover::make_row(const json& note, QWidget* parent) {
 
 void NotificationsPopover::build_messages(QVBoxLayout* layout) {
     if (notes_.empty()) {
-        empty_ = label(L(EMPTY_TEXT), "notifEmpty", card_, true);
+        empty_ = panel_label(L(EMPTY_TEXT), "notifEmpty", card_, true);
         layout->addWidget(empty_);
         return;
     }

@@ -1,4 +1,5 @@
 #include "gui/notifications/survey_panel.h"
+#include "gui/notifications/panel_widgets.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -21,24 +22,6 @@ namespace {
 
 QString L(const char* s) { return QString::fromLatin1(s); }
 QString U(const std::string& s) { return QString::fromStdString(s); }
-
-QLabel* label(const QString& text, const char* name, QWidget* parent, bool wrap) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setObjectName(L(name));
-    l->setWordWrap(wrap);
-    return l;
-}
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(L(name));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 QString panel_qss() {
     const QString r = QString::number(tk::PANEL_ROW_RADIUS);
@@ -85,11 +68,11 @@ SurveyPanel::SurveyPanel(json survey, Submit on_submit, QWidget* parent)
     add_card_qss(panel_qss());
 
     QVBoxLayout* b = body();
-    intro_ = label(U(get_str(survey_, "intro")), "svIntro", this, true);
+    intro_ = panel_label(U(get_str(survey_, "intro")), "svIntro", this, true);
     b->addWidget(intro_);
-    step_ = label(QString(), "svStep", this, false);
+    step_ = panel_label(QString(), "svStep", this, false);
     b->addWidget(step_);
-    prompt_ = label(QString(), "svPrompt", this, true);
+    prompt_ = panel_label(QString(), "svPrompt", this, true);
     b->addWidget(prompt_);
     area_ = new QWidget(this);
     area_->setObjectName(QStringLiteral("svArea"));
@@ -97,13 +80,13 @@ SurveyPanel::SurveyPanel(json survey, Submit on_submit, QWidget* parent)
     area_layout_->setContentsMargins(0, 0, 0, 0);
     area_layout_->setSpacing(8);
     b->addWidget(area_);
-    thanks_ = label(QString(), "svThanks", this, true);
+    thanks_ = panel_label(QString(), "svThanks", this, true);
     thanks_->hide();
     area_layout_->addWidget(thanks_);
     b->addStretch(1);
 
-    skip_ = button(QStringLiteral("Skip"), "svGhost", this);
-    next_ = button(QStringLiteral("Next"), "svPrimary", this);
+    skip_ = panel_button(QStringLiteral("Skip"), "svGhost", this);
+    next_ = panel_button(QStringLiteral("Next"), "svPrimary", this);
     footer()->addStretch(1);
     footer()->addWidget(skip_);
     footer()->addWidget(next_);
@@ -180,7 +163,7 @@ void SurveyPanel::show_question() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         for (int v = survey::RATING_MIN; v <= survey::RATING_MAX; ++v) {
-            QPushButton* b = button(QString::number(v), "svRating", area_);
+            QPushButton* b = panel_button(QString::number(v), "svRating", area_);
             b->setCheckable(true);
             group_->addButton(b, v);
             row->addWidget(b, 1);
@@ -192,9 +175,9 @@ void SurveyPanel::show_question() {
         if (!low.empty() || !high.empty()) {
             auto* scale = new QHBoxLayout;
             scale->setContentsMargins(0, 0, 0, 0);
-            scale->addWidget(label(U(low), "svScaleLabel", area_, false));
+            scale->addWidget(panel_label(U(low), "svScaleLabel", area_, false));
             scale->addStretch(1);
-            scale->addWidget(label(U(high), "svScaleLabel", area_, false));
+            scale->addWidget(panel_label(U(high), "svScaleLabel", area_, false));
             area_layout_->insertLayout(1, scale);
         }
     }
