@@ -9,6 +9,7 @@
 #include "gui/dev_probes/window_sources.h"
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/handlers.h"
+#include "gui/dev_tools/probe_kit.h"
 
 namespace orvane::gui::dev_tools {
 
@@ -17,13 +18,6 @@ namespace {
 using namespace dev_probes;
 
 ScopedProbeBoxes* g_boxes = nullptr;
-
-DevOutlets outlets(DevTools& dev) {
-    QPointer<DevTools> d(&dev);
-    return window_outlets(dev.window(), [d](const QString& title, const QString& message, bool error) {
-        if (d) d->dev_result(title, message, error);
-    });
-}
 
 BoxRunner box_runner(DevTools& dev) {
     QPointer<dashboard::Dashboard> w(&dev.window());
@@ -45,17 +39,19 @@ P& probe(DevTools& dev, const std::function<P*(DevTools&)>& make) {
 
 AgentProbes& agent(DevTools& dev) {
     return probe<AgentProbes>(
-        dev, [](DevTools& d) { return new AgentProbes(agent_sources(d.window()), outlets(d), box_runner(d), &d); });
+        dev, [](DevTools& d) { return new AgentProbes(agent_sources(d.window()), dev_outlets(d), box_runner(d), &d); });
 }
 
 PairingProbes& pairing(DevTools& dev) {
-    return probe<PairingProbes>(
-        dev, [](DevTools& d) { return new PairingProbes(pairing_sources(d.window()), outlets(d), box_runner(d), &d); });
+    return probe<PairingProbes>(dev, [](DevTools& d) {
+        return new PairingProbes(pairing_sources(d.window()), dev_outlets(d), box_runner(d), &d);
+    });
 }
 
 BrowserProbes& browser(DevTools& dev) {
-    return probe<BrowserProbes>(
-        dev, [](DevTools& d) { return new BrowserProbes(browser_sources(d.window()), outlets(d), box_runner(d), &d); });
+    return probe<BrowserProbes>(dev, [](DevTools& d) {
+        return new BrowserProbes(browser_sources(d.window()), dev_outlets(d), box_runner(d), &d);
+    });
 }
 
 template <class P>

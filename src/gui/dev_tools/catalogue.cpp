@@ -230,8 +230,270 @@ std::vector<DevRow> family_13() {
     };
 }
 
+std::vector<DevRow> family_35() {
+    return {
+        {q("Cloud transcribe: fallback status"),
+         q("Shows the cloud transcriber's failure counters, the notices shown and the local-model warm-ups, with "
+           "the sentence a person reads for the last failure. Reads only."),
+         "_dev_cloud_transcribe_status", json()},
+        {q("Simulate: cloud fails, no credits"),
+         q("Runs the real reaction to a cloud transcription failing with an out-of-credits answer: the failure "
+           "streak, the local-model warm-up and the capsule, once per run of failures. Reset below to hear it "
+           "again."),
+         "_dev_sim_cloud_transcribe_failure", json("no_credits")},
+        {q("Simulate: cloud fails, offline"),
+         q("Runs the real reaction to a cloud transcription failing because the machine is offline. Pressed twice, "
+           "the second stays quiet, as in a real run of failures."),
+         "_dev_sim_cloud_transcribe_failure", json("offline")},
+        {q("Reset the cloud fallback state"),
+         q("Clears the cloud transcriber's failure counters and the notice cooldown, so the next failure speaks up "
+           "again. The local model stays loaded."),
+         "_dev_reset_cloud_transcribe_state", json()},
+    };
+}
+
+std::vector<DevRow> family_36() {
+    return {
+        {q("Simulate logon: open the window (default)"),
+         q("Hides the window, then brings it up as a sign-in start in window mode does: visible, without taking "
+           "your focus. Changes no setting."),
+         "_dev_sim_logon_start", json("window")},
+        {q("Simulate logon: say hello"),
+         q("Hides the window, then replays a sign-in start in hello mode: the hello capsule slides in and its "
+           "button opens Plan today. Changes no setting."),
+         "_dev_sim_logon_start", json("hello")},
+        {q("Simulate logon: wait in the tray"),
+         q("Hides the window, then replays a sign-in start in tray mode: only the tray balloon shows and the "
+           "window stays hidden; open it from the tray. Changes no setting."),
+         "_dev_sim_logon_start", json("tray")},
+    };
+}
+
+std::vector<DevRow> family_39() {
+    return {
+        {q("Panels: open all four header pop-outs"),
+         q("Opens the header's four pop-outs one after another: Send feedback, All features, then Search and "
+           "Notifications together once All features is closed. A panel that fails is skipped. Changes nothing."),
+         "_dev_open_every_panel", json()},
+        // layout and feedback asks
+        {q("Panels: what every surface is painted from"), q(""), "_dev_surface_report", json()},
+        // layout and feedback asks
+        {q("Pages: are the long lists one scroll"), q(""), "_dev_page_scroll_report", json()},
+    };
+}
+
+std::vector<DevRow> family_40() {
+    return {
+        {q("Feedback: the thank you after a send"),
+         q("Opens the feedback form already switched to the thank-you it shows after a send. Nothing is posted "
+           "and no send is started."),
+         "_dev_feedback_thanks", json()},
+        // layout and feedback asks
+        {q("Feedback: show the Today note again"), q(""), "_dev_feedback_note_back", json()},
+        // layout and feedback asks
+        {q("Feedback: every place I ask for it"), q(""), "_dev_feedback_ask_report", json()},
+    };
+}
+
+// The rest of the families, in page order.  A row's comment names the
+// work that owns its handler; a row whose handler is still awaited shows
+// as a disabled button.
+std::vector<DevRow> family_1() {
+    return {
+        // window surfaces
+        {q("Teleprompter"), q(""), "toggle_teleprompter", json()},
+        // nudges and enforcement
+        {q("Notification: fire a sample"), q(""), "_dev_test_triggered_nudge", json()},
+        // nudges and enforcement
+        {q("Preview a nudge (write your own)"), q(""), "_dev_manual_warning", json()},
+        // nudges and enforcement
+        {q("Arm: notification in Notepad"), q(""), "_dev_arm_test_triggered_nudge", json("notification")},
+        // nudges and enforcement
+        {q("Arm: nudge in Notepad"), q(""), "_dev_arm_test_triggered_nudge", json("nudge")},
+        // tasks and the companion
+        {q("Companion: rules it sees"), q(""), "_dev_show_companion_rules", json()},
+        // tasks and the companion
+        {q("Read back: a change that didn't land"), q(""), "_dev_preview_readback_miss", json()},
+        // tasks and the companion
+        {q("Notes: add a test note"), q(""), "_dev_add_test_note", json()},
+        // tasks and the companion
+        {q("Summon companion (Ctrl+Alt+C)"), q(""), "_dev_toggle_companion", json()},
+        // nudges and enforcement
+        {q("Arm: pin to Notepad (vision lock)"), q(""), "_dev_arm_pin_trigger", json()},
+        // nudges and enforcement
+        {q("Arm: 1-min interval reminder (Notepad)"), q(""), "_dev_arm_interval_trigger", json()},
+        // nudges and enforcement
+        {q("Wind-down: 2-min test budget"), q(""), "_dev_start_wind_down_test", json()},
+        // nudges and enforcement
+        {q("Wind-down: status"), q(""), "_dev_wind_down_status", json()},
+        // nudges and enforcement
+        {q("Wind-down: cancel"), q(""), "_dev_cancel_wind_down", json()},
+        // clocks, reminders and the splash
+        {q("Reminder: repeating (1 min, daily)"), q(""), "_dev_add_repeating_reminder", json()},
+        // nudges and enforcement
+        {q("Time blocks: 3\u00d71-min test plan"), q(""), "_dev_start_time_blocks_test", json()},
+        // nudges and enforcement
+        {q("Time blocks: status"), q(""), "_dev_time_blocks_status", json()},
+        // nudges and enforcement
+        {q("Time blocks: cancel"), q(""), "_dev_cancel_time_blocks", json()},
+        // nudges and enforcement
+        {q("Churn: fire sprint offer"), q(""), "_dev_fire_churn_nudge", json()},
+        // nudges and enforcement
+        {q("Admin: preview blocking warning"), q(""), "_dev_preview_admin_warning", json()},
+        // nudges and enforcement
+        {q("Clear notifications and nudges on apps"), q(""), "_dev_clear_triggered_nudges", json()},
+        // nudges and enforcement
+        {q("Sticky warning (10s lock)"), q(""), "_dev_test_sticky_overlay", json()},
+        // clocks, reminders and the splash
+        {q("Clock: 5s test timer"), q(""), "_dev_test_clock", json()},
+        // clocks, reminders and the splash
+        {q("Clock: three timers and a stopwatch"), q(""), "_dev_three_timers", json()},
+        // clocks, reminders and the splash
+        {q("Clock: stop everything"), q(""), "_dev_stop_all_timers", json()},
+        // clocks, reminders and the splash
+        {q("Alarms: ring one now"), q(""), "_dev_ring_alarm", json()},
+        // clocks, reminders and the splash
+        {q("Show the launch splash"), q(""), "_dev_show_splash", json()},
+    };
+}
+
+std::vector<DevRow> family_2() {
+    return {
+        // long-cycle AI
+        {q("Daily Reflection"), q(""), "_dev_force_reflection", json()},
+        // long-cycle AI
+        {q("Adaptive Tuning"), q(""), "_dev_force_adaptive", json()},
+        // long-cycle AI
+        {q("Memory Consolidation"), q(""), "_dev_force_consolidation", json()},
+        // long-cycle AI
+        {q("Daily Summary"), q(""), "_dev_force_summary", json()},
+        // long-cycle AI
+        {q("Compassion Message (F5)"), q(""), "_dev_force_compassion", json()},
+        // long-cycle AI
+        {q("Refresh Rhythm (F6)"), q(""), "_dev_force_rhythm", json()},
+        // long-cycle AI
+        {q("Start Co-working (F7)"), q(""), "_dev_force_cowork", json()},
+        // long-cycle AI
+        {q("Fire Cowork Halfway"), q(""), "_dev_force_cowork_halfway", json()},
+        // long-cycle AI
+        {q("Fire Cowork Suggestion"), q(""), "_dev_force_cowork_suggestion", json()},
+        // long-cycle AI
+        {q("Clear Stale Cowork"), q(""), "_dev_clear_stale_cowork", json()},
+        // long-cycle AI
+        {q("Weekly Retrospective (F8)"), q(""), "_dev_force_weekly_retro", json()},
+        // the day's dialogs
+        {q("Open Calm-Down (F9)"), q(""), "_open_calm_down_dialog", json()},
+        // health check and rehearsals
+        {q("Health Check"), q(""), "_dev_run_health_check", json()},
+        // health check and rehearsals
+        {q("Backup Data Now"), q(""), "_dev_backup_data_now", json()},
+        // health check and rehearsals
+        {q("Restore: rehearse on a scratch copy"), q(""), "_dev_restore_rehearsal", json()},
+        // health check and rehearsals
+        {q("Delete all: rehearse on a scratch copy"), q(""), "_dev_delete_all_rehearsal", json()},
+        // shell, tour and capsule previews
+        {q("Rerun Tour (R44)"), q(""), "_dev_rerun_tour", json()},
+    };
+}
+
+std::vector<DevRow> family_3() {
+    return {
+        // window surfaces
+        {q("Quiet Learning (2 min)"), q(""), "_quiet_set", json{{"category", "learning"}, {"minutes", 2}}},
+        // window surfaces
+        {q("Quiet Learning (until off)"), q(""), "_quiet_set", json{{"category", "learning"}, {"minutes", "off"}}},
+        // window surfaces
+        {q("Quiet Reminders (2 min)"), q(""), "_quiet_set", json{{"category", "reminders"}, {"minutes", 2}}},
+        // window surfaces
+        {q("Turn all notifications on"), q(""), "_dnd_clear_mutes", json()},
+    };
+}
+
+std::vector<DevRow> family_4() {
+    return {
+        // overlay and block previews
+        {q("Preview nudge with reasoning panel"), q(""), "_dev_preview_reason_panel", json()},
+        // overlay and block previews
+        {q("Preview overlay at laptop size"), q(""), "_dev_preview_overlay_laptop", json()},
+        // overlay and block previews
+        {q("Preview nudge on the other monitor"), q(""), "_dev_preview_overlay_other_monitor", json()},
+        // overlay and block previews
+        {q("Show amnesty state"), q(""), "_dev_amnesty_status", json()},
+        // overlay and block previews
+        {q("Blocks: 15s warning (dry run)"), q(""), "_dev_block_warning_sim", json()},
+        // overlay and block previews
+        {q("Blocks: warning held for a game pause"), q(""), "_dev_block_held_sim", json()},
+        // overlay and block previews
+        {q("Blocks: companion hold on a countdown"), q(""), "_dev_block_hold_sim", json()},
+        // overlay and block previews
+        {q("Blocks: show countdowns and holds"), q(""), "_dev_block_status", json()},
+        // overlay and block previews
+        {q("Warn"), q(""), "_dev_preview_overlay", json{{"event_type", "warn"}, {"severity", "warn"}}},
+        // overlay and block previews
+        {q("Hard Block"), q(""), "_dev_preview_overlay", json{{"event_type", "hard_block"}, {"severity", "block"}}},
+        // overlay and block previews
+        {q("Encourage"), q(""), "_dev_preview_overlay", json{{"event_type", "encourage"}, {"severity", "encourage"}}},
+        // overlay and block previews
+        {q("Celebrate Focus (E4)"), q(""), "_dev_preview_overlay",
+         json{{"event_type", "celebrate_focus"}, {"severity", "encourage"}, {"extra", {{"focus_minutes", 30}}}}},
+        // overlay and block previews
+        {q("Late-Day Offer (E4)"), q(""), "_dev_preview_overlay",
+         json{{"event_type", "late_day_offer"}, {"severity", "warn"}, {"extra", {{"local_hour", 17}}}}},
+        // overlay and block previews
+        {q("Idle Return (E4)"), q(""), "_dev_preview_overlay",
+         json{{"event_type", "idle_return"},
+              {"severity", "encourage"},
+              {"extra", {{"idle_minutes", 20}, {"previously_focused_app", "chrome.exe"}}}}},
+        // overlay and block previews
+        {q("Stuck View (E4)"), q(""), "_dev_preview_overlay",
+         json{{"event_type", "stuck_view"},
+              {"severity", "encourage"},
+              {"extra", {{"view_minutes", 30}, {"view_app", "claude.exe"}}}}},
+        // state seeds, dumps and resets
+        {q("Friction Prompt"), q(""), "_dev_force_friction_prompt", json()},
+        // overlay and block previews
+        {q("Self-care: Posture"), q(""), "_dev_self_care", json("posture")},
+        // overlay and block previews
+        {q("Self-care: Eye rest"), q(""), "_dev_self_care", json("eyerest")},
+        // overlay and block previews
+        {q("Self-care: Water"), q(""), "_dev_self_care", json("water")},
+        // state seeds, dumps and resets
+        {q("Self-care: breaks taken today"), q(""), "_dev_dump_self_care_breaks", json()},
+        // state seeds, dumps and resets
+        {q("Proactive 'take a breath'"), q(""), "_dev_calm_down_suggestion", json()},
+    };
+}
+
 std::vector<DevRow> family_5() {
     return {
+        // state seeds, dumps and resets
+        {q("Dump today's mission"), q(""), "_dev_dump_mission", json()},
+        // state seeds, dumps and resets
+        {q("Dump today's stats"), q(""), "_dev_dump_stats", json()},
+        // state seeds, dumps and resets
+        {q("Dump active memories"), q(""), "_dev_dump_memories", json()},
+        // state seeds, dumps and resets
+        {q("Pause state across surfaces"), q(""), "_dev_pause_state_across_surfaces", json()},
+        // state seeds, dumps and resets
+        {q("Reset reflection-fired-today"), q(""), "_dev_reset_reflection_flag", json()},
+        // state seeds, dumps and resets
+        {q("Reset adaptive-cooldown"), q(""), "_dev_reset_adaptive_cooldown", json()},
+        // state seeds, dumps and resets
+        {q("Reset consolidation-cooldown"), q(""), "_dev_reset_consolidation_cooldown", json()},
+        // reminder tester
+        {q("Test reminder detection\u2026"), q(""), "_dev_open_reminder_tester", json()},
+        // state seeds, dumps and resets
+        {q("Check app block-hours now"), q(""), "_dev_check_block_hours", json()},
+        // state seeds, dumps and resets
+        {q("Preview Block hours dialog\u2026"), q(""), "_dev_preview_block_hours_dialog", json()},
+        // state seeds, dumps and resets
+        {q("Preview a finished window row"), q(""), "_dev_preview_finished_window_row", json()},
+        // state seeds, dumps and resets
+        {q("Preview companion hours (dry run)"), q(""), "_dev_preview_companion_hours", json()},
+        // state seeds, dumps and resets
+        {q("Show what the extension is told to block"), q(""), "_dev_show_part_rules", json()},
+        // shell, tour and capsule previews
+        {q("Check fullscreen now"), q(""), "_dev_check_fullscreen", json()},
         {q("Busy-wait status"),
          q("Asks the monitor afresh whether a build or a download is running, which holds nudges back, and toasts "
            "the answer with the seconds left. Reads only. Needs the monitor running."),
@@ -268,10 +530,62 @@ std::vector<DevRow> family_5() {
            "lists the tools it answers with. Needs agent access switched on in Settings, About and advanced, Agent "
            "access. Changes nothing."),
          "_dev_mcp_selftest", json()},
+        // state seeds, dumps and resets
+        {q("Run brain-dump stale-archive"), q(""), "_dev_brain_dump_archive_stale", json()},
+        // state seeds, dumps and resets
+        {q("Seed sample mission history"), q(""), "_dev_seed_mission_history", json()},
+        // state seeds, dumps and resets
+        {q("How did the last run end?"), q(""), "_dev_last_run_end", json()},
+        // state seeds, dumps and resets
+        {q("Preview crash-recovery toast"), q(""), "_dev_crash_recovery_toast", json()},
+        // state seeds, dumps and resets
+        {q("Check disk space now"), q(""), "_dev_check_disk_space", json()},
+        // state seeds, dumps and resets
+        {q("Force encrypted backup"), q(""), "_dev_force_encrypted_backup", json()},
+        // state seeds, dumps and resets
+        {q("Seed sample focus profile"), q(""), "_dev_seed_focus_profile", json()},
+        // state seeds, dumps and resets
+        {q("Seed sample learning cards"), q(""), "_dev_seed_learning_cards", json()},
+        // state seeds, dumps and resets
+        {q("Learning: fold every deck"), q(""), "_dev_fold_learning_decks", json()},
+        // learning cards
+        {q("Surface a learning card now"), q(""), "_preview_ambient_card", json()},
         {q("Surface an AUDIO learning card now"),
          q("Writes a 1.3 second A4 test tone once into the flashcards' media folder and shows it on an ambient "
            "flashcard that is never added to your decks. Shows nothing while learning pop-ups are quiet."),
          "_dev_preview_audio_card", json()},
+        // state seeds, dumps and resets
+        {q("Send test usage ping"), q(""), "_dev_send_test_usage_ping", json()},
+        // state seeds, dumps and resets
+        {q("Send the optional OS share now"), q(""), "_dev_push_os_share", json()},
+        // window surfaces
+        {q("Show analytics opt-in ask"), q(""), "_maybe_show_analytics_ask", json{{"force", true}}},
+        // window surfaces
+        {q("Show quiet avoidance check-in"), q(""), "_show_quiet_checkin", json(3)},
+        // nudges and enforcement
+        {q("Bump drift level (test roast / firmness)"), q(""), "_dev_bump_drift", json()},
+        // nudges and enforcement
+        {q("Preview auto-enforce countdown"), q(""), "_dev_preview_enforce", json()},
+        // nudges and enforcement
+        {q("Reset the 2-minute allowance"), q(""), "_dev_reset_enforce_reprieve", json()},
+        // state seeds, dumps and resets
+        {q("Open Quick Capture"), q(""), "_dev_open_quick_capture", json()},
+        // shell, tour and capsule previews
+        {q("Preview reminder capsule"), q(""), "_dev_preview_capsule", json()},
+        // shell, tour and capsule previews
+        {q("Preview a notification on every monitor"), q(""), "_dev_preview_capsule_every_monitor", json()},
+        // shell, tour and capsule previews
+        {q("Start tab tour"), q(""), "_dev_start_tab_tour", json()},
+        // shell, tour and capsule previews
+        {q("Show 'running in tray' notice"), q(""), "_dev_show_tray_notice", json()},
+        // shell, tour and capsule previews
+        {q("Do Not Disturb: 1 minute"), q(""), "_dev_dnd_one_minute", json()},
+        // shell, tour and capsule previews
+        {q("Check fullscreen state (4s)"), q(""), "_dev_check_fullscreen_delayed", json()},
+        // the day's dialogs
+        {q("Preview: finished-mission choice"), q(""), "_offer_post_mission_choice", json()},
+        // the shell
+        {q("Preview: restart-as-admin prompt"), q(""), "_restart_as_admin", json()},
         {q("DNS filter: show the plan (changes nothing)"),
          q("Shows the adult DNS filter's plan: administrator or not, the switch, the chosen filter and its "
            "addresses, each connected adapter's current servers and the way back. Read on a worker thread. Changes "
@@ -285,6 +599,12 @@ std::vector<DevRow> family_5() {
          q("Flips the program's offline flag so the amber Offline pill in the header shows or hides, without "
            "really going offline. The program's own detection may flip it back."),
          "_dev_toggle_offline", json()},
+        // tasks and the companion
+        {q("Preview: resume-yesterday fork"), q(""), "_dev_preview_resume_fork", json()},
+        // tasks and the companion
+        {q("Mission: parse a long paragraph"), q(""), "_dev_long_paragraph_mission", json()},
+        // tasks and the companion
+        {q("Break first task into subtasks"), q(""), "_dev_preview_break_subtasks", json()},
         {q("Preview: quick-add task popup"),
          q("Opens the quick-add box, as Ctrl+Alt+T does anywhere. Adding a task there adds it to today for real."),
          "_dev_preview_quick_add", json()},
@@ -313,11 +633,24 @@ std::vector<DevRow> family_5() {
         {q("Preview: shutdown ritual"),
          q("Runs the end-of-day dialog on a sample day that is never stored. Whatever you choose in it is dropped."),
          "_dev_preview_shutdown_ritual", json()},
+        // window surfaces
+        {q("Preview: welcome-back capsule"), q(""), "_preview_welcome_back", json()},
+        // sync
+        {q("Sync: force a cycle now"), q(""), "_dev_sync_now", json()},
+        // sync
+        {q("Sync: consent state"), q(""), "_dev_sync_consent", json()},
+        // sync
+        {q("Sync: re-ask for the wider scope"), q(""), "_dev_sync_rescope", json()},
+        // sync
+        {q("Sync: what would leave this machine"), q(""), "_dev_sync_inventory", json()},
+        // sync
+        {q("Sync: when each part of today was written"), q(""), "_dev_sync_day_field_times", json()},
+        // sync
+        {q("Sync: cycle the tab sync widget states"), q(""), "_dev_cycle_tab_sync_lines", json()},
         {q("Preview: screenshot \u2192 AI help"),
          q("Starts the region capture that asks the AI about what you select, as Ctrl+Alt+S does anywhere."),
          "_dev_preview_screenshot_assist", json()},
-        {q("Preview: clipboard history"),
-         q("Opens the clipboard history popup, as Ctrl+Alt+V does anywhere."),
+        {q("Preview: clipboard history"), q("Opens the clipboard history popup, as Ctrl+Alt+V does anywhere."),
          "_dev_preview_clipboard", json()},
         {q("Preview: dictation history"),
          q("Adds three sample dictations to your real dictation history, backdated, then opens the history window. "
@@ -345,8 +678,7 @@ std::vector<DevRow> family_5() {
          q("Opens the selection-actions popup on a sample holding a deadline, an e-mail address, an amount and a "
            "sum, so its chips can be seen. Nothing is sent or pasted."),
          "_dev_preview_selection_actions", json()},
-        {q("Open: snippet manager"),
-         q("Opens the snippet manager. Snippets changed there change for real."),
+        {q("Open: snippet manager"), q("Opens the snippet manager. Snippets changed there change for real."),
          "_dev_open_snippet_manager", json()},
         {q("Open: AI deck generator"),
          q("Opens the Learning page's AI deck generator. Generating a deck costs one AI request and adds the deck."),
@@ -407,67 +739,294 @@ std::vector<DevRow> family_5() {
          q("Three seconds after the press says a sample message wherever you are looking: a toast here, or the "
            "floating card when another app is in front. Switch apps to see it. Changes nothing."),
          "_dev_say_wherever", json()},
+        // tasks and the companion
+        {q("Sidebar: fold or unfold"), q(""), "_dev_toggle_sidebar_fold", json()},
+        // the day's dialogs
+        {q("Preview: wins dialog"), q(""), "_open_wins", json{{"focus_input", true}}},
         {q("Toggle auto-quiet (call) state"),
          q("Flips the in-call flag as if a call started or ended: the Quiet call pill shows while quiet in calls "
            "is on in Settings, and nudge cards are held back as in a real call."),
          "_dev_toggle_call_state", json()},
+        // tasks and the companion
+        {q("Preview: companion activity log"), q(""), "_dev_preview_companion_activity", json()},
+        // tasks and the companion
+        {q("Delete all tasks\u2026"), q(""), "_dev_preview_delete_all_tasks", json()},
+        // tasks and the companion
+        {q("Suggest tasks for today's mission"), q(""), "_dev_suggest_tasks", json()},
     };
 }
 
-std::vector<DevRow> family_35() {
+std::vector<DevRow> family_6() {
     return {
-        {q("Cloud transcribe: fallback status"),
-         q("Shows the cloud transcriber's failure counters, the notices shown and the local-model warm-ups, with "
-           "the sentence a person reads for the last failure. Reads only."),
-         "_dev_cloud_transcribe_status", json()},
-        {q("Simulate: cloud fails, no credits"),
-         q("Runs the real reaction to a cloud transcription failing with an out-of-credits answer: the failure "
-           "streak, the local-model warm-up and the capsule, once per run of failures. Reset below to hear it "
-           "again."),
-         "_dev_sim_cloud_transcribe_failure", json("no_credits")},
-        {q("Simulate: cloud fails, offline"),
-         q("Runs the real reaction to a cloud transcription failing because the machine is offline. Pressed twice, "
-           "the second stays quiet, as in a real run of failures."),
-         "_dev_sim_cloud_transcribe_failure", json("offline")},
-        {q("Reset the cloud fallback state"),
-         q("Clears the cloud transcriber's failure counters and the notice cooldown, so the next failure speaks up "
-           "again. The local model stays loaded."),
-         "_dev_reset_cloud_transcribe_state", json()},
+        // backend channels
+        {q("Simulate a direct message"), q(""), "_dev_sim_direct_notification", json()},
+        // backend channels
+        {q("Simulate a broadcast"), q(""), "_dev_sim_broadcast_notification", json()},
+        // backend channels
+        {q("Simulate a message with a button"), q(""), "_dev_sim_action_notification", json()},
+        // backend channels
+        {q("Simulate a message with a mailto button"), q(""), "_dev_sim_mailto_notification", json()},
+        // backend channels
+        {q("Poll notifications now"), q(""), "_dev_poll_notifications", json()},
+        // backend channels
+        {q("Notifications: open the popover"), q(""), "_dev_open_notifications_inbox", json()},
+        // backend channels
+        {q("Simulate session expiry"), q(""), "_dev_sim_session_expired", json()},
+        // backend channels
+        {q("Clear signed-out state"), q(""), "_dev_clear_session_expired", json()},
     };
 }
 
-std::vector<DevRow> family_36() {
+std::vector<DevRow> family_7() {
     return {
-        {q("Simulate logon: open the window (default)"),
-         q("Hides the window, then brings it up as a sign-in start in window mode does: visible, without taking "
-           "your focus. Changes no setting."),
-         "_dev_sim_logon_start", json("window")},
-        {q("Simulate logon: say hello"),
-         q("Hides the window, then replays a sign-in start in hello mode: the hello capsule slides in and its "
-           "button opens Plan today. Changes no setting."),
-         "_dev_sim_logon_start", json("hello")},
-        {q("Simulate logon: wait in the tray"),
-         q("Hides the window, then replays a sign-in start in tray mode: only the tray balloon shows and the "
-           "window stays hidden; open it from the tray. Changes no setting."),
-         "_dev_sim_logon_start", json("tray")},
+        // backend channels
+        {q("Simulate an open survey"), q(""), "_dev_sim_survey", json()},
+        // backend channels
+        {q("Open the survey panel"), q(""), "_dev_open_sample_survey", json()},
+        // backend channels
+        {q("Simulate an answered survey"), q(""), "_dev_sim_answered_survey", json()},
+        // backend channels
+        {q("Poll surveys now"), q(""), "_dev_poll_surveys", json()},
+        // backend channels
+        {q("Clear simulated surveys"), q(""), "_dev_clear_surveys", json()},
     };
 }
 
-std::vector<DevRow> family_39() {
+std::vector<DevRow> family_8() {
     return {
-        {q("Panels: open all four header pop-outs"),
-         q("Opens the header's four pop-outs one after another: Send feedback, All features, then Search and "
-           "Notifications together once All features is closed. A panel that fails is skipped. Changes nothing."),
-         "_dev_open_every_panel", json()},
+        // backend channels
+        {q("Simulate: finish setup reminder"), q(""), "_dev_sim_finish_setup_reminder", json()},
+        // backend channels
+        {q("Simulate: no mission reminder"), q(""), "_dev_sim_no_mission_reminder", json()},
+        // backend channels
+        {q("Simulate: sync stuck reminder"), q(""), "_dev_sim_sync_stuck_reminder", json()},
+        // backend channels
+        {q("Reset daily reminder stamps"), q(""), "_dev_reset_daily_reminder_stamps", json()},
     };
 }
 
-std::vector<DevRow> family_40() {
+std::vector<DevRow> family_9() {
     return {
-        {q("Feedback: the thank you after a send"),
-         q("Opens the feedback form already switched to the thank-you it shows after a send. Nothing is posted "
-           "and no send is started."),
-         "_dev_feedback_thanks", json()},
+        // day, goal and onboarding samples
+        {q("Today: show the no mission state"), q(""), "_dev_show_no_mission_today", json()},
+        // day, goal and onboarding samples
+        {q("Today: open a goal free day"), q(""), "_dev_open_goal_free_day", json()},
+        // day, goal and onboarding samples
+        {q("Today: what a goal free day reads like"), q(""), "_dev_no_goal_day_copy", json()},
+        // day, goal and onboarding samples
+        {q("Mission prompt: open it"), q(""), "_dev_open_mission_prompt", json()},
+    };
+}
+
+std::vector<DevRow> family_10() {
+    return {
+        // day, goal and onboarding samples
+        {q("What's new: show this release's notes"), q(""), "_dev_show_release_notes", json()},
+        // day, goal and onboarding samples
+        {q("Onboarding: walk it on a scratch profile"), q(""), "_dev_scratch_onboarding", json{{"at_day", false}}},
+        // day, goal and onboarding samples
+        {q("Onboarding: open on How a day works"), q(""), "_dev_scratch_onboarding", json{{"at_day", true}}},
+        // day, goal and onboarding samples
+        {q("Draft the About me page from onboarding answers"), q(""), "_dev_draft_my_goals_page", json()},
+        // day, goal and onboarding samples
+        {q("Draft Calendar goals from onboarding answers"), q(""), "_dev_draft_goals_from_onboarding", json()},
+        // day, goal and onboarding samples
+        {q("Drafts from onboarding: what would go, and whether"), q(""), "_dev_goal_draft_report", json()},
+        // day, goal and onboarding samples
+        {q("Setup chose Fully local: what happens after the wizard"), q(""), "_dev_fully_local_from_setup", json()},
+    };
+}
+
+std::vector<DevRow> family_11() {
+    return {
+        // task mode and unfinished days
+        {q("Task log: open it"), q(""), "_dev_open_task_log", json()},
+        // task mode and unfinished days
+        {q("Task mode: fill a sample day"), q(""), "_dev_task_mode_sample_day", json()},
+        // task mode and unfinished days
+        {q("Task mode: move Now to the next task"), q(""), "_dev_task_mode_advance_now", json()},
+        // task mode and unfinished days
+        {q("Task mode: what the nudge is told"), q(""), "_dev_task_mode_prompt_preview", json()},
+        // task mode and unfinished days
+        {q("Task log: show removed on or off"), q(""), "_dev_task_log_flip_removed", json()},
+        // task mode and unfinished days
+        {q("Task log: try Clear on a scratch copy"), q(""), "_dev_task_log_scratch_clear", json()},
+        // task mode and unfinished days
+        {q("Unfinished: fill three earlier days"), q(""), "_dev_unfinished_sample_days", json()},
+        // task mode and unfinished days
+        {q("Unfinished: let go of the week old ones"), q(""), "_dev_unfinished_let_go_old", json()},
+        // task mode and unfinished days
+        {q("Unfinished: open the panel"), q(""), "_dev_unfinished_open_panel", json()},
+        // task mode and unfinished days
+        {q("Unfinished: what is waiting"), q(""), "_dev_unfinished_report", json()},
+        // task mode and unfinished days
+        {q("Day page: open as a new morning"), q(""), "_dev_open_day_page_new", json()},
+        // task mode and unfinished days
+        {q("Pretend a new day began"), q(""), "_dev_pretend_new_day", json()},
+        // task mode and unfinished days
+        {q("Day page: open as Edit mission"), q(""), "_dev_open_day_page_edit", json()},
+        // task mode and unfinished days
+        {q("Day page: open as New mission"), q(""), "_dev_open_day_page_next", json()},
+        // task mode and unfinished days
+        {q("Morning page: straight to the list"), q(""), "_dev_morning_page_list", json()},
+        // task mode and unfinished days
+        {q("Stat cards: fill a sample day"), q(""), "_dev_fill_stat_sample", json()},
+        // task mode and unfinished days
+        {q("Preview: the Today ring"), q(""), "_dev_preview_today_ring", json()},
+        // task mode and unfinished days
+        {q("Clear by phrase: preview"), q(""), "_dev_clear_phrase_preview", json()},
+    };
+}
+
+std::vector<DevRow> family_12() {
+    return {
+        // calendar and planned blocks
+        {q("Calendar: fill a sample fortnight"), q(""), "_dev_calendar_sample_fortnight", json()},
+        // calendar and planned blocks
+        {q("Calendar: open it"), q(""), "_dev_open_calendar", json()},
+        // calendar and planned blocks
+        {q("Calendar: what each day holds"), q(""), "_dev_calendar_report", json()},
+        // calendar and planned blocks
+        {q("Calendar: fill a sample week of reminders, alarms and blocks"), q(""), "_dev_calendar_sample_timed",
+         json()},
+        // calendar and planned blocks
+        {q("Calendar: check when things go off"), q(""), "_dev_calendar_firing_check", json()},
+        // calendar and planned blocks
+        {q("Calendar: start today's planned blocks"), q(""), "_dev_start_planned_blocks", json()},
+        // calendar and planned blocks
+        {q("Calendar: today's planned blocks start by themselves in a minute"), q(""), "_dev_blocks_start_in_a_minute",
+         json()},
+        // calendar and planned blocks
+        {q("Calendar: today's planned blocks, as text"), q(""), "_dev_blocks_today_report", json()},
+        // calendar and planned blocks
+        {q("Calendar: preview the start notice and the late question"), q(""), "_dev_blocks_start_preview", json()},
+        // calendar and planned blocks
+        {q("Calendar: pretend it is tomorrow morning"), q(""), "_dev_pretend_tomorrow_morning", json()},
+    };
+}
+
+std::vector<DevRow> family_14() {
+    return {
+        // scroll and wheel
+        {q("Mission prompt: nine tasks"), q(""), "_dev_mission_prompt_many_tasks", json()},
+        // scroll and wheel
+        {q("Scroll wheel: try the guard"), q(""), "_dev_wheel_guard_playground", json()},
+        // scroll and wheel
+        {q("Smooth scrolling: on/off for this session"), q(""), "_dev_toggle_smooth_scroll", json()},
+    };
+}
+
+std::vector<DevRow> family_15() {
+    return {
+        // backend channels
+        {q("Review ask: preview the capsule"), q(""), "_dev_preview_review_ask", json()},
+        // backend channels
+        {q("Review ask: state"), q(""), "_dev_review_ask_state", json()},
+        // backend channels
+        {q("Review ask: reset"), q(""), "_dev_reset_review_ask", json()},
+    };
+}
+
+std::vector<DevRow> family_16() {
+    return {
+        // backend channels
+        {q("Ratings capsule: show it again"), q(""), "_dev_rating_capsule_show", json()},
+        // backend channels
+        {q("Ratings capsule: open the dropdown"), q(""), "_dev_rating_capsule_dropdown", json()},
+        // backend channels
+        {q("Ratings capsule: state"), q(""), "_dev_rating_capsule_state", json()},
+    };
+}
+
+std::vector<DevRow> family_17() {
+    return {
+        // backend channels
+        {q("First launch note: show it"), q(""), "_dev_show_feedback_welcome", json()},
+        // backend channels
+        {q("First launch note: reset"), q(""), "_dev_reset_feedback_welcome", json()},
+    };
+}
+
+std::vector<DevRow> family_18() {
+    return {
+        // phone, brain dump and heard-from
+        {q("Phone app: open the card"), q(""), "_dev_open_phone_app_card", json()},
+        // phone, brain dump and heard-from
+        {q("Phone app: preview the capsule"), q(""), "_dev_preview_phone_app_intro", json()},
+        // phone, brain dump and heard-from
+        {q("Phone app: reset the one-time card"), q(""), "_dev_reset_phone_app_intro", json()},
+    };
+}
+
+std::vector<DevRow> family_19() {
+    return {
+        // phone, brain dump and heard-from
+        {q("Brain dump: seed a month of sample captures"), q(""), "_dev_seed_brain_dump_month", json()},
+        // phone, brain dump and heard-from
+        {q("Brain dump: remove the samples"), q(""), "_dev_clear_brain_dump_samples", json()},
+        // phone, brain dump and heard-from
+        {q("Brain dump: assign topics now"), q(""), "_dev_assign_brain_dump_topics", json()},
+        // phone, brain dump and heard-from
+        {q("Brain dump: topics state"), q(""), "_dev_brain_dump_topics_state", json()},
+    };
+}
+
+std::vector<DevRow> family_20() {
+    return {
+        // phone, brain dump and heard-from
+        {q("Send heard-from now"), q(""), "_dev_send_heard_from_now", json()},
+        // phone, brain dump and heard-from
+        {q("Reset heard-from stamp"), q(""), "_dev_reset_heard_from_stamp", json()},
+    };
+}
+
+std::vector<DevRow> family_37() {
+    return {
+        // timers, sync cadence and phone push
+        {q("Timers: simulate a phone Pomodoro (2 min)"), q(""), "_dev_timer_phone_pomodoro", json()},
+        // timers, sync cadence and phone push
+        {q("Timers: end the active timer now"), q(""), "_dev_timer_end_now", json()},
+        // timers, sync cadence and phone push
+        {q("Timers: state"), q(""), "_dev_timer_state", json()},
+        // timers, sync cadence and phone push
+        {q("Timers: sync cadence"), q(""), "_dev_timer_sync_cadence", json()},
+        // timers, sync cadence and phone push
+        {q("Timers: wait channel state"), q(""), "_dev_timer_wait_channel", json()},
+        // timers, sync cadence and phone push
+        {q("Push: send a test to my phone"), q(""), "_dev_push_test", json()},
+    };
+}
+
+std::vector<DevRow> family_38() {
+    return {
+        // layout and feedback asks
+        {q("Narrow window: 793 px"), q(""), "_dev_narrow_window", json()},
+        // layout and feedback asks
+        {q("Narrow window: what the header measured"), q(""), "_dev_header_thresholds", json()},
+        // layout and feedback asks
+        {q("Narrow window: audit this page now"), q(""), "_dev_audit_this_page", json()},
+    };
+}
+
+std::vector<DevRow> family_41() {
+    return {
+        // rule and setting conflicts
+        {q("Conflicts: write one and show it"), q(""), "_dev_make_rule_conflict", json()},
+    };
+}
+
+std::vector<DevRow> family_42() {
+    return {
+        // rule and setting conflicts
+        {q("Settings that disagree: show every note"), q(""), "_dev_preview_setting_conflicts", json()},
+        // rule and setting conflicts
+        {q("Settings that disagree: end the preview"), q(""), "_dev_end_setting_conflict_preview", json()},
+        // rule and setting conflicts
+        {q("Settings that disagree: write the auto-enforce clash"), q(""), "_dev_write_setting_conflict", json()},
+        // rule and setting conflicts
+        {q("Settings that disagree: put back what that changed"), q(""), "_dev_undo_setting_conflict", json()},
+        // rule and setting conflicts
+        {q("Settings that disagree: list what disagrees now"), q(""), "_dev_list_setting_conflicts", json()},
     };
 }
 
@@ -478,45 +1037,45 @@ std::vector<DevRow> family_40() {
 const std::vector<DevFamily>& catalogue() {
     static const std::vector<DevFamily> families = {
         // 1
-        {q("Content tools"), {}},
+        {q("Content tools"), family_1()},
         // 2
-        {q("Section E - long-cycle AI"), {}},
+        {q("Section E - long-cycle AI"), family_2()},
         // 3
-        {q("Quiet notifications (R57)"), {}},
+        {q("Quiet notifications (R57)"), family_3()},
         // 4
-        {q("Overlay Nudges (preview every event type)"), {}},
-        // 5  // rows: surface previews, monitor readouts, dictation bench
+        {q("Overlay Nudges (preview every event type)"), family_4()},
+        // 5
         {q("State helpers"), family_5()},
         // 6
-        {q("Notifications (founder \u2192 user channel)"), {}},
+        {q("Notifications (founder \u2192 user channel)"), family_6()},
         // 7
-        {q("Surveys (in the bell)"), {}},
+        {q("Surveys (in the bell)"), family_7()},
         // 8
-        {q("Daily reminders (once a day while it is still true)"), {}},
+        {q("Daily reminders (once a day while it is still true)"), family_8()},
         // 9
-        {q("Tasks need a mission (items 9n(a) and 9p(a))"), {}},
+        {q("Tasks need a mission (items 9n(a) and 9p(a))"), family_9()},
         // 10
-        {q("Release 0.5.0: What's new and onboarding"), {}},
+        {q("Release 0.5.0: What's new and onboarding"), family_10()},
         // 11
-        {q("Task mode demo (item 9r)"), {}},
+        {q("Task mode demo (item 9r)"), family_11()},
         // 12
-        {q("Calendar"), {}},
+        {q("Calendar"), family_12()},
         // 13: the planning side's three and the Claude checks.
         {q("Planning by a connected app"), family_13()},
         // 14
-        {q("Scroll and wheel (2026-09-18)"), {}},
+        {q("Scroll and wheel (2026-09-18)"), family_14()},
         // 15
-        {q("Reviews (item 9c)"), {}},
+        {q("Reviews (item 9c)"), family_15()},
         // 16
-        {q("Ratings capsule (9aa)"), {}},
+        {q("Ratings capsule (9aa)"), family_16()},
         // 17
-        {q("First launch feedback note (9z)"), {}},
+        {q("First launch feedback note (9z)"), family_17()},
         // 18
-        {q("Orvane on your phone"), {}},
+        {q("Orvane on your phone"), family_18()},
         // 19
-        {q("Brain dump (item 9d)"), {}},
+        {q("Brain dump (item 9d)"), family_19()},
         // 20
-        {q("Heard from (where a new user found Orvane, sent once)"), {}},
+        {q("Heard from (where a new user found Orvane, sent once)"), family_20()},
         // 21
         {q("Agent access (local client registry)"), family_21()},
         // 22
@@ -545,22 +1104,22 @@ const std::vector<DevFamily>& catalogue() {
         {q("Browser extension (phase 9: why is nothing happening)"), family_33()},
         // 34
         {q("Browser extension (phase 8: pairing by consent card)"), family_34()},
-        // 35  // rows: dictation bench
+        // 35
         {q("Voice input (cloud transcribe, and the local fallback)"), family_35()},
-        // 36  // rows: surface previews
+        // 36
         {q("Logon start (how Orvane appears when Windows starts it)"), family_36()},
         // 37
-        {q("Timers (item 9b: the header pill and the phone)"), {}},
+        {q("Timers (item 9b: the header pill and the phone)"), family_37()},
         // 38
-        {q("Narrow windows (item 9h: nothing clipped, anywhere)"), {}},
-        // 39  // rows: surface previews
+        {q("Narrow windows (item 9h: nothing clipped, anywhere)"), family_38()},
+        // 39
         {q("One surface (every pop-out is the same panel)"), family_39()},
-        // 40  // rows: surface previews
+        // 40
         {q("Asking for feedback (2026-09-19)"), family_40()},
         // 41
-        {q("Rules that fight each other (item 9l part 7)"), {}},
+        {q("Rules that fight each other (item 9l part 7)"), family_41()},
         // 42
-        {q("Settings that disagree (2026-09-21)"), {}},
+        {q("Settings that disagree (2026-09-21)"), family_42()},
     };
     return families;
 }

@@ -25,6 +25,15 @@ const HandlerRegistry& handlers() {
         register_owner_seams(r);
         register_probe_handlers(r);
         register_agent_probe_handlers(r);
+        register_task_clock_handlers(r);
+        register_conflict_nudge_handlers(r);
+        register_layout_timer_handlers(r);
+        register_browser_nudge_sync_handlers(r);
+        register_forcing_health_handlers(r);
+        register_preview_channel_handlers(r);
+        register_day_sample_handlers(r);
+        register_calendar_scroll_handlers(r);
+        register_state_handlers(r);
         return r;
     }();
     return registry;

@@ -41,5 +41,14 @@ const HandlerRegistry& handlers();
 void register_owner_seams(HandlerRegistry& r);           // the Claude checks
 void register_probe_handlers(HandlerRegistry& r);        // previews, monitor readouts, dictation bench
 void register_agent_probe_handlers(HandlerRegistry& r);  // agent access, pairing and the browser
+void register_task_clock_handlers(HandlerRegistry& r);
+void register_conflict_nudge_handlers(HandlerRegistry& r);
+void register_layout_timer_handlers(HandlerRegistry& r);
+void register_browser_nudge_sync_handlers(HandlerRegistry& r);
+void register_forcing_health_handlers(HandlerRegistry& r);
+void register_preview_channel_handlers(HandlerRegistry& r);
+void register_day_sample_handlers(HandlerRegistry& r);
+void register_calendar_scroll_handlers(HandlerRegistry& r);
+void register_state_handlers(HandlerRegistry& r);
 
 }  // namespace orvane::gui::dev_tools

@@ -2,53 +2,32 @@
 // dictation bench, by name.  Each window's developer section gets one of
 // each (children of its DevTools, made at the first press), over the
 // window's sources and reporting through the section's result dialog.
-#include <QPointer>
-
 #include "gui/dev_probes/window_sources.h"
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/handlers.h"
+#include "gui/dev_tools/probe_kit.h"
 
 namespace orvane::gui::dev_tools {
 
 namespace {
 
-dev_probes::DevOutlets outlets(DevTools& dev) {
-    QPointer<DevTools> d(&dev);
-    return dev_probes::window_outlets(dev.window(), [d](const QString& title, const QString& message, bool error) {
-        if (d) d->dev_result(title, message, error);
-    });
-}
-
-template <class T>
-T& probe(DevTools& dev, const char* name, const std::function<T*(DevTools&)>& make) {
-    if (auto* p = dev.findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) return *p;
-    T* p = make(dev);
-    p->setParent(&dev);
-    p->setObjectName(QString::fromLatin1(name));
-    return *p;
-}
-
 dev_probes::SurfacePreviews& previews(DevTools& dev) {
-    return probe<dev_probes::SurfacePreviews>(dev, "devSurfacePreviews", [](DevTools& d) {
-        return new dev_probes::SurfacePreviews(dev_probes::preview_sources(d.window()), outlets(d));
+    return kept_probe<dev_probes::SurfacePreviews>(dev, "devSurfacePreviews", [](DevTools& d) {
+        return new dev_probes::SurfacePreviews(dev_probes::preview_sources(d.window()), dev_outlets(d));
     });
 }
 
 dev_probes::MonitorReadouts& readouts(DevTools& dev) {
-    return probe<dev_probes::MonitorReadouts>(dev, "devMonitorReadouts", [](DevTools& d) {
+    return kept_probe<dev_probes::MonitorReadouts>(dev, "devMonitorReadouts", [](DevTools& d) {
         return new dev_probes::MonitorReadouts(
-            dev_probes::monitor_sources(d.window(), dev_probes::drift_holds_of(d.window())), outlets(d));
+            dev_probes::monitor_sources(d.window(), dev_probes::drift_holds_of(d.window())), dev_outlets(d));
     });
 }
 
 dev_probes::DictationBench& bench(DevTools& dev) {
-    return probe<dev_probes::DictationBench>(dev, "devDictationBench", [](DevTools& d) {
-        return new dev_probes::DictationBench(dev_probes::dictation_sources(d.window()), outlets(d));
+    return kept_probe<dev_probes::DictationBench>(dev, "devDictationBench", [](DevTools& d) {
+        return new dev_probes::DictationBench(dev_probes::dictation_sources(d.window()), dev_outlets(d));
     });
-}
-
-std::string text_arg(const json& arg, const char* fallback) {
-    return arg.is_string() ? arg.get<std::string>() : std::string(fallback);
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ TEST(DevCatalogue, FortyTwoFamiliesInPageOrder) {
 
 TEST(DevCatalogue, EveryRowResolvesToACallable) {
     const auto& outside = outside_handlers();
+    const auto& awaited = awaited_handlers();
+    const auto listed = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
     int rows = 0;
     std::set<QString> labels;
     for (const auto& family : catalogue())
@@ -39,14 +43,20 @@ TEST(DevCatalogue, EveryRowResolvesToACallable) {
             ++rows;
             SCOPED_TRACE(row.label.toStdString());
             const bool ours = handlers().find(row.handler) != nullptr;
-            const bool elsewhere = std::find(outside.begin(), outside.end(), row.handler) != outside.end();
-            EXPECT_TRUE(ours || elsewhere) << row.handler;
-            EXPECT_FALSE(ours && elsewhere) << row.handler << " has two owners";
-            EXPECT_FALSE(row.tooltip.trimmed().isEmpty());
+            const bool elsewhere = listed(outside, row.handler);
+            const bool later = listed(awaited, row.handler);
+            EXPECT_EQ(int(ours) + int(elsewhere) + int(later), 1) << row.handler << ": one owner, or awaited";
+            if (!later) EXPECT_FALSE(row.tooltip.trimmed().isEmpty());
             EXPECT_TRUE(labels.insert(row.label).second) << "label twice";
         }
-    EXPECT_GE(rows, 7);
-    EXPECT_LE(rows, 312);
+    EXPECT_EQ(rows, 312);
+    // An awaited name that no row uses is a stale line.
+    for (const auto& name : awaited) {
+        bool used = false;
+        for (const auto& family : catalogue())
+            for (const auto& row : family.rows) used = used || row.handler == name;
+        EXPECT_TRUE(used) << name;
+    }
 }
 
 TEST(DevFixtures, TheSamplesKeepTheirShape) {

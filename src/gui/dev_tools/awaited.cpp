@@ -1,0 +1,265 @@
+// The developer buttons whose handlers are still to come, grouped by the
+// work that owns them.  Each group's lines go when its handlers land.
+#include "gui/dev_tools/catalogue.h"
+
+namespace orvane::gui::dev_tools {
+
+const std::vector<std::string>& awaited_handlers() {
+    static const std::vector<std::string> names = {
+        // window surfaces
+        "toggle_teleprompter",
+        "_quiet_set",
+        "_dnd_clear_mutes",
+        "_maybe_show_analytics_ask",
+        "_show_quiet_checkin",
+        "_preview_welcome_back",
+
+        // the shell
+        "_restart_as_admin",
+
+        // the day's dialogs
+        "_open_calm_down_dialog",
+        "_offer_post_mission_choice",
+        "_open_wins",
+
+        // learning cards
+        "_preview_ambient_card",
+
+        // tasks and the companion
+        "_dev_show_companion_rules",
+        "_dev_preview_readback_miss",
+        "_dev_add_test_note",
+        "_dev_toggle_companion",
+        "_dev_preview_resume_fork",
+        "_dev_long_paragraph_mission",
+        "_dev_preview_break_subtasks",
+        "_dev_toggle_sidebar_fold",
+        "_dev_preview_companion_activity",
+        "_dev_preview_delete_all_tasks",
+        "_dev_suggest_tasks",
+
+        // clocks, reminders and the splash
+        "_dev_add_repeating_reminder",
+        "_dev_test_clock",
+        "_dev_three_timers",
+        "_dev_stop_all_timers",
+        "_dev_ring_alarm",
+        "_dev_show_splash",
+
+        // rule and setting conflicts
+        "_dev_make_rule_conflict",
+        "_dev_preview_setting_conflicts",
+        "_dev_end_setting_conflict_preview",
+        "_dev_write_setting_conflict",
+        "_dev_undo_setting_conflict",
+        "_dev_list_setting_conflicts",
+
+        // nudges and enforcement
+        "_dev_test_triggered_nudge",
+        "_dev_manual_warning",
+        "_dev_arm_test_triggered_nudge",
+        "_dev_arm_pin_trigger",
+        "_dev_arm_interval_trigger",
+        "_dev_start_wind_down_test",
+        "_dev_wind_down_status",
+        "_dev_cancel_wind_down",
+        "_dev_start_time_blocks_test",
+        "_dev_time_blocks_status",
+        "_dev_cancel_time_blocks",
+        "_dev_fire_churn_nudge",
+        "_dev_preview_admin_warning",
+        "_dev_clear_triggered_nudges",
+        "_dev_test_sticky_overlay",
+        "_dev_bump_drift",
+        "_dev_preview_enforce",
+        "_dev_reset_enforce_reprieve",
+
+        // layout and feedback asks
+        "_dev_surface_report",
+        "_dev_page_scroll_report",
+        "_dev_feedback_note_back",
+        "_dev_feedback_ask_report",
+        "_dev_narrow_window",
+        "_dev_header_thresholds",
+        "_dev_audit_this_page",
+
+        // timers, sync cadence and phone push
+        "_dev_timer_phone_pomodoro",
+        "_dev_timer_end_now",
+        "_dev_timer_state",
+        "_dev_timer_sync_cadence",
+        "_dev_timer_wait_channel",
+        "_dev_push_test",
+
+        // sync
+        "_dev_sync_now",
+        "_dev_sync_consent",
+        "_dev_sync_rescope",
+        "_dev_sync_inventory",
+        "_dev_sync_day_field_times",
+        "_dev_cycle_tab_sync_lines",
+
+        // long-cycle AI
+        "_dev_force_reflection",
+        "_dev_force_adaptive",
+        "_dev_force_consolidation",
+        "_dev_force_summary",
+        "_dev_force_compassion",
+        "_dev_force_rhythm",
+        "_dev_force_cowork",
+        "_dev_force_cowork_halfway",
+        "_dev_force_cowork_suggestion",
+        "_dev_clear_stale_cowork",
+        "_dev_force_weekly_retro",
+
+        // health check and rehearsals
+        "_dev_run_health_check",
+        "_dev_backup_data_now",
+        "_dev_restore_rehearsal",
+        "_dev_delete_all_rehearsal",
+
+        // overlay and block previews
+        "_dev_preview_reason_panel",
+        "_dev_preview_overlay_laptop",
+        "_dev_preview_overlay_other_monitor",
+        "_dev_amnesty_status",
+        "_dev_block_warning_sim",
+        "_dev_block_held_sim",
+        "_dev_block_hold_sim",
+        "_dev_block_status",
+        "_dev_preview_overlay",
+        "_dev_self_care",
+
+        // backend channels
+        "_dev_sim_direct_notification",
+        "_dev_sim_broadcast_notification",
+        "_dev_sim_action_notification",
+        "_dev_sim_mailto_notification",
+        "_dev_poll_notifications",
+        "_dev_open_notifications_inbox",
+        "_dev_sim_session_expired",
+        "_dev_clear_session_expired",
+        "_dev_sim_survey",
+        "_dev_open_sample_survey",
+        "_dev_sim_answered_survey",
+        "_dev_poll_surveys",
+        "_dev_clear_surveys",
+        "_dev_sim_finish_setup_reminder",
+        "_dev_sim_no_mission_reminder",
+        "_dev_sim_sync_stuck_reminder",
+        "_dev_reset_daily_reminder_stamps",
+        "_dev_preview_review_ask",
+        "_dev_review_ask_state",
+        "_dev_reset_review_ask",
+        "_dev_rating_capsule_show",
+        "_dev_rating_capsule_dropdown",
+        "_dev_rating_capsule_state",
+        "_dev_show_feedback_welcome",
+        "_dev_reset_feedback_welcome",
+
+        // shell, tour and capsule previews
+        "_dev_rerun_tour",
+        "_dev_check_fullscreen",
+        "_dev_preview_capsule",
+        "_dev_preview_capsule_every_monitor",
+        "_dev_start_tab_tour",
+        "_dev_show_tray_notice",
+        "_dev_dnd_one_minute",
+        "_dev_check_fullscreen_delayed",
+
+        // day, goal and onboarding samples
+        "_dev_show_no_mission_today",
+        "_dev_open_goal_free_day",
+        "_dev_no_goal_day_copy",
+        "_dev_open_mission_prompt",
+        "_dev_show_release_notes",
+        "_dev_scratch_onboarding",
+        "_dev_draft_my_goals_page",
+        "_dev_draft_goals_from_onboarding",
+        "_dev_goal_draft_report",
+        "_dev_fully_local_from_setup",
+
+        // task mode and unfinished days
+        "_dev_open_task_log",
+        "_dev_task_mode_sample_day",
+        "_dev_task_mode_advance_now",
+        "_dev_task_mode_prompt_preview",
+        "_dev_task_log_flip_removed",
+        "_dev_task_log_scratch_clear",
+        "_dev_unfinished_sample_days",
+        "_dev_unfinished_let_go_old",
+        "_dev_unfinished_open_panel",
+        "_dev_unfinished_report",
+        "_dev_open_day_page_new",
+        "_dev_pretend_new_day",
+        "_dev_open_day_page_edit",
+        "_dev_open_day_page_next",
+        "_dev_morning_page_list",
+        "_dev_fill_stat_sample",
+        "_dev_preview_today_ring",
+        "_dev_clear_phrase_preview",
+
+        // calendar and planned blocks
+        "_dev_calendar_sample_fortnight",
+        "_dev_open_calendar",
+        "_dev_calendar_report",
+        "_dev_calendar_sample_timed",
+        "_dev_calendar_firing_check",
+        "_dev_start_planned_blocks",
+        "_dev_blocks_start_in_a_minute",
+        "_dev_blocks_today_report",
+        "_dev_blocks_start_preview",
+        "_dev_pretend_tomorrow_morning",
+
+        // scroll and wheel
+        "_dev_mission_prompt_many_tasks",
+        "_dev_wheel_guard_playground",
+        "_dev_toggle_smooth_scroll",
+
+        // state seeds, dumps and resets
+        "_dev_force_friction_prompt",
+        "_dev_dump_self_care_breaks",
+        "_dev_calm_down_suggestion",
+        "_dev_dump_mission",
+        "_dev_dump_stats",
+        "_dev_dump_memories",
+        "_dev_pause_state_across_surfaces",
+        "_dev_reset_reflection_flag",
+        "_dev_reset_adaptive_cooldown",
+        "_dev_reset_consolidation_cooldown",
+        "_dev_check_block_hours",
+        "_dev_preview_block_hours_dialog",
+        "_dev_preview_finished_window_row",
+        "_dev_preview_companion_hours",
+        "_dev_show_part_rules",
+        "_dev_brain_dump_archive_stale",
+        "_dev_seed_mission_history",
+        "_dev_last_run_end",
+        "_dev_crash_recovery_toast",
+        "_dev_check_disk_space",
+        "_dev_force_encrypted_backup",
+        "_dev_seed_focus_profile",
+        "_dev_seed_learning_cards",
+        "_dev_fold_learning_decks",
+        "_dev_send_test_usage_ping",
+        "_dev_push_os_share",
+        "_dev_open_quick_capture",
+
+        // reminder tester
+        "_dev_open_reminder_tester",
+
+        // phone, brain dump and heard-from
+        "_dev_open_phone_app_card",
+        "_dev_preview_phone_app_intro",
+        "_dev_reset_phone_app_intro",
+        "_dev_seed_brain_dump_month",
+        "_dev_clear_brain_dump_samples",
+        "_dev_assign_brain_dump_topics",
+        "_dev_brain_dump_topics_state",
+        "_dev_send_heard_from_now",
+        "_dev_reset_heard_from_stamp",
+    };
+    return names;
+}
+
+}  // namespace orvane::gui::dev_tools

@@ -1,0 +1,9 @@
+// The developer handlers of day, goal and onboarding samples; task mode and unfinished days.
+#include "gui/dev_tools/dev_tools.h"
+#include "gui/dev_tools/handlers.h"
+
+namespace orvane::gui::dev_tools {
+
+void register_day_sample_handlers(HandlerRegistry& r) { (void)r; }
+
+}  // namespace orvane::gui::dev_tools

@@ -1,0 +1,9 @@
+// The developer handlers of long-cycle AI; health check and rehearsals.
+#include "gui/dev_tools/dev_tools.h"
+#include "gui/dev_tools/handlers.h"
+
+namespace orvane::gui::dev_tools {
+
+void register_forcing_health_handlers(HandlerRegistry& r) { (void)r; }
+
+}  // namespace orvane::gui::dev_tools

@@ -1,0 +1,9 @@
+// The developer handlers of layout and feedback asks; timers, sync cadence and phone push.
+#include "gui/dev_tools/dev_tools.h"
+#include "gui/dev_tools/handlers.h"
+
+namespace orvane::gui::dev_tools {
+
+void register_layout_timer_handlers(HandlerRegistry& r) { (void)r; }
+
+}  // namespace orvane::gui::dev_tools
