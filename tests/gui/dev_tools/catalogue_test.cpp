@@ -3,7 +3,9 @@
 // the handlers step through.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 #include <set>
 
@@ -57,6 +59,49 @@ TEST(DevCatalogue, EveryRowResolvesToACallable) {
             for (const auto& row : family.rows) used = used || row.handler == name;
         EXPECT_TRUE(used) << name;
     }
+}
+
+// The checked-in list of every family and button, in page order, with the
+// handler and bound argument of each: a renamed, dropped or reordered
+// button shows up as the first line that differs.
+TEST(DevCatalogue, FamiliesAndButtonsMatchTheCheckedInList) {
+    const QByteArray root = qgetenv("ORVANE_SOURCE_DIR");
+    ASSERT_FALSE(root.isEmpty()) << "ORVANE_SOURCE_DIR is not set";
+    QFile file(QString::fromUtf8(root) + QStringLiteral("/tests/gui/golden/dev_catalogue.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList expected;
+    // Family lines start "## "; other lines starting "#" are comments.
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const bool comment = line.startsWith(QLatin1Char('#')) && !line.startsWith(QStringLiteral("## "));
+        if (!line.isEmpty() && !comment) expected << line;
+    }
+    QStringList actual;
+    int n = 0;
+    for (const auto& family : catalogue()) {
+        actual << QStringLiteral("## %1 %2").arg(++n).arg(family.title);
+        for (const auto& row : family.rows)
+            actual << row.label + QStringLiteral(" | ") + QString::fromStdString(row.handler) + QStringLiteral(" | ") +
+                          QString::fromStdString(row.arg.dump());
+    }
+    for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i)
+        ASSERT_EQ(actual[i].toStdString(), expected[i].toStdString()) << "line " << i;
+    EXPECT_EQ(actual.size(), expected.size());
+    EXPECT_EQ(actual.size(), 42 + 312);
+}
+
+// A tooltip is what the page's search reads besides the label: one to six
+// plain sentences, short enough to read while hovering.
+TEST(DevCatalogue, TooltipsAreOneToSixSentences) {
+    const QRegularExpression end(QStringLiteral("[.!?](\\s|$)"));
+    for (const auto& family : catalogue())
+        for (const auto& row : family.rows) {
+            if (row.tooltip.isEmpty()) continue;  // an awaited button; the resolve test holds the rest to one
+            SCOPED_TRACE(row.label.toStdString());
+            const auto sentences = row.tooltip.count(end);
+            EXPECT_GE(sentences, 1);
+            EXPECT_LE(sentences, 6);
+            EXPECT_LT(row.tooltip.size(), 700);
+        }
 }
 
 TEST(DevFixtures, TheSamplesKeepTheirShape) {
