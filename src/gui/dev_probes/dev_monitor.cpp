@@ -356,6 +356,8 @@ void MonitorReadouts::toggle_offline() {
     try {
         src_.set_offline(!src_.is_offline());
         if (src_.refresh_pills) src_.refresh_pills();
+        out_.say_toast(src_.is_offline() ? QStringLiteral("Offline indicator on")
+                                         : QStringLiteral("Offline indicator off"));
     } catch (const std::exception& e) {
         log::warningf("[DEV] toggle offline failed: %s", std::string(e.what()));
     }
@@ -365,6 +367,8 @@ void MonitorReadouts::toggle_call_state() {
     try {
         src_.set_in_call(!src_.in_call());
         if (src_.refresh_pills) src_.refresh_pills();
+        out_.say_toast(src_.in_call() ? QStringLiteral("Auto-quiet: in a call")
+                                      : QStringLiteral("Auto-quiet: not in a call"));
     } catch (...) {
         log_caught("dev: toggle call state");
     }

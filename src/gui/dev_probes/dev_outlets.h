@@ -9,6 +9,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace orvane::gui::dev_probes {
 
@@ -34,6 +35,15 @@ struct DevOutlets {
     void say_box(const QString& title, const QString& text, bool warning = false) const {
         if (message_box) message_box(title, text, warning);
     }
+    // What a press says when what it shows or switches has no owner in this
+    // window, so no press goes unanswered.
+    void say_not_here() const { say_toast(QStringLiteral("Not part of this build yet."), QStringLiteral("warning")); }
+};
+
+// Thrown by a source whose owner this window does not have; the probe
+// answers it with say_not_here().
+struct NotInThisWindow : std::runtime_error {
+    NotInThisWindow() : std::runtime_error("not part of this window") {}
 };
 
 // Runs `job` on a parentless QThread named `name` and hands its answer to

@@ -202,9 +202,14 @@ SurfacePreviews::SurfacePreviews(PreviewSources sources, DevOutlets outlets, QOb
 }
 
 void SurfacePreviews::call(const std::function<void()>& hook, const char* what) {
-    if (!hook) return;
+    if (!hook) {
+        out_.say_not_here();
+        return;
+    }
     try {
         hook();
+    } catch (const NotInThisWindow&) {
+        out_.say_not_here();
     } catch (...) {
         log_caught(what);
     }
@@ -216,12 +221,17 @@ void SurfacePreviews::preview_helm() {
         try {
             src_.show_helm();
             return;
+        } catch (const NotInThisWindow&) {
+            // No Rera of the window's: the preview's own below.
         } catch (...) {
             log_caught("dev: Rera preview");
         }
     }
     // No hook, or it failed: a Rera of our own, held until the next one.
-    if (!src_.make_helm) return;
+    if (!src_.make_helm) {
+        out_.say_not_here();
+        return;
+    }
     try {
         if (helm_) helm_->close();
         helm_ = src_.make_helm();
@@ -453,7 +463,10 @@ void SurfacePreviews::say_wherever() {
 
 void SurfacePreviews::preview_audio_card() {
     const QString folder = src_.media_dir ? src_.media_dir() : QString();
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty() || !src_.show_ambient_card) {
+        out_.say_not_here();
+        return;
+    }
     try {
         ensure_tone_file(folder);
         json card = json::object();
@@ -462,7 +475,9 @@ void SurfacePreviews::preview_audio_card() {
         card["back"] = "A4: the A above middle C (440 Hz).";
         card["deck"] = "Audio demo";
         // A refusal (learning pop-ups quiet, another card up) is not reported.
-        if (src_.show_ambient_card) src_.show_ambient_card(card);
+        src_.show_ambient_card(card);
+    } catch (const NotInThisWindow&) {
+        out_.say_not_here();
     } catch (...) {
         log_caught("dev: audio card");
         out_.say_toast_top(QStringLiteral("I couldn't build the audio demo card."));
@@ -471,10 +486,12 @@ void SurfacePreviews::preview_audio_card() {
 
 void SurfacePreviews::sim_logon_start(const std::string& requested) {
     const std::string mode = launch::normalize_mode(json(requested));
+    bool has_tray = false;
     try {
         if (src_.hide_windows) src_.hide_windows();
         startup_appearance::Surfaces surfaces =
             src_.startup_surfaces ? src_.startup_surfaces() : startup_appearance::Surfaces{};
+        has_tray = !surfaces.tray.isNull();
         startup_appearance::surface_dashboard(mode, surfaces, true);
         startup_appearance::DayStart day;
         day.from_logon = true;
@@ -484,6 +501,12 @@ void SurfacePreviews::sim_logon_start(const std::string& requested) {
     } catch (...) {
         log_caught("dev: simulated logon start");
         return;
+    }
+    // A start that waits in the tray, where there is no tray icon, would
+    // leave no way back to the window: it comes back, and says why.
+    if (mode == launch::MODE_TRAY && !has_tray) {
+        if (src_.window) src_.window->show();
+        out_.say_toast_top(QStringLiteral("That's a sign-in that waits in the tray; this window has no tray icon."));
     }
     if (mode == launch::MODE_WINDOW)
         out_.say_toast(

@@ -48,7 +48,8 @@ std::function<void()> member(dashboard::Dashboard& window, std::function<void()>
     return [w, slot] {
         if (!w) return;
         auto* m = members(*w);
-        if (m && m->*slot) (m->*slot)();
+        if (!m || !(m->*slot)) throw NotInThisWindow();
+        (m->*slot)();
     };
 }
 
@@ -105,6 +106,7 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         auto* m = members(*w);
         if (m && m->_show_helm) m->_show_helm();
         else if (w->hooks().show_helm) w->hooks().show_helm(*w);
+        else throw NotInThisWindow();
     };
     s.make_helm = [w]() -> QWidget* {
         if (!w) return nullptr;
@@ -140,10 +142,14 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         return card;
     };
     s.open_deck_generator = [w] {
-        if (auto* tab = w ? w->findChild<learning::LearningTab*>() : nullptr) tab->open_deck_generator();
+        auto* tab = w ? w->findChild<learning::LearningTab*>() : nullptr;
+        if (!tab) throw NotInThisWindow();
+        tab->open_deck_generator();
     };
     s.open_find_deck = [w] {
-        if (auto* tab = w ? w->findChild<learning::LearningTab*>() : nullptr) tab->open_find_deck();
+        auto* tab = w ? w->findChild<learning::LearningTab*>() : nullptr;
+        if (!tab) throw NotInThisWindow();
+        tab->open_find_deck();
     };
     s.apply_ai_changes = [w](const json& changes) {
         if (!w) throw std::runtime_error("the window is gone");
@@ -171,7 +177,8 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         s.media_dir = [store] { return QString::fromStdString(store->media_dir()); };
     s.show_ambient_card = [w](const json& card) {
         auto* ambient = w ? learning::ambient_learning_of(*w) : nullptr;
-        return ambient && ambient->show_ambient_card(LearningItem::from_json(card));
+        if (!ambient) throw NotInThisWindow();
+        return ambient->show_ambient_card(LearningItem::from_json(card));
     };
     s.startup_surfaces = [w] {
         startup_appearance::Surfaces surfaces;
@@ -227,6 +234,7 @@ DictationSources dictation_sources(dashboard::Dashboard& window) {
         auto* handles = w ? dictation::DictationHandles::of(w) : nullptr;
         if (handles && handles->toggle) handles->toggle();
         else if (shell_services().dictation.toggle) shell_services().dictation.toggle();
+        else throw NotInThisWindow();
     };
     s.gesture = [w]() -> shortcuts::TapOrHold* {
         auto* handles = w ? dictation::DictationHandles::of(w) : nullptr;

@@ -62,10 +62,12 @@ TEST(DevProbeRows, TheRowsReachTheirHandlersThroughTheSection) {
     ASSERT_TRUE(w.dev().run_handler("_dev_companion_schedule_today"));
     EXPECT_EQ(w.results.last().title, "Companion schedule today");
 
-    // The bound mode reaches the replay: tray leaves the window hidden.
+    // The bound mode reaches the replay: a tray start in a window with no
+    // tray icon would leave no way back, so the window comes back and says so.
     w.window->show();
     ASSERT_TRUE(w.dev().run_handler("_dev_sim_logon_start", json("tray")));
-    EXPECT_FALSE(w.window->isVisible());
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_EQ(w.toast(), "That's a sign-in that waits in the tray; this window has no tray icon.");
 
     // The palette's readouts answer with their toasts.
     w.window->show();
