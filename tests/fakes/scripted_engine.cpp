@@ -166,11 +166,69 @@ std::vector<std::string> ScriptedEngine::break_down_goal(const std::string& titl
     return out;
 }
 
-std::optional<json> ScriptedEngine::refresh_rhythm_now(const MissionStore&, RhythmStore& store, const ::orvane::ProfileStore*) {
+std::optional<json> ScriptedEngine::refresh_rhythm_now(const MissionStore&, RhythmStore& store,
+                                                       const ::orvane::ProfileStore*) {
     const auto step = enter({.op = "rhythm"});
     if (!step || step->kind == Kind::Empty || !step->answer.is_object()) return std::nullopt;
-    store.replace(RhythmReport::from_json(step->answer));
-    return json{{"has_enough_data", step->answer.value("has_enough_data", false)}};
+    const RhythmReport report = RhythmReport::from_json(step->answer);
+    store.replace(report);
+    return json{{"has_enough_data", report.has_enough_data}, {"insights_count", report.insights.size()},
+                {"window_days", report.window_days},         {"peak_focus_hours", report.peak_focus_hours},
+                {"missions_set", report.missions_set},       {"missions_completed", report.missions_completed}};
+}
+
+std::optional<std::string> ScriptedEngine::text_of(Call call) {
+    const auto step = enter(std::move(call));
+    if (!step || step->kind == Kind::Empty) return std::nullopt;
+    return step->answer.is_string() ? step->answer.get<std::string>() : step->answer.dump();
+}
+
+std::optional<json> ScriptedEngine::record_of(Call call) {
+    const auto step = enter(std::move(call));
+    if (!step || step->kind == Kind::Empty || step->answer.is_null()) return std::nullopt;
+    return step->answer;
+}
+
+std::optional<std::string> ScriptedEngine::generate_daily_reflection_message(const ai::DayStores&) {
+    return text_of({.op = "reflection"});
+}
+
+std::optional<std::string> ScriptedEngine::generate_compassion_message_now(const ::orvane::ProfileStore*,
+                                                                           const MissionStore*) {
+    return text_of({.op = "compassion"});
+}
+
+std::optional<std::string> ScriptedEngine::generate_weekly_retrospective_now(const ai::DayStores&) {
+    return text_of({.op = "retrospective"});
+}
+
+std::optional<json> ScriptedEngine::run_adaptive_tuning_now(const ::orvane::ProfileStore*, const MissionStore*,
+                                                            const std::function<void(const json&)>& apply) {
+    auto record = record_of({.op = "adaptive"});
+    if (record && record->is_object() && record->contains("auto_apply")) {
+        if (apply) apply((*record)["auto_apply"]);
+        record->erase("auto_apply");
+    }
+    return record;
+}
+
+std::optional<json> ScriptedEngine::consolidate_memories_now(ai::ProfileStore&, const MissionStore*) {
+    return record_of({.op = "consolidation"});
+}
+
+std::optional<std::string> ScriptedEngine::summarize_day(const json& context) {
+    return text_of({.op = "summary", .summary_context = context});
+}
+
+bool ScriptedEngine::has_client() {
+    const auto step = enter({.op = "client"});
+    return !step || step->answer.is_null() || step->answer == true;
+}
+
+std::vector<std::string> ScriptedEngine::chat_provider_names() {
+    const auto step = enter({.op = "chain"});
+    if (!step || !step->answer.is_array()) return {};
+    return step->answer.get<std::vector<std::string>>();
 }
 
 }  // namespace orvane::test

@@ -16,12 +16,16 @@
 #include <vector>
 
 #include "ai/chat_engine.h"
+#include "ai/forcing_engine.h"
 #include "ai/goal_engine.h"
 #include "ai/mission_engine.h"
 
 namespace orvane::test {
 
-class ScriptedEngine : public ai::MissionEngine, public ai::ChatEngine, public ai::GoalEngine {
+class ScriptedEngine : public ai::MissionEngine,
+                       public ai::ChatEngine,
+                       public ai::GoalEngine,
+                       public ai::ForcingEngine {
 public:
     enum class Kind { Answer, Empty, Throw, Refuse };
     struct Step {
@@ -46,6 +50,8 @@ public:
         bool streamed = false;
         // "chat": the screenshot review's decision the turn carried.
         std::optional<ai::ReviewedScreenshot> reviewed;
+        // "summary": the context it was given
+        json summary_context;
         // "coach", "plan", "breakdown" and "rhythm"
         std::vector<std::string> memories;
         std::string horizon;
@@ -97,9 +103,27 @@ public:
                                              const std::string& child_horizon, int count,
                                              const std::string& guidance) override;
     // "rhythm": the step's answer is a report's mapping, stored in `store`
-    // as a fresh report; nothing is stored when none is queued.
+    // as a fresh report and summed up as the engine does; nothing is stored
+    // when none is queued.
     std::optional<json> refresh_rhythm_now(const MissionStore& missions, RhythmStore& store,
                                            const ::orvane::ProfileStore* profiles) override;
+
+    // The long-cycle jobs: "reflection", "compassion", "retrospective" and
+    // "summary" answer the step's text, "adaptive" and "consolidation" its
+    // record (nothing when none is queued or the step is empty).  An
+    // "adaptive" answer holding "auto_apply" hands that list to `apply`
+    // first and answers the rest.  "client" answers the step's truth (true
+    // when none is queued), "chain" its list of names (none by default).
+    std::optional<std::string> generate_daily_reflection_message(const ai::DayStores& stores) override;
+    std::optional<std::string> generate_compassion_message_now(const ::orvane::ProfileStore* profiles,
+                                                               const MissionStore* missions) override;
+    std::optional<std::string> generate_weekly_retrospective_now(const ai::DayStores& stores) override;
+    std::optional<json> run_adaptive_tuning_now(const ::orvane::ProfileStore* profiles, const MissionStore* missions,
+                                                const std::function<void(const json&)>& apply) override;
+    std::optional<json> consolidate_memories_now(ai::ProfileStore& profiles, const MissionStore* missions) override;
+    std::optional<std::string> summarize_day(const json& context) override;
+    bool has_client() override;
+    std::vector<std::string> chat_provider_names() override;
 
     // Whether a chat turn may start (true by default).
     void set_can_serve(bool on) { serves_ = on; }
@@ -118,6 +142,8 @@ public:
 private:
     // Records the call, waits at the latch, then takes the next step.
     std::optional<Step> enter(Call call);
+    std::optional<std::string> text_of(Call call);
+    std::optional<json> record_of(Call call);
 
     mutable std::mutex mu_;
     std::condition_variable cv_;

@@ -99,25 +99,6 @@ const std::vector<std::string>& awaited_handlers() {
         "_dev_sync_day_field_times",
         "_dev_cycle_tab_sync_lines",
 
-        // long-cycle AI
-        "_dev_force_reflection",
-        "_dev_force_adaptive",
-        "_dev_force_consolidation",
-        "_dev_force_summary",
-        "_dev_force_compassion",
-        "_dev_force_rhythm",
-        "_dev_force_cowork",
-        "_dev_force_cowork_halfway",
-        "_dev_force_cowork_suggestion",
-        "_dev_clear_stale_cowork",
-        "_dev_force_weekly_retro",
-
-        // health check and rehearsals
-        "_dev_run_health_check",
-        "_dev_backup_data_now",
-        "_dev_restore_rehearsal",
-        "_dev_delete_all_rehearsal",
-
         // overlay and block previews
         "_dev_preview_reason_panel",
         "_dev_preview_overlay_laptop",

@@ -359,38 +359,82 @@ std::vector<DevRow> family_1() {
 
 std::vector<DevRow> family_2() {
     return {
-        // long-cycle AI
-        {q("Daily Reflection"), q(""), "_dev_force_reflection", json()},
-        // long-cycle AI
-        {q("Adaptive Tuning"), q(""), "_dev_force_adaptive", json()},
-        // long-cycle AI
-        {q("Memory Consolidation"), q(""), "_dev_force_consolidation", json()},
-        // long-cycle AI
-        {q("Daily Summary"), q(""), "_dev_force_summary", json()},
-        // long-cycle AI
-        {q("Compassion Message (F5)"), q(""), "_dev_force_compassion", json()},
-        // long-cycle AI
-        {q("Refresh Rhythm (F6)"), q(""), "_dev_force_rhythm", json()},
-        // long-cycle AI
-        {q("Start Co-working (F7)"), q(""), "_dev_force_cowork", json()},
-        // long-cycle AI
-        {q("Fire Cowork Halfway"), q(""), "_dev_force_cowork_halfway", json()},
-        // long-cycle AI
-        {q("Fire Cowork Suggestion"), q(""), "_dev_force_cowork_suggestion", json()},
-        // long-cycle AI
-        {q("Clear Stale Cowork"), q(""), "_dev_clear_stale_cowork", json()},
-        // long-cycle AI
-        {q("Weekly Retrospective (F8)"), q(""), "_dev_force_weekly_retro", json()},
+        {q("Daily Reflection"),
+         q("Runs the end-of-day reflection now, whatever the time and the once-a-day mark say, and posts it to the "
+           "companion chat. One model call; when nothing comes back the dialog says the likely reason. Needs the "
+           "monitor running with its AI engine. Also in the search palette as \"Dev: Force daily reflection\"."),
+         "_dev_force_reflection", json()},
+        {q("Adaptive Tuning"),
+         q("Runs the weekly adaptive tuning pass now, past its 7-day cooldown, and lists its proposals with their "
+           "confidence. In automatic mode the high-confidence changes are applied for real, with undo; with adaptive "
+           "mode off nothing comes back. Needs the AI engine. The proposals wait in Settings, Companion, Review "
+           "Orvane's suggestions."),
+         "_dev_force_adaptive", json()},
+        {q("Memory Consolidation"),
+         q("Runs the weekly memory tidy now, past its cooldown: merges, retires and refreshes memories and shows the "
+           "counts. Changes the memory bank. Needs the AI engine and memories on file; fully local mode gives nothing. "
+           "See the result in the Memory tab."),
+         "_dev_force_consolidation", json()},
+        {q("Daily Summary"),
+         q("Asks the provider chain for a summary of today from today's goal, tasks, statistics and up to three "
+           "confirmed memories, and shows it. Posts nothing and writes nothing. Needs the AI engine."),
+         "_dev_force_summary", json()},
+        {q("Compassion Message (F5)"),
+         q("Generates the compassion message for a day whose mission was not finished, whatever today's status, and "
+           "posts it to the companion chat. Needs the AI engine. Also in the search palette as \"Dev: Force compassion "
+           "message\"."),
+         "_dev_force_compassion", json()},
+        {q("Refresh Rhythm (F6)"),
+         q("Runs the rhythm analysis now and replaces the stored rhythm report; the Rhythm page follows on its own. "
+           "Only a refresh that returned a report restarts the weekly refresh's cooldown. Gives nothing with the "
+           "rhythm switched off in Settings, Companion. Also in the search palette as \"Dev: Refresh rhythm\"."),
+         "_dev_force_rhythm", json()},
+        {q("Start Co-working (F7)"),
+         q("Opens the co-working start dialog, the same as the header's Co-work pill. A session you start goes into "
+           "your co-working history."),
+         "_dev_force_cowork", json()},
+        {q("Fire Cowork Halfway"),
+         q("Fires the running co-working session's halfway check-in now: marks it done and posts the companion's "
+           "check-in line to the chat. Needs an active session; start one first."),
+         "_dev_force_cowork_halfway", json()},
+        {q("Fire Cowork Suggestion"),
+         q("Asks for a next-step suggestion in the running co-working session now, as its suggestion timer would. "
+           "Needs an active session started with 'Suggest next steps along the way' ticked; the per-session limit and "
+           "the quiet gate still apply."),
+         "_dev_force_cowork_suggestion", json()},
+        {q("Clear Stale Cowork"),
+         q("Ends the running co-working session as abandoned and clears the chat window's session banner, for a "
+           "session a crash left behind. Changes your co-working history; with no session running it only clears the "
+           "banner."),
+         "_dev_clear_stale_cowork", json()},
+        {q("Weekly Retrospective (F8)"),
+         q("Generates the weekly retrospective now, whatever the weekday and interval, and posts it to the companion "
+           "chat; the weekly mark is not stamped. Needs the AI engine. Also in the search palette as \"Dev: Force "
+           "weekly retrospective\"."),
+         "_dev_force_weekly_retro", json()},
         // the day's dialogs
         {q("Open Calm-Down (F9)"), q(""), "_open_calm_down_dialog", json()},
-        // health check and rehearsals
-        {q("Health Check"), q(""), "_dev_run_health_check", json()},
-        // health check and rehearsals
-        {q("Backup Data Now"), q(""), "_dev_backup_data_now", json()},
-        // health check and rehearsals
-        {q("Restore: rehearse on a scratch copy"), q(""), "_dev_restore_rehearsal", json()},
-        // health check and rehearsals
-        {q("Delete all: rehearse on a scratch copy"), q(""), "_dev_delete_all_rehearsal", json()},
+        {q("Health Check"),
+         q("Checks the main stores, their files and counts, the AI client, the chat provider chain and the chat "
+           "window, and lists each as passed or failed. Reads only. Also in the search palette as \"Dev: Run health "
+           "check\"."),
+         "_dev_run_health_check", json()},
+        {q("Backup Data Now"),
+         q("Writes a snapshot of your data files into backups/data in your data folder now, the same plain copy the "
+           "weekly snapshot makes (the newest 10 are kept). Changes nothing else. Also in the search palette as \"Dev: "
+           "Backup data now\"; encrypted backups are in Settings, Privacy & data, Backup & restore."),
+         "_dev_backup_data_now", json()},
+        {q("Restore: rehearse on a scratch copy"),
+         q("Rehearses a staged restore on a scratch copy under the temporary folder: a backup, later writes, staging "
+           "while live stores still save, the next start, then every store compared with the backup. Your data, "
+           "backups and keyring are never touched, and the scratch folder is deleted afterwards. The real restore is "
+           "in Settings, Privacy & data, Backup & restore."),
+         "_dev_restore_rehearsal", json()},
+        {q("Delete all: rehearse on a scratch copy"),
+         q("Rehearses Delete all data on a scratch folder with a pretend credential store holding every kind of "
+           "credential Orvane keeps, one orphan and two foreign ones, and says what is left. Your data and your "
+           "keyring are never touched. The real button is in Settings, Privacy & data, Delete all Orvane data."),
+         "_dev_delete_all_rehearsal", json()},
         // shell, tour and capsule previews
         {q("Rerun Tour (R44)"), q(""), "_dev_rerun_tour", json()},
     };

@@ -37,8 +37,11 @@ namespace {
 // The developer actions the search palette calls, run by this folder's
 // handlers of the same names.
 const std::vector<std::string>& palette_handlers() {
-    static const std::vector<std::string> names = {"_dev_roadmap_focus_tokens", "_dev_busy_status",
-                                                   "_dev_immersion_status"};
+    static const std::vector<std::string> names = {
+        "_dev_roadmap_focus_tokens", "_dev_busy_status",      "_dev_immersion_status",
+        "_dev_force_reflection",     "_dev_force_compassion", "_dev_force_rhythm",
+        "_dev_force_weekly_retro",   "_dev_run_health_check", "_dev_backup_data_now",
+    };
     return names;
 }
 

@@ -1,0 +1,339 @@
+// The long-cycle AI buttons of the developer section against a scripted
+// engine over a real main window and real stores: each job on its worker
+// with its pulse, the text posted to chat and shown, the empty and failing
+// answers under their own titles, no engine and no thread, the rhythm
+// stamp only after a report, the adaptive and consolidation readouts, the
+// co-working drivers, and the search palette's developer entries.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <stdexcept>
+
+#include "ai/ai_state.h"
+#include "ai/conversation_store.h"
+#include "ai/profile_store.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/settings.h"
+#include "data/brain_dump_store.h"
+#include "data/cowork.h"
+#include "data/mission_store.h"
+#include "data/rhythm.h"
+#include "fakes/scripted_engine.h"
+#include "fakes/test_util.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/dev_tools/dev_tools.h"
+#include "gui/dev_tools/long_cycle.h"
+#include "gui/dev_tools/result_dialog.h"
+#include "oslayer/fake/fake_os.h"
+
+using namespace orvane;
+using namespace orvane::gui::dev_tools;
+using orvane::gui::dashboard::Dashboard;
+
+namespace {
+
+struct LongCycle : ::testing::Test {
+    os::fake::ScopedFakePlatform platform;
+    test::ScopedEnv no_env{"ZUVEVE_DEV", std::nullopt};
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    MissionStore missions{dir.file("data/missions.json")};
+    ai::ProfileStore profiles{dir.file("data/profile.json")};
+    ai::ConversationStore conversation{dir.file("conversation.json")};
+    RhythmStore rhythm{dir.file("data/rhythm.json")};
+    CoworkStore cowork{dir.file("data/cowork.json")};
+    BrainDumpStore brain{dir.file("data/brain_dump.json")};
+    std::shared_ptr<test::ScriptedEngine> engine = std::make_shared<test::ScriptedEngine>();
+    gui::dashboard::WindowHooks hooks;
+    std::unique_ptr<Dashboard> window;
+    ScopedDevResults results;
+
+    LongCycle() {
+        settings::dev_mode.set(config, true);
+        install(hooks);
+        set_forcing_seams({[this](Dashboard&) -> std::shared_ptr<ai::ForcingEngine> { return engine; }, {}});
+    }
+    ~LongCycle() override {
+        window.reset();
+        set_forcing_seams({});
+    }
+    Dashboard& make(bool with_rhythm = true) {
+        gui::dashboard::WindowStores stores;
+        stores.mission_store = &missions;
+        stores.profile_store = &profiles;
+        stores.conversation = &conversation;
+        stores.rhythm_store = with_rhythm ? &rhythm : nullptr;
+        stores.cowork_store = &cowork;
+        stores.brain_dump_store = &brain;
+        window = std::make_unique<Dashboard>(&config, false, stores, gui::dashboard::PageBuilders{}, hooks);
+        return *window;
+    }
+    DevTools& dev() {
+        if (!window) make();
+        return *DevTools::of(*window);
+    }
+    QString pulse() { return dev().backend_status()->text(); }
+    // Presses and waits for the one result the press ends in.
+    const ShownResult& press(const char* name) {
+        const std::size_t before = results.shown().size();
+        EXPECT_TRUE(dev().run_handler(name));
+        EXPECT_TRUE(dev().wait_for_workers(5000));
+        for (int i = 0; i < 200 && results.shown().size() == before; ++i) QTest::qWait(10);
+        EXPECT_EQ(results.shown().size(), before + 1) << name;
+        return results.last();
+    }
+    std::vector<json> chat_messages() const { return conversation.all(); }
+};
+
+struct TextJob {
+    const char* handler;
+    const char* op;
+    const char* posted_title;
+    const char* empty_title;
+    const char* empty_start;
+    const char* pulse;
+};
+
+const TextJob kTextJobs[] = {
+    {"_dev_force_reflection", "reflection", "Daily Reflection (posted to chat)", "Daily Reflection - nothing returned",
+     "No reflection produced.\n\nLikely reason:\n  ", "Generating reflection\u2026"},
+    {"_dev_force_compassion", "compassion", "Compassion Message (posted to chat)",
+     "Compassion Message - nothing returned",
+     "No compassion message produced.\n\nLikely reasons: ", "Generating compassion message\u2026"},
+    {"_dev_force_weekly_retro", "retrospective", "Weekly Retrospective (posted to chat)",
+     "Weekly Retrospective - nothing returned",
+     "No retrospective produced.\n\nLikely reasons: ", "Generating weekly retrospective\u2026"},
+};
+
+TEST_F(LongCycle, ATextComesBackPostedToChatAndShown) {
+    QWidget chat;
+    make().set_chat_widget(&chat);
+    for (const TextJob& job : kTextJobs) {
+        SCOPED_TRACE(job.handler);
+        chat.hide();
+        const std::string text = std::string("From the ") + job.op + ".";
+        engine->answer(job.op, text);
+        ASSERT_TRUE(dev().run_handler(job.handler));
+        // The pulse shows while the worker runs.
+        EXPECT_EQ(pulse(), QString::fromUtf8(job.pulse));
+        ASSERT_TRUE(dev().wait_for_workers(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(results.last().title, QString::fromUtf8(job.posted_title), 2000);
+        EXPECT_EQ(results.last().message, QString::fromStdString(text));
+        EXPECT_FALSE(results.last().error);
+        ASSERT_FALSE(chat_messages().empty());
+        EXPECT_EQ(chat_messages().back()["role"], "assistant");
+        EXPECT_EQ(chat_messages().back()["content"], text);
+        EXPECT_TRUE(chat.isVisible());
+    }
+}
+
+TEST_F(LongCycle, AnEmptyAnswerOrAThrowEndsInTheJobsErrorTitle) {
+    for (const TextJob& job : kTextJobs) {
+        SCOPED_TRACE(job.handler);
+        engine->answer(job.op, "   ");
+        const ShownResult empty = press(job.handler);
+        EXPECT_EQ(empty.title, QString::fromUtf8(job.empty_title));
+        EXPECT_TRUE(empty.message.startsWith(QString::fromUtf8(job.empty_start))) << empty.message.toStdString();
+        EXPECT_FALSE(empty.message.contains(QStringLiteral("Exception:")));
+        EXPECT_TRUE(empty.error);
+
+        engine->fail(job.op, "model down");
+        const ShownResult thrown = press(job.handler);
+        EXPECT_EQ(thrown.title, QString::fromUtf8(job.empty_title));
+        EXPECT_TRUE(thrown.message.endsWith(QStringLiteral("\n\nException: model down")));
+        EXPECT_TRUE(thrown.error);
+    }
+    EXPECT_TRUE(chat_messages().empty());
+
+    engine->fail("summary", "no provider");
+    const ShownResult summary = press("_dev_force_summary");
+    EXPECT_EQ(summary.title, QStringLiteral("Daily Summary - empty"));
+    EXPECT_EQ(summary.message, QStringLiteral("Provider returned empty.\n\nException: no provider"));
+    engine->empty("consolidation");
+    EXPECT_EQ(press("_dev_force_consolidation").title, QStringLiteral("Memory Consolidation - no result"));
+}
+
+TEST_F(LongCycle, WithoutAnEngineEveryJobSaysSoAndStartsNoThread) {
+    struct Case {
+        const char* handler;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"_dev_force_reflection", "Daily Reflection"}, {"_dev_force_compassion", "Compassion Message"},
+        {"_dev_force_rhythm", "Rhythm Refresh"},       {"_dev_force_weekly_retro", "Weekly Retrospective"},
+        {"_dev_force_adaptive", "Adaptive Tuning"},    {"_dev_force_consolidation", "Memory Consolidation"},
+        {"_dev_force_summary", "Daily Summary"}};
+    // The real source: a window without a monitor has no engine.
+    set_forcing_seams({});
+    make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handler);
+        const std::size_t before = results.shown().size();
+        ASSERT_TRUE(dev().run_handler(c.handler));
+        EXPECT_EQ(dev().live_workers(), 0);
+        ASSERT_EQ(results.shown().size(), before + 1);
+        EXPECT_EQ(results.last().title, QString::fromUtf8(c.title));
+        EXPECT_EQ(results.last().message, QStringLiteral("AI engine not available."));
+        EXPECT_TRUE(results.last().error);
+    }
+    EXPECT_TRUE(engine->calls().empty());
+}
+
+TEST_F(LongCycle, AReflectionWhosePostFailsIsShownAsAnErrorAndTheChatStaysDown) {
+    set_forcing_seams({[this](Dashboard&) -> std::shared_ptr<ai::ForcingEngine> { return engine; },
+                       [](Dashboard&, const std::string&) { throw std::runtime_error("disk full"); }});
+    QWidget chat;
+    make().set_chat_widget(&chat);
+    engine->answer("reflection", "A good day.");
+    const ShownResult r = press("_dev_force_reflection");
+    EXPECT_EQ(r.title, QStringLiteral("Daily Reflection (generated, but post failed)"));
+    EXPECT_EQ(r.message, QStringLiteral("A good day.\n\nChat-post failed: disk full"));
+    EXPECT_TRUE(r.error);
+    EXPECT_FALSE(chat.isVisible());
+
+    // The compassion message goes on as if posted.
+    engine->answer("compassion", "Be kind to yourself.");
+    const ShownResult c = press("_dev_force_compassion");
+    EXPECT_EQ(c.title, QStringLiteral("Compassion Message (posted to chat)"));
+    EXPECT_FALSE(c.error);
+    EXPECT_TRUE(chat.isVisible());
+}
+
+TEST_F(LongCycle, TheRhythmStampFollowsOnlyAReport) {
+    engine->empty("rhythm");
+    const ShownResult none = press("_dev_force_rhythm");
+    EXPECT_EQ(none.title, QStringLiteral("Rhythm Refresh - nothing returned"));
+    EXPECT_TRUE(none.message.startsWith(QStringLiteral("Rhythm refresh returned nothing.\n\nLikely reasons: ")));
+    EXPECT_FALSE(settings::last_rhythm_refresh_at.is_stored(config));
+
+    engine->answer("rhythm", json{{"window_days", 14},
+                                  {"has_enough_data", true},
+                                  {"insights", {"Mornings carry you.", "Fridays drift."}},
+                                  {"peak_focus_hours", {9, 10, 14}},
+                                  {"missions_set", 5},
+                                  {"missions_completed", 3}});
+    const ShownResult done = press("_dev_force_rhythm");
+    EXPECT_EQ(done.title, QStringLiteral("Rhythm Refresh (complete)"));
+    EXPECT_EQ(done.message, QStringLiteral("Window: 14 days\nHas enough data: True\nInsights produced: 2\n"
+                                           "Missions set: 5\nMissions completed: 3\nPeak focus hours: [9, 10, 14]"));
+    EXPECT_GT(settings::last_rhythm_refresh_at.get(config), 0.0);
+    ASSERT_TRUE(rhythm.latest());
+    EXPECT_EQ(rhythm.latest()->peak_focus_hours, (std::vector<int>{9, 10, 14}));
+}
+
+TEST_F(LongCycle, RhythmWithoutItsStoreStopsBeforeTheEngine) {
+    make(false);
+    const std::size_t before = results.shown().size();
+    ASSERT_TRUE(dev().run_handler("_dev_force_rhythm"));
+    ASSERT_EQ(results.shown().size(), before + 1);
+    EXPECT_EQ(results.last().title, QStringLiteral("Rhythm Refresh"));
+    EXPECT_EQ(results.last().message, QStringLiteral("The rhythm store was never constructed."));
+    EXPECT_EQ(dev().live_workers(), 0);
+}
+
+TEST_F(LongCycle, AdaptiveTuningListsItsProposalsAndNamesTheModeWhenEmpty) {
+    settings::adaptive_mode.set(config, "off");
+    engine->empty("adaptive");
+    const ShownResult empty = press("_dev_force_adaptive");
+    EXPECT_EQ(empty.title, QStringLiteral("Adaptive Tuning - empty result"));
+    EXPECT_TRUE(empty.message.endsWith(QStringLiteral("`adaptive_mode` is set to 'off' (current: off).")))
+        << empty.message.toStdString();
+
+    engine->answer("adaptive", json{{"summary", "Nudges land late."},
+                                    {"proposals",
+                                     {{{"action", "set_setting"},
+                                       {"key", "nudge_gap"},
+                                       {"value", 5},
+                                       {"confidence", "high"},
+                                       {"rationale", "You answer within five minutes."}},
+                                      {{"action", "add_allowlist"}, {"pattern", "docs"}}}}});
+    const ShownResult got = press("_dev_force_adaptive");
+    EXPECT_EQ(got.title, QStringLiteral("Adaptive Tuning - proposals"));
+    const QStringList lines = got.message.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_EQ(lines[0], QStringLiteral("Generated 2 proposal(s)."));
+    EXPECT_EQ(lines[2], QStringLiteral("Summary: Nudges land late."));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("  [HIGH] {"))) << lines[4].toStdString();
+    EXPECT_TRUE(lines[4].contains(QStringLiteral("key: nudge_gap")));
+    EXPECT_TRUE(lines[4].contains(QStringLiteral("value: 5")));
+    EXPECT_FALSE(lines[4].contains(QStringLiteral("rationale")));
+    EXPECT_EQ(lines[5], QStringLiteral("      \u2192 You answer within five minutes."));
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("  [?] {"))) << lines[6].toStdString();
+    EXPECT_EQ(lines.last(),
+              QStringLiteral("Open Settings, Companion, AI behavior, Review Orvane's suggestions to apply."));
+}
+
+TEST_F(LongCycle, ConsolidationAndSummaryShowWhatCameBack) {
+    engine->answer("consolidation", json{{"merged", 3}, {"retired", 1}, {"approved", 2}});
+    const ShownResult done = press("_dev_force_consolidation");
+    EXPECT_EQ(done.title, QStringLiteral("Memory Consolidation - done"));
+    EXPECT_EQ(done.message, QStringLiteral("Merged:    3\nRetired:   1\nRefreshed: 0\nApproved:  2\nErrors:    0\n\n"
+                                           "Check the Memory tab to see the updated bank."));
+
+    DailyMission day;
+    day.date = today_str();
+    day.main_goal = "Ship the beta";
+    missions.set_mission(day);
+    profiles.add_memory("preference", "Likes mornings", "user_input", "user_confirmed");
+    engine->answer("summary", "A steady day.");
+    const ShownResult summary = press("_dev_force_summary");
+    EXPECT_EQ(summary.title, QStringLiteral("Daily Summary"));
+    EXPECT_EQ(summary.message, QStringLiteral("A steady day."));
+    EXPECT_TRUE(chat_messages().empty());  // the summary is not posted
+    const json context = engine->calls().back().summary_context;
+    EXPECT_EQ(context["app"], "");
+    EXPECT_EQ(context["main_goal"], "Ship the beta");
+    EXPECT_EQ(context["relevant_memories"], json::array({"Likes mornings"}));
+    EXPECT_TRUE(context["today_stats"].is_object());
+}
+
+TEST_F(LongCycle, CoworkingDriversGuardTheirSession) {
+    gui::chat::ChatWidget chat(config);
+    make().set_chat_widget(&chat);
+
+    // Nothing running: the banner is cleared all the same.
+    chat.set_cowork_session(CoworkSession{});
+    ASSERT_TRUE(chat.is_cowork_active());
+    ASSERT_TRUE(dev().run_handler("_dev_clear_stale_cowork"));
+    EXPECT_EQ(pulse(), QStringLiteral("No active session to clear"));
+    EXPECT_FALSE(chat.is_cowork_active());
+
+    const std::size_t before = results.shown().size();
+    ASSERT_TRUE(dev().run_handler("_dev_force_cowork_halfway"));
+    ASSERT_EQ(results.shown().size(), before + 1);
+    EXPECT_EQ(results.last().title, QStringLiteral("Cowork Halfway"));
+    EXPECT_TRUE(results.last().message.startsWith(QStringLiteral("No active co-working session - start one first")));
+
+    const CoworkSession session = cowork.start("Write the report", 25, false);
+    ASSERT_TRUE(dev().run_handler("_dev_force_cowork_suggestion"));
+    EXPECT_EQ(results.last().title, QStringLiteral("Cowork Suggestion"));
+    EXPECT_TRUE(results.last().message.startsWith(QStringLiteral("This session was started with suggestions OFF.")));
+    EXPECT_TRUE(results.last().error);
+
+    ASSERT_TRUE(dev().run_handler("_dev_clear_stale_cowork"));
+    EXPECT_EQ(pulse(), QStringLiteral("Cleared active session (%1, status=abandoned)")
+                           .arg(QString::fromStdString(session.id.substr(0, 8))));
+    EXPECT_FALSE(cowork.active());
+    chat.hide_widget();
+}
+
+TEST_F(LongCycle, ThePalettesDeveloperEntriesRunTheHandlers) {
+    make();
+    for (const char* name : {"_dev_force_reflection", "_dev_force_compassion", "_dev_force_rhythm",
+                             "_dev_force_weekly_retro", "_dev_run_health_check", "_dev_backup_data_now"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(window->hooks().dev_actions.count(name));
+        EXPECT_TRUE(dev().has_handler(name));
+    }
+    const std::size_t before = results.shown().size();
+    window->hooks().dev_actions["_dev_run_health_check"](*window);
+    ASSERT_EQ(results.shown().size(), before + 1);
+    EXPECT_EQ(results.last().title, QStringLiteral("Health check"));
+}
+
+}  // namespace
