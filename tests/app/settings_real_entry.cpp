@@ -5,13 +5,18 @@
 // the account, data and advanced categories that are the tab's own, the
 // category again with that section opened (settings-real-<key>-<name>.png).
 // With developer mode on (ZUVEVE_DEV=1) only About & advanced is taken,
-// as settings-real-advanced-dev.png, and it must hold the DEVELOPER section.
+// as settings-real-advanced-dev.png, and it must hold the DEVELOPER section;
+// the section is opened with a click and taken whole (dev-section-full.png),
+// and its reminder tester is opened from its button (dev-reminder-tester.png).
 // The driver prints "settings real e2e: PASSED" or its failures, then quits.
 //
 // Without ORVANE_SETTINGS_REAL_E2E_ROOT set it is the program as it ships.
+#include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 #include <string>
@@ -71,6 +76,52 @@ bool open_section(Dashboard* w, gs::SettingsPage* page, const QString& cat, cons
     return true;
 }
 
+// The DEVELOPER section opened with a click on its header and taken whole;
+// then the reminder tester from its button, taken and closed from inside
+// its own loop (it is modal).
+bool developer_section(Dashboard* w, gs::SettingsPage* page) {
+    auto* section = section_titled(page, QStringLiteral("advanced"), QStringLiteral("DEVELOPER"));
+    if (!section) return fail("About & advanced has no DEVELOPER section");
+    if (!section->is_expanded()) click(section->header());
+    if (!wait_for([&] { return section->is_expanded(); }, 3000)) return fail("a click on DEVELOPER did not open it");
+    test::shots::settle(600);
+    page->settings_scroll->verticalScrollBar()->setValue(section->y());
+    test::shots::settle(300);
+    int enabled = 0, buttons = 0;
+    QPushButton* tester = nullptr;
+    for (QPushButton* b : section->findChildren<QPushButton*>()) {
+        ++buttons;
+        if (b->isEnabled()) ++enabled;
+        if (b->text() == QStringLiteral("Test reminder detection\u2026")) tester = b;
+    }
+    test::shots::save_widget(section, QStringLiteral("dev-section-full"));
+    say("the developer section: " + std::to_string(enabled) + " of " + std::to_string(buttons) + " buttons enabled");
+    if (!tester) return fail("the developer section has no reminder tester button");
+    if (!tester->isEnabled()) {
+        say("the reminder tester is not part of this build");
+        return true;
+    }
+    page->settings_scroll->ensureWidgetVisible(tester, 0, 80);
+    test::shots::settle(300);
+    bool taken = false;
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || taken) return;
+        taken = true;
+        watch.stop();
+        test::shots::settle(600);
+        test::shots::save_window(modal, QStringLiteral("dev-reminder-tester"));
+        modal->close();
+    });
+    watch.start();
+    click(tester);
+    if (!wait_for([&] { return taken; }, 8000)) return fail("the reminder tester did not open from its button");
+    say("the reminder tester opened from its button");
+    return true;
+}
+
 bool drive() {
     test::shots::open_folder();
     Dashboard* w = nullptr;
@@ -107,7 +158,7 @@ bool drive() {
             return fail("developer mode is on and About & advanced does not follow the developer builder");
         test::shots::save_window(w, QStringLiteral("settings-real-advanced-dev"));
         say("About & advanced with the developer section");
-        return true;
+        return developer_section(w, page);
     }
     // From the last to the first, so every row's click is a change.
     for (int row = static_cast<int>(cats.size()) - 1; row >= 0; --row) {
