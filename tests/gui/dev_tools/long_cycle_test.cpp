@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "ai/ai_state.h"
@@ -25,10 +27,12 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "gui/chat_widget/chat_widget.h"
+#include "gui/cowork_flow/cowork_flow.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/long_cycle.h"
 #include "gui/dev_tools/result_dialog.h"
+#include "gui/surfaces/capsule.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
@@ -36,6 +40,47 @@ using namespace orvane::gui::dev_tools;
 using orvane::gui::dashboard::Dashboard;
 
 namespace {
+
+// The scripted engine, noting the thread each long-cycle job runs on.
+struct ThreadNotingEngine : test::ScriptedEngine {
+    mutable std::mutex mu;
+    std::vector<std::string> threads;
+    void note() {
+        std::lock_guard lk(mu);
+        threads.push_back(QThread::currentThread()->objectName().toStdString());
+    }
+    std::optional<std::string> generate_daily_reflection_message(const ai::DayStores& s) override {
+        note();
+        return ScriptedEngine::generate_daily_reflection_message(s);
+    }
+    std::optional<std::string> generate_compassion_message_now(const ::orvane::ProfileStore* p,
+                                                               const MissionStore* m) override {
+        note();
+        return ScriptedEngine::generate_compassion_message_now(p, m);
+    }
+    std::optional<std::string> generate_weekly_retrospective_now(const ai::DayStores& s) override {
+        note();
+        return ScriptedEngine::generate_weekly_retrospective_now(s);
+    }
+    std::optional<json> refresh_rhythm_now(const MissionStore& m, RhythmStore& r,
+                                           const ::orvane::ProfileStore* p) override {
+        note();
+        return ScriptedEngine::refresh_rhythm_now(m, r, p);
+    }
+    std::optional<json> run_adaptive_tuning_now(const ::orvane::ProfileStore* p, const MissionStore* m,
+                                                const std::function<void(const json&)>& apply) override {
+        note();
+        return ScriptedEngine::run_adaptive_tuning_now(p, m, apply);
+    }
+    std::optional<json> consolidate_memories_now(ai::ProfileStore& p, const MissionStore* m) override {
+        note();
+        return ScriptedEngine::consolidate_memories_now(p, m);
+    }
+    std::optional<std::string> summarize_day(const json& context) override {
+        note();
+        return ScriptedEngine::summarize_day(context);
+    }
+};
 
 struct LongCycle : ::testing::Test {
     os::fake::ScopedFakePlatform platform;
@@ -48,7 +93,7 @@ struct LongCycle : ::testing::Test {
     RhythmStore rhythm{dir.file("data/rhythm.json")};
     CoworkStore cowork{dir.file("data/cowork.json")};
     BrainDumpStore brain{dir.file("data/brain_dump.json")};
-    std::shared_ptr<test::ScriptedEngine> engine = std::make_shared<test::ScriptedEngine>();
+    std::shared_ptr<ThreadNotingEngine> engine = std::make_shared<ThreadNotingEngine>();
     gui::dashboard::WindowHooks hooks;
     std::unique_ptr<Dashboard> window;
     ScopedDevResults results;
@@ -156,6 +201,21 @@ TEST_F(LongCycle, AnEmptyAnswerOrAThrowEndsInTheJobsErrorTitle) {
     EXPECT_EQ(summary.message, QStringLiteral("Provider returned empty.\n\nException: no provider"));
     engine->empty("consolidation");
     EXPECT_EQ(press("_dev_force_consolidation").title, QStringLiteral("Memory Consolidation - no result"));
+}
+
+TEST_F(LongCycle, EachJobRunsOnItsNamedThread) {
+    const std::pair<const char*, const char*> jobs[] = {
+        {"_dev_force_reflection", "dev-force-reflection"}, {"_dev_force_compassion", "dev-force-compassion"},
+        {"_dev_force_rhythm", "dev-force-rhythm"},         {"_dev_force_weekly_retro", "dev-force-weekly-retro"},
+        {"_dev_force_adaptive", "dev-force-adaptive"},     {"_dev_force_consolidation", "dev-force-consolidation"},
+        {"_dev_force_summary", "dev-force-summary"}};
+    std::vector<std::string> expected;
+    for (const auto& [handler, thread] : jobs) {
+        press(handler);
+        expected.emplace_back(thread);
+    }
+    std::lock_guard lk(engine->mu);
+    EXPECT_EQ(engine->threads, expected);
 }
 
 TEST_F(LongCycle, WithoutAnEngineEveryJobSaysSoAndStartsNoThread) {
@@ -320,6 +380,39 @@ TEST_F(LongCycle, CoworkingDriversGuardTheirSession) {
                            .arg(QString::fromStdString(session.id.substr(0, 8))));
     EXPECT_FALSE(cowork.active());
     chat.hide_widget();
+}
+
+TEST_F(LongCycle, CoworkingDriversGoThroughTheWindowsCoworkingFlow) {
+    make();
+    int asked = 0;
+    gui::cowork_flow::FlowSeams seams;
+    seams.ask_start = [&](QWidget*, const QString&, int, bool) -> std::optional<gui::cowork_flow::CoworkAnswer> {
+        ++asked;
+        return gui::cowork_flow::CoworkAnswer{QStringLiteral("Write the report"), 25, true};
+    };
+    seams.warn = [](QWidget*, const QString&, const QString&) {};
+    seams.play = [](const std::string&) {};
+    seams.capsule = [](const QString&, const gui::surfaces::CapsuleOptions&) { return true; };
+    seams.say_top = [](const QString&) {};
+    gui::cowork_flow::install_cowork_flow(*window, seams);
+
+    // Start opens the same form as the header's pill.
+    ASSERT_TRUE(dev().run_handler("_dev_force_cowork"));
+    EXPECT_EQ(asked, 1);
+    const auto running = cowork.active();
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(running->suggestions_enabled);
+    EXPECT_TRUE(results.shown().empty());
+
+    ASSERT_TRUE(dev().run_handler("_dev_force_cowork_halfway"));
+    EXPECT_EQ(pulse(), QStringLiteral("Halfway check-in posted to chat"));
+    EXPECT_TRUE(cowork.active()->halfway_checkin_done);
+
+    ASSERT_TRUE(dev().run_handler("_dev_force_cowork_suggestion"));
+    EXPECT_EQ(pulse(), QStringLiteral("Suggestion request fired"));
+    EXPECT_TRUE(results.shown().empty());
+    ASSERT_TRUE(dev().run_handler("_dev_clear_stale_cowork"));
+    EXPECT_FALSE(cowork.active());
 }
 
 TEST_F(LongCycle, ThePalettesDeveloperEntriesRunTheHandlers) {
