@@ -493,7 +493,10 @@ void force_cowork(DevTools& dev, const json&) {
     log::info("[DEV] Start Co-working clicked");
     try {
         dashboard::Dashboard& w = dev.window();
-        if (!w.hooks().open_cowork_dialog) throw std::runtime_error("co-working is not wired up");
+        // The hook is filled with a stand-in that only logs until the
+        // co-working flow is there, so the flow itself is the test.
+        if (!w.hooks().open_cowork_dialog || !cowork_flow::cowork_flow_of(w))
+            throw std::runtime_error("co-working is not wired up");
         w.hooks().open_cowork_dialog(w);
     } catch (const std::exception& e) {
         dev.dev_result(QStringLiteral("Start Co-working"),
