@@ -102,6 +102,7 @@
 #include "gui/clock_capsule/clock_capsule.h"
 #include "gui/presets/day_previews.h"
 #include "gui/dev_tools/dev_tools.h"
+#include "gui/dev_tools/preview_services.h"
 #include "gui/presets/presets.h"
 #include "gui/help/tab_help.h"
 #include "gui/palette/install.h"
@@ -1279,6 +1280,18 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     auto daily_asks = std::make_unique<gui::startup_appearance::DailyAsks>(std::move(asks_in));
     asks_check = daily_asks.get();
     daily_asks->start();
+    //     The developer section's previews reach the self-care breaks and
+    //     the once-a-day asks through the window.
+    {
+        gui::dev_tools::PreviewServices previews;
+        if (auto care = program.self_care)
+            previews.self_care = [care](const std::string& kind) { care->preview(kind); };
+        previews.daily_reminder = [d = daily_asks.get()](const std::string& name, bool force) {
+            return d->daily_reminder(name, force);
+        };
+        previews.review_ask = [o = once_asks.get()](bool force) { return o->review_ask(force); };
+        gui::dev_tools::set_preview_services(*window, std::move(previews));
+    }
     //     Where the person heard of the program goes to the account once, a
     //     minute after the start, on a thread of its own.
     gui::startup_appearance::HeardFromServices heard_in;

@@ -124,6 +124,10 @@ struct XSessionOptions {
     bool window_manager = true;
     std::string screen = "1280x800x24";  // Xvfb's -screen 0
     bool white_root = false;             // Xvfb's -wr (else the root is black)
+    // Xvfb's -screen 1, 2, ... and +xinerama, which joins them left to
+    // right into one desktop of several monitors.
+    std::vector<std::string> more_screens;
+    bool xinerama = false;
 };
 
 class XSession {
@@ -149,6 +153,10 @@ public:
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
         std::vector<std::string> argv{xvfb, "-displayfd", "3", "-screen", "0", options.screen, "-nolisten", "tcp"};
+        for (size_t i = 0; i < options.more_screens.size(); ++i) {
+            argv.insert(argv.end(), {"-screen", std::to_string(i + 1), options.more_screens[i]});
+        }
+        if (options.xinerama) argv.push_back("+xinerama");
         if (options.white_root) argv.push_back("-wr");
         xvfb_ = Child::spawn(argv, false, fds[1]);
         ::close(fds[1]);

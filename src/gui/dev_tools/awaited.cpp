@@ -99,18 +99,6 @@ const std::vector<std::string>& awaited_handlers() {
         "_dev_sync_day_field_times",
         "_dev_cycle_tab_sync_lines",
 
-        // overlay and block previews
-        "_dev_preview_reason_panel",
-        "_dev_preview_overlay_laptop",
-        "_dev_preview_overlay_other_monitor",
-        "_dev_amnesty_status",
-        "_dev_block_warning_sim",
-        "_dev_block_held_sim",
-        "_dev_block_hold_sim",
-        "_dev_block_status",
-        "_dev_preview_overlay",
-        "_dev_self_care",
-
         // backend channels
         "_dev_sim_direct_notification",
         "_dev_sim_broadcast_notification",

@@ -455,52 +455,34 @@ std::vector<DevRow> family_3() {
 
 std::vector<DevRow> family_4() {
     return {
-        // overlay and block previews
-        {q("Preview nudge with reasoning panel"), q(""), "_dev_preview_reason_panel", json()},
-        // overlay and block previews
-        {q("Preview overlay at laptop size"), q(""), "_dev_preview_overlay_laptop", json()},
-        // overlay and block previews
-        {q("Preview nudge on the other monitor"), q(""), "_dev_preview_overlay_other_monitor", json()},
-        // overlay and block previews
-        {q("Show amnesty state"), q(""), "_dev_amnesty_status", json()},
-        // overlay and block previews
-        {q("Blocks: 15s warning (dry run)"), q(""), "_dev_block_warning_sim", json()},
-        // overlay and block previews
-        {q("Blocks: warning held for a game pause"), q(""), "_dev_block_held_sim", json()},
-        // overlay and block previews
-        {q("Blocks: companion hold on a countdown"), q(""), "_dev_block_hold_sim", json()},
-        // overlay and block previews
-        {q("Blocks: show countdowns and holds"), q(""), "_dev_block_status", json()},
-        // overlay and block previews
-        {q("Warn"), q(""), "_dev_preview_overlay", json{{"event_type", "warn"}, {"severity", "warn"}}},
-        // overlay and block previews
-        {q("Hard Block"), q(""), "_dev_preview_overlay", json{{"event_type", "hard_block"}, {"severity", "block"}}},
-        // overlay and block previews
-        {q("Encourage"), q(""), "_dev_preview_overlay", json{{"event_type", "encourage"}, {"severity", "encourage"}}},
-        // overlay and block previews
-        {q("Celebrate Focus (E4)"), q(""), "_dev_preview_overlay",
+        {q("Preview nudge with reasoning panel"), q("Fires the real nudge card with the next of 13 reasoning cases, past the nudge gates and with no AI call, and lists the rows its panel renders. Changes nothing: no allowlist buttons, and \"I meant to do this\" holds nothing. Needs the monitor running."), "_dev_preview_reason_panel", json()},
+        {q("Preview overlay at laptop size"), q("Builds the tallest nudge card (every reasoning row open) in a window as tall as the next laptop screen, down to 1366x540, and says whether its main button is on screen. Changes nothing; Esc closes the card."), "_dev_preview_overlay_laptop", json()},
+        {q("Preview nudge on the other monitor"), q("Seats the real nudge card on a monitor the mouse is not on and dims the others; after you close the card, reports where it sat and whether the safety net had to move it. Changes nothing. Needs two monitors."), "_dev_preview_overlay_other_monitor", json()},
+        {q("Show amnesty state"), q("Lists every live \"I meant to do this\" amnesty with its minutes left. Reads only; amnesties live in memory and die with the app. Needs the monitor running."), "_dev_amnesty_status", json()},
+        {q("Blocks: 15s warning (dry run)"), q("Starts a pretend block countdown with a 15-second warning: the real warning card, reminder and closed card follow. Dry run: nothing is ever closed. Needs the monitor running."), "_dev_block_warning_sim", json()},
+        {q("Blocks: warning held for a game pause"), q("Starts a pretend countdown that waits for 10 seconds of pretend play, then a 15-second warning, as Wait for a break in a game does. Dry run: nothing is ever closed."), "_dev_block_held_sim", json()},
+        {q("Blocks: companion hold on a countdown"), q("Starts a 30-second pretend countdown and, 4 seconds later, applies a real 60-minute hold through the companion's changes (logged and undoable); a capsule says whether the countdown was called off. Dry run: nothing is ever closed."), "_dev_block_hold_sim", json()},
+        {q("Blocks: show countdowns and holds"), q("Lists the block settings, every pending countdown (simulations marked DRY RUN), every companion hold and the block text the companion is told. Reads only. Needs the monitor running."), "_dev_block_status", json()},
+        {q("Warn"), q("Asks the AI engine for a warning sentence and shows it on the nudge card through the usual gates (full screen, muted nudges, the gap between nudges). Counts one nudge toward firmness. Needs the AI engine."), "_dev_preview_overlay", json{{"event_type", "warn"}, {"severity", "warn"}}},
+        {q("Hard Block"), q("Asks the AI engine for a hard-block sentence and shows it on the nudge card through the usual gates. The card offers no allowlist button. Needs the AI engine."), "_dev_preview_overlay", json{{"event_type", "hard_block"}, {"severity", "block"}}},
+        {q("Encourage"), q("Asks the AI engine for an encouraging sentence and shows it through the usual nudge gates. Changes nothing. Needs the AI engine."), "_dev_preview_overlay", json{{"event_type", "encourage"}, {"severity", "encourage"}}},
+        {q("Celebrate Focus (E4)"), q("Asks the AI engine for the sentence it says after 30 focused minutes and shows it through the usual nudge gates. Changes nothing. Needs the AI engine."), "_dev_preview_overlay",
          json{{"event_type", "celebrate_focus"}, {"severity", "encourage"}, {"extra", {{"focus_minutes", 30}}}}},
-        // overlay and block previews
-        {q("Late-Day Offer (E4)"), q(""), "_dev_preview_overlay",
+        {q("Late-Day Offer (E4)"), q("Asks the AI engine for the late-day offer as if it were 17:00 and shows it through the usual nudge gates. Changes nothing. Needs the AI engine."), "_dev_preview_overlay",
          json{{"event_type", "late_day_offer"}, {"severity", "warn"}, {"extra", {{"local_hour", 17}}}}},
-        // overlay and block previews
-        {q("Idle Return (E4)"), q(""), "_dev_preview_overlay",
+        {q("Idle Return (E4)"), q("Asks the AI engine for the welcome after 20 idle minutes away from chrome.exe and shows it through the usual nudge gates. Changes nothing. Needs the AI engine."), "_dev_preview_overlay",
          json{{"event_type", "idle_return"},
               {"severity", "encourage"},
               {"extra", {{"idle_minutes", 20}, {"previously_focused_app", "chrome.exe"}}}}},
-        // overlay and block previews
-        {q("Stuck View (E4)"), q(""), "_dev_preview_overlay",
+        {q("Stuck View (E4)"), q("Asks the AI engine for the nudge after 30 minutes on one view of claude.exe and shows it through the usual nudge gates. Changes nothing. Needs the AI engine."), "_dev_preview_overlay",
          json{{"event_type", "stuck_view"},
               {"severity", "encourage"},
               {"extra", {{"view_minutes", 30}, {"view_app", "claude.exe"}}}}},
         // state seeds, dumps and resets
         {q("Friction Prompt"), q(""), "_dev_force_friction_prompt", json()},
-        // overlay and block previews
-        {q("Self-care: Posture"), q(""), "_dev_self_care", json("posture")},
-        // overlay and block previews
-        {q("Self-care: Eye rest"), q(""), "_dev_self_care", json("eyerest")},
-        // overlay and block previews
-        {q("Self-care: Water"), q(""), "_dev_self_care", json("water")},
+        {q("Self-care: Posture"), q("Fires the posture break now, as the full-screen break or the gentle toast your self-care setting picks, whatever its own switch says. Needs the monitor running; the switches are in Settings, Focus and wellbeing."), "_dev_self_care", json("posture")},
+        {q("Self-care: Eye rest"), q("Fires the eye-rest break now, as the full-screen break or the gentle toast your self-care setting picks, whatever its own switch says. Needs the monitor running."), "_dev_self_care", json("eyerest")},
+        {q("Self-care: Water"), q("Fires the water break now, as the full-screen break or the gentle toast your self-care setting picks, whatever its own switch says. Needs the monitor running."), "_dev_self_care", json("water")},
         // state seeds, dumps and resets
         {q("Self-care: breaks taken today"), q(""), "_dev_dump_self_care_breaks", json()},
         // state seeds, dumps and resets
