@@ -784,50 +784,33 @@ std::vector<DevRow> family_5() {
 
 std::vector<DevRow> family_6() {
     return {
-        // backend channels
-        {q("Simulate a direct message"), q(""), "_dev_sim_direct_notification", json()},
-        // backend channels
-        {q("Simulate a broadcast"), q(""), "_dev_sim_broadcast_notification", json()},
-        // backend channels
-        {q("Simulate a message with a button"), q(""), "_dev_sim_action_notification", json()},
-        // backend channels
-        {q("Simulate a message with a mailto button"), q(""), "_dev_sim_mailto_notification", json()},
-        // backend channels
-        {q("Poll notifications now"), q(""), "_dev_poll_notifications", json()},
-        // backend channels
-        {q("Notifications: open the popover"), q(""), "_dev_open_notifications_inbox", json()},
-        // backend channels
-        {q("Simulate session expiry"), q(""), "_dev_sim_session_expired", json()},
-        // backend channels
-        {q("Clear signed-out state"), q(""), "_dev_clear_session_expired", json()},
+        {q("Simulate a direct message"), q("Delivers a made-up direct message from the maker through the same call the poll uses: its capsule pops, the bell counts it and it stays in your inbox among the real ones. Each press is a new message. Nothing goes to the backend."), "_dev_sim_direct_notification", json()},
+        {q("Simulate a broadcast"), q("Delivers a made-up announcement to everyone through the poll's own call; it lands in the bell and the inbox like a real one. Nothing goes to the backend."), "_dev_sim_broadcast_notification", json()},
+        {q("Simulate a message with a button"), q("Delivers a made-up direct message whose button opens the feedback form with the subject filled in, both from the capsule and from the bell's row. Nothing goes to the backend."), "_dev_sim_action_notification", json()},
+        {q("Simulate a message with a mailto button"), q("Delivers a made-up direct message whose button hands a mail link with a subject to this machine's mail program. Nothing goes to the backend."), "_dev_sim_mailto_notification", json()},
+        {q("Poll notifications now"), q("Starts the real background poll for the maker's messages now, as the 5-minute timer does. Needs a signed-in account; what it finds lands in the bell."), "_dev_poll_notifications", json()},
+        {q("Notifications: open the popover"), q("Opens the bell's list of messages, as the bell in the header does. Changes nothing."), "_dev_open_notifications_inbox", json()},
+        {q("Simulate session expiry"), q("Shows the signed-out capsule and the amber pill as if the backend had turned the session down. You stay signed in: the saved session is kept. \"Clear signed-out state\" takes it back."), "_dev_sim_session_expired", json()},
+        {q("Clear signed-out state"), q("Clears the signed-out flag and hides the pill, as a sign-in would. Changes only that flag."), "_dev_clear_session_expired", json()},
     };
 }
 
 std::vector<DevRow> family_7() {
     return {
-        // backend channels
-        {q("Simulate an open survey"), q(""), "_dev_sim_survey", json()},
-        // backend channels
-        {q("Open the survey panel"), q(""), "_dev_open_sample_survey", json()},
-        // backend channels
-        {q("Simulate an answered survey"), q(""), "_dev_sim_answered_survey", json()},
-        // backend channels
-        {q("Poll surveys now"), q(""), "_dev_poll_surveys", json()},
-        // backend channels
-        {q("Clear simulated surveys"), q(""), "_dev_clear_surveys", json()},
+        {q("Simulate an open survey"), q("Puts the sample survey in the bell as an open survey, beside any of your own. No capsule and nothing sent; \"Clear simulated surveys\" takes it out."), "_dev_sim_survey", json()},
+        {q("Open the survey panel"), q("Opens the survey panel on the sample survey. Answers go nowhere: nothing is sent or stored."), "_dev_open_sample_survey", json()},
+        {q("Simulate an answered survey"), q("Puts the sample survey in the bell and marks it answered: the row stays, its button goes and the bell count drops. Nothing is sent."), "_dev_sim_answered_survey", json()},
+        {q("Poll surveys now"), q("Starts the real background fetch of open surveys now, as the 5-minute timer does. Needs a signed-in account; a backend without surveys answers none."), "_dev_poll_surveys", json()},
+        {q("Clear simulated surveys"), q("Takes the sample survey out of the bell. Your own open surveys stay."), "_dev_clear_surveys", json()},
     };
 }
 
 std::vector<DevRow> family_8() {
     return {
-        // backend channels
-        {q("Simulate: finish setup reminder"), q(""), "_dev_sim_finish_setup_reminder", json()},
-        // backend channels
-        {q("Simulate: no mission reminder"), q(""), "_dev_sim_no_mission_reminder", json()},
-        // backend channels
-        {q("Simulate: sync stuck reminder"), q(""), "_dev_sim_sync_stuck_reminder", json()},
-        // backend channels
-        {q("Reset daily reminder stamps"), q(""), "_dev_reset_daily_reminder_stamps", json()},
+        {q("Simulate: finish setup reminder"), q("Shows the once-a-day ask to finish setting up the AI now, whatever its condition, and stamps today so the real check stays quiet until tomorrow. Needs the start-up's reminder check."), "_dev_sim_finish_setup_reminder", json()},
+        {q("Simulate: no mission reminder"), q("Shows the once-a-day pointer to today's mission box now, whatever its condition, and stamps today. Needs the start-up's reminder check."), "_dev_sim_no_mission_reminder", json()},
+        {q("Simulate: sync stuck reminder"), q("Shows the once-a-day notice that sync stopped (its words follow whether the session expired) now, and stamps today. Needs the start-up's reminder check."), "_dev_sim_sync_stuck_reminder", json()},
+        {q("Reset daily reminder stamps"), q("Clears the three shown-today stamps of the daily reminders, so each is due at the next check if it still holds. Touches nothing else."), "_dev_reset_daily_reminder_stamps", json()},
     };
 }
 
@@ -944,32 +927,24 @@ std::vector<DevRow> family_14() {
 
 std::vector<DevRow> family_15() {
     return {
-        // backend channels
-        {q("Review ask: preview the capsule"), q(""), "_dev_preview_review_ask", json()},
-        // backend channels
-        {q("Review ask: state"), q(""), "_dev_review_ask_state", json()},
-        // backend channels
-        {q("Review ask: reset"), q(""), "_dev_reset_review_ask", json()},
+        {q("Review ask: preview the capsule"), q("Shows the public review ask's capsule now whatever its rule says; neither answer stamps anything (Sure still opens the listing). Needs the start-up's once-a-day check."), "_dev_preview_review_ask", json()},
+        {q("Review ask: state"), q("Shows the finished days of the last year, the three review-ask stamps, whether the rule would ask now and where Sure leads. Reads only."), "_dev_review_ask_state", json()},
+        {q("Review ask: reset"), q("Clears the three review-ask stamps, so the ask is due again once there are 10 finished days. Touches nothing else."), "_dev_reset_review_ask", json()},
     };
 }
 
 std::vector<DevRow> family_16() {
     return {
-        // backend channels
-        {q("Ratings capsule: show it again"), q(""), "_dev_rating_capsule_show", json()},
-        // backend channels
-        {q("Ratings capsule: open the dropdown"), q(""), "_dev_rating_capsule_dropdown", json()},
-        // backend channels
-        {q("Ratings capsule: state"), q(""), "_dev_rating_capsule_state", json()},
+        {q("Ratings capsule: show it again"), q("Clears the rating capsule's two stamps and lets the header decide again: it comes back right of the wordmark when you are signed in and the window is wide enough."), "_dev_rating_capsule_show", json()},
+        {q("Ratings capsule: open the dropdown"), q("Opens the rating dropdown as if 4 stars had been clicked, in a dry run: Submit only shows its thank-you and nothing is sent or stamped."), "_dev_rating_capsule_dropdown", json()},
+        {q("Ratings capsule: state"), q("Shows the capsule's two stamps, whether there is a session to send a rating with, and whether the header's capsule is wanted, folded for a narrow window and on screen. Reads only."), "_dev_rating_capsule_state", json()},
     };
 }
 
 std::vector<DevRow> family_17() {
     return {
-        // backend channels
-        {q("First launch note: show it"), q(""), "_dev_show_feedback_welcome", json()},
-        // backend channels
-        {q("First launch note: reset"), q(""), "_dev_reset_feedback_welcome", json()},
+        {q("First launch note: show it"), q("Opens the note a fresh install starts with, modally, whatever its stamp says. Stamps nothing."), "_dev_show_feedback_welcome", json()},
+        {q("First launch note: reset"), q("Clears the first-launch note's stamp, so it shows again on a launch that has not finished setup. Touches nothing else."), "_dev_reset_feedback_welcome", json()},
     };
 }
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "gui/dev_tools/channel_simulations.h"
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/handlers.h"
 #include "gui/dev_tools/overlay_previews.h"
@@ -15,8 +16,23 @@ OverlayPreviews& overlays(DevTools& dev) {
     return kept_probe<OverlayPreviews>(dev, "devOverlayPreviews", [](DevTools& d) { return new OverlayPreviews(d); });
 }
 
+ChannelSimulations& channels(DevTools& dev) {
+    return kept_probe<ChannelSimulations>(dev, "devChannelSimulations",
+                                          [](DevTools& d) { return new ChannelSimulations(d); });
+}
+
 void add(HandlerRegistry& r, const char* name, void (OverlayPreviews::*method)()) {
     r.add(name, [method](DevTools& dev, const json&) { (overlays(dev).*method)(); });
+}
+
+void add(HandlerRegistry& r, const char* name, void (ChannelSimulations::*method)()) {
+    r.add(name, [method](DevTools& dev, const json&) { (channels(dev).*method)(); });
+}
+
+// A handler that calls one routine with a fixed name.
+void add(HandlerRegistry& r, const char* name, void (ChannelSimulations::*method)(const std::string&),
+         const char* which) {
+    r.add(name, [method, which](DevTools& dev, const json&) { (channels(dev).*method)(which); });
 }
 
 }  // namespace
@@ -33,6 +49,35 @@ void register_preview_channel_handlers(HandlerRegistry& r) {
     add(r, "_dev_block_hold_sim", &OverlayPreviews::block_hold_sim);
     add(r, "_dev_block_status", &OverlayPreviews::block_status);
     r.add("_dev_self_care", [](DevTools& dev, const json& arg) { overlays(dev).self_care(text_arg(arg, "posture")); });
+
+    // Backend channels: messages, surveys, daily reminders, the review ask,
+    // the rating capsule and the first-launch note.
+    using C = ChannelSimulations;
+    add(r, "_dev_sim_direct_notification", &C::sim_notification, "direct");
+    add(r, "_dev_sim_broadcast_notification", &C::sim_notification, "broadcast");
+    add(r, "_dev_sim_action_notification", &C::sim_notification, "action");
+    add(r, "_dev_sim_mailto_notification", &C::sim_notification, "mailto");
+    add(r, "_dev_poll_notifications", &C::poll_notifications);
+    add(r, "_dev_open_notifications_inbox", &C::open_notifications_inbox);
+    add(r, "_dev_sim_session_expired", &C::sim_session_expired);
+    add(r, "_dev_clear_session_expired", &C::clear_session_expired);
+    add(r, "_dev_sim_survey", &C::sim_survey);
+    add(r, "_dev_open_sample_survey", &C::open_sample_survey);
+    add(r, "_dev_sim_answered_survey", &C::sim_answered_survey);
+    add(r, "_dev_poll_surveys", &C::poll_surveys);
+    add(r, "_dev_clear_surveys", &C::clear_surveys);
+    add(r, "_dev_sim_finish_setup_reminder", &C::sim_daily_reminder, "finish_setup");
+    add(r, "_dev_sim_no_mission_reminder", &C::sim_daily_reminder, "no_mission");
+    add(r, "_dev_sim_sync_stuck_reminder", &C::sim_daily_reminder, "sync_stuck");
+    add(r, "_dev_reset_daily_reminder_stamps", &C::reset_daily_reminder_stamps);
+    add(r, "_dev_preview_review_ask", &C::preview_review_ask);
+    add(r, "_dev_review_ask_state", &C::review_ask_state);
+    add(r, "_dev_reset_review_ask", &C::reset_review_ask);
+    add(r, "_dev_rating_capsule_show", &C::rating_capsule_show);
+    add(r, "_dev_rating_capsule_dropdown", &C::rating_capsule_dropdown);
+    add(r, "_dev_rating_capsule_state", &C::rating_capsule_state);
+    add(r, "_dev_show_feedback_welcome", &C::show_feedback_welcome);
+    add(r, "_dev_reset_feedback_welcome", &C::reset_feedback_welcome);
 }
 
 }  // namespace orvane::gui::dev_tools
