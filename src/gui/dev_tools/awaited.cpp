@@ -25,27 +25,6 @@ const std::vector<std::string>& awaited_handlers() {
         // learning cards
         "_preview_ambient_card",
 
-        // tasks and the companion
-        "_dev_show_companion_rules",
-        "_dev_preview_readback_miss",
-        "_dev_add_test_note",
-        "_dev_toggle_companion",
-        "_dev_preview_resume_fork",
-        "_dev_long_paragraph_mission",
-        "_dev_preview_break_subtasks",
-        "_dev_toggle_sidebar_fold",
-        "_dev_preview_companion_activity",
-        "_dev_preview_delete_all_tasks",
-        "_dev_suggest_tasks",
-
-        // clocks, reminders and the splash
-        "_dev_add_repeating_reminder",
-        "_dev_test_clock",
-        "_dev_three_timers",
-        "_dev_stop_all_timers",
-        "_dev_ring_alarm",
-        "_dev_show_splash",
-
         // rule and setting conflicts
         "_dev_make_rule_conflict",
         "_dev_preview_setting_conflicts",
@@ -82,14 +61,6 @@ const std::vector<std::string>& awaited_handlers() {
         "_dev_narrow_window",
         "_dev_header_thresholds",
         "_dev_audit_this_page",
-
-        // timers, sync cadence and phone push
-        "_dev_timer_phone_pomodoro",
-        "_dev_timer_end_now",
-        "_dev_timer_state",
-        "_dev_timer_sync_cadence",
-        "_dev_timer_wait_channel",
-        "_dev_push_test",
 
         // sync
         "_dev_sync_now",

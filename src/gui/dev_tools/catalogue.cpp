@@ -310,14 +310,22 @@ std::vector<DevRow> family_1() {
         {q("Arm: notification in Notepad"), q(""), "_dev_arm_test_triggered_nudge", json("notification")},
         // nudges and enforcement
         {q("Arm: nudge in Notepad"), q(""), "_dev_arm_test_triggered_nudge", json("nudge")},
-        // tasks and the companion
-        {q("Companion: rules it sees"), q(""), "_dev_show_companion_rules", json()},
-        // tasks and the companion
-        {q("Read back: a change that didn't land"), q(""), "_dev_preview_readback_miss", json()},
-        // tasks and the companion
-        {q("Notes: add a test note"), q(""), "_dev_add_test_note", json()},
-        // tasks and the companion
-        {q("Summon companion (Ctrl+Alt+C)"), q(""), "_dev_toggle_companion", json()},
+        {q("Companion: rules it sees"),
+         q("Shows the rules block that goes with every message to the companion, read from your settings now. Reads "
+           "only."),
+         "_dev_show_companion_rules", json()},
+        {q("Read back: a change that didn't land"),
+         q("Asks the read-back for its sentence on removing a blocked website that was on no list, and shows it as the "
+           "red toast a real apply shows when a change did not land. Changes nothing."),
+         "_dev_preview_readback_miss", json()},
+        {q("Notes: add a test note"),
+         q("Adds a note titled Test note with a heading, a checkbox, bold and code to your real notes, so the Notes "
+           "tab's Markdown can be looked at. Sync may carry it; delete it on the Notes tab."),
+         "_dev_add_test_note", json()},
+        {q("Summon companion (Ctrl+Alt+C)"),
+         q("Puts the floating companion up, docked on the right, or away when it is showing, as Ctrl+Alt+C does "
+           "anywhere. Changes nothing."),
+         "_dev_toggle_companion", json()},
         // nudges and enforcement
         {q("Arm: pin to Notepad (vision lock)"), q(""), "_dev_arm_pin_trigger", json()},
         // nudges and enforcement
@@ -328,8 +336,10 @@ std::vector<DevRow> family_1() {
         {q("Wind-down: status"), q(""), "_dev_wind_down_status", json()},
         // nudges and enforcement
         {q("Wind-down: cancel"), q(""), "_dev_cancel_wind_down", json()},
-        // clocks, reminders and the splash
-        {q("Reminder: repeating (1 min, daily)"), q(""), "_dev_add_repeating_reminder", json()},
+        {q("Reminder: repeating (1 min, daily)"),
+         q("Adds a real daily reminder that fires in about a minute, then comes back as pending for the same time "
+           "tomorrow. Delete it on the Clock tab's Reminders page when done; sync may carry it."),
+         "_dev_add_repeating_reminder", json()},
         // nudges and enforcement
         {q("Time blocks: 3\u00d71-min test plan"), q(""), "_dev_start_time_blocks_test", json()},
         // nudges and enforcement
@@ -344,16 +354,26 @@ std::vector<DevRow> family_1() {
         {q("Clear notifications and nudges on apps"), q(""), "_dev_clear_triggered_nudges", json()},
         // nudges and enforcement
         {q("Sticky warning (10s lock)"), q(""), "_dev_test_sticky_overlay", json()},
-        // clocks, reminders and the splash
-        {q("Clock: 5s test timer"), q(""), "_dev_test_clock", json()},
-        // clocks, reminders and the splash
-        {q("Clock: three timers and a stopwatch"), q(""), "_dev_three_timers", json()},
-        // clocks, reminders and the splash
-        {q("Clock: stop everything"), q(""), "_dev_stop_all_timers", json()},
-        // clocks, reminders and the splash
-        {q("Alarms: ring one now"), q(""), "_dev_ring_alarm", json()},
-        // clocks, reminders and the splash
-        {q("Show the launch splash"), q(""), "_dev_show_splash", json()},
+        {q("Clock: 5s test timer"),
+         q("Starts a real 5-second countdown that chimes and drops a capsule when done. Watch it on the Clock tab or "
+           "in the header pill; sync may carry it to your phone."),
+         "_dev_test_clock", json()},
+        {q("Clock: three timers and a stopwatch"),
+         q("Starts three real countdowns (Tea, Deep work, Stretch break) and a Reading stopwatch side by side, and "
+           "says how many run. Only the first reaches the phone. Clock: stop everything ends them."),
+         "_dev_three_timers", json()},
+        {q("Clock: stop everything"),
+         q("Stops every running or paused timer and puts away every popped-out timer window, and says how many of "
+           "each. The same as stopping each one on the Clock tab."),
+         "_dev_stop_all_timers", json()},
+        {q("Alarms: ring one now"),
+         q("Shows the card a real alarm shows, with its tone, for a 7:00 sample alarm that is never stored. Snooze and "
+           "Dismiss only close it. Alarm sounds follow Settings."),
+         "_dev_ring_alarm", json()},
+        {q("Show the launch splash"),
+         q("Shows the launch splash as a start does, even when the splash is turned off for starts. Click it, press "
+           "Esc or wait about 8 seconds. Changes nothing."),
+         "_dev_show_splash", json()},
     };
 }
 
@@ -625,12 +645,18 @@ std::vector<DevRow> family_5() {
          q("Flips the program's offline flag so the amber Offline pill in the header shows or hides, without "
            "really going offline. The program's own detection may flip it back."),
          "_dev_toggle_offline", json()},
-        // tasks and the companion
-        {q("Preview: resume-yesterday fork"), q(""), "_dev_preview_resume_fork", json()},
-        // tasks and the companion
-        {q("Mission: parse a long paragraph"), q(""), "_dev_long_paragraph_mission", json()},
-        // tasks and the companion
-        {q("Break first task into subtasks"), q(""), "_dev_preview_break_subtasks", json()},
+        {q("Preview: resume-yesterday fork"),
+         q("Opens the start-of-day question on yesterday's goal when yesterday is unfinished, else on a sample goal, "
+           "and says which answer you gave. Changes nothing."),
+         "_dev_preview_resume_fork", json()},
+        {q("Mission: parse a long paragraph"),
+         q("Sends a hundred-word sample day through the real mission parse on a worker and reports how many of its six "
+           "things survived, or that it fell back to the local split. One AI call; stores nothing."),
+         "_dev_long_paragraph_mission", json()},
+        {q("Break first task into subtasks"),
+         q("Runs Break into subtasks on the first unfinished task of today's mission: an AI split, then the review. "
+           "Using the steps changes today's list for real, with undo. Needs a task on Today."),
+         "_dev_preview_break_subtasks", json()},
         {q("Preview: quick-add task popup"),
          q("Opens the quick-add box, as Ctrl+Alt+T does anywhere. Adding a task there adds it to today for real."),
          "_dev_preview_quick_add", json()},
@@ -765,20 +791,28 @@ std::vector<DevRow> family_5() {
          q("Three seconds after the press says a sample message wherever you are looking: a toast here, or the "
            "floating card when another app is in front. Switch apps to see it. Changes nothing."),
          "_dev_say_wherever", json()},
-        // tasks and the companion
-        {q("Sidebar: fold or unfold"), q(""), "_dev_toggle_sidebar_fold", json()},
+        {q("Sidebar: fold or unfold"),
+         q("Folds the sidebar to its icons, or opens it when folded, as its own fold control does, and remembers the "
+           "choice the same way. Press twice to put it back."),
+         "_dev_toggle_sidebar_fold", json()},
         // the day's dialogs
         {q("Preview: wins dialog"), q(""), "_open_wins", json{{"focus_input", true}}},
         {q("Toggle auto-quiet (call) state"),
          q("Flips the in-call flag as if a call started or ended: the Quiet call pill shows while quiet in calls "
            "is on in Settings, and nudge cards are held back as in a real call."),
          "_dev_toggle_call_state", json()},
-        // tasks and the companion
-        {q("Preview: companion activity log"), q(""), "_dev_preview_companion_activity", json()},
-        // tasks and the companion
-        {q("Delete all tasks\u2026"), q(""), "_dev_preview_delete_all_tasks", json()},
-        // tasks and the companion
-        {q("Suggest tasks for today's mission"), q(""), "_dev_suggest_tasks", json()},
+        {q("Preview: companion activity log"),
+         q("Adds three sample entries (source dev) to the companion's real activity log, then opens the log. They are "
+           "saved and carry no undo. Settings, Companion opens the same log."),
+         "_dev_preview_companion_activity", json()},
+        {q("Delete all tasks\u2026"),
+         q("Opens the real Delete all tasks question on today's mission. Going on deletes today's tasks for real, with "
+           "undo. Needs tasks on Today."),
+         "_dev_preview_delete_all_tasks", json()},
+        {q("Suggest tasks for today's mission"),
+         q("Runs the Today page's Suggest tasks: one AI call whose tasks go to the end of today's list, with undo. "
+           "Needs a mission today; one request at a time."),
+         "_dev_suggest_tasks", json()},
     };
 }
 
@@ -983,18 +1017,30 @@ std::vector<DevRow> family_20() {
 
 std::vector<DevRow> family_37() {
     return {
-        // timers, sync cadence and phone push
-        {q("Timers: simulate a phone Pomodoro (2 min)"), q(""), "_dev_timer_phone_pomodoro", json()},
-        // timers, sync cadence and phone push
-        {q("Timers: end the active timer now"), q(""), "_dev_timer_end_now", json()},
-        // timers, sync cadence and phone push
-        {q("Timers: state"), q(""), "_dev_timer_state", json()},
-        // timers, sync cadence and phone push
-        {q("Timers: sync cadence"), q(""), "_dev_timer_sync_cadence", json()},
-        // timers, sync cadence and phone push
-        {q("Timers: wait channel state"), q(""), "_dev_timer_wait_channel", json()},
-        // timers, sync cadence and phone push
-        {q("Push: send a test to my phone"), q(""), "_dev_push_test", json()},
+        {q("Timers: simulate a phone Pomodoro (2 min)"),
+         q("Applies a real 2-minute Pomodoro that says it came from your phone, through the same call a pull makes; a "
+           "timer running in the shared lane is marked replaced. Sync carries it later."),
+         "_dev_timer_phone_pomodoro", json()},
+        {q("Timers: end the active timer now"),
+         q("Winds the running countdown back past its end so it finishes now, with the real capsule and bell; a "
+           "stopwatch is stopped instead. Changes the timer for real."),
+         "_dev_timer_end_now", json()},
+        {q("Timers: state"),
+         q("Readout of the running timer, the co-work mirror, the last six ended timers, the store's counts and the "
+           "server clock offset timers are measured on. Reads only."),
+         "_dev_timer_state", json()},
+        {q("Timers: sync cadence"),
+         q("Readout of the brisk sync cadence after timer changes, its gates, today's share of 4000 extra cycles and "
+           "the last cycles with their reasons. Reads only."),
+         "_dev_timer_sync_cadence", json()},
+        {q("Timers: wait channel state"),
+         q("Readout of the held wait request to the backend, the server clock and the phone's ring bookings. Reads "
+           "only. The channel runs while sync across devices is on and consented."),
+         "_dev_timer_wait_channel", json()},
+        {q("Push: send a test to my phone"),
+         q("Asks the backend to ring every phone signed in to your account now, on a worker thread, and shows what the "
+           "push service took. Needs a signed-in account; the phone must have allowed notifications."),
+         "_dev_push_test", json()},
     };
 }
 
