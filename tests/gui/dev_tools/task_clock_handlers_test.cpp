@@ -45,7 +45,7 @@
 using namespace orvane;
 using namespace orvane::gui::dev_tools;
 
-namespace {
+namespace dev_task_clock_test {
 
 QString toast_text(QWidget* window) {
     gui::surfaces::Toast* t = gui::surfaces::current_toast(window);
@@ -571,4 +571,4 @@ TEST_F(DevContentRows, TheSplashShowsEvenWhenItIsOffForStarts) {
     shown->dismiss();
 }
 
-}  // namespace
+}  // namespace dev_task_clock_test

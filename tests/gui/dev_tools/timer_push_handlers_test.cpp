@@ -33,7 +33,7 @@
 using namespace orvane;
 using namespace orvane::gui::dev_tools;
 
-namespace {
+namespace dev_timer_push_test {
 
 constexpr double T0 = 1'765'000'000.0;
 
@@ -356,4 +356,4 @@ TEST(DevTimerTexts, InstantsDurationsAndTheClockLines) {
     }
 }
 
-}  // namespace
+}  // namespace dev_timer_push_test
