@@ -254,16 +254,20 @@ void companion_activity(DevTools& dev) {
         }
     }
     guarded(dev, "Companion activity", [&] {
-        if (w.hooks().open_companion_activity) w.hooks().open_companion_activity(w);
+        if (w.hooks().open_companion_activity) return w.hooks().open_companion_activity(w);
+        dev.dev_result(QStringLiteral("Companion activity"),
+                       QStringLiteral("The activity window is not part of this window, so it cannot open."), true);
     });
 }
 
 void toggle_sidebar_fold(DevTools& dev) {
     sidebar::SidebarShell* shell = dev.window().tabs();
     if (!shell || !shell->tabBar()) return;
+    const bool fold = !shell->nav_is_folded();
     // The rail's own control asks the same way: the shell folds (animated
     // unless motion is reduced) and the window remembers the choice.
-    emit shell->tabBar()->foldRequested(!shell->nav_is_folded());
+    emit shell->tabBar()->foldRequested(fold);
+    dev.dev_toast(fold ? QStringLiteral("Sidebar folded.") : QStringLiteral("Sidebar opened."));
 }
 
 // ------------------------------------------------------------ content tools
@@ -307,7 +311,8 @@ void toggle_companion(DevTools& dev) {
         // Looked up, never made: a window without the anywhere tools has none.
         auto* members = w.findChild<anywhere_flows::WindowMembers*>(QString(), Qt::FindDirectChildrenOnly);
         if (members && members->_toggle_companion) return members->_toggle_companion();
-        if (w.chat_widget()) w.show_chat_widget_now();
+        if (w.chat_widget()) return w.show_chat_widget_now();
+        dev.dev_result(QStringLiteral("Companion"), QStringLiteral("No floating companion in this window."), true);
     });
 }
 

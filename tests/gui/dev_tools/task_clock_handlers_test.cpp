@@ -445,9 +445,13 @@ TEST_F(DevContentRows, AMissingStoreIsSaidUnderTheRowsTitleAndNothingElseHappens
 TEST_F(DevContentRows, SummonUsesTheWindowsCompanionToggle) {
     open();
     // Without the anywhere tools or a floating companion there is nothing
-    // to summon, and nothing is made for it.
+    // to summon, it says so, and nothing is made for it.
     ASSERT_TRUE(dev->run_handler("_dev_toggle_companion"));
     EXPECT_EQ(window->findChild<gui::anywhere_flows::WindowMembers*>(), nullptr);
+    ASSERT_EQ(results.shown().size(), 1u);
+    EXPECT_EQ(results.last().message, QStringLiteral("No floating companion in this window."));
+    EXPECT_TRUE(results.last().error);
+    results.clear();
 
     int toggles = 0;
     auto* members = gui::anywhere_flows::WindowMembers::of(window.get());
