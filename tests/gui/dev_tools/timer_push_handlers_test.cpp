@@ -356,4 +356,80 @@ TEST(DevTimerTexts, InstantsDurationsAndTheClockLines) {
     }
 }
 
+TEST(DevTimerTexts, TheCadenceReasonIsTheFirstThatHolds) {
+    const double now = T0;
+    struct Case {
+        const char* name;
+        bool budget_left, hot, running;
+        int interval_ms;
+        const char* line;
+    } cases[] = {
+        {"spent, brisk and running", false, true, true, 0,
+         "  rule says      off  (today's share of the account's calls is spent)"},
+        {"brisk and running", true, true, true, 5000, "  rule says      5s  (a timer changed in the last 10 minutes)"},
+        {"running", true, false, true, 15000, "  rule says      15s  (a timer is running, nothing new lately)"},
+        {"idle", true, false, false, 0, "  rule says      off  (no timer is running)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CadenceReading r;
+        r.now = now;
+        r.budget_left = c.budget_left;
+        r.timer_running = c.running;
+        r.hot_until = c.hot ? now + 125.4 : now - 1;
+        r.interval_ms = c.interval_ms;
+        r.hot_interval_ms = c.interval_ms;
+        const QStringList lines = cadence_text(r).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines[1], QString::fromLatin1(c.line));
+        EXPECT_EQ(lines[2], c.interval_ms ? QStringLiteral("  timer set to   %1s").arg(c.interval_ms / 1000)
+                                          : QStringLiteral("  timer set to   stopped"));
+        EXPECT_EQ(lines[4],
+                  c.hot ? QStringLiteral("  hot until      %1  (in 2m 05s)").arg(instant_text(now + 125.4, false))
+                        : QStringLiteral("  hot window     closed"));
+    }
+}
+
+TEST(DevTimerTexts, TheWaitReadoutCountsAnswersAndSaysHowLongAgoOnlyWithinTenMinutes) {
+    const double now = T0;
+    WaitReading r;
+    r.now = now;
+    r.wanted = true;
+    r.ready = true;
+    r.kinds = {"brain_dump", "timer"};
+    gui::sync::WaitChannelState c;
+    c.running = true;
+    c.open = true;
+    c.open_since = now - 3;
+    c.since = 1234.5;
+    c.stats.arms = 9;
+    c.stats.answers = 7;
+    c.stats.timeouts = 5;
+    c.stats.records = 4;
+    c.stats.last_answer_at = now - 599.6;
+    c.stats.last_arm_at = now - 600;
+    r.channel = c;
+    orvane::sync::PushStats p;
+    p.scheduled = 2;
+    p.last_op = "schedule";
+    p.last_result = "ok";
+    p.last_at = now - 10;
+    r.ring = p;
+    r.booked_at = now + 300;
+    const QString text = wait_text(r, orvane::sync::server_clock::State{});
+    for (const QString& line : {
+             QStringLiteral("  should be open  yes  (sync is on and consented)"),
+             QStringLiteral("  asking for      brain_dump, timer"),
+             QStringLiteral("  holding one     yes  since ") + instant_text(now - 3, false),
+             QStringLiteral("  switched off    no"),
+             QStringLiteral("  asking from     1234.500  (the sync cursor)"),
+             QStringLiteral("  with records    2  (4 record(s))"),
+             QStringLiteral("  last answer     ") + instant_text(now - 599.6, false) + QStringLiteral("  (600s ago)"),
+             QStringLiteral("  last arm        ") + instant_text(now - 600, false),
+             QStringLiteral("  scheduled       2"),
+             QStringLiteral("  last            schedule ok  ") + instant_text(now - 10, false),
+             QStringLiteral("  booked now      yes, for ") + instant_text(now + 300, false),
+         })
+        EXPECT_TRUE(text.split(QLatin1Char('\n')).contains(line)) << line.toStdString();
+}
+
 }  // namespace dev_timer_push_test
