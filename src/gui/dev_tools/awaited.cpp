@@ -70,16 +70,6 @@ const std::vector<std::string>& awaited_handlers() {
         "_dev_sync_day_field_times",
         "_dev_cycle_tab_sync_lines",
 
-        // shell, tour and capsule previews
-        "_dev_rerun_tour",
-        "_dev_check_fullscreen",
-        "_dev_preview_capsule",
-        "_dev_preview_capsule_every_monitor",
-        "_dev_start_tab_tour",
-        "_dev_show_tray_notice",
-        "_dev_dnd_one_minute",
-        "_dev_check_fullscreen_delayed",
-
         // day, goal and onboarding samples
         "_dev_show_no_mission_today",
         "_dev_open_goal_free_day",

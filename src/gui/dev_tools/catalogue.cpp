@@ -455,8 +455,7 @@ std::vector<DevRow> family_2() {
            "credential Orvane keeps, one orphan and two foreign ones, and says what is left. Your data and your "
            "keyring are never touched. The real button is in Settings, Privacy & data, Delete all Orvane data."),
          "_dev_delete_all_rehearsal", json()},
-        // shell, tour and capsule previews
-        {q("Rerun Tour (R44)"), q(""), "_dev_rerun_tour", json()},
+        {q("Rerun Tour (R44)"), q("Ends any running chip tour, switches to the Today tab and starts the guided chip tour of the window again. Changes nothing; pressed twice it still leaves one tour."), "_dev_rerun_tour", json()},
     };
 }
 
@@ -538,8 +537,7 @@ std::vector<DevRow> family_5() {
         {q("Preview companion hours (dry run)"), q(""), "_dev_preview_companion_hours", json()},
         // state seeds, dumps and resets
         {q("Show what the extension is told to block"), q(""), "_dev_show_part_rules", json()},
-        // shell, tour and capsule previews
-        {q("Check fullscreen now"), q(""), "_dev_check_fullscreen", json()},
+        {q("Check fullscreen now"), q("Shows the app in front, whether it counts as full screen and the Only-flag-when-fullscreen list. Reads only; pressed here it reports Orvane itself, which is in front."), "_dev_check_fullscreen", json()},
         {q("Busy-wait status"),
          q("Asks the monitor afresh whether a build or a download is running, which holds nudges back, and toasts "
            "the answer with the seconds left. Reads only. Needs the monitor running."),
@@ -616,18 +614,12 @@ std::vector<DevRow> family_5() {
         {q("Reset the 2-minute allowance"), q(""), "_dev_reset_enforce_reprieve", json()},
         // state seeds, dumps and resets
         {q("Open Quick Capture"), q(""), "_dev_open_quick_capture", json()},
-        // shell, tour and capsule previews
-        {q("Preview reminder capsule"), q(""), "_dev_preview_capsule", json()},
-        // shell, tour and capsule previews
-        {q("Preview a notification on every monitor"), q(""), "_dev_preview_capsule_every_monitor", json()},
-        // shell, tour and capsule previews
-        {q("Start tab tour"), q(""), "_dev_start_tab_tour", json()},
-        // shell, tour and capsule previews
-        {q("Show 'running in tray' notice"), q(""), "_dev_show_tray_notice", json()},
-        // shell, tour and capsule previews
-        {q("Do Not Disturb: 1 minute"), q(""), "_dev_dnd_one_minute", json()},
-        // shell, tour and capsule previews
-        {q("Check fullscreen state (4s)"), q(""), "_dev_check_fullscreen_delayed", json()},
+        {q("Preview reminder capsule"), q("Shows a sample reminder capsule at the top of the screen for 8 seconds; its View button brings the window forward. Changes nothing."), "_dev_preview_capsule", json()},
+        {q("Preview a notification on every monitor"), q("Shows one sample capsule with a copy on every monitor for 12 seconds, whatever the every-monitor setting says. Changes nothing; with one monitor it says so instead."), "_dev_preview_capsule_every_monitor", json()},
+        {q("Start tab tour"), q("Marks every page's help unread again and starts the guided page tour from the first page. Empties the list of pages whose help you read."), "_dev_start_tab_tour", json()},
+        {q("Show 'running in tray' notice"), q("Clears the shown-once flag of the \"still running in the tray\" balloon and shows it again. Needs the tray icon; without one nothing shows."), "_dev_show_tray_notice", json()},
+        {q("Do Not Disturb: 1 minute"), q("Starts a one-minute Do Not Disturb in place of any pause, as the Focus pill in the header does; nudges are silenced until it runs out."), "_dev_dnd_one_minute", json()},
+        {q("Check fullscreen state (4s)"), q("Waits 4 seconds for you to switch to a full-screen app, then says in a toast whether the window in front counts as full screen. Reads only."), "_dev_check_fullscreen_delayed", json()},
         // the day's dialogs
         {q("Preview: finished-mission choice"), q(""), "_offer_post_mission_choice", json()},
         // the shell

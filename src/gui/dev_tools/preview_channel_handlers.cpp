@@ -7,6 +7,7 @@
 #include "gui/dev_tools/handlers.h"
 #include "gui/dev_tools/overlay_previews.h"
 #include "gui/dev_tools/probe_kit.h"
+#include "gui/dev_tools/shell_previews.h"
 
 namespace orvane::gui::dev_tools {
 
@@ -19,6 +20,14 @@ OverlayPreviews& overlays(DevTools& dev) {
 ChannelSimulations& channels(DevTools& dev) {
     return kept_probe<ChannelSimulations>(dev, "devChannelSimulations",
                                           [](DevTools& d) { return new ChannelSimulations(d); });
+}
+
+ShellPreviews& shell(DevTools& dev) {
+    return kept_probe<ShellPreviews>(dev, "devShellPreviews", [](DevTools& d) { return new ShellPreviews(d); });
+}
+
+void add(HandlerRegistry& r, const char* name, void (ShellPreviews::*method)()) {
+    r.add(name, [method](DevTools& dev, const json&) { (shell(dev).*method)(); });
 }
 
 void add(HandlerRegistry& r, const char* name, void (OverlayPreviews::*method)()) {
@@ -78,6 +87,16 @@ void register_preview_channel_handlers(HandlerRegistry& r) {
     add(r, "_dev_rating_capsule_state", &C::rating_capsule_state);
     add(r, "_dev_show_feedback_welcome", &C::show_feedback_welcome);
     add(r, "_dev_reset_feedback_welcome", &C::reset_feedback_welcome);
+
+    // Shell, tour and capsule previews.
+    add(r, "_dev_rerun_tour", &ShellPreviews::rerun_tour);
+    add(r, "_dev_check_fullscreen", &ShellPreviews::check_fullscreen);
+    add(r, "_dev_preview_capsule", &ShellPreviews::preview_capsule);
+    add(r, "_dev_preview_capsule_every_monitor", &ShellPreviews::preview_capsule_every_monitor);
+    add(r, "_dev_start_tab_tour", &ShellPreviews::start_tab_tour);
+    add(r, "_dev_show_tray_notice", &ShellPreviews::show_tray_notice);
+    add(r, "_dev_dnd_one_minute", &ShellPreviews::dnd_one_minute);
+    add(r, "_dev_check_fullscreen_delayed", &ShellPreviews::check_fullscreen_delayed);
 }
 
 }  // namespace orvane::gui::dev_tools
