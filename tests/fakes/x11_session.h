@@ -124,10 +124,8 @@ struct XSessionOptions {
     bool window_manager = true;
     std::string screen = "1280x800x24";  // Xvfb's -screen 0
     bool white_root = false;             // Xvfb's -wr (else the root is black)
-    // Xvfb's -screen 1, 2, ... and +xinerama, which joins them left to
-    // right into one desktop of several monitors.
+    // Xvfb's -screen 1, 2, ...: more X screens of the one display.
     std::vector<std::string> more_screens;
-    bool xinerama = false;
 };
 
 class XSession {
@@ -156,7 +154,6 @@ public:
         for (size_t i = 0; i < options.more_screens.size(); ++i) {
             argv.insert(argv.end(), {"-screen", std::to_string(i + 1), options.more_screens[i]});
         }
-        if (options.xinerama) argv.push_back("+xinerama");
         if (options.white_root) argv.push_back("-wr");
         xvfb_ = Child::spawn(argv, false, fds[1]);
         ::close(fds[1]);
