@@ -119,7 +119,11 @@ void ChannelSimulations::sim_session_expired() {
 }
 
 void ChannelSimulations::clear_session_expired() {
-    if (account::AccountPage* page = dev_.window().account_page()) page->session_restored();
+    if (account::AccountPage* page = dev_.window().account_page()) {
+        // The header's pill, also when no expiry was seen in this run.
+        page->set_signed_out_pill(dev_.window().header_parts().signed_out_pill);
+        page->session_restored();
+    }
     dev_.dev_result(q("Session state"), q("Signed-out flag cleared and the pill hidden."));
 }
 

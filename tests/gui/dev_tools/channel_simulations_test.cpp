@@ -140,6 +140,10 @@ TEST_F(ChannelRows, EveryPressDeliversANewMessageWithItsCapsule) {
 }
 
 TEST_F(ChannelRows, ASimulatedExpiryShowsTheCapsuleEvenWhenAlreadyExpired) {
+    // A flag left by an earlier run clears without an expiry seen in this one.
+    settings::session_expired.set(config, true);
+    ASSERT_TRUE(dev->run_handler("_dev_clear_session_expired"));
+    EXPECT_FALSE(settings::session_expired.get(config));
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
         dismiss_capsules();
