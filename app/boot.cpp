@@ -773,6 +773,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     app::FirstPaintLog first_paint(window.get(), boot);
     //     The browser blocks of agent-access Settings read site minutes.
     window->set_declared_activity(declared_activity.get());
+    //     The developer section's nudge buttons drive the same queue.
+    window->set_browser_nudges(browser_nudges.get());
     //     Goal drafts from the setup answers: the automatic draft after
     //     setup, the About me offer and the Calendar's draft button.
     {
@@ -1118,6 +1120,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
              .open_picker = [w = QPointer<gui::dashboard::Dashboard>(window.get())] {
                  if (w) w->open_extension_picker();
              }});
+        //     The developer section's offer preview draws the same capsule
+        //     past its gate, without spending the one real offer.
+        window->hooks().dev_actions["_preview_extension_offer"] =
+            [iv = QPointer<gui::interventions::Interventions>(interventions.get())](gui::dashboard::Dashboard&) {
+                if (iv) iv->on_browser_extension_offer(true);
+            };
     }
     //     The global hotkeys in their order, with the clipboard history
     //     (made whatever its switch says; only the watch follows it), the

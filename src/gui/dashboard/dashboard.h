@@ -73,6 +73,7 @@ class AgentAccessSettings;
 class ClaudeCard;
 }  // namespace orvane::gui::agent_settings
 namespace orvane::agent {
+class BrowserNudgeStore;
 class DeclaredActivityStore;
 }
 namespace orvane::gui::settings_page {
@@ -330,6 +331,10 @@ public:
     // it); null until attached.
     void set_declared_activity(agent::DeclaredActivityStore* store) { declared_activity_ = store; }
     agent::DeclaredActivityStore* declared_activity() const { return declared_activity_; }
+    // The browser nudge queue the extension collects from (the developer
+    // section's nudge buttons drive it); null until attached.
+    void set_browser_nudges(agent::BrowserNudgeStore* queue) { browser_nudges_ = queue; }
+    agent::BrowserNudgeStore* browser_nudges() const { return browser_nudges_; }
     // The manual browser code, from the companion and the developer section.
     void connect_browser_extension();
     // The browser extension's picker (extension_wiring.cpp), with the
@@ -603,6 +608,7 @@ private:
     QPointer<agent_settings::AgentAccessSettings> agent_access_settings_;
     QPointer<agent_settings::ClaudeCard> claude_card_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
+    agent::BrowserNudgeStore* browser_nudges_ = nullptr;
     std::function<void()> refresh_extension_get_;
     QPointer<settings_page::DataDownload> data_download_;
     QPointer<settings_page::PrivacySettings> privacy_settings_;

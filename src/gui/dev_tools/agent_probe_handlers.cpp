@@ -19,17 +19,6 @@ using namespace dev_probes;
 
 ScopedProbeBoxes* g_boxes = nullptr;
 
-BoxRunner box_runner(DevTools& dev) {
-    QPointer<dashboard::Dashboard> w(&dev.window());
-    return [w](const DetailBox& b) {
-        if (g_boxes) {
-            g_boxes->boxes.push_back(b);
-            return g_boxes->answer;
-        }
-        return run_detail_box(w.data(), b);
-    };
-}
-
 // The probe of type P kept under the controller, made at the first press.
 template <class P>
 P& probe(DevTools& dev, const std::function<P*(DevTools&)>& make) {
@@ -38,19 +27,20 @@ P& probe(DevTools& dev, const std::function<P*(DevTools&)>& make) {
 }
 
 AgentProbes& agent(DevTools& dev) {
-    return probe<AgentProbes>(
-        dev, [](DevTools& d) { return new AgentProbes(agent_sources(d.window()), dev_outlets(d), box_runner(d), &d); });
+    return probe<AgentProbes>(dev, [](DevTools& d) {
+        return new AgentProbes(agent_sources(d.window()), dev_outlets(d), probe_box_runner(d), &d);
+    });
 }
 
 PairingProbes& pairing(DevTools& dev) {
     return probe<PairingProbes>(dev, [](DevTools& d) {
-        return new PairingProbes(pairing_sources(d.window()), dev_outlets(d), box_runner(d), &d);
+        return new PairingProbes(pairing_sources(d.window()), dev_outlets(d), probe_box_runner(d), &d);
     });
 }
 
 BrowserProbes& browser(DevTools& dev) {
     return probe<BrowserProbes>(dev, [](DevTools& d) {
-        return new BrowserProbes(browser_sources(d.window()), dev_outlets(d), box_runner(d), &d);
+        return new BrowserProbes(browser_sources(d.window()), dev_outlets(d), probe_box_runner(d), &d);
     });
 }
 
@@ -60,6 +50,17 @@ void add(HandlerRegistry& r, const char* name, P& (*get)(DevTools&), void (P::*m
 }
 
 }  // namespace
+
+BoxRunner probe_box_runner(DevTools& dev) {
+    QPointer<dashboard::Dashboard> w(&dev.window());
+    return [w](const DetailBox& b) {
+        if (g_boxes) {
+            g_boxes->boxes.push_back(b);
+            return g_boxes->answer;
+        }
+        return run_detail_box(w.data(), b);
+    };
+}
 
 ScopedProbeBoxes::ScopedProbeBoxes() : previous_(g_boxes) { g_boxes = this; }
 ScopedProbeBoxes::~ScopedProbeBoxes() { g_boxes = previous_; }

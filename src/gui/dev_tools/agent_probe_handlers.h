@@ -11,6 +11,12 @@
 
 namespace orvane::gui::dev_tools {
 
+class DevTools;
+
+// The probes' modal detail box over the window (or into the live
+// ScopedProbeBoxes).
+dev_probes::BoxRunner probe_box_runner(DevTools& dev);
+
 // While one lives, the probes' detail boxes are recorded here instead of
 // shown, and every box answers `answer` (false: closed, no action taken).
 class ScopedProbeBoxes {

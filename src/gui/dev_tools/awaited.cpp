@@ -62,14 +62,6 @@ const std::vector<std::string>& awaited_handlers() {
         "_dev_header_thresholds",
         "_dev_audit_this_page",
 
-        // sync
-        "_dev_sync_now",
-        "_dev_sync_consent",
-        "_dev_sync_rescope",
-        "_dev_sync_inventory",
-        "_dev_sync_day_field_times",
-        "_dev_cycle_tab_sync_lines",
-
         // day, goal and onboarding samples
         "_dev_show_no_mission_today",
         "_dev_open_goal_free_day",

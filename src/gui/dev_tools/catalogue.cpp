@@ -9,8 +9,8 @@ namespace {
 QString q(const char* s) { return QString::fromUtf8(s); }
 
 // Agent access and the browser extension: rows whose handlers are the
-// agent, pairing and browser probes (agent_probe_handlers.cpp), and the
-// browser nudge rows, whose queue the window does not hand over yet.
+// agent, pairing and browser probes (agent_probe_handlers.cpp) and the
+// browser nudge probes (browser_nudge_sync_handlers.cpp).
 std::vector<DevRow> family_21() {
     return {
         {q("Register a throwaway test client"),
@@ -679,18 +679,32 @@ std::vector<DevRow> family_5() {
          "_dev_preview_shutdown_ritual", json()},
         // window surfaces
         {q("Preview: welcome-back capsule"), q(""), "_preview_welcome_back", json()},
-        // sync
-        {q("Sync: force a cycle now"), q(""), "_dev_sync_now", json()},
-        // sync
-        {q("Sync: consent state"), q(""), "_dev_sync_consent", json()},
-        // sync
-        {q("Sync: re-ask for the wider scope"), q(""), "_dev_sync_rescope", json()},
-        // sync
-        {q("Sync: what would leave this machine"), q(""), "_dev_sync_inventory", json()},
-        // sync
-        {q("Sync: when each part of today was written"), q(""), "_dev_sync_day_field_times", json()},
-        // sync
-        {q("Sync: cycle the tab sync widget states"), q(""), "_dev_cycle_tab_sync_lines", json()},
+        {q("Sync: force a cycle now"),
+         q("Clears the back-off and runs one real sync cycle now, then shows what it pulled, pushed and skipped "
+           "and where the cursors stand. Needs sync switched on with consent on record and a signed-in session. "
+           "The same as Sync now in Settings, About and advanced, Sync across devices."),
+         "_dev_sync_now", json()},
+        {q("Sync: consent state"),
+         q("Shows the recorded sync consent, with two ways to forget it: reset and switch sync off, or reset and "
+           "leave sync on so the consent sheet comes back by itself. Changes nothing unless you pick a reset."),
+         "_dev_sync_consent", json()},
+        {q("Sync: re-ask for the wider scope"),
+         q("Puts the recorded consent back to the narrow brain dump and notes scope, keeping its time, and shows "
+           "the re-consent sheet at once. Accepting rewinds both sync cursors. Needs sync switched on with "
+           "consent on record."),
+         "_dev_sync_rescope", json()},
+        {q("Sync: what would leave this machine"),
+         q("Counts, per kind, the live records, the new ones a cycle would send and the delete markers, with the "
+           "biggest payload against the 64 KB ceiling. Sends nothing and shows no content; works with sync off."),
+         "_dev_sync_inventory", json()},
+        {q("Sync: when each part of today was written"),
+         q("Lists today's day record's own stamp and when each of its parts was written and what it replaced. "
+           "Reads only; works with sync off."),
+         "_dev_sync_day_field_times", json()},
+        {q("Sync: cycle the tab sync widget states"),
+         q("Shows the next of six made-up states on the sync line of the Notes and Brain Dump tabs. Changes "
+           "nothing: the next real refresh shows the true state again. Open one of those tabs first."),
+         "_dev_cycle_tab_sync_lines", json()},
         {q("Preview: screenshot \u2192 AI help"),
          q("Starts the region capture that asks the AI about what you select, as Ctrl+Alt+S does anywhere."),
          "_dev_preview_screenshot_assist", json()},
@@ -1168,17 +1182,6 @@ const std::vector<std::string>& outside_handlers() {
         "_dev_plan_simulate",
         "_dev_plan_brief",
         "_dev_plan_toggle_no_ask",
-        // The browser nudge queue lives with the start-up, which fills these
-        // actions once it hands the queue to the window.
-        "_dev_queue_browser_nudge",
-        "_dev_collect_browser_nudge",
-        "_dev_show_browser_nudges",
-        "_dev_queue_page_nudge",
-        "_dev_queue_return_nudge",
-        "_dev_queue_stale_nudge",
-        "_dev_queue_presented_nudge",
-        "_dev_show_browser_routing",
-        "_dev_send_browser_message",
     };
     return names;
 }

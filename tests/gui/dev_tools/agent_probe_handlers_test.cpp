@@ -1,11 +1,12 @@
 // The agent-access, pairing and browser buttons of the developer section run
 // through the controller against a real main window: the probes are made at
 // the first press and kept, they read the window's hooks at the press, and
-// the browser nudge buttons stay unavailable while the window has no queue.
+// the browser nudge buttons run against the queue the window was handed.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "agent/browser_nudges.h"
 #include "agent/client_registry.h"
 #include "agent/client_tokens.h"
 #include "core/config_manager.h"
@@ -13,9 +14,13 @@
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_probes/agent_probes.h"
+#include "gui/dev_probes/agent_window_sources.h"
+#include "gui/dev_probes/nudge_probes.h"
 #include "gui/dev_tools/agent_probe_handlers.h"
+#include "gui/dev_tools/browser_nudge_sync_handlers.h"
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/result_dialog.h"
+#include "monitor/ai_seam.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
@@ -58,16 +63,94 @@ TEST_F(AgentRows, TheButtonsRunTheProbesOfTheWindowAndKeepThem) {
 }
 
 TEST_F(AgentRows, TheNudgeButtonsWaitForTheQueue) {
-    for (const char* name : {"_dev_queue_browser_nudge", "_dev_collect_browser_nudge", "_dev_send_browser_message"}) {
+    ScopedProbeAnswers answers;
+    const std::string no_queue = "This Orvane session has no browser nudge queue. It is attached by main at startup.";
+    for (const char* name : {"_dev_queue_browser_nudge", "_dev_queue_stale_nudge", "_dev_show_browser_nudges"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(dev->has_handler(name));
-        EXPECT_FALSE(dev->run_handler(name));
+        ASSERT_TRUE(dev->run_handler(name));
+        EXPECT_EQ(boxes.boxes.back().text.toStdString(), no_queue);
     }
-    bool ran = false;
-    window->hooks().dev_actions["_dev_queue_browser_nudge"] = [&ran](gui::dashboard::Dashboard&) { ran = true; };
-    EXPECT_TRUE(dev->has_handler("_dev_queue_browser_nudge"));
-    EXPECT_TRUE(dev->run_handler("_dev_queue_browser_nudge"));
-    EXPECT_TRUE(ran);
+
+    // The queue the start-up attaches afterwards is the one the next press fills.
+    agent::BrowserNudgeStore queue(dir.file("browser_nudges.json"), &config);
+    window->set_browser_nudges(&queue);
+    answers.choices = {QStringLiteral("Chrome")};
+    answers.texts = {QStringLiteral("  Back   to the draft ")};
+    ASSERT_TRUE(dev->run_handler("_dev_queue_browser_nudge"));
+    EXPECT_EQ(boxes.boxes.back().text, "Queued one nudge for the browser.");
+    ASSERT_EQ(queue.items().size(), 1u);
+    EXPECT_EQ(queue.items()[0].text, "Back to the draft");
+    EXPECT_EQ(queue.items()[0].source, "chrome");
+    EXPECT_TRUE(boxes.boxes.back().details.startsWith(QString::fromStdString("id " + queue.items()[0].id)));
+
+    // Backing out of the browser choice queues nothing and says nothing.
+    const std::size_t shown = boxes.boxes.size();
+    answers.choices = {std::nullopt};
+    ASSERT_TRUE(dev->run_handler("_dev_queue_page_nudge"));
+    EXPECT_EQ(boxes.boxes.size(), shown);
+    EXPECT_EQ(queue.items().size(), 1u);
+
+    // The readout of the same queue, and its clearing on the destructive answer.
+    boxes.answer = true;
+    ASSERT_TRUE(dev->run_handler("_dev_show_browser_nudges"));
+    ASSERT_EQ(boxes.boxes.size(), shown + 2);
+    EXPECT_EQ(boxes.boxes[shown].text, "1 waiting, 0 shown, 0 dismissed, 0 timed out.");
+    EXPECT_EQ(boxes.boxes.back().text, "Cleared. 1 row(s) gone.");
+    EXPECT_TRUE(queue.items().empty());
+    EXPECT_EQ(dev->findChildren<gui::dev_probes::NudgeProbes*>().size(), 1);
+}
+
+TEST_F(AgentRows, TheOfferPreviewRunsTheStartUpsHookAndTheSiteSentenceGoesToTheWindowsQueue) {
+    agent::BrowserNudgeStore queue(dir.file("browser_nudges.json"), &config);
+    window->set_browser_nudges(&queue);
+    int previews = 0;
+    window->hooks().dev_actions["_preview_extension_offer"] = [&previews](gui::dashboard::Dashboard&) { ++previews; };
+    ASSERT_TRUE(dev->run_handler("_dev_preview_extension_offer"));
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // No monitor on this window: the cost of a look is the no-engine line.
+    ASSERT_TRUE(dev->run_handler("_dev_show_vision_trigger"));
+    EXPECT_TRUE(boxes.boxes.back().details.contains(
+        "  no AI engine in this session, so every notice goes out on the clock alone"));
+}
+
+}  // namespace
+
+namespace {
+
+struct StubProvider : Provider {
+    std::string id;
+    int available;  // 1 yes, 0 no, -1 throws
+    StubProvider(std::string n, int a) : id(std::move(n)), available(a) {}
+    std::string name() const override { return id; }
+    bool is_available() override {
+        if (available < 0) throw std::runtime_error("no key store");
+        return available == 1;
+    }
+    std::optional<Verdict> classify_activity(const json&, const json&) override { return std::nullopt; }
+};
+
+struct StubEngine : NullAIEngine {
+    std::vector<std::shared_ptr<Provider>> chain;
+    std::vector<std::shared_ptr<Provider>> chain_for(const std::string& op) override {
+        return op == "classify_activity" ? chain : std::vector<std::shared_ptr<Provider>>{};
+    }
+};
+
+TEST(VisionCost, EachProviderThatCouldLookIsListedAndTheLocalRulesAreNot) {
+    StubEngine engine;
+    engine.chain = {std::make_shared<StubProvider>("rule_based", 1), std::make_shared<StubProvider>("anthropic", 1),
+                    std::make_shared<StubProvider>("", 0), std::make_shared<StubProvider>("local", -1)};
+    EXPECT_EQ(gui::dev_probes::vision_cost_lines(engine),
+              (QStringList{"  provider anthropic        available",
+                           "  provider ?        not available, so no look and no charge",
+                           "  provider local        not available, so no look and no charge"}));
+
+    engine.chain = {std::make_shared<StubProvider>("rule_based", 1)};
+    EXPECT_EQ(gui::dev_probes::vision_cost_lines(engine),
+              (QStringList{"  nothing in the chain can see a screen (Fully local mode does not), so the notice goes "
+                           "out on the clock alone"}));
 }
 
 }  // namespace
