@@ -155,6 +155,7 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     auto planned = std::make_shared<gui::today::PlannedBlocks>(blocks);
     std::weak_ptr<gui::today::PlannedBlocks> weak = planned;
     planned->set_self(weak);
+    gui::today::keep_planned_blocks(window, weak);
     if (live) {
         // The start check is the overview tick's second step; the tick logs
         // its first failure of a run.

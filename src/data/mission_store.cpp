@@ -974,6 +974,30 @@ DailyMission MissionStore::set_mission(DailyMission day) {
     return stored;
 }
 
+std::optional<DailyMission> MissionStore::add_day_gone_by(DailyMission day, double focused_minutes) {
+    Effects fx;
+    std::optional<DailyMission> stored;
+    {
+        std::lock_guard lk(mu_);
+        day.date = trim(day.date);
+        if (day.date.empty() || day.date >= today_str() || days_.find(day.date)) return std::nullopt;
+        // Minutes already counted for that date are the person's and stay.
+        DailyStats& stats = stats_.get_or_add(day.date, [&] {
+            DailyStats s;
+            s.date = day.date;
+            return s;
+        });
+        if (stats.focused_minutes <= 0 && focused_minutes > 0) {
+            stats.focused_minutes = focused_minutes;
+            fx.stats_changed = true;
+        }
+        put_day_locked(day, fx);
+        stored = *days_.find(day.date);
+    }
+    finish(fx);
+    return stored;
+}
+
 std::optional<DailyMission> MissionStore::update(const std::string& date,
                                                  const std::function<void(DailyMission&)>& fn) {
     Effects fx;

@@ -280,6 +280,10 @@ public:
     // set_mission does (one save).  Nothing when the date has no record.
     std::optional<DailyMission> update(const std::string& date, const std::function<void(DailyMission&)>& fn);
 
+    // A day gone by written whole, with the focused minutes its counters
+    // show when they show none, in one save.  Nothing, and nothing
+    // written, when the date is not before today or already holds a day.
+    std::optional<DailyMission> add_day_gone_by(DailyMission day, double focused_minutes);
     DailyMission open_day_without_a_mission();
     bool mark_today_complete(bool silent = false);
     bool reopen_today(bool silent = false);

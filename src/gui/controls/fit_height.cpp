@@ -67,12 +67,11 @@ int content_height(QAbstractItemView* view, int min_rows, int pad) {
             if (stored.isValid() && stored.toSize().isValid()) {
                 hint = stored.toSize();
             } else {
-                QStyleOptionViewItem option;
-                option.initFrom(list);
-                // The delegate asks this widget's style, so a style sheet's
-                // item padding counts as it does when the row is drawn.
-                option.widget = list;
-                hint = list->itemDelegateForIndex(index)->sizeHint(option, index);
+                // The row as the view itself lays it out: its own item
+                // options (font, decoration, the widget whose style sheet's
+                // item padding counts), which a bare option lacks, so a row
+                // measured apart comes out a few pixels short.
+                hint = QSize(0, list->sizeHintForRow(r));
             }
             const int h = std::max(0, hint.height());
             total += h + per_row;

@@ -94,23 +94,6 @@ const std::vector<std::string>& awaited_handlers() {
         "_dev_preview_today_ring",
         "_dev_clear_phrase_preview",
 
-        // calendar and planned blocks
-        "_dev_calendar_sample_fortnight",
-        "_dev_open_calendar",
-        "_dev_calendar_report",
-        "_dev_calendar_sample_timed",
-        "_dev_calendar_firing_check",
-        "_dev_start_planned_blocks",
-        "_dev_blocks_start_in_a_minute",
-        "_dev_blocks_today_report",
-        "_dev_blocks_start_preview",
-        "_dev_pretend_tomorrow_morning",
-
-        // scroll and wheel
-        "_dev_mission_prompt_many_tasks",
-        "_dev_wheel_guard_playground",
-        "_dev_toggle_smooth_scroll",
-
         // state seeds, dumps and resets
         "_dev_force_friction_prompt",
         "_dev_dump_self_care_breaks",

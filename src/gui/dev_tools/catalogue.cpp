@@ -929,39 +929,68 @@ std::vector<DevRow> family_11() {
 
 std::vector<DevRow> family_12() {
     return {
-        // calendar and planned blocks
-        {q("Calendar: fill a sample fortnight"), q(""), "_dev_calendar_sample_fortnight", json()},
-        // calendar and planned blocks
-        {q("Calendar: open it"), q(""), "_dev_open_calendar", json()},
-        // calendar and planned blocks
-        {q("Calendar: what each day holds"), q(""), "_dev_calendar_report", json()},
-        // calendar and planned blocks
-        {q("Calendar: fill a sample week of reminders, alarms and blocks"), q(""), "_dev_calendar_sample_timed",
-         json()},
-        // calendar and planned blocks
-        {q("Calendar: check when things go off"), q(""), "_dev_calendar_firing_check", json()},
-        // calendar and planned blocks
-        {q("Calendar: start today's planned blocks"), q(""), "_dev_start_planned_blocks", json()},
-        // calendar and planned blocks
-        {q("Calendar: today's planned blocks start by themselves in a minute"), q(""), "_dev_blocks_start_in_a_minute",
-         json()},
-        // calendar and planned blocks
-        {q("Calendar: today's planned blocks, as text"), q(""), "_dev_blocks_today_report", json()},
-        // calendar and planned blocks
-        {q("Calendar: preview the start notice and the late question"), q(""), "_dev_blocks_start_preview", json()},
-        // calendar and planned blocks
-        {q("Calendar: pretend it is tomorrow morning"), q(""), "_dev_pretend_tomorrow_morning", json()},
+        {q("Calendar: fill a sample fortnight"),
+         q("Writes five sample days gone by, four planned days ahead, three goals (one with a step on a day), a "
+           "weekday Deep work schedule that blocks nothing and a rhythm report, each only where nothing of its kind "
+           "is yet. Asks first. Needs the mission store. Clear a day from its panel on the Calendar."),
+         "_dev_calendar_sample_fortnight", json()},
+        {q("Calendar: open it"),
+         q("Switches to the Calendar tab on this week with today selected, as This week does there. Changes "
+           "nothing."),
+         "_dev_open_calendar", json()},
+        {q("Calendar: what each day holds"),
+         q("Writes the week the Calendar shows (in the month view, the week of the selected day) as text, exactly "
+           "as the page reads it: weekly items, missions, tasks, timed items, time blocks, goals and focus. Reads "
+           "only."),
+         "_dev_calendar_report", json()},
+        {q("Calendar: fill a sample week of reminders, alarms and blocks"),
+         q("Adds five sample reminders, two silent one-time alarms on the Clock tab and time blocks for today and "
+           "the day after tomorrow; none is added twice and a time already gone is refused. Asks first. They are "
+           "real and go off at their times."),
+         "_dev_calendar_sample_timed", json()},
+        {q("Calendar: check when things go off"),
+         q("Asks the reminders' due rule and the alarm rule whether each coming reminder and dated alarm goes off "
+           "at its minute and not a minute or a day before. Fires nothing. Changes nothing."),
+         "_dev_calendar_firing_check", json()},
+        {q("Calendar: start today's planned blocks"),
+         q("Starts today's planned time blocks through the monitor, then takes them off today's day, as Start on "
+           "the Calendar's time blocks does. Needs the monitor running and blocks planned for today."),
+         "_dev_start_planned_blocks", json()},
+        {q("Calendar: today's planned blocks start by themselves in a minute"),
+         q("Sets today's plan to start at the first whole minute at least a minute away, putting the sample plan "
+           "on today first when nothing is planned, and says what could hold it back. Refuses just before "
+           "midnight. Clear the time on today's panel on the Calendar."),
+         "_dev_blocks_start_in_a_minute", json()},
+        {q("Calendar: today's planned blocks, as text"),
+         q("Reports today's planned blocks, their start time, what runs, what is in the way and what the start "
+           "rule would do this minute. Reads only."),
+         "_dev_blocks_today_report", json()},
+        {q("Calendar: preview the start notice and the late question"),
+         q("Shows the notice a set start time gives and the question asked when it is 40 minutes late, each as a "
+           "capsule for 20 seconds, for today's plan or the sample one. Nothing starts. Changes nothing."),
+         "_dev_blocks_start_preview", json()},
+        {q("Calendar: pretend it is tomorrow morning"),
+         q("Opens Start your day over the whole window with tomorrow's plan in preview; nothing on that page is "
+           "saved. When tomorrow has nothing planned, a small sample plan is written there first. Asks first."),
+         "_dev_pretend_tomorrow_morning", json()},
     };
 }
 
 std::vector<DevRow> family_14() {
     return {
-        // scroll and wheel
-        {q("Mission prompt: nine tasks"), q(""), "_dev_mission_prompt_many_tasks", json()},
-        // scroll and wheel
-        {q("Scroll wheel: try the guard"), q(""), "_dev_wheel_guard_playground", json()},
-        // scroll and wheel
-        {q("Smooth scrolling: on/off for this session"), q(""), "_dev_toggle_smooth_scroll", json()},
+        {q("Mission prompt: nine tasks"),
+         q("Opens the Start your day form in a window of its own at its review page, on a sample mission with nine "
+           "tasks and three rules, so the page shows them at full height and scrolls. Confirming there writes "
+           "nothing."),
+         "_dev_mission_prompt_many_tasks", json()},
+        {q("Scroll wheel: try the guard"),
+         q("Opens a small scrolling page with a dropdown, a number box, a time box, a date box and a slider. The "
+           "wheel over them should leave each value alone and scroll the page. Changes nothing."),
+         "_dev_wheel_guard_playground", json()},
+        {q("Smooth scrolling: on/off for this session"),
+         q("Switches smooth wheel scrolling off or on until the program ends and says which it is now. Reduce "
+           "motion in Settings, Appearance holds it off. Saves nothing."),
+         "_dev_toggle_smooth_scroll", json()},
     };
 }
 

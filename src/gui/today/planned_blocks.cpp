@@ -289,4 +289,32 @@ int PlannedBlocks::ask_start(const std::string& day) {
     return started;
 }
 
+namespace {
+
+constexpr char kKeeperName[] = "plannedBlocksKeeper";
+
+class PlannedBlocksKeeper : public QObject {
+public:
+    PlannedBlocksKeeper(QObject* parent, std::weak_ptr<PlannedBlocks> blocks)
+        : QObject(parent), blocks_(std::move(blocks)) {
+        setObjectName(QString::fromLatin1(kKeeperName));
+    }
+    std::weak_ptr<PlannedBlocks> blocks_;
+};
+
+}  // namespace
+
+void keep_planned_blocks(QObject& window, std::weak_ptr<PlannedBlocks> blocks) {
+    const auto name = QString::fromLatin1(kKeeperName);
+    if (auto* kept = window.findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        static_cast<PlannedBlocksKeeper*>(kept)->blocks_ = std::move(blocks);
+    else
+        new PlannedBlocksKeeper(&window, std::move(blocks));
+}
+
+std::shared_ptr<PlannedBlocks> planned_blocks_of(const QObject& window) {
+    auto* kept = window.findChild<QObject*>(QString::fromLatin1(kKeeperName), Qt::FindDirectChildrenOnly);
+    return kept ? static_cast<PlannedBlocksKeeper*>(kept)->blocks_.lock() : nullptr;
+}
+
 }  // namespace orvane::gui::today

@@ -7,6 +7,7 @@
 // configuration read.
 #pragma once
 
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,5 +144,11 @@ private:
 
 // "Write (50 min)": the first block's label and length.
 std::string first_block_text(const json& blocks);
+
+// The window's planned blocks, kept by the day side that makes them so the
+// developer section can start them and ask what holds them back.  Held
+// weakly on a child of the window; nothing once they are gone or before.
+void keep_planned_blocks(QObject& window, std::weak_ptr<PlannedBlocks> blocks);
+std::shared_ptr<PlannedBlocks> planned_blocks_of(const QObject& window);
 
 }  // namespace orvane::gui::today
