@@ -53,15 +53,6 @@ const std::vector<std::string>& awaited_handlers() {
         "_dev_preview_enforce",
         "_dev_reset_enforce_reprieve",
 
-        // layout and feedback asks
-        "_dev_surface_report",
-        "_dev_page_scroll_report",
-        "_dev_feedback_note_back",
-        "_dev_feedback_ask_report",
-        "_dev_narrow_window",
-        "_dev_header_thresholds",
-        "_dev_audit_this_page",
-
         // day, goal and onboarding samples
         "_dev_show_no_mission_today",
         "_dev_open_goal_free_day",

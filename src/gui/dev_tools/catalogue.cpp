@@ -275,10 +275,15 @@ std::vector<DevRow> family_39() {
          q("Opens the header's four pop-outs one after another: Send feedback, All features, then Search and "
            "Notifications together once All features is closed. A panel that fails is skipped. Changes nothing."),
          "_dev_open_every_panel", json()},
-        // layout and feedback asks
-        {q("Panels: what every surface is painted from"), q(""), "_dev_surface_report", json()},
-        // layout and feedback asks
-        {q("Pages: are the long lists one scroll"), q(""), "_dev_page_scroll_report", json()},
+        {q("Panels: what every surface is painted from"),
+         q("Prints the four panel values every floating surface is painted from, and the last verdict of the "
+           "build's scan of the GUI sources for hand typed greys and for a gradient back in the two popup "
+           "shells. Changes nothing."),
+         "_dev_surface_report", json()},
+        {q("Pages: are the long lists one scroll"),
+         q("Counts the scroll areas of the Brain Dump, Reminders and History pages and how many have a capped "
+           "height. Reads only; a page whose tab was never opened says so."),
+         "_dev_page_scroll_report", json()},
     };
 }
 
@@ -288,10 +293,15 @@ std::vector<DevRow> family_40() {
          q("Opens the feedback form already switched to the thank-you it shows after a send. Nothing is posted "
            "and no send is started."),
          "_dev_feedback_thanks", json()},
-        // layout and feedback asks
-        {q("Feedback: show the Today note again"), q(""), "_dev_feedback_note_back", json()},
-        // layout and feedback asks
-        {q("Feedback: every place I ask for it"), q(""), "_dev_feedback_ask_report", json()},
+        {q("Feedback: show the Today note again"),
+         q("Un-hides the feedback note at the bottom of Today and says whether it was hidden. Writes that one "
+           "setting; the same as the note coming back after you hid it with its own button."),
+         "_dev_feedback_note_back", json()},
+        {q("Feedback: every place I ask for it"),
+         q("Collects the words of the seven places that ask for feedback: the header button, the last setup "
+           "screen, the Today note, Settings About, and the feedback form's first line, empty box and thank-you. "
+           "Changes nothing."),
+         "_dev_feedback_ask_report", json()},
     };
 }
 
@@ -1081,12 +1091,19 @@ std::vector<DevRow> family_37() {
 
 std::vector<DevRow> family_38() {
     return {
-        // layout and feedback asks
-        {q("Narrow window: 793 px"), q(""), "_dev_narrow_window", json()},
-        // layout and feedback asks
-        {q("Narrow window: what the header measured"), q(""), "_dev_header_thresholds", json()},
-        // layout and feedback asks
-        {q("Narrow window: audit this page now"), q(""), "_dev_audit_this_page", json()},
+        {q("Narrow window: 793 px"),
+         q("Narrows the main window to 793 pixels wide (at least 700 high) so the header shows icons; press "
+           "again to put the window back as it was. Nothing is saved."),
+         "_dev_narrow_window", json()},
+        {q("Narrow window: what the header measured"),
+         q("Reports the width the header row needs with every label showing and after each control collapses to "
+           "its icon, and which are collapsed now. Changes nothing."),
+         "_dev_header_thresholds", json()},
+        {q("Narrow window: audit this page now"),
+         q("Opens every section of the page on screen and lists what is clipped at the window's present width: "
+           "widgets past their edge and words cut without an ellipsis. Needs a developer build, which has the "
+           "audit harness beside the program."),
+         "_dev_audit_this_page", json()},
     };
 }
 

@@ -1,0 +1,70 @@
+// The main window narrowed by "Narrow window: 793 px" on a private X display
+// with openbox, in <build>/screenshots/dev-narrow-793.png: the header given
+// ground to icons and the Settings page at that width.  Exits 77 (skipped)
+// where Xvfb or openbox is missing.
+#include <QApplication>
+#include <cstdio>
+
+#include "core/config_manager.h"
+#include "core/defaults.h"
+#include "core/settings.h"
+#include "fakes/private_home.h"
+#include "fakes/product_look.h"
+#include "fakes/screenshots.h"
+#include "fakes/x11_session.h"
+#include "gui/controls/header_chrome.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/dev_tools/dev_tools.h"
+#include "gui/dev_tools/result_dialog.h"
+
+namespace {
+
+using namespace orvane;
+namespace dev = orvane::gui::dev_tools;
+namespace shots = orvane::test::shots;
+
+void check(bool ok, const char* what) {
+    if (ok) return;
+    std::printf("check failed: %s\n", what);
+    ++shots::failures();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    orvane::test::PrivateHome home("dev-layout-shots");
+    if (!home.valid()) return 2;
+    ::unsetenv("ZUVEVE_DEV");
+    orvane::test::XSession session;
+    if (!shots::start_display(session, "1400x1000x24", "narrow window")) return 77;
+
+    QApplication app(argc, argv);
+    ConfigManager config(home.path().toStdString() + "/config.json", default_config());
+    shots::product_look(app, config);
+    settings::dev_mode.set(config, true);
+
+    gui::dashboard::WindowHooks hooks;
+    dev::install(hooks);
+    gui::dashboard::Dashboard window(&config, false, gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{},
+                                     hooks);
+    window.resize(1240, 800);
+    window.show_and_raise();
+    window.switch_to_tab(QStringLiteral("Settings"));
+    shots::settle(400);
+
+    dev::DevTools* tools = dev::DevTools::of(window);
+    if (!tools) tools = new dev::DevTools(window);
+    dev::ScopedDevResults results;
+    check(tools->run_handler("_dev_narrow_window"), "no narrow-window handler");
+    shots::settle(600);
+    check(window.width() == 793, "the window is not 793 px wide");
+    check(!results.shown().empty() && results.last().title == QLatin1String("Narrow window"), "no narrow result");
+    if (auto* chrome = window.header_parts().header_chrome.data())
+        check(chrome->collapsed_count() > 0, "nothing in the header gave ground at 793 px");
+    shots::save_window(&window, QStringLiteral("dev-narrow-793"));
+
+    check(tools->run_handler("_dev_narrow_window"), "the second press did not run");
+    shots::settle(300);
+    check(window.width() == 1240, "the window did not come back to 1240 px");
+    return shots::finish("narrow window");
+}
