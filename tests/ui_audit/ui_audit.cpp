@@ -13,7 +13,7 @@
 //
 // What counts as a finding, on the widgets shown on the page:
 //   "overflow" x: a widget reaches past its parent's right edge (the
-//     content of a scroll area is exempt: it is meant to be larger);
+//     content of a scroll area only when the area never scrolls sideways);
 //   "squeezed" x: a widget laid out narrower than the least width it can
 //     show itself in;
 //   "text_cut" x: a one-line label or button whose words need more room
@@ -65,11 +65,12 @@ QString ident_of(const QWidget* w, const QWidget* page) {
     return parts.join(QLatin1Char('/'));
 }
 
-bool scroll_content(const QWidget* w) {
+// The scroll area whose content this widget is, or null.
+const QAbstractScrollArea* scroll_content(const QWidget* w) {
     const QWidget* parent = w->parentWidget();
-    if (!parent) return false;
+    if (!parent) return nullptr;
     const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
-    return area && area->viewport() == parent;
+    return area && area->viewport() == parent ? area : nullptr;
 }
 
 // Whether any of the widget shows inside the page's part on screen.
@@ -143,7 +144,11 @@ int orvane_ui_audit_view(QWidget* page, const char* label, int width, OrvaneAudi
     for (QWidget* w : page->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(page) || w->isWindow()) continue;
         const QWidget* parent = w->parentWidget();
-        if (parent && !scroll_content(w)) {
+        const QAbstractScrollArea* area = scroll_content(w);
+        // The content of a scroll area may be larger than its view, unless
+        // the area never scrolls sideways: then the part past the edge is
+        // out of reach.
+        if (parent && (!area || area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)) {
             const int past = w->geometry().right() - parent->rect().right();
             if (past > 0) report("overflow", past, w, QString(), false);
         }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLibrary>
 #include <QScrollArea>
@@ -22,8 +23,8 @@
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/layout_audits.h"
 #include "gui/dev_tools/result_dialog.h"
-#include "gui/sidebar/sidebar_shell.h"
 #include "gui/feedback/feedback_dialog.h"
+#include "gui/sidebar/sidebar_shell.h"
 #include "gui/today/activity_feed.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -210,6 +211,15 @@ TEST(ClippingHarness, ItOpensTheSectionsAndFindsWhatIsCutPastAndSqueezed) {
     away->setGeometry(298, 900, 4, 4);  // 3 px past, and below the page's bottom
     auto* fits = new QLabel(QStringLiteral("ok"), &page);
     fits->setGeometry(0, 90, 200, 20);
+    // Content wider than its view: out of reach only where the area never scrolls sideways.
+    for (const auto policy : {Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOff}) {
+        auto* area = new QScrollArea(&page);
+        area->setHorizontalScrollBarPolicy(policy);
+        area->setGeometry(0, 120 + 60 * (policy == Qt::ScrollBarAlwaysOff), 200, 50);
+        auto* content = new QFrame;
+        content->setMinimumSize(500, 20);
+        area->setWidget(content);
+    }
     std::vector<AuditFinding> found;
     view(&page, "Test", 300, &gather, &found);
     auto of = [&](const QString& kind, const QString& cls) {
@@ -231,8 +241,11 @@ TEST(ClippingHarness, ItOpensTheSectionsAndFindsWhatIsCutPastAndSqueezed) {
     EXPECT_EQ(over[0].px, 50);
     EXPECT_TRUE(over[0].primary);
     EXPECT_FALSE(over[1].primary);
+    const auto out_of_reach = of("overflow", "QFrame");
+    ASSERT_EQ(out_of_reach.size(), 1u);
+    EXPECT_GT(out_of_reach[0].px, 250);
     const QString text = audit_report("Test", 300, 400, found);
-    EXPECT_TRUE(text.contains("2 to fix:")) << text.toStdString();
+    EXPECT_TRUE(text.contains("3 to fix:")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("1 labels elided with an ellipsis and a tooltip, which is the intended behaviour."));
 }
 #endif

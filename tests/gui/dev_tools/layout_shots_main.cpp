@@ -1,6 +1,7 @@
 // The main window narrowed by "Narrow window: 793 px" on a private X display
 // with openbox, in <build>/screenshots/dev-narrow-793.png: the header given
-// ground to icons and the Settings page at that width.  Exits 77 (skipped)
+// ground to icons and the Settings page at that width, whose clipping audit
+// it prints.  Exits 77 (skipped)
 // where Xvfb or openbox is missing.
 #include <QApplication>
 #include <cstdio>
@@ -62,6 +63,12 @@ int main(int argc, char** argv) {
     if (auto* chrome = window.header_parts().header_chrome.data())
         check(chrome->collapsed_count() > 0, "nothing in the header gave ground at 793 px");
     shots::save_window(&window, QStringLiteral("dev-narrow-793"));
+
+    // The clipping audit of the page on screen at that width.
+    check(tools->run_handler("_dev_audit_this_page"), "no audit handler");
+    if (!results.shown().empty() && results.last().title == QLatin1String("Narrow window audit"))
+        std::printf("%s\n", results.last().message.toUtf8().constData());
+    else check(false, "the audit said nothing");
 
     check(tools->run_handler("_dev_narrow_window"), "the second press did not run");
     shots::settle(300);
