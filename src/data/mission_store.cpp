@@ -1356,7 +1356,24 @@ DayReading MissionStore::read_day(const std::string& date) const {
     if (const DailyMission* d = days_.find(date)) out.day = *d;
     if (const auto* e = events_.find(date)) out.events = e->get();
     if (const DailyStats* st = stats_.find(date)) out.stats = *st;
+    if (const auto* b = breakdown_.find(date)) out.breakdown = b->get();
     return out;
+}
+
+bool is_sample_source(std::string_view source) {
+    if (source.substr(0, SAMPLE_SOURCE.size()) != SAMPLE_SOURCE) return false;
+    const std::string_view rest = source.substr(SAMPLE_SOURCE.size());
+    return rest.empty() || rest.substr(0, 2) == ": ";
+}
+
+double sample_minutes(const json& breakdown, std::string_view kind) {
+    if (!breakdown.is_object()) return 0.0;
+    const auto it = breakdown.find(std::string(kind));
+    if (it == breakdown.end() || !it->is_object()) return 0.0;
+    double total = 0.0;
+    for (const auto& [source, minutes] : it->items())
+        if (minutes.is_number() && is_sample_source(source)) total += minutes.get<double>();
+    return total;
 }
 
 DailyStats MissionStore::get_stats(const std::string& date) const {
@@ -1405,14 +1422,14 @@ void MissionStore::add_minutes(std::string_view kind, double minutes, const std:
 }
 
 void MissionStore::record_nudge(const std::string& said, const std::string& source, const std::string& why,
-                                const std::string& kind) {
+                                const std::string& kind, std::optional<double> at) {
     Effects fx;
     {
         std::lock_guard lk(mu_);
         today_stats_locked().nudges_sent += 1;
         json& nudges = today_breakdown_locked()["nudges"];
         if (nudges.size() < KEEP_NUDGES_PER_DAY) {
-            nudges.push_back(json{{"at", orvane::now()},
+            nudges.push_back(json{{"at", at ? *at : orvane::now()},
                                   {"said", cut_chars(trim(said), 400)},
                                   {"for", cut_chars(trim(source), 120)},
                                   {"why", cut_chars(trim(why), 200)},

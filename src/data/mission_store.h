@@ -208,7 +208,19 @@ struct DayReading {
     std::optional<DailyMission> day;
     std::vector<ActivityEvent> events;
     std::optional<DailyStats> stats;
+    // The minutes by source and the nudges, while the store keeps them
+    // (KEEP_BREAKDOWN_DAYS); null when it has none.
+    json breakdown;
 };
+
+// The source the developer section's stat sample gives its minutes and
+// nudges: the tag alone, or the tag, ": " and the site it names.  They
+// count like any other today; the rhythm analysis leaves them out.
+inline constexpr std::string_view SAMPLE_SOURCE = "dev-sample";
+bool is_sample_source(std::string_view source);
+// The minutes of that kind ("focused", "distracted") a day's breakdown
+// holds under sample sources.
+double sample_minutes(const json& breakdown, std::string_view kind);
 
 struct DigestRow {
     std::string app;
@@ -304,8 +316,9 @@ public:
     DailyStats get_stats(const std::string& date) const;
     void increment(std::initializer_list<std::pair<std::string_view, double>> amounts);
     void add_minutes(std::string_view kind, double minutes, const std::string& source = {});
+    // `at` dates the entry (default: now); the count goes up either way.
     void record_nudge(const std::string& said = {}, const std::string& source = {}, const std::string& why = {},
-                      const std::string& kind = "nudge");
+                      const std::string& kind = "nudge", std::optional<double> at = std::nullopt);
     json today_breakdown() const;
     void log_event(const ActivityEvent& event);
     std::vector<ActivityEvent> today_events(int limit = 50) const;

@@ -207,8 +207,11 @@ RhythmReport analyze_days(const std::vector<std::pair<std::string, DayReading>>&
         const QDate d = QDate::fromString(QString::fromStdString(date), Qt::ISODate);
         const int weekday = d.isValid() ? d.dayOfWeek() - 1 : -1;
         if (reading.stats && weekday >= 0) {
-            week[static_cast<std::size_t>(weekday)].focused_minutes += reading.stats->focused_minutes;
-            if (reading.stats->focused_minutes > 0) signal = true;
+            // The developer section's sample minutes are not the person's.
+            const double focused =
+                std::max(0.0, reading.stats->focused_minutes - sample_minutes(reading.breakdown, "focused"));
+            week[static_cast<std::size_t>(weekday)].focused_minutes += focused;
+            if (focused > 0) signal = true;
         }
         if (reading.day && weekday >= 0) {
             signal = true;

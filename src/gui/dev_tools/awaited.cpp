@@ -53,38 +53,6 @@ const std::vector<std::string>& awaited_handlers() {
         "_dev_preview_enforce",
         "_dev_reset_enforce_reprieve",
 
-        // day, goal and onboarding samples
-        "_dev_show_no_mission_today",
-        "_dev_open_goal_free_day",
-        "_dev_no_goal_day_copy",
-        "_dev_open_mission_prompt",
-        "_dev_show_release_notes",
-        "_dev_scratch_onboarding",
-        "_dev_draft_my_goals_page",
-        "_dev_draft_goals_from_onboarding",
-        "_dev_goal_draft_report",
-        "_dev_fully_local_from_setup",
-
-        // task mode and unfinished days
-        "_dev_open_task_log",
-        "_dev_task_mode_sample_day",
-        "_dev_task_mode_advance_now",
-        "_dev_task_mode_prompt_preview",
-        "_dev_task_log_flip_removed",
-        "_dev_task_log_scratch_clear",
-        "_dev_unfinished_sample_days",
-        "_dev_unfinished_let_go_old",
-        "_dev_unfinished_open_panel",
-        "_dev_unfinished_report",
-        "_dev_open_day_page_new",
-        "_dev_pretend_new_day",
-        "_dev_open_day_page_edit",
-        "_dev_open_day_page_next",
-        "_dev_morning_page_list",
-        "_dev_fill_stat_sample",
-        "_dev_preview_today_ring",
-        "_dev_clear_phrase_preview",
-
         // state seeds, dumps and resets
         "_dev_force_friction_prompt",
         "_dev_dump_self_care_breaks",

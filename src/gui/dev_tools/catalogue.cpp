@@ -866,74 +866,45 @@ std::vector<DevRow> family_8() {
 
 std::vector<DevRow> family_9() {
     return {
-        // day, goal and onboarding samples
-        {q("Today: show the no mission state"), q(""), "_dev_show_no_mission_today", json()},
-        // day, goal and onboarding samples
-        {q("Today: open a goal free day"), q(""), "_dev_open_goal_free_day", json()},
-        // day, goal and onboarding samples
-        {q("Today: what a goal free day reads like"), q(""), "_dev_no_goal_day_copy", json()},
-        // day, goal and onboarding samples
-        {q("Mission prompt: open it"), q(""), "_dev_open_mission_prompt", json()},
+        {q("Today: show the no mission state"), q("Clears today's mission record and its tasks, then shows the Today tab as a new day. Asks first, since this deletes your own day and sync carries the deletion; Ctrl+Z in the window puts the day back. Needs the mission store. Reset today in the Today page's mission menu clears the day the same way."), "_dev_show_no_mission_today", json()},
+        {q("Today: open a goal free day"), q("Gives today a mission record with no goal, so the task field opens without a mission. Writes nothing when today already has a goal; a goal-less day keeps its tasks and is only flagged. Needs the mission store."), "_dev_open_goal_free_day", json()},
+        {q("Today: what a goal free day reads like"), q("Shows the nudge lines with and without a mission for each tone, and the goal-free wording of Delete all tasks and of the wrap-up. No AI call. Changes nothing."), "_dev_no_goal_day_copy", json()},
+        {q("Mission prompt: open it"), q("Opens the daily mission prompt the way the Today page opens it. Nothing is saved unless you confirm the form. Needs the Today page."), "_dev_open_mission_prompt", json()},
     };
 }
 
 std::vector<DevRow> family_10() {
     return {
-        // day, goal and onboarding samples
-        {q("What's new: show this release's notes"), q(""), "_dev_show_release_notes", json()},
-        // day, goal and onboarding samples
-        {q("Onboarding: walk it on a scratch profile"), q(""), "_dev_scratch_onboarding", json{{"at_day", false}}},
-        // day, goal and onboarding samples
-        {q("Onboarding: open on How a day works"), q(""), "_dev_scratch_onboarding", json{{"at_day", true}}},
-        // day, goal and onboarding samples
-        {q("Draft the About me page from onboarding answers"), q(""), "_dev_draft_my_goals_page", json()},
-        // day, goal and onboarding samples
-        {q("Draft Calendar goals from onboarding answers"), q(""), "_dev_draft_goals_from_onboarding", json()},
-        // day, goal and onboarding samples
-        {q("Drafts from onboarding: what would go, and whether"), q(""), "_dev_goal_draft_report", json()},
-        // day, goal and onboarding samples
-        {q("Setup chose Fully local: what happens after the wizard"), q(""), "_dev_fully_local_from_setup", json()},
+        {q("What's new: show this release's notes"), q("Shows the newest release notes without marking them seen, so the real notes still appear once after an update. Changes nothing."), "_dev_show_release_notes", json()},
+        {q("Onboarding: walk it on a scratch profile"), q("Runs the first-run setup from its first screen on a throwaway profile in a temporary folder, deleted when the setup closes. No answer reaches your real settings. Changes nothing."), "_dev_scratch_onboarding", json{{"at_day", false}}},
+        {q("Onboarding: open on How a day works"), q("Runs the same scratch setup, opened on its How a day works screen. The throwaway profile is deleted when it closes. Changes nothing."), "_dev_scratch_onboarding", json{{"at_day", true}}},
+        {q("Draft the About me page from onboarding answers"), q("Asks the AI once to write the About me page from your saved setup answers, in place of what is on the page. Asks first. Stops in Fully local mode or when setup holds no answer to go on. The About me page's Draft from what I told you button starts the same draft."), "_dev_draft_my_goals_page", json()},
+        {q("Draft Calendar goals from onboarding answers"), q("Asks the AI once for a top goal with its steps from your saved setup answers, added on the Calendar beside your own goals. Asks first; sync carries the goals. Stops in Fully local mode or when setup holds no answer to go on."), "_dev_draft_goals_from_onboarding", json()},
+        {q("Drafts from onboarding: what would go, and whether"), q("Shows whether each goal draft would run, and exactly which setup answers each would send. No AI call. Reads only."), "_dev_goal_draft_report", json()},
+        {q("Setup chose Fully local: what happens after the wizard"), q("Switches your real AI mode to Fully local and finishes the choice the way Settings does: local AI on, then the model confirmed or the installer offered. Asks first, and does nothing when the mode is already Fully local. Settings, Companion, AI mode switches it back."), "_dev_fully_local_from_setup", json()},
     };
 }
 
 std::vector<DevRow> family_11() {
     return {
-        // task mode and unfinished days
-        {q("Task log: open it"), q(""), "_dev_open_task_log", json()},
-        // task mode and unfinished days
-        {q("Task mode: fill a sample day"), q(""), "_dev_task_mode_sample_day", json()},
-        // task mode and unfinished days
-        {q("Task mode: move Now to the next task"), q(""), "_dev_task_mode_advance_now", json()},
-        // task mode and unfinished days
-        {q("Task mode: what the nudge is told"), q(""), "_dev_task_mode_prompt_preview", json()},
-        // task mode and unfinished days
-        {q("Task log: show removed on or off"), q(""), "_dev_task_log_flip_removed", json()},
-        // task mode and unfinished days
-        {q("Task log: try Clear on a scratch copy"), q(""), "_dev_task_log_scratch_clear", json()},
-        // task mode and unfinished days
-        {q("Unfinished: fill three earlier days"), q(""), "_dev_unfinished_sample_days", json()},
-        // task mode and unfinished days
-        {q("Unfinished: let go of the week old ones"), q(""), "_dev_unfinished_let_go_old", json()},
-        // task mode and unfinished days
-        {q("Unfinished: open the panel"), q(""), "_dev_unfinished_open_panel", json()},
-        // task mode and unfinished days
-        {q("Unfinished: what is waiting"), q(""), "_dev_unfinished_report", json()},
-        // task mode and unfinished days
-        {q("Day page: open as a new morning"), q(""), "_dev_open_day_page_new", json()},
-        // task mode and unfinished days
-        {q("Pretend a new day began"), q(""), "_dev_pretend_new_day", json()},
-        // task mode and unfinished days
-        {q("Day page: open as Edit mission"), q(""), "_dev_open_day_page_edit", json()},
-        // task mode and unfinished days
-        {q("Day page: open as New mission"), q(""), "_dev_open_day_page_next", json()},
-        // task mode and unfinished days
-        {q("Morning page: straight to the list"), q(""), "_dev_morning_page_list", json()},
-        // task mode and unfinished days
-        {q("Stat cards: fill a sample day"), q(""), "_dev_fill_stat_sample", json()},
-        // task mode and unfinished days
-        {q("Preview: the Today ring"), q(""), "_dev_preview_today_ring", json()},
-        // task mode and unfinished days
-        {q("Clear by phrase: preview"), q(""), "_dev_clear_phrase_preview", json()},
+        {q("Task log: open it"), q("Opens the task log window. Changes nothing by itself. The Task log button on the Today page opens the same window."), "_dev_open_task_log", json()},
+        {q("Task mode: fill a sample day"), q("Adds five sample tasks to the end of today's list, one of them done, skipping titles already there. Asks first; sync carries them. A second press adds nothing."), "_dev_task_mode_sample_day", json()},
+        {q("Task mode: move Now to the next task"), q("Makes the next open task the task in hand; the old one goes up next and nothing is marked done. Needs two open tasks on today's list."), "_dev_task_mode_advance_now", json()},
+        {q("Task mode: what the nudge is told"), q("Shows the mission part of the drift nudge prompt, the local nudge line for each tone and the companion's mission lines, built from today's list. No AI call. Reads only."), "_dev_task_mode_prompt_preview", json()},
+        {q("Task log: show removed on or off"), q("Flips the task log's Show removed tasks switch, then opens the log. Changes that one setting. The switch in the task log window does the same."), "_dev_task_log_flip_removed", json()},
+        {q("Task log: try Clear on a scratch copy"), q("Opens the task log window on a copy of your log in a temporary folder, with three sample earlier tasks when it has none, so Clear earlier days and its Undo can be tried. Your real log is not touched. The copy is deleted when the window closes."), "_dev_task_log_scratch_clear", json()},
+        {q("Unfinished: fill three earlier days"), q("Writes five sample tasks, four of them unfinished, onto yesterday, three days ago and ten days ago. Asks first; sync carries them. A title the task log already holds is skipped."), "_dev_unfinished_sample_days", json()},
+        {q("Unfinished: let go of the week old ones"), q("Runs the earlier-days panel's let go of the tasks waiting more than a week, which asks with the count and offers Undo. Writes nothing when none is that old. Needs the task log."), "_dev_unfinished_let_go_old", json()},
+        {q("Unfinished: open the panel"), q("Opens the From earlier days panel on the Today tab. Changes nothing. The Review tasks from earlier days button opens the same panel."), "_dev_unfinished_open_panel", json()},
+        {q("Unfinished: what is waiting"), q("Lists what the earlier-days panel would offer, day by day, with counts of the tasks let go and brought forward so far. Reads only. Needs the task log."), "_dev_unfinished_report", json()},
+        {q("Day page: open as a new morning"), q("Opens the day page over the whole window, as a new morning shows it. Nothing is saved unless you finish the page."), "_dev_open_day_page_new", json()},
+        {q("Pretend a new day began"), q("Tells the day watch that a new day began and that you just came back, so the morning arrives the way your When I log in answer delivers it. The clock is not changed, and nothing is saved unless you start the day."), "_dev_pretend_new_day", json()},
+        {q("Day page: open as Edit mission"), q("Opens the day page on today's mission, as Edit mission in the Today page's menu does. Nothing is saved unless you finish the page."), "_dev_open_day_page_edit", json()},
+        {q("Day page: open as New mission"), q("Opens the day page for a next mission, as New mission in the Today page's menu does. Nothing is saved unless you finish the page."), "_dev_open_day_page_next", json()},
+        {q("Morning page: straight to the list"), q("Opens the morning page over the whole window, takes its write-them-myself path with an empty box and puts the cursor in the new-distraction field. No AI call. Nothing is saved unless you finish the page."), "_dev_morning_page_list", json()},
+        {q("Stat cards: fill a sample day"), q("Adds about 87 focused and 28 distracted sample minutes and five back-dated sample nudges to today's real statistics, each source tagged dev-sample. Asks first; none of it syncs. There is no undo: today's numbers stay higher until tomorrow."), "_dev_fill_stat_sample", json()},
+        {q("Preview: the Today ring"), q("Steps the Today ring through four sample focused and distracted splits, one every 2400 ms, then shows the real split again. Changes nothing."), "_dev_preview_today_ring", json()},
+        {q("Clear by phrase: preview"), q("Asks for a phrase and lists what the companion's clear by phrase would let go from earlier days and remove from today's list. Changes nothing."), "_dev_clear_phrase_preview", json()},
     };
 }
 
