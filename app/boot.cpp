@@ -1046,10 +1046,23 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             firing->surfaces().card_held = [iv = QPointer<gui::interventions::Interventions>(interventions.get())] {
                 return iv && iv->card_held();
             };
-        QObject::connect(window.get(), &gui::dashboard::Dashboard::manual_warning, interventions.get(),
-                         [iv = interventions.get()](const QString& message, const QString& severity) {
-                             iv->show_overlay(message, severity, json());
-                         });
+        QObject::connect(
+            window.get(), &gui::dashboard::Dashboard::manual_warning, interventions.get(),
+            [iv = interventions.get()](const QString& message, const QString& severity, const json& reason) {
+                iv->show_overlay(message, severity, reason);
+            });
+        //     The developer section's sample notification and its dry-run
+        //     auto-enforce countdown.
+        window->hooks().preview_triggered_nudge =
+            [iv = QPointer<gui::interventions::Interventions>(interventions.get())](gui::dashboard::Dashboard&,
+                                                                                    const QString& message) {
+                if (iv) iv->on_triggered_nudge(message);
+            };
+        window->hooks().preview_enforce_countdown =
+            [iv = QPointer<gui::interventions::Interventions>(interventions.get())](
+                gui::dashboard::Dashboard&, const QString& app, const QString& process, const QString& message) {
+                if (iv) iv->preview_enforce_countdown(app, process, message);
+            };
     } catch (const std::exception& e) {
         log::warningf("intervention handlers failed to start: %s", std::string(typeid(e).name()));
     }

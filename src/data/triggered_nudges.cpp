@@ -248,6 +248,7 @@ json add(ConfigManager& config, const NewTrigger& t) {
     rec["description"] = trim(t.description);
     rec["every"] = every;
     rec["created"] = now();
+    if (t.sample) rec[SAMPLE_MARK] = true;
     try {
         config.update([&](json& tree) {
             json list = settings::triggered_nudges.read(tree);
@@ -296,6 +297,34 @@ int clear(ConfigManager& config) {
         removed = list.is_array() ? static_cast<int>(list.size()) : 0;
         if (!list.is_array() || !list.empty()) settings::triggered_nudges.put(tree, json::array());
         return !list.is_array() || !list.empty();
+    });
+    return removed;
+}
+
+namespace {
+bool is_sample(const json& e) {
+    return e.is_object() && e.value(SAMPLE_MARK, json()).is_boolean() && e[SAMPLE_MARK].get<bool>();
+}
+}  // namespace
+
+int count_samples(const ConfigManager& config) {
+    int n = 0;
+    for (const json& e : load(config))
+        if (is_sample(e)) ++n;
+    return n;
+}
+
+int clear_samples(ConfigManager& config) {
+    int removed = 0;
+    config.update_if([&](json& tree) {
+        json list = settings::triggered_nudges.read(tree);
+        if (!list.is_array()) return false;
+        json kept = json::array();
+        for (json& e : list)
+            if (is_sample(e)) ++removed;
+            else kept.push_back(std::move(e));
+        if (removed > 0) settings::triggered_nudges.put(tree, kept);
+        return removed > 0;
     });
     return removed;
 }

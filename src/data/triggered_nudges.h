@@ -101,7 +101,11 @@ struct NewTrigger {
     std::string mode = "keyword";
     std::string description;
     json every = 0;
+    // Armed by a developer button: the entry carries SAMPLE_MARK, so
+    // clear_samples can take it out and leave the person's own.
+    bool sample = false;
 };
+inline constexpr const char* SAMPLE_MARK = "dev_sample";
 // Appends the trigger to settings.triggered_nudges (saved at once) and
 // answers the record, its id 8 hexadecimal digits.  lock is held to
 // 0..300 s and every to 0..480 min; "pin" fires on "leave"; an
@@ -111,5 +115,9 @@ json add(ConfigManager& config, const NewTrigger& t);
 bool remove(ConfigManager& config, const std::string& id);
 // Removes every trigger; answers how many went.
 int clear(ConfigManager& config);
+// The entries a developer button armed, and removing only those (in one
+// write); answers how many went.
+int count_samples(const ConfigManager& config);
+int clear_samples(ConfigManager& config);
 
 }  // namespace orvane::triggered_nudges

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "data/json_metatype.h"
 #include "gui/controls/header_chrome.h"
 #include "gui/dashboard/neighbours.h"
 #include "gui/dashboard/pause_controls.h"
@@ -526,7 +527,9 @@ public:
     void reopen_last_tab();
 
 signals:
-    void manual_warning(QString message, QString severity);
+    // A warning written by hand, or the developer's sticky one with its
+    // reason record (force, lock, headline); empty for none.
+    void manual_warning(QString message, QString severity, orvane::json reason = orvane::json());
     void run_on_main_requested(std::function<void()> fn);
 
 protected:

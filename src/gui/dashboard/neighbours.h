@@ -131,6 +131,14 @@ struct WindowHooks {
     std::function<void(Dashboard&, bool schedules)> show_apps_sites_page;
     // The manual warning for the selected rule (the nudge preview's).
     Action warn_selected_item;
+    // The intervention handlers' developer previews, filled by the
+    // application object once those handlers exist: a sample of the
+    // notification a trigger shows, and the auto-enforce countdown as a dry
+    // run that closes nothing (application, process name, message).  No
+    // stand-ins: while empty the developer buttons show nothing or say so.
+    std::function<void(Dashboard&, const QString& message)> preview_triggered_nudge;
+    std::function<void(Dashboard&, const QString& app, const QString& process, const QString& message)>
+        preview_enforce_countdown;
     // Later parts of the frame: header, help, palette, shortcuts, pause.
     std::function<QWidget*(Dashboard&)> build_header;
     std::function<QWidget*(Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help)> wrap_page;

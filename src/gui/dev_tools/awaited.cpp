@@ -25,34 +25,6 @@ const std::vector<std::string>& awaited_handlers() {
         // learning cards
         "_preview_ambient_card",
 
-        // rule and setting conflicts
-        "_dev_make_rule_conflict",
-        "_dev_preview_setting_conflicts",
-        "_dev_end_setting_conflict_preview",
-        "_dev_write_setting_conflict",
-        "_dev_undo_setting_conflict",
-        "_dev_list_setting_conflicts",
-
-        // nudges and enforcement
-        "_dev_test_triggered_nudge",
-        "_dev_manual_warning",
-        "_dev_arm_test_triggered_nudge",
-        "_dev_arm_pin_trigger",
-        "_dev_arm_interval_trigger",
-        "_dev_start_wind_down_test",
-        "_dev_wind_down_status",
-        "_dev_cancel_wind_down",
-        "_dev_start_time_blocks_test",
-        "_dev_time_blocks_status",
-        "_dev_cancel_time_blocks",
-        "_dev_fire_churn_nudge",
-        "_dev_preview_admin_warning",
-        "_dev_clear_triggered_nudges",
-        "_dev_test_sticky_overlay",
-        "_dev_bump_drift",
-        "_dev_preview_enforce",
-        "_dev_reset_enforce_reprieve",
-
         // state seeds, dumps and resets
         "_dev_force_friction_prompt",
         "_dev_dump_self_care_breaks",

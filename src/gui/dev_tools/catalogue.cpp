@@ -312,14 +312,26 @@ std::vector<DevRow> family_1() {
     return {
         // window surfaces
         {q("Teleprompter"), q(""), "toggle_teleprompter", json()},
-        // nudges and enforcement
-        {q("Notification: fire a sample"), q(""), "_dev_test_triggered_nudge", json()},
-        // nudges and enforcement
-        {q("Preview a nudge (write your own)"), q(""), "_dev_manual_warning", json()},
-        // nudges and enforcement
-        {q("Arm: notification in Notepad"), q(""), "_dev_arm_test_triggered_nudge", json("notification")},
-        // nudges and enforcement
-        {q("Arm: nudge in Notepad"), q(""), "_dev_arm_test_triggered_nudge", json("nudge")},
+        {q("Notification: fire a sample"),
+         q("Shows the notification an app trigger fires, the small card at the top of the screen, for 12 seconds, and "
+           "counts it toward the gap between nudges. Arms nothing and changes no setting. Needs the running program's "
+           "nudge handlers; without them nothing shows."),
+         "_dev_test_triggered_nudge", json()},
+        {q("Preview a nudge (write your own)"),
+         q("Opens the hand-written warning dialog of Apps & Sites with no rule picked: write a message, pick a "
+           "severity, and it shows as a real nudge card. Changes no setting. The same dialog opens on Apps & Sites for "
+           "a selected rule."),
+         "_dev_manual_warning", json()},
+        {q("Arm: notification in Notepad"),
+         q("Arms a one-time notification that fires when Notepad comes to the front, shown as the small card at the "
+           "top of the screen. Writes a trigger into your settings, marked as a developer sample; it goes once it "
+           "fires. Needs the monitor running."),
+         "_dev_arm_test_triggered_nudge", json("notification")},
+        {q("Arm: nudge in Notepad"),
+         q("Arms a one-time nudge that fires when Notepad comes to the front, shown as the full card that dims the "
+           "screen. Writes a trigger into your settings, marked as a developer sample; it goes once it fires. Needs "
+           "the monitor running."),
+         "_dev_arm_test_triggered_nudge", json("nudge")},
         {q("Companion: rules it sees"),
          q("Shows the rules block that goes with every message to the companion, read from your settings now. Reads "
            "only."),
@@ -336,34 +348,62 @@ std::vector<DevRow> family_1() {
          q("Puts the floating companion up, docked on the right, or away when it is showing, as Ctrl+Alt+C does "
            "anywhere. Changes nothing."),
          "_dev_toggle_companion", json()},
-        // nudges and enforcement
-        {q("Arm: pin to Notepad (vision lock)"), q(""), "_dev_arm_pin_trigger", json()},
-        // nudges and enforcement
-        {q("Arm: 1-min interval reminder (Notepad)"), q(""), "_dev_arm_interval_trigger", json()},
-        // nudges and enforcement
-        {q("Wind-down: 2-min test budget"), q(""), "_dev_start_wind_down_test", json()},
-        // nudges and enforcement
-        {q("Wind-down: status"), q(""), "_dev_wind_down_status", json()},
-        // nudges and enforcement
-        {q("Wind-down: cancel"), q(""), "_dev_cancel_wind_down", json()},
+        {q("Arm: pin to Notepad (vision lock)"),
+         q("Arms a pin on Notepad: a quick vision check locks onto the window, and leaving it brings up a nudge card. "
+           "Writes a trigger into your settings, marked as a developer sample, that stays until cleared. Needs the "
+           "monitor running and cloud screenshots on (Settings, Privacy & data)."),
+         "_dev_arm_pin_trigger", json()},
+        {q("Arm: 1-min interval reminder (Notepad)"),
+         q("Arms a notification that comes after each full minute of time on Notepad, added up across visits, again "
+           "and again. Writes a trigger into your settings, marked as a developer sample, that stays until Clear "
+           "notifications and nudges on apps. Needs the monitor running."),
+         "_dev_arm_interval_trigger", json()},
+        {q("Wind-down: 2-min test budget"),
+         q("Arms a wind-down budget of 2 minutes of active screen time; when it runs out the land-the-plane capsule "
+           "offers to wrap up the day. Replaces a budget armed today. Needs the monitor running."),
+         "_dev_start_wind_down_test", json()},
+        {q("Wind-down: status"),
+         q("Shows the minutes left of today's wind-down budget and the snoozes still available. Reads only. Needs the "
+           "monitor running."),
+         "_dev_wind_down_status", json()},
+        {q("Wind-down: cancel"),
+         q("Drops today's wind-down budget, whoever armed it. Needs the monitor running; without it nothing changes."),
+         "_dev_cancel_wind_down", json()},
         {q("Reminder: repeating (1 min, daily)"),
          q("Adds a real daily reminder that fires in about a minute, then comes back as pending for the same time "
            "tomorrow. Delete it on the Clock tab's Reminders page when done; sync may carry it."),
          "_dev_add_repeating_reminder", json()},
-        // nudges and enforcement
-        {q("Time blocks: 3\u00d71-min test plan"), q(""), "_dev_start_time_blocks_test", json()},
-        // nudges and enforcement
-        {q("Time blocks: status"), q(""), "_dev_time_blocks_status", json()},
-        // nudges and enforcement
-        {q("Time blocks: cancel"), q(""), "_dev_cancel_time_blocks", json()},
-        // nudges and enforcement
-        {q("Churn: fire sprint offer"), q(""), "_dev_fire_churn_nudge", json()},
-        // nudges and enforcement
-        {q("Admin: preview blocking warning"), q(""), "_dev_preview_admin_warning", json()},
-        // nudges and enforcement
-        {q("Clear notifications and nudges on apps"), q(""), "_dev_clear_triggered_nudges", json()},
-        // nudges and enforcement
-        {q("Sticky warning (10s lock)"), q(""), "_dev_test_sticky_overlay", json()},
+        {q("Time blocks: 3\u00d71-min test plan"),
+         q("Starts a day plan of three one-minute blocks, Test work block A, Test break and Test work block B, with a "
+           "hand-off capsule each minute and drift nudges held back during the break. Replaces a plan already running. "
+           "Needs the monitor running."),
+         "_dev_start_time_blocks_test", json()},
+        {q("Time blocks: status"),
+         q("Shows the block running now, its minutes left and the block after it. Reads only. Needs the monitor "
+           "running."),
+         "_dev_time_blocks_status", json()},
+        {q("Time blocks: cancel"),
+         q("Ends the day plan that is running, whoever started it. Needs the monitor running; without it nothing "
+           "changes."),
+         "_dev_cancel_time_blocks", json()},
+        {q("Churn: fire sprint offer"),
+         q("Shows the app-switching offer now, as after six apps in eight minutes, past its threshold and its "
+           "45-minute cooldown. Changes nothing unless you answer: Start the sprint begins a 15 minute co-work sprint, "
+           "Turn this off switches the offer off (Settings, Companion, Nudges and blocking). Needs the monitor "
+           "running."),
+         "_dev_fire_churn_nudge", json()},
+        {q("Admin: preview blocking warning"),
+         q("Shows the box saying website blocks need administrator rights, as a start without them and with blocks set "
+           "up would. Preview only: nothing restarts. Changes nothing."),
+         "_dev_preview_admin_warning", json()},
+        {q("Clear notifications and nudges on apps"),
+         q("Removes the notifications and nudges on apps that the developer buttons armed. Asks first. Your own "
+           "triggers stay."),
+         "_dev_clear_triggered_nudges", json()},
+        {q("Sticky warning (10s lock)"),
+         q("Shows a nudge card that cannot be dismissed for 10 seconds, even while nudges are quiet. Changes nothing. "
+           "Needs the running program's nudge handlers."),
+         "_dev_test_sticky_overlay", json()},
         {q("Clock: 5s test timer"),
          q("Starts a real 5-second countdown that chimes and drops a capsule when done. Watch it on the Clock tab or "
            "in the header pill; sync may carry it to your phone."),
@@ -616,12 +656,20 @@ std::vector<DevRow> family_5() {
         {q("Show analytics opt-in ask"), q(""), "_maybe_show_analytics_ask", json{{"force", true}}},
         // window surfaces
         {q("Show quiet avoidance check-in"), q(""), "_show_quiet_checkin", json(3)},
-        // nudges and enforcement
-        {q("Bump drift level (test roast / firmness)"), q(""), "_dev_bump_drift", json()},
-        // nudges and enforcement
-        {q("Preview auto-enforce countdown"), q(""), "_dev_preview_enforce", json()},
-        // nudges and enforcement
-        {q("Reset the 2-minute allowance"), q(""), "_dev_reset_enforce_reprieve", json()},
+        {q("Bump drift level (test roast / firmness)"),
+         q("Counts eight drift nudges against today, a heavy drift day, and shows the drift level that gives. It stays "
+           "in today's drift history, so every later nudge today comes as firm as on a heavy day. Pair it with a Nudge "
+           "personality or progressive firmness in Settings, Companion, Nudges and blocking."),
+         "_dev_bump_drift", json()},
+        {q("Preview auto-enforce countdown"),
+         q("Shows the 20-second closing countdown for a made-up app, with Give me 2 minutes while today's allowance "
+           "lasts. Dry run: nothing is ever closed. Taking the 2 minutes counts against the allowance; Reset the "
+           "2-minute allowance hands it back. Needs the monitor running."),
+         "_dev_preview_enforce", json()},
+        {q("Reset the 2-minute allowance"),
+         q("Hands back today's Give me 2 minutes allowance and shows the daily and per-task caps. Changes only today's "
+           "allowance; the caps are in Settings, Companion, Nudges and blocking."),
+         "_dev_reset_enforce_reprieve", json()},
         // state seeds, dumps and resets
         {q("Open Quick Capture"), q(""), "_dev_open_quick_capture", json()},
         {q("Preview reminder capsule"), q("Shows a sample reminder capsule at the top of the screen for 8 seconds; its View button brings the window forward. Changes nothing."), "_dev_preview_capsule", json()},
@@ -1080,23 +1128,37 @@ std::vector<DevRow> family_38() {
 
 std::vector<DevRow> family_41() {
     return {
-        // rule and setting conflicts
-        {q("Conflicts: write one and show it"), q(""), "_dev_make_rule_conflict", json()},
+        {q("Conflicts: write one and show it"),
+         q("Adds questforge to Blocked Apps and to Never block me for, so both rows get the red mark, then opens Apps "
+           "& Sites and lists every rule conflict found. Changes your rules; writes nothing when questforge is in both "
+           "lists already. Undo by removing the two rows on Apps & Sites."),
+         "_dev_make_rule_conflict", json()},
     };
 }
 
 std::vector<DevRow> family_42() {
     return {
-        // rule and setting conflicts
-        {q("Settings that disagree: show every note"), q(""), "_dev_preview_setting_conflicts", json()},
-        // rule and setting conflicts
-        {q("Settings that disagree: end the preview"), q(""), "_dev_end_setting_conflict_preview", json()},
-        // rule and setting conflicts
-        {q("Settings that disagree: write the auto-enforce clash"), q(""), "_dev_write_setting_conflict", json()},
-        // rule and setting conflicts
-        {q("Settings that disagree: put back what that changed"), q(""), "_dev_undo_setting_conflict", json()},
-        // rule and setting conflicts
-        {q("Settings that disagree: list what disagrees now"), q(""), "_dev_list_setting_conflicts", json()},
+        {q("Settings that disagree: show every note"),
+         q("Paints every note beside the settings that can disagree, from made-up settings, so all fourteen kinds can "
+           "be looked at. Your settings are neither read nor changed. Lasts until Settings that disagree: end the "
+           "preview, or a restart."),
+         "_dev_preview_setting_conflicts", json()},
+        {q("Settings that disagree: end the preview"),
+         q("Ends the note preview: the notes show what your real settings say again. Changes nothing."),
+         "_dev_end_setting_conflict_preview", json()},
+        {q("Settings that disagree: write the auto-enforce clash"),
+         q("Writes Auto-enforce on and the block behaviour Never close into your settings, so the two disagree, and "
+           "remembers what they held before. Changes your settings; put back what that changed restores them, also "
+           "after a restart. The controls are in Settings, Companion, Nudges and blocking and on Apps & Sites."),
+         "_dev_write_setting_conflict", json()},
+        {q("Settings that disagree: put back what that changed"),
+         q("Puts back the two settings the auto-enforce clash replaced, as they were before its first press. Changes "
+           "your settings; says so when there is nothing to put back."),
+         "_dev_undo_setting_conflict", json()},
+        {q("Settings that disagree: list what disagrees now"),
+         q("Lists what disagrees in your real settings now, worst first, with the setting that wins and where each "
+           "control lives. Reads only; a note preview does not count."),
+         "_dev_list_setting_conflicts", json()},
     };
 }
 

@@ -472,9 +472,18 @@ void Interventions::learn_rule(const QString& text, const QString& scope_in, con
 // --------------------------------------------------- auto-enforce
 
 void Interventions::on_enforce_countdown(const QString& app, const QString& pattern, const QString&) {
-    if (enforce_pending_) return;
+    start_enforce(app, pattern, false);
+}
+
+bool Interventions::preview_enforce_countdown(const QString& app, const QString& pattern, const QString&) {
+    return start_enforce(app, pattern, true);
+}
+
+bool Interventions::start_enforce(const QString& app, const QString& pattern, bool dry_run) {
+    if (enforce_pending_) return false;
     enforce_pending_ = true;
     enforce_resolved_ = false;
+    enforce_dry_run_ = dry_run;
     enforce_app_ = app;
     enforce_pattern_ = pattern;
     enforce_task_.clear();
@@ -506,13 +515,19 @@ void Interventions::on_enforce_countdown(const QString& app, const QString& patt
     }
     capsule(text, o);
     enforce_timer_->start();
-    track("auto_enforce_countdown");
+    if (!dry_run) track("auto_enforce_countdown");
+    return true;
 }
 
 void Interventions::enforce_close() {
     if (enforce_resolved_) return;
     enforce_resolved_ = true;
     enforce_pending_ = false;
+    if (enforce_dry_run_) {
+        log::infof("dev simulation: the auto-enforce countdown for %s ran out, nothing was closed",
+                   enforce_app_.toStdString());
+        return;
+    }
     const std::string target = (enforce_pattern_.isEmpty() ? enforce_app_ : enforce_pattern_).toStdString();
     try {
         KillResult r;
@@ -540,7 +555,8 @@ void Interventions::enforce_reprieve() {
     enforce_pending_ = false;
     try {
         if (in_.config) reprieve::record(*in_.config, enforce_app_.toStdString(), enforce_task_.toStdString());
-        if (in_.monitor.set_last_enforce_at)
+        // A preview held back no real countdown, so the monitor's spacing stays.
+        if (!enforce_dry_run_ && in_.monitor.set_last_enforce_at)
             in_.monitor.set_last_enforce_at(orvane::now() - AUTO_ENFORCE_GAP_S + reprieve::REPRIEVE_SECONDS);
     } catch (...) {
         log_caught("auto-enforce: reprieve");

@@ -174,6 +174,8 @@ public:
     // The open cards, oldest first.
     std::vector<overlay::OverlayWindow*> active_overlays() const;
     bool enforce_pending() const { return enforce_pending_; }
+    // The countdown on screen is the developer's preview (it closes nothing).
+    bool enforce_dry_run() const { return enforce_dry_run_; }
     bool enforce_resolved() const { return enforce_resolved_; }
     QTimer* enforce_timer() const { return enforce_timer_; }
     self_care::SelfCareOverlay* self_care_card() const { return self_care_; }
@@ -181,6 +183,11 @@ public:
 public slots:
     void show_overlay(const QString& message, const QString& severity, const orvane::json& reason);
     void on_enforce_countdown(const QString& app, const QString& pattern, const QString& message);
+    // The same countdown as a dry run: its close, whether pressed or at the
+    // end, closes nothing and only logs; a reprieve still counts against
+    // today's allowance.  False (nothing shown) while a countdown is on
+    // screen already.
+    bool preview_enforce_countdown(const QString& app, const QString& pattern, const QString& message);
     void on_self_care(const QString& kind, const QString& message);
     void on_calm_down_suggestion(const QString& message);
     void on_welcome_back(const orvane::json& record);
@@ -210,6 +217,7 @@ private:
     void track(const std::string& event);
     void play(const QString& sound);
     bool muted(const char* type);
+    bool start_enforce(const QString& app, const QString& pattern, bool dry_run);
     void learn_rule(const QString& text, const QString& scope, const QString& pattern, const QString& rationale);
 
     Inputs in_;
@@ -217,6 +225,7 @@ private:
     std::function<bool(const std::string&)> close_now_;
     bool enforce_pending_ = false;
     bool enforce_resolved_ = false;
+    bool enforce_dry_run_ = false;
     QString enforce_app_, enforce_pattern_, enforce_task_;
     QTimer* enforce_timer_ = nullptr;
     QPointer<self_care::SelfCareOverlay> self_care_;

@@ -18,6 +18,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "data/mission_store.h"
+#include "fakes/log_watch.h"
 #include "fakes/product_look.h"
 #include "fakes/test_util.h"
 #include "gui/interventions/interventions.h"
@@ -457,6 +458,39 @@ TEST_F(InterventionsTest, AFailedCloseIsNotToldAsDone) {
     EXPECT_EQ(shown_[1].surface, QLatin1String("capsule"));
     EXPECT_EQ(shown_[1].text, QStringLiteral("I tried to close game, but it's still running."));
     EXPECT_EQ(shown_[1].accent, QLatin1String(FAILED_CLOSE_ACCENT));
+}
+
+TEST_F(InterventionsTest, TheDeveloperPreviewCountsDownButClosesNothing) {
+    test::LogWatch log;
+    Interventions iv(inputs());
+    ASSERT_TRUE(iv.preview_enforce_countdown("TestApp (fake)", "orvane-dev-fake-app-xyz", "x"));
+    EXPECT_TRUE(iv.enforce_dry_run());
+    // While it is up, neither another preview nor a real countdown starts.
+    EXPECT_FALSE(iv.preview_enforce_countdown("TestApp (fake)", "orvane-dev-fake-app-xyz", "x"));
+    iv.on_enforce_countdown("game", "game", "x");
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].action, QLatin1String("Give me 2 minutes"));
+    EXPECT_EQ(shown_[0].secondary, QLatin1String("Close it now"));
+    shown_[0].on_secondary();  // "Close it now"
+    iv.enforce_timer()->start(0);
+    QTest::qWait(20);
+    EXPECT_TRUE(kills_.empty());
+    EXPECT_FALSE(iv.enforce_pending());
+    EXPECT_EQ(shown_.size(), 1u);
+    EXPECT_FALSE(
+        log.line_with("dev simulation: the auto-enforce countdown for TestApp (fake) ran out, nothing was closed")
+            .empty());
+
+    // A preview's reprieve counts against the day but moves no monitor stamp;
+    // the next real countdown closes for real.
+    ASSERT_TRUE(iv.preview_enforce_countdown("TestApp (fake)", "orvane-dev-fake-app-xyz", "x"));
+    shown_.back().on_action();
+    EXPECT_TRUE(stamps_.empty());
+    EXPECT_EQ(reprieve::spent_reason(config_, "TestApp (fake)"), "day");
+    iv.on_enforce_countdown("game", "game", "x");
+    EXPECT_FALSE(iv.enforce_dry_run());
+    iv.enforce_close();
+    EXPECT_EQ(kills_, std::vector<std::string>{"game"});
 }
 
 // --------------------------------------------------------- self-care
