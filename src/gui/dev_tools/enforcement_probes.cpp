@@ -1,14 +1,14 @@
 #include "gui/dev_tools/enforcement_probes.h"
 
-#include <QMessageBox>
-#include <QPushButton>
 #include <cmath>
 #include <exception>
 
 #include "core/config_manager.h"
 #include "data/triggered_nudges.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/dev_tools.h"
+#include "gui/rules/rules_page.h"
 #include "monitor/enforce_reprieve.h"
 #include "monitor/firmness.h"
 #include "monitor/monitor_thread.h"
@@ -18,11 +18,6 @@ namespace orvane::gui::dev_tools {
 namespace {
 
 namespace tn = triggered_nudges;
-
-ScopedNudgeBoxes*& current_boxes() {
-    static ScopedNudgeBoxes* boxes = nullptr;
-    return boxes;
-}
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 QString ql(const char* s) { return QString::fromUtf8(s); }
@@ -37,27 +32,10 @@ QString whole(const json& minutes) {
     return QString::number(std::lround(m));
 }
 
-// Yes or No, No when the box is closed any other way.
-bool ask(QWidget* parent, const QString& title, const QString& text) {
-    if (auto* boxes = current_boxes()) {
-        boxes->asked.push_back({title, text, {}});
-        return boxes->answer;
-    }
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
-void show_box(QWidget* parent, const QString& title, const QString& text, const QString& informative) {
-    if (auto* boxes = current_boxes()) {
-        boxes->shown.push_back({title, text, informative});
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
-    box.setInformativeText(informative);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
+// Whether the program attached its intervention handlers to this window:
+// it fills the sample hooks and connects the window's warnings together.
+bool handlers_attached(dashboard::Dashboard& window) {
+    return static_cast<bool>(window.hooks().preview_triggered_nudge);
 }
 
 ConfigManager& config_of(DevTools& dev) {
@@ -74,9 +52,6 @@ json arm(DevTools& dev, tn::NewTrigger t) {
 
 }  // namespace
 
-ScopedNudgeBoxes::ScopedNudgeBoxes() : previous_(current_boxes()) { current_boxes() = this; }
-ScopedNudgeBoxes::~ScopedNudgeBoxes() { current_boxes() = previous_; }
-
 json test_day_plan() {
     return json::array({json{{"label", "Test work block A"}, {"minutes", 1}},
                         json{{"label", "Test break"}, {"minutes", 1}},
@@ -88,19 +63,22 @@ json sticky_reason() { return json{{"force", true}, {"lock", STICKY_LOCK_SECONDS
 // --------------------------------------------------------------- content tools
 
 void test_triggered_nudge(DevTools& dev) {
+    dashboard::Dashboard& window = dev.window();
+    if (!handlers_attached(window)) {
+        dev.dev_toast(ql(NO_NUDGE_HANDLERS), true);
+        return;
+    }
     try {
-        dashboard::Dashboard& window = dev.window();
-        if (window.hooks().preview_triggered_nudge)
-            window.hooks().preview_triggered_nudge(window, ql(SAMPLE_NOTIFICATION));
+        window.hooks().preview_triggered_nudge(window, ql(SAMPLE_NOTIFICATION));
     } catch (...) {
-        // A sample that could not be shown says nothing.
+        // A sample that could not be shown says nothing more.
     }
 }
 
 void manual_warning(DevTools& dev) {
     try {
-        dashboard::Dashboard& window = dev.window();
-        if (window.hooks().warn_selected_item) window.hooks().warn_selected_item(window);
+        // The dialog of Apps & Sites with no rule picked.
+        rules::warn_selected_item(dev.window());
     } catch (const std::exception& e) {
         dev.dev_result(QStringLiteral("Preview a nudge"), error_of(e), true);
     }
@@ -173,7 +151,9 @@ void clear_triggered_nudges(DevTools& dev) {
     try {
         ConfigManager& config = config_of(dev);
         // Nothing of the buttons' is armed: nothing to ask about.
-        if (tn::count_samples(config) > 0 && !ask(&dev.window(), ql(CLEAR_TITLE), ql(CLEAR_QUESTION))) {
+        if (tn::count_samples(config) > 0 &&
+            !controls::confirm(&dev.window(), ql(CLEAR_TITLE), ql(CLEAR_QUESTION), QStringLiteral("Remove"),
+                               QStringLiteral("Cancel"), false, true)) {
             dev.dev_result(title, QStringLiteral("Nothing has been changed."));
             return;
         }
@@ -313,7 +293,8 @@ void fire_churn_nudge(DevTools& dev) {
 void preview_admin_warning(DevTools& dev) {
     const QString title = QStringLiteral("Admin warning");
     try {
-        show_box(&dev.window(), ql(ADMIN_TITLE), ql(ADMIN_TEXT), ql(ADMIN_INFO));
+        controls::alert(&dev.window(), ql(ADMIN_TITLE),
+                        controls::plain_html(ql(ADMIN_TEXT) + QStringLiteral("\n\n") + ql(ADMIN_INFO)));
     } catch (const std::exception& e) {
         dev.dev_result(title, QStringLiteral("Failed: ") + error_of(e), true);
         return;
@@ -324,6 +305,10 @@ void preview_admin_warning(DevTools& dev) {
 }
 
 void test_sticky_overlay(DevTools& dev) {
+    if (!handlers_attached(dev.window())) {
+        dev.dev_toast(ql(NO_NUDGE_HANDLERS), true);
+        return;
+    }
     try {
         emit dev.window().manual_warning(ql(STICKY_MESSAGE), QStringLiteral("warn"), sticky_reason());
     } catch (...) {

@@ -13,7 +13,6 @@
 
 #include <QString>
 #include <string>
-#include <vector>
 
 #include "core/json.h"
 
@@ -43,6 +42,8 @@ inline constexpr char CLEAR_QUESTION[] =
 inline constexpr char ADMIN_TITLE[] = "Website blocking needs administrator";
 inline constexpr char ADMIN_TEXT[] =
     "Your website blocks aren't taking effect because Orvane isn't running as administrator.";
+// Said when the window has no intervention handlers to show a sample on.
+inline constexpr char NO_NUDGE_HANDLERS[] = "The nudge handlers are not running in this window.";
 inline constexpr char ADMIN_INFO[] =
     "On Windows, blocking a site means editing a protected system file, which needs administrator access. App "
     "nudges and everything else work fine without it, only website blocking needs it.\n\n(Preview only. The real "
@@ -72,24 +73,5 @@ void test_sticky_overlay(DevTools& dev);
 void bump_drift(DevTools& dev);
 void preview_enforce(DevTools& dev);
 void reset_enforce_reprieve(DevTools& dev);
-
-// Tests put one in place: the clear's question answers `answer` and the
-// administrator box is recorded instead of shown.
-class ScopedNudgeBoxes {
-public:
-    ScopedNudgeBoxes();
-    ~ScopedNudgeBoxes();
-    ScopedNudgeBoxes(const ScopedNudgeBoxes&) = delete;
-    ScopedNudgeBoxes& operator=(const ScopedNudgeBoxes&) = delete;
-
-    struct Box {
-        QString title, text, informative;
-    };
-    bool answer = false;
-    std::vector<Box> asked, shown;
-
-private:
-    ScopedNudgeBoxes* previous_ = nullptr;
-};
 
 }  // namespace orvane::gui::dev_tools

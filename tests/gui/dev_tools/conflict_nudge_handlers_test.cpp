@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "data/triggered_nudges.h"
 #include "fakes/test_util.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/conflict_probes.h"
 #include "gui/dev_tools/dev_tools.h"
@@ -63,7 +64,24 @@ struct DevRig : ::testing::Test {
         std::make_unique<gui::dashboard::Dashboard>(&config, false, gui::dashboard::WindowStores{});
     DevTools* dev = new DevTools(*window);
     ScopedDevResults results;
-    ScopedNudgeBoxes boxes;
+    // The program's boxes, answered here: the question says `answer`.
+    struct Box {
+        QString title, body;
+        bool danger = false;
+    };
+    std::vector<Box> asked, shown;
+    bool answer = false;
+    gui::controls::ScopedModalPresenter modals{gui::controls::ModalPresenter{
+        .alert =
+            [this](QWidget*, const QString& t, const QString& b, const QString&) {
+                shown.push_back({t, b});
+            },
+        .confirm =
+            [this](QWidget*, const QString& t, const QString& b, const QString&, const QString&, bool danger) {
+                asked.push_back({t, b, danger});
+                return answer;
+            },
+        .prompt = {}}};
 
     const ShownResult& press(const char* name, const json& arg = {}) {
         results.clear();
@@ -317,7 +335,7 @@ TEST_F(NudgeRig, TheNotepadTriggersAreStoredAsTheMonitorReadsThem) {
 TEST_F(NudgeRig, ClearingAsksFirstAndTakesOnlyWhatTheButtonsArmed) {
     // Nothing armed: nothing to ask about.
     EXPECT_EQ(press("_dev_clear_triggered_nudges").message, "Cleared 0.");
-    EXPECT_TRUE(boxes.asked.empty());
+    EXPECT_TRUE(asked.empty());
 
     triggered_nudges::NewTrigger own;
     own.match = "reddit";
@@ -327,14 +345,14 @@ TEST_F(NudgeRig, ClearingAsksFirstAndTakesOnlyWhatTheButtonsArmed) {
     press("_dev_arm_interval_trigger");
     ASSERT_EQ(triggers().size(), 3u);
 
-    boxes.answer = false;
+    answer = false;
     const ShownResult no = press("_dev_clear_triggered_nudges");
-    ASSERT_EQ(boxes.asked.size(), 1u);
-    EXPECT_EQ(boxes.asked[0].title, CLEAR_TITLE);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, CLEAR_TITLE);
     EXPECT_EQ(no.message, "Nothing has been changed.");
     EXPECT_EQ(triggers().size(), 3u);
 
-    boxes.answer = true;
+    answer = true;
     const ShownResult yes = press("_dev_clear_triggered_nudges");
     EXPECT_EQ(yes.title, "Notifications and nudges on apps");
     EXPECT_EQ(yes.message, "Cleared 2.");
@@ -407,21 +425,22 @@ TEST_F(NudgeRig, TheSignalsAndHooksGoWhereTheShellListens) {
     EXPECT_EQ(churn.at(0).at(0).toInt(), 6);
     EXPECT_EQ(churn.at(0).at(1).toInt(), 8);
 
+    // Without the program's nudge handlers the samples say so on the pulse
+    // and send nothing; the countdown preview says so in a result.
+    QWidget host;
+    ASSERT_TRUE(dev->build_developer_section(QStringLiteral("#8A8F98"), &host));
     QSignalSpy warned(window.get(), &gui::dashboard::Dashboard::manual_warning);
-    results.clear();
-    ASSERT_TRUE(dev->run_handler("_dev_test_sticky_overlay"));
-    EXPECT_TRUE(results.shown().empty());
-    ASSERT_EQ(warned.count(), 1);
-    EXPECT_EQ(warned.at(0).at(0).toString(), STICKY_MESSAGE);
-    EXPECT_EQ(warned.at(0).at(1).toString(), "warn");
-    EXPECT_EQ(warned.at(0).at(2).value<json>(), sticky_reason());
-    EXPECT_EQ(sticky_reason(), (json{{"force", true}, {"lock", 10}, {"headline", "Sticky warning (dev test)"}}));
-
-    // Without the shell's hooks the sample shows nothing and the preview says so.
-    results.clear();
-    ASSERT_TRUE(dev->run_handler("_dev_test_triggered_nudge"));
-    EXPECT_TRUE(results.shown().empty());
+    for (const char* name : {"_dev_test_sticky_overlay", "_dev_test_triggered_nudge"}) {
+        SCOPED_TRACE(name);
+        dev->backend_status()->clear();
+        results.clear();
+        ASSERT_TRUE(dev->run_handler(name));
+        EXPECT_TRUE(results.shown().empty());
+        EXPECT_EQ(dev->backend_status()->text(), NO_NUDGE_HANDLERS);
+    }
+    EXPECT_EQ(warned.count(), 0);
     const ShownResult none = press("_dev_preview_enforce");
+    EXPECT_EQ(none.title, "Auto-enforce");
     EXPECT_EQ(none.message, "No monitor available.");
     EXPECT_TRUE(none.error);
 
@@ -431,10 +450,15 @@ TEST_F(NudgeRig, TheSignalsAndHooksGoWhereTheShellListens) {
                                                          const QString& process, const QString& message) {
         heard << app << process << message;
     };
-    press("_dev_test_triggered_nudge");
     results.clear();
-    ASSERT_TRUE(dev->run_handler("_dev_preview_enforce"));
+    for (const char* name : {"_dev_test_sticky_overlay", "_dev_test_triggered_nudge", "_dev_preview_enforce"})
+        ASSERT_TRUE(dev->run_handler(name)) << name;
     EXPECT_TRUE(results.shown().empty());
+    ASSERT_EQ(warned.count(), 1);
+    EXPECT_EQ(warned.at(0).at(0).toString(), STICKY_MESSAGE);
+    EXPECT_EQ(warned.at(0).at(1).toString(), "warn");
+    EXPECT_EQ(warned.at(0).at(2).value<json>(), sticky_reason());
+    EXPECT_EQ(sticky_reason(), (json{{"force", true}, {"lock", 10}, {"headline", "Sticky warning (dev test)"}}));
     EXPECT_EQ(heard, (QStringList{SAMPLE_NOTIFICATION, FAKE_APP, FAKE_PROCESS, ENFORCE_PREVIEW_MESSAGE}));
 }
 
@@ -444,9 +468,12 @@ TEST_F(DevRig, TheStickyWarningShowsWhileNudgesAreQuietAndHoldsForTenSeconds) {
     in.config = &config;
     in.window = window.get();
     gui::interventions::Interventions iv(in);
-    // Wired as the program wires the window's manual warnings.
+    // Wired as the program wires its handlers to the window.
     QObject::connect(window.get(), &gui::dashboard::Dashboard::manual_warning, &iv,
                      [&iv](const QString& m, const QString& s, const json& r) { iv.show_overlay(m, s, r); });
+    window->hooks().preview_triggered_nudge = [&iv](gui::dashboard::Dashboard&, const QString& m) {
+        iv.on_triggered_nudge(m);
+    };
     emit window->manual_warning(QStringLiteral("An ordinary warning"), QStringLiteral("warn"));
     EXPECT_TRUE(iv.active_overlays().empty());
 
@@ -470,10 +497,10 @@ TEST_F(DevRig, TheStickyWarningShowsWhileNudgesAreQuietAndHoldsForTenSeconds) {
 
 TEST_F(NudgeRig, TheAdministratorWarningIsOnlyAPreview) {
     const ShownResult r = press("_dev_preview_admin_warning");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].title, "Website blocking needs administrator");
-    EXPECT_TRUE(
-        boxes.shown[0].informative.endsWith("(Preview only. The real prompt offers Restart as administrator.)"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Website blocking needs administrator");
+    EXPECT_TRUE(shown[0].body.endsWith("(Preview only. The real prompt offers Restart as administrator.)"));
+    EXPECT_TRUE(shown[0].body.startsWith("Your website blocks aren't taking effect"));
     EXPECT_EQ(r.title, "Admin warning");
     EXPECT_TRUE(r.message.startsWith("Previewed the non-admin blocking popup."));
     EXPECT_FALSE(r.error);

@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     gui::interventions::Interventions iv(in);
     QObject::connect(&window, &gui::dashboard::Dashboard::manual_warning, &iv,
                      [&iv](const QString& m, const QString& s, const json& r) { iv.show_overlay(m, s, r); });
+    window.hooks().preview_triggered_nudge = [&iv](gui::dashboard::Dashboard&, const QString& m) {
+        iv.on_triggered_nudge(m);
+    };
 
     check(dev->run_handler("_dev_test_sticky_overlay"), "the sticky warning has no handler");
     check(iv.active_overlays().size() == 1, "no card while nudges are quiet");
