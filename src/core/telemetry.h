@@ -28,5 +28,9 @@ std::string event_name(const std::string& event);
 // to the backend's usage route, on a thread of its own named "usage-ping"
 // that owns everything it uses and is never waited for.  Never raises.
 void track(const std::string& event, ConfigManager* config);
+// The same request on the calling thread, waited for: false when nothing
+// went (switch off, blank event, no backend) or the request failed.  For
+// a caller already on a thread of its own that reports when it is done.
+bool send_now(const std::string& event, ConfigManager& config);
 
 }  // namespace orvane::telemetry

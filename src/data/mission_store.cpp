@@ -998,6 +998,31 @@ std::optional<DailyMission> MissionStore::add_day_gone_by(DailyMission day, doub
     return stored;
 }
 
+int MissionStore::add_days_where_empty(const std::vector<std::pair<DailyMission, DailyStats>>& days) {
+    Effects fx;
+    int written = 0;
+    {
+        std::lock_guard lk(mu_);
+        for (const auto& [given, counters] : days) {
+            DailyMission day = given;
+            if (day.date.empty() || days_.find(day.date)) continue;
+            scrub_mission_dashes(day);
+            days_.put(day.date, day);
+            if (!stats_.find(day.date)) {
+                DailyStats s = counters;
+                s.date = day.date;
+                stats_.put(day.date, s);
+                fx.stats_changed = true;
+            }
+            if (day.date == today_str()) fx.mission_changed = true;
+            ++written;
+        }
+        if (written > 0) save_locked(fx);
+    }
+    finish(fx);
+    return written;
+}
+
 std::optional<DailyMission> MissionStore::update(const std::string& date,
                                                  const std::function<void(DailyMission&)>& fn) {
     Effects fx;

@@ -288,6 +288,10 @@ public:
     // Writes a day (its fields, its tasks or both) and answers the stored
     // record after the save.
     DailyMission set_mission(DailyMission day);
+    // Writes each day only where its date holds no record yet, with its
+    // counters only where the date has none (counters already there stay);
+    // one save.  Answers how many days were written.
+    int add_days_where_empty(const std::vector<std::pair<DailyMission, DailyStats>>& days);
     // Changes the stored day of that date under the lock, then writes it as
     // set_mission does (one save).  Nothing when the date has no record.
     std::optional<DailyMission> update(const std::string& date, const std::function<void(DailyMission&)>& fn);

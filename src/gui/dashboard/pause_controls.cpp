@@ -446,6 +446,14 @@ void PauseControls::_quiet_set(const std::string& type, QuietChoice what) {
     quietly("focus pill", [&] { _refresh_dnd_button(); });
 }
 
+void PauseControls::_quiet_set_minutes(const std::string& type, double minutes) {
+    ConfigManager* c = window_.config();
+    if (!c || !(minutes > 0)) return;
+    quietly("quiet a type", [&] { quiet::mute_for(*c, type, minutes, orvane::now()); });
+    sync_quiet_row(type);
+    quietly("focus pill", [&] { _refresh_dnd_button(); });
+}
+
 void PauseControls::_dnd_clear_mutes() {
     if (ConfigManager* c = window_.config()) quietly("clear mutes", [&] { quiet::clear_mutes(*c); });
     quietly("focus pill", [&] { _refresh_dnd_button(); });

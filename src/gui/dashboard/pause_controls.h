@@ -94,6 +94,7 @@ public:
     // fn(paused) is called at once with the current state and after every
     // pause change.
     void register_pause_listener(std::function<void(bool)> fn);
+    std::size_t pause_listener_count() const { return pause_listeners_.size(); }
     // Points every pause label at the state given, else at the stored one.
     void _sync_pause_button(std::optional<bool> paused = std::nullopt);
 
@@ -110,6 +111,8 @@ public:
     QMenu* build_quiet_kebab_menu(const std::string& type, QWidget* parent = nullptr);
     void _quiet_kebab(const std::string& type);
     void _quiet_set(const std::string& type, QuietChoice what);
+    // Mutes the type for that many minutes, then it comes back by itself.
+    void _quiet_set_minutes(const std::string& type, double minutes);
     void _dnd_clear_mutes();
     void _set_allow_nudges_in_call(bool allow);
 

@@ -310,8 +310,10 @@ std::vector<DevRow> family_40() {
 // as a disabled button.
 std::vector<DevRow> family_1() {
     return {
-        // window surfaces
-        {q("Teleprompter"), q(""), "toggle_teleprompter", json()},
+        {q("Teleprompter"),
+         q("Shows or hides the teleprompter overlay, the same as its hotkey. Changes nothing stored. The hotkey lives "
+           "under Settings, Appearance, Shortcuts."),
+         "toggle_teleprompter", json()},
         {q("Notification: fire a sample"),
          q("Shows the notification an app trigger fires, the small card at the top of the screen, for 12 seconds, and "
            "counts it toward the gap between nudges. Arms nothing and changes no setting. Needs the running program's "
@@ -482,8 +484,10 @@ std::vector<DevRow> family_2() {
            "chat; the weekly mark is not stamped. Needs the AI engine. Also in the search palette as \"Dev: Force "
            "weekly retrospective\"."),
          "_dev_force_weekly_retro", json()},
-        // the day's dialogs
-        {q("Open Calm-Down (F9)"), q(""), "_open_calm_down_dialog", json()},
+        {q("Open Calm-Down (F9)"),
+         q("Opens the calm-down dialog, as the Today page's Take a breath button and F9 do. Nothing is stored until "
+           "you start it."),
+         "_open_calm_down_dialog", json()},
         {q("Health Check"),
          q("Checks the main stores, their files and counts, the AI client, the chat provider chain and the chat "
            "window, and lists each as passed or failed. Reads only. Also in the search palette as \"Dev: Run health "
@@ -505,89 +509,187 @@ std::vector<DevRow> family_2() {
            "credential Orvane keeps, one orphan and two foreign ones, and says what is left. Your data and your "
            "keyring are never touched. The real button is in Settings, Privacy & data, Delete all Orvane data."),
          "_dev_delete_all_rehearsal", json()},
-        {q("Rerun Tour (R44)"), q("Ends any running chip tour, switches to the Today tab and starts the guided chip tour of the window again. Changes nothing; pressed twice it still leaves one tour."), "_dev_rerun_tour", json()},
+        {q("Rerun Tour (R44)"),
+         q("Ends any running chip tour, switches to the Today tab and starts the guided chip tour of the window again. "
+           "Changes nothing; pressed twice it still leaves one tour."),
+         "_dev_rerun_tour", json()},
     };
 }
 
 std::vector<DevRow> family_3() {
     return {
-        // window surfaces
-        {q("Quiet Learning (2 min)"), q(""), "_quiet_set", json{{"category", "learning"}, {"minutes", 2}}},
-        // window surfaces
-        {q("Quiet Learning (until off)"), q(""), "_quiet_set", json{{"category", "learning"}, {"minutes", "off"}}},
-        // window surfaces
-        {q("Quiet Reminders (2 min)"), q(""), "_quiet_set", json{{"category", "reminders"}, {"minutes", 2}}},
-        // window surfaces
-        {q("Turn all notifications on"), q(""), "_dnd_clear_mutes", json()},
+        {q("Quiet Learning (2 min)"),
+         q("Quiets learning pop-ups for 2 minutes, then they come back by themselves. The same as the Quiet menu in "
+           "the header, Learning, with a short time."),
+         "_quiet_set", json{{"category", "learning"}, {"minutes", 2}}},
+        {q("Quiet Learning (until off)"),
+         q("Quiets learning pop-ups until you turn them back on. The same as the Quiet menu in the header, Learning, "
+           "Until I turn it on."),
+         "_quiet_set", json{{"category", "learning"}, {"minutes", "off"}}},
+        {q("Quiet Reminders (2 min)"),
+         q("Quiets reminders for 2 minutes, then they come back by themselves. The same as the Quiet menu in the "
+           "header, Reminders, with a short time."),
+         "_quiet_set", json{{"category", "reminders"}, {"minutes", 2}}},
+        {q("Turn all notifications on"),
+         q("Lifts every mute, timed or not, so every kind of pop-up is back on. The same as the Quiet menu's Turn all "
+           "notifications on."),
+         "_dnd_clear_mutes", json()},
     };
 }
 
 std::vector<DevRow> family_4() {
     return {
-        {q("Preview nudge with reasoning panel"), q("Fires the real nudge card with the next of 13 reasoning cases, past the nudge gates and with no AI call, and lists the rows its panel renders. Changes nothing: no allowlist buttons, and \"I meant to do this\" holds nothing. Needs the monitor running."), "_dev_preview_reason_panel", json()},
-        {q("Preview overlay at laptop size"), q("Builds the tallest nudge card (every reasoning row open) in a window as tall as the next laptop screen, down to 1366x540, and says whether its main button is on screen. Changes nothing; Esc closes the card."), "_dev_preview_overlay_laptop", json()},
-        {q("Preview nudge on the other monitor"), q("Seats the real nudge card on a monitor the mouse is not on and dims the others; after you close the card, reports where it sat and whether the safety net had to move it. Changes nothing. Needs two monitors."), "_dev_preview_overlay_other_monitor", json()},
-        {q("Show amnesty state"), q("Lists every live \"I meant to do this\" amnesty with its minutes left. Reads only; amnesties live in memory and die with the app. Needs the monitor running."), "_dev_amnesty_status", json()},
-        {q("Blocks: 15s warning (dry run)"), q("Starts a pretend block countdown with a 15-second warning: the real warning card, reminder and closed card follow. Dry run: nothing is ever closed. Needs the monitor running."), "_dev_block_warning_sim", json()},
-        {q("Blocks: warning held for a game pause"), q("Starts a pretend countdown that waits for 10 seconds of pretend play, then a 15-second warning, as Wait for a break in a game does. Dry run: nothing is ever closed."), "_dev_block_held_sim", json()},
-        {q("Blocks: companion hold on a countdown"), q("Starts a 30-second pretend countdown and, 4 seconds later, applies a real 60-minute hold through the companion's changes (logged and undoable); a capsule says whether the countdown was called off. Dry run: nothing is ever closed."), "_dev_block_hold_sim", json()},
-        {q("Blocks: show countdowns and holds"), q("Lists the block settings, every pending countdown (simulations marked DRY RUN), every companion hold and the block text the companion is told. Reads only. Needs the monitor running."), "_dev_block_status", json()},
-        {q("Warn"), q("Asks the AI engine for a warning sentence and shows it on the nudge card through the usual gates (full screen, muted nudges, the gap between nudges). Counts one nudge toward firmness. Needs the AI engine."), "_dev_preview_overlay", json{{"event_type", "warn"}, {"severity", "warn"}}},
-        {q("Hard Block"), q("Asks the AI engine for a hard-block sentence and shows it on the nudge card through the usual gates. The card offers no allowlist button. Needs the AI engine."), "_dev_preview_overlay", json{{"event_type", "hard_block"}, {"severity", "block"}}},
-        {q("Encourage"), q("Asks the AI engine for an encouraging sentence and shows it through the usual nudge gates. Changes nothing. Needs the AI engine."), "_dev_preview_overlay", json{{"event_type", "encourage"}, {"severity", "encourage"}}},
-        {q("Celebrate Focus (E4)"), q("Asks the AI engine for the sentence it says after 30 focused minutes and shows it through the usual nudge gates. Changes nothing. Needs the AI engine."), "_dev_preview_overlay",
+        {q("Preview nudge with reasoning panel"),
+         q("Fires the real nudge card with the next of 13 reasoning cases, past the nudge gates and with no AI call, "
+           "and lists the rows its panel renders. Changes nothing: no allowlist buttons, and \"I meant to do this\" "
+           "holds nothing. Needs the monitor running."),
+         "_dev_preview_reason_panel", json()},
+        {q("Preview overlay at laptop size"),
+         q("Builds the tallest nudge card (every reasoning row open) in a window as tall as the next laptop screen, "
+           "down to 1366x540, and says whether its main button is on screen. Changes nothing; Esc closes the card."),
+         "_dev_preview_overlay_laptop", json()},
+        {q("Preview nudge on the other monitor"),
+         q("Seats the real nudge card on a monitor the mouse is not on and dims the others; after you close the card, "
+           "reports where it sat and whether the safety net had to move it. Changes nothing. Needs two monitors."),
+         "_dev_preview_overlay_other_monitor", json()},
+        {q("Show amnesty state"),
+         q("Lists every live \"I meant to do this\" amnesty with its minutes left. Reads only; amnesties live in "
+           "memory and die with the app. Needs the monitor running."),
+         "_dev_amnesty_status", json()},
+        {q("Blocks: 15s warning (dry run)"),
+         q("Starts a pretend block countdown with a 15-second warning: the real warning card, reminder and closed card "
+           "follow. Dry run: nothing is ever closed. Needs the monitor running."),
+         "_dev_block_warning_sim", json()},
+        {q("Blocks: warning held for a game pause"),
+         q("Starts a pretend countdown that waits for 10 seconds of pretend play, then a 15-second warning, as Wait "
+           "for a break in a game does. Dry run: nothing is ever closed."),
+         "_dev_block_held_sim", json()},
+        {q("Blocks: companion hold on a countdown"),
+         q("Starts a 30-second pretend countdown and, 4 seconds later, applies a real 60-minute hold through the "
+           "companion's changes (logged and undoable); a capsule says whether the countdown was called off. Dry run: "
+           "nothing is ever closed."),
+         "_dev_block_hold_sim", json()},
+        {q("Blocks: show countdowns and holds"),
+         q("Lists the block settings, every pending countdown (simulations marked DRY RUN), every companion hold and "
+           "the block text the companion is told. Reads only. Needs the monitor running."),
+         "_dev_block_status", json()},
+        {q("Warn"),
+         q("Asks the AI engine for a warning sentence and shows it on the nudge card through the usual gates (full "
+           "screen, muted nudges, the gap between nudges). Counts one nudge toward firmness. Needs the AI engine."),
+         "_dev_preview_overlay", json{{"event_type", "warn"}, {"severity", "warn"}}},
+        {q("Hard Block"),
+         q("Asks the AI engine for a hard-block sentence and shows it on the nudge card through the usual gates. The "
+           "card offers no allowlist button. Needs the AI engine."),
+         "_dev_preview_overlay", json{{"event_type", "hard_block"}, {"severity", "block"}}},
+        {q("Encourage"),
+         q("Asks the AI engine for an encouraging sentence and shows it through the usual nudge gates. Changes "
+           "nothing. Needs the AI engine."),
+         "_dev_preview_overlay", json{{"event_type", "encourage"}, {"severity", "encourage"}}},
+        {q("Celebrate Focus (E4)"),
+         q("Asks the AI engine for the sentence it says after 30 focused minutes and shows it through the usual nudge "
+           "gates. Changes nothing. Needs the AI engine."),
+         "_dev_preview_overlay",
          json{{"event_type", "celebrate_focus"}, {"severity", "encourage"}, {"extra", {{"focus_minutes", 30}}}}},
-        {q("Late-Day Offer (E4)"), q("Asks the AI engine for the late-day offer as if it were 17:00 and shows it through the usual nudge gates. Changes nothing. Needs the AI engine."), "_dev_preview_overlay",
+        {q("Late-Day Offer (E4)"),
+         q("Asks the AI engine for the late-day offer as if it were 17:00 and shows it through the usual nudge gates. "
+           "Changes nothing. Needs the AI engine."),
+         "_dev_preview_overlay",
          json{{"event_type", "late_day_offer"}, {"severity", "warn"}, {"extra", {{"local_hour", 17}}}}},
-        {q("Idle Return (E4)"), q("Asks the AI engine for the welcome after 20 idle minutes away from chrome.exe and shows it through the usual nudge gates. Changes nothing. Needs the AI engine."), "_dev_preview_overlay",
+        {q("Idle Return (E4)"),
+         q("Asks the AI engine for the welcome after 20 idle minutes away from chrome.exe and shows it through the "
+           "usual nudge gates. Changes nothing. Needs the AI engine."),
+         "_dev_preview_overlay",
          json{{"event_type", "idle_return"},
               {"severity", "encourage"},
               {"extra", {{"idle_minutes", 20}, {"previously_focused_app", "chrome.exe"}}}}},
-        {q("Stuck View (E4)"), q("Asks the AI engine for the nudge after 30 minutes on one view of claude.exe and shows it through the usual nudge gates. Changes nothing. Needs the AI engine."), "_dev_preview_overlay",
+        {q("Stuck View (E4)"),
+         q("Asks the AI engine for the nudge after 30 minutes on one view of claude.exe and shows it through the usual "
+           "nudge gates. Changes nothing. Needs the AI engine."),
+         "_dev_preview_overlay",
          json{{"event_type", "stuck_view"},
               {"severity", "encourage"},
               {"extra", {{"view_minutes", 30}, {"view_app", "claude.exe"}}}}},
-        // state seeds, dumps and resets
-        {q("Friction Prompt"), q(""), "_dev_force_friction_prompt", json()},
-        {q("Self-care: Posture"), q("Fires the posture break now, as the full-screen break or the gentle toast your self-care setting picks, whatever its own switch says. Needs the monitor running; the switches are in Settings, Focus and wellbeing."), "_dev_self_care", json("posture")},
-        {q("Self-care: Eye rest"), q("Fires the eye-rest break now, as the full-screen break or the gentle toast your self-care setting picks, whatever its own switch says. Needs the monitor running."), "_dev_self_care", json("eyerest")},
-        {q("Self-care: Water"), q("Fires the water break now, as the full-screen break or the gentle toast your self-care setting picks, whatever its own switch says. Needs the monitor running."), "_dev_self_care", json("water")},
-        // state seeds, dumps and resets
-        {q("Self-care: breaks taken today"), q(""), "_dev_dump_self_care_breaks", json()},
-        // state seeds, dumps and resets
-        {q("Proactive 'take a breath'"), q(""), "_dev_calm_down_suggestion", json()},
+        {q("Friction Prompt"),
+         q("Opens the friction prompt for the first limited app, or chrome.exe when none is limited. Your answer is "
+           "logged as a real answer. It stays away within the gap between nudges or while one is open."),
+         "_dev_force_friction_prompt", json()},
+        {q("Self-care: Posture"),
+         q("Fires the posture break now, as the full-screen break or the gentle toast your self-care setting picks, "
+           "whatever its own switch says. Needs the monitor running; the switches are in Settings, Focus and "
+           "wellbeing."),
+         "_dev_self_care", json("posture")},
+        {q("Self-care: Eye rest"),
+         q("Fires the eye-rest break now, as the full-screen break or the gentle toast your self-care setting picks, "
+           "whatever its own switch says. Needs the monitor running."),
+         "_dev_self_care", json("eyerest")},
+        {q("Self-care: Water"),
+         q("Fires the water break now, as the full-screen break or the gentle toast your self-care setting picks, "
+           "whatever its own switch says. Needs the monitor running."),
+         "_dev_self_care", json("water")},
+        {q("Self-care: breaks taken today"), q("Shows how many self-care breaks were marked Done today. Reads only."),
+         "_dev_dump_self_care_breaks", json()},
+        {q("Proactive 'take a breath'"),
+         q("Makes the monitor offer its Take a breath suggestion now, whatever the stretch and cooldown say. Changes "
+           "nothing stored. Needs the monitor."),
+         "_dev_calm_down_suggestion", json()},
     };
 }
 
 std::vector<DevRow> family_5() {
     return {
-        // state seeds, dumps and resets
-        {q("Dump today's mission"), q(""), "_dev_dump_mission", json()},
-        // state seeds, dumps and resets
-        {q("Dump today's stats"), q(""), "_dev_dump_stats", json()},
-        // state seeds, dumps and resets
-        {q("Dump active memories"), q(""), "_dev_dump_memories", json()},
-        // state seeds, dumps and resets
-        {q("Pause state across surfaces"), q(""), "_dev_pause_state_across_surfaces", json()},
-        // state seeds, dumps and resets
-        {q("Reset reflection-fired-today"), q(""), "_dev_reset_reflection_flag", json()},
-        // state seeds, dumps and resets
-        {q("Reset adaptive-cooldown"), q(""), "_dev_reset_adaptive_cooldown", json()},
-        // state seeds, dumps and resets
-        {q("Reset consolidation-cooldown"), q(""), "_dev_reset_consolidation_cooldown", json()},
-        // reminder tester
-        {q("Test reminder detection\u2026"), q(""), "_dev_open_reminder_tester", json()},
-        // state seeds, dumps and resets
-        {q("Check app block-hours now"), q(""), "_dev_check_block_hours", json()},
-        // state seeds, dumps and resets
-        {q("Preview Block hours dialog\u2026"), q(""), "_dev_preview_block_hours_dialog", json()},
-        // state seeds, dumps and resets
-        {q("Preview a finished window row"), q(""), "_dev_preview_finished_window_row", json()},
-        // state seeds, dumps and resets
-        {q("Preview companion hours (dry run)"), q(""), "_dev_preview_companion_hours", json()},
-        // state seeds, dumps and resets
-        {q("Show what the extension is told to block"), q(""), "_dev_show_part_rules", json()},
-        {q("Check fullscreen now"), q("Shows the app in front, whether it counts as full screen and the Only-flag-when-fullscreen list. Reads only; pressed here it reports Orvane itself, which is in front."), "_dev_check_fullscreen", json()},
+        {q("Dump today's mission"), q("Shows today's mission record as JSON. Reads only."), "_dev_dump_mission",
+         json()},
+        {q("Dump today's stats"),
+         q("Shows today's statistics as JSON: focused and distracted minutes, nudges, tasks done. A day with nothing "
+           "yet reads as zeros. Reads only."),
+         "_dev_dump_stats", json()},
+        {q("Dump active memories"),
+         q("Lists what the companion remembers, one active memory a line with its confidence, type and id. Reads only. "
+           "The same list lives in Settings, Companion, What Orvane remembers."),
+         "_dev_dump_memories", json()},
+        {q("Pause state across surfaces"),
+         q("Shows the shared pause state beside what each surface shows: the stored pause, the monitor's own flag, the "
+           "header and Settings labels, and the listeners. Reads only."),
+         "_dev_pause_state_across_surfaces", json()},
+        {q("Reset reflection-fired-today"),
+         q("Clears the stamp that says the end-of-day reflection already ran today, so the 21:00 pass runs again. "
+           "Touches only that key."),
+         "_dev_reset_reflection_flag", json()},
+        {q("Reset adaptive-cooldown"),
+         q("Clears the adaptive tuning pass's stamp, so the weekly pass runs at the next launch. Touches only that "
+           "key."),
+         "_dev_reset_adaptive_cooldown", json()},
+        {q("Reset consolidation-cooldown"),
+         q("Clears the weekly memory tidy's stamp, so it runs at the next launch. Touches only that key."),
+         "_dev_reset_consolidation_cooldown", json()},
+        {q("Test reminder detection\u2026"),
+         q("Opens a small window where any sentence goes through reminder detection, with the verdict on top and the "
+           "whole answer below. Calls the model for real and costs what a detection costs. Nothing is stored. Needs "
+           "the AI engine."),
+         "_dev_open_reminder_tester", json()},
+        {q("Check app block-hours now"),
+         q("Lists every blocked app and site with its block hours and whether it blocks right now. Reads only. Hours "
+           "are set on Apps & Sites, Schedules."),
+         "_dev_check_block_hours", json()},
+        {q("Preview Block hours dialog\u2026"),
+         q("Opens the block hours dialog on a made-up rule and shows the window it would save. Nothing is written to "
+           "config."),
+         "_dev_preview_block_hours_dialog", json()},
+        {q("Preview a finished window row"),
+         q("Shows how a finished one-date window and a live weekday window read on a rule row. Changes nothing."),
+         "_dev_preview_finished_window_row", json()},
+        {q("Preview companion hours (dry run)"),
+         q("Runs three sample hours changes through the companion's normaliser and labels: a day window, one past "
+           "midnight and one on a date gone by. Dry run: nothing is written."),
+         "_dev_preview_companion_hours", json()},
+        {q("Show what the extension is told to block"),
+         q("Shows the parts of sites in force now and which connected browsers can enforce them. Reads only. Needs the "
+           "browser extension for parts to block."),
+         "_dev_show_part_rules", json()},
+        {q("Check fullscreen now"),
+         q("Shows the app in front, whether it counts as full screen and the Only-flag-when-fullscreen list. Reads "
+           "only; pressed here it reports Orvane itself, which is in front."),
+         "_dev_check_fullscreen", json()},
         {q("Busy-wait status"),
          q("Asks the monitor afresh whether a build or a download is running, which holds nudges back, and toasts "
            "the answer with the seconds left. Reads only. Needs the monitor running."),
@@ -624,38 +726,65 @@ std::vector<DevRow> family_5() {
            "lists the tools it answers with. Needs agent access switched on in Settings, About and advanced, Agent "
            "access. Changes nothing."),
          "_dev_mcp_selftest", json()},
-        // state seeds, dumps and resets
-        {q("Run brain-dump stale-archive"), q(""), "_dev_brain_dump_archive_stale", json()},
-        // state seeds, dumps and resets
-        {q("Seed sample mission history"), q(""), "_dev_seed_mission_history", json()},
-        // state seeds, dumps and resets
-        {q("How did the last run end?"), q(""), "_dev_last_run_end", json()},
-        // state seeds, dumps and resets
-        {q("Preview crash-recovery toast"), q(""), "_dev_crash_recovery_toast", json()},
-        // state seeds, dumps and resets
-        {q("Check disk space now"), q(""), "_dev_check_disk_space", json()},
-        // state seeds, dumps and resets
-        {q("Force encrypted backup"), q(""), "_dev_force_encrypted_backup", json()},
-        // state seeds, dumps and resets
-        {q("Seed sample focus profile"), q(""), "_dev_seed_focus_profile", json()},
-        // state seeds, dumps and resets
-        {q("Seed sample learning cards"), q(""), "_dev_seed_learning_cards", json()},
-        // state seeds, dumps and resets
-        {q("Learning: fold every deck"), q(""), "_dev_fold_learning_decks", json()},
-        // learning cards
-        {q("Surface a learning card now"), q(""), "_preview_ambient_card", json()},
+        {q("Run brain-dump stale-archive"),
+         q("Archives open, unpinned brain dump captures untouched for longer than the auto-archive days, as the "
+           "start-up pass does. Pinned captures are never archived. At 0 days it does nothing."),
+         "_dev_brain_dump_archive_stale", json()},
+        {q("Seed sample mission history"),
+         q("Writes up to five sample past days with a mission, tasks and focused minutes, only on days that have "
+           "nothing. Goes into your real data and sync may carry it. Asks first."),
+         "_dev_seed_mission_history", json()},
+        {q("How did the last run end?"),
+         q("Shows how the previous run ended as worked out at start-up, with the run marker files. Reads only."),
+         "_dev_last_run_end", json()},
+        {q("Preview crash-recovery toast"),
+         q("Shows the toast that follows a run that did not close cleanly. Changes nothing."),
+         "_dev_crash_recovery_toast", json()},
+        {q("Check disk space now"),
+         q("Shows the free space on the data drive and the warning threshold, and fires the low-disk toast whatever "
+           "the space. Reads only."),
+         "_dev_check_disk_space", json()},
+        {q("Force encrypted backup"),
+         q("Writes an encrypted backup now, even with scheduled backups off, and shows the archive. Needs a backup "
+           "password, set in Settings, Privacy & data, Backup & restore. The button waits until the archive is "
+           "written."),
+         "_dev_force_encrypted_backup", json()},
+        {q("Seed sample focus profile"),
+         q("Adds the focus profile Deep work (sample), which blocks nothing until applied. Does nothing when it is "
+           "already there. Goes into your real data. Asks first."),
+         "_dev_seed_focus_profile", json()},
+        {q("Seed sample learning cards"),
+         q("Adds five sample flashcards, due now, to a deck named sample. Does nothing when they are already there. "
+           "Goes into your real data and sync may carry it. Asks first."),
+         "_dev_seed_learning_cards", json()},
+        {q("Learning: fold every deck"),
+         q("Forgets which decks were open and rebuilds the Learning tab with every deck folded. Touches only that "
+           "remembered list."),
+         "_dev_fold_learning_decks", json()},
+        {q("Surface a learning card now"),
+         q("Shows the ambient review card at once, whatever its cadence and daily caps say. Grading it counts as a "
+           "real review. Settings for it live on the Learning tab."),
+         "_preview_ambient_card", json()},
         {q("Surface an AUDIO learning card now"),
          q("Writes a 1.3 second A4 test tone once into the flashcards' media folder and shows it on an ambient "
            "flashcard that is never added to your decks. Shows nothing while learning pop-ups are quiet."),
          "_dev_preview_audio_card", json()},
-        // state seeds, dumps and resets
-        {q("Send test usage ping"), q(""), "_dev_send_test_usage_ping", json()},
-        // state seeds, dumps and resets
-        {q("Send the optional OS share now"), q(""), "_dev_push_os_share", json()},
-        // window surfaces
-        {q("Show analytics opt-in ask"), q(""), "_maybe_show_analytics_ask", json{{"force", true}}},
-        // window surfaces
-        {q("Show quiet avoidance check-in"), q(""), "_show_quiet_checkin", json(3)},
+        {q("Send test usage ping"),
+         q("Sends one anonymous dev_test usage event while the usage stats switch is on, else says why not. The switch "
+           "lives in Settings, Privacy & data. The button waits until it has gone."),
+         "_dev_send_test_usage_ping", json()},
+        {q("Send the optional OS share now"),
+         q("Sends the optional OS share now, the OS line or the clearing value, and shows what went. Nothing goes "
+           "while signed out. The switch lives in Settings, Privacy & data."),
+         "_dev_push_os_share", json()},
+        {q("Show analytics opt-in ask"),
+         q("Shows the one-time question whether anonymous usage counts may be sent, even when it was asked before. Yes "
+           "or No writes the usage stats switch, as the real ask does. The switch lives in Settings, Privacy & data."),
+         "_maybe_show_analytics_ask", json{{"force", true}}},
+        {q("Show quiet avoidance check-in"),
+         q("Shows the capsule that asks, after about 3 hours of full quiet, whether the quiet is on purpose. Changes "
+           "nothing unless you answer it."),
+         "_show_quiet_checkin", json(3)},
         {q("Bump drift level (test roast / firmness)"),
          q("Counts eight drift nudges against today, a heavy drift day, and shows the drift level that gives. It stays "
            "in today's drift history, so every later nudge today comes as firm as on a heavy day. Pair it with a Nudge "
@@ -670,18 +799,41 @@ std::vector<DevRow> family_5() {
          q("Hands back today's Give me 2 minutes allowance and shows the daily and per-task caps. Changes only today's "
            "allowance; the caps are in Settings, Companion, Nudges and blocking."),
          "_dev_reset_enforce_reprieve", json()},
-        // state seeds, dumps and resets
-        {q("Open Quick Capture"), q(""), "_dev_open_quick_capture", json()},
-        {q("Preview reminder capsule"), q("Shows a sample reminder capsule at the top of the screen for 8 seconds; its View button brings the window forward. Changes nothing."), "_dev_preview_capsule", json()},
-        {q("Preview a notification on every monitor"), q("Shows one sample capsule with a copy on every monitor for 12 seconds, whatever the every-monitor setting says. Changes nothing; with one monitor it says so instead."), "_dev_preview_capsule_every_monitor", json()},
-        {q("Start tab tour"), q("Marks every page's help unread again and starts the guided page tour from the first page. Empties the list of pages whose help you read."), "_dev_start_tab_tour", json()},
-        {q("Show 'running in tray' notice"), q("Clears the shown-once flag of the \"still running in the tray\" balloon and shows it again. Needs the tray icon; without one nothing shows."), "_dev_show_tray_notice", json()},
-        {q("Do Not Disturb: 1 minute"), q("Starts a one-minute Do Not Disturb in place of any pause, as the Focus pill in the header does; nudges are silenced until it runs out."), "_dev_dnd_one_minute", json()},
-        {q("Check fullscreen state (4s)"), q("Waits 4 seconds for you to switch to a full-screen app, then says in a toast whether the window in front counts as full screen. Reads only."), "_dev_check_fullscreen_delayed", json()},
-        // the day's dialogs
-        {q("Preview: finished-mission choice"), q(""), "_offer_post_mission_choice", json()},
-        // the shell
-        {q("Preview: restart-as-admin prompt"), q(""), "_restart_as_admin", json()},
+        {q("Open Quick Capture"),
+         q("Opens the voice quick-capture popup, or raises the open one, as its hotkey does. Says so when the opener "
+           "is not wired."),
+         "_dev_open_quick_capture", json()},
+        {q("Preview reminder capsule"),
+         q("Shows a sample reminder capsule at the top of the screen for 8 seconds; its View button brings the window "
+           "forward. Changes nothing."),
+         "_dev_preview_capsule", json()},
+        {q("Preview a notification on every monitor"),
+         q("Shows one sample capsule with a copy on every monitor for 12 seconds, whatever the every-monitor setting "
+           "says. Changes nothing; with one monitor it says so instead."),
+         "_dev_preview_capsule_every_monitor", json()},
+        {q("Start tab tour"),
+         q("Marks every page's help unread again and starts the guided page tour from the first page. Empties the list "
+           "of pages whose help you read."),
+         "_dev_start_tab_tour", json()},
+        {q("Show 'running in tray' notice"),
+         q("Clears the shown-once flag of the \"still running in the tray\" balloon and shows it again. Needs the tray "
+           "icon; without one nothing shows."),
+         "_dev_show_tray_notice", json()},
+        {q("Do Not Disturb: 1 minute"),
+         q("Starts a one-minute Do Not Disturb in place of any pause, as the Focus pill in the header does; nudges are "
+           "silenced until it runs out."),
+         "_dev_dnd_one_minute", json()},
+        {q("Check fullscreen state (4s)"),
+         q("Waits 4 seconds for you to switch to a full-screen app, then says in a toast whether the window in front "
+           "counts as full screen. Reads only."),
+         "_dev_check_fullscreen_delayed", json()},
+        {q("Preview: finished-mission choice"),
+         q("Shows the All done question that normally follows the last task of the day. Answering it acts for real."),
+         "_offer_post_mission_choice", json()},
+        {q("Preview: restart-as-admin prompt"),
+         q("Asks whether to restart with administrator rights, the question the website blocks ask for. Confirming "
+           "really relaunches the program elevated. Where that cannot be done it says so."),
+         "_restart_as_admin", json()},
         {q("DNS filter: show the plan (changes nothing)"),
          q("Shows the adult DNS filter's plan: administrator or not, the switch, the chosen filter and its "
            "addresses, each connected adapter's current servers and the way back. Read on a worker thread. Changes "
@@ -736,7 +888,10 @@ std::vector<DevRow> family_5() {
          q("Runs the end-of-day dialog on a sample day that is never stored. Whatever you choose in it is dropped."),
          "_dev_preview_shutdown_ritual", json()},
         // window surfaces
-        {q("Preview: welcome-back capsule"), q(""), "_preview_welcome_back", json()},
+        {q("Preview: welcome-back capsule"),
+         q("Shows the welcome-back capsule on a fixed sample, the one a return after a long time away brings. Changes "
+           "nothing. It needs the hook the program puts on the main window at start."),
+         "_preview_welcome_back", json()},
         {q("Sync: force a cycle now"),
          q("Clears the back-off and runs one real sync cycle now, then shows what it pulled, pushed and skipped "
            "and where the cursors stand. Needs sync switched on with consent on record and a signed-in session. "
@@ -859,8 +1014,10 @@ std::vector<DevRow> family_5() {
          q("Folds the sidebar to its icons, or opens it when folded, as its own fold control does, and remembers the "
            "choice the same way. Press twice to put it back."),
          "_dev_toggle_sidebar_fold", json()},
-        // the day's dialogs
-        {q("Preview: wins dialog"), q(""), "_open_wins", json{{"focus_input", true}}},
+        {q("Preview: wins dialog"),
+         q("Opens the wins timeline with its entry field focused, as the Today page does. Reads only until you add a "
+           "win."),
+         "_open_wins", json{{"focus_input", true}}},
         {q("Toggle auto-quiet (call) state"),
          q("Flips the in-call flag as if a call started or ended: the Quiet call pill shows while quiet in calls "
            "is on in Settings, and nudge cards are held back as in a real call."),
@@ -882,77 +1039,218 @@ std::vector<DevRow> family_5() {
 
 std::vector<DevRow> family_6() {
     return {
-        {q("Simulate a direct message"), q("Delivers a made-up direct message from the maker through the same call the poll uses: its capsule pops, the bell counts it and it stays in your inbox among the real ones. Each press is a new message. Nothing goes to the backend."), "_dev_sim_direct_notification", json()},
-        {q("Simulate a broadcast"), q("Delivers a made-up announcement to everyone through the poll's own call; it lands in the bell and the inbox like a real one. Nothing goes to the backend."), "_dev_sim_broadcast_notification", json()},
-        {q("Simulate a message with a button"), q("Delivers a made-up direct message whose button opens the feedback form with the subject filled in, both from the capsule and from the bell's row. Nothing goes to the backend."), "_dev_sim_action_notification", json()},
-        {q("Simulate a message with a mailto button"), q("Delivers a made-up direct message whose button hands a mail link with a subject to this machine's mail program. Nothing goes to the backend."), "_dev_sim_mailto_notification", json()},
-        {q("Poll notifications now"), q("Starts the real background poll for the maker's messages now, as the 5-minute timer does. Needs a signed-in account; what it finds lands in the bell."), "_dev_poll_notifications", json()},
-        {q("Notifications: open the popover"), q("Opens the bell's list of messages, as the bell in the header does. Changes nothing."), "_dev_open_notifications_inbox", json()},
-        {q("Simulate session expiry"), q("Shows the signed-out capsule and the amber pill as if the backend had turned the session down. You stay signed in: the saved session is kept. \"Clear signed-out state\" takes it back."), "_dev_sim_session_expired", json()},
-        {q("Clear signed-out state"), q("Clears the signed-out flag and hides the pill, as a sign-in would. Changes only that flag."), "_dev_clear_session_expired", json()},
+        {q("Simulate a direct message"),
+         q("Delivers a made-up direct message from the maker through the same call the poll uses: its capsule pops, "
+           "the bell counts it and it stays in your inbox among the real ones. Each press is a new message. Nothing "
+           "goes to the backend."),
+         "_dev_sim_direct_notification", json()},
+        {q("Simulate a broadcast"),
+         q("Delivers a made-up announcement to everyone through the poll's own call; it lands in the bell and the "
+           "inbox like a real one. Nothing goes to the backend."),
+         "_dev_sim_broadcast_notification", json()},
+        {q("Simulate a message with a button"),
+         q("Delivers a made-up direct message whose button opens the feedback form with the subject filled in, both "
+           "from the capsule and from the bell's row. Nothing goes to the backend."),
+         "_dev_sim_action_notification", json()},
+        {q("Simulate a message with a mailto button"),
+         q("Delivers a made-up direct message whose button hands a mail link with a subject to this machine's mail "
+           "program. Nothing goes to the backend."),
+         "_dev_sim_mailto_notification", json()},
+        {q("Poll notifications now"),
+         q("Starts the real background poll for the maker's messages now, as the 5-minute timer does. Needs a "
+           "signed-in account; what it finds lands in the bell."),
+         "_dev_poll_notifications", json()},
+        {q("Notifications: open the popover"),
+         q("Opens the bell's list of messages, as the bell in the header does. Changes nothing."),
+         "_dev_open_notifications_inbox", json()},
+        {q("Simulate session expiry"),
+         q("Shows the signed-out capsule and the amber pill as if the backend had turned the session down. You stay "
+           "signed in: the saved session is kept. \"Clear signed-out state\" takes it back."),
+         "_dev_sim_session_expired", json()},
+        {q("Clear signed-out state"),
+         q("Clears the signed-out flag and hides the pill, as a sign-in would. Changes only that flag."),
+         "_dev_clear_session_expired", json()},
     };
 }
 
 std::vector<DevRow> family_7() {
     return {
-        {q("Simulate an open survey"), q("Puts the sample survey in the bell as an open survey, beside any of your own. No capsule and nothing sent; \"Clear simulated surveys\" takes it out."), "_dev_sim_survey", json()},
-        {q("Open the survey panel"), q("Opens the survey panel on the sample survey. Answers go nowhere: nothing is sent or stored."), "_dev_open_sample_survey", json()},
-        {q("Simulate an answered survey"), q("Puts the sample survey in the bell and marks it answered: the row stays, its button goes and the bell count drops. Nothing is sent."), "_dev_sim_answered_survey", json()},
-        {q("Poll surveys now"), q("Starts the real background fetch of open surveys now, as the 5-minute timer does. Needs a signed-in account; a backend without surveys answers none."), "_dev_poll_surveys", json()},
-        {q("Clear simulated surveys"), q("Takes the sample survey out of the bell. Your own open surveys stay."), "_dev_clear_surveys", json()},
+        {q("Simulate an open survey"),
+         q("Puts the sample survey in the bell as an open survey, beside any of your own. No capsule and nothing sent; "
+           "\"Clear simulated surveys\" takes it out."),
+         "_dev_sim_survey", json()},
+        {q("Open the survey panel"),
+         q("Opens the survey panel on the sample survey. Answers go nowhere: nothing is sent or stored."),
+         "_dev_open_sample_survey", json()},
+        {q("Simulate an answered survey"),
+         q("Puts the sample survey in the bell and marks it answered: the row stays, its button goes and the bell "
+           "count drops. Nothing is sent."),
+         "_dev_sim_answered_survey", json()},
+        {q("Poll surveys now"),
+         q("Starts the real background fetch of open surveys now, as the 5-minute timer does. Needs a signed-in "
+           "account; a backend without surveys answers none."),
+         "_dev_poll_surveys", json()},
+        {q("Clear simulated surveys"), q("Takes the sample survey out of the bell. Your own open surveys stay."),
+         "_dev_clear_surveys", json()},
     };
 }
 
 std::vector<DevRow> family_8() {
     return {
-        {q("Simulate: finish setup reminder"), q("Shows the once-a-day ask to finish setting up the AI now, whatever its condition, and stamps today so the real check stays quiet until tomorrow. Needs the start-up's reminder check."), "_dev_sim_finish_setup_reminder", json()},
-        {q("Simulate: no mission reminder"), q("Shows the once-a-day pointer to today's mission box now, whatever its condition, and stamps today. Needs the start-up's reminder check."), "_dev_sim_no_mission_reminder", json()},
-        {q("Simulate: sync stuck reminder"), q("Shows the once-a-day notice that sync stopped (its words follow whether the session expired) now, and stamps today. Needs the start-up's reminder check."), "_dev_sim_sync_stuck_reminder", json()},
-        {q("Reset daily reminder stamps"), q("Clears the three shown-today stamps of the daily reminders, so each is due at the next check if it still holds. Touches nothing else."), "_dev_reset_daily_reminder_stamps", json()},
+        {q("Simulate: finish setup reminder"),
+         q("Shows the once-a-day ask to finish setting up the AI now, whatever its condition, and stamps today so the "
+           "real check stays quiet until tomorrow. Needs the start-up's reminder check."),
+         "_dev_sim_finish_setup_reminder", json()},
+        {q("Simulate: no mission reminder"),
+         q("Shows the once-a-day pointer to today's mission box now, whatever its condition, and stamps today. Needs "
+           "the start-up's reminder check."),
+         "_dev_sim_no_mission_reminder", json()},
+        {q("Simulate: sync stuck reminder"),
+         q("Shows the once-a-day notice that sync stopped (its words follow whether the session expired) now, and "
+           "stamps today. Needs the start-up's reminder check."),
+         "_dev_sim_sync_stuck_reminder", json()},
+        {q("Reset daily reminder stamps"),
+         q("Clears the three shown-today stamps of the daily reminders, so each is due at the next check if it still "
+           "holds. Touches nothing else."),
+         "_dev_reset_daily_reminder_stamps", json()},
     };
 }
 
 std::vector<DevRow> family_9() {
     return {
-        {q("Today: show the no mission state"), q("Clears today's mission record and its tasks, then shows the Today tab as a new day. Asks first, since this deletes your own day and sync carries the deletion; Ctrl+Z in the window puts the day back. Needs the mission store. Reset today in the Today page's mission menu clears the day the same way."), "_dev_show_no_mission_today", json()},
-        {q("Today: open a goal free day"), q("Gives today a mission record with no goal, so the task field opens without a mission. Writes nothing when today already has a goal; a goal-less day keeps its tasks and is only flagged. Needs the mission store."), "_dev_open_goal_free_day", json()},
-        {q("Today: what a goal free day reads like"), q("Shows the nudge lines with and without a mission for each tone, and the goal-free wording of Delete all tasks and of the wrap-up. No AI call. Changes nothing."), "_dev_no_goal_day_copy", json()},
-        {q("Mission prompt: open it"), q("Opens the daily mission prompt the way the Today page opens it. Nothing is saved unless you confirm the form. Needs the Today page."), "_dev_open_mission_prompt", json()},
+        {q("Today: show the no mission state"),
+         q("Clears today's mission record and its tasks, then shows the Today tab as a new day. Asks first, since this "
+           "deletes your own day and sync carries the deletion; Ctrl+Z in the window puts the day back. Needs the "
+           "mission store. Reset today in the Today page's mission menu clears the day the same way."),
+         "_dev_show_no_mission_today", json()},
+        {q("Today: open a goal free day"),
+         q("Gives today a mission record with no goal, so the task field opens without a mission. Writes nothing when "
+           "today already has a goal; a goal-less day keeps its tasks and is only flagged. Needs the mission store."),
+         "_dev_open_goal_free_day", json()},
+        {q("Today: what a goal free day reads like"),
+         q("Shows the nudge lines with and without a mission for each tone, and the goal-free wording of Delete all "
+           "tasks and of the wrap-up. No AI call. Changes nothing."),
+         "_dev_no_goal_day_copy", json()},
+        {q("Mission prompt: open it"),
+         q("Opens the daily mission prompt the way the Today page opens it. Nothing is saved unless you confirm the "
+           "form. Needs the Today page."),
+         "_dev_open_mission_prompt", json()},
     };
 }
 
 std::vector<DevRow> family_10() {
     return {
-        {q("What's new: show this release's notes"), q("Shows the newest release notes without marking them seen, so the real notes still appear once after an update. Changes nothing."), "_dev_show_release_notes", json()},
-        {q("Onboarding: walk it on a scratch profile"), q("Runs the first-run setup from its first screen on a throwaway profile in a temporary folder, deleted when the setup closes. No answer reaches your real settings. Changes nothing."), "_dev_scratch_onboarding", json{{"at_day", false}}},
-        {q("Onboarding: open on How a day works"), q("Runs the same scratch setup, opened on its How a day works screen. The throwaway profile is deleted when it closes. Changes nothing."), "_dev_scratch_onboarding", json{{"at_day", true}}},
-        {q("Draft the About me page from onboarding answers"), q("Asks the AI once to write the About me page from your saved setup answers, in place of what is on the page. Asks first. Stops in Fully local mode or when setup holds no answer to go on. The About me page's Draft from what I told you button starts the same draft."), "_dev_draft_my_goals_page", json()},
-        {q("Draft Calendar goals from onboarding answers"), q("Asks the AI once for a top goal with its steps from your saved setup answers, added on the Calendar beside your own goals. Asks first; sync carries the goals. Stops in Fully local mode or when setup holds no answer to go on."), "_dev_draft_goals_from_onboarding", json()},
-        {q("Drafts from onboarding: what would go, and whether"), q("Shows whether each goal draft would run, and exactly which setup answers each would send. No AI call. Reads only."), "_dev_goal_draft_report", json()},
-        {q("Setup chose Fully local: what happens after the wizard"), q("Switches your real AI mode to Fully local and finishes the choice the way Settings does: local AI on, then the model confirmed or the installer offered. Asks first, and does nothing when the mode is already Fully local. Settings, Companion, AI mode switches it back."), "_dev_fully_local_from_setup", json()},
+        {q("What's new: show this release's notes"),
+         q("Shows the newest release notes without marking them seen, so the real notes still appear once after an "
+           "update. Changes nothing."),
+         "_dev_show_release_notes", json()},
+        {q("Onboarding: walk it on a scratch profile"),
+         q("Runs the first-run setup from its first screen on a throwaway profile in a temporary folder, deleted when "
+           "the setup closes. No answer reaches your real settings. Changes nothing."),
+         "_dev_scratch_onboarding", json{{"at_day", false}}},
+        {q("Onboarding: open on How a day works"),
+         q("Runs the same scratch setup, opened on its How a day works screen. The throwaway profile is deleted when "
+           "it closes. Changes nothing."),
+         "_dev_scratch_onboarding", json{{"at_day", true}}},
+        {q("Draft the About me page from onboarding answers"),
+         q("Asks the AI once to write the About me page from your saved setup answers, in place of what is on the "
+           "page. Asks first. Stops in Fully local mode or when setup holds no answer to go on. The About me page's "
+           "Draft from what I told you button starts the same draft."),
+         "_dev_draft_my_goals_page", json()},
+        {q("Draft Calendar goals from onboarding answers"),
+         q("Asks the AI once for a top goal with its steps from your saved setup answers, added on the Calendar beside "
+           "your own goals. Asks first; sync carries the goals. Stops in Fully local mode or when setup holds no "
+           "answer to go on."),
+         "_dev_draft_goals_from_onboarding", json()},
+        {q("Drafts from onboarding: what would go, and whether"),
+         q("Shows whether each goal draft would run, and exactly which setup answers each would send. No AI call. "
+           "Reads only."),
+         "_dev_goal_draft_report", json()},
+        {q("Setup chose Fully local: what happens after the wizard"),
+         q("Switches your real AI mode to Fully local and finishes the choice the way Settings does: local AI on, then "
+           "the model confirmed or the installer offered. Asks first, and does nothing when the mode is already Fully "
+           "local. Settings, Companion, AI mode switches it back."),
+         "_dev_fully_local_from_setup", json()},
     };
 }
 
 std::vector<DevRow> family_11() {
     return {
-        {q("Task log: open it"), q("Opens the task log window. Changes nothing by itself. The Task log button on the Today page opens the same window."), "_dev_open_task_log", json()},
-        {q("Task mode: fill a sample day"), q("Adds five sample tasks to the end of today's list, one of them done, skipping titles already there. Asks first; sync carries them. A second press adds nothing."), "_dev_task_mode_sample_day", json()},
-        {q("Task mode: move Now to the next task"), q("Makes the next open task the task in hand; the old one goes up next and nothing is marked done. Needs two open tasks on today's list."), "_dev_task_mode_advance_now", json()},
-        {q("Task mode: what the nudge is told"), q("Shows the mission part of the drift nudge prompt, the local nudge line for each tone and the companion's mission lines, built from today's list. No AI call. Reads only."), "_dev_task_mode_prompt_preview", json()},
-        {q("Task log: show removed on or off"), q("Flips the task log's Show removed tasks switch, then opens the log. Changes that one setting. The switch in the task log window does the same."), "_dev_task_log_flip_removed", json()},
-        {q("Task log: try Clear on a scratch copy"), q("Opens the task log window on a copy of your log in a temporary folder, with three sample earlier tasks when it has none, so Clear earlier days and its Undo can be tried. Your real log is not touched. The copy is deleted when the window closes."), "_dev_task_log_scratch_clear", json()},
-        {q("Unfinished: fill three earlier days"), q("Writes five sample tasks, four of them unfinished, onto yesterday, three days ago and ten days ago. Asks first; sync carries them. A title the task log already holds is skipped."), "_dev_unfinished_sample_days", json()},
-        {q("Unfinished: let go of the week old ones"), q("Runs the earlier-days panel's let go of the tasks waiting more than a week, which asks with the count and offers Undo. Writes nothing when none is that old. Needs the task log."), "_dev_unfinished_let_go_old", json()},
-        {q("Unfinished: open the panel"), q("Opens the From earlier days panel on the Today tab. Changes nothing. The Review tasks from earlier days button opens the same panel."), "_dev_unfinished_open_panel", json()},
-        {q("Unfinished: what is waiting"), q("Lists what the earlier-days panel would offer, day by day, with counts of the tasks let go and brought forward so far. Reads only. Needs the task log."), "_dev_unfinished_report", json()},
-        {q("Day page: open as a new morning"), q("Opens the day page over the whole window, as a new morning shows it. Nothing is saved unless you finish the page."), "_dev_open_day_page_new", json()},
-        {q("Pretend a new day began"), q("Tells the day watch that a new day began and that you just came back, so the morning arrives the way your When I log in answer delivers it. The clock is not changed, and nothing is saved unless you start the day."), "_dev_pretend_new_day", json()},
-        {q("Day page: open as Edit mission"), q("Opens the day page on today's mission, as Edit mission in the Today page's menu does. Nothing is saved unless you finish the page."), "_dev_open_day_page_edit", json()},
-        {q("Day page: open as New mission"), q("Opens the day page for a next mission, as New mission in the Today page's menu does. Nothing is saved unless you finish the page."), "_dev_open_day_page_next", json()},
-        {q("Morning page: straight to the list"), q("Opens the morning page over the whole window, takes its write-them-myself path with an empty box and puts the cursor in the new-distraction field. No AI call. Nothing is saved unless you finish the page."), "_dev_morning_page_list", json()},
-        {q("Stat cards: fill a sample day"), q("Adds about 87 focused and 28 distracted sample minutes and five back-dated sample nudges to today's real statistics, each source tagged dev-sample. Asks first; none of it syncs. There is no undo: today's numbers stay higher until tomorrow."), "_dev_fill_stat_sample", json()},
-        {q("Preview: the Today ring"), q("Steps the Today ring through four sample focused and distracted splits, one every 2400 ms, then shows the real split again. Changes nothing."), "_dev_preview_today_ring", json()},
-        {q("Clear by phrase: preview"), q("Asks for a phrase and lists what the companion's clear by phrase would let go from earlier days and remove from today's list. Changes nothing."), "_dev_clear_phrase_preview", json()},
+        {q("Task log: open it"),
+         q("Opens the task log window. Changes nothing by itself. The Task log button on the Today page opens the same "
+           "window."),
+         "_dev_open_task_log", json()},
+        {q("Task mode: fill a sample day"),
+         q("Adds five sample tasks to the end of today's list, one of them done, skipping titles already there. Asks "
+           "first; sync carries them. A second press adds nothing."),
+         "_dev_task_mode_sample_day", json()},
+        {q("Task mode: move Now to the next task"),
+         q("Makes the next open task the task in hand; the old one goes up next and nothing is marked done. Needs two "
+           "open tasks on today's list."),
+         "_dev_task_mode_advance_now", json()},
+        {q("Task mode: what the nudge is told"),
+         q("Shows the mission part of the drift nudge prompt, the local nudge line for each tone and the companion's "
+           "mission lines, built from today's list. No AI call. Reads only."),
+         "_dev_task_mode_prompt_preview", json()},
+        {q("Task log: show removed on or off"),
+         q("Flips the task log's Show removed tasks switch, then opens the log. Changes that one setting. The switch "
+           "in the task log window does the same."),
+         "_dev_task_log_flip_removed", json()},
+        {q("Task log: try Clear on a scratch copy"),
+         q("Opens the task log window on a copy of your log in a temporary folder, with three sample earlier tasks "
+           "when it has none, so Clear earlier days and its Undo can be tried. Your real log is not touched. The copy "
+           "is deleted when the window closes."),
+         "_dev_task_log_scratch_clear", json()},
+        {q("Unfinished: fill three earlier days"),
+         q("Writes five sample tasks, four of them unfinished, onto yesterday, three days ago and ten days ago. Asks "
+           "first; sync carries them. A title the task log already holds is skipped."),
+         "_dev_unfinished_sample_days", json()},
+        {q("Unfinished: let go of the week old ones"),
+         q("Runs the earlier-days panel's let go of the tasks waiting more than a week, which asks with the count and "
+           "offers Undo. Writes nothing when none is that old. Needs the task log."),
+         "_dev_unfinished_let_go_old", json()},
+        {q("Unfinished: open the panel"),
+         q("Opens the From earlier days panel on the Today tab. Changes nothing. The Review tasks from earlier days "
+           "button opens the same panel."),
+         "_dev_unfinished_open_panel", json()},
+        {q("Unfinished: what is waiting"),
+         q("Lists what the earlier-days panel would offer, day by day, with counts of the tasks let go and brought "
+           "forward so far. Reads only. Needs the task log."),
+         "_dev_unfinished_report", json()},
+        {q("Day page: open as a new morning"),
+         q("Opens the day page over the whole window, as a new morning shows it. Nothing is saved unless you finish "
+           "the page."),
+         "_dev_open_day_page_new", json()},
+        {q("Pretend a new day began"),
+         q("Tells the day watch that a new day began and that you just came back, so the morning arrives the way your "
+           "When I log in answer delivers it. The clock is not changed, and nothing is saved unless you start the "
+           "day."),
+         "_dev_pretend_new_day", json()},
+        {q("Day page: open as Edit mission"),
+         q("Opens the day page on today's mission, as Edit mission in the Today page's menu does. Nothing is saved "
+           "unless you finish the page."),
+         "_dev_open_day_page_edit", json()},
+        {q("Day page: open as New mission"),
+         q("Opens the day page for a next mission, as New mission in the Today page's menu does. Nothing is saved "
+           "unless you finish the page."),
+         "_dev_open_day_page_next", json()},
+        {q("Morning page: straight to the list"),
+         q("Opens the morning page over the whole window, takes its write-them-myself path with an empty box and puts "
+           "the cursor in the new-distraction field. No AI call. Nothing is saved unless you finish the page."),
+         "_dev_morning_page_list", json()},
+        {q("Stat cards: fill a sample day"),
+         q("Adds about 87 focused and 28 distracted sample minutes and five back-dated sample nudges to today's real "
+           "statistics, each source tagged dev-sample. Asks first; none of it syncs. There is no undo: today's numbers "
+           "stay higher until tomorrow."),
+         "_dev_fill_stat_sample", json()},
+        {q("Preview: the Today ring"),
+         q("Steps the Today ring through four sample focused and distracted splits, one every 2400 ms, then shows the "
+           "real split again. Changes nothing."),
+         "_dev_preview_today_ring", json()},
+        {q("Clear by phrase: preview"),
+         q("Asks for a phrase and lists what the companion's clear by phrase would let go from earlier days and remove "
+           "from today's list. Changes nothing."),
+         "_dev_clear_phrase_preview", json()},
     };
 }
 
@@ -1025,57 +1323,96 @@ std::vector<DevRow> family_14() {
 
 std::vector<DevRow> family_15() {
     return {
-        {q("Review ask: preview the capsule"), q("Shows the public review ask's capsule now whatever its rule says; neither answer stamps anything (Sure still opens the listing). Needs the start-up's once-a-day check."), "_dev_preview_review_ask", json()},
-        {q("Review ask: state"), q("Shows the finished days of the last year, the three review-ask stamps, whether the rule would ask now and where Sure leads. Reads only."), "_dev_review_ask_state", json()},
-        {q("Review ask: reset"), q("Clears the three review-ask stamps, so the ask is due again once there are 10 finished days. Touches nothing else."), "_dev_reset_review_ask", json()},
+        {q("Review ask: preview the capsule"),
+         q("Shows the public review ask's capsule now whatever its rule says; neither answer stamps anything (Sure "
+           "still opens the listing). Needs the start-up's once-a-day check."),
+         "_dev_preview_review_ask", json()},
+        {q("Review ask: state"),
+         q("Shows the finished days of the last year, the three review-ask stamps, whether the rule would ask now and "
+           "where Sure leads. Reads only."),
+         "_dev_review_ask_state", json()},
+        {q("Review ask: reset"),
+         q("Clears the three review-ask stamps, so the ask is due again once there are 10 finished days. Touches "
+           "nothing else."),
+         "_dev_reset_review_ask", json()},
     };
 }
 
 std::vector<DevRow> family_16() {
     return {
-        {q("Ratings capsule: show it again"), q("Clears the rating capsule's two stamps and lets the header decide again: it comes back right of the wordmark when you are signed in and the window is wide enough."), "_dev_rating_capsule_show", json()},
-        {q("Ratings capsule: open the dropdown"), q("Opens the rating dropdown as if 4 stars had been clicked, in a dry run: Submit only shows its thank-you and nothing is sent or stamped."), "_dev_rating_capsule_dropdown", json()},
-        {q("Ratings capsule: state"), q("Shows the capsule's two stamps, whether there is a session to send a rating with, and whether the header's capsule is wanted, folded for a narrow window and on screen. Reads only."), "_dev_rating_capsule_state", json()},
+        {q("Ratings capsule: show it again"),
+         q("Clears the rating capsule's two stamps and lets the header decide again: it comes back right of the "
+           "wordmark when you are signed in and the window is wide enough."),
+         "_dev_rating_capsule_show", json()},
+        {q("Ratings capsule: open the dropdown"),
+         q("Opens the rating dropdown as if 4 stars had been clicked, in a dry run: Submit only shows its thank-you "
+           "and nothing is sent or stamped."),
+         "_dev_rating_capsule_dropdown", json()},
+        {q("Ratings capsule: state"),
+         q("Shows the capsule's two stamps, whether there is a session to send a rating with, and whether the header's "
+           "capsule is wanted, folded for a narrow window and on screen. Reads only."),
+         "_dev_rating_capsule_state", json()},
     };
 }
 
 std::vector<DevRow> family_17() {
     return {
-        {q("First launch note: show it"), q("Opens the note a fresh install starts with, modally, whatever its stamp says. Stamps nothing."), "_dev_show_feedback_welcome", json()},
-        {q("First launch note: reset"), q("Clears the first-launch note's stamp, so it shows again on a launch that has not finished setup. Touches nothing else."), "_dev_reset_feedback_welcome", json()},
+        {q("First launch note: show it"),
+         q("Opens the note a fresh install starts with, modally, whatever its stamp says. Stamps nothing."),
+         "_dev_show_feedback_welcome", json()},
+        {q("First launch note: reset"),
+         q("Clears the first-launch note's stamp, so it shows again on a launch that has not finished setup. Touches "
+           "nothing else."),
+         "_dev_reset_feedback_welcome", json()},
     };
 }
 
 std::vector<DevRow> family_18() {
     return {
-        // phone, brain dump and heard-from
-        {q("Phone app: open the card"), q(""), "_dev_open_phone_app_card", json()},
-        // phone, brain dump and heard-from
-        {q("Phone app: preview the capsule"), q(""), "_dev_preview_phone_app_intro", json()},
-        // phone, brain dump and heard-from
-        {q("Phone app: reset the one-time card"), q(""), "_dev_reset_phone_app_intro", json()},
+        {q("Phone app: open the card"),
+         q("Opens the phone app card with its QR code, the same card as Settings and the timer pill's menu. Changes "
+           "nothing."),
+         "_dev_open_phone_app_card", json()},
+        {q("Phone app: preview the capsule"),
+         q("Shows the one-time phone app capsule now, even when it was shown before. Nothing is stamped."),
+         "_dev_preview_phone_app_intro", json()},
+        {q("Phone app: reset the one-time card"),
+         q("Clears the phone capsule's stamp, so it is due again at the next check. Touches only that key."),
+         "_dev_reset_phone_app_intro", json()},
     };
 }
 
 std::vector<DevRow> family_19() {
     return {
-        // phone, brain dump and heard-from
-        {q("Brain dump: seed a month of sample captures"), q(""), "_dev_seed_brain_dump_month", json()},
-        // phone, brain dump and heard-from
-        {q("Brain dump: remove the samples"), q(""), "_dev_clear_brain_dump_samples", json()},
-        // phone, brain dump and heard-from
-        {q("Brain dump: assign topics now"), q(""), "_dev_assign_brain_dump_topics", json()},
-        // phone, brain dump and heard-from
-        {q("Brain dump: topics state"), q(""), "_dev_brain_dump_topics_state", json()},
+        {q("Brain dump: seed a month of sample captures"),
+         q("Adds thirty sample captures over the last 31 days, each starting with [sample], for the calendar and the "
+           "topic chips. Goes into your real data and sync may carry it. Asks first."),
+         "_dev_seed_brain_dump_month", json()},
+        {q("Brain dump: remove the samples"),
+         q("Deletes every brain dump capture whose text starts with the sample prefix, and nothing else. The deletes "
+           "sync."),
+         "_dev_clear_brain_dump_samples", json()},
+        {q("Brain dump: assign topics now"),
+         q("Runs the topic namer once now, past the quiet check, and reports what it named. Calls the model for real. "
+           "Sample captures are never sent."),
+         "_dev_assign_brain_dump_topics", json()},
+        {q("Brain dump: topics state"),
+         q("Shows the topics in play, how many captures wait for one, the next batch, whether a run is out and the "
+           "last run. Reads only."),
+         "_dev_brain_dump_topics_state", json()},
     };
 }
 
 std::vector<DevRow> family_20() {
     return {
-        // phone, brain dump and heard-from
-        {q("Send heard-from now"), q(""), "_dev_send_heard_from_now", json()},
-        // phone, brain dump and heard-from
-        {q("Reset heard-from stamp"), q(""), "_dev_reset_heard_from_stamp", json()},
+        {q("Send heard-from now"),
+         q("Sends the where-you-heard-of-Orvane answer now, past the once-only guard, and reports the outcome. Needs "
+           "an answer on file and a signed-in account."),
+         "_dev_send_heard_from_now", json()},
+        {q("Reset heard-from stamp"),
+         q("Clears the heard-from stamp, so the answer goes again at the next check while signed in. Touches only that "
+           "key."),
+         "_dev_reset_heard_from_stamp", json()},
     };
 }
 
