@@ -24,7 +24,7 @@
 using namespace orvane;
 using namespace orvane::gui::dev_tools;
 
-namespace {
+namespace dev_reminder_tester_test {
 
 struct TesterFixture : ::testing::Test {
     os::fake::ScopedFakePlatform fp;
@@ -148,4 +148,4 @@ TEST_F(TesterFixture, TheQuickFillsOnlyFillAndTheRawViewIsFixedWidth) {
     EXPECT_EQ(tester->size(), QSize(680, 500));
 }
 
-}  // namespace
+}  // namespace dev_reminder_tester_test

@@ -39,7 +39,7 @@ using namespace orvane;
 using namespace orvane::gui::dashboard;
 using orvane::gui::dev_tools::DevTools;
 
-namespace {
+namespace dev_state_test {
 
 struct StateWindow {
     os::fake::ScopedFakePlatform platform;
@@ -509,4 +509,4 @@ TEST(DevWindowOperations, AnOperationWithoutItsOwnerHereSaysSo) {
     }
 }
 
-}  // namespace
+}  // namespace dev_state_test
