@@ -62,6 +62,7 @@
 #include "gui/learning/learning_tab.h"
 #include "gui/learning/learning_wiring.h"
 #include "gui/looking_back/looking_back.h"
+#include "gui/phone_app/phone_app_dialog.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/rules_page.h"
 #include "gui/startup_appearance/heard_from_runner.h"
@@ -70,6 +71,7 @@
 #include "gui/surfaces/toast.h"
 #include "monitor/block_windows.h"
 #include "monitor/monitor_thread.h"
+#include "monitor/quieting.h"
 #include "monitor/rules.h"
 #include "monitor/site_parts.h"
 #include "monitor/steps/gentle_prompts.h"
@@ -1102,8 +1104,14 @@ void quiet_set(DevTools& dev, const json& arg) {
     if (type.empty()) return;
     const json minutes = arg.is_object() && arg.contains("minutes") ? arg["minutes"] : json("off");
     auto& pause = dev.window().pause();
-    if (minutes.is_number()) pause._quiet_set_minutes(type, minutes.get<double>());
-    else pause._quiet_set(type, dashboard::QuietChoice::UntilTurnedOn);
+    const QString label = QString::fromStdString(quiet::label(type));
+    if (minutes.is_number()) {
+        pause._quiet_set_minutes(type, minutes.get<double>());
+        dev.dev_toast(QStringLiteral("%1 quiet for %2 min.").arg(label).arg(minutes.get<double>()));
+    } else {
+        pause._quiet_set(type, dashboard::QuietChoice::UntilTurnedOn);
+        dev.dev_toast(QStringLiteral("%1 quiet until turned back on.").arg(label));
+    }
 }
 
 void maybe_show_analytics_ask(DevTools& dev, const json& arg) {
@@ -1162,7 +1170,10 @@ void register_state_handlers(HandlerRegistry& r) {
 
     r.add("_dev_open_reminder_tester", open_reminder_tester);
 
-    r.add("_dev_open_phone_app_card", [](DevTools& dev, const json&) { dev.window().open_phone_app_card(); });
+    r.add("_dev_open_phone_app_card", [](DevTools& dev, const json&) {
+        // The phone app's own card, as its hook on the window opens it.
+        std::unique_ptr<phone_app::PhoneAppDialog> card(phone_app::open_phone_app(&dev.window()));
+    });
     r.add("_dev_preview_phone_app_intro", preview_phone_app_intro);
     r.add("_dev_reset_phone_app_intro", reset_phone_app_intro);
     r.add("_dev_seed_brain_dump_month", seed_brain_dump_month);
@@ -1173,7 +1184,7 @@ void register_state_handlers(HandlerRegistry& r) {
     r.add("_dev_reset_heard_from_stamp", reset_heard_from_stamp);
 
     // Window operations the program also reaches by other roads.
-    r.add("toggle_teleprompter", [](DevTools& dev, const json&) { dev.window().toggle_teleprompter(); });
+    r.add("toggle_teleprompter", [](DevTools& dev, const json&) { toggle_teleprompter_row(dev); });
     r.add("_quiet_set", quiet_set);
     r.add("_dnd_clear_mutes", [](DevTools& dev, const json&) { dev.window().pause()._dnd_clear_mutes(); });
     r.add("_maybe_show_analytics_ask", maybe_show_analytics_ask);

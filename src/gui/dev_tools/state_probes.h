@@ -31,6 +31,11 @@ std::vector<std::pair<DailyMission, DailyStats>> mission_history_samples(const Q
 // The five sample flashcards as (front, back).
 const std::vector<std::pair<QString, QString>>& sample_learning_cards();
 
+class DevTools;
+// The teleprompter's row: the window's toggle, else the teleprompter's own
+// (teleprompter_row.cpp).
+void toggle_teleprompter_row(DevTools& dev);
+
 inline constexpr char kSampleProfileName[] = "Deep work (sample)";
 inline constexpr char kSampleDeck[] = "sample";
 

@@ -4,6 +4,7 @@
 // each reports, what it writes and, as much, what it leaves alone.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -490,6 +491,27 @@ TEST(DevWindowOperations, TheQuietRowsMuteForTheirTimeOrUntilTurnedOn) {
 
     ASSERT_TRUE(w.dev().run_handler("_dnd_clear_mutes"));
     EXPECT_FALSE(quiet::any_muted(w.config, now));
+}
+
+// The teleprompter is one overlay per process, holding the configuration
+// of the window that first made it: each test that makes one lets it go.
+std::vector<QWidget*> teleprompters() {
+    std::vector<QWidget*> out;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("orvane::gui::teleprompter::TeleprompterOverlay")) out.push_back(top);
+    return out;
+}
+
+TEST(DevWindowOperations, TheTeleprompterRowShowsAndHidesTheOverlay) {
+    for (QWidget* stale : teleprompters()) delete stale;
+    StateWindow w;
+    ASSERT_TRUE(w.dev().run_handler("toggle_teleprompter"));
+    ASSERT_EQ(teleprompters().size(), 1u) << "made even where the start-up installed no teleprompter";
+    QWidget* overlay = teleprompters().front();
+    EXPECT_TRUE(overlay->isVisible());
+    ASSERT_TRUE(w.dev().run_handler("toggle_teleprompter"));
+    EXPECT_FALSE(overlay->isVisible());
+    delete overlay;
 }
 
 TEST(DevWindowOperations, AnOperationWithoutItsOwnerHereSaysSo) {
