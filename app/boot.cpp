@@ -1,30 +1,29 @@
 // The program's start-up order, its event loop and its shutdown.
 #include "boot.h"
-#include "companion_wiring.h"
-#include "chat_wiring.h"
 #include "agent_access_wiring.h"
-#include "planning_wiring.h"
-#include "outreach_wiring.h"
-#include "planning/planning_service.h"
-#include "browser_wiring.h"
-#include "day_wiring.h"
-#include "clipboard_watch.h"
-#include "calendar_wiring.h"
-#include "clock_wiring.h"
-#include "notes_wiring.h"
-#include "gui/notes_tab/notes_panel.h"
-#include "gui/capture/brain_dump_page.h"
-#include "exit_hooks.h"
-#include "hotkey_wiring.h"
 #include "anywhere_wiring.h"
+#include "backup_jobs.h"
+#include "browser_wiring.h"
+#include "calendar_wiring.h"
+#include "chat_wiring.h"
+#include "clipboard_watch.h"
+#include "clock_wiring.h"
+#include "companion_wiring.h"
+#include "day_wiring.h"
+#include "exit_hooks.h"
 #include "extension_offer_wiring.h"
 #include "gui/anywhere_flows/anywhere_flows.h"
-#include "setup_wiring.h"
+#include "gui/capture/brain_dump_page.h"
+#include "gui/notes_tab/notes_panel.h"
+#include "hotkey_wiring.h"
 #include "jobs_wiring.h"
 #include "learning_jobs.h"
-#include "backup_jobs.h"
+#include "notes_wiring.h"
+#include "outreach_wiring.h"
+#include "planning/planning_service.h"
+#include "planning_wiring.h"
+#include "setup_wiring.h"
 
-#include <QPointer>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,7 +44,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "ai/action_language.h"
 #include "agent/agent_access.h"
 #include "agent/browser_clients.h"
 #include "agent/browser_discovery.h"
@@ -55,6 +53,7 @@
 #include "agent/library_adapters.h"
 #include "agent/mcp_server.h"
 #include "agent/status_record.h"
+#include "ai/action_language.h"
 #include "ai/action_log.h"
 #include "ai/ai_engine.h"
 #include "ai/chat_engine.h"
@@ -63,12 +62,13 @@
 #include "ai/profile_store.h"
 #include "ai/situation.h"
 #include "ai/usage_ledger.h"
+#include "core/account_settings.h"
 #include "core/app_names.h"
 #include "core/auth_client.h"
 #include "core/autostart.h"
 #include "core/caught.h"
-#include "core/clock.h"
 #include "core/change_applier.h"
+#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/crash_report.h"
 #include "core/facilities.h"
@@ -76,42 +76,29 @@
 #include "core/log.h"
 #include "core/run_marker.h"
 #include "core/session.h"
-#include "core/account_settings.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
-#include "core/telemetry.h"
 #include "core/shutdown_bound.h"
 #include "core/store_files.h"
+#include "core/telemetry.h"
 #include "core/text.h"
 #include "data/brain_dump_store.h"
-#include "data/notes_store.h"
 #include "data/clipboard_history.h"
 #include "data/clock_engine.h"
 #include "data/cowork.h"
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
-#include "data/goal_store.h"
-#include "data/snippet_store.h"
-#include "data/learning_store.h"
 #include "data/finished_days.h"
+#include "data/goal_store.h"
+#include "data/learning_store.h"
 #include "data/mission_store.h"
+#include "data/notes_store.h"
 #include "data/preset_stores.h"
 #include "data/reminders.h"
-#include "data/timers.h"
-#include "gui/autocomplete_confirm/autocomplete_confirm.h"
-#include "gui/clock_capsule/clock_capsule.h"
-#include "gui/presets/day_previews.h"
-#include "gui/dev_tools/dev_tools.h"
-#include "gui/dev_tools/preview_services.h"
-#include "gui/presets/presets.h"
-#include "gui/help/tab_help.h"
-#include "gui/palette/install.h"
-#include "gui/tour/tour.h"
-#include "gui/features_directory/features_directory.h"
-#include "gui/feedback/feedback_welcome.h"
-#include "gui/whats_new/changelog_dialog.h"
 #include "data/rhythm.h"
+#include "data/snippet_store.h"
 #include "data/task_log.h"
+#include "data/timers.h"
 #include "data/triggered_nudges.h"
 #include "data/wins_store.h"
 #include "dictation/backend_access.h"
@@ -119,63 +106,70 @@
 #include "dictation/speech_engine.h"
 #include "dictation/speech_plugin.h"
 #include "dictation_wiring.h"
+#include "first_paint.h"
+#include "gui/alarm_card/alarm_card.h"
+#include "gui/autocomplete_confirm/autocomplete_confirm.h"
+#include "gui/block_countdown/block_countdown.h"
+#include "gui/calendar_view/calendar_view.h"
+#include "gui/chat_widget/chat_widget.h"
+#include "gui/clock_capsule/clock_capsule.h"
+#include "gui/companion/dispatcher.h"
+#include "gui/companion/monitor_adapter.h"
+#include "gui/companion_pages/about_me.h"
+#include "gui/companion_pages/companion_tab.h"
+#include "gui/controls/smooth_scroll.h"
+#include "gui/controls/wheel_guard.h"
+#include "gui/cowork_flow/calm_down.h"
+#include "gui/daily_mission/mission_workers.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/dashboard/data_safety_wiring.h"
+#include "gui/day_lists/day_lists.h"
+#include "gui/day_page/day_pages.h"
+#include "gui/dev_probes/window_sources.h"
+#include "gui/dev_tools/dev_tools.h"
+#include "gui/dev_tools/preview_services.h"
 #include "gui/dictation/dictation_anywhere.h"
 #include "gui/dictation/dictionary_window.h"
 #include "gui/dictation/history_popup.h"
-#include "gui/alarm_card/alarm_card.h"
-#include "gui/companion/dispatcher.h"
-#include "gui/controls/smooth_scroll.h"
-#include "gui/controls/wheel_guard.h"
-#include "gui/today/planned_blocks.h"
-#include "gui/companion/monitor_adapter.h"
-#include "gui/daily_mission/mission_workers.h"
-#include "gui/calendar_view/calendar_view.h"
-#include "gui/day_lists/day_lists.h"
-#include "gui/looking_back/history_page.h"
-#include "gui/looking_back/looking_back.h"
-#include "gui/day_page/day_pages.h"
-#include "gui/learning/learning_page.h"
+#include "gui/features_directory/features_directory.h"
+#include "gui/feedback/feedback_welcome.h"
 #include "gui/goal_draft_ui/goal_draft_ui.h"
-#include "gui/companion_pages/about_me.h"
-#include "gui/companion_pages/companion_tab.h"
+#include "gui/goal_links/goal_links.h"
 #include "gui/goals_view/goals_view.h"
 #include "gui/goals_view/older_pages.h"
-#include "gui/goal_links/goal_links.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dashboard/data_safety_wiring.h"
-#include "gui/dev_probes/window_sources.h"
-#include "gui/block_countdown/block_countdown.h"
+#include "gui/help/tab_help.h"
 #include "gui/interventions/interventions.h"
-#include "gui/reminders/reminder_firing.h"
 #include "gui/learned_rules/learned_rules.h"
-#include "gui/cowork_flow/calm_down.h"
+#include "gui/learning/learning_page.h"
+#include "gui/looking_back/history_page.h"
+#include "gui/looking_back/looking_back.h"
 #include "gui/overlay/nudge_chat.h"
 #include "gui/overlay/overlay_window.h"
-#include "gui/today/today_page.h"
+#include "gui/palette/install.h"
+#include "gui/phone_app/phone_app_dialog.h"
+#include "gui/presets/day_previews.h"
+#include "gui/presets/presets.h"
+#include "gui/reminders/reminder_firing.h"
 #include "gui/rules/rules_page.h"
-#include "gui/today/today_tab.h"
+#include "gui/selection_flows/selection_flows.h"
 #include "gui/shell/crash_dialog.h"
+#include "gui/shell/single_instance.h"
 #include "gui/shell/tray.h"
+#include "gui/shell/ui_scale.h"
 #include "gui/shortcuts/hotkey_manager.h"
 #include "gui/shortcuts/snippet_expander.h"
-#include "selection_wiring.h"
-#include "gui/selection_flows/selection_flows.h"
 #include "gui/shortcuts/tap_hold.h"
-#include "gui/chat_widget/chat_widget.h"
 #include "gui/splash/zuveve_splash.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/heard_from_runner.h"
-#include "gui/teleprompter/teleprompter_hook.h"
-#include "gui/phone_app/phone_app_dialog.h"
-#include "gui/sync/sync_install.h"
 #include "gui/startup_appearance/once_asks.h"
 #include "gui/startup_appearance/start_offers.h"
 #include "gui/startup_appearance/start_toasts.h"
 #include "gui/startup_appearance/startup_appearance.h"
-#include "gui/shell/single_instance.h"
-#include "gui/shell/ui_scale.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/open_link.h"
+#include "gui/sync/sync_install.h"
+#include "gui/teleprompter/teleprompter_hook.h"
 #include "gui/theme/dialog_filters.h"
 #include "gui/theme/frameless_chrome.h"
 #include "gui/theme/icons.h"
@@ -185,16 +179,21 @@
 #include "gui/theme/palettes.h"
 #include "gui/theme/sounds/sounds.h"
 #include "gui/theme/typography.h"
+#include "gui/today/planned_blocks.h"
+#include "gui/today/today_page.h"
+#include "gui/today/today_tab.h"
+#include "gui/tour/tour.h"
+#include "gui/whats_new/changelog_dialog.h"
 #include "monitor/enforcer.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/steps/program_steps.h"
 #include "orvane_application.h"
+#include "orvane_version.h"
 #include "oslayer/os.h"
 #include "oslayer/process.h"
 #include "safety/local_wipe.h"
 #include "safety/restore_staging.h"
-#include "first_paint.h"
-#include "orvane_version.h"
+#include "selection_wiring.h"
 
 namespace {
 
@@ -410,7 +409,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     if (from_logon && !quiet_start)
         logon_over_fullscreen = gui::startup_appearance::foreground_is_fullscreen(gui::startup_appearance::Surfaces{});
     if (from_logon)
-        log::infof("Logon start (%s): fullscreen ahead of me=%s", launch_mode, logon_over_fullscreen ? "True" : "False");
+        log::infof("Logon start (%s): fullscreen ahead of me=%s", launch_mode,
+                   logon_over_fullscreen ? "True" : "False");
 
     // 7. One copy per user.  A self-test runs beside a live copy and never asks.
     std::unique_ptr<gui::shell::InstanceServer> instance_server;
@@ -584,19 +584,19 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The alarm clock: made here, on the GUI thread, so alarms ring
     //     from the start whether or not a Clock tab ever builds.
     auto clock_engine = std::make_unique<ClockEngine>(config.get());
-    set_ai_engine_factory(boot_options.engine_factory
-                              ? boot_options.engine_factory
-                              : AIEngineFactory([goals, reader = rhythm_reader(rhythm)](ConfigManager& c)
-                                                    -> std::shared_ptr<AIEngine> {
-                                    ai::EngineOptions engine_options;
-                                    engine_options.goals = goals;
-                                    engine_options.rhythm = reader;
-                                    return std::make_shared<ai::AIEngine>(c, std::move(engine_options));
-                                }));
+    set_ai_engine_factory(
+        boot_options.engine_factory
+            ? boot_options.engine_factory
+            : AIEngineFactory([goals, reader = rhythm_reader(rhythm)](ConfigManager& c) -> std::shared_ptr<AIEngine> {
+                  ai::EngineOptions engine_options;
+                  engine_options.goals = goals;
+                  engine_options.rhythm = reader;
+                  return std::make_shared<ai::AIEngine>(c, std::move(engine_options));
+              }));
     //     The dictation stores, one each for the whole process: the
     //     dictionary folds the old vocabulary setting in on its first start.
-    auto dictionary = std::make_unique<DictationDictionary>(data_dir + "/" + std::string(DICTATION_DICTIONARY_FILE),
-                                                            config.get());
+    auto dictionary =
+        std::make_unique<DictationDictionary>(data_dir + "/" + std::string(DICTATION_DICTIONARY_FILE), config.get());
     DictationDictionary::set_active(dictionary.get());
     auto dictation_history =
         std::make_unique<DictationHistory>(data_dir + "/" + std::string(DICTATION_HISTORY_FILE), config.get());
@@ -706,14 +706,14 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     pages.assistant = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_assistant_tab(w); };
     pages.clock = app::clock_page(config.get(), clock_engine.get(), timers.get());
     pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config.get(),
-                                                            .missions = missions.get(),
-                                                            .goals = goals.get(),
-                                                            .rhythm = rhythm.get(),
-                                                            .reminders = reminders.get(),
-                                                            .refresh_review = [](gui::dashboard::Dashboard& w) {
-                                                                if (auto* side = app::PlanningController::of(&w))
-                                                                    side->refresh_review();
-                                                            }});
+                                                                .missions = missions.get(),
+                                                                .goals = goals.get(),
+                                                                .rhythm = rhythm.get(),
+                                                                .reminders = reminders.get(),
+                                                                .refresh_review = [](gui::dashboard::Dashboard& w) {
+                                                                    if (auto* side = app::PlanningController::of(&w))
+                                                                        side->refresh_review();
+                                                                }});
     //     The frame's own parts: per-page help, the search palette, the
     //     window's keyboard shortcuts and the guided tour.
     gui::dashboard::WindowHooks frame_hooks;
@@ -739,7 +739,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     app::install_companion_windows(frame_hooks);
     //     Focus & wellbeing settings: the Rera over the companion window
     //     the window holds, and dictation's two windows.
-    frame_hooks.show_helm = [](gui::dashboard::Dashboard& w) { app::helm_member(&w)(); };
+    frame_hooks.show_helm = [](gui::dashboard::Dashboard& w) { app::helm_member (&w)(); };
     frame_hooks.open_dictation_dictionary_window = [](gui::dashboard::Dashboard& w, DictationDictionary& store) {
         std::unique_ptr<gui::dictation::DictationDictionaryDialog> done(
             gui::dictation::open_dictation_dictionary(&w, &store));
@@ -840,15 +840,14 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         }));
     //     Due reminders: 8 s after the start, then every minute, handed to
     //     the window's firing side.
-    app::ReminderDueCheck reminder_check(*reminders, [w = window.get()](const std::vector<Reminder>& due) {
-        app::fire_due_reminders(*w, due);
-    });
+    app::ReminderDueCheck reminder_check(
+        *reminders, [w = window.get()](const std::vector<Reminder>& due) { app::fire_due_reminders(*w, due); });
     reminder_check.start();
 
     //     The one floating companion window, over the shared conversation.
-    std::unique_ptr<gui::chat::ChatWidget> chat = app::make_chat_widget(*config, conversation.get(), profiles.get(),
-                                                                   missions.get(), goals.get(), situation.get(),
-                                                                   offer_feedback.get());
+    std::unique_ptr<gui::chat::ChatWidget> chat =
+        app::make_chat_widget(*config, conversation.get(), profiles.get(), missions.get(), goals.get(), situation.get(),
+                              offer_feedback.get());
 
     //     Captures left open and untouched for the chosen number of days
     //     move to the archive once per start.
@@ -877,8 +876,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The dictation key (tap or hold) over the dictation's callbacks; it
     //     outlives every binding of the manager made after it.
     const DictationCallbacks& dictation = shell_services().dictation;
-    gui::shortcuts::TapOrHold dictation_key(
-        {.is_active = dictation.is_active, .start = dictation.start, .stop = dictation.stop, .cancel = dictation.cancel});
+    gui::shortcuts::TapOrHold dictation_key({.is_active = dictation.is_active,
+                                             .start = dictation.start,
+                                             .stop = dictation.stop,
+                                             .cancel = dictation.cancel});
     app::attach_dictation_key(*dictation_anywhere, dictation_key, *window, config.get());
     auto hotkeys = shell_services().make_hotkeys(config.get());
     window->set_hotkey_manager(hotkeys.get());
@@ -922,14 +923,16 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
 
     // 24. Wired to the window and to the intervention handlers, then started.
     window->set_monitor(monitor.get());
-    window->dispatcher().set_monitor(
-        std::make_shared<gui::companion::MonitorAdapter>(*config, monitor->enforcer_ptr(), program.block_ctl,
-                                                         monitor.get()));
+    window->dispatcher().set_monitor(std::make_shared<gui::companion::MonitorAdapter>(
+        *config, monitor->enforcer_ptr(), program.block_ctl, monitor.get()));
     const auto refresh_today = [w = window.get()] {
         if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
     };
-    auto learned = std::make_unique<gui::learned_rules::LearnedRules>(gui::learned_rules::Services{
-        .missions = missions.get(), .profiles = profiles.get(), .parent = window.get(), .refresh_today = refresh_today});
+    auto learned = std::make_unique<gui::learned_rules::LearnedRules>(
+        gui::learned_rules::Services{.missions = missions.get(),
+                                     .profiles = profiles.get(),
+                                     .parent = window.get(),
+                                     .refresh_today = refresh_today});
     window->set_learned_rules(learned.get());
     //     The friction prompt over a limited application the person just
     //     switched to.
@@ -964,10 +967,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         jobs->prewarm_llm();
     }
     if (chat)
-        app::wire_chat_widget(*chat, app::ChatWiring{.config = config.get(),
-                                           .window = window.get(),
-                                           .engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()),
-                                           .checkins = &checkins});
+        app::wire_chat_widget(*chat,
+                              app::ChatWiring{.config = config.get(),
+                                              .window = window.get(),
+                                              .engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()),
+                                              .checkins = &checkins});
     //     The wrap-up's reflection: the engine is shared with the worker,
     //     the stores outlive the window that waits for it.
     if (auto* looking_back = gui::looking_back::looking_back_of(*window)) {
@@ -1063,6 +1067,16 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                 gui::dashboard::Dashboard&, const QString& app, const QString& process, const QString& message) {
                 if (iv) iv->preview_enforce_countdown(app, process, message);
             };
+        //     The developer section's welcome-back preview: the capsule on a
+        //     fixed sample, through the same handler the monitor's return calls.
+        window->hooks().dev_actions["_preview_welcome_back"] =
+            [iv = QPointer<gui::interventions::Interventions>(interventions.get())](gui::dashboard::Dashboard&) {
+                if (iv)
+                    iv->on_welcome_back(json{{"prev_app", "code.exe"},
+                                             {"idle_minutes", 23},
+                                             {"main_goal", "Launch the landing page"},
+                                             {"next_task", "Write the intro section"}});
+            };
     } catch (const std::exception& e) {
         log::warningf("intervention handlers failed to start: %s", std::string(typeid(e).name()));
     }
@@ -1080,13 +1094,14 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             auto enforcer = m->enforcer_ptr();
             return enforcer ? enforcer->kill_app(target) : KillResult{};
         };
-        block_driver = new gui::block_countdown::BlockCountdownDriver(
-            program.block_ctl, *config, gui::block_countdown::monitor_view(monitor.get()), std::move(parts),
-            missions.get(), window.get());
+        block_driver = new gui::block_countdown::BlockCountdownDriver(program.block_ctl, *config,
+                                                                      gui::block_countdown::monitor_view(monitor.get()),
+                                                                      std::move(parts), missions.get(), window.get());
         QObject::connect(monitor.get(), &MonitorThread::block_countdown, block_driver,
                          &gui::block_countdown::BlockCountdownDriver::on_countdown, Qt::QueuedConnection);
         if (interventions)
-            interventions->set_close_now([block_driver](const std::string& key) { return block_driver->close_now(key); });
+            interventions->set_close_now(
+                [block_driver](const std::string& key) { return block_driver->close_now(key); });
         if (auto engine = monitor->ai_ptr())
             engine->set_block_countdowns_provider([ctl = program.block_ctl] { return ctl->prompt_block(); });
         block_driver->start();
@@ -1130,9 +1145,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                  auto access = weak.lock();
                  return access && access->desk_made() ? access->desk() : nullptr;
              },
-             .open_picker = [w = QPointer<gui::dashboard::Dashboard>(window.get())] {
-                 if (w) w->open_extension_picker();
-             }});
+             .open_picker =
+                 [w = QPointer<gui::dashboard::Dashboard>(window.get())] {
+                     if (w) w->open_extension_picker();
+                 }});
         //     The developer section's offer preview draws the same capsule
         //     past its gate, without spending the one real offer.
         window->hooks().dev_actions["_preview_extension_offer"] =
@@ -1273,8 +1289,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         asks_in.can_serve = [engine] { return engine->can_serve(); };
     asks_in.has_mission_today = [m = missions.get()] { return m->has_mission_for_today(); };
     asks_in.session_expired = [c = config.get()] { return settings::session_expired.get(*c); };
-    if (interventions)
-        asks_in.overlays_suppressed = [iv = interventions.get()] { return iv->overlays_suppressed(); };
+    if (interventions) asks_in.overlays_suppressed = [iv = interventions.get()] { return iv->overlays_suppressed(); };
     const auto open_tab = [w = window.get()](const QString& name) {
         w->show_and_raise();
         for (const QString& label : w->tab_labels())
@@ -1336,25 +1351,25 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         // file, see it through the real rhythm store; the companion's new
         // goals must reach that store too.
         const auto* engine = dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get());
-        end_selftest(!gui::day_page::day_pages_of(*window)               ? "SELFTEST: no day pages"
-                     : window->clock_engine() != clock_engine.get()     ? "SELFTEST: no alarm clock"
-                     : !dynamic_cast<TaskLog*>(missions->task_log())    ? "SELFTEST: no task log"
-                     : !engine                                          ? "SELFTEST: no AI engine"
-                     : !dynamic_cast<const GoalStore*>(&engine->goals()) ? "SELFTEST: no goal store"
-                     : engine->rhythm().latest().has_value() != rhythm->has_report() ? "SELFTEST: rhythm store not wired"
-                     : !dynamic_cast<GoalsSeamOnStore*>(&window->dispatcher().goals())
-                         ? "SELFTEST: companion goals not wired"
-                     : dictation::access_token() != (load_session(*config) ? load_session(*config)->second : "")
-                         ? "SELFTEST: dictation token not wired"
-                     : window->stores().reminder_store != reminders.get() || window->dispatcher().reminders() != reminders.get()
-                         ? "SELFTEST: reminder store not wired"
-                     : window->stores().timer_store != timers.get() ? "SELFTEST: timer store not wired"
-                     : window->stores().cowork_store != cowork.get() || window->dispatcher().cowork() != cowork.get()
-                         ? "SELFTEST: co-work store not wired"
-                     : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window->dispatcher().browser())
-                         ? "SELFTEST: browser messages not wired"
-                     : !usage_ping_wired() ? "SELFTEST: usage ping not wired"
-                                                                          : "SELFTEST OK");
+        end_selftest(
+            !gui::day_page::day_pages_of(*window)                             ? "SELFTEST: no day pages"
+            : window->clock_engine() != clock_engine.get()                    ? "SELFTEST: no alarm clock"
+            : !dynamic_cast<TaskLog*>(missions->task_log())                   ? "SELFTEST: no task log"
+            : !engine                                                         ? "SELFTEST: no AI engine"
+            : !dynamic_cast<const GoalStore*>(&engine->goals())               ? "SELFTEST: no goal store"
+            : engine->rhythm().latest().has_value() != rhythm->has_report()   ? "SELFTEST: rhythm store not wired"
+            : !dynamic_cast<GoalsSeamOnStore*>(&window->dispatcher().goals()) ? "SELFTEST: companion goals not wired"
+            : dictation::access_token() != (load_session(*config) ? load_session(*config)->second : "")
+                ? "SELFTEST: dictation token not wired"
+            : window->stores().reminder_store != reminders.get() || window->dispatcher().reminders() != reminders.get()
+                ? "SELFTEST: reminder store not wired"
+            : window->stores().timer_store != timers.get() ? "SELFTEST: timer store not wired"
+            : window->stores().cowork_store != cowork.get() || window->dispatcher().cowork() != cowork.get()
+                ? "SELFTEST: co-work store not wired"
+            : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window->dispatcher().browser())
+                ? "SELFTEST: browser messages not wired"
+            : !usage_ping_wired() ? "SELFTEST: usage ping not wired"
+                                  : "SELFTEST OK");
     }
     //     What the start says about the run before and the disk.
     gui::startup_appearance::arm_start_toasts(
@@ -1468,16 +1483,17 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // one built and thrown away soon after a start with the window pays
     // that early, so a real card meets its construction budget.  A quiet
     // start builds no card nobody sees: its first real card pays.
-    if (!quiet) QTimer::singleShot(3000, &application, [] {
-        try {
-            QElapsedTimer t;
-            t.start();
-            delete new gui::overlay::OverlayWindow(gui::overlay::CardInputs{.message = QStringLiteral(" ")});
-            log::infof("Nudge card warmed in %sms", std::to_string(t.elapsed()));
-        } catch (...) {
-            log_caught("boot: nudge card warm-up");
-        }
-    });
+    if (!quiet)
+        QTimer::singleShot(3000, &application, [] {
+            try {
+                QElapsedTimer t;
+                t.start();
+                delete new gui::overlay::OverlayWindow(gui::overlay::CardInputs{.message = QStringLiteral(" ")});
+                log::infof("Nudge card warmed in %sms", std::to_string(t.elapsed()));
+            } catch (...) {
+                log_caught("boot: nudge card warm-up");
+            }
+        });
 
     // The event loop sleeps until a quit request arrives: no timer wakes the
     // program to look.
@@ -1492,10 +1508,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
 
     //     What became of a restore staged before this start.
     if (restored_at_start)
-        QTimer::singleShot(safety::restore_staging::kReportAfterMs, window.get(),
-                           [w = window.get(), result = *restored_at_start] {
-                               gui::dashboard::report_restore_at_start(*w, result);
-                           });
+        QTimer::singleShot(
+            safety::restore_staging::kReportAfterMs, window.get(),
+            [w = window.get(), result = *restored_at_start] { gui::dashboard::report_restore_at_start(*w, result); });
 
     // 30. The event loop, then the exit steps: the monitor stops (it saves
     //     today's application time, unless all data was just deleted)

@@ -46,7 +46,7 @@ for key in companion focus appearance history data account advanced; do
   [ -s "$shots/settings-real-$key.png" ] || { echo "missing screenshot settings-real-$key.png"; exit 1; }
 done
 run_once developer ZUVEVE_DEV=1
-for shot in settings-real-advanced-dev dev-section-full; do
+for shot in settings-real-advanced-dev dev-section-full dev-reminder-tester; do
   [ -s "$shots/$shot.png" ] || { echo "missing screenshot $shot.png"; exit 1; }
 done
 echo "every Settings category shown in the real program, and About & advanced in developer mode"

@@ -97,10 +97,7 @@ bool developer_section(Dashboard* w, gs::SettingsPage* page) {
     test::shots::save_widget(section, QStringLiteral("dev-section-full"));
     say("the developer section: " + std::to_string(enabled) + " of " + std::to_string(buttons) + " buttons enabled");
     if (!tester) return fail("the developer section has no reminder tester button");
-    if (!tester->isEnabled()) {
-        say("the reminder tester is not part of this build");
-        return true;
-    }
+    if (!tester->isEnabled()) return fail("the reminder tester's button is disabled");
     page->settings_scroll->ensureWidgetVisible(tester, 0, 80);
     test::shots::settle(300);
     bool taken = false;

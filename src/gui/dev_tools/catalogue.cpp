@@ -305,9 +305,7 @@ std::vector<DevRow> family_40() {
     };
 }
 
-// The rest of the families, in page order.  A row's comment names the
-// work that owns its handler; a row whose handler is still awaited shows
-// as a disabled button.
+// The rest of the families, in page order.
 std::vector<DevRow> family_1() {
     return {
         {q("Teleprompter"),
@@ -887,7 +885,6 @@ std::vector<DevRow> family_5() {
         {q("Preview: shutdown ritual"),
          q("Runs the end-of-day dialog on a sample day that is never stored. Whatever you choose in it is dropped."),
          "_dev_preview_shutdown_ritual", json()},
-        // window surfaces
         {q("Preview: welcome-back capsule"),
          q("Shows the welcome-back capsule on a fixed sample, the one a return after a long time away brings. Changes "
            "nothing. It needs the hook the program puts on the main window at start."),
@@ -1598,6 +1595,8 @@ const std::vector<std::string>& outside_handlers() {
         "_dev_plan_simulate",
         "_dev_plan_brief",
         "_dev_plan_toggle_no_ask",
+        // The start-up puts the welcome-back capsule's preview on the window.
+        "_preview_welcome_back",
     };
     return names;
 }

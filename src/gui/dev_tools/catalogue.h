@@ -34,11 +34,6 @@ const std::vector<DevFamily>& catalogue();
 // it is wired); every other row's handler is one of this folder's.
 const std::vector<std::string>& outside_handlers();
 
-// Handlers whose work is still being built: their rows are in the
-// catalogue, in place, and show as disabled buttons until the handler is
-// registered (and taken off this list, which a test holds to).
-const std::vector<std::string>& awaited_handlers();
-
 // Appended to the tooltip of a button whose handler this build lacks.
 inline constexpr char kNotInBuild[] = "Not part of this build yet.";
 

@@ -34,7 +34,6 @@ TEST(DevCatalogue, FortyTwoFamiliesInPageOrder) {
 
 TEST(DevCatalogue, EveryRowResolvesToACallable) {
     const auto& outside = outside_handlers();
-    const auto& awaited = awaited_handlers();
     const auto listed = [](const std::vector<std::string>& list, const std::string& name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
@@ -46,19 +45,11 @@ TEST(DevCatalogue, EveryRowResolvesToACallable) {
             SCOPED_TRACE(row.label.toStdString());
             const bool ours = handlers().find(row.handler) != nullptr;
             const bool elsewhere = listed(outside, row.handler);
-            const bool later = listed(awaited, row.handler);
-            EXPECT_EQ(int(ours) + int(elsewhere) + int(later), 1) << row.handler << ": one owner, or awaited";
-            if (!later) EXPECT_FALSE(row.tooltip.trimmed().isEmpty());
+            EXPECT_EQ(int(ours) + int(elsewhere), 1) << row.handler << ": exactly one owner";
+            EXPECT_FALSE(row.tooltip.trimmed().isEmpty());
             EXPECT_TRUE(labels.insert(row.label).second) << "label twice";
         }
     EXPECT_EQ(rows, 312);
-    // An awaited name that no row uses is a stale line.
-    for (const auto& name : awaited) {
-        bool used = false;
-        for (const auto& family : catalogue())
-            for (const auto& row : family.rows) used = used || row.handler == name;
-        EXPECT_TRUE(used) << name;
-    }
 }
 
 // The checked-in list of every family and button, in page order, with the
@@ -95,7 +86,6 @@ TEST(DevCatalogue, TooltipsAreOneToSixSentences) {
     const QRegularExpression end(QStringLiteral("[.!?](\\s|$)"));
     for (const auto& family : catalogue())
         for (const auto& row : family.rows) {
-            if (row.tooltip.isEmpty()) continue;  // an awaited button; the resolve test holds the rest to one
             SCOPED_TRACE(row.label.toStdString());
             const auto sentences = row.tooltip.count(end);
             EXPECT_GE(sentences, 1);
