@@ -487,11 +487,13 @@ void SurfacePreviews::preview_audio_card() {
 void SurfacePreviews::sim_logon_start(const std::string& requested) {
     const std::string mode = launch::normalize_mode(json(requested));
     bool has_tray = false;
+    QPointer<QWidget> main_window = src_.window;
     try {
         if (src_.hide_windows) src_.hide_windows();
         startup_appearance::Surfaces surfaces =
             src_.startup_surfaces ? src_.startup_surfaces() : startup_appearance::Surfaces{};
         has_tray = !surfaces.tray.isNull();
+        if (surfaces.window) main_window = surfaces.window;
         startup_appearance::surface_dashboard(mode, surfaces, true);
         startup_appearance::DayStart day;
         day.from_logon = true;
@@ -505,7 +507,7 @@ void SurfacePreviews::sim_logon_start(const std::string& requested) {
     // A start that waits in the tray, where there is no tray icon, would
     // leave no way back to the window: it comes back, and says why.
     if (mode == launch::MODE_TRAY && !has_tray) {
-        if (src_.window) src_.window->show();
+        if (main_window) main_window->show();
         out_.say_toast_top(QStringLiteral("That's a sign-in that waits in the tray; this window has no tray icon."));
     }
     if (mode == launch::MODE_WINDOW)

@@ -187,7 +187,12 @@ TEST_F(Readouts, TheOfflineAndCallTogglesFlipTheFlagsAndRepaintThePills) {
     readouts->toggle_call_state();
     EXPECT_FALSE(call_state::is_in_call());
     EXPECT_EQ(repaints, 4);
-    EXPECT_TRUE(rec.seen.empty());
+    // Each press also says where the flag now stands.
+    ASSERT_EQ(rec.seen.size(), 4u);
+    EXPECT_EQ(rec.seen[0].text, "Offline indicator on");
+    EXPECT_EQ(rec.seen[1].text, "Offline indicator off");
+    EXPECT_EQ(rec.seen[2].text, "Auto-quiet: in a call");
+    EXPECT_EQ(rec.seen[3].text, "Auto-quiet: not in a call");
 
     int dnd_repaints = 0;
     sources.refresh_dnd_button = [&] { ++dnd_repaints; };

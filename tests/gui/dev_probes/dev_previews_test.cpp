@@ -58,7 +58,7 @@ struct Previews : ::testing::Test {
     }
 };
 
-TEST_F(Previews, EachHookPreviewCallsItsHookAndAnAbsentOneDoesNothing) {
+TEST_F(Previews, EachHookPreviewCallsItsHookAndAnAbsentOneSaysSo) {
     std::vector<std::string> called;
     const auto hook = [&](const char* name) { return [&called, name] { called.push_back(name); }; };
     sources.show_quick_add = hook("quick add");
@@ -77,7 +77,9 @@ TEST_F(Previews, EachHookPreviewCallsItsHookAndAnAbsentOneDoesNothing) {
     previews->open_snippet_manager();  // absent
     previews->preview_helm();          // absent
     EXPECT_EQ(called, (std::vector<std::string>{"quick add", "screenshot", "clipboard", "transform", "celebrate"}));
-    EXPECT_TRUE(rec.seen.empty());
+    // The two absent ones answer the press; the failing hook is only logged.
+    ASSERT_EQ(rec.seen.size(), 2u);
+    for (const auto& seen : rec.seen) EXPECT_EQ(seen.text, "Not part of this build yet.");
 }
 
 TEST_F(Previews, TheCompanionChangesGoThroughTheDispatcher) {
@@ -197,12 +199,14 @@ TEST_F(Previews, TheEdgeCases) {
     EXPECT_EQ(said[1].second, "Review");
     EXPECT_EQ(said[3].second, "Yes");
 
-    // A log-on replay in tray mode leaves the window hidden and says nothing.
+    // A log-on replay in tray mode with no tray icon would leave no way back
+    // to the window: it comes back and says why.
     window.show();
     const std::size_t toasts = rec.seen.size();
     previews->sim_logon_start("tray");
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(rec.seen.size(), toasts);
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(rec.seen.size(), toasts + 1);
+    EXPECT_EQ(rec.last().text, "That's a sign-in that waits in the tray; this window has no tray icon.");
     // An unknown mode is the window mode: the window comes up, with the toast.
     previews->sim_logon_start("banana");
     EXPECT_TRUE(window.isVisible());
