@@ -8,13 +8,21 @@ endif()
 # Sanitizer builds keep line tables only (-g1): a report needs file and line,
 # and full debug information of every test program, each linking the whole
 # program statically, made an AddressSanitizer build folder over 40 GB.
+# Even so, unoptimised instrumented code made each of the 260 test programs
+# 150-600 MB, near 60 GB in all: they are built at -O1 (what the sanitizers
+# advise for speed, and it keeps every check), and the linker drops the
+# functions and data no one reaches.
+if(ORVANE_ASAN OR ORVANE_TSAN)
+  add_compile_options(-O1 -g1 -fno-omit-frame-pointer -ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
+endif()
 if(ORVANE_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
+  add_compile_options(-fsanitize=thread)
   add_link_options(-fsanitize=thread)
 endif()
 
 if(ORVANE_ASAN)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -15,7 +15,7 @@ namespace orvane::os {
 
 namespace {
 
-std::atomic<AudioInput*> g_installed{nullptr};
+std::atomic<AudioInput*> g_installed_audio_input{nullptr};
 
 // ---- PortAudio's C interface (portaudio.h, v19)
 using PaError = int;
@@ -369,10 +369,10 @@ AudioInput& native_audio_input() {
 }
 
 AudioInput& audio_input() {
-    if (AudioInput* a = g_installed.load()) return *a;
+    if (AudioInput* a = g_installed_audio_input.load()) return *a;
     return native_audio_input();
 }
 
-void set_audio_input(AudioInput* input) { g_installed.store(input); }
+void set_audio_input(AudioInput* input) { g_installed_audio_input.store(input); }
 
 }  // namespace orvane::os

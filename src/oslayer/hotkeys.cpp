@@ -43,7 +43,7 @@ std::optional<char32_t> single_code_point(const std::string& t) {
     return cp;
 }
 
-std::atomic<GlobalHotkeys*> g_installed{nullptr};
+std::atomic<GlobalHotkeys*> g_installed_hotkeys{nullptr};
 
 }  // namespace
 
@@ -131,11 +131,11 @@ std::string modifiers_only_passive_reason(const std::string& combo) {
 }
 
 GlobalHotkeys& global_hotkeys() {
-    if (GlobalHotkeys* h = g_installed.load()) return *h;
+    if (GlobalHotkeys* h = g_installed_hotkeys.load()) return *h;
     return native_global_hotkeys();
 }
 
-void set_global_hotkeys(GlobalHotkeys* hotkeys) { g_installed.store(hotkeys); }
+void set_global_hotkeys(GlobalHotkeys* hotkeys) { g_installed_hotkeys.store(hotkeys); }
 
 void call_hotkey(const HotkeyCallback& callback, HotkeyEvent event, double held_s) {
     if (!callback) return;

@@ -7,7 +7,7 @@ namespace orvane::os {
 
 namespace {
 
-std::atomic<KeyInjector*> g_installed{nullptr};
+std::atomic<KeyInjector*> g_installed_key_injection{nullptr};
 
 void ctrl_chord(std::uint16_t key) {
     KeyInjector& k = key_injector();
@@ -22,11 +22,11 @@ void ctrl_chord(std::uint16_t key) {
 }  // namespace
 
 KeyInjector& key_injector() {
-    if (KeyInjector* k = g_installed.load()) return *k;
+    if (KeyInjector* k = g_installed_key_injection.load()) return *k;
     return native_key_injector();
 }
 
-void set_key_injector(KeyInjector* injector) { g_installed.store(injector); }
+void set_key_injector(KeyInjector* injector) { g_installed_key_injection.store(injector); }
 
 std::uint64_t foreground_window() { return key_injector().foreground_window(); }
 

@@ -5,14 +5,14 @@
 namespace orvane::os {
 
 namespace {
-std::atomic<OverlayWindow*> g_installed{nullptr};
+std::atomic<OverlayWindow*> g_installed_overlay_window{nullptr};
 }  // namespace
 
 OverlayWindow& overlay_window() {
-    if (OverlayWindow* o = g_installed.load()) return *o;
+    if (OverlayWindow* o = g_installed_overlay_window.load()) return *o;
     return native_overlay_window();
 }
 
-void set_overlay_window(OverlayWindow* ow) { g_installed.store(ow); }
+void set_overlay_window(OverlayWindow* ow) { g_installed_overlay_window.store(ow); }
 
 }  // namespace orvane::os

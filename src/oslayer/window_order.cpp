@@ -5,14 +5,14 @@
 namespace orvane::os {
 
 namespace {
-std::atomic<WindowOrder*> g_installed{nullptr};
+std::atomic<WindowOrder*> g_installed_window_order{nullptr};
 }  // namespace
 
 WindowOrder& window_order() {
-    if (WindowOrder* o = g_installed.load()) return *o;
+    if (WindowOrder* o = g_installed_window_order.load()) return *o;
     return native_window_order();
 }
 
-void set_window_order(WindowOrder* order) { g_installed.store(order); }
+void set_window_order(WindowOrder* order) { g_installed_window_order.store(order); }
 
 }  // namespace orvane::os

@@ -101,7 +101,7 @@ struct TabServices {
     std::function<void(const QString& text, const std::string& capture_id)> detect_reminder;
     // A speech worker for one recording, not started (null: no voice
     // input).  The tab starts it and lets it go once its thread ends.
-    std::function<dictation::SpeechWorker*()> make_speech_worker;
+    std::function<orvane::dictation::SpeechWorker*()> make_speech_worker;
     // Keeps a transcript in the dictation history (empty: the history's
     // own `record`).
     std::function<void(const QString& text)> record_transcript;
@@ -188,7 +188,7 @@ public:
     QPushButton* earlier_button() const { return earlier_; }
     // The card of a capture on screen, or null.
     QFrame* card_for(const std::string& id) const;
-    QPointer<dictation::SpeechWorker> speech_worker() const { return worker_; }
+    QPointer<orvane::dictation::SpeechWorker> speech_worker() const { return worker_; }
     QPointer<speech::MicPulser> mic_pulser() const { return pulser_; }
 
 private:
@@ -218,7 +218,7 @@ private:
     int holds_ = 0;
     bool refresh_waiting_ = false;
     // Voice.
-    QPointer<dictation::SpeechWorker> worker_;
+    QPointer<orvane::dictation::SpeechWorker> worker_;
     QString pre_mic_text_;
     QPointer<speech::MicPulser> pulser_;
 

@@ -69,14 +69,14 @@ QString whisper_model_item(const char* name, const char* description);
 // (trimmed, non-empty) name picks the device of exactly that name, else
 // System Default (0); only without a name, a saved whole-number index picks
 // the device carrying it.  Rows count System Default as 0.
-int saved_mic_row(const std::vector<dictation::InputDevice>& devices, const json& saved_name,
+int saved_mic_row(const std::vector<orvane::dictation::InputDevice>& devices, const json& saved_name,
                   const json& saved_index);
 
 struct FocusWindow {
     // The usable microphones (device index, clean name).  Called on a thread
     // of its own; may throw (then System Default stays alone).  Empty: the
     // dictation area's listing.
-    std::function<std::vector<dictation::InputDevice>()> list_input_devices;
+    std::function<std::vector<orvane::dictation::InputDevice>()> list_input_devices;
     // Opens the dictation dictionary window over the store, modally.  No
     // stand-in: while empty, "Open dictation dictionary" is disabled.
     std::function<void(DictationDictionary& store, QWidget* parent)> open_dictionary_window;
@@ -118,7 +118,7 @@ public:
     void open_dictation_history();
     // The devices listed off the GUI thread arrived: they join System
     // Default and the saved device is selected, writing nothing.
-    void take_input_devices(const std::vector<dictation::InputDevice>& devices);
+    void take_input_devices(const std::vector<orvane::dictation::InputDevice>& devices);
 
     FocusWindow& window() { return w_; }
 

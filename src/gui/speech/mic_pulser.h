@@ -36,7 +36,7 @@ class MicPulser : public QObject {
     Q_OBJECT
 public:
     // Built right after the worker is made, before or just after it starts.
-    MicPulser(QAbstractButton* button, dictation::SpeechWorker* worker, std::optional<QIcon> restore_icon = {},
+    MicPulser(QAbstractButton* button, orvane::dictation::SpeechWorker* worker, std::optional<QIcon> restore_icon = {},
               QString restore_stylesheet = {});
 
     bool stopped() const { return stopped_; }
@@ -54,7 +54,7 @@ public slots:
 
 private:
     QPointer<QAbstractButton> button_;
-    QPointer<dictation::SpeechWorker> worker_;
+    QPointer<orvane::dictation::SpeechWorker> worker_;
     std::optional<QIcon> restore_icon_;
     QString restore_stylesheet_;
     QPointer<QGraphicsDropShadowEffect> glow_;

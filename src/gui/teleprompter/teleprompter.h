@@ -195,7 +195,7 @@ public:
     const QString& marker() const { return marker_; }
     bool playing() const { return playing_; }
     bool voice_on() const { return voice_on_; }
-    dictation::VoiceActivity* voice_detector() const { return voice_.get(); }
+    orvane::dictation::VoiceActivity* voice_detector() const { return voice_.get(); }
     int countdown_value() const { return countdown_val_; }
     bool countdown_running() const;
     double read_pos() const { return read_pos_; }
@@ -272,7 +272,7 @@ private:
     bool hl_active_ = false;
     int countdown_val_ = 0;
     bool voice_on_ = false;
-    std::unique_ptr<dictation::VoiceActivity> voice_;
+    std::unique_ptr<orvane::dictation::VoiceActivity> voice_;
     double voice_last_speech_ = 0.0;
     bool script_blank_ = true;
     bool shown_once_ = false;
