@@ -88,8 +88,6 @@ double after(double a, double b) {
     return t > latest ? t : latest + 0.001;
 }
 
-bool same_tag(std::string_view a, std::string_view b) { return lowered(trim(a)) == lowered(trim(b)); }
-
 }  // namespace
 
 // --------------------------------------------------------------- the store
