@@ -262,8 +262,10 @@ TEST_F(SiteFocus, ANoticeComesDueAfterTheLimitOnceAnHour) {
     EXPECT_FALSE(due());
     report("chrome", "example.org", 1);
     ASSERT_TRUE(due(false));  // looking does not mark
-    ASSERT_TRUE(due());
-    EXPECT_EQ(due()->hostname, "example.org") << "due again at once";
+    const std::optional<BrowserFocus> first = due();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->hostname, "example.org");
+    EXPECT_FALSE(due()) << "marked: not due again within the hour";
     clock.advance(3599);
     report("chrome", "example.org", 1);
     EXPECT_FALSE(due());

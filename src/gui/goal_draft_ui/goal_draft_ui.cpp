@@ -516,7 +516,9 @@ void MyGoalsOffer::refresh() {
 }
 
 bool MyGoalsOffer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == box_ && event->type() == QEvent::Show) refresh();
+    // The type first: the box sends events here while it is torn down, and
+    // comparing with the pointer then casts a half-destroyed object.
+    if (event->type() == QEvent::Show && watched == box_) refresh();
     return false;
 }
 

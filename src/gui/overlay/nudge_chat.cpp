@@ -293,7 +293,9 @@ void NudgeChat::fit_bubbles() {
 }
 
 bool NudgeChat::eventFilter(QObject* watched, QEvent* event) {
-    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) fit_bubbles();
+    // The type first: while the scroll area is being torn down its viewport
+    // still sends events here, and the area is no longer one to ask.
+    if (event->type() == QEvent::Resize && scroll_ && watched == scroll_->viewport()) fit_bubbles();
     return QObject::eventFilter(watched, event);
 }
 
