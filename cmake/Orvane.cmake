@@ -123,6 +123,7 @@ endfunction()
 # Only the labels, for a program that discovers its tests with an
 # environment of its own.
 function(orvane_label_threads name label)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_THREAD_TESTS ${name})
   set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
   file(WRITE "${labels_file}"
     "foreach(test IN LISTS ${name}_TESTS)\n"
@@ -152,4 +153,7 @@ function(orvane_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${timeout})
   orvane_test_properties(${name} ${ARG_LABEL} "${ARG_THREADS}")
+  if(ARG_THREADS)
+    set_property(GLOBAL APPEND PROPERTY ORVANE_THREAD_TESTS ${name})
+  endif()
 endfunction()

@@ -430,7 +430,9 @@ void NotesPanel::fill_fields(const Shown& shown, bool keep_cursor) {
 }
 
 bool NotesPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::Resize) {
+    // The type first: while the list is being torn down its viewport still
+    // sends events, and list_ is no longer a list widget by then.
+    if (event->type() == QEvent::Resize && watched == list_->viewport()) {
         // New widths only; heights are measured when the list is rebuilt.
         const int width = usable_row_width();
         for (int i = 0; i < list_->count(); ++i) {
