@@ -23,7 +23,14 @@ public:
     }
 };
 
-const SystemClock g_system;
+// The clocks are never destroyed: store writers owned by objects that
+// outlive main() (statics of other files, destroyed in no set order) still
+// read the time while they write their last changes at exit.
+const SystemClock& system_clock_instance() {
+    static const SystemClock* const c = new SystemClock;
+    return *c;
+}
+
 std::atomic<const Clock*> g_clock{nullptr};
 // Calls under way on the installed clock.  A test installs and removes
 // clocks while store writers and the monitor read time on their own
@@ -39,7 +46,7 @@ template <class Read>
 double read_current(Read read) {
     g_inflight.fetch_add(1);
     const Clock* c = g_clock.load();
-    const double value = read(c ? *c : static_cast<const Clock&>(g_system));
+    const double value = read(c ? *c : static_cast<const Clock&>(system_clock_instance()));
     g_inflight.fetch_sub(1);
     return value;
 }
@@ -59,11 +66,12 @@ public:
     }
 };
 
-const CurrentClock g_current;
-
 }  // namespace
 
-const Clock& clock() { return g_current; }
+const Clock& clock() {
+    static const CurrentClock* const c = new CurrentClock;
+    return *c;
+}
 
 // A clock installs on top of the one in use; nullptr goes back to the one
 // installed before it (scoped clocks nest: a test's own rig inside a
