@@ -9,6 +9,7 @@
 
 #include "ai/ai_engine.h"
 #include "ai/capture_engine.h"
+#include "core/handover.h"
 #include "core/shell_services.h"
 #include "dictation/cloud_fallback.h"
 #include "gui/dashboard/dashboard.h"
@@ -25,15 +26,12 @@ bool run_on_gui_thread(std::function<void()> fn) {
     try {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app || !fn) return false;
-        return QMetaObject::invokeMethod(
-            app,
-            [fn = std::move(fn)] {
-                try {
-                    fn();
-                } catch (...) {
-                }
-            },
-            Qt::QueuedConnection);
+        return queue_on(app, [fn = std::move(fn)] {
+            try {
+                fn();
+            } catch (...) {
+            }
+        });
     } catch (...) {
         return false;
     }

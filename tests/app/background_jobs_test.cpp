@@ -15,6 +15,7 @@
 #include "background_jobs.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
 #include "monitor/quieting.h"
@@ -74,9 +75,7 @@ struct JobsRig {
         s.config = &config;
         s.engine = engine;
         s.timers = timers;
-        s.run_on_main = [](std::function<void()> fn) {
-            QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
-        };
+        s.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
         s.apply_changes = [this](const json& changes) {
             EXPECT_EQ(QThread::currentThread(), qApp->thread()) << "changes applied off the GUI thread";
             applied.push_back(changes);

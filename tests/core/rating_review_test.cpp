@@ -178,7 +178,9 @@ TEST_F(ReviewClientTest, FailuresGiveNothingAndLogNoWords) {
     for (const auto& c : cases) {
         fake.queue("POST /v1/reviews", c.reply);
         EXPECT_FALSE(review::submit_review(fake.base_url(), token, 2, "secret words", true, "v").has_value()) << c.name;
-        if (c.log_line) EXPECT_NE(log.line_with(c.log_line), "") << c.name;
+        if (c.log_line) {
+            EXPECT_NE(log.line_with(c.log_line), "") << c.name;
+        }
     }
     EXPECT_EQ(fake.count("POST /v1/reviews"), 6);
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,21 @@ namespace {
 
 using orvane::test::ScriptedCaptureEngine;
 
-// Runs one pass and gathers every `done`.
+// Runs one pass and gathers every `done` (said on the worker's thread).
 std::vector<std::string> polish_once(std::shared_ptr<ScriptedCaptureEngine> engine, const std::string& text) {
     PolishWorker w(text, "cleanup", "", nullptr, engine);
+    std::mutex mu;
     std::vector<std::string> done;
-    QObject::connect(&w, &PolishWorker::done, &w, [&](const QString& t) { done.push_back(t.toStdString()); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        &w, &PolishWorker::done, &w,
+        [&](const QString& t) {
+            const std::lock_guard lock(mu);
+            done.push_back(t.toStdString());
+        },
+        Qt::DirectConnection);
     w.start();
     EXPECT_TRUE(w.wait(10000));
+    const std::lock_guard lock(mu);
     return done;
 }
 

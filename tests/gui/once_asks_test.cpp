@@ -13,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/heard_from.h"
 #include "core/log.h"
 #include "core/phone_intro.h"
@@ -225,7 +226,7 @@ protected:
         s.profile = [] { return json{{"heard_from", "friend"}, {"heard_from_detail", "my sister"}}; };
         s.token = [] { return std::string("tok"); };
         s.base_url = [this] { return base_; };
-        s.run_on_gui = [](std::function<void()> fn) { QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection); };
+        s.run_on_gui = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
         s.send = [this](const std::string&, const std::string&, const std::string&, const std::string&) {
             std::lock_guard lock(mu_);
             send_threads_.push_back(QThread::currentThread()->objectName());

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <atomic>
-#include <thread>
 #include <QProcess>
-#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "core/config_manager.h"
 #include "core/store_files.h"
@@ -296,8 +296,16 @@ TEST_F(DataExportTest, FailuresLeaveNothingBehind) {
 
 TEST_F(DataExportTest, ExporterRunsOneAtATimeAndSignalsTheResult) {
     DataExporter exporter(config.get());
-    QSignalSpy done(&exporter, &DataExporter::export_complete);
-    QSignalSpy failed(&exporter, &DataExporter::export_failed);
+    // The exporter emits on its own thread.  A spy's direct connection would
+    // append there while the test reads here, so take the signals the way the
+    // product does: queued to this thread.
+    QObject here;
+    QStringList done, failed;
+    QObject::connect(
+        &exporter, &DataExporter::export_complete, &here, [&](const QString& p) { done << p; }, Qt::QueuedConnection);
+    QObject::connect(
+        &exporter, &DataExporter::export_failed, &here, [&](const QString& why) { failed << why; },
+        Qt::QueuedConnection);
     std::atomic<bool> release{false};
     exporter.set_flush_stores([&] {
         while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -306,10 +314,10 @@ TEST_F(DataExportTest, ExporterRunsOneAtATimeAndSignalsTheResult) {
     EXPECT_TRUE(exporter.running());
     EXPECT_FALSE(exporter.export_async(QString::fromStdString(out.path()), true)) << "a second press starts nothing";
     release = true;
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !done.isEmpty(); }, 10000));
     exporter.wait();
-    EXPECT_EQ(failed.count(), 0);
-    const std::string path = done.at(0).at(0).toString().toStdString();
+    EXPECT_TRUE(failed.isEmpty());
+    const std::string path = done.at(0).toStdString();
     EXPECT_TRUE(fs::exists(path));
     const auto names = inspect_zip(path)["names"].get<std::vector<std::string>>();
     EXPECT_EQ(std::find(names.begin(), names.end(), "data/dictation_history.json"), names.end());
@@ -317,8 +325,8 @@ TEST_F(DataExportTest, ExporterRunsOneAtATimeAndSignalsTheResult) {
     // A failure is told with its reason.
     fs::remove(data.file("config.json"));
     ASSERT_TRUE(exporter.export_async(QString::fromStdString(out.path()), true));
-    ASSERT_TRUE(failed.wait(10000));
-    EXPECT_NE(failed.at(0).at(0).toString().indexOf(QStringLiteral("config.json")), -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000));
+    EXPECT_NE(failed.at(0).indexOf(QStringLiteral("config.json")), -1);
 }
 
 }  // namespace

@@ -630,8 +630,9 @@ struct Sim {
         for (const auto* d : {a.get(), b.get()})
             for (const auto& [date, events] : d->missions->all_events())
                 for (const auto& e : events)
-                    if (e.window_title.find("-private-window-") != std::string::npos)
+                    if (e.window_title.find("-private-window-") != std::string::npos) {
                         EXPECT_EQ(e.window_title.rfind(d->name + "-", 0), 0u) << e.window_title;
+                    }
         // Each record holds its newest write; nothing deleted came back.
         for (const auto& [key, w] : newest) {
             SCOPED_TRACE(key.first + "/" + key.second);

@@ -5,9 +5,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTimer>
-#include <atomic>
 #include <exception>
-#include <thread>
 
 #include "agent/pairing_desk.h"
 #include "core/clock.h"
@@ -45,44 +43,59 @@ QString failure_text(std::exception_ptr failure) {
     }
 }
 
-// One run of the bridge, on a worker thread.
+// One run of the bridge.  The process is driven from this thread's own
+// event loop, so the window's events (and the tools of this very program's
+// server, which may hop onto this thread) keep turning while it runs.
 struct BridgeRun {
     QString program;
     QStringList args;
     QProcessEnvironment env;
     QByteArray input;
     std::chrono::milliseconds timeout{};
-    // Filled by the worker.
+    // Filled by the run.
     QString error;
     QByteArray output;
-    std::atomic<bool> done{false};
 
     void run() {
         QProcess process;
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.setStandardErrorFile(QProcess::nullDevice());
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        const auto left = [&] {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                  std::chrono::steady_clock::now());
-            return static_cast<int>(std::max<long long>(ms.count(), 1));
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        bool ended = false;
+        bool timed_out = false;
+        const auto end = [&] {
+            ended = true;
+            loop.quit();
         };
-        process.start(program, args);
-        if (!process.waitForStarted(left())) {
-            error = process.errorString();
-        } else {
+        QObject::connect(&process, &QProcess::started, &loop, [&] {
             process.write(input);
             process.closeWriteChannel();
-            if (!process.waitForFinished(left())) {
-                process.kill();
-                process.waitForFinished(2000);
-                error = QStringLiteral("it did not finish within %1 seconds")
-                            .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
-            }
-            output = process.readAllStandardOutput();
+        });
+        QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+            if (e != QProcess::FailedToStart) return;
+            error = process.errorString();
+            end();
+        });
+        QObject::connect(&process, &QProcess::finished, &loop, end);
+        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+            timed_out = true;
+            end();
+        });
+        limit.start(timeout);
+        process.start(program, args);
+        // A program that cannot be started may say so before the loop runs.
+        if (!ended) loop.exec();
+        if (timed_out) {
+            process.kill();
+            process.waitForFinished(2000);
+            error = QStringLiteral("it did not finish within %1 seconds")
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
+            return;
         }
-        done = true;
+        if (error.isEmpty()) output = process.readAllStandardOutput();
     }
 };
 
@@ -195,18 +208,7 @@ DevResult dev_check_bridge(const BridgeCheck& check) {
 
     // The bridge talks to this very program's server, whose tools may hop
     // onto this thread: the window's events keep turning while it runs.
-    std::thread worker([&run] { run.run(); });
-    {
-        QEventLoop loop;
-        QTimer look;
-        look.setInterval(30);
-        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-            if (run.done) loop.quit();
-        });
-        look.start();
-        if (!run.done) loop.exec();
-    }
-    worker.join();
+    run.run();
     if (!run.error.isEmpty()) return {title, QStringLiteral("The bridge did not start: ") + run.error, true};
 
     QStringList report;

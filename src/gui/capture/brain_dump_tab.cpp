@@ -29,6 +29,7 @@
 #include "ai/capture_engine.h"
 #include "ai/one_shot_worker.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/time_text.h"
@@ -83,8 +84,7 @@ void post(const std::function<void(std::function<void()>)>& run_on_main, std::fu
         run_on_main(std::move(fn));
         return;
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
 }
 
 // The capture box: Enter captures, Shift+Enter starts a new line.

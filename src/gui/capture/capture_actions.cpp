@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "ai/capture_engine.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/time_text.h"
 #include "data/day_records.h"
@@ -34,7 +35,7 @@ const char* const kCategories[][2] = {
 
 void hop(const std::function<void(std::function<void()>)>& run_on_main, std::function<void()> fn) {
     if (run_on_main) run_on_main(std::move(fn));
-    else QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    else queue_on(QCoreApplication::instance(), std::move(fn));
 }
 
 template <class Fn>

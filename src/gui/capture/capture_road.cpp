@@ -11,6 +11,7 @@
 
 #include "ai/capture_engine.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/numbers.h"
 #include "core/settings.h"
@@ -31,8 +32,7 @@ void post(const Hop& run_on_main, std::function<void()> fn) {
         run_on_main(std::move(fn));
         return;
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
 }
 
 QString hhmm(double ts) { return QString::fromStdString(format_time_hhmm(ts)); }

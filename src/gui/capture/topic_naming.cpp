@@ -9,6 +9,7 @@
 #include "ai/capture_engine.h"
 #include "ai/topic_assigner.h"
 #include "core/clock.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "gui/capture/capture_road.h"
 
@@ -85,7 +86,7 @@ bool TopicNaming::run(bool force, std::function<void(const json&)> on_done) {
             if (self) self->finish(items, answer, on_done);
         };
         if (run_on_main) run_on_main(std::move(back));
-        else QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(back), Qt::QueuedConnection);
+        else queue_on(QCoreApplication::instance(), std::move(back));
     });
     return true;
 }

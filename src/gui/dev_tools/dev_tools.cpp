@@ -17,6 +17,7 @@
 #include "core/auth_client.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/controls/flow_layout.h"
@@ -277,12 +278,9 @@ void DevTools::run_on_main(std::function<void()> fn) {
         return;
     }
     // From a worker: the GUI thread checks the controller before using it.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, hop = std::move(hop)]() mutable {
-            if (self) self->window().run_on_main(std::move(hop));
-        },
-        Qt::QueuedConnection);
+    queue_on(QCoreApplication::instance(), [self, hop = std::move(hop)]() mutable {
+        if (self) self->window().run_on_main(std::move(hop));
+    });
 }
 
 void DevTools::off_main(const char* thread_name, std::function<std::function<void()>()> work) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -63,8 +64,7 @@ DictationAnywhere::DictationAnywhere(DictationServices services, QObject* parent
     : QObject(parent), services_(std::move(services)) {
     if (!services_.run_on_main)
         services_.run_on_main = [](std::function<void()> fn) {
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+            if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
         };
     if (!services_.schedule)
         services_.schedule = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };

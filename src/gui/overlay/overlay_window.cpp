@@ -28,15 +28,16 @@
 
 #include "ai/ai_engine.h"
 #include "ai/profile_store.h"
+#include "core/handover.h"
 #include "core/log.h"
-#include "gui/theme/font_css.h"
-#include "gui/theme/palettes.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "data/mission_store.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/theme/font_css.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
+#include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "monitor/block_modes.h"
 #include "monitor/monitor_thread.h"
@@ -969,7 +970,7 @@ void OverlayWindow::submit_reply() {
     std::shared_ptr<ReplyTicket> ticket = ticket_;
     const QPointer<OverlayWindow> guard(this);
     ReplyReader reader = in_.read_reply;
-    QThreadPool::globalInstance()->start([ticket, guard, reader, context, text] {
+    start_on(*QThreadPool::globalInstance(), [ticket, guard, reader, context, text] {
         QThread::currentThread()->setObjectName(QStringLiteral("overlay-response-parse"));
         std::optional<json> result;
         try {

@@ -20,6 +20,7 @@
 #include <set>
 
 #include "core/caught.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "gui/surfaces/open_link.h"
 #include "gui/surfaces/panel.h"
@@ -273,10 +274,11 @@ SendWorker::SendWorker(Sender sender, int rating, std::string note, bool publish
 
 SendWorker* SendWorker::launch(Sender sender, int rating, std::string note, bool publish, QObject* context,
                                std::function<void(const SendAnswer&)> on_done) {
-    static const int registered = qRegisterMetaType<SendAnswer>();
-    (void)registered;
     auto* worker = new SendWorker(std::move(sender), rating, std::move(note), publish);
-    if (context && on_done) connect(worker, &SendWorker::done, context, std::move(on_done));
+    if (context && on_done) {
+        worker->context_ = context;
+        worker->on_done_ = std::move(on_done);
+    }
     live_workers().insert(worker);
     connect(worker, &QThread::finished, worker, [worker] {
         live_workers().erase(worker);
@@ -301,7 +303,10 @@ void SendWorker::run() {
         log::info("review send failed: the sender raised");
         answer.value = nullptr;
     }
-    emit done(answer);
+    if (!on_done_) return;
+    queue_on(QCoreApplication::instance(), [context = context_, on_done = on_done_, answer] {
+        if (context) on_done(answer);
+    });
 }
 
 // ------------------------------------------------------------------ RatingForm

@@ -167,16 +167,12 @@ class SendWorker : public QThread {
 public:
     // Starts the send at once; the worker is kept in the module-wide set
     // until its thread has finished, then deleted.
-    // `on_done` is connected (in `context`'s thread, dropped when `context`
-    // is gone) before the thread starts.
+    // `on_done` runs once on the GUI thread with the answer, or null when
+    // the send failed (or threw); dropped when `context` is gone by then.
     static SendWorker* launch(Sender sender, int rating, std::string note, bool publish, QObject* context,
                               std::function<void(const SendAnswer&)> on_done);
     // Send threads not finished yet (GUI thread).
     static int live();
-
-signals:
-    // Once: the answer, or null when the send failed (or threw).
-    void done(const orvane::gui::rating::SendAnswer& answer);
 
 protected:
     void run() override;
@@ -187,6 +183,9 @@ private:
     int rating_;
     std::string note_;
     bool publish_;
+    // Set before the thread starts, read only by it.
+    QPointer<QObject> context_;
+    std::function<void(const SendAnswer&)> on_done_;
 };
 
 class RatingForm : public QWidget {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/caught.h"
+#include "core/handover.h"
 #include "gui/rules/dialogs.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -95,13 +96,12 @@ void AppPickerDialog::start_loading() {
     RunOnMain hop = run_on_main_;
     if (!hop)
         hop = [](std::function<void()> fn) {
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+            if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
         };
     const QPointer<AppPickerDialog> guard(this);
     // The global pool is waited for when the application ends, so a read
     // still going at quit finishes before anything it uses is gone.
-    QThreadPool::globalInstance()->start([source = std::move(source), hop = std::move(hop), guard] {
+    start_on(*QThreadPool::globalInstance(), [source = std::move(source), hop = std::move(hop), guard] {
         auto found = std::make_shared<std::vector<AppEntry>>();
         try {
             *found = source();

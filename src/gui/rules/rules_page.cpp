@@ -21,25 +21,26 @@
 #include "core/app_names.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
+#include "core/rule_words.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "gui/block_behavior_card/block_behavior_card.h"
+#include "gui/companion/dispatcher.h"
 #include "gui/companion/seams.h"
 #include "gui/controls/cell_sizing.h"
 #include "gui/controls/fit_height.h"
 #include "gui/controls/flow_layout.h"
 #include "gui/controls/modals.h"
 #include "gui/controls/responsive_row.h"
-#include "gui/companion/dispatcher.h"
 #include "gui/dashboard/dashboard.h"
-#include "gui/settings/setting_conflict_notes.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/schedules_page.h"
+#include "gui/settings/setting_conflict_notes.h"
 #include "gui/surfaces/animated_tabs.h"
 #include "gui/theme/palettes.h"
 #include "monitor/block_modes.h"
 #include "monitor/block_windows.h"
-#include "core/rule_words.h"
 #include "monitor/site_parts.h"
 
 namespace orvane::gui::rules {
@@ -205,10 +206,7 @@ void fill_stand_ins(RulesWindow& w) {
     if (!w.show_page) w.show_page = [](bool) {};
     if (!w.poll_setting_notes) w.poll_setting_notes = [] {};
     if (!w.run_dialog) w.run_dialog = [](QDialog& d) { return d.exec(); };
-    if (!w.run_on_main)
-        w.run_on_main = [](std::function<void()> fn) {
-            QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
-        };
+    if (!w.run_on_main) w.run_on_main = [](std::function<void()> fn) { queue_on(qApp, std::move(fn)); };
     if (!w.pick_app)
         w.pick_app = [run = w.run_on_main](QWidget* parent) {
             return rules::pick_app(parent, QString::fromLatin1(PICKER_TITLE), QString::fromLatin1(PICKER_PAGE_INTRO),
@@ -637,8 +635,7 @@ void RulesPage::run_hosts_job(std::function<void()> work, std::function<void()> 
     };
     if (w_.run_in_background)
         w_.run_in_background(std::move(job));
-    else
-        worker_->start(std::move(job));
+    else start_on(*worker_, std::move(job));
 }
 
 void RulesPage::wait_for_worker() {

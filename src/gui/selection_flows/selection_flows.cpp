@@ -17,6 +17,7 @@
 
 #include "ai/capture_engine.h"
 #include "ai/one_shot_worker.h"
+#include "core/handover.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/selection_settings.h"
@@ -172,8 +173,7 @@ void SelectionFlows::hop(std::function<void()> fn) const {
         s_.run_on_main(std::move(fn));
         return;
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
 }
 
 void SelectionFlows::read_selection(const char* blank_line,
@@ -398,8 +398,7 @@ void SelectionFlows::capture(const QString& kind) {
     std::function<void(std::function<void()>)> post = s_.run_on_main;
     if (!post)
         post = [](std::function<void()> fn) {
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+            if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
         };
     std::function<void()> work;
     if (tasks) {

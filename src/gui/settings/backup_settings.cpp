@@ -19,10 +19,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/backup_settings.h"
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
-#include "core/backup_settings.h"
+#include "core/handover.h"
 #include "core/text.h"
 #include "gui/controls/sizing.h"
 #include "gui/settings/settings_page.h"
@@ -327,25 +328,22 @@ void EncBackupBlock::run_enc_backup_now() {
         const bool ok = made.has_value();
         const QString cause = QString::fromStdString(failure);
         // Back to the GUI thread; a block that has gone drops the result.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, ok, cause] {
-                if (!self) return;
-                self->running_ = false;
-                if (self->c_.back_up_now) self->c_.back_up_now->setEnabled(true);
-                if (ok) {
-                    self->toast(Success, QString::fromUtf8(kBackupCreatedToast));
-                } else {
-                    QString text = QString::fromLatin1(kBackupFailedToast);
-                    if (!cause.isEmpty())
-                        text += QStringLiteral("  ") + friendly_error(cause, QStringLiteral("backup"),
-                                                                      self->page_.config());
-                    self->toast(Error, text);
-                }
-                self->refresh_enc_backup_status();
-                emit self->backup_finished(ok);
-            },
-            Qt::QueuedConnection);
+        queue_on(QCoreApplication::instance(), [self, ok, cause] {
+            if (!self) return;
+            self->running_ = false;
+            if (self->c_.back_up_now) self->c_.back_up_now->setEnabled(true);
+            if (ok) {
+                self->toast(Success, QString::fromUtf8(kBackupCreatedToast));
+            } else {
+                QString text = QString::fromLatin1(kBackupFailedToast);
+                if (!cause.isEmpty())
+                    text +=
+                        QStringLiteral("  ") + friendly_error(cause, QStringLiteral("backup"), self->page_.config());
+                self->toast(Error, text);
+            }
+            self->refresh_enc_backup_status();
+            emit self->backup_finished(ok);
+        });
     };
     try {
         if (w_.spawn) {

@@ -23,10 +23,10 @@
 #include "ai/local/model_catalog.h"
 #include "ai/local/ollama_provider.h"
 #include "ai/provider_router.h"
-#include "monitor/ai_seam.h"
 #include "core/auth_client.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/controls/flow_layout.h"
@@ -35,6 +35,7 @@
 #include "gui/model_install/model_install_dialog.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
+#include "monitor/ai_seam.h"
 
 namespace orvane::gui::settings_page {
 
@@ -237,8 +238,7 @@ LocalAiSection::LocalAiSection(LocalAiWindow window, LocalAiSeams seams, QObject
         // Without the window's hop: queued onto the application's thread
         // (the callable itself checks that the section still lives).
         window_.run_on_main = [](std::function<void()> fn) {
-            if (auto* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+            if (auto* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
         };
     }
 }

@@ -25,6 +25,7 @@
 #include "ai/profile_store.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/store_files.h"
@@ -395,7 +396,7 @@ void PrivacySettings::post(std::function<void()> fn) {
         w_.run_on_main(std::move(guarded));
         return;
     }
-    QMetaObject::invokeMethod(qApp, std::move(guarded), Qt::QueuedConnection);
+    queue_on(qApp, std::move(guarded));
 }
 
 void PrivacySettings::invalidate() {

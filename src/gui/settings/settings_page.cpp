@@ -26,6 +26,7 @@
 #include "core/caught.h"
 #include "core/config_events.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/surfaces/collapsible.h"
@@ -201,7 +202,7 @@ void fill_defaults(SettingsServices& s) {
         s.shell.run_on_main = [](std::function<void()> fn) {
             QCoreApplication* app = QCoreApplication::instance();
             if (on_gui_thread() || !app) fn();
-            else QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+            else queue_on(app, std::move(fn));
         };
     if (!s.hooks.poll_notes) s.hooks.poll_notes = [] {};
     if (!s.hooks.setting_conflict_slot)

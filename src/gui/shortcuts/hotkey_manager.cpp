@@ -5,6 +5,7 @@
 
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 
 namespace orvane::gui::shortcuts {
@@ -65,17 +66,14 @@ os::HotkeyBinding HotkeyManager::bind(const std::string& config_key, const std::
                                                                                            double held) {
             // The hotkeys' own thread: the work runs on the GUI thread, and
             // not at all once the manager is gone.
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, action, gesture, gestures, e, held] {
-                    if (!self) return;
-                    try {
-                        deliver(e, held, action, gesture, gestures->load());
-                    } catch (...) {
-                        log_caught("hotkeys: an action");
-                    }
-                },
-                Qt::QueuedConnection);
+            queue_on(self.data(), [self, action, gesture, gestures, e, held] {
+                if (!self) return;
+                try {
+                    deliver(e, held, action, gesture, gestures->load());
+                } catch (...) {
+                    log_caught("hotkeys: an action");
+                }
+            });
         });
         gestures->store(b.gestures);
     } catch (const std::exception& e) {

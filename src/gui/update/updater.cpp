@@ -10,6 +10,7 @@
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/http_client.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -143,24 +144,21 @@ void Updater::check_async(bool force) {
                 out.reason = QString::fromLatin1(REACH_FAILED) + QString::fromUtf8(e.what());
             }
             // Answered on the GUI thread, to an updater that may be gone by then.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, out = std::move(out)] {
-                    if (!self) return;
-                    self->busy_ = false;
-                    switch (out.kind) {
-                        case Outcome::Newer:
-                            emit self->update_available(out.manifest);
-                            break;
-                        case Outcome::Same:
-                            emit self->no_update();
-                            break;
-                        case Outcome::Failed:
-                            emit self->check_failed(out.reason);
-                            break;
-                    }
-                },
-                Qt::QueuedConnection);
+            queue_on(QCoreApplication::instance(), [self, out = std::move(out)] {
+                if (!self) return;
+                self->busy_ = false;
+                switch (out.kind) {
+                    case Outcome::Newer:
+                        emit self->update_available(out.manifest);
+                        break;
+                    case Outcome::Same:
+                        emit self->no_update();
+                        break;
+                    case Outcome::Failed:
+                        emit self->check_failed(out.reason);
+                        break;
+                }
+            });
         });
     t->setObjectName(QString::fromLatin1(THREAD_NAME));
     connect(t, &QThread::finished, t, &QObject::deleteLater);

@@ -21,6 +21,7 @@
 #include "core/account_settings.h"
 #include "core/auth_client.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "fakes/fake_backend.h"
@@ -263,7 +264,7 @@ TEST_F(AccountPageTest, TheStartupCheckEndsOnlyASessionTheServiceDisowns) {
     const auto check = [&] {
         SessionCheckServices s;
         s.config = config.get();
-        s.run_on_gui = [](std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); };
+        s.run_on_gui = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
         s.session_expired = [&] { p.session_expired(); };
         s.session_valid = [&] { p.refresh_account_state_block(); };
         start_session_check(std::move(s));

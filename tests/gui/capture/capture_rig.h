@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/handover.h"
 #include "data/brain_dump_store.h"
 #include "data/reminders.h"
 #include "dictation/speech_worker.h"
@@ -49,9 +50,7 @@ private:
 };
 
 // Hops the way the window does: queued onto the GUI thread.
-inline void queued(std::function<void()> fn) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
-}
+inline void queued(std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); }
 
 struct Stores {
     test::TempDir dir;

@@ -24,6 +24,7 @@
 #include "agent/status_record.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/handover.h"
 #include "core/settings.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -101,9 +102,8 @@ int main(int argc, char** argv) {
     settings::mcp_server_enabled.set(config, true);
     agent::AgentAccessParts parts;
     parts.config = &config;
-    parts.hop = agent::hop_through([](std::function<void()> fn) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
-    });
+    parts.hop = agent::hop_through(
+        [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); });
     parts.providers = [&config](agent::RunOnGui hop) {
         agent::PlainProviderInputs in;
         in.config = &config;

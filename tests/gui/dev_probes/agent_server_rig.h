@@ -28,6 +28,7 @@
 #include "agent/mcp_server.h"
 #include "agent/status_record.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/settings.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -52,9 +53,8 @@ struct AgentServerRig {
         settings::mcp_port.set(*config, port);
         agent::AgentAccessParts parts;
         parts.config = config.get();
-        parts.hop = agent::hop_through([](std::function<void()> fn) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
-        });
+        parts.hop = agent::hop_through(
+            [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); });
         parts.providers = [this](agent::RunOnGui hop) {
             agent::PlainProviderInputs in;
             in.config = config.get();

@@ -417,5 +417,7 @@ TEST(DevRows, ThePalettesActionsGoToTheHandlersByName) {
     const bool here = on.dev()->has_handler("_dev_busy_status");
     const int before = log.infos("Developer action _dev_busy_status is not available");
     on.window->run_dev_action("_dev_busy_status");
-    if (!here) EXPECT_EQ(log.infos("Developer action _dev_busy_status is not available"), before + 1);
+    if (!here) {
+        EXPECT_EQ(log.infos("Developer action _dev_busy_status is not available"), before + 1);
+    }
 }

@@ -17,6 +17,7 @@
 #include "ai/scripted_provider.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "fakes/test_util.h"
 #include "gui/dev_tools/reminder_tester.h"
 #include "oslayer/fake/fake_os.h"
@@ -44,9 +45,7 @@ struct TesterFixture : ::testing::Test {
         auto e = engine;
         s.detect = [e](const std::string& text) { return e->detect_reminder_in_text(text); };
         // The window's hop is a queued call onto the GUI thread.
-        s.run_on_main = [](std::function<void()> fn) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
-        };
+        s.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
         tester = std::make_unique<ReminderTester>(std::move(s));
     }
 
@@ -118,9 +117,7 @@ TEST_F(TesterFixture, EachAnswerReadsAsItsVerdict) {
 TEST_F(TesterFixture, AFailingCallIsAProviderErrorAndTheSummariesFollowTheirKeys) {
     ReminderTesterServices s;
     s.detect = [](const std::string&) -> std::optional<json> { throw std::runtime_error("socket closed"); };
-    s.run_on_main = [](std::function<void()> fn) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
-    };
+    s.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
     ReminderTester failing(std::move(s));
     failing.input()->setText(QStringLiteral("dentist at 4pm"));
     failing.run_test();

@@ -272,7 +272,9 @@ TEST_F(ControllerTest, TheStyleDecidesWhetherTheCleanUpRuns) {
         engine_->answer("polish", "Cleaned up.");
         const std::size_t before = polish_calls();
         say(QString::fromUtf8(row.words));
-        if (row.cleaned) EXPECT_TRUE(pump_until([&] { return !controller_->state().polish && polish_calls() > before; }));
+        if (row.cleaned) {
+            EXPECT_TRUE(pump_until([&] { return !controller_->state().polish && polish_calls() > before; }));
+        }
         EXPECT_EQ(polish_calls() - before, row.cleaned ? 1u : 0u);
         settle_focus();
         current()->end();

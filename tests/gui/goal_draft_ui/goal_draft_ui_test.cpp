@@ -352,7 +352,9 @@ TEST_F(GoalDraftTest, AListDraftThatComesToNothingSaysSoOnlyWhenAsked) {
                                      : c.said;
         EXPECT_EQ(t.toast_text(), expected) << c.what;
         // The Calendar drops its busy line however the draft ended.
-        if (c.asked) EXPECT_GE(t.calendar_marks, marks + 2) << c.what;
+        if (c.asked) {
+            EXPECT_GE(t.calendar_marks, marks + 2) << c.what;
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include "core/bell_settings.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/handover.h"
 #include "core/notify_client.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -535,7 +536,7 @@ TEST(MessagePollThread, ADeliveryThatFailsAcknowledgesNothing) {
             std::lock_guard lock(seen->mu);
             seen->poll_thread = QThread::currentThread()->objectName();
         }
-        QMetaObject::invokeMethod(&context, std::move(fn), Qt::QueuedConnection);
+        orvane::queue_on(&context, std::move(fn));
     };
     s.receive = [seen](const json&) -> std::set<std::string> {
         seen->on_gui = QThread::currentThread() == qApp->thread();

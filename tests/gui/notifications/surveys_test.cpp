@@ -19,6 +19,7 @@
 #include "core/bell_settings.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/handover.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/survey_client.h"
@@ -391,7 +392,7 @@ TEST(SurveyPollThread, ItsNameAndTheHandOver) {
             std::lock_guard lock(thread_name->first);
             thread_name->second = QThread::currentThread()->objectName();
         }
-        QMetaObject::invokeMethod(&context, std::move(fn), Qt::QueuedConnection);
+        orvane::queue_on(&context, std::move(fn));
     };
     s.receive = [&](const json& list) {
         on_gui = QThread::currentThread() == qApp->thread();

@@ -85,7 +85,9 @@ TEST(StarRow, GeometryKeysAndWords) {
         } else {
             EXPECT_EQ(clicks.count(), 0) << c.name;
         }
-        if (c.want_hover) EXPECT_EQ(r.toolTip(), c.want_hover == 1 ? "1 star" : QString("%1 stars").arg(c.want_hover));
+        if (c.want_hover) {
+            EXPECT_EQ(r.toolTip(), c.want_hover == 1 ? "1 star" : QString("%1 stars").arg(c.want_hover));
+        }
     }
 
     // The pointer: a release over the fourth star clicks 4.

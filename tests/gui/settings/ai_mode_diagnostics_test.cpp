@@ -32,6 +32,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/handover.h"
 #include "core/settings.h"
 #include "core/store_files.h"
 #include "dictation/local_model.h"
@@ -59,9 +60,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Queued to the GUI thread, as the window's run-on-main does.
-void post_to_gui(std::function<void()> fn) {
-    QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
-}
+void post_to_gui(std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); }
 
 // AI MODE and DIAGNOSTICS on a page over config.json written from the
 // defaults with `privacy_mode` (null: the key left out).

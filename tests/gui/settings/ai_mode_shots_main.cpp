@@ -22,6 +22,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/handover.h"
 #include "dictation/microphones.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -110,9 +111,7 @@ int main(int argc, char** argv) {
     w.ensure_local_model_for_fully_local_mode = [] {};
     w.admin = [] { return false; };
     w.data_folder = [data] { return data.toStdString(); };
-    w.run_on_main = [](std::function<void()> fn) {
-        QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
-    };
+    w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
     w.model_is_downloaded = [](const std::string& model) { return model == "small.en"; };
     w.prewarm_whisper = [](const ConfigManager*) {};
     auto* ai = new gs::AiModeDiagnostics(std::move(w));

@@ -20,6 +20,7 @@
 #include "core/config_events.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/handover.h"
 #include "core/settings.h"
 #include "core/store_files.h"
 #include "data/dictation_history.h"
@@ -127,9 +128,7 @@ struct PrivacyRig {
         w.save_file_path = [this](const QString&, const QString&, const QString&) { return save_path; };
         w.ask_include_dictation = [this] { return include_dictation; };
         w.crypto_available = [this] { return crypto; };
-        w.run_on_main = [](std::function<void()> fn) {
-            QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
-        };
+        w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
         if (adjust) adjust(w);
         section = new PrivacySettings(std::move(w));
 
