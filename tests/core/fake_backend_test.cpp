@@ -1,8 +1,12 @@
 // The backend stand-in's own model of sync, the part every sync test leans
 // on: the newest copy of a record wins, pages follow the change numbers, and
 // the held wait answers at the first newer record or says it waited.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -162,6 +166,30 @@ TEST(FakeBackendScript, QueuedAnswersHoldsAndAbsentRoutes) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 404);
     EXPECT_EQ(parse_or_discarded(r->body)["error"]["code"], "not_found");
+}
+
+// The refused port stays out of everyone's reach for the whole run: a server
+// started later (of this test or of one running beside it) can never be
+// handed it, so requests meant to be refused never land on a stranger.
+TEST(FakeBackendPorts, TheClosedPortRefusesAndCannotBeTakenWhileTheRunLasts) {
+    const int port = FakeBackend::closed_port();
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(FakeBackend::closed_port(), port) << "one port for the run";
+
+    httplib::Client http("127.0.0.1", port);
+    http.set_connection_timeout(2, 0);
+    EXPECT_FALSE(http.Get("/v1/health")) << "nothing answers there";
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // as the servers bind
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    EXPECT_NE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << "the port is still held";
+    ::close(fd);
 }
 
 }  // namespace

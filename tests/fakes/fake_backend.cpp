@@ -11,6 +11,8 @@
 #include <cmath>
 #include <regex>
 
+#include "fakes/refused_port.h"
+
 namespace orvane::test {
 
 namespace {
@@ -120,20 +122,7 @@ FakeBackend::~FakeBackend() {
     thread_.join();
 }
 
-int FakeBackend::closed_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof(addr);
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    if (fd >= 0) ::close(fd);  // bound, never listening: nothing accepts there now
-    return port;
-}
+int FakeBackend::closed_port() { return refused_port(); }
 
 // ------------------------------------------------------------------ scripting
 

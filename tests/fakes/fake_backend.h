@@ -88,7 +88,7 @@ public:
 
     int port() const { return port_; }
     std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    // A loopback port nobody listens on (a connection is refused).
+    // A loopback port nobody listens on (a connection is refused), held for the whole run.
     static int closed_port();
 
     // ------------------------------------------------------------ scripting

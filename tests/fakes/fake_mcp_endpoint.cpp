@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include "fakes/refused_port.h"
+
 namespace orvane::test {
 
 FakeMcpEndpoint::FakeMcpEndpoint() : server_(std::make_unique<httplib::Server>()) {
@@ -72,20 +74,6 @@ std::vector<FakeMcpEndpoint::Recorded> FakeMcpEndpoint::requests() const {
     return got_;
 }
 
-int FakeMcpEndpoint::closed_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
+int FakeMcpEndpoint::closed_port() { return refused_port(); }
 
 }  // namespace orvane::test

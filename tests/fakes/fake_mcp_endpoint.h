@@ -49,7 +49,7 @@ public:
     void push(Reply r);
     std::vector<Recorded> requests() const;
 
-    // A port on 127.0.0.1 nobody listens on (bound, read, closed again).
+    // A port on 127.0.0.1 that refuses every connection, held for the whole run.
     static int closed_port();
 
 private:
