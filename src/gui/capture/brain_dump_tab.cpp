@@ -84,7 +84,7 @@ void post(const std::function<void(std::function<void()>)>& run_on_main, std::fu
         run_on_main(std::move(fn));
         return;
     }
-    if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
+    queue_on(QCoreApplication::instance(), std::move(fn));
 }
 
 // The capture box: Enter captures, Shift+Enter starts a new line.

@@ -32,7 +32,7 @@ void post(const Hop& run_on_main, std::function<void()> fn) {
         run_on_main(std::move(fn));
         return;
     }
-    if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
+    queue_on(QCoreApplication::instance(), std::move(fn));
 }
 
 QString hhmm(double ts) { return QString::fromStdString(format_time_hhmm(ts)); }

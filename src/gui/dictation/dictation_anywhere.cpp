@@ -63,9 +63,7 @@ void release_thread(QThread* thread) {
 DictationAnywhere::DictationAnywhere(DictationServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
     if (!services_.run_on_main)
-        services_.run_on_main = [](std::function<void()> fn) {
-            if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
-        };
+        services_.run_on_main = [](std::function<void()> fn) { queue_on(QCoreApplication::instance(), std::move(fn)); };
     if (!services_.schedule)
         services_.schedule = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
     if (!services_.make_worker)

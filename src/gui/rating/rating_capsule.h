@@ -11,7 +11,6 @@
 // words box and the send queue; RatingPopup drops the form under an anchor.
 #pragma once
 
-#include <QMetaType>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
@@ -270,5 +269,3 @@ private:
 };
 
 }  // namespace orvane::gui::rating
-
-Q_DECLARE_METATYPE(orvane::gui::rating::SendAnswer)

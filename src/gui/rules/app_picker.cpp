@@ -94,10 +94,7 @@ AppPickerDialog::AppPickerDialog(QWidget* parent, const QString& title, const QS
 void AppPickerDialog::start_loading() {
     CatalogSource source = source_ ? source_ : CatalogSource(read_app_catalog);
     RunOnMain hop = run_on_main_;
-    if (!hop)
-        hop = [](std::function<void()> fn) {
-            if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
-        };
+    if (!hop) hop = [](std::function<void()> fn) { queue_on(QCoreApplication::instance(), std::move(fn)); };
     const QPointer<AppPickerDialog> guard(this);
     // The global pool is waited for when the application ends, so a read
     // still going at quit finishes before anything it uses is gone.

@@ -173,7 +173,7 @@ void SelectionFlows::hop(std::function<void()> fn) const {
         s_.run_on_main(std::move(fn));
         return;
     }
-    if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
+    queue_on(QCoreApplication::instance(), std::move(fn));
 }
 
 void SelectionFlows::read_selection(const char* blank_line,
@@ -396,10 +396,7 @@ void SelectionFlows::capture(const QString& kind) {
     // The thread touches no widget and no store and never reads the flows
     // object: it asks, then hands one action to the GUI thread.
     std::function<void(std::function<void()>)> post = s_.run_on_main;
-    if (!post)
-        post = [](std::function<void()> fn) {
-            if (QCoreApplication* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
-        };
+    if (!post) post = [](std::function<void()> fn) { queue_on(QCoreApplication::instance(), std::move(fn)); };
     std::function<void()> work;
     if (tasks) {
         work = [eng, selection, post, self, popup] {
