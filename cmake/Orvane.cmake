@@ -147,7 +147,12 @@ function(orvane_test name)
     set(test_main orvane_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${test_main} GTest::gtest GTest::gmock orvane_warnings)
-  target_precompile_headers(${name} REUSE_FROM orvane_test_pch)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE ${ORVANE_TEST_GUI_PCH_LINKS})
+    target_precompile_headers(${name} REUSE_FROM orvane_test_gui_pch)
+  else()
+    target_precompile_headers(${name} REUSE_FROM orvane_test_pch)
+  endif()
   math(EXPR timeout "120 * ${ORVANE_TEST_TIMEOUT_SCALE}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -203,5 +208,59 @@ function(orvane_moc_only_where_needed dir)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS subdirs)
     orvane_moc_only_where_needed(${sub})
+  endforeach()
+endfunction()
+
+# The standard, JSON and Qt Widgets headers nearly every interface file and
+# every interface test includes.  Parsing them is about half of what a small
+# interface file costs to compile (a screenshot program of 150 lines took
+# 8 s, 4 s with them precompiled), and every interface library, moc file,
+# interface test and screenshot program paid for it again.
+set(ORVANE_GUI_PCH_HEADERS
+  <algorithm> <atomic> <cmath> <functional> <map> <memory> <mutex> <optional>
+  <set> <stdexcept> <string> <utility> <vector>
+  <nlohmann/json.hpp>
+  <QApplication> <QCheckBox> <QComboBox> <QDate> <QDateTime> <QDialog> <QEvent>
+  <QFrame> <QHBoxLayout> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget>
+  <QMouseEvent> <QObject> <QPainter> <QPlainTextEdit> <QPointer> <QPushButton>
+  <QScreen> <QScrollArea> <QString> <QStringList> <QThread> <QTimer>
+  <QVBoxLayout> <QWidget>)
+# What every user of the interface tests' precompiled header links, for the
+# macros it was built with.
+set(ORVANE_TEST_GUI_PCH_LINKS Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest)
+
+# orvane_share_gui_pch(DIR PCH_TARGET KIND)
+# Every target under DIR of the given KIND (STATIC_LIBRARY or EXECUTABLE)
+# that links Qt Widgets or an interface library directly and has no
+# precompiled header of its own reuses PCH_TARGET's.  The compiler uses a
+# precompiled header only where the macros it was built with are defined
+# alike, so each such target also links what PCH_TARGET links for its
+# macros (EXTRA).
+function(orvane_share_gui_pch dir pch kind)
+  cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    if(t STREQUAL pch)
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL kind)
+      continue()
+    endif()
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(own OR reuse)
+      continue()
+    endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(NOT libs MATCHES "Qt6::Widgets|orvane_gui_|orvane_app")
+      continue()
+    endif()
+    target_link_libraries(${t} PRIVATE ${ARG_EXTRA})
+    target_precompile_headers(${t} REUSE_FROM ${pch})
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    orvane_share_gui_pch(${sub} ${pch} ${kind} EXTRA ${ARG_EXTRA})
   endforeach()
 endfunction()

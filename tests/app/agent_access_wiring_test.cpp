@@ -14,16 +14,17 @@
 #include "agent/client_tokens.h"
 #include "agent/mcp_server.h"
 #include "agent/pairing_desk.h"
+#include "agent/raw_http.h"
 #include "agent_access_wiring.h"
-#include "gui/agent_settings/agent_access_settings.h"
 #include "core/config_manager.h"
 #include "core/log_capture.h"
 #include "core/settings.h"
 #include "data/notes_store.h"
+#include "fakes/event_wait.h"
 #include "fakes/test_util.h"
+#include "gui/agent_settings/agent_access_settings.h"
 #include "gui/dashboard/dashboard.h"
 #include "oslayer/fake/fake_os.h"
-#include "agent/raw_http.h"
 
 namespace orvane::app {
 namespace {
@@ -69,8 +70,7 @@ struct AgentWiring : ::testing::Test {
             done = true;
         });
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done && std::chrono::steady_clock::now() < until)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!done && std::chrono::steady_clock::now() < until) orvane::test::run_events_once();
         t.join();
         return reply.json_body();
     }

@@ -13,6 +13,7 @@
 #include "core/shell_services.h"
 #include "dictation/cloud_fallback.h"
 #include "dictation/speech_engine.h"
+#include "fakes/event_wait.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dictation/dictation_anywhere.h"
@@ -44,7 +45,7 @@ TEST(DictationNotices, ThreeCloudFailuresInARowShowOneCapsule) {
     }
     QElapsedTimer t;
     t.start();
-    while (fallback_capsules().empty() && t.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (fallback_capsules().empty() && t.elapsed() < 3000) orvane::test::run_events_once();
     QApplication::processEvents();
     const auto shown = fallback_capsules();
     ASSERT_EQ(shown.size(), 1u);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "boot.h"
+#include "fakes/event_wait.h"
 #include "fakes/screenshots.h"
 #include "gui/dashboard/dashboard.h"
 
@@ -55,7 +56,7 @@ inline bool wait_for(const std::function<bool()>& ok, int ms) {
     t.start();
     while (t.elapsed() < ms) {
         if (ok()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        orvane::test::run_events_once();
     }
     return ok();
 }

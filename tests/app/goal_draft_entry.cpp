@@ -29,6 +29,7 @@
 #include "core/json.h"
 #include "data/goal_store.h"
 #include "data/mission_store.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/screenshots.h"
 #include "gui/calendar_view/calendar_view.h"
@@ -75,7 +76,7 @@ bool draft_wait(const std::function<bool()>& ok, int ms) {
     t.start();
     while (t.elapsed() < ms) {
         if (ok()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        orvane::test::run_events_once();
     }
     return ok();
 }

@@ -6,6 +6,7 @@
 // flows, and the expansion handler erasing a typed shortcut and pasting its
 // snippet.
 #include "selection_wiring.h"
+#include "fakes/event_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ template <class Pred>
 bool run_until(Pred done, int ms = 10000) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && t.elapsed() < ms) orvane::test::run_events_once();
     return done();
 }
 

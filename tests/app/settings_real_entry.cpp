@@ -79,7 +79,7 @@ bool open_section(Dashboard* w, gs::SettingsPage* page, const QString& cat, cons
 // The DEVELOPER section opened with a click on its header and taken whole;
 // then the reminder tester from its button, taken and closed from inside
 // its own loop (it is modal).
-bool developer_section(Dashboard* w, gs::SettingsPage* page) {
+bool developer_section(Dashboard*, gs::SettingsPage* page) {
     auto* section = section_titled(page, QStringLiteral("advanced"), QStringLiteral("DEVELOPER"));
     if (!section) return fail("About & advanced has no DEVELOPER section");
     if (!section->is_expanded()) click(section->header());

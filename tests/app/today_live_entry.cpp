@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "boot.h"
+#include "fakes/event_wait.h"
 #include "fakes/screenshots.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/stat_breakdown/stat_breakdown.h"
@@ -48,7 +49,7 @@ bool live_wait(const std::function<bool()>& ok, int ms) {
     t.start();
     while (t.elapsed() < ms) {
         if (ok()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        orvane::test::run_events_once();
     }
     return ok();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 
 namespace orvane::dictation {
@@ -72,7 +73,7 @@ TEST(PolishWorker, TheLiveSetKeepsARunningPassUntilItsThreadEnds) {
     engine->release();
     QElapsedTimer t;
     t.start();
-    while (live.size() > 0 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (live.size() > 0 && t.elapsed() < 10000) orvane::test::run_events_once();
     EXPECT_EQ(live.size(), 0u);
     EXPECT_EQ(done, std::vector<std::string>{"Done."});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "dictation/backend_access.h"
 #include "dictation/speech_worker.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
 #include "oslayer/audio_input.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(500, &app, [&] {
         player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("feed"), wav});
     });
-    while (!worker.isFinished() && clock.elapsed() < 40000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!worker.isFinished() && clock.elapsed() < 40000) orvane::test::run_events_once();
     const double took = clock.elapsed() / 1000.0;
     if (!worker.wait(20000)) {
         std::printf("FAILED: the worker did not end\n");

@@ -17,6 +17,7 @@
 
 #include "core/config_manager.h"
 #include "dictation/voice_activity.h"
+#include "fakes/event_wait.h"
 #include "fakes/test_util.h"
 #include "oslayer/audio_input.h"
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
             played_at = t;
         }
         samples.push_back({t, voice.is_speaking()});
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        orvane::test::run_events_once();
         QThread::msleep(20);
     }
     player.waitForFinished(5000);

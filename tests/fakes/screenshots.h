@@ -22,19 +22,13 @@
 #include <map>
 #include <string>
 
+#include "fakes/event_wait.h"
 #include "fakes/x11_session.h"
 
 namespace orvane::test::shots {
 
 // Runs the application's events (posted ones too) for `ms` milliseconds.
-inline void settle(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents();
-    }
-}
+inline void settle(int ms) { run_events_for(ms); }
 
 inline QString& out_dir() {
     static QString dir;

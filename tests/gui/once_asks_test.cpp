@@ -18,6 +18,7 @@
 #include "core/log.h"
 #include "core/phone_intro.h"
 #include "core/review_ask.h"
+#include "fakes/event_wait.h"
 #include "fakes/test_util.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/heard_from_runner.h"
@@ -242,7 +243,7 @@ protected:
         r.attempt(force, [&got](const std::string& outcome) { got = outcome; });
         QElapsedTimer t;
         t.start();
-        while (got.empty() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (got.empty() && t.elapsed() < 5000) orvane::test::run_events_once();
         return got;
     }
     std::string base_ = "https://backend.example";
@@ -296,7 +297,7 @@ TEST_F(HeardFromTest, TwoAttemptsRacingSendOnce) {
         runner.attempt(false, [&answers](const std::string&) { ++answers; });
         QElapsedTimer t;
         t.start();
-        while (answers < 2 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (answers < 2 && t.elapsed() < 5000) orvane::test::run_events_once();
         ASSERT_EQ(answers, 2) << round;
         ASSERT_EQ(sends.load(), 1) << round;
     }

@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 
+#include "fakes/event_wait.h"
 #include "gui/splash/zuveve_splash.h"
 #include "oslayer/fake/fake_window_order.h"
 
@@ -24,7 +25,7 @@ QImage no_screen(const QRect&) { return {}; }
 void run_events(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < ms) orvane::test::run_events_once();
 }
 
 ZuveveSplash* shown_splash() {
@@ -211,8 +212,7 @@ TEST(LaunchSplash, TheHardCapHidesItAfterEightSecondsWhileTheStartGoesOn) {
     s.start_hard_cap();  // armed once only
     run_events(splash::HARD_CAP_MS - 300);
     EXPECT_TRUE(s.isVisible());
-    while (!s.dismissed() && t.elapsed() < splash::HARD_CAP_MS + 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!s.dismissed() && t.elapsed() < splash::HARD_CAP_MS + 3000) orvane::test::run_events_once();
     EXPECT_TRUE(s.dismissed());
     EXPECT_GE(t.elapsed(), splash::HARD_CAP_MS);
     EXPECT_FALSE(s.isVisible());

@@ -24,6 +24,7 @@
 #include "core/handover.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -44,7 +45,7 @@ bool page_wait_until(const std::function<bool()>& pred, int ms = 10000) {
     t.start();
     while (!pred()) {
         if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
     }
     return true;
 }

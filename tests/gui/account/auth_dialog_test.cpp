@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/auth_client.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "gui/account/auth_dialog.h"
@@ -30,7 +31,7 @@ bool wait_until(const std::function<bool()>& pred, int ms = 10000) {
     t.start();
     while (!pred()) {
         if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
     }
     return true;
 }

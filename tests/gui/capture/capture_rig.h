@@ -20,6 +20,7 @@
 #include "data/brain_dump_store.h"
 #include "data/reminders.h"
 #include "dictation/speech_worker.h"
+#include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/test_util.h"
 
@@ -30,7 +31,7 @@ inline bool poll_until(const std::function<bool()>& done, int limit_ms = 5000) {
     t.start();
     while (!done()) {
         if (t.elapsed() > limit_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "fakes/event_wait.h"
 #include "gui/dev_probes/dev_outlets.h"
 
 namespace orvane::test {
@@ -40,7 +41,7 @@ inline bool spin_until(const std::function<bool()>& done, int ms = 10000) {
     t.start();
     while (!done()) {
         if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        orvane::test::run_events_once();
         QThread::msleep(2);
     }
     return true;

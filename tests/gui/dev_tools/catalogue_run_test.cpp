@@ -37,6 +37,7 @@
 #include "data/rhythm.h"
 #include "data/timers.h"
 #include "data/wins_store.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -213,7 +214,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             dev->wait_for_workers(10000);
             QElapsedTimer t;
             t.start();
-            while (t.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            while (t.elapsed() < 150) orvane::test::run_events_once();
 
             std::vector<QPointer<QWidget>> surfaces_shown;
             for (QWidget* w : visible_widgets())

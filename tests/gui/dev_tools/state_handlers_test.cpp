@@ -26,6 +26,7 @@
 #include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "data/preset_stores.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
@@ -79,7 +80,7 @@ struct StateWindow {
         QElapsedTimer waited;
         waited.start();
         while (results.shown().size() == before && waited.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            orvane::test::run_events_once();
             QThread::msleep(5);
         }
         EXPECT_GT(results.shown().size(), before) << handler << " reported nothing";

@@ -30,6 +30,7 @@
 #include "core/review_ask.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -39,9 +40,9 @@
 #include "gui/surfaces/error_messages.h"
 #include "gui/surfaces/open_link.h"
 #include "gui/theme/motion.h"
+#include "orvane_version.h"
 #include "oslayer/fake/fake_os.h"
 #include "oslayer/fake/fake_os_version.h"
-#include "orvane_version.h"
 
 namespace orvane::gui::feedback {
 namespace {
@@ -55,7 +56,7 @@ bool wait_until(const std::function<bool()>& pred, int ms = 15000) {
     t.start();
     while (!pred()) {
         if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
     }
     return true;
 }

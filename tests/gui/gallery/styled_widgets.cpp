@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "core/config_manager.h"
+#include "fakes/event_wait.h"
 #include "gallery.h"
 #include "gui/theme/badges.h"
 #include "gui/theme/palettes.h"
@@ -38,7 +39,7 @@ namespace theme = orvane::gui::theme;
 void settle(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (t.elapsed() < ms) orvane::test::run_events_once();
 }
 
 void Shots::save(const QPixmap& pixmap, const QString& name) {

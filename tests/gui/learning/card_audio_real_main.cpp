@@ -7,6 +7,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "fakes/event_wait.h"
 #include "gui/card_audio/card_audio.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 15000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        orvane::test::run_events_once();
         // Playing, and the clip's position moves: sound reaches the sink.
         if (audio.playing() && !audio.failed() && audio.position_ms() > 0) {
             std::printf("playing after %lld ms (at %lld ms of the clip)\n", static_cast<long long>(t.elapsed()),

@@ -1,3 +1,4 @@
+#include "fakes/event_wait.h"
 #include "gui/model_install/model_install_dialog.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ bool wait_for(const std::function<bool()>& pred, int ms = 10000) {
     t.start();
     while (!pred()) {
         if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
         std::this_thread::sleep_for(2ms);
     }
     return true;

@@ -25,6 +25,7 @@
 #include "core/notify_client.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -48,7 +49,7 @@ bool wait_until(const std::function<bool()>& pred, int ms = 15000) {
     t.start();
     while (!pred()) {
         if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
     }
     return true;
 }

@@ -24,6 +24,7 @@
 #include "core/defaults.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "gui/account/auth_dialog.h"
@@ -43,7 +44,7 @@ bool wizard_wait(const std::function<bool()>& pred, int ms = 10000) {
     t.start();
     while (!pred()) {
         if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
     }
     return true;
 }

@@ -20,6 +20,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/event_wait.h"
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
 #include "gui/dashboard/dashboard.h"
@@ -39,7 +40,7 @@ void settle(int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        orvane::test::run_events_once();
         QCoreApplication::sendPostedEvents();
     }
 }

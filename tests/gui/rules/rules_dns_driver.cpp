@@ -20,6 +20,7 @@
 #include <string>
 
 #include "core/config_manager.h"
+#include "fakes/event_wait.h"
 #include "gui/rules/rules_page.h"
 #include "monitor/dns_apply.h"
 #include "oslayer/os.h"
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     while ((page.hosts_jobs_in_flight() > 0 || page.dns_busy()) && clock.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        orvane::test::run_events_once();
         QThread::msleep(5);
     }
     QCoreApplication::processEvents();

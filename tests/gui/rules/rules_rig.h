@@ -19,6 +19,7 @@
 #include "core/app_names.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/event_wait.h"
 #include "fakes/test_util.h"
 #include "gui/companion/dispatch_fixture.h"
 #include "gui/dashboard/dashboard.h"
@@ -118,7 +119,7 @@ struct PageRig {
         QElapsedTimer clock;
         clock.start();
         while (page.hosts_jobs_in_flight() > 0 && clock.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            orvane::test::run_events_once();
             QThread::msleep(2);
         }
         QCoreApplication::processEvents();

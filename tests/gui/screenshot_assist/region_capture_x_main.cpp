@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "fakes/event_wait.h"
 #include "fakes/x11_session.h"
 #include "gui/screenshot_assist/screenshot_assist.h"
 #include "two_monitors.h"
@@ -33,7 +34,7 @@ namespace {
 void settle(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (t.elapsed() < ms) orvane::test::run_events_once();
 }
 
 // A window that fills a screen with a pattern (or one colour), so the

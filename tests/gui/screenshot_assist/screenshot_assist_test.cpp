@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "ai/one_shot_worker.h"
+#include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 #include "gui/screenshot_assist/screenshot_assist.h"
 #include "gui/screenshot_assist/screenshot_review.h"
@@ -150,7 +151,7 @@ TEST(ScreenshotWorkerTest, EmitsOnceTheAnswerOrEmptyForAnyFailure) {
         QElapsedTimer t;
         t.start();
         while (alive && t.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            orvane::test::run_events_once();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         ASSERT_FALSE(alive);

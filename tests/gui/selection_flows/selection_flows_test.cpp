@@ -27,6 +27,7 @@
 #include "core/selection_settings.h"
 #include "core/settings.h"
 #include "data/snippet_store.h"
+#include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/test_util.h"
 #include "gui/anywhere_lists/snippet_manager.h"
@@ -49,7 +50,7 @@ bool run_until(Pred done, int ms = 10000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return done();

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <ostream>
+#include "fakes/event_wait.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -29,7 +30,7 @@ inline void flush() {
 inline void run_for(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < ms) orvane::test::run_events_once();
 }
 
 inline bool run_until(const std::function<bool()>& done, int ms = 3000) {
@@ -37,7 +38,7 @@ inline bool run_until(const std::function<bool()>& done, int ms = 3000) {
     t.start();
     while (!done()) {
         if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
     }
     return true;
 }

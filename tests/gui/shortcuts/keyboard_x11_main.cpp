@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "dictation/insert_text.h"
+#include "fakes/event_wait.h"
 #include "fakes/x11_session.h"
 #include "gui/shortcuts/snippet_expander.h"
 #include "oslayer/hotkeys.h"
@@ -30,7 +31,7 @@ bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds lim
     t.start();
     while (!done()) {
         if (t.elapsed() > limit.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        orvane::test::run_events_once();
         QThread::msleep(5);
     }
     return true;

@@ -1,4 +1,5 @@
 #include "gui/speech/mic_pulser.h"
+#include "fakes/event_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ public:
     static void pulser_events_until(const std::function<bool()>& done) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done() && t.elapsed() < 10000) orvane::test::run_events_once();
     }
 
     os::fake::FakeAudioInput audio_;

@@ -13,10 +13,11 @@
 
 #include "core/config_manager.h"
 #include "core/settings.h"
-#include "sync/sync_switch.h"
+#include "fakes/event_wait.h"
 #include "fakes/test_util.h"
 #include "gui/sync/sync_driver.h"
 #include "sync/consent.h"
+#include "sync/sync_switch.h"
 
 namespace orvane::test::sync_driver {
 
@@ -130,7 +131,7 @@ struct DriverFixture {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            orvane::test::run_events_once();
             if (driver->_sync_state.state != "syncing" && !driver->sync_cycle_in_flight()) return true;
             QTest::qWait(5);
         }

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "data/brain_dump_store.h"
 #include "data/timers.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
 #include "gui/sync/sync_driver.h"
@@ -66,7 +67,7 @@ struct Device {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            orvane::test::run_events_once();
             if (driver->_sync_state.state != "syncing" && !driver->sync_cycle_in_flight()) return true;
             QTest::qWait(5);
         }

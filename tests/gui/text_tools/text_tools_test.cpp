@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "ai/one_shot_worker.h"
+#include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 #include "gui/text_tools/text_tools.h"
 
@@ -28,7 +29,7 @@ bool run_until(Pred done, int ms = 5000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return done();

@@ -20,6 +20,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/test_util.h"
 #include "gui/text_tools/write_field.h"
@@ -33,7 +34,7 @@ bool wait_for(Pred done, int ms = 5000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvane::test::run_events_once();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return done();

@@ -11,6 +11,7 @@
 
 #include "core/config_manager.h"
 #include "core/update_settings.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
 #include "gui/controls/modals.h"
@@ -85,8 +86,7 @@ protected:
     void wait_answer(std::size_t toasts) {
         QElapsedTimer t;
         t.start();
-        while (toasts_.size() < toasts && asked_.empty() && t.elapsed() < 8000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (toasts_.size() < toasts && asked_.empty() && t.elapsed() < 8000) orvane::test::run_events_once();
     }
 
     test::FakeBackend backend_;

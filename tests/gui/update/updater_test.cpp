@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/update_settings.h"
+#include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
 #include "gui/update/updater.h"
@@ -76,7 +77,7 @@ TEST_F(UpdaterTest, TheThreeAnswers) {
         QElapsedTimer t;
         t.start();
         while (newer.count() + none.count() + failed.count() == 0 && t.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            orvane::test::run_events_once();
         EXPECT_EQ(newer.count() + none.count() + failed.count(), 1) << c.manifest.dump();
         EXPECT_FALSE(u->checking());
         const std::string want = c.answer;
@@ -145,7 +146,7 @@ TEST_F(UpdaterTest, AnUpdaterGoingAwayEndsItsFetch) {
     u.reset();
     EXPECT_LT(t.elapsed(), 2000);
     backend_.release();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    orvane::test::run_events_once();
     EXPECT_EQ(stamp(), 0.0);
 }
 
