@@ -37,10 +37,19 @@ while ((SECONDS < deadline)); do
 done
 [ -n "$notes" ] || { echo "the What's new window is not on screen"; exit 1; }
 running="$(sed -n 's/.*Orvane \([0-9.]*\) started.*/\1/p' "$log" | tail -n1)"
+# The program logs the window before it stores the seen version, so on a
+# busy machine the file can still hold the old one for a moment.
 python3 - "$root/config.json" "$running" <<'PY'
-import json, sys
-doc = json.load(open(sys.argv[1]))
-seen = doc.get("state", {}).get("last_changelog_seen_version")
+import json, sys, time
+deadline = time.monotonic() + 10
+while True:
+    try:
+        seen = json.load(open(sys.argv[1])).get("state", {}).get("last_changelog_seen_version")
+    except ValueError:
+        seen = None
+    if seen == sys.argv[2] or time.monotonic() > deadline:
+        break
+    time.sleep(0.1)
 assert seen == sys.argv[2], (seen, sys.argv[2])
 PY
 
