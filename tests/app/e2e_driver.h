@@ -51,15 +51,7 @@ inline bool fail(const std::string& why) {
 }
 
 // Runs events until `ok` holds or `ms` went by.
-inline bool wait_for(const std::function<bool()>& ok, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (ok()) return true;
-        orvane::test::run_events_once();
-    }
-    return ok();
-}
+inline bool wait_for(const std::function<bool()>& ok, int ms) { return orvane::test::run_events_until(ok, ms); }
 
 // Runs a tool and returns what it printed.  `serving`: this program keeps
 // serving its events meanwhile (xclip asks it for the clipboard's content).

@@ -27,13 +27,7 @@
 namespace orvane::gui::capture::rig {
 
 inline bool poll_until(const std::function<bool()>& done, int limit_ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limit_ms) return false;
-        orvane::test::run_events_once();
-    }
-    return true;
+    return orvane::test::run_events_until(done, limit_ms);
 }
 
 // Its thread waits until the test lets it end; the test emits its signals.

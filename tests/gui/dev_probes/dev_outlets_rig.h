@@ -37,14 +37,7 @@ struct OutletRecorder {
 
 // Turns the event loop until `done` or `ms` have passed.
 inline bool spin_until(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        orvane::test::run_events_once();
-        QThread::msleep(2);
-    }
-    return true;
+    return orvane::test::run_events_until(done, ms);
 }
 
 }  // namespace orvane::test

@@ -27,20 +27,10 @@ inline void flush() {
     }
 }
 
-inline void run_for(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) orvane::test::run_events_once();
-}
+inline void run_for(int ms) { orvane::test::run_events_for(ms); }
 
 inline bool run_until(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        orvane::test::run_events_once();
-    }
-    return true;
+    return orvane::test::run_events_until(done, ms);
 }
 
 inline QScreen* screen_named(const QString& name) {
