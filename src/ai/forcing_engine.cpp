@@ -40,7 +40,10 @@ public:
         for (const auto& provider : engine_->chain_for("chat")) {
             if (!provider) continue;
             std::string name = provider->name();
-            if (name.empty()) name = typeid(*provider).name();
+            if (name.empty()) {
+                const auto& object = *provider;
+                name = typeid(object).name();
+            }
             names.push_back(std::move(name));
         }
         return names;

@@ -257,7 +257,7 @@ TEST_F(AgentAccessRig, SwitchingOffWhileARequestWaitsInAHopReturnsAtOnce) {
     ASSERT_TRUE(access->server());
 
     RawReply reply;
-    std::thread request([&] {
+    std::thread request([&, token = token] {
         reply = raw_exchange(port, raw_request("POST", "/mcp", {"Authorization: Bearer " + token},
                                                R"({"jsonrpc":"2.0","id":7,"method":"tools/call",)"
                                                R"("params":{"name":"get_status"}})"));

@@ -153,7 +153,7 @@ TEST(ExtensionOffer, WhatHoldsTheCapsuleBackStillCountsTheAttempt) {
     for (const auto& [name, hold] : cases) {
         SCOPED_TRACE(name);
         OfferRig r;
-        r.five_over_two_days([&] { hold(r); });
+        r.five_over_two_days([&, hold = hold] { hold(r); });
         EXPECT_TRUE(r.capsules.empty());
         EXPECT_FALSE(bd::offered(r.config));
         EXPECT_FALSE(bd::dismissed(r.config));

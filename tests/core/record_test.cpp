@@ -130,7 +130,7 @@ TEST(FieldReader, ReadsIntoAHandWrittenRecord) {
     FieldReader(json{{"done", true}, {"title", 3}})("title", s.title)("done", s.done);
     EXPECT_EQ(s.title, "default");
     EXPECT_TRUE(s.done);
-    EXPECT_THROW(FieldReader(json::array()), RecordError);
+    EXPECT_THROW(FieldReader{json::array()}, RecordError);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ FakeModelHub::FakeModelHub() : server_(std::make_unique<httplib::Server>()) {
         if (req.get_header_value("User-Agent") != "Orvane-Installer/1" || req.get_param_value("download") != "true")
             ++misses_;
     };
-    auto plain = [this, counted](std::string bytes, std::string etag = {}) {
+    auto plain = [counted](std::string bytes, std::string etag = {}) {
         return [counted, bytes = std::move(bytes), etag = std::move(etag)](const httplib::Request& req,
                                                                            httplib::Response& res) {
             counted(req);

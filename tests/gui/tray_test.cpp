@@ -32,7 +32,7 @@ struct TrayRig {
         a.focus_brain_dump = [this] { calls.push_back("brain dump"); };
         a.dnd_minutes = [this](int m) { calls.push_back("dnd " + std::to_string(m)); };
         a.dnd_until_tomorrow = [this] { calls.push_back("dnd tomorrow"); };
-        a.dnd_indefinite = [this] { throw std::runtime_error("refused"); };
+        a.dnd_indefinite = [] { throw std::runtime_error("refused"); };
         a.clear_dnd = [this] { calls.push_back("dnd off"); };
         a.is_paused = [this] { return paused; };
         a.toggle_paused = [this] {

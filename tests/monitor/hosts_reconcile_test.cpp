@@ -69,8 +69,8 @@ TEST(HostsReconcile, WritesExactlyTheSitesWantedNow) {
                   {"early.example", {{"enabled", false}, {"start", "20:00"}, {"end", "22:00"}}}});
     cfg->set({"never_block", "websites"}, {"friend.example"});
     cfg->set({"categories", "blocked"}, {"gambling"});
-    cfg->set({"schedules"}, {json{{"days", {"monday"}}, {"start_time", "09:00"}, {"end_time", "17:00"},
-                                  {"websites_blocked", {"shop.example"}}}});
+    cfg->set({"schedules"}, json::array({json{{"days", {"monday"}}, {"start_time", "09:00"}, {"end_time", "17:00"},
+                                              {"websites_blocked", {"shop.example"}}}}));
 
     RecordingEnforcer e;
     e.state.blocked = {"old.example", "news.example"};

@@ -116,8 +116,10 @@ TEST(RuleConflicts, OrderAndSummaryWording) {
     TempConfig cfg;
     cfg->set({"apps", "blocked"}, {"b", "a"});
     cfg->set({"never_block", "apps"}, {"b"});
-    cfg->set({"schedules"}, {json{{"name", std::string(70, 'n')}, {"days", {"monday", "friday"}}, {"start_time", "08:00"},
-                                  {"apps_blocked", {"a", "b", "c"}}}});
+    cfg->set({"schedules"}, json::array({json{{"name", std::string(70, 'n')},
+                                              {"days", {"monday", "friday"}},
+                                              {"start_time", "08:00"},
+                                              {"apps_blocked", {"a", "b", "c"}}}}));
     cfg->set({"never_block", "websites"}, {"c"});
     auto cs = find_conflicts(*cfg);
     ASSERT_EQ(kinds(cs), (V{"never_vs_blocked", "never_vs_schedule", "never_vs_schedule", "schedule_repeats_block",

@@ -397,8 +397,8 @@ void SurfacePreviews::companion_schedule_today() {
 
 void SurfacePreviews::preview_dictation_history() {
     static const char* const samples[] = {
-        "Remind me to send the beta invites before Friday, and ask the three people who wrote back what made them "
-        "actually open the app.",
+        ("Remind me to send the beta invites before Friday, and ask the three people who wrote back what made them "
+         "actually open the app."),
         "Idea for the homepage: a blocker cannot tell a ten hour work day from a ten hour binge.",
         "Groceries: oats, coffee, the good olive oil, and whatever bread they have left.",
     };
@@ -452,7 +452,7 @@ void SurfacePreviews::say_wherever() {
     out_.say_toast(QStringLiteral("Coming in %1 seconds. Switch to another app to see it there.")
                        .arg(DEV_ANYWHERE_DELAY_MS / 1000));
     auto say = src_.say_top;
-    src_.single_shot(DEV_ANYWHERE_DELAY_MS, [say, message, label] {
+    src_.single_shot(DEV_ANYWHERE_DELAY_MS, [say, message = message, label = label] {
         try {
             say(message, label, [say, label] { say(label + QStringLiteral(" was pressed."), QString(), {}); });
         } catch (...) {

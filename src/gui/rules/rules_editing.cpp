@@ -85,7 +85,10 @@ void RulesPage::add_item(QListWidget* list, const std::string& config_path, bool
         value = whole_site_or_ask(typed, config_path);
         if (value.empty()) return;
     }
-    const auto [section, key] = split_config_path(config_path);
+    // Plain names, not a structured binding: the lambda below captures them.
+    const auto path_parts = split_config_path(config_path);
+    const std::string& section = path_parts.first;
+    const std::string& key = path_parts.second;
     bool added = false;
     w_.config->update([&](json& tree) {
         json& sec = tree[section];
@@ -266,7 +269,10 @@ void RulesPage::remove_item(QListWidget* list, const std::string& config_path) {
 
 void RulesPage::remove_rule_value(const std::string& config_path, const std::string& value, QListWidget* list) {
     if (!w_.config) return;
-    const auto [section, key] = split_config_path(config_path);
+    // Plain names, not a structured binding: the lambda below captures them.
+    const auto path_parts = split_config_path(config_path);
+    const std::string& section = path_parts.first;
+    const std::string& key = path_parts.second;
     const std::string low = lower_text(value);
     w_.config->update([&](json& tree) {
         json& sec = tree[section];
@@ -309,7 +315,10 @@ void RulesPage::remove_rule_value(const std::string& config_path, const std::str
 void RulesPage::readd_rule_item(const std::string& config_path, const std::string& value, const json& side,
                                 QListWidget* list) {
     if (!w_.config) return;
-    const auto [section, key] = split_config_path(config_path);
+    // Plain names, not a structured binding: the lambda below captures them.
+    const auto path_parts = split_config_path(config_path);
+    const std::string& section = path_parts.first;
+    const std::string& key = path_parts.second;
     const std::string low = lower_text(value);
     w_.config->update([&](json& tree) {
         json& sec = tree[section];
@@ -388,7 +397,8 @@ void RulesPage::edit_threshold(QListWidget* list) {
     const int default_close = static_cast<int>(settings::hard_block_after_minutes.get(*w_.config));
     ThresholdDialog dialog(*value, minutes("warn_min"), minutes("hard_min"), default_warn, default_close, w_.window);
     if (w_.run_dialog(dialog) != QDialog::Accepted) return;
-    const auto [warn, close] = dialog.get_values();
+    const auto values = dialog.get_values();
+    const std::optional<int> warn = values.first, close = values.second;
     const std::string key = *value;
     w_.config->update([&](json& tree) {
         json& apps = tree["apps"];

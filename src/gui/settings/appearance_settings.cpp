@@ -267,7 +267,7 @@ CollapsibleSection* AppearanceSettings::make_appearance_section(SettingsPage& pa
         swatch->setToolTip(tip);
         swatch->setProperty("hexv", color);
         swatch->setProperty("preset", name);
-        connect(swatch, &QPushButton::clicked, this, [this, name] { set_accent_palette(name); });
+        connect(swatch, &QPushButton::clicked, this, [this, preset = name] { set_accent_palette(preset); });
         row->addWidget(swatch);
         c_.accent_swatches.emplace_back(swatch);
     }

@@ -153,7 +153,7 @@ surfaces::CollapsibleSection* DataSafety::make_backup_restore_section(SettingsPa
     for (auto [button, handler] : {std::pair{c_.export_config.data(), &DataSafetyWindow::export_config},
                                    std::pair{c_.import_config.data(), &DataSafetyWindow::import_config}}) {
         button->setEnabled(static_cast<bool>(w_.*handler));
-        connect(button, &QPushButton::clicked, this, [this, handler] {
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] {
             if (w_.*handler) (w_.*handler)();
         });
         config_row->addWidget(button);

@@ -374,7 +374,7 @@ QWidget* TodayPage::build_tools_shelf() {
         std::vector<std::pair<QAction*, PageAction TodayActions::*>> acts;
         for (const auto& [label, member] : entries) {
             QAction* a = menu->addAction(QString::fromUtf8(label));
-            connect(a, &QAction::triggered, this, [this, member] { run(window_.actions.*member); });
+            connect(a, &QAction::triggered, this, [this, member = member] { run(window_.actions.*member); });
             acts.emplace_back(a, member);
         }
         button->setMenu(menu);

@@ -536,7 +536,7 @@ void wheel(QWidget* w, int delta) {
 
 TEST_F(ScrollRows, TheNineTaskFormShowsEveryRowAndItsConfirmWritesNothing) {
     with_modal<gui::daily_mission::DailyMissionPrompt>(
-        "_dev_mission_prompt_many_tasks", [this](gui::daily_mission::DailyMissionPrompt& p) {
+        "_dev_mission_prompt_many_tasks", [](gui::daily_mission::DailyMissionPrompt& p) {
             QTest::qWait(100);  // laid out as shown
             EXPECT_EQ(p.windowTitle(), "Today's Mission (developer sample)");
             gui::daily_mission::MissionForm* form = p.form();

@@ -414,7 +414,7 @@ TEST(FeedbackWelcome, EveryWayOfClosingCountsAsShown) {
     for (const auto& [name, close] : ways) {
         NoteRig rig;
         bool closed = false;
-        EXPECT_TRUE(welcome::maybe_show(nullptr, &rig.config, true, false, [&](welcome::FeedbackWelcomeDialog& n) {
+        EXPECT_TRUE(welcome::maybe_show(nullptr, &rig.config, true, false, [&, close = close](welcome::FeedbackWelcomeDialog& n) {
             n.show();
             close(n);
             closed = !n.isVisible();

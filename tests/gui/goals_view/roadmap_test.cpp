@@ -262,7 +262,7 @@ TEST_F(RoadmapTest, TheAddDialogRefusesBlanksAndAnswersWhatWasChosen) {
     // The page's own Add: the chat that created goals ends it, the page draws them.
     engine_->answer("coach", std::string("Sounds good."));
     engine_->answer("plan", json{{"title", "Trip"}, {"children", json::array({{{"title", "Book"}}})}});
-    answer_ = [this](QDialog& d) {
+    answer_ = [](QDialog& d) {
         if (auto* add = qobject_cast<AddGoalDialog*>(&d)) {
             add->title_field()->setText(QStringLiteral("Trip"));
             add->help_me_shape();

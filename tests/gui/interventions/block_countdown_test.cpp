@@ -283,7 +283,7 @@ TEST(BlockBehaviorCard, EnablingWarningLengthsAndRefresh) {
     }
     for (const auto& [stored, shown] : std::vector<std::pair<json, const char*>>{
              {3, "2 minutes"}, {7.5, "5 minutes"}, {10, "10 minutes"}, {-1, "5 minutes"}}) {
-        config.update([&](json& t) { t["settings"]["block_warning_minutes"] = stored; });
+        config.update([&, stored = stored](json& t) { t["settings"]["block_warning_minutes"] = stored; });
         std::unique_ptr<block_behavior::BlockBehaviorCard> card(
             block_behavior::build_block_behavior_card(config, {}));
         EXPECT_EQ(card->warning_combo->currentText(), QLatin1String(shown)) << stored.dump();

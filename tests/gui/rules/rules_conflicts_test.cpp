@@ -18,8 +18,8 @@ using orvane::gui::rules::test::row_colour;
 
 namespace {
 
-const QColor kConflictRed(QLatin1String(rule_words::CONFLICT_RED));
-const QColor kConflictAmber(QLatin1String(rule_words::CONFLICT_AMBER));
+const QColor kConflictRed{QLatin1String(rule_words::CONFLICT_RED)};
+const QColor kConflictAmber{QLatin1String(rule_words::CONFLICT_AMBER)};
 
 QListWidgetItem* conflicts_row(RulesPage& page, const char* path, const std::string& entry) {
     QListWidget* list = page.list_for(path);
