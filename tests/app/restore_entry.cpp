@@ -16,6 +16,7 @@
 // key in this run's fake credential store.  Without ORVANE_RESTORE_E2E_ROOT
 // it is the program as it ships over the fake credential store.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
@@ -89,12 +90,17 @@ bool export_data(gui::dashboard::Dashboard& w) {
     gs::ScopedIncludeDictationAsker no_dictation([](QWidget*) { return std::optional<bool>(false); });
     w.export_data_now();
     gs::DataDownload* download = w.data_download();
-    if (!download->exporter()) return fail("Download my data started nothing");
-    QString made;
-    QObject::connect(download->exporter(), &safety::DataExporter::export_complete,
-                     [&made](const QString& zip) { made = zip; });
-    if (!wait_for([&] { return !made.isEmpty(); }, 60000)) return fail("Download my data never finished");
-    say("exported " + made.toStdString());
+    safety::DataExporter* exporter = download->exporter();
+    if (!exporter) return fail("Download my data started nothing");
+    // The export can end on its worker before a connection made here would
+    // see its signal (it takes milliseconds), so wait for it to stop and look
+    // for what it wrote.
+    if (!wait_for([&] { return !exporter->running(); }, 60000)) return fail("Download my data never finished");
+    QString folder = download->window().out_dir;
+    if (folder.isEmpty()) folder = QString::fromStdString(safety::default_output_folder());
+    const QStringList made = QDir(folder).entryList({QStringLiteral("zuveve-export-*.zip")}, QDir::Files, QDir::Time);
+    if (made.isEmpty()) return fail("Download my data wrote no file");
+    say("exported " + QDir(folder).absoluteFilePath(made.first()).toStdString());
     return true;
 }
 
