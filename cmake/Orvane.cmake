@@ -98,47 +98,74 @@ function(orvane_library name)
   endif()
 endfunction()
 
-# orvane_test_properties(TARGET LABEL THREADS)
-# The discovered tests take their properties as one flat list, so neither an
-# environment of several variables nor a second label can ride along there
-# (the list splits them into property names).  ctest reads this file after
-# the discovery's own and sets both on each test the program listed: the
-# environment every test runs in, and the label "threads" beside the
-# program's own LABEL when THREADS is true.
-function(orvane_test_properties name label threads)
-  set(props_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
-  set(labels "${label}")
-  if(threads)
-    set(labels "${label};threads")
+# orvane_gtest_suites(TARGET LABELS labels... TIMEOUT seconds
+#                     [ENVIRONMENT entries...] [RUN_SERIAL])
+# Registers a GoogleTest program with ctest as one test per test suite
+# (`TEST(Suite, ...)`), each running `--gtest_filter=Suite.*` in one process
+# and named after the program and the suite: orvane_core_tests' suite
+# TimeText is the test "core.TimeText" (two programs may hold suites of one
+# name).
+# One process per test cost every test a program start, a Qt application and
+# its fonts, about 0.1 s of processor time: over the 3,600 tests a third of
+# the whole suite's.  Like gtest_discover_tests in its PRE_TEST mode, the
+# suites are listed when ctest runs, by the program itself, and listed again
+# only when the program is newer than the list.  TIMEOUT is a test's
+# deadline; a suite gets it once plus 20 s for each further test it holds.
+# A suite whose tests were all skipped exits 77 (the shared test main) and
+# reads as skipped.
+function(orvane_gtest_suites name)
+  cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  string(REGEX REPLACE "^orvane_(.*)_tests$" "\\1" short "${name}")
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  set(serial "")
+  if(ARG_RUN_SERIAL)
+    set(serial "RUN_SERIAL TRUE")
   endif()
-  file(WRITE "${props_file}"
-    "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\"\n"
-    "    ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;ORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}\")\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props_file}")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(_orvane_exe [==[$<TARGET_FILE:${name}>]==])
+set(_orvane_list [==[${list_file}]==])
+if(EXISTS \"\${_orvane_exe}\")
+  if(NOT EXISTS \"\${_orvane_list}\" OR NOT \"\${_orvane_list}\" IS_NEWER_THAN \"\${_orvane_exe}\")
+    set(EXE \"\${_orvane_exe}\")
+    set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(LIST_FILE \"\${_orvane_list}\")
+    include([==[${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake]==])
+  endif()
+  include(\"\${_orvane_list}\")
+  set(_orvane_at 0)
+  foreach(_orvane_suite IN LISTS _orvane_suites)
+    list(GET _orvane_suite_cases \${_orvane_at} _orvane_cases)
+    math(EXPR _orvane_at \"\${_orvane_at} + 1\")
+    math(EXPR _orvane_timeout \"${ARG_TIMEOUT} + 20 * (\${_orvane_cases} - 1)\")
+    add_test(\"${short}.\${_orvane_suite}\" \"\${_orvane_exe}\" \"--gtest_filter=\${_orvane_suite}.*\")
+    set_tests_properties(\"${short}.\${_orvane_suite}\" PROPERTIES
+      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+      LABELS [==[${ARG_LABELS}]==]
+      ENVIRONMENT [==[${ARG_ENVIRONMENT}]==]
+      TIMEOUT \${_orvane_timeout}
+      SKIP_RETURN_CODE 77
+      COST \${_orvane_cases}
+      ${serial})
+  endforeach()
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# orvane_label_threads(TARGET LABEL)
-# Only the labels, for a program that discovers its tests with an
-# environment of its own.
-function(orvane_label_threads name label)
-  set_property(GLOBAL APPEND PROPERTY ORVANE_THREAD_TESTS ${name})
-  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-  file(WRITE "${labels_file}"
-    "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${label};threads\")\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
-endfunction()
-
-# orvane_test(NAME LABEL SOURCES ... DEPS ... [GUI] [THREADS])
+# orvane_test(NAME LABEL SOURCES ... DEPS ... [GUI] [THREADS] [TIMEOUT seconds])
 # GUI tests get a QApplication (offscreen); the others a QCoreApplication.
 # THREADS marks a program whose tests run threads side by side on purpose
 # (workers, servers, the monitor, writers raced by readers): its tests get
-# the label "threads" too, the set `scripts/test --tsan` runs.
+# the label "threads" too, the set `scripts/test --tsan` runs.  TIMEOUT is
+# one test's deadline (120 s unless given).
 function(orvane_test name)
-  cmake_parse_arguments(ARG "GUI;THREADS" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;THREADS" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_GUI)
@@ -153,11 +180,14 @@ function(orvane_test name)
   else()
     target_precompile_headers(${name} REUSE_FROM orvane_test_pch)
   endif()
-  math(EXPR timeout "120 * ${ORVANE_TEST_TIMEOUT_SCALE}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${timeout})
-  orvane_test_properties(${name} ${ARG_LABEL} "${ARG_THREADS}")
+  math(EXPR timeout "${ARG_TIMEOUT} * ${ORVANE_TEST_TIMEOUT_SCALE}")
+  set(labels ${ARG_LABEL})
+  if(ARG_THREADS)
+    list(APPEND labels threads)
+  endif()
+  orvane_gtest_suites(${name} LABELS ${labels} TIMEOUT ${timeout}
+    ENVIRONMENT QT_QPA_PLATFORM=offscreen ORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+                ORVANE_BINARY_DIR=${PROJECT_BINARY_DIR})
   if(ARG_THREADS)
     set_property(GLOBAL APPEND PROPERTY ORVANE_THREAD_TESTS ${name})
   endif()

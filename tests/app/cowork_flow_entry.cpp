@@ -160,6 +160,12 @@ void build_steps() {
                                 QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1"),
                                 QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("type"),
                                 QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Write the report")});
+                       },
+                       15000,
+                       [w, start_form] {
+                           // The pill's press landed while the window was still being placed.
+                           if (!start_form() && !QApplication::activeModalWidget())
+                               click_on(w->header_parts().cowork_main_btn);
                        }});
     g_steps.push_back({"the intent is typed",
                        [start_form] {

@@ -22,7 +22,7 @@ grep -q XTEST <<<"$extensions" || { echo "skipping: the X server has no XTest"; 
 
 # The private sound server: its default microphone hears what is played
 # into the null sink "feed".
-mkdir -m 700 "$tmp/run"
+mkdir -p -m 700 "$tmp/run"
 export XDG_RUNTIME_DIR="$tmp/run" PULSE_SERVER="unix:$tmp/pulse.sock"
 unset PULSE_COOKIE
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --use-pid-file=no \

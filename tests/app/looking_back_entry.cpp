@@ -150,7 +150,7 @@ bool drive() {
     QTimer::singleShot(800, qApp, [&] {
         gui::looking_back::ShutdownRitualDialog* ritual = nullptr;
         if (!wait_for([&] { return (ritual = visible_top<gui::looking_back::ShutdownRitualDialog>()) != nullptr; },
-                      5000))
+                      15000))
             return;
         // The dialog's entrance moves and fades it in: click once it stands still.
         QPoint was = ritual->mapToGlobal(QPoint());
@@ -177,7 +177,8 @@ bool drive() {
     if (QScrollArea* scroll = today->today_scroll()) scroll->ensureWidgetVisible(kebab, 40, 80);
     test::shots::settle(300);
     if (!pick_from_menu(kebab, QStringLiteral("\u2713  Wrap up the day"))) return fail("no Wrap up the day entry");
-    wait_for([&] { return wrapped; }, 15000);
+    // A loaded machine (other tests beside this run) may take seconds to show the dialog.
+    wait_for([&] { return wrapped; }, 40000);
     if (!wrapped) return fail("the wrap-up did not finish");
     test::shots::settle(2000);  // the store's writer
     const json day = day_in_file(d.toString(Qt::ISODate).toStdString());

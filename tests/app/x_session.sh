@@ -5,7 +5,9 @@
 # Skips (77) when a tool is missing.  Makes the scratch folder $tmp and the
 # array pids (processes stopped at exit, with $tmp removed after them),
 # points HOME and the XDG folders into $tmp, keeps the program from changing
-# the machine, and sets $root, the program's data root.
+# the machine, and sets $root, the program's data root.  The runtime folder
+# is private too: the one-copy lock and socket live there, and runs side by
+# side (or beside the person's own Orvane) must not meet in it.
 begin_private_run() {
   local tool
   for tool in "$@"; do
@@ -15,6 +17,8 @@ begin_private_run() {
   pids=()
   trap end_private_run EXIT
   export HOME="$tmp/home" XDG_DATA_HOME="$tmp/share" XDG_CONFIG_HOME="$tmp/config" ZUVEVE_SENTRY_DSN=""
+  export XDG_RUNTIME_DIR="$tmp/run"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
   export ORVANE_NO_SYSTEM_CHANGES=1
   unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
   mkdir -p "$HOME"

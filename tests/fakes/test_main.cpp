@@ -29,5 +29,11 @@ int main(int argc, char** argv) {
 
     TestApp app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // ctest runs a suite at a time: one whose every test skipped (a keyring
+    // or a tool missing here) says so with 77 rather than passing.
+    const auto* unit = ::testing::UnitTest::GetInstance();
+    if (failed == 0 && unit->test_to_run_count() > 0 && unit->skipped_test_count() == unit->test_to_run_count())
+        return 77;
+    return failed;
 }
