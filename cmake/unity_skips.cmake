@@ -26,7 +26,6 @@ foreach(_orvane_skip IN ITEMS
     "src/monitor|browser_seam.cpp;enforcer.cpp;quieting.cpp;rule_conflicts.cpp;rules.cpp"
     "src/monitor/steps|drift.cpp"
     "src/oslayer|x11/linux_claude_app.cpp"
-    "src/planning|planning.cpp;planning_brief.cpp;planning_service.cpp"
     "src/sync|engine.cpp;store_wrappers.cpp;sync_engine.cpp;timer_push.cpp"
   )
   string(REPLACE "|" ";" _orvane_parts "${_orvane_skip}")
