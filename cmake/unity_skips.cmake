@@ -20,7 +20,6 @@ foreach(_orvane_skip IN ITEMS
     "src/gui/rules|categories_card.cpp;dialogs.cpp;rules_editing.cpp;rules_page.cpp"
     "src/gui/settings|ai_mode_diagnostics.cpp;appearance_settings.cpp;backup_settings.cpp;companion_settings.cpp;data_safety.cpp;focus_settings.cpp;memory_profile.cpp"
     "src/gui/today|mission_hero.cpp;task_ops.cpp"
-    "src/sync|engine.cpp;store_wrappers.cpp;sync_engine.cpp;timer_push.cpp"
   )
   string(REPLACE "|" ";" _orvane_parts "${_orvane_skip}")
   list(POP_FRONT _orvane_parts _orvane_dir)
