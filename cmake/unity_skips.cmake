@@ -3,7 +3,6 @@
 # translation unit would either clash or, worse, quietly overload.
 # scripts/unity-clashes lists what still meets in a batch.
 foreach(_orvane_skip IN ITEMS
-    "src/gui/capture|capture_actions.cpp;capture_road.cpp;month_grid.cpp"
     "src/gui/chat_widget|chat_cowork.cpp;chat_widget.cpp"
     "src/gui/companion|questions.cpp"
     "src/gui/dev_probes|browser_probes.cpp;dev_dictation.cpp;dev_monitor.cpp;dev_previews.cpp;nudge_probes.cpp;pairing_probes.cpp;sync_probes.cpp"
