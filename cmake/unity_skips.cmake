@@ -3,19 +3,8 @@
 # translation unit would either clash or, worse, quietly overload.
 # scripts/unity-clashes lists what still meets in a batch.
 foreach(_orvane_skip IN ITEMS
-    "src/agent|browser_focus.cpp;planning_clients.cpp"
-    "src/ai|chat_request.cpp;claude_requests.cpp;local/llamacpp_provider.cpp;local/model_download.cpp;rule_based_provider.cpp;situation.cpp;text_services.cpp;topic_assigner.cpp"
-    "src/core|notify_client.cpp;numbers.cpp;os_share.cpp"
-    "src/dictation|microphones.cpp;speech_engine.cpp"
-    "src/gui/agent_settings|browser_settings.cpp;claude_card.cpp;claude_dev_checks.cpp"
-    "src/gui/anywhere_lists|snippet_picker.cpp"
-    "src/gui/calendar_view|calendar_view.cpp;day_panel.cpp;goals_panel.cpp;timed_blocks.cpp"
-    "src/gui/capture|capture_actions.cpp;capture_road.cpp;month_grid.cpp"
-    "src/gui/chat_widget|chat_cowork.cpp;chat_widget.cpp"
-    "src/gui/companion|questions.cpp"
     "src/gui/dev_probes|browser_probes.cpp;dev_dictation.cpp;dev_monitor.cpp;dev_previews.cpp;nudge_probes.cpp;pairing_probes.cpp;sync_probes.cpp"
     "src/gui/dev_tools|calendar_samples.cpp;calendar_scroll_handlers.cpp;catalogue.cpp;channel_simulations.cpp;day_goal_samples.cpp;enforcement_probes.cpp;fixtures.cpp;long_cycle_forcing.cpp;overlay_previews.cpp;task_clock_handlers.cpp;task_mode_samples.cpp;timer_push_handlers.cpp;timer_readouts.cpp"
-    "src/gui/goals_view|goals_view.cpp"
     "src/gui/looking_back|rhythm_page.cpp;shutdown_ritual.cpp;weekly_review_dialog.cpp;wins_dialog.cpp"
     "src/gui/notifications|survey_panel.cpp"
     "src/gui/onboarding|wizard.cpp"
@@ -24,11 +13,6 @@ foreach(_orvane_skip IN ITEMS
     "src/gui/rules|categories_card.cpp;dialogs.cpp;rules_editing.cpp;rules_page.cpp"
     "src/gui/settings|ai_mode_diagnostics.cpp;appearance_settings.cpp;backup_settings.cpp;companion_settings.cpp;data_safety.cpp;focus_settings.cpp;memory_profile.cpp"
     "src/gui/today|mission_hero.cpp;task_ops.cpp"
-    "src/monitor|browser_seam.cpp;enforcer.cpp;quieting.cpp;rule_conflicts.cpp;rules.cpp"
-    "src/monitor/steps|drift.cpp"
-    "src/oslayer|x11/linux_claude_app.cpp"
-    "src/planning|planning.cpp;planning_brief.cpp;planning_service.cpp"
-    "src/sync|engine.cpp;store_wrappers.cpp;sync_engine.cpp;timer_push.cpp"
   )
   string(REPLACE "|" ";" _orvane_parts "${_orvane_skip}")
   list(POP_FRONT _orvane_parts _orvane_dir)

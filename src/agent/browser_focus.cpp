@@ -455,12 +455,12 @@ json routing_snapshot(const DeclaredActivityStore* store, double now, const std:
         for (const std::string& s : sources_of(store)) names.insert(s);
         for (const auto& [s, at] : claim_at) names.insert(s);
         const std::string today = local_date(t);
-        struct Row {
+        struct SourceRow {
             std::string source;
             bool in_front;
             json body;
         };
-        std::vector<Row> out;
+        std::vector<SourceRow> out;
         for (const std::string& s : names) {
             auto claim = claim_at.find(s);
             const bool in_front = claim != claim_at.end();
@@ -479,13 +479,13 @@ json routing_snapshot(const DeclaredActivityStore* store, double now, const std:
                                 {"seconds_today", seconds},
                                 {"chosen", s == chosen}}});
         }
-        std::stable_sort(out.begin(), out.end(), [&](const Row& a, const Row& b) {
+        std::stable_sort(out.begin(), out.end(), [&](const SourceRow& a, const SourceRow& b) {
             const bool ac = a.source == chosen, bc = b.source == chosen;
             if (ac != bc) return ac;
             if (a.in_front != b.in_front) return a.in_front;
             return a.source < b.source;
         });
-        for (Row& r : out) rows.push_back(std::move(r.body));
+        for (SourceRow& r : out) rows.push_back(std::move(r.body));
     }
     return json{{"chosen", chosen}, {"fresh_seconds", FRESH_SECONDS}, {"rows", std::move(rows)}};
 }

@@ -9,7 +9,7 @@ namespace orvane::agent {
 
 namespace {
 
-std::optional<planning::ConnectedApp> app_of(const std::optional<LocalClient>& c) {
+std::optional<planning::ConnectedApp> connected_app_or_none(const std::optional<LocalClient>& c) {
     if (!c) return std::nullopt;
     return connected_app(*c);
 }
@@ -21,7 +21,7 @@ public:
     std::optional<planning::ConnectedApp> get(std::string_view id) const override {
         const std::string clean = trim(id);
         if (clean.empty()) return std::nullopt;
-        return app_of(registry().get(clean));
+        return connected_app_or_none(registry().get(clean));
     }
     std::vector<planning::ConnectedApp> list_clients() const override {
         std::vector<planning::ConnectedApp> out;
@@ -35,10 +35,10 @@ public:
         return {connected_app(client), std::move(token)};
     }
     std::optional<planning::ConnectedApp> set_planning(std::string_view id, bool on) override {
-        return app_of(registry().set_planning(trim(id), on));
+        return connected_app_or_none(registry().set_planning(trim(id), on));
     }
     std::optional<planning::ConnectedApp> set_plans_without_asking(std::string_view id, bool on) override {
-        return app_of(registry().set_plans_without_asking(trim(id), on));
+        return connected_app_or_none(registry().set_plans_without_asking(trim(id), on));
     }
     void forget_token(std::string_view id) override {
         const std::string clean = trim(id);

@@ -10,6 +10,7 @@
 #include "ai/ai_engine.h"
 #include "ai/answer_cleanup.h"
 #include "ai/companion_rules.h"
+#include "ai/json_member.h"
 #include "ai/mission_prompts.h"
 #include "core/caught.h"
 #include "core/clock.h"
@@ -119,15 +120,8 @@ std::string value_line(const json& v) {
     return {};
 }
 
-const json& field(const json& obj, const char* key) {
-    static const json none;
-    if (!obj.is_object()) return none;
-    auto it = obj.find(key);
-    return it == obj.end() ? none : *it;
-}
-
 // A figure as a whole number; missing or unreadable is 0.
-long long whole(const json& v) {
+long long whole_or_zero(const json& v) {
     if (v.is_number() && !v.is_boolean()) {
         const double d = v.get<double>();
         return std::isfinite(d) ? static_cast<long long>(std::trunc(std::clamp(d, -1e15, 1e15))) : 0;
@@ -261,15 +255,16 @@ constexpr std::string_view kBackInTime[] = {"was working", "was doing",       "e
                                             "continue where", "what was i",   "back to"};
 
 void log_cache(const json& answer) {
-    const json usage = field(answer, "usage");
-    const long long created = whole(field(usage, "cache_creation_input_tokens"));
-    const long long read = whole(field(usage, "cache_read_input_tokens"));
+    const json usage = member_or_null(answer, "usage");
+    const long long created = whole_or_zero(member_or_null(usage, "cache_creation_input_tokens"));
+    const long long read = whole_or_zero(member_or_null(usage, "cache_read_input_tokens"));
     if (created == 0 && read == 0) return;
     log::infof("chat() cache: created=%s read=%s input=%s output=%s", created, read,
-               whole(field(usage, "input_tokens")), whole(field(usage, "output_tokens")));
+               whole_or_zero(member_or_null(usage, "input_tokens")),
+               whole_or_zero(member_or_null(usage, "output_tokens")));
 }
 
-int char_count(std::string_view s) {
+int code_points(std::string_view s) {
     return static_cast<int>(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUcs4().size());
 }
 
@@ -443,7 +438,7 @@ std::vector<std::string> chat_user_lines(const ChatInputs& in) {
         {"preferred_coaching_tone", "Preferred coaching tone"},
         {"user_custom_instructions", "Custom instructions"}};
     for (const auto& [key, label] : kProfile) {
-        const std::string v = value_line(field(in.profile, key));
+        const std::string v = value_line(member_or_null(in.profile, key));
         if (!v.empty()) line(std::string(label) + ": " + v);
     }
     // 2: memories.
@@ -463,7 +458,7 @@ std::vector<std::string> chat_user_lines(const ChatInputs& in) {
         const std::string goal = trim(get_str(mission, "main_goal"));
         if (!goal.empty()) {
             line("Today's mission: " + goal);
-        } else if (truthy(field(mission, "no_goal_day"))) {
+        } else if (truthy(member_or_null(mission, "no_goal_day"))) {
             line("Today's mission: none set (a mission is optional), so do not refer to a mission or a goal: talk "
                  "about their task list, the task in hand, and what they are doing now.");
         }
@@ -472,13 +467,13 @@ std::vector<std::string> chat_user_lines(const ChatInputs& in) {
             line("Why they said it matters today: " + why);
             line("\u2191 When the user drifts, reference THIS reason, not the abstract task.");
         }
-        const long long energy = energy_level_of(field(mission, "energy_level"));
+        const long long energy = energy_level_of(member_or_null(mission, "energy_level"));
         if (energy > 0) {
             line("Energy today (self-rated): " + std::to_string(energy) + "/10 (" + energy_word(energy) + ")");
             if (energy <= 3) line("\u2191 Drained - soften tone, make smaller asks, give permission to call it early.");
             if (energy >= 7) line("\u2191 Strong - brisker pacing is welcome.");
         }
-        const json& tasks = field(mission, "tasks");
+        const json& tasks = member_or_null(mission, "tasks");
         if (tasks.is_array() && !tasks.empty()) {
             line("Today's tasks, in their order:");
             for (std::size_t i = 0; i < tasks.size() && i < 8; ++i) {
@@ -503,10 +498,10 @@ std::vector<std::string> chat_user_lines(const ChatInputs& in) {
     // 8 to 13: the figures and the caller's extra rows.
     const json& stats = in.today_stats;
     if (stats.is_object() && !stats.empty()) {
-        line("Today so far: " + std::to_string(whole(field(stats, "focused_minutes"))) + "m focused, " +
-             std::to_string(whole(field(stats, "distracted_minutes"))) + "m distracted, " +
-             std::to_string(whole(field(stats, "nudges_sent"))) + " nudges sent, " +
-             std::to_string(whole(field(stats, "tasks_completed"))) + " task(s) completed");
+        line("Today so far: " + std::to_string(whole_or_zero(member_or_null(stats, "focused_minutes"))) +
+             "m focused, " + std::to_string(whole_or_zero(member_or_null(stats, "distracted_minutes"))) +
+             "m distracted, " + std::to_string(whole_or_zero(member_or_null(stats, "nudges_sent"))) + " nudges sent, " +
+             std::to_string(whole_or_zero(member_or_null(stats, "tasks_completed"))) + " task(s) completed");
     }
     if (in.recent_activity.is_array() && !in.recent_activity.empty()) {
         line("Recent activity (most recent last):");
@@ -520,7 +515,7 @@ std::vector<std::string> chat_user_lines(const ChatInputs& in) {
             sub(s);
         }
     }
-    const json& top = field(stats, "top_distractions");
+    const json& top = member_or_null(stats, "top_distractions");
     if (top.is_array()) {
         std::string rows;
         int taken = 0;
@@ -529,7 +524,7 @@ std::vector<std::string> chat_user_lines(const ChatInputs& in) {
             const std::string app = trim(get_str(r, "app"));
             if (app.empty()) continue;
             if (!rows.empty()) rows += ", ";
-            rows += app + " (\u00d7" + std::to_string(whole(field(r, "off_task"))) + ")";
+            rows += app + " (\u00d7" + std::to_string(whole_or_zero(member_or_null(r, "off_task"))) + ")";
             ++taken;
         }
         if (!rows.empty()) {
@@ -538,12 +533,12 @@ std::vector<std::string> chat_user_lines(const ChatInputs& in) {
                 "(\"a lot\", \"a few times\") and never quote the raw numbers as exact.");
         }
     }
-    const json& recurring = field(stats, "recurring_distractions");
+    const json& recurring = member_or_null(stats, "recurring_distractions");
     if (recurring.is_array()) {
         std::string rows;
         for (std::size_t i = 0; i < recurring.size() && i < 3; ++i) {
             const std::string app = trim(get_str(recurring[i], "app"));
-            const long long days = whole(field(recurring[i], "days"));
+            const long long days = whole_or_zero(member_or_null(recurring[i], "days"));
             if (app.empty() || days < 2) continue;
             if (!rows.empty()) rows += ", ";
             rows += app + " (" + std::to_string(days) + " of the last 7 days)";
@@ -620,7 +615,7 @@ ChatResult AIEngine::chat(const json& history, const json& context, const ChatIn
         options["today_stats"] = in.today_stats;
         options["recent_activity"] = in.recent_activity;
         ChatResult r;
-        r.changes_need_confirmation = activity_given || truthy(field(ctx, "running_apps")) ||
+        r.changes_need_confirmation = activity_given || truthy(member_or_null(ctx, "running_apps")) ||
                                       !trim(get_str(ctx, "window_title")).empty();
         const auto local = providers().chat(history, ctx, options);
         if (!local) {
@@ -647,7 +642,7 @@ ChatResult AIEngine::chat(const json& history, const json& context, const ChatIn
     std::vector<std::string> other_apps;
     if (!sensitive) {
         std::vector<std::string> running;
-        const json& apps = field(ctx, "running_apps");
+        const json& apps = member_or_null(ctx, "running_apps");
         if (apps.is_array())
             for (const auto& a : apps)
                 if (a.is_string() && !trim(a.get<std::string>()).empty()) running.push_back(trim(a.get<std::string>()));
@@ -659,7 +654,7 @@ ChatResult AIEngine::chat(const json& history, const json& context, const ChatIn
     const std::size_t from = history.size() > CHAT_HISTORY_LIMIT ? history.size() - CHAT_HISTORY_LIMIT : 0;
     for (std::size_t i = from; i < history.size(); ++i) messages.push_back(history[i]);
     const json& last = history.back();
-    const std::string user_text = content_text(field(last, "content"));
+    const std::string user_text = content_text(member_or_null(last, "content"));
 
     bool screen_blocked = false;
     bool captured = false;
@@ -678,7 +673,7 @@ ChatResult AIEngine::chat(const json& history, const json& context, const ChatIn
             }
             if (fresh.image) {
                 captured = true;
-                if (field(last, "content").is_string()) {
+                if (member_or_null(last, "content").is_string()) {
                     std::vector<std::string> images;
                     if (refers_back(user_text)) {
                         const double t = now();
@@ -789,7 +784,7 @@ void AIEngine::read_chat_answer(const json& body, const std::string& text, ChatR
     bool lost = false;
     const auto parsed = extract_json(text);
     if (!parsed || !parsed->is_object()) {
-        log::infof("chat() got non-JSON response (%s chars)", char_count(text));
+        log::infof("chat() got non-JSON response (%s chars)", code_points(text));
         if (!claims_completed_action(text)) {
             const std::string shown = trim(strip_emoji(text));
             result.reply = shown.empty() ? std::string("...") : shown;
@@ -811,7 +806,7 @@ void AIEngine::read_chat_answer(const json& body, const std::string& text, ChatR
     }
 
     log::infof("chat() honesty guard: success claim with empty changes (reply chars=%s, lost=%s); retrying once",
-               char_count(reply), lost);
+               code_points(reply), lost);
     try {
         json retry = body;
         retry["messages"].push_back({{"role", "assistant"}, {"content", text}});

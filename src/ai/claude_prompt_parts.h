@@ -24,6 +24,9 @@ std::vector<std::string> memory_lines(const json& memories, std::size_t first_n)
 long long whole_at(const json& obj, const char* key);
 long long whole(const json& v);
 
+// A count as decimal digits, the way the prompts write numbers.
+inline std::string digits(long long v) { return std::to_string(v); }
+
 // A field as trimmed text; "" when missing or not text.
 std::string text_at(const json& obj, const char* key);
 

@@ -14,6 +14,7 @@
 #include "ai/answer_cleanup.h"
 #include "ai/claude_prompt_parts.h"
 #include "ai/claude_provider.h"
+#include "ai/json_member.h"
 #include "core/log.h"
 #include "core/prose.h"
 #include "core/text.h"
@@ -30,15 +31,6 @@ constexpr int kReminderTokens = 400;
 constexpr int kCategoryTokens = 300;
 constexpr int kTopicsTokens = 1200;
 constexpr const char* kCoworkFailure = "ClaudeProvider cowork prompt error: %s";
-
-const json& part(const json& obj, const char* key) {
-    static const json none;
-    if (!obj.is_object()) return none;
-    auto it = obj.find(key);
-    return it == obj.end() ? none : *it;
-}
-
-std::string n(long long v) { return std::to_string(v); }
 
 const json kBlankGate = json{{"app", ""}, {"window_title", ""}};
 
@@ -65,7 +57,7 @@ long long whole_or(const json& c, const char* key, long long def) {
 }
 
 void add_memories(std::vector<std::string>& out, const json& c, std::size_t first_n) {
-    const auto memories = memory_lines(part(c, "memories"), first_n);
+    const auto memories = memory_lines(member_or_null(c, "memories"), first_n);
     if (memories.empty()) return;
     out.push_back("Things you already know about them:");
     out.insert(out.end(), memories.begin(), memories.end());
@@ -111,7 +103,7 @@ std::optional<std::string> ClaudeProvider::generate_cowork_intro(const json& c) 
         "fuss.",
         "",
         "What they're working on: " + intent,
-        "Duration: " + n(whole_or(c, "duration_minutes", 50)) + " minutes",
+        "Duration: " + digits(whole_or(c, "duration_minutes", 50)) + " minutes",
     };
     if (!why.empty()) out.push_back("Why it matters today (their words): " + why);
     add_memories(out, c, 4);
@@ -131,8 +123,8 @@ std::optional<std::string> ClaudeProvider::generate_cowork_checkin(const json& c
         "that quietly marks the halfway point without interrupting, like a glance from the next desk.",
         "",
         "What they're working on: " + text_or(c, "intent", "this"),
-        "Elapsed: " + n(whole_at(c, "elapsed_minutes")) + " minutes.  Remaining: " + n(whole_at(c, "remaining_minutes")) +
-            " minutes.",
+        "Elapsed: " + digits(whole_at(c, "elapsed_minutes")) +
+            " minutes.  Remaining: " + digits(whole_at(c, "remaining_minutes")) + " minutes.",
         "",
         "## What to write",
         "One warm, quiet, low-effort sentence.  A nod, not a demand for an update.",
@@ -151,14 +143,14 @@ std::optional<std::string> ClaudeProvider::generate_cowork_checkin(const json& c
 
 std::optional<std::string> ClaudeProvider::generate_cowork_outro(const json& c) {
     if (!gate_open(kBlankGate)) return std::nullopt;
-    const json completed = part(c, "completed");
+    const json completed = member_or_null(c, "completed");
     std::vector<std::string> out = {
         "The co-working session just ended.  Write ONE short sentence (10-22 words) that acknowledges the block.  "
         "Treat a full block and a short one the same way; no grading.",
         "",
         "What they were working on: " + text_or(c, "intent", "this block"),
-        "Target duration: " + n(whole_at(c, "duration_minutes")) + " minutes",
-        "Actual time they stayed: " + n(whole_at(c, "actual_minutes")) + " minutes",
+        "Target duration: " + digits(whole_at(c, "duration_minutes")) + " minutes",
+        "Actual time they stayed: " + digits(whole_at(c, "actual_minutes")) + " minutes",
         "Hit the full target: " + to_text(truthy(completed)),
         "",
         "## What to write",
@@ -187,7 +179,7 @@ std::optional<std::string> ClaudeProvider::generate_grounding_message(const json
         "acknowledges it and signals that things are covered while they're gone, the way a roommate says 'go, I'll "
         "watch the door'.",
         "",
-        "They want quiet for the next " + n(whole_or(c, "duration_minutes", 30)) + " minutes.",
+        "They want quiet for the next " + digits(whole_or(c, "duration_minutes", 30)) + " minutes.",
     };
     if (!overwhelm.empty()) out.push_back("What they wrote about what's pulling at them: " + overwhelm);
     if (!goal.empty()) out.push_back("Today's mission (in the background): " + goal);
@@ -213,16 +205,16 @@ std::string ClaudeProvider::suggestion_prompt(const json& c) {
         "something concrete is worth adding, not every few minutes.  Most of the time you should stay quiet.",
         "",
         "What they committed to for this block: " + text_or(c, "intent", "this"),
-        "Elapsed: " + n(whole_at(c, "elapsed_minutes")) + " min.  Remaining: " + n(whole_at(c, "remaining_minutes")) +
-            " min.",
+        "Elapsed: " + digits(whole_at(c, "elapsed_minutes")) +
+            " min.  Remaining: " + digits(whole_at(c, "remaining_minutes")) + " min.",
         "Currently active app: " + (app.empty() ? std::string("(none captured)") : app),
-        "Suggestions you've already posted this session: " + n(whole_at(c, "suggestions_so_far")),
+        "Suggestions you've already posted this session: " + digits(whole_at(c, "suggestions_so_far")),
     };
     if (!goal.empty()) out.push_back("Today's broader mission: " + goal);
     if (!why.empty()) out.push_back("Why it matters today (their words): " + why);
     out.push_back("");
     out.push_back("Recent activity (last ~12 events):");
-    auto activity = activity_lines(part(c, "recent_activity"), 12);
+    auto activity = activity_lines(member_or_null(c, "recent_activity"), 12);
     if (activity.empty()) activity.push_back("  (no activity captured yet)");
     out.insert(out.end(), activity.begin(), activity.end());
     add_memories(out, c, 4);
@@ -248,7 +240,7 @@ std::string ClaudeProvider::suggestion_prompt(const json& c) {
                 "If you have something genuinely useful to add, write the one sentence as plain text.  Otherwise reply "
                 "with the literal token STAY_QUIET (uppercase, no other text).  Defaulting to STAY_QUIET is the right "
                 "move most of the time - this is meant to be sparse."});
-    if (truthy(part(c, "user_requested"))) {
+    if (truthy(member_or_null(c, "user_requested"))) {
         out.insert(out.end(), {"", "## Override: the user just clicked the 'I'm stuck' button",
                                "They are explicitly asking for help RIGHT NOW.  Do NOT reply STAY_QUIET.  Give them one "
                                "concrete, specific next step to get unstuck on their intent, following the voice rules "
@@ -402,7 +394,7 @@ std::optional<json> ClaudeProvider::detect_reminder(const json& c) {
             const std::string text = text_at(c, "text");
             if (text.empty()) return std::nullopt;
             long long buffer = 5;
-            const json stored = part(part(c, "settings"), "reminder_default_prep_buffer_minutes");
+            const json stored = member_or_null(member_or_null(c, "settings"), "reminder_default_prep_buffer_minutes");
             try {
                 if (!stored.is_null()) buffer = whole(stored);
             } catch (const std::exception&) {
@@ -415,7 +407,7 @@ std::optional<json> ClaudeProvider::detect_reminder(const json& c) {
                 "Text: " + py_quoted(text),
                 "Current local time (ISO 8601): " + text_at(c, "now_iso"),
                 "Timezone: " + text_or(c, "tz", "local"),
-                "The user's default prep buffer: " + n(buffer) + " minutes",
+                "The user's default prep buffer: " + digits(buffer) + " minutes",
                 "",
                 "## When it IS a reminder",
                 "Any future-dated appointment, meeting or commitment counts, even without the words 'remind me', "
@@ -560,7 +552,7 @@ struct TopicInputs {
 
 TopicInputs topic_inputs(const json& c) {
     TopicInputs in;
-    const json& list = part(c, "items");
+    const json& list = member_or_null(c, "items");
     if (list.is_array())
         for (const auto& it : list) {
             if (static_cast<int>(in.ids.size()) >= ClaudeProvider::TOPIC_BATCH_MAX) break;
@@ -572,7 +564,7 @@ TopicInputs topic_inputs(const json& c) {
             in.items.push_back({{"id", id_text}, {"text", text}});
             in.ids.push_back(id_text);
         }
-    const json& topics = part(c, "topics");
+    const json& topics = member_or_null(c, "topics");
     if (topics.is_array())
         for (const auto& t : topics) {
             if (static_cast<int>(in.name_list.size()) >= ClaudeProvider::TOPIC_SET_MAX) break;
@@ -598,8 +590,9 @@ std::optional<std::string> ClaudeProvider::topics_prompt(const json& c) {
          "\"Health\", \"The Move\".",
          "", "Rules:",
          "- Reuse a name from topics_in_play whenever it fits. Only invent a name when nothing there is close.",
-         "- At most " + n(TOPIC_SET_MAX) + " distinct topics in play across everything, counting the ones already listed.",
-         "- 1 to " + n(TOPIC_NAME_MAX_WORDS) +
+         "- At most " + digits(TOPIC_SET_MAX) +
+             " distinct topics in play across everything, counting the ones already listed.",
+         "- 1 to " + digits(TOPIC_NAME_MAX_WORDS) +
              " plain words, in the same language the capture is written in, Title Case, no punctuation and no emoji.",
          "- Never use a category word as a topic: task, reminder, idea, note, question.",
          "- Use an empty string when nothing fits. A capture with no topic is fine.", "",

@@ -10,6 +10,7 @@
 #include "ai/answer_cleanup.h"
 #include "ai/claude_prompt_parts.h"
 #include "ai/claude_provider.h"
+#include "ai/json_member.h"
 #include "core/log.h"
 #include "core/prose.h"
 #include "core/rounding.h"
@@ -33,15 +34,6 @@ const char* const kDashRule =
     "NEVER use em-dashes (\u2014) or en-dashes (\u2013).  Hyphen-minus (-) only.  Restructure with a comma or period "
     "instead.  Hard rule across all of Orvane's output.";
 
-const json& part(const json& obj, const char* key) {
-    static const json none;
-    if (!obj.is_object()) return none;
-    auto it = obj.find(key);
-    return it == obj.end() ? none : *it;
-}
-
-std::string n(long long v) { return std::to_string(v); }
-
 void bullets(std::vector<std::string>& out, std::initializer_list<const char*> items) {
     for (const char* i : items) out.push_back(std::string("- ") + i);
 }
@@ -62,7 +54,7 @@ std::vector<std::string> task_lines(const json& tasks, std::size_t first_n) {
     return out;
 }
 
-std::string percent(double rate) { return n(static_cast<long long>(round_half_even(rate * 100.0))) + "%"; }
+std::string percent(double rate) { return digits(static_cast<long long>(round_half_even(rate * 100.0))) + "%"; }
 
 double number_or(const json& v, double def) {
     return v.is_number() && !v.is_boolean() ? v.get<double>() : def;
@@ -73,7 +65,7 @@ std::string setting_text(const json& v) {
     if (v.is_array()) {
         json first = json::array();
         for (std::size_t i = 0; i < v.size() && i < 6; ++i) first.push_back(v[i]);
-        return "(" + n(static_cast<long long>(v.size())) + ") " + dump_spaced(first, true);
+        return "(" + digits(static_cast<long long>(v.size())) + ") " + dump_spaced(first, true);
     }
     if (v.is_object()) return cut_chars(dump_spaced(v, true), 200);
     if (v.is_string()) return v.get<std::string>();
@@ -103,10 +95,10 @@ std::optional<std::string> quote_stripped(const std::string& answer) {
 // ------------------------------------------------------------- day summary
 
 std::string ClaudeProvider::summary_prompt(const json& c) {
-    const json& stats = part(c, "today_stats");
+    const json& stats = member_or_null(c, "today_stats");
     std::vector<std::string> titles;
-    if (part(c, "tasks").is_array())
-        for (const auto& t : part(c, "tasks")) {
+    if (member_or_null(c, "tasks").is_array())
+        for (const auto& t : member_or_null(c, "tasks")) {
             const std::string title = text_at(t, "title");
             if (!title.empty()) titles.push_back(title);
         }
@@ -117,12 +109,12 @@ std::string ClaudeProvider::summary_prompt(const json& c) {
         "",
         "Their main goal today: " + (goal.empty() ? std::string("(no goal set)") : goal),
         "Tasks they had: " + (titles.empty() ? std::string(" - ") : join(titles, ", ")),
-        "Focused minutes: " + n(whole_at(stats, "focused_minutes")),
-        "Distracted minutes: " + n(whole_at(stats, "distracted_minutes")),
-        "Tasks completed: " + n(whole_at(stats, "tasks_completed")),
-        "Nudges sent: " + n(whole_at(stats, "nudges_sent")),
+        "Focused minutes: " + digits(whole_at(stats, "focused_minutes")),
+        "Distracted minutes: " + digits(whole_at(stats, "distracted_minutes")),
+        "Tasks completed: " + digits(whole_at(stats, "tasks_completed")),
+        "Nudges sent: " + digits(whole_at(stats, "nudges_sent")),
     };
-    const auto memories = memory_lines(part(c, "relevant_memories"), 3);
+    const auto memories = memory_lines(member_or_null(c, "relevant_memories"), 3);
     if (!memories.empty()) {
         out.push_back("");
         out.push_back("Things you already know about them:");
@@ -154,7 +146,7 @@ std::optional<std::string> ClaudeProvider::summarize_day(const json& context) {
 // ------------------------------------------------- reflection and compassion
 
 std::string ClaudeProvider::reflection_prompt(const json& c) {
-    const json& stats = part(c, "today_stats");
+    const json& stats = member_or_null(c, "today_stats");
     const std::string goal = text_at(c, "main_goal");
     const std::string why = text_at(c, "mission_why");
     std::vector<std::string> out = {
@@ -166,20 +158,20 @@ std::string ClaudeProvider::reflection_prompt(const json& c) {
     if (!why.empty()) out.push_back("Why they said it mattered today (their words): " + why);
     out.push_back("");
     out.push_back("Today's tasks:");
-    auto tasks = task_lines(part(c, "tasks"), 6);
+    auto tasks = task_lines(member_or_null(c, "tasks"), 6);
     if (tasks.empty()) tasks.push_back("  (none)");
     out.insert(out.end(), tasks.begin(), tasks.end());
     out.push_back("");
-    out.push_back("Focused minutes: " + n(whole_at(stats, "focused_minutes")));
-    out.push_back("Distracted minutes: " + n(whole_at(stats, "distracted_minutes")));
-    out.push_back("Tasks completed: " + n(whole_at(stats, "tasks_completed")));
-    out.push_back("Nudges fired: " + n(whole_at(stats, "nudges_sent")));
+    out.push_back("Focused minutes: " + digits(whole_at(stats, "focused_minutes")));
+    out.push_back("Distracted minutes: " + digits(whole_at(stats, "distracted_minutes")));
+    out.push_back("Tasks completed: " + digits(whole_at(stats, "tasks_completed")));
+    out.push_back("Nudges fired: " + digits(whole_at(stats, "nudges_sent")));
     out.push_back("");
     out.push_back("Recent activity (last ~15 events):");
-    auto activity = activity_lines(part(c, "recent_activity"), 15);
+    auto activity = activity_lines(member_or_null(c, "recent_activity"), 15);
     if (activity.empty()) activity.push_back("  (no recent activity)");
     out.insert(out.end(), activity.begin(), activity.end());
-    const auto memories = memory_lines(part(c, "memories"), 6);
+    const auto memories = memory_lines(member_or_null(c, "memories"), 6);
     if (!memories.empty()) {
         out.push_back("");
         out.push_back("Things you already know about them:");
@@ -213,7 +205,7 @@ std::string ClaudeProvider::reflection_prompt(const json& c) {
 }
 
 std::string ClaudeProvider::compassion_prompt(const json& c) {
-    const json& stats = part(c, "today_stats");
+    const json& stats = member_or_null(c, "today_stats");
     const std::string goal = text_at(c, "main_goal");
     const std::string why = text_at(c, "mission_why");
     std::string status = text_at(c, "mission_status");
@@ -228,19 +220,19 @@ std::string ClaudeProvider::compassion_prompt(const json& c) {
     if (!why.empty()) out.push_back("Why they said it mattered today (their exact words): " + why);
     out.push_back("");
     out.push_back("Today's tasks:");
-    auto tasks = task_lines(part(c, "tasks"), 8);
+    auto tasks = task_lines(member_or_null(c, "tasks"), 8);
     if (tasks.empty()) tasks.push_back("  (none)");
     out.insert(out.end(), tasks.begin(), tasks.end());
     out.push_back("");
-    out.push_back("Focused minutes: " + n(whole_at(stats, "focused_minutes")));
-    out.push_back("Distracted minutes: " + n(whole_at(stats, "distracted_minutes")));
-    out.push_back("Tasks completed: " + n(whole_at(stats, "tasks_completed")));
+    out.push_back("Focused minutes: " + digits(whole_at(stats, "focused_minutes")));
+    out.push_back("Distracted minutes: " + digits(whole_at(stats, "distracted_minutes")));
+    out.push_back("Tasks completed: " + digits(whole_at(stats, "tasks_completed")));
     out.push_back("");
     out.push_back("Recent activity (last ~10 events):");
-    auto activity = activity_lines(part(c, "recent_activity"), 10);
+    auto activity = activity_lines(member_or_null(c, "recent_activity"), 10);
     if (activity.empty()) activity.push_back("  (no recent activity)");
     out.insert(out.end(), activity.begin(), activity.end());
-    const auto memories = memory_lines(part(c, "memories"), 5);
+    const auto memories = memory_lines(member_or_null(c, "memories"), 5);
     if (!memories.empty()) {
         out.push_back("");
         out.push_back("Things you already know about them:");
@@ -297,7 +289,7 @@ std::string ClaudeProvider::rhythm_prompt(const json& c) {
         return v.empty() ? std::string(def) : v;
     };
     std::vector<std::string> out = {
-        "Look at the user's focus rhythm over the last " + n(days) +
+        "Look at the user's focus rhythm over the last " + digits(days) +
             " days and surface 3-5 insights they can act on.  Decide which numbers are surprising or actionable and "
             "which are noise.  You're a friend who pays attention, not a data analyst.",
         "",
@@ -305,19 +297,20 @@ std::string ClaudeProvider::rhythm_prompt(const json& c) {
         "  - Peak focus window: " + or_text("peak_focus_label", "(none detected)"),
         "  - Best weekday (highest focus ratio): " + or_text("best_weekday", "(unclear)"),
         "  - Drift-prone weekday: " + or_text("drift_weekday", "(unclear)"),
-        "  - Mission completion: " + n(whole_at(c, "missions_completed")) + " of " + n(whole_at(c, "missions_set")) +
-            " (" + percent(number_or(part(c, "mission_completion_rate"), 0.0)) + ")",
+        "  - Mission completion: " + digits(whole_at(c, "missions_completed")) + " of " +
+            digits(whole_at(c, "missions_set")) + " (" +
+            percent(number_or(member_or_null(c, "mission_completion_rate"), 0.0)) + ")",
         "",
         "Top apps during drift periods:",
     };
     std::vector<std::string> apps;
-    const json& top = part(c, "top_drift_apps");
+    const json& top = member_or_null(c, "top_drift_apps");
     if (top.is_array())
         for (std::size_t i = 0; i < top.size() && i < 5; ++i) {
             const json& pair = top[i];
             if (!pair.is_array() || pair.size() < 2) continue;
             const std::string name = pair[0].is_string() ? pair[0].get<std::string>() : pair[0].dump();
-            apps.push_back("  - " + name + ": " + n(whole(pair[1])) + " drift events");
+            apps.push_back("  - " + name + ": " + digits(whole(pair[1])) + " drift events");
         }
     if (apps.empty()) apps.push_back("  (none recorded)");
     out.insert(out.end(), apps.begin(), apps.end());
@@ -325,15 +318,15 @@ std::string ClaudeProvider::rhythm_prompt(const json& c) {
     out.push_back("Per-weekday breakdown:");
     static const std::array<const char*, 7> names = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                      "Friday", "Saturday", "Sunday"};
-    const json& by_day = part(c, "by_weekday");
+    const json& by_day = member_or_null(c, "by_weekday");
     for (int d = 0; d < 7; ++d) {
-        const json& row = part(by_day, std::to_string(d).c_str());
-        out.push_back(std::string("  - ") + names[d] + ": focus_events=" + n(whole_at(row, "focus_events")) +
-                      ", drift_events=" + n(whole_at(row, "drift_events")) +
-                      ", focused_minutes=" + n(whole_at(row, "focused_minutes")) +
-                      ", missions=" + n(whole_at(row, "mission_completed")) + "/" + n(whole_at(row, "missions_set")));
+        const json& row = member_or_null(by_day, std::to_string(d).c_str());
+        out.push_back(std::string("  - ") + names[d] + ": focus_events=" + digits(whole_at(row, "focus_events")) +
+                      ", drift_events=" + digits(whole_at(row, "drift_events")) +
+                      ", focused_minutes=" + digits(whole_at(row, "focused_minutes")) + ", missions=" +
+                      digits(whole_at(row, "mission_completed")) + "/" + digits(whole_at(row, "missions_set")));
     }
-    const auto memories = memory_lines(part(c, "memories"), 5);
+    const auto memories = memory_lines(member_or_null(c, "memories"), 5);
     if (!memories.empty()) {
         out.push_back("");
         out.push_back("Things you already know about them:");
@@ -396,16 +389,17 @@ std::string ClaudeProvider::retrospective_prompt(const json& c) {
         "shape of the last seven days, like a Sunday-evening check-in from a friend who has been watching closely.",
         "",
         "## What the week looked like",
-        "Missions set: " + n(whole_at(c, "missions_set")) + ".  Completed: " + n(whole_at(c, "missions_completed")) +
-            ".  Abandoned: " + n(whole_at(c, "missions_abandoned")) + ".",
-        "Focused minutes this week: " + n(whole_at(c, "week_focused_minutes")) +
-            ".  Distracted minutes: " + n(whole_at(c, "week_distracted_minutes")) + ".",
-        "Brain-dump items completed this week: " + n(whole_at(c, "brain_dump_completed_week")) + ".",
+        "Missions set: " + digits(whole_at(c, "missions_set")) +
+            ".  Completed: " + digits(whole_at(c, "missions_completed")) +
+            ".  Abandoned: " + digits(whole_at(c, "missions_abandoned")) + ".",
+        "Focused minutes this week: " + digits(whole_at(c, "week_focused_minutes")) +
+            ".  Distracted minutes: " + digits(whole_at(c, "week_distracted_minutes")) + ".",
+        "Brain-dump items completed this week: " + digits(whole_at(c, "brain_dump_completed_week")) + ".",
         "",
         "Mission timeline (oldest first):",
     };
     std::vector<std::string> timeline;
-    const json& history = part(c, "mission_history");
+    const json& history = member_or_null(c, "mission_history");
     if (history.is_array())
         for (std::size_t i = 0; i < history.size() && i < 14; ++i) {
             const json& m = history[i];
@@ -422,7 +416,7 @@ std::string ClaudeProvider::retrospective_prompt(const json& c) {
     if (timeline.empty()) timeline.push_back("  (no missions set this week)");
     out.insert(out.end(), timeline.begin(), timeline.end());
     std::vector<std::string> insights;
-    const json& ins = part(c, "rhythm_insights");
+    const json& ins = member_or_null(c, "rhythm_insights");
     if (ins.is_array())
         for (std::size_t i = 0; i < ins.size() && i < 5; ++i)
             if (ins[i].is_string() && !trim(ins[i].get<std::string>()).empty())
@@ -440,23 +434,23 @@ std::string ClaudeProvider::retrospective_prompt(const json& c) {
         rhythm.push_back("Drift-prone weekday: " + text_at(c, "rhythm_drift_weekday"));
     if (whole_at(c, "missions_set") != 0)
         rhythm.push_back("Mission completion rate (rhythm window): " +
-                         percent(number_or(part(c, "rhythm_completion_rate"), 0.0)));
+                         percent(number_or(member_or_null(c, "rhythm_completion_rate"), 0.0)));
     if (!rhythm.empty()) {
         out.push_back("");
         out.insert(out.end(), rhythm.begin(), rhythm.end());
     }
     std::vector<std::string> open;
-    const json& counts = part(c, "brain_dump_open_counts");
+    const json& counts = member_or_null(c, "brain_dump_open_counts");
     if (counts.is_object())
         for (const auto& [category, count] : counts.items())
-            if (whole(count) > 0) open.push_back("  - " + category + ": " + n(whole(count)) + " open");
+            if (whole(count) > 0) open.push_back("  - " + category + ": " + digits(whole(count)) + " open");
     if (!open.empty()) {
         out.push_back("");
         out.push_back("Open brain-dump items by category:");
         out.insert(out.end(), open.begin(), open.end());
     }
     std::vector<std::string> said;
-    const json& msgs = part(c, "recent_user_messages");
+    const json& msgs = member_or_null(c, "recent_user_messages");
     if (msgs.is_array())
         for (std::size_t i = msgs.size() > 4 ? msgs.size() - 4 : 0; i < msgs.size(); ++i) {
             if (!msgs[i].is_string()) continue;
@@ -472,7 +466,7 @@ std::string ClaudeProvider::retrospective_prompt(const json& c) {
         out.push_back("Recent things they said in chat:");
         out.insert(out.end(), said.begin(), said.end());
     }
-    const auto memories = memory_lines(part(c, "memories"), 6);
+    const auto memories = memory_lines(member_or_null(c, "memories"), 6);
     if (!memories.empty()) {
         out.push_back("");
         out.push_back("Things you already know about them:");
@@ -518,7 +512,7 @@ std::string ClaudeProvider::adaptation_prompt(const json& c) {
         "## Current settings (the tunable ones)",
     };
     std::vector<std::string> settings;
-    const json& current = part(c, "current_settings");
+    const json& current = member_or_null(c, "current_settings");
     if (current.is_object())
         for (const auto& [key, value] : current.items())
             if (!value.is_null()) settings.push_back("  " + key + ": " + setting_text(value));
@@ -527,22 +521,22 @@ std::string ClaudeProvider::adaptation_prompt(const json& c) {
     out.push_back("");
     out.push_back("## What they've told us about themselves");
     std::vector<std::string> profile;
-    const json& p = part(c, "profile");
+    const json& p = member_or_null(c, "profile");
     for (auto [key, label] : {std::pair{"long_term_goals", "Long-term goals"},
                               std::pair{"common_distractions", "Common distractions"},
                               std::pair{"preferred_coaching_tone", "Preferred coaching tone"},
                               std::pair{"user_custom_instructions", "Custom instructions"}}) {
-        const std::string v = profile_value(part(p, key));
+        const std::string v = profile_value(member_or_null(p, key));
         if (!v.empty()) profile.push_back(std::string("  ") + label + ": " + v);
     }
     if (profile.empty()) profile.push_back("  (no profile fields set)");
     out.insert(out.end(), profile.begin(), profile.end());
     out.push_back("");
     out.push_back("## Confirmed memories");
-    auto memories = memory_lines(part(c, "memories"), 12);
+    auto memories = memory_lines(member_or_null(c, "memories"), 12);
     if (memories.empty()) memories.push_back("  (no memories on file)");
     out.insert(out.end(), memories.begin(), memories.end());
-    const json& mission = part(c, "current_mission");
+    const json& mission = member_or_null(c, "current_mission");
     const std::string today = mission.is_string() ? trim(mission.get<std::string>()) : std::string();
     if (!today.empty()) {
         out.push_back("");
@@ -551,22 +545,22 @@ std::string ClaudeProvider::adaptation_prompt(const json& c) {
     out.push_back("");
     out.push_back("## Recent missions + outcomes (last week)");
     std::vector<std::string> missions;
-    const json& recent = part(c, "recent_missions");
+    const json& recent = member_or_null(c, "recent_missions");
     if (recent.is_array())
         for (std::size_t i = recent.size() > 7 ? recent.size() - 7 : 0; i < recent.size(); ++i) {
             const std::string goal = text_at(recent[i], "main_goal");
             if (goal.empty()) continue;
-            const json& s = part(recent[i], "stats");
+            const json& s = member_or_null(recent[i], "stats");
             missions.push_back("  - " + get_str(recent[i], "date") + ": " + goal +
-                               " (focused=" + n(whole_at(s, "focused_minutes")) +
-                               "m, distracted=" + n(whole_at(s, "distracted_minutes")) +
-                               "m, tasks_done=" + n(whole_at(s, "tasks_completed")) + ")");
+                               " (focused=" + digits(whole_at(s, "focused_minutes")) +
+                               "m, distracted=" + digits(whole_at(s, "distracted_minutes")) +
+                               "m, tasks_done=" + digits(whole_at(s, "tasks_completed")) + ")");
         }
     if (missions.empty()) missions.push_back("  (no recent missions)");
     out.insert(out.end(), missions.begin(), missions.end());
     out.push_back("");
     out.push_back("## Recent activity (last ~30 events)");
-    auto activity = activity_lines(part(c, "recent_activity"), 30);
+    auto activity = activity_lines(member_or_null(c, "recent_activity"), 30);
     if (activity.empty()) activity.push_back("  (no recent activity)");
     out.insert(out.end(), activity.begin(), activity.end());
     out.push_back("");
@@ -612,7 +606,7 @@ std::optional<json> ClaudeProvider::read_adaptations(const std::string& answer) 
     const auto parsed = extract_json(answer);
     if (!parsed || !parsed->is_object()) return std::nullopt;
     json proposals = json::array();
-    const json& list = part(*parsed, "proposals");
+    const json& list = member_or_null(*parsed, "proposals");
     if (list.is_array())
         for (const auto& item : list) {
             if (!item.is_object() || !truthy(item.value("action", json()))) continue;
@@ -647,7 +641,7 @@ std::optional<json> ClaudeProvider::propose_adaptations(const json& context) {
 
 std::optional<std::string> ClaudeProvider::consolidation_prompt(const json& c) {
     std::vector<std::string> memories;
-    const json& list = part(c, "memories");
+    const json& list = member_or_null(c, "memories");
     if (list.is_array())
         for (const auto& m : list) {
             if (!m.is_object()) continue;
@@ -670,13 +664,13 @@ std::optional<std::string> ClaudeProvider::consolidation_prompt(const json& c) {
         "Here are the memories on file right now:",
     };
     out.insert(out.end(), memories.begin(), memories.end());
-    const json& mission = part(c, "current_mission");
+    const json& mission = member_or_null(c, "current_mission");
     const std::string today = mission.is_string() ? trim(mission.get<std::string>()) : std::string();
     if (!today.empty()) {
         out.push_back("");
         out.push_back("Current daily mission: " + today);
     }
-    const auto activity = activity_lines(part(c, "recent_activity"), 12);
+    const auto activity = activity_lines(member_or_null(c, "recent_activity"), 12);
     if (!activity.empty()) {
         out.push_back("");
         out.push_back("Recent activity (oldest \u2192 newest):");

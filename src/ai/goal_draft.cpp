@@ -43,7 +43,7 @@ std::optional<Source> source_of(const std::string& key) {
 }
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& q) { return q.toStdString(); }
+std::string std_text(const QString& q) { return q.toStdString(); }
 
 // Trims these characters from the end.
 std::string trim_end(std::string text, std::string_view chars) {
@@ -56,7 +56,7 @@ std::u32string u32(const std::string& text) {
     return std::u32string(points.begin(), points.end());
 }
 std::string utf8(const std::u32string& text) {
-    return s(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())));
+    return std_text(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 bool is_space32(char32_t c) { return QChar::isSpace(c); }
@@ -91,7 +91,7 @@ std::string one_line(const json& value) {
     else if (value.is_number_float()) text = to_text(value.get<double>());
     else text = value.dump();
     static const QRegularExpression runs(QStringLiteral("\\s+"));
-    return trim(s(q(text).replace(runs, QStringLiteral(" "))));
+    return trim(std_text(q(text).replace(runs, QStringLiteral(" "))));
 }
 
 std::string plain_dashes(const std::string& text) {
@@ -108,7 +108,7 @@ std::string plain_dashes(const std::string& text) {
     t.replace(comma_end, QStringLiteral("\\1"));
     t.replace(line_start, QString());
     t.replace(line_end, QString());
-    std::string out = s(t);
+    std::string out = std_text(t);
     const std::size_t b = out.find_first_not_of(" ,");
     if (b == std::string::npos) return {};
     return out.substr(b, out.find_last_not_of(" ,") - b + 1);
@@ -116,7 +116,8 @@ std::string plain_dashes(const std::string& text) {
 
 std::string clean_title(const json& value, std::size_t limit) {
     static const QRegularExpression runs(QStringLiteral("\\s+"));
-    const std::string line = trim(s(q(strip_emoji(plain_dashes(one_line(value)))).replace(runs, QStringLiteral(" "))));
+    const std::string line =
+        trim(std_text(q(strip_emoji(plain_dashes(one_line(value)))).replace(runs, QStringLiteral(" "))));
     std::u32string t = u32(line);
     if (t.size() <= limit) return line;
     const std::u32string head = t.substr(0, limit + 1);
@@ -226,7 +227,7 @@ std::string clean_page(const json& reply) {
     if (!reply.is_string()) return {};
     QString t = q(reply.get<std::string>());
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    std::string text = trim(s(t));
+    std::string text = trim(std_text(t));
     if (text.empty() || text[0] == '{' || text[0] == '[' || text[0] == '<' || text.rfind("```", 0) == 0) return {};
     text = trim(strip_emoji(plain_dashes(text)));
 
@@ -247,7 +248,7 @@ std::string clean_page(const json& reply) {
         if (line.trimmed().startsWith(u'#')) continue;
         kept.push_back(QString(line).replace(runs, QStringLiteral(" ")));
     }
-    text = trim(s(kept.join(u'\n').replace(gaps, QStringLiteral("\n\n"))));
+    text = trim(std_text(kept.join(u'\n').replace(gaps, QStringLiteral("\n\n"))));
 
     std::u32string page = u32(text);
     if (page.size() > PAGE_MAX_CHARS) {

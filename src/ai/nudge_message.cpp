@@ -6,6 +6,7 @@
 
 #include "ai/ai_engine.h"
 #include "ai/answer_cleanup.h"
+#include "ai/json_member.h"
 #include "ai/net_state.h"
 #include "core/app_names.h"
 #include "core/clock.h"
@@ -53,13 +54,6 @@ std::string text_at(const json& obj, const char* key) {
     if (!obj.is_object()) return {};
     auto it = obj.find(key);
     return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-const json& part(const json& obj, const char* key) {
-    static const json none;
-    if (!obj.is_object()) return none;
-    auto it = obj.find(key);
-    return it == obj.end() ? none : *it;
 }
 
 // A whole number as digits; anything else the shortest way it reads.
@@ -177,7 +171,7 @@ struct Values {
 };
 
 std::string mission_block(const Values& v, const json& ctx) {
-    const bool no_goal_day = truthy(part(ctx, "no_goal_day"));
+    const bool no_goal_day = truthy(member_or_null(ctx, "no_goal_day"));
     std::string s;
     if (!v.goal.empty()) {
         s += "\nToday's mission: " + v.goal;
@@ -205,13 +199,13 @@ std::string mission_block(const Values& v, const json& ctx) {
 }
 
 std::string layout_block(const json& ctx, const ConfigManager& config) {
-    const json& layout = part(ctx, "window_context");
-    if (!layout.is_object() || !truthy(part(layout, "ok"))) return {};
+    const json& layout = member_or_null(ctx, "window_context");
+    if (!layout.is_object() || !truthy(member_or_null(layout, "ok"))) return {};
     const double share = number_at(layout, "foreground_fraction", 0.0);
     const double visible = number_at(layout, "visible_count", 0.0);
     if (share > 0 && share < LAYOUT_SHARED_BELOW && visible >= 2) {
         std::vector<std::string> titles;
-        const json& others = part(layout, "other_titles");
+        const json& others = member_or_null(layout, "other_titles");
         if (others.is_array())
             for (const auto& t : others)
                 if (t.is_string()) titles.push_back(t.get<std::string>());
@@ -244,7 +238,7 @@ std::string target_block(const Values& v, const json& ctx, bool boxed) {
     if (boxed)
         s += "In the screenshot that window is drawn with a bright green box around it.  Anything outside the box "
              "is another window they happen to have open: never describe it as what they are doing.\n";
-    const json& verdict = part(ctx, "verdict");
+    const json& verdict = member_or_null(ctx, "verdict");
     if (verdict.is_object()) {
         std::vector<std::string> parts;
         const std::string state = trim(text_at(verdict, "state"));
@@ -291,27 +285,27 @@ std::string time_of_day(int hour) {
 
 std::string knowledge_block(const json& situation, const std::string& event_type) {
     std::vector<std::string> lines;
-    const json& profile = part(situation, "profile");
+    const json& profile = member_or_null(situation, "profile");
     if (profile.is_object()) {
         const std::pair<const char*, const char*> fields[] = {{"long_term_goals", "Long-term goals"},
                                                                {"common_distractions", "Common distractions"},
                                                                {"preferred_coaching_tone", "Preferred coaching tone"}};
         for (const auto& [key, label] : fields) {
-            const std::string value = profile_value(part(profile, key));
+            const std::string value = profile_value(member_or_null(profile, key));
             if (!value.empty()) lines.push_back(std::string("  ") + label + ": " + value);
         }
     }
-    const auto memories = memory_lines(part(situation, "memory"));
+    const auto memories = memory_lines(member_or_null(situation, "memory"));
     if (!memories.empty()) {
         lines.push_back("  Things you've learned about them:");
         lines.insert(lines.end(), memories.begin(), memories.end());
     }
-    const json& stats = part(situation, "today_stats");
+    const json& stats = member_or_null(situation, "today_stats");
     if (stats.is_object() && !stats.empty())
         lines.push_back("  Today so far: " + whole(number_at(stats, "focused_minutes", 0)) + "m focused, " +
                         whole(number_at(stats, "distracted_minutes", 0)) + "m distracted, " +
                         whole(number_at(stats, "tasks_completed", 0)) + " task(s) done");
-    const json& activity = part(situation, "recent_activity");
+    const json& activity = member_or_null(situation, "recent_activity");
     if (activity.is_array()) {
         std::vector<std::string> events;
         for (const auto& e : activity) {
@@ -325,7 +319,7 @@ std::string knowledge_block(const json& situation, const std::string& event_type
             lines.insert(lines.end(), events.begin(), events.end());
         }
     }
-    const json& thread = part(situation, "context_thread");
+    const json& thread = member_or_null(situation, "context_thread");
     if (thread.is_array()) {
         std::vector<std::string> said;
         for (const auto& l : thread)
@@ -347,7 +341,7 @@ std::string knowledge_block(const json& situation, const std::string& event_type
                     "the doubt.");
         }
     }
-    const json& block = part(situation, "time_block");
+    const json& block = member_or_null(situation, "time_block");
     if (const std::string label = trim(text_at(block, "label")); !label.empty()) {
         std::string s = "  CURRENT TIME BLOCK: they are running a self-made day plan and the block right now is '" +
                         label + "'";
@@ -356,8 +350,8 @@ std::string knowledge_block(const json& situation, const std::string& event_type
              "counts, and during a break/rest block nothing is drift at all.";
         lines.push_back(s);
     }
-    const json& wind = part(situation, "wind_down");
-    if (wind.is_object() && truthy(part(wind, "active"))) {
+    const json& wind = member_or_null(situation, "wind_down");
+    if (wind.is_object() && truthy(member_or_null(wind, "active"))) {
         const double left = number_at(wind, "remaining_min", 0);
         if (left > 0)
             lines.push_back("  WIND-DOWN: they asked to be done after a screen time budget; about " + rounded(left) +
@@ -448,7 +442,7 @@ std::string AIEngine::build_prompt(const json& context, const std::string& event
     if (raw_app.empty()) raw_app = "unknown";
     v.app = v.sensitive ? privacy::safe_app(raw_app, true) : app_names::shown_name(raw_app);
     v.title = privacy::safe_title(text_at(ctx, "window_title"), v.sensitive);
-    v.tasks = read_tasks(part(ctx, "tasks"));
+    v.tasks = read_tasks(member_or_null(ctx, "tasks"));
     v.in_hand = trim(text_at(ctx, "task_in_hand"));
     if (v.in_hand.empty() && v.tasks.total > 0) {
         try {

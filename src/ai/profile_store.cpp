@@ -5,6 +5,7 @@
 #include <QUuid>
 #include <array>
 
+#include "ai/utf8_prefix.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/json_parse.h"
@@ -15,17 +16,6 @@
 namespace orvane::ai {
 
 namespace {
-
-// The first n code points of UTF-8 text.
-std::string first_chars(const std::string& s, std::size_t n) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-        if (count == n) return s.substr(0, i);
-        ++count;
-    }
-    return s;
-}
 
 std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
@@ -209,8 +199,8 @@ std::optional<json> ProfileStore::add_permanent_allowlist(const std::string& pat
         entry["id"] = UserProfile::fresh_id();
         entry["pattern"] = key;
         entry["added_at_ts"] = orvane::now();
-        entry["source_response"] = first_chars(source_response, 240);
-        entry["rationale"] = first_chars(rationale, 120);
+        entry["source_response"] = utf8_prefix(source_response, 240);
+        entry["rationale"] = utf8_prefix(rationale, 120);
         profile_.user_permanent_allowlist.push_back(entry);
         profile_.updated_at = orvane::now();
         writer_.changed(SaveUrgency::Soon);

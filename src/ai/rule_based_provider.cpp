@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ai/utf8_prefix.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/text.h"
@@ -12,17 +13,6 @@
 namespace orvane::ai {
 
 namespace {
-
-// The first n code points of UTF-8 text.
-std::string first_chars(const std::string& s, std::size_t n) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;  // a continuation byte
-        if (count == n) return s.substr(0, i);
-        ++count;
-    }
-    return s;
-}
 
 std::string fill_in(std::string pattern, std::string_view name, const std::string& value) {
     const std::string token = "{" + std::string(name) + "}";
@@ -98,7 +88,7 @@ std::optional<json> RuleBasedProvider::parse_daily_mission(const std::string& us
     const std::string text = trim(user_text);
     if (text.empty()) return std::nullopt;
     json task = json::object();
-    task["title"] = first_chars(text, 80);
+    task["title"] = utf8_prefix(text, 80);
     task["priority"] = "high";
     task["estimated_minutes"] = 45;
     task["allowed_apps"] = json::array();
@@ -106,7 +96,7 @@ std::optional<json> RuleBasedProvider::parse_daily_mission(const std::string& us
     task["blocked_apps"] = json::array();
     task["blocked_keywords"] = json::array();
     json mission = json::object();
-    mission["main_goal"] = first_chars(text, 120);
+    mission["main_goal"] = utf8_prefix(text, 120);
     mission["tasks"] = json::array({task});
     mission["distraction_rules"] = json::array();
     mission["strictness"] = "medium";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ai/utf8_prefix.h"
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -29,16 +30,6 @@ constexpr std::size_t kCaptureChars = 120;
 constexpr std::size_t kMemories = 8;
 constexpr std::size_t kTaskRows = 8;
 
-std::string first_chars(const std::string& s, std::size_t n) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-        if (count == n) return s.substr(0, i);
-        ++count;
-    }
-    return s;
-}
-
 std::string lower_stripped(const std::string& s) { return to_lower_ascii(trim(s)); }
 
 bool done_status(const std::string& status) {
@@ -51,7 +42,7 @@ long long whole(double v) { return std::isfinite(v) && std::fabs(v) < 9.0e18 ? s
 
 // Runs one section's reader; whatever it throws leaves the section as it
 // stands (its empty form, or as far as it got).
-void guarded(const std::function<void()>& fn) {
+void guarded_section(const std::function<void()>& fn) {
     try {
         fn();
     } catch (...) {
@@ -116,7 +107,7 @@ void read_roadmap(json& out, const GoalReader& goals) {
     for (const auto& g : goals.roots()) {
         long long pct = 0;
         // A goal whose progress cannot be read shows 0 %.
-        guarded([&] { pct = std::llround(goals.progress(get_str(g, "id")) * 100.0); });
+        guarded_section([&] { pct = std::llround(goals.progress(get_str(g, "id")) * 100.0); });
         roots.push_back({{"title", get_str(g, "title")},
                          {"horizon", get_str(g, "horizon")},
                          {"status", get_str(g, "status")},
@@ -168,7 +159,7 @@ void read_brain_dump(json& out, const BrainDumpReader& dump) {
     for (const auto& item : open) {
         if (recent.size() >= kRecentCaptures) break;
         std::string cat = get_str(item, "category");
-        recent.push_back({{"content", first_chars(get_str(item, "content"), kCaptureChars)},
+        recent.push_back({{"content", utf8_prefix(get_str(item, "content"), kCaptureChars)},
                           {"category", cat.empty() ? std::string("note") : cat}});
     }
     out["open_count"] = open.size();
@@ -185,11 +176,11 @@ json build_snapshot(const SituationStores& stores, std::optional<double> at) {
     snap["now"] = {{"ts", t}, {"date", date}};
 
     json mission = empty_mission();
-    if (stores.missions) guarded([&] { read_mission(mission, *stores.missions, date); });
+    if (stores.missions) guarded_section([&] { read_mission(mission, *stores.missions, date); });
     snap["mission"] = std::move(mission);
 
     json earlier{{"total", 0}, {"items", json::array()}};
-    if (stores.missions) guarded([&] {
+    if (stores.missions) guarded_section([&] {
             json e = earlier;
             read_earlier(e, *stores.missions);
             earlier = std::move(e);
@@ -198,7 +189,7 @@ json build_snapshot(const SituationStores& stores, std::optional<double> at) {
 
     const json empty_roadmap{{"roots", json::array()}, {"digest", ""}, {"leaf_todo", json::array()}};
     json roadmap = empty_roadmap;
-    if (stores.goals) guarded([&] {
+    if (stores.goals) guarded_section([&] {
             json r = empty_roadmap;
             read_roadmap(r, *stores.goals);
             roadmap = std::move(r);
@@ -208,7 +199,7 @@ json build_snapshot(const SituationStores& stores, std::optional<double> at) {
     const json empty_reminders{
         {"pending_count", 0}, {"overdue", json::array()}, {"upcoming", json::array()}, {"next", nullptr}};
     json reminders = empty_reminders;
-    if (stores.reminders) guarded([&] {
+    if (stores.reminders) guarded_section([&] {
             json r = empty_reminders;
             read_reminders(r, *stores.reminders, t);
             reminders = std::move(r);
@@ -217,7 +208,7 @@ json build_snapshot(const SituationStores& stores, std::optional<double> at) {
 
     const json empty_dump{{"open_count", 0}, {"by_category", json::object()}, {"recent", json::array()}};
     json dump = empty_dump;
-    if (stores.brain_dump) guarded([&] {
+    if (stores.brain_dump) guarded_section([&] {
             json d = empty_dump;
             read_brain_dump(d, *stores.brain_dump);
             dump = std::move(d);
@@ -225,7 +216,7 @@ json build_snapshot(const SituationStores& stores, std::optional<double> at) {
     snap["brain_dump"] = std::move(dump);
 
     json learning{{"due", 0}, {"new", 0}, {"total", 0}, {"reviewed_today", 0}};
-    if (stores.learning) guarded([&] {
+    if (stores.learning) guarded_section([&] {
             const LearningCounts counts = stores.learning->counts(t);
             const LearningDaily daily = stores.learning->daily_counts();
             learning = {{"due", counts.due},
@@ -236,7 +227,7 @@ json build_snapshot(const SituationStores& stores, std::optional<double> at) {
     snap["learning"] = std::move(learning);
 
     json stats{{"focused_minutes", 0}, {"distracted_minutes", 0}, {"nudges_sent", 0}, {"tasks_completed", 0}};
-    if (stores.missions) guarded([&] {
+    if (stores.missions) guarded_section([&] {
             const DailyStats s = stores.missions->get_stats(date);
             stats = {{"focused_minutes", whole(s.focused_minutes)},
                      {"distracted_minutes", whole(s.distracted_minutes)},
@@ -248,10 +239,10 @@ json build_snapshot(const SituationStores& stores, std::optional<double> at) {
     json self_care{{"breaks_today", 0}};
     json dnd{{"paused", false}, {"until_ts", 0.0}};
     if (stores.config) {
-        guarded([&] {
+        guarded_section([&] {
             self_care["breaks_today"] = orvane::settings::self_care_breaks_on(*stores.config, date);
         });
-        guarded([&] {
+        guarded_section([&] {
             const double until = orvane::settings::pause_until.get(*stores.config);
             dnd = {{"paused", until > t}, {"until_ts", until}};
         });
@@ -262,8 +253,8 @@ json build_snapshot(const SituationStores& stores, std::optional<double> at) {
     json profile;
     json memory = json::array();
     if (stores.profiles) {
-        guarded([&] { profile = stores.profiles->profile(); });
-        guarded([&] {
+        guarded_section([&] { profile = stores.profiles->profile(); });
+        guarded_section([&] {
             const json items = stores.profiles->memory("active");
             json texts = json::array();
             if (items.is_array())

@@ -18,7 +18,7 @@ namespace {
 std::string stripped(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
 // The first `n` characters (code points, not bytes).
-std::string first_chars(const std::string& s, int n) {
+std::string first_code_points(const std::string& s, int n) {
     const QList<uint> points = QString::fromStdString(s).toUcs4();
     if (points.size() <= n) return s;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), n).toStdString();
@@ -83,7 +83,8 @@ std::vector<std::string> TopicAssigner::topics_in_play() const {
 json TopicAssigner::build_context(const std::vector<BrainDumpItem>& items) const {
     json list = json::array();
     for (const BrainDumpItem& c : items)
-        list.push_back(json::object({{"id", c.id}, {"text", first_chars(stripped(c.content), TOPIC_TEXT_LIMIT)}}));
+        list.push_back(
+            json::object({{"id", c.id}, {"text", first_code_points(stripped(c.content), TOPIC_TEXT_LIMIT)}}));
     std::vector<std::string> topics = topics_in_play();
     if (topics.size() > static_cast<std::size_t>(TOPIC_MAX_TOPICS)) topics.resize(TOPIC_MAX_TOPICS);
     return json::object({{"items", list}, {"topics", topics}, {"app", ""}, {"window_title", ""}});

@@ -7,7 +7,7 @@ namespace orvane::launch {
 
 namespace {
 
-std::string trim(std::string_view s) {
+std::string trim_ascii_blanks(std::string_view s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string_view::npos) return {};
     return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
@@ -56,7 +56,7 @@ const std::vector<std::string>& modes() {
 
 std::string normalize_mode(const json& value) {
     if (!value.is_string()) return DEFAULT_MODE;
-    std::string s = trim(value.get<std::string>());
+    std::string s = trim_ascii_blanks(value.get<std::string>());
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return std::find(modes().begin(), modes().end(), s) != modes().end() ? s : std::string(DEFAULT_MODE);
 }
@@ -95,7 +95,7 @@ std::string mode_of_command(std::string_view command) {
 std::string strip_flags(std::string_view command) {
     std::string text(command);
     for (const char* flag : {LOGON_FLAG, QUIET_START_FLAG, HELLO_FLAG}) text = remove_flag(std::move(text), flag);
-    return trim(text);
+    return trim_ascii_blanks(text);
 }
 
 std::string apply_mode(std::string_view command, std::string_view mode, std::string_view default_command) {

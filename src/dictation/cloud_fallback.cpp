@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "dictation/local_model.h"
 #include "dictation/speech_engine.h"
+#include "dictation/text_contains.h"
 #include "dictation/transcribe_client.h"
 
 namespace orvane::dictation {
@@ -37,8 +38,6 @@ constexpr char kBillingWarning[] =
     "BILLING: cloud transcribe is out of credits (http=%s, code=%s). Every dictation now falls back to local "
     "Whisper until the transcription provider account is topped up. Users are told the cloud is unreachable, not "
     "why.";
-
-bool contains(const std::string& hay, const char* needle) { return hay.find(needle) != std::string::npos; }
 
 bool deliver(const std::string& message) {
     NoticeSink sink;

@@ -8,12 +8,11 @@
 #include "core/mic_settings.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "dictation/text_contains.h"
 
 namespace orvane::dictation {
 
 namespace {
-
-bool contains(const std::string& hay, const char* needle) { return hay.find(needle) != std::string::npos; }
 
 long count_of(const std::string& s, char c) { return static_cast<long>(std::count(s.begin(), s.end(), c)); }
 

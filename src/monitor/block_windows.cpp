@@ -60,7 +60,7 @@ struct Reading {
     std::optional<QDate> on;
 };
 
-Reading read(const json& win) {
+Reading read_window(const json& win) {
     Reading r;
     r.start = parse_time(win.value("start", json()));
     r.end = parse_time(win.value("end", json()));
@@ -119,7 +119,7 @@ bool window_is_open(const json& win, std::optional<QDateTime> when) {
     const QDateTime now = resolve(when);
     const QDate today = now.date();
     const int cur = now.time().hour() * 60 + now.time().minute();
-    const Reading r = read(win);
+    const Reading r = read_window(win);
     // In the in-force test a missing start or end reads as midnight.
     const bool start_missing = !win.contains("start"), end_missing = !win.contains("end");
     std::optional<int> start = start_missing ? std::optional<int>(0) : r.start;
@@ -147,7 +147,7 @@ bool window_is_open(const json& win, std::optional<QDateTime> when) {
 
 bool is_expired(const json& win, std::optional<QDateTime> when) {
     if (!enabled_window(win)) return false;
-    const Reading r = read(win);
+    const Reading r = read_window(win);
     if (!r.on) return false;
     const QDateTime now = resolve(when);
     const QDate today = now.date();
@@ -160,7 +160,7 @@ std::string describe(const json& win, bool twelve_hour, std::optional<QDateTime>
     if (!enabled_window(win)) return {};
     const QDateTime now = resolve(when);
     const QDate today = now.date();
-    const Reading r = read(win);
+    const Reading r = read_window(win);
     const std::string start = clock_text(r.start, twelve_hour), end = clock_text(r.end, twelve_hour);
     const std::string times = (!start.empty() && !end.empty() && start != end) ? start + " to " + end : "";
 

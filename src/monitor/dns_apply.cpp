@@ -93,7 +93,7 @@ bool remember(ConfigManager& config, const Record& record, const AutoFlags& flag
     }
 }
 
-void forget(ConfigManager& config) {
+void turn_off_and_forget(ConfigManager& config) {
     config.update([](json& tree) {
         json& section = tree["dns_filter"];
         if (!section.is_object()) section = json::object();
@@ -325,16 +325,16 @@ Result apply_filter(ConfigManager& config) {
     }
     if (failure) {
         rollback(*dns, changed, plan.previous, flags, indexes);
-        forget(config);
+        turn_off_and_forget(config);
         return fail(CHANGE_FAILED + reason(*failure), "apply", changed, true);
     }
     if (changed.empty()) {
-        forget(config);
+        turn_off_and_forget(config);
         return fail(NONE_CHANGED);
     }
     if (!verify(*dns)) {
         rollback(*dns, changed, plan.previous, flags, indexes);
-        forget(config);
+        turn_off_and_forget(config);
         return fail(LOOKUPS_FAILED, "apply", changed, true);
     }
     return {true, dns_filter::label_of(dns_filter::chosen(config)) + " is on for this whole computer.", "apply",
@@ -347,7 +347,7 @@ Result restore(ConfigManager& config) {
     prefer_protected_copy(config, *dns);
     const dns_filter::Plan plan = dns_filter::plan_restore(config);
     if (plan.action == "none") {
-        forget(config);
+        turn_off_and_forget(config);
         return {true, NOTHING_RECORDED, "none", {}, false};
     }
     const Reading reading = read_interfaces();

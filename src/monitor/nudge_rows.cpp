@@ -54,14 +54,14 @@ std::optional<double> number_of(const json& v) {
     return d;
 }
 
-double number(const json& record, const char* key) {
+double number_field(const json& record, const char* key) {
     if (!record.is_object()) return 0.0;
     const auto it = record.find(key);
     if (it == record.end()) return 0.0;
     return number_of(*it).value_or(0.0);
 }
 
-bool truthy(const json& record, const char* key) {
+bool truthy_field(const json& record, const char* key) {
     if (!record.is_object()) return false;
     const auto it = record.find(key);
     if (it == record.end()) return false;
@@ -226,13 +226,13 @@ Row mission_row(const json& record, int limit) {
 
 std::optional<Row> window_row(const json& record, int limit) {
     if (std::string title = field(record, "window_title"); !title.empty()) return Row{"window", elide(title, limit)};
-    if (truthy(record, "titles_hidden")) return Row{"window", "hidden while window titles are off"};
+    if (truthy_field(record, "titles_hidden")) return Row{"window", "hidden while window titles are off"};
     if (std::string name = shown_app(record); !name.empty()) return Row{"window", elide(name, limit)};
     return std::nullopt;
 }
 
 std::optional<Row> time_row(const json& record) {
-    const double seconds = number(record, "seconds_today");
+    const double seconds = number_field(record, "seconds_today");
     if (field(record, "app").empty() && field(record, "pattern").empty() && seconds <= 0) return std::nullopt;
     if (seconds < 60) return Row{"time", "you just got here"};
     return Row{"time", fmt("%s here today", human_minutes(seconds))};
@@ -244,7 +244,7 @@ Row verdict_row(const json& record, int limit) {
     const auto said = [&](const char* key, const std::string& value) { return Row{key, elide(value, limit)}; };
     if (kind == "mission_drift") {
         if (state == "blocked_activity") return said("related?", "no, and you blocked this one for this task.");
-        if (state == "distracted" && number(record, "confidence") >= CONFIDENT) return said("related?", "no.");
+        if (state == "distracted" && number_field(record, "confidence") >= CONFIDENT) return said("related?", "no.");
         return said("related?", "it doesn't look like it.");
     }
     if (kind == "blocked_app") {
@@ -254,7 +254,7 @@ Row verdict_row(const json& record, int limit) {
     }
     if (kind == "time_limit") {
         const char* word = state == "over_limit" || state == "blocked_activity" ? "hard stop" : "check in";
-        const double minutes = number(record, "limit_minutes");
+        const double minutes = number_field(record, "limit_minutes");
         if (minutes > 0) {
             char buf[96];
             std::snprintf(buf, sizeof buf, "you set a %s at %lld minutes.", word,

@@ -23,6 +23,7 @@
 #include "data/time_blocks.h"
 #include "monitor/block_categories.h"
 #include "monitor/rules.h"
+#include "planning/text_reads.h"
 
 namespace orvane::planning {
 
@@ -65,11 +66,7 @@ const json& at_path(const json& tree, std::initializer_list<const char*> keys) {
     return *cur;
 }
 
-std::string text_of(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
-
-QDate date_of(std::string_view day) {
-    return QDate::fromString(QString::fromUtf8(day.data(), static_cast<qsizetype>(day.size())), Qt::ISODate);
-}
+std::string string_or_empty(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
 
 // The weekday of a day, 0 Monday .. 6 Sunday; -1 when it does not read.
 int weekday_of(std::string_view day) {
@@ -124,7 +121,7 @@ const json& value_or(const json& rec, const char* key, const json& def) {
 // --- Schedules
 
 std::string schedule_name(const json& s) {
-    std::string name = collapse_white(text_of(value_or(s, "name", null_json())));
+    std::string name = collapse_white(string_or_empty(value_or(s, "name", null_json())));
     if (name.empty()) name = "Schedule";
     return cut_chars(name, CHIP_NAME_CHARS);
 }
@@ -418,12 +415,10 @@ std::vector<Reminder> read_reminders(const ReminderStore* store) {
     }
 }
 
-double epoch_of(const QDateTime& t) { return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0; }
-
 // --- Alarms
 
 std::string alarm_text(const json& alarm) {
-    std::string words = collapse_white(text_of(value_or(alarm, "label", null_json())));
+    std::string words = collapse_white(string_or_empty(value_or(alarm, "label", null_json())));
     return words.empty() ? std::string("Alarm") : words;
 }
 
@@ -460,7 +455,7 @@ GoalIndex index_goals(const GoalReader* store) {
         return g;
     }
     for (std::size_t i = 0; i < g.goals.size(); ++i)
-        if (g.goals[i].is_object()) g.by_id.emplace(text_of(value_or(g.goals[i], "id", null_json())), i);
+        if (g.goals[i].is_object()) g.by_id.emplace(string_or_empty(value_or(g.goals[i], "id", null_json())), i);
     return g;
 }
 
@@ -471,7 +466,7 @@ const json* goal_by_id(const GoalIndex& g, const std::string& id) {
 }
 
 const json* parent_of(const GoalIndex& g, const json& goal) {
-    return goal_by_id(g, text_of(value_or(goal, "parent_id", null_json())));
+    return goal_by_id(g, string_or_empty(value_or(goal, "parent_id", null_json())));
 }
 
 // What goal a task is for: its goal's parent when there is one (the task is
@@ -479,21 +474,22 @@ const json* parent_of(const GoalIndex& g, const json& goal) {
 std::string goal_words(const GoalIndex& g, const std::string& goal_id) {
     const json* goal = goal_by_id(g, goal_id);
     if (!goal) return {};
-    if (const json* parent = parent_of(g, *goal)) return text_of(value_or(*parent, "title", null_json()));
-    return text_of(value_or(*goal, "title", null_json()));
+    if (const json* parent = parent_of(g, *goal)) return string_or_empty(value_or(*parent, "title", null_json()));
+    return string_or_empty(value_or(*goal, "title", null_json()));
 }
 
 std::vector<DayGoal> goals_due(const GoalIndex& g, const std::string& day, const std::set<std::string>& skip) {
     std::vector<DayGoal> out;
     for (const json& goal : g.goals) {
         if (!goal.is_object()) continue;
-        if (cut_chars(text_of(value_or(goal, "target_date", null_json())), 10) != day) continue;
+        if (cut_chars(string_or_empty(value_or(goal, "target_date", null_json())), 10) != day) continue;
         DayGoal d;
-        d.id = text_of(value_or(goal, "id", null_json()));
+        d.id = string_or_empty(value_or(goal, "id", null_json()));
         if (skip.count(d.id)) continue;
-        d.title = text_of(value_or(goal, "title", null_json()));
-        d.done = text_of(value_or(goal, "status", null_json())) == "completed";
-        if (const json* parent = parent_of(g, goal)) d.parent_title = text_of(value_or(*parent, "title", null_json()));
+        d.title = string_or_empty(value_or(goal, "title", null_json()));
+        d.done = string_or_empty(value_or(goal, "status", null_json())) == "completed";
+        if (const json* parent = parent_of(g, goal))
+            d.parent_title = string_or_empty(value_or(*parent, "title", null_json()));
         out.push_back(std::move(d));
     }
     std::stable_sort(out.begin(), out.end(), [](const DayGoal& a, const DayGoal& b) {
@@ -950,8 +946,9 @@ std::optional<LogIndex> log_index_of(const TaskLogReader* task_log, const std::s
             if (only && !only->count(day)) return;
             const bool done = state.is_string() && state.get_ref<const std::string&>() == "done";
             if (state.is_string() && state.get_ref<const std::string&>() == "removed") return;
-            index[day].push_back({text_of(value_or(e, "id", null_json())), text_of(value_or(e, "title", null_json())),
-                                  done ? "completed" : "skipped", std::string()});
+            index[day].push_back({string_or_empty(value_or(e, "id", null_json())),
+                                  string_or_empty(value_or(e, "title", null_json())), done ? "completed" : "skipped",
+                                  std::string()});
         });
     } catch (const std::exception&) {
         log_caught("day summaries: task log read");

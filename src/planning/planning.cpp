@@ -24,6 +24,7 @@
 #include "data/rhythm.h"
 #include "data/task_log_reads.h"
 #include "data/time_blocks.h"
+#include "planning/text_reads.h"
 
 namespace orvane::planning {
 
@@ -37,9 +38,6 @@ const char* const kNumbers[] = {"no",    "one",   "two", "three",  "four",  "fiv
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string ss(const QString& s) { return s.toStdString(); }
 std::string iso_of(const QDate& d) { return d.isValid() ? ss(d.toString(Qt::ISODate)) : std::string(); }
-QDate date_of(std::string_view s) { return QDate::fromString(qs(s), Qt::ISODate); }
-
-std::string lower(std::string_view s) { return ss(qs(s).toLower()); }
 
 // A value read as text: a text as it is, a number as its digits, true and
 // false as words, null as nothing, anything else as its JSON.
@@ -213,19 +211,11 @@ bool task_done(const Task& t) {
     return s == "completed" || s == "done";
 }
 
-std::string str(const json& obj, const char* key) {
-    if (!obj.is_object()) return {};
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 int num(const json& obj, const char* key) {
     if (!obj.is_object()) return 0;
     const auto it = obj.find(key);
     return it != obj.end() && it->is_number() ? it->get<int>() : 0;
 }
-
-double epoch_of(const QDateTime& t) { return static_cast<double>(t.toMSecsSinceEpoch()) / 1000.0; }
 
 }  // namespace
 
@@ -1219,8 +1209,6 @@ std::pair<int, std::vector<std::string>> undo_steps(const Stores& stores, const 
     }
     return {count, notes};
 }
-
-std::string log_id(const std::string& id) { return id.empty() ? std::string("-") : id; }
 
 }  // namespace
 

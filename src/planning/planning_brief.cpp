@@ -21,6 +21,7 @@
 #include "data/task_log_reads.h"
 #include "monitor/ai_seam.h"
 #include "planning/calendar_days.h"
+#include "planning/text_reads.h"
 
 namespace orvane::planning {
 
@@ -73,26 +74,14 @@ constexpr AnswerWord kWords[] = {
 };
 
 std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
-QDate date_of(std::string_view s) {
-    return QDate::fromString(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())), Qt::ISODate);
-}
-std::string weekday_of(const QDate& d) {
+std::string weekday_title(const QDate& d) {
     return d.isValid() ? DAY_TITLES[static_cast<std::size_t>(d.dayOfWeek() - 1)] : "";
-}
-std::string lower(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
 }
 
 // A trimmed text, or null when empty.
 json text_or_null(const std::string& s) {
     const std::string t = trim(s);
     return t.empty() ? json() : json(t);
-}
-
-std::string str(const json& obj, const char* key) {
-    if (!obj.is_object()) return {};
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 json word_for(const std::map<std::string, std::string>& answers, const char* heading) {
@@ -289,7 +278,7 @@ json recent_part(const std::vector<DaySummary>& past, long long waiting, json& m
             focused_sum += s.focused_minutes;
         }
         rows.push_back(json{{"date", s.date},
-                            {"weekday", weekday_of(date_of(s.date))},
+                            {"weekday", weekday_title(date_of(s.date))},
                             {"mission", text_or_null(s.mission)},
                             {"tasks_planned", p},
                             {"tasks_done", d},
@@ -394,7 +383,7 @@ json fixed_part(const Stores& stores, const std::vector<DaySummary>& ahead, cons
     }
     json days = json::array();
     for (const DaySummary& s : ahead) {
-        json d{{"date", s.date}, {"weekday", weekday_of(date_of(s.date))}};
+        json d{{"date", s.date}, {"weekday", weekday_title(date_of(s.date))}};
         json set_times = json::array();
         for (const DayItem& i : s.timed)
             if (!i.weekly()) set_times.push_back(item_row(i));
@@ -537,7 +526,7 @@ json planning_brief(const Stores& stores) {
 
     json brief = json::object();
     brief["today"] = json{{"date", iso(today)},
-                          {"weekday", weekday_of(today)},
+                          {"weekday", weekday_title(today)},
                           {"time", std::to_string(now.time().hour()) + ":" +
                                        (now.time().minute() < 10 ? "0" : "") + std::to_string(now.time().minute())}};
     brief["person"] = person_part(stores, missing);

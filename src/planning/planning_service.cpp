@@ -8,6 +8,7 @@
 #include "data/day_records.h"
 #include "data/plan_proposals.h"
 #include "planning/planning_brief.h"
+#include "planning/text_reads.h"
 
 namespace orvane::planning {
 
@@ -17,8 +18,6 @@ std::string text(const json& r, const char* key) {
     const auto it = r.find(key);
     return it != r.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
-
-std::string log_id(const std::string& id) { return id.empty() ? std::string("-") : id; }
 
 json day_forms(const std::vector<DayPlan>& days) {
     json out = json::array();

@@ -25,7 +25,7 @@ json state_value(const ConfigManager& config, const char* key) {
     }
 }
 
-void write_state(ConfigManager& config, const char* key, json value) {
+void try_write_state(ConfigManager& config, const char* key, json value) {
     try {
         config.set({"state", key}, std::move(value));
     } catch (...) {
@@ -128,24 +128,24 @@ ConsentRecord record_consent(ConfigManager& config, std::optional<std::string> v
     r.at = now ? *now : orvane::now();
     r.version = version ? *version : std::string(ORVANE_VERSION);
     r.kinds = kinds ? clean_kinds(*kinds) : sync_scope();
-    write_state(config, CONSENT_AT_KEY, r.at);
-    write_state(config, CONSENT_VERSION_KEY, r.version);
-    write_state(config, CONSENT_KINDS_KEY, r.kinds);
+    try_write_state(config, CONSENT_AT_KEY, r.at);
+    try_write_state(config, CONSENT_VERSION_KEY, r.version);
+    try_write_state(config, CONSENT_KINDS_KEY, r.kinds);
     return r;
 }
 
 ConsentRecord accept_wider_scope(ConfigManager& config, std::optional<std::string> version,
                                  std::optional<double> now, std::optional<std::vector<std::string>> kinds) {
     ConsentRecord r = record_consent(config, std::move(version), now, std::move(kinds));
-    write_state(config, CURSOR_KEY, 0.0);
-    write_state(config, LAST_PUSH_KEY, 0.0);
+    try_write_state(config, CURSOR_KEY, 0.0);
+    try_write_state(config, LAST_PUSH_KEY, 0.0);
     return r;
 }
 
 void clear_consent(ConfigManager& config) {
-    write_state(config, CONSENT_AT_KEY, 0.0);
-    write_state(config, CONSENT_VERSION_KEY, "");
-    write_state(config, CONSENT_KINDS_KEY, json::array());
+    try_write_state(config, CONSENT_AT_KEY, 0.0);
+    try_write_state(config, CONSENT_VERSION_KEY, "");
+    try_write_state(config, CONSENT_KINDS_KEY, json::array());
 }
 
 std::string describe_kinds(const std::vector<std::string>& kinds) {

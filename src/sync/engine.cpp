@@ -69,7 +69,7 @@ std::string kind_of(const json& envelope) {
     return it != envelope.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string id_of(const json& envelope) {
+std::string envelope_id(const json& envelope) {
     if (!envelope.is_object()) return {};
     const auto it = envelope.find("id");
     return it == envelope.end() ? std::string() : id_text(*it);
@@ -311,7 +311,7 @@ int SyncEngine::apply_page(const json& records) {
         const std::string kind = kind_of(*e);
         SyncAdapter* a = adapter_of(kind);
         if (!a || !allowed(kind)) continue;
-        const std::string id = id_of(*e);
+        const std::string id = envelope_id(*e);
         if (id.empty()) continue;
         try {
             const double incoming = time_of(*e);
@@ -377,7 +377,7 @@ SyncEngine::PushOutcome SyncEngine::push() {
         for (json& e : listed) {
             const double t = time_of(e);
             highest = std::max(highest, t);
-            if (t > mark && !is_echo(kind, id_of(e), t)) taken.push_back(std::move(e));
+            if (t > mark && !is_echo(kind, envelope_id(e), t)) taken.push_back(std::move(e));
         }
     }
     std::stable_sort(taken.begin(), taken.end(), [](const json& x, const json& y) { return time_of(x) < time_of(y); });
@@ -414,7 +414,7 @@ SyncEngine::PushOutcome SyncEngine::push_chunk(const std::vector<json>& chunk, d
         answer = object_or_empty(transport_->push(chunk));
     } catch (const SyncTooLarge&) {
         if (chunk.size() == 1) {
-            const std::string id = id_of(chunk[0]);
+            const std::string id = envelope_id(chunk[0]);
             log::warningf(kTooLarge, kind_of(chunk[0]), short_id(id));
             out.skipped.push_back({id, "too_large"});
             return out;
@@ -459,7 +459,7 @@ SyncEngine::PushOutcome SyncEngine::push_chunk(const std::vector<json>& chunk, d
     if (stamped.is_object() && !stamped.empty()) {
         for (const json& e : chunk) {
             if (deleted_of(e)) continue;
-            const std::string id = id_of(e);
+            const std::string id = envelope_id(e);
             const auto it = stamped.find(id);
             if (it == stamped.end() || !it->is_number()) continue;
             const double t = it->get<double>();

@@ -37,7 +37,7 @@ std::string form_encode(std::string_view v) {
     return out;
 }
 
-std::string joined(const std::vector<std::string>& kinds) {
+std::string comma_joined(const std::vector<std::string>& kinds) {
     std::string out;
     for (const auto& k : kinds) {
         if (!out.empty()) out += ',';
@@ -211,7 +211,7 @@ json WorkerTransport::observed(const char* path, const std::string& query, doubl
 
 json WorkerTransport::pull(double since, const std::vector<std::string>& kinds) {
     std::string query = "since=" + form_encode(decimal(since));
-    if (!kinds.empty()) query += "&kinds=" + form_encode(joined(kinds));
+    if (!kinds.empty()) query += "&kinds=" + form_encode(comma_joined(kinds));
     return observed(PULL_PATH, query, TIMEOUT_S, abort_);
 }
 
@@ -226,7 +226,7 @@ json WorkerTransport::wait(double since, const std::vector<std::string>& kinds, 
                            const std::shared_ptr<AbortHandle>& abort) {
     const WaitPlan plan = wait_plan(timeout);
     std::string query = "since=" + form_encode(decimal(since)) + "&timeout=" + std::to_string(plan.hold_s);
-    if (!kinds.empty()) query += "&kinds=" + form_encode(joined(kinds));
+    if (!kinds.empty()) query += "&kinds=" + form_encode(comma_joined(kinds));
     return observed(WAIT_PATH, query, plan.socket_s, abort ? abort : abort_);
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "ai/local/utf8_path.h"
 #include "core/store_files.h"
 #include "core/text.h"
 
@@ -16,8 +17,6 @@ namespace orvane::ai::local {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path to_path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 std::string from_path(const fs::path& p) {
     const std::u8string s = p.u8string();

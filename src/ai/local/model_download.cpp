@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "ai/local/utf8_path.h"
 #include "core/http_client.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -16,8 +17,6 @@ namespace orvane::ai::local {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path to_path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 bool loopback_http(const std::string& url) {
     const QUrl u(QString::fromStdString(url));

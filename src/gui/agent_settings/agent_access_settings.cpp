@@ -29,6 +29,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/agent_settings/blocks.h"
+#include "gui/agent_settings/text_helpers.h"
 #include "gui/controls/modals.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
@@ -38,8 +39,6 @@
 namespace orvane::gui::agent_settings {
 
 namespace {
-
-const char* what_of(const std::exception& e) { return e.what(); }
 
 QString kind_word(const agent::LocalClient& client) {
     const std::string kind = client.clean_kind();

@@ -29,6 +29,7 @@
 #include "core/settings.h"
 #include "gui/agent_settings/agent_access_settings.h"
 #include "gui/agent_settings/blocks.h"
+#include "gui/agent_settings/text_helpers.h"
 #include "gui/consent_dialog/consent_dialog.h"
 #include "gui/controls/modals.h"
 #include "gui/settings/settings_page.h"
@@ -37,10 +38,6 @@
 namespace orvane::gui::agent_settings {
 
 namespace {
-
-const char* what_of(const std::exception& e) { return e.what(); }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString text_at(const json& j, const char* key) {
     if (!j.is_object()) return {};

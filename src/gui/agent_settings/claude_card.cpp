@@ -26,6 +26,7 @@
 #include "core/log.h"
 #include "gui/agent_settings/agent_access_settings.h"
 #include "gui/agent_settings/blocks.h"
+#include "gui/agent_settings/text_helpers.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/surfaces/open_link.h"
 #include "gui/theme/palettes.h"
@@ -42,8 +43,6 @@ std::string failure_class() {
     const auto cut = name.rfind("::");
     return cut == std::string::npos ? name : name.substr(cut + 2);
 }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QFont mono_font() {
     QFont f(QStringLiteral("Consolas"));

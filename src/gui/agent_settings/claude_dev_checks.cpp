@@ -10,14 +10,13 @@
 #include "agent/pairing_desk.h"
 #include "core/clock.h"
 #include "core/json.h"
+#include "gui/agent_settings/text_helpers.h"
 
 namespace orvane::gui::agent_settings {
 
 namespace ce = agent::claude_extension;
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString text_of(const json& v, const char* name) {
     auto it = v.find(name);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/snippet_store.h"
+#include "gui/anywhere_lists/text_helpers.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "gui/theme/typography.h"
@@ -18,8 +19,6 @@ namespace orvane::gui::anywhere {
 namespace {
 
 constexpr int kIdRole = Qt::UserRole + 1;
-
-QString from(const std::string& s) { return QString::fromStdString(s); }
 
 QPushButton* button(const QString& text, const QString& style, QWidget* parent) {
     auto* b = new QPushButton(text, parent);

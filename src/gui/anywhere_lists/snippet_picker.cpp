@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/snippet_store.h"
+#include "gui/anywhere_lists/text_helpers.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 
@@ -17,8 +18,6 @@ namespace orvane::gui::anywhere {
 namespace {
 
 constexpr int kBodyRole = Qt::UserRole + 1;
-
-QString from(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

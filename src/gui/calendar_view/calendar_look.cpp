@@ -12,12 +12,11 @@
 #include <array>
 
 #include "data/time_blocks.h"
+#include "gui/calendar_view/text_helpers.h"
 
 namespace orvane::gui::calendar_view {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The tones a styled label may take, as the property value the rules key on.
 QString tone_of(const char* color) {

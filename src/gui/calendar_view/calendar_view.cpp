@@ -28,6 +28,7 @@
 #include "data/rhythm.h"
 #include "data/task_log_reads.h"
 #include "gui/calendar_view/calendar_look.h"
+#include "gui/calendar_view/text_helpers.h"
 #include "gui/controls/elided_label.h"
 #include "gui/controls/flow_layout.h"
 #include "gui/controls/responsive_row.h"
@@ -38,7 +39,6 @@ namespace orvane::gui::calendar_view {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string iso_of(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 QDate date_of(const std::string& s) { return QDate::fromString(q(s), Qt::ISODate); }
 

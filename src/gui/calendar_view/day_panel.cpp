@@ -22,12 +22,11 @@
 #include "data/mission_store.h"
 #include "gui/calendar_view/calendar_look.h"
 #include "gui/calendar_view/calendar_view.h"
+#include "gui/calendar_view/text_helpers.h"
 
 namespace orvane::gui::calendar_view {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr char kPlannedAhead[] =
     "Planned ahead. This opens on Start your day that morning, ready to confirm or change.";
@@ -40,7 +39,7 @@ constexpr char kClearToast[] = "Day cleared \u00b7 Ctrl+Z to undo";
 constexpr char kOpenTodayTip[] =
     "Today's list is where today is worked on: start, finish, reorder and change its tasks there.";
 
-QLineEdit* field(const QString& placeholder, const QString& name) {
+QLineEdit* day_field(const QString& placeholder, const QString& name) {
     auto* f = new QLineEdit;
     f->setObjectName(QString::fromLatin1(FIELD));
     f->setPlaceholderText(placeholder);
@@ -148,7 +147,8 @@ CalendarPage::PanelInputs CalendarPage::panel_inputs(const planning::DaySummary&
 void CalendarPage::mission_section(QVBoxLayout* col, const planning::DaySummary& day) {
     if (day.is_future) {
         section(col, QStringLiteral("WHAT IS THIS DAY FOR?"));
-        auto* edit = field(QStringLiteral("Optional. One line about the day."), QStringLiteral("What this day is for"));
+        auto* edit =
+            day_field(QStringLiteral("Optional. One line about the day."), QStringLiteral("What this day is for"));
         edit->setText(q(day.mission));
         edit->setMaximumWidth(ROW_MAX);
         edit->setProperty("day", q(day.date));
@@ -173,7 +173,7 @@ void CalendarPage::future_tasks(QVBoxLayout* col, const planning::DaySummary& da
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(8);
-            auto* edit = field(QString(), QStringLiteral("What this task says"));
+            auto* edit = day_field(QString(), QStringLiteral("What this task says"));
             edit->setText(q(task.title));
             keep(edit, QStringLiteral("rename:") + q(id));
             auto* save = make_button(QStringLiteral("Save"), BTN);
@@ -205,7 +205,7 @@ void CalendarPage::future_tasks(QVBoxLayout* col, const planning::DaySummary& da
     auto* h = new QHBoxLayout(add_row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto* add_field = field(QStringLiteral("Add a task for this day"), QStringLiteral("Add a task for this day"));
+    auto* add_field = day_field(QStringLiteral("Add a task for this day"), QStringLiteral("Add a task for this day"));
     keep(add_field, QStringLiteral("task:new"));
     auto* add = make_button(QStringLiteral("Add"), BTN);
     connect(add_field, &QLineEdit::returnPressed, this, [this, date] { add_task(date); });
@@ -231,7 +231,8 @@ void CalendarPage::today_tasks(QVBoxLayout* col, const planning::DaySummary& day
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
-        auto* add_field = field(QStringLiteral("Add a task for today"), QStringLiteral("Add a task to today's list"));
+        auto* add_field =
+            day_field(QStringLiteral("Add a task for today"), QStringLiteral("Add a task to today's list"));
         keep(add_field, QStringLiteral("task:today"));
         auto* add = make_button(QStringLiteral("Add"), BTN);
         connect(add_field, &QLineEdit::returnPressed, this, [this] { add_today_task(); });

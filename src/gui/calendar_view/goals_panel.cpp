@@ -29,13 +29,12 @@
 #include "data/goal_store.h"
 #include "gui/calendar_view/calendar_look.h"
 #include "gui/calendar_view/calendar_view.h"
+#include "gui/calendar_view/text_helpers.h"
 #include "gui/controls/flow_layout.h"
 
 namespace orvane::gui::calendar_view {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr char kGoalsLine[] =
     "A goal with a date shows on its day. Put a step on a day and it becomes a task there; finishing the task "

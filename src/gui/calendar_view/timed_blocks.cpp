@@ -25,14 +25,13 @@
 #include "data/time_blocks.h"
 #include "gui/calendar_view/calendar_look.h"
 #include "gui/calendar_view/calendar_view.h"
+#include "gui/calendar_view/text_helpers.h"
 #include "gui/controls/flow_layout.h"
 #include "monitor/window_monitor.h"
 
 namespace orvane::gui::calendar_view {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr char kReminder[] = "reminder";
 constexpr char kAlarm[] = "alarm";

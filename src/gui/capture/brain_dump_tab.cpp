@@ -39,6 +39,7 @@
 #include "dictation/microphones.h"
 #include "dictation/speech_worker.h"
 #include "gui/capture/capture_answers.h"
+#include "gui/capture/capture_helpers.h"
 #include "gui/capture/capture_road.h"
 #include "gui/capture/month_grid.h"
 #include "gui/controls/elided_label.h"
@@ -60,10 +61,6 @@ constexpr char kMicRestColor[] = "#9aa3b2";
 constexpr char kTagText[] = "#11151c";
 constexpr int kTopicChipWidth = 150;
 
-QString color(const char* key) { return theme::COLORS()[key]; }
-
-QString str(const std::string& s) { return QString::fromStdString(s); }
-
 // A tooltip is read as rich text when it looks like markup; the person's
 // words never are.
 QString plain_tip(const QString& text) {
@@ -75,16 +72,6 @@ QLabel* plain_label(const QString& text, QWidget* parent = nullptr) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     return l;
-}
-
-QString hhmm(double ts) { return QString::fromStdString(format_time_hhmm(ts)); }
-
-void post(const std::function<void(std::function<void()>)>& run_on_main, std::function<void()> fn) {
-    if (run_on_main) {
-        run_on_main(std::move(fn));
-        return;
-    }
-    queue_on(QCoreApplication::instance(), std::move(fn));
 }
 
 // The capture box: Enter captures, Shift+Enter starts a new line.

@@ -21,14 +21,13 @@
 #include "data/notes_store.h"
 #include "data/reminders.h"
 #include "gui/capture/capture_answers.h"
+#include "gui/capture/capture_helpers.h"
 #include "gui/capture/capture_road.h"
 #include "gui/surfaces/toast.h"
 
 namespace orvane::gui::capture {
 
 namespace {
-
-QString str(const std::string& s) { return QString::fromStdString(s); }
 
 const char* const kCategories[][2] = {
     {"Task", "task"}, {"Reminder", "reminder"}, {"Idea", "idea"}, {"Note", "note"}, {"Question", "question"}};

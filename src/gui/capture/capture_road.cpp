@@ -19,25 +19,10 @@
 #include "data/brain_dump_store.h"
 #include "data/reminders.h"
 #include "gui/capture/capture_answers.h"
+#include "gui/capture/capture_helpers.h"
 #include "monitor/quieting.h"
 
 namespace orvane::gui::capture {
-
-namespace {
-
-using Hop = std::function<void(std::function<void()>)>;
-
-void post(const Hop& run_on_main, std::function<void()> fn) {
-    if (run_on_main) {
-        run_on_main(std::move(fn));
-        return;
-    }
-    queue_on(QCoreApplication::instance(), std::move(fn));
-}
-
-QString hhmm(double ts) { return QString::fromStdString(format_time_hhmm(ts)); }
-
-}  // namespace
 
 void start_named(const char* name, std::function<void()> work) {
     std::thread([name, work = std::move(work)] {

@@ -11,14 +11,13 @@
 
 #include "core/clock.h"
 #include "data/brain_dump_store.h"
+#include "gui/capture/capture_helpers.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 
 namespace orvane::gui::capture {
 
 namespace {
-
-QString color(const char* key) { return theme::COLORS()[key]; }
 
 // The accent at an opacity, as a stylesheet colour.
 QString teal_at(double alpha) {

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "core/caught.h"
+#include "gui/chat_widget/chat_helpers.h"
 #include "gui/theme/backdrop.h"
 #include "gui/theme/font_css.h"
 #include "gui/theme/icons.h"
@@ -426,10 +427,6 @@ void CoworkHeading::resizeEvent(QResizeEvent* event) {
 }
 
 // --------------------------------------------------------------- CoworkPill
-
-namespace {
-constexpr char kNoTime[] = "--:--";
-}
 
 CoworkPill::CoworkPill(const QColor& /*accent*/, QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint | Qt::Tool);

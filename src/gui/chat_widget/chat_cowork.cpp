@@ -20,6 +20,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
+#include "gui/chat_widget/chat_helpers.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/theme/font_css.h"
 #include "gui/theme/icons.h"
@@ -34,7 +35,6 @@ using theme::palettes::set_stylesheet;
 
 namespace {
 
-constexpr char kNoTime[] = "--:--";
 constexpr char kStuckTip[] = "Get an immediate, concrete next step for what you're working on right now.";
 constexpr char kShrinkTip[] =
     "Shrink to a small pill that stays on top - the chat hides but the session keeps running";

@@ -15,13 +15,12 @@
 #include "core/text.h"
 #include "data/task_match.h"
 #include "data/triggered_nudges.h"
+#include "gui/chat_widget/chat_helpers.h"
 #include "gui/companion/change_text.h"
 
 namespace orvane::gui::chat {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 const json& field(const json& change, const char* key) {
     static const json none;

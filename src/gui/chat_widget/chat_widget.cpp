@@ -40,6 +40,7 @@
 #include "data/goal_store.h"
 #include "data/mission_store.h"
 #include "gui/chat_widget/building_blocks.h"
+#include "gui/chat_widget/chat_helpers.h"
 #include "gui/chat_widget/chat_text.h"
 #include "gui/chat_widget/mic_dictation.h"
 #include "gui/screenshot_assist/screenshot_review.h"
@@ -147,8 +148,6 @@ ChatWidget::ScreenChoice& installed_choice() {
 QRect default_area(const std::optional<QPoint>& at) {
     return at ? surfaces::screen_geometry(*at) : surfaces::screen_geometry();
 }
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 json block_get(const ConfigManager& c, const char* key, const json& def) {
     try {

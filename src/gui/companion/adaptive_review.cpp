@@ -45,7 +45,7 @@ QString review_qss() {
 
 QString value_text(const json& v) { return QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump()); }
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
+QPushButton* review_button(const QString& text, const char* name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
@@ -130,7 +130,7 @@ AdaptiveReviewDialog::AdaptiveReviewDialog(ReviewServices services, QWidget* par
         col->addWidget(s);
     }
 
-    close_ = button(QStringLiteral("Close"), "reviewClose", this);
+    close_ = review_button(QStringLiteral("Close"), "reviewClose", this);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     if (remaining_.empty()) {
         controls::EmptyStateOptions o;
@@ -168,8 +168,8 @@ AdaptiveReviewDialog::AdaptiveReviewDialog(ReviewServices services, QWidget* par
     col->addWidget(scroll, 1);
 
     auto* footer = new QHBoxLayout();
-    apply_all_ = button(QStringLiteral("Apply all"), "reviewApplyAll", this);
-    dismiss_all_ = button(QStringLiteral("Dismiss all"), "reviewDismissAll", this);
+    apply_all_ = review_button(QStringLiteral("Apply all"), "reviewApplyAll", this);
+    dismiss_all_ = review_button(QStringLiteral("Dismiss all"), "reviewDismissAll", this);
     connect(apply_all_, &QPushButton::clicked, this, &AdaptiveReviewDialog::apply_all);
     dismiss_all_->setProperty("secondary", true);
     connect(dismiss_all_, &QPushButton::clicked, this, &AdaptiveReviewDialog::dismiss_all);
@@ -227,8 +227,8 @@ QFrame* AdaptiveReviewDialog::build_card(const json& proposal) {
                    .arg(color.blue()));
     row->addWidget(badge);
     row->addStretch(1);
-    auto* apply = button(QStringLiteral("Apply"), "reviewApply", card);
-    auto* dismiss = button(QStringLiteral("Dismiss"), "reviewDismiss", card);
+    auto* apply = review_button(QStringLiteral("Apply"), "reviewApply", card);
+    auto* dismiss = review_button(QStringLiteral("Dismiss"), "reviewDismiss", card);
     dismiss->setProperty("secondary", true);
     connect(apply, &QPushButton::clicked, this, [this, proposal] { apply_one(proposal); });
     connect(dismiss, &QPushButton::clicked, this, [this, proposal] { dismiss_one(proposal); });

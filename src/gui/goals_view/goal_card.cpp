@@ -30,7 +30,7 @@ QFont sized(const QFont& base, int px, QFont::Weight weight, double spacing = 0)
     return f;
 }
 
-QColor rgba(int r, int g, int b, double a) { return QColor(r, g, b, static_cast<int>(a * 255)); }
+QColor rgba_color(int r, int g, int b, double a) { return QColor(r, g, b, static_cast<int>(a * 255)); }
 
 // The card's fonts and their metrics, made once for a base font: a tree of
 // hundreds of cards measures every card at each layout pass.
@@ -272,13 +272,13 @@ void GoalCard::paintEvent(QPaintEvent*) {
     const Fonts& fs = fonts_for(font());
     const QRectF card = QRectF(geo_.card).adjusted(0.5, 0.5, -0.5, -0.5);
     if (hasFocus()) p.setPen(QPen(QColor(tk::BRAND_TEAL()), 1));
-    else p.setPen(look_.complete ? QPen(rgba(61, 220, 151, 0.30), 1) : QPen(rgba(255, 255, 255, 0.09), 1));
-    p.setBrush(look_.complete ? QColor(rgba(61, 220, 151, 0.08)) : QColor(QString::fromLatin1(tk::BG_CARD)));
+    else p.setPen(look_.complete ? QPen(rgba_color(61, 220, 151, 0.30), 1) : QPen(rgba_color(255, 255, 255, 0.09), 1));
+    p.setBrush(look_.complete ? QColor(rgba_color(61, 220, 151, 0.08)) : QColor(QString::fromLatin1(tk::BG_CARD)));
     p.drawRoundedRect(card, 10, 10);
 
     if (!geo_.chip.isNull()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(rgba(24, 200, 200, 0.10));
+        p.setBrush(rgba_color(24, 200, 200, 0.10));
         p.drawRoundedRect(QRectF(geo_.chip), 6, 6);
         p.setFont(fs.chip);
         p.setPen(QColor(QString::fromLatin1(tk::DEFAULT_TEXT_BRAND_SOFT)));
@@ -294,7 +294,7 @@ void GoalCard::paintEvent(QPaintEvent*) {
     }
     if (look_.has_progress) {
         p.setPen(Qt::NoPen);
-        p.setBrush(rgba(255, 255, 255, 0.06));
+        p.setBrush(rgba_color(255, 255, 255, 0.06));
         p.drawRoundedRect(QRectF(geo_.bar), 3, 3);
         if (look_.percent > 0) {
             QRectF done(geo_.bar);
@@ -310,14 +310,14 @@ void GoalCard::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < actions_.size() && i < geo_.buttons.size(); ++i) {
         const bool hot = static_cast<int>(i) == hovered_;
         const bool danger = actions_[i].name == QLatin1String("goalDelete");
-        QColor border = rgba(255, 255, 255, 0.10);
+        QColor border = rgba_color(255, 255, 255, 0.10);
         QColor text(QString::fromLatin1(tk::TEXT_SECONDARY));
         if (hot) {
             border = danger ? QColor(QString::fromLatin1(tk::SEMANTIC_ERROR)) : QColor(tk::BRAND_TEAL());
             text = danger ? QColor(QString::fromLatin1(tk::SEMANTIC_ERROR)) : QColor(QString::fromLatin1(tk::TEXT_PRIMARY));
         }
         p.setPen(QPen(border, 1));
-        p.setBrush(hot ? rgba(255, 255, 255, 0.08) : rgba(255, 255, 255, 0.04));
+        p.setBrush(hot ? rgba_color(255, 255, 255, 0.08) : rgba_color(255, 255, 255, 0.04));
         p.drawRoundedRect(QRectF(geo_.buttons[i]).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         p.setPen(text);
         p.drawText(geo_.buttons[i], Qt::AlignCenter, actions_[i].text);

@@ -261,7 +261,7 @@ void count_nudge(MissionStore& store, const ConfigManager& config, const std::st
 // -------------------------------------------------- drift reasoning panel
 
 namespace {
-std::string task_in_hand(const std::optional<DailyMission>& mission) {
+std::string day_task_in_hand(const std::optional<DailyMission>& mission) {
     if (!mission) return {};
     return mission_nudge::task_in_hand_of(mission->status, [&] { return in_hand_title(mission->tasks); });
 }
@@ -288,7 +288,7 @@ std::string drift_headline(const std::optional<DailyMission>& mission, std::stri
         }
     }
     if (!goal.empty()) return "This doesn't look like today's mission: " + goal + ".";
-    const std::string task = task_in_hand(mission);
+    const std::string task = day_task_in_hand(mission);
     if (!task.empty()) return "This doesn't look like the task in hand: " + task + ".";
     if (mission && !mission->tasks.empty()) return "This doesn't look like what's on your list.";
     return "Nothing's on today's list yet, and this looks like a drift.";
@@ -300,7 +300,7 @@ std::string drift_headline(const json& mission, std::string_view main_goal) {
 
 DayFacts drift_day_facts(const std::optional<DailyMission>& mission) {
     DayFacts f;
-    f.task_in_hand = task_in_hand(mission);
+    f.task_in_hand = day_task_in_hand(mission);
     if (f.task_in_hand.empty()) f.list_state = mission && !mission->tasks.empty() ? "done" : "empty";
     return f;
 }

@@ -30,7 +30,7 @@ constexpr const char* kMcpbType = "application/x-mcpb";
 constexpr int kShowItemsTimeoutMs = 3000;
 
 // `name` found on PATH as an executable file; empty when it is not there.
-std::string on_path(const char* name) {
+std::string tool_on_path(const char* name) {
     const char* env = std::getenv("PATH");
     const std::string path = env && *env ? env : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
@@ -56,7 +56,7 @@ void start_or_throw(const std::vector<std::string>& argv) {
 
 // Opens a file or folder with the desktop's default application.
 void xdg_open(const std::string& path) {
-    const std::string opener = on_path("xdg-open");
+    const std::string opener = tool_on_path("xdg-open");
     if (opener.empty()) throw StartRefused("no xdg-open on this system");
     start_or_throw({opener, path});
 }
@@ -93,7 +93,7 @@ bool show_items(const std::string& path) {
 class LinuxClaudeAppShell final : public ClaudeAppShell {
 public:
     std::string mcpb_handler() override {
-        const std::string tool = on_path("xdg-mime");
+        const std::string tool = tool_on_path("xdg-mime");
         if (tool.empty()) return {};
         const linux_backend::CommandResult r =
             linux_backend::run_command({tool, "query", "default", kMcpbType}, std::chrono::seconds(5));
