@@ -13,7 +13,6 @@ foreach(_orvane_skip IN ITEMS
     "src/gui/capture|capture_actions.cpp;capture_road.cpp;month_grid.cpp"
     "src/gui/chat_widget|chat_cowork.cpp;chat_widget.cpp"
     "src/gui/companion|questions.cpp"
-    "src/gui/dev_tools|calendar_samples.cpp;calendar_scroll_handlers.cpp;catalogue.cpp;channel_simulations.cpp;day_goal_samples.cpp;enforcement_probes.cpp;fixtures.cpp;long_cycle_forcing.cpp;overlay_previews.cpp;task_clock_handlers.cpp;task_mode_samples.cpp;timer_push_handlers.cpp;timer_readouts.cpp"
     "src/gui/goals_view|goals_view.cpp"
     "src/monitor|browser_seam.cpp;enforcer.cpp;quieting.cpp;rule_conflicts.cpp;rules.cpp"
     "src/monitor/steps|drift.cpp"
