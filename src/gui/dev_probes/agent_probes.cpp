@@ -11,12 +11,11 @@
 #include "agent/mcp_messages.h"
 #include "agent/scopes.h"
 #include "core/clock.h"
+#include "gui/dev_probes/text_helpers.h"
 
 namespace orvane::gui::dev_probes {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 const char* const kEight = "        ";
 

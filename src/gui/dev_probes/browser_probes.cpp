@@ -18,6 +18,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "gui/dev_probes/detail_box.h"
+#include "gui/dev_probes/text_helpers.h"
 
 namespace orvane::gui::dev_probes {
 
@@ -26,7 +27,6 @@ namespace {
 namespace focus = agent::browser_focus;
 namespace discovery = agent::browser_discovery;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 QString or_text(const std::string& s, const char* none) { return s.empty() ? QString::fromUtf8(none) : q(s); }
 QString human(double seconds) { return q(agent::humanize_seconds(seconds)); }
 QString yes_no(bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); }

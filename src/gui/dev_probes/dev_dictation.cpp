@@ -19,6 +19,7 @@
 #include "dictation/local_model.h"
 #include "dictation/transcribe_client.h"
 #include "gui/controls/modals.h"
+#include "gui/dev_probes/text_helpers.h"
 #include "gui/dictation/dictation_pill.h"
 #include "gui/dictation/gesture_readout.h"
 #include "gui/dictation/typing_pill.h"
@@ -36,7 +37,6 @@ const char16_t* const DEV_TYPING_SAMPLE =
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 QString dash_if_empty(const std::string& s) { return s.empty() ? QStringLiteral("-") : q(s); }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/dev_probes/text_helpers.h"
 #include "gui/theme/palettes.h"
 #include "monitor/day_state.h"
 #include "monitor/dns_apply.h"
@@ -34,8 +35,6 @@
 namespace orvane::gui::dev_probes {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString one_decimal(double v) { return QString::number(v, 'f', 1); }
 

@@ -21,6 +21,7 @@
 #include "data/dictation_history.h"
 #include "data/mission_store.h"
 #include "gui/controls/modals.h"
+#include "gui/dev_probes/text_helpers.h"
 #include "gui/feedback/feedback_dialog.h"
 #include "gui/looking_back/shutdown_ritual.h"
 #include "gui/surfaces/floating_message.h"
@@ -42,8 +43,6 @@ const std::vector<std::pair<QString, QString>> DEV_ANYWHERE_MESSAGES = {
 };
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString hh_mm(int minutes) {
     minutes = ((minutes % 1440) + 1440) % 1440;

@@ -15,12 +15,12 @@
 #include "agent/client_registry.h"
 #include "agent/declared_activity.h"
 #include "core/clock.h"
+#include "gui/dev_probes/text_helpers.h"
 
 namespace orvane::gui::dev_probes {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 QString or_text(const std::string& s, const char* none) { return s.empty() ? QString::fromUtf8(none) : q(s); }
 
 const QString kQueueTitle = QStringLiteral("Browser nudges");

@@ -14,12 +14,11 @@
 #include "agent/mcp_messages.h"
 #include "agent/pairing_desk.h"
 #include "core/log.h"
+#include "gui/dev_probes/text_helpers.h"
 
 namespace orvane::gui::dev_probes {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 const char* const kEight = "        ";
 

@@ -11,14 +11,13 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "data/mission_store.h"
+#include "gui/dev_probes/text_helpers.h"
 #include "sync/adapters.h"
 #include "sync/consent.h"
 
 namespace orvane::gui::dev_probes {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 double state_number(const ConfigManager* config, const char* key) {
     if (!config) return 0.0;

@@ -15,7 +15,15 @@ namespace orvane::gui::dev_tools {
 
 namespace {
 
-using namespace dev_probes;
+using dev_probes::agent_sources;
+using dev_probes::AgentProbes;
+using dev_probes::BoxRunner;
+using dev_probes::browser_sources;
+using dev_probes::BrowserProbes;
+using dev_probes::DetailBox;
+using dev_probes::pairing_sources;
+using dev_probes::PairingProbes;
+using dev_probes::run_detail_box;
 
 ScopedProbeBoxes* g_boxes = nullptr;
 

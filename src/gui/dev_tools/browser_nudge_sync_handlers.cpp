@@ -24,7 +24,12 @@ namespace orvane::gui::dev_tools {
 
 namespace {
 
-using namespace dev_probes;
+using dev_probes::DevOutlets;
+using dev_probes::nudge_sources;
+using dev_probes::NudgeProbes;
+using dev_probes::NudgeSources;
+using dev_probes::SyncProbes;
+using dev_probes::SyncSources;
 
 ScopedProbeAnswers* g_answers = nullptr;
 

@@ -21,6 +21,7 @@
 #include "data/time_blocks.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/dev_tools/fixtures.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/today/planned_blocks.h"
 #include "planning/calendar_days.h"
@@ -29,7 +30,6 @@ namespace orvane::gui::dev_tools {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
 
 std::string lower_trim(std::string text) {

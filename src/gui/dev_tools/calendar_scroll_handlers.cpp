@@ -28,6 +28,7 @@
 #include "gui/dev_tools/handlers.h"
 #include "gui/dev_tools/sample_guard.h"
 #include "gui/dev_tools/scroll_probes.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/presets/day_previews.h"
 #include "gui/surfaces/toast.h"
 #include "gui/today/live_overview.h"
@@ -40,8 +41,6 @@ namespace {
 
 using calendar_view::CalendarPage;
 using dashboard::Dashboard;
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 CalendarTargets targets(Dashboard& w) {
     const auto& st = w.stores();
@@ -266,7 +265,8 @@ void tomorrow_morning(DevTools& dev) {
         open.preview_plan = record ? record->to_json() : json::object();
         if (!pages->open_day_page(open)) throw std::runtime_error("the day page did not open");
     } catch (const std::exception& e) {
-        dev.dev_result(QStringLiteral("Tomorrow morning"), QStringLiteral("Could not open it: ") + q(e.what()), true);
+        dev.dev_result(QStringLiteral("Tomorrow morning"),
+                       QStringLiteral("Could not open it: ") + QString::fromStdString(e.what()), true);
     }
     if (planned)
         dev.dev_toast(QStringLiteral("Nothing was planned for tomorrow, so I planned a small sample day first."));
@@ -286,7 +286,8 @@ void mission_prompt_many_tasks(DevTools& dev) {
         // Nothing listens to created: confirming or saving here writes nothing.
         prompt.exec();
     } catch (const std::exception& e) {
-        dev.dev_result(QStringLiteral("Mission prompt"), QStringLiteral("Could not open it: ") + q(e.what()));
+        dev.dev_result(QStringLiteral("Mission prompt"),
+                       QStringLiteral("Could not open it: ") + QString::fromStdString(e.what()));
     }
 }
 

@@ -1,12 +1,11 @@
 #include "gui/dev_tools/catalogue.h"
 
 #include "gui/dev_probes/dev_monitor.h"
+#include "gui/dev_tools/text_helpers.h"
 
 namespace orvane::gui::dev_tools {
 
 namespace {
-
-QString q(const char* s) { return QString::fromUtf8(s); }
 
 // Agent access and the browser extension: rows whose handlers are the
 // agent, pairing and browser probes (agent_probe_handlers.cpp) and the

@@ -20,6 +20,7 @@
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/fixtures.h"
 #include "gui/dev_tools/preview_services.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/notifications/survey_panel.h"
 #include "gui/rating/header_rating.h"
 #include "gui/rating/rating_capsule.h"
@@ -28,8 +29,6 @@ namespace orvane::gui::dev_tools {
 
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
-QString q(const std::string& s) { return QString::fromStdString(s); }
 QString yes_no(bool v) { return v ? q("yes") : q("no"); }
 
 long long now_ms() { return QDateTime::currentMSecsSinceEpoch(); }

@@ -15,6 +15,7 @@
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/fixtures.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/settings/companion_settings.h"
 #include "gui/settings/setting_conflict_notes.h"
 #include "monitor/rule_conflicts.h"
@@ -24,8 +25,6 @@ namespace orvane::gui::dev_tools {
 namespace sc = setting_conflicts;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 std::string join(const std::vector<std::string>& lines) {
     std::string out;
@@ -172,7 +171,7 @@ void make_rule_conflict(DevTools& dev) {
             added.push_back(dotted);
         }
     } catch (const std::exception& e) {
-        dev.dev_result(QStringLiteral("Rule conflict"), QStringLiteral("Failed: ") + qs(what_of(e)), true);
+        dev.dev_result(QStringLiteral("Rule conflict"), QStringLiteral("Failed: ") + q(what_of(e)), true);
         return;
     }
     try {
@@ -208,7 +207,7 @@ void make_rule_conflict(DevTools& dev) {
     lines.push_back(
         "To undo: select the questforge row in Blocked Apps and click Remove, then do the same in Never block me "
         "for. Nothing else was changed.");
-    dev.dev_result(title, qs(join(lines)));
+    dev.dev_result(title, q(join(lines)));
 }
 
 // ------------------------------------------------------------ setting notes
@@ -219,7 +218,7 @@ void preview_setting_conflicts(DevTools& dev) {
     try {
         list = preview_conflicts();
     } catch (const std::exception& e) {
-        dev.dev_result(QStringLiteral("Every settings note, previewed"), QStringLiteral("Failed: ") + qs(what_of(e)),
+        dev.dev_result(QStringLiteral("Every settings note, previewed"), QStringLiteral("Failed: ") + q(what_of(e)),
                        true);
         return;
     }
@@ -247,7 +246,7 @@ void preview_setting_conflicts(DevTools& dev) {
         if (!shown.count(kind)) missing += (missing.empty() ? "" : ", ") + std::string(kind);
     if (!missing.empty()) lines.insert(lines.end(), {"", "Not shown (no made up settings for them): " + missing});
     lines.insert(lines.end(), {"", "End it with \"Settings that disagree: end the preview\"."});
-    dev.dev_result(QStringLiteral("Every settings note, previewed"), qs(join(lines)));
+    dev.dev_result(QStringLiteral("Every settings note, previewed"), q(join(lines)));
 }
 
 void end_setting_conflict_preview(DevTools& dev) {
@@ -298,7 +297,7 @@ void write_setting_conflict(DevTools& dev) {
             if (!(older.is_array() && !older.empty())) tree["state"][SC_RECORD_KEY] = fresh;
         });
     } catch (const std::exception& e) {
-        dev.dev_result(QStringLiteral("Settings clash"), QStringLiteral("Failed: ") + qs(what_of(e)), true);
+        dev.dev_result(QStringLiteral("Settings clash"), QStringLiteral("Failed: ") + q(what_of(e)), true);
         return;
     }
     if (auto* notes = window.setting_notes()) notes->sc_preview.reset();
@@ -329,7 +328,7 @@ void write_setting_conflict(DevTools& dev) {
     lines.push_back(
         "To undo: \"Settings that disagree: put back what that changed\", or untick Auto-enforce and pick a block "
         "behaviour yourself.");
-    dev.dev_result(title, qs(join(lines)));
+    dev.dev_result(title, q(join(lines)));
 }
 
 void undo_setting_conflict(DevTools& dev) {
@@ -359,12 +358,12 @@ void undo_setting_conflict(DevTools& dev) {
             if (tree.contains("state") && tree["state"].is_object()) tree["state"].erase(SC_RECORD_KEY);
         });
     } catch (const std::exception& e) {
-        dev.dev_result(QStringLiteral("Put back"), QStringLiteral("Failed: ") + qs(what_of(e)), true);
+        dev.dev_result(QStringLiteral("Put back"), QStringLiteral("Failed: ") + q(what_of(e)), true);
         return;
     }
     sync_seed_controls(dev);
     repaint_notes(dev.window());
-    dev.dev_result(QStringLiteral("Put back"), qs(join(lines)));
+    dev.dev_result(QStringLiteral("Put back"), q(join(lines)));
 }
 
 void list_setting_conflicts(DevTools& dev) {
@@ -384,7 +383,7 @@ void list_setting_conflicts(DevTools& dev) {
             lines.push_back("    " + s.key + " = " + s.value + "  (" + s.label + "; " + s.place + ")");
         lines.push_back("");
     }
-    dev.dev_result(title, qs(join(lines)));
+    dev.dev_result(title, q(join(lines)));
 }
 
 }  // namespace orvane::gui::dev_tools

@@ -25,6 +25,7 @@
 #include "gui/dev_tools/fixtures.h"
 #include "gui/dev_tools/handlers.h"
 #include "gui/dev_tools/sample_guard.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/goal_draft_ui/goal_draft_ui.h"
 #include "gui/onboarding/wizard.h"
 #include "gui/whats_new/changelog_dialog.h"
@@ -34,9 +35,6 @@
 namespace orvane::gui::dev_tools {
 
 namespace {
-
-QString q(const char* text) { return QString::fromUtf8(text); }
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QString what_failed(const std::exception& e) { return q(e.what()); }
 

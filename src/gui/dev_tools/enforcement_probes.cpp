@@ -8,6 +8,7 @@
 #include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/dev_tools.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/rules/rules_page.h"
 #include "monitor/enforce_reprieve.h"
 #include "monitor/firmness.h"
@@ -19,7 +20,6 @@ namespace {
 
 namespace tn = triggered_nudges;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 QString ql(const char* s) { return QString::fromUtf8(s); }
 
 QString error_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
@@ -249,10 +249,10 @@ void time_blocks_status(DevTools& dev) {
         QString line = QStringLiteral("Block %1/%2: %3 (%4 min left")
                            .arg(st.value("index", 0))
                            .arg(st.value("count", 0))
-                           .arg(qs(st.value("label", std::string())), whole(st.value("remaining_min", json(0))));
+                           .arg(q(st.value("label", std::string())), whole(st.value("remaining_min", json(0))));
         if (st.value("is_break", false)) line += QStringLiteral(", break");
         const std::string next = st.value("next_label", std::string());
-        line += next.empty() ? QStringLiteral("; last block") : QStringLiteral("; next: ") + qs(next);
+        line += next.empty() ? QStringLiteral("; last block") : QStringLiteral("; next: ") + q(next);
         line += QStringLiteral(").");
         dev.dev_result(QStringLiteral("Time blocks status"), line);
     } catch (const std::exception& e) {

@@ -1,10 +1,10 @@
 #include "gui/dev_tools/fixtures.h"
 
+#include "gui/dev_tools/text_helpers.h"
+
 namespace orvane::gui::dev_tools {
 
 namespace {
-
-QString q(const char* s) { return QString::fromUtf8(s); }
 
 QString from_table(const std::vector<std::pair<std::string, QString>>& table, const std::string& key) {
     for (const auto& [k, words] : table)

@@ -34,6 +34,11 @@ private:
     std::map<std::string, DevHandler> handlers_;
 };
 
+// Adds a handler that reads no bound argument.
+inline void add_argless(HandlerRegistry& r, const char* name, void (*h)(DevTools&)) {
+    r.add(name, [h](DevTools& dev, const json&) { h(dev); });
+}
+
 // Every handler of this folder, registered once at first use.
 const HandlerRegistry& handlers();
 

@@ -34,6 +34,7 @@
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/handlers.h"
 #include "gui/dev_tools/long_cycle.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "oslayer/os.h"
 #include "safety/data_backup.h"
 #include "safety/encrypted_backup.h"
@@ -45,8 +46,6 @@ namespace fs = std::filesystem;
 namespace orvane::gui::dev_tools {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::mutex& hook_mu() {
     static std::mutex mu;

@@ -31,6 +31,7 @@
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/handlers.h"
 #include "gui/dev_tools/long_cycle.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "monitor/monitor_thread.h"
 
 namespace orvane::gui::dev_tools {
@@ -45,8 +46,6 @@ ForcingSeams& seams() {
     static ForcingSeams s;
     return s;
 }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // A job's fixed words: the dialog title of its guards, its thread and its
 // pulse.

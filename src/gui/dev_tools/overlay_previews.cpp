@@ -22,6 +22,7 @@
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/preview_services.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/screens.h"
@@ -35,9 +36,6 @@
 namespace orvane::gui::dev_tools {
 
 namespace {
-
-QString q(const char* s) { return QString::fromUtf8(s); }
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString what_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
 

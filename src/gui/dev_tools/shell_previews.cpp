@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/dev_tools.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/help/tab_help.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/screens.h"
@@ -19,13 +20,6 @@
 #include "oslayer/os.h"
 
 namespace orvane::gui::dev_tools {
-
-namespace {
-
-QString q(const char* s) { return QString::fromUtf8(s); }
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 ShellPreviews::ShellPreviews(DevTools& dev) : QObject(&dev), dev_(dev) {}
 

@@ -56,6 +56,7 @@
 #include "gui/dev_tools/reminder_tester.h"
 #include "gui/dev_tools/sample_guard.h"
 #include "gui/dev_tools/state_probes.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/learning/ambient.h"
 #include "gui/learning/ambient_state.h"
 #include "gui/learning/learning_page.h"
@@ -82,8 +83,6 @@ namespace orvane::gui::dev_tools {
 namespace {
 
 using dashboard::Dashboard;
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString what_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -118,12 +117,12 @@ std::function<void()> hold_button(DevTools& dev, const QString& label) {
 // configuration file (config.json lives there), else the platform's.
 std::string base_dir(const Dashboard& w) {
     if (ConfigManager* c = w.config(); c && !c->path().empty())
-        return QFileInfo(qs(c->path())).absolutePath().toStdString();
+        return QFileInfo(q(c->path())).absolutePath().toStdString();
     return app_data_root();
 }
 
 std::string data_dir(const Dashboard& w) {
-    return (QDir(qs(base_dir(w))).filePath(QStringLiteral("data"))).toStdString();
+    return (QDir(q(base_dir(w))).filePath(QStringLiteral("data"))).toStdString();
 }
 
 std::string text_entry(const json& v) {
@@ -163,7 +162,7 @@ void force_friction_prompt(DevTools& dev, const json&) {
         }
         auto* prompt = companion::FrictionPrompt::of(&w);
         if (!prompt) prompt = new companion::FrictionPrompt(w.config(), w.stores().mission_store, &w);
-        prompt->show_friction_prompt(qs(app));
+        prompt->show_friction_prompt(q(app));
     } catch (...) {
         dev.dev_result(QStringLiteral("Friction prompt"), QStringLiteral("Failed: %1").arg(failure_text()), true);
     }
@@ -174,7 +173,7 @@ void dump_self_care_breaks(DevTools& dev, const json&) {
     dev.dev_result(QStringLiteral("Self-care breaks today"),
                    QStringLiteral("Breaks marked Done today (%1): %2\n\nFire a self-care break above and click the "
                                   "green Done button to watch this climb.")
-                       .arg(qs(today_str()))
+                       .arg(q(today_str()))
                        .arg(count));
 }
 
@@ -198,7 +197,7 @@ void dump_mission(DevTools& dev, const json&) {
     }
     const auto day = store->today_mission();
     dev.dev_result(QStringLiteral("Today's mission"),
-                   day ? qs(dump(day->to_json(), 2, false)) : QStringLiteral("No mission set for today."));
+                   day ? q(dump(day->to_json(), 2, false)) : QStringLiteral("No mission set for today."));
 }
 
 void dump_stats(DevTools& dev, const json&) {
@@ -208,7 +207,7 @@ void dump_stats(DevTools& dev, const json&) {
         return;
     }
     // get_stats reads a day without a record as zeros and writes nothing.
-    dev.dev_result(QStringLiteral("Today's stats"), qs(dump(store->get_stats(today_str()).to_json(), 2, false)));
+    dev.dev_result(QStringLiteral("Today's stats"), q(dump(store->get_stats(today_str()).to_json(), 2, false)));
 }
 
 void dump_memories(DevTools& dev, const json&) {
@@ -219,7 +218,7 @@ void dump_memories(DevTools& dev, const json&) {
     }
     QStringList lines;
     for (const ai::MemoryItem& m : profiles->memory_items(std::string("active")))
-        lines << QStringLiteral("[%1] %2: %3  (id=%4)").arg(qs(m.confidence), qs(m.type), qs(m.content), qs(m.id));
+        lines << QStringLiteral("[%1] %2: %3  (id=%4)").arg(q(m.confidence), q(m.type), q(m.content), q(m.id));
     dev.dev_result(QStringLiteral("Memories"),
                    lines.isEmpty() ? QStringLiteral("No active memories on file.") : lines.join(QLatin1Char('\n')));
 }
@@ -238,7 +237,7 @@ void pause_state_across_surfaces(DevTools& dev, const json&) {
         const json p = c->get({"settings", "monitoring_paused"}, false);
         paused_flag = p.is_boolean() && p.get<bool>();
         const json r = c->get({"settings", "pause_reason"}, "");
-        if (r.is_string()) reason = qs(r.get<std::string>());
+        if (r.is_string()) reason = q(r.get<std::string>());
     }
     const bool active = w._dnd_is_active();
     QStringList lines;
@@ -300,11 +299,11 @@ void check_block_hours(DevTools& dev, const json&) {
                 if (enabled) {
                     const bool now = ::orvane::rules::within_block_window(win);
                     lines << QStringLiteral("%1: window %2 %3")
-                                 .arg(qs(name), qs(::orvane::gui::rules::fmt_block_window(win)),
+                                 .arg(q(name), q(::orvane::gui::rules::fmt_block_window(win)),
                                       now ? QStringLiteral("\u2192 BLOCKING NOW")
                                           : QStringLiteral("\u2192 not blocking now"));
                 } else {
-                    lines << QStringLiteral("%1: always blocked (no window)").arg(qs(name));
+                    lines << QStringLiteral("%1: always blocked (no window)").arg(q(name));
                 }
             }
         };
@@ -330,11 +329,10 @@ void preview_block_hours_dialog(DevTools& dev, const json&) {
         }
         const json win = dialog.get_window();
         const std::string said = ::orvane::block_windows::describe(win, true);
-        dev.dev_result(
-            QStringLiteral("Block hours preview"),
-            QStringLiteral("Nothing was written to config. This is the rule 'dev-preview.exe' would have "
-                           "gotten:\n\n%1\n\nRead back the way a row shows it: %2")
-                .arg(qs(dump(win, 2, false)), said.empty() ? QStringLiteral("(always in force)") : qs(said)));
+        dev.dev_result(QStringLiteral("Block hours preview"),
+                       QStringLiteral("Nothing was written to config. This is the rule 'dev-preview.exe' would have "
+                                      "gotten:\n\n%1\n\nRead back the way a row shows it: %2")
+                           .arg(q(dump(win, 2, false)), said.empty() ? QStringLiteral("(always in force)") : q(said)));
     } catch (...) {
         dev.dev_result(QStringLiteral("Block hours preview"), failure_text(), true);
     }
@@ -343,11 +341,11 @@ void preview_block_hours_dialog(DevTools& dev, const json&) {
 void preview_finished_window_row(DevTools& dev, const json&) {
     const json finished = {{"enabled", true}, {"start", "09:00"}, {"end", "17:00"}, {"on", "2020-01-01"}};
     const json live = {{"enabled", true}, {"start", "09:00"}, {"end", "17:00"}, {"days", {"monday", "friday"}}};
-    dev.dev_result(QStringLiteral("Finished window row preview"),
-                   QStringLiteral("How the two row kinds read, muted grey for the finished one so it never looks like "
-                                  "a live rule:\n\nFinished: %1\nLive: %2")
-                       .arg(qs(::orvane::gui::rules::fmt_block_window(finished)),
-                            qs(::orvane::gui::rules::fmt_block_window(live))));
+    dev.dev_result(
+        QStringLiteral("Finished window row preview"),
+        QStringLiteral("How the two row kinds read, muted grey for the finished one so it never looks like "
+                       "a live rule:\n\nFinished: %1\nLive: %2")
+            .arg(q(::orvane::gui::rules::fmt_block_window(finished)), q(::orvane::gui::rules::fmt_block_window(live))));
 }
 
 void preview_companion_hours(DevTools& dev, const json&) {
@@ -375,15 +373,15 @@ void preview_companion_hours(DevTools& dev, const json&) {
             "Nothing was written to config. Three sample hours changes went through the "
             "companion's normaliser, as the applier runs them.");
         lines << QString() << QStringLiteral("Today, 10am to 2pm, would save:");
-        lines << (day_win.is_object() ? qs(dump(day_win, 2, false)) : QStringLiteral("(refused: %1)").arg(qs(day_why)));
-        lines << QStringLiteral("Confirmed as: %1").arg(qs(::orvane::companion_rules::window_label(day, true)));
+        lines << (day_win.is_object() ? q(dump(day_win, 2, false)) : QStringLiteral("(refused: %1)").arg(q(day_why)));
+        lines << QStringLiteral("Confirmed as: %1").arg(q(::orvane::companion_rules::window_label(day, true)));
         lines << QString() << QStringLiteral("Tonight, 11pm to 1am (runs into the next morning):");
         lines << (night_win.is_object()
-                      ? QStringLiteral("Confirmed as: %1").arg(qs(::orvane::companion_rules::window_label(night, true)))
-                      : QStringLiteral("(refused: %1)").arg(qs(night_why)));
+                      ? QStringLiteral("Confirmed as: %1").arg(q(::orvane::companion_rules::window_label(night, true)))
+                      : QStringLiteral("(refused: %1)").arg(q(night_why)));
         lines << QString() << QStringLiteral("On 2020-01-01, a date gone by:");
         lines << (gone_win.is_object() ? QStringLiteral("(accepted, unexpectedly)")
-                                       : QStringLiteral("Refused: %1 The site is not added either.").arg(qs(gone_why)));
+                                       : QStringLiteral("Refused: %1 The site is not added either.").arg(q(gone_why)));
         dev.dev_result(QStringLiteral("Companion hours preview"), lines.join(QLatin1Char('\n')));
     } catch (...) {
         dev.dev_result(QStringLiteral("Companion hours preview"), failure_text(), true);
@@ -393,7 +391,7 @@ void preview_companion_hours(DevTools& dev, const json&) {
 QString names_or_none(const std::vector<std::string>& names) {
     if (names.empty()) return QStringLiteral("none");
     QStringList out;
-    for (const auto& n : names) out << qs(n);
+    for (const auto& n : names) out << q(n);
     return out.join(QStringLiteral(", "));
 }
 
@@ -408,14 +406,14 @@ void show_part_rules(DevTools& dev, const json&) {
         } else {
             lines << QStringLiteral("In force now:");
             for (const json& p : parts)
-                lines << QStringLiteral("  %1%2").arg(qs(p.value("host", std::string())),
-                                                      qs(p.value("path", std::string())));
+                lines << QStringLiteral("  %1%2").arg(q(p.value("host", std::string())),
+                                                      q(p.value("path", std::string())));
         }
         const auto [can, phrase] = ::orvane::site_parts::availability(*c);
         const auto [able, old] = ::orvane::site_parts::where_it_works(*c);
         lines << QString();
         lines << QStringLiteral("Can block a part of a site: %1 (%2)")
-                     .arg(can ? QStringLiteral("yes") : QStringLiteral("no"), qs(phrase));
+                     .arg(can ? QStringLiteral("yes") : QStringLiteral("no"), q(phrase));
         lines << QStringLiteral("Browsers that can: %1").arg(names_or_none(able));
         lines << QStringLiteral("Connected but too old: %1").arg(names_or_none(old));
         dev.dev_result(QStringLiteral("What the extension is told"), lines.join(QLatin1Char('\n')));
@@ -513,7 +511,7 @@ QString topics_report(const json& summary, int waiting) {
     QStringList names;
     if (auto it = summary.find("topics"); it != summary.end() && it->is_array())
         for (const json& t : *it)
-            if (t.is_string()) names << qs(t.get<std::string>());
+            if (t.is_string()) names << q(t.get<std::string>());
     QStringList lines;
     lines << QStringLiteral("Asked about: %1 captures").arg(summary.value("asked", 0));
     lines << QStringLiteral("Named: %1").arg(summary.value("applied", 0));
@@ -522,7 +520,7 @@ QString topics_report(const json& summary, int waiting) {
     lines << QStringLiteral("Still waiting: %1").arg(waiting);
     const std::string skipped = summary.value("skipped", std::string());
     if (!skipped.empty()) {
-        lines << QString() << QStringLiteral("Nothing changed: %1.").arg(qs(skipped));
+        lines << QString() << QStringLiteral("Nothing changed: %1.").arg(q(skipped));
         lines << QStringLiteral(
             "That is the normal answer in Fully local mode, with no API key, or when the call "
             "failed. Captures simply stay untopiced.");
@@ -567,7 +565,7 @@ void brain_dump_topics_state(DevTools& dev, const json&) {
     QStringList lines;
     lines << QStringLiteral("Topics in play: %1 of %2").arg(counts.size()).arg(ai::TOPIC_MAX_TOPICS);
     if (counts.empty()) lines << QStringLiteral("  (none yet)");
-    for (const auto& [name, n] : counts) lines << QStringLiteral("  %1: %2").arg(qs(name)).arg(n);
+    for (const auto& [name, n] : counts) lines << QStringLiteral("  %1: %2").arg(q(name)).arg(n);
     const int waiting = assigner.pending_count();
     capture::TopicNaming& naming = capture::topic_naming(w);
     lines << QString();
@@ -592,7 +590,7 @@ void brain_dump_topics_state(DevTools& dev, const json&) {
                            .arg(last.value("asked", 0))
                            .arg(last.value("applied", 0));
         const std::string skipped = last.value("skipped", std::string());
-        if (!skipped.empty()) line += QStringLiteral(", nothing changed (%1)").arg(qs(skipped));
+        if (!skipped.empty()) line += QStringLiteral(", nothing changed (%1)").arg(q(skipped));
         lines << line;
     }
     dev.dev_result(QStringLiteral("Brain dump topics"), lines.join(QLatin1Char('\n')));
@@ -681,7 +679,7 @@ bool sample_cards_present(const LearningStore& store) {
     std::size_t found = 0;
     for (const auto& [front, back] : cards) {
         for (const auto& item : store.all())
-            if (item.deck == kSampleDeck && qs(item.front) == front) {
+            if (item.deck == kSampleDeck && q(item.front) == front) {
                 ++found;
                 break;
             }
@@ -748,15 +746,15 @@ void fold_learning_decks(DevTools& dev, const json&) {
 // ------------------------------------------------------------ run end, disk, backup
 
 QString marker_file_text(const std::string& dir, const char* name) {
-    const QString path = QDir(qs(dir)).filePath(QString::fromLatin1(name));
+    const QString path = QDir(q(dir)).filePath(QString::fromLatin1(name));
     if (!QFileInfo::exists(path)) return QStringLiteral("%1: not present").arg(QString::fromLatin1(name));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("%1: unreadable (%2)").arg(QString::fromLatin1(name), f.errorString());
     std::string why;
     const json j = parse_checked(f.readAll().toStdString(), &why);
-    if (j.is_discarded()) return QStringLiteral("%1: unreadable (%2)").arg(QString::fromLatin1(name), qs(why));
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(name), qs(dump(j, 2, false)));
+    if (j.is_discarded()) return QStringLiteral("%1: unreadable (%2)").arg(QString::fromLatin1(name), q(why));
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(name), q(dump(j, 2, false)));
 }
 
 void last_run_end(DevTools& dev, const json&) {
@@ -764,8 +762,8 @@ void last_run_end(DevTools& dev, const json&) {
         RunMarker& marker = run_marker();
         QStringList lines;
         if (const auto prev = marker.previous_run()) {
-            lines << QStringLiteral("Previous run: %1").arg(qs(summarize(*prev)));
-            lines << QStringLiteral("Verdict code: %1").arg(qs(prev->verdict));
+            lines << QStringLiteral("Previous run: %1").arg(q(summarize(*prev)));
+            lines << QStringLiteral("Verdict code: %1").arg(q(prev->verdict));
         } else {
             lines << QStringLiteral(
                 "Previous run: not checked in this process (the boot check runs in main(), so a "
@@ -773,14 +771,14 @@ void last_run_end(DevTools& dev, const json&) {
         }
         const std::string dir = marker.marker_dir();
         lines << QString();
-        lines << QStringLiteral("Marker folder: %1").arg(qs(dir));
+        lines << QStringLiteral("Marker folder: %1").arg(q(dir));
         lines << QStringLiteral("Writes enabled: %1")
                      .arg(marker.is_enabled() ? QStringLiteral("yes") : QStringLiteral("no (selftest)"));
         lines << QStringLiteral("This run owns the marker: %1")
                      .arg(marker.owns_marker() ? QStringLiteral("yes") : QStringLiteral("no"));
         lines << QString() << marker_file_text(dir, RUN_MARKER_FILE);
         lines << QString() << marker_file_text(dir, LAST_EXIT_FILE);
-        const QFileInfo crash(QDir(qs(dir)).filePath(QStringLiteral("crash.log")));
+        const QFileInfo crash(QDir(q(dir)).filePath(QStringLiteral("crash.log")));
         lines << QString()
               << (crash.exists() ? QStringLiteral("crash.log: %1 bytes").arg(crash.size())
                                  : QStringLiteral("crash.log: not present"));
@@ -805,7 +803,7 @@ void check_disk_space(DevTools& dev, const json&) {
     try {
         Dashboard& w = dev.window();
         std::string folder;
-        if (MissionStore* m = w.stores().mission_store) folder = QFileInfo(qs(m->path())).absolutePath().toStdString();
+        if (MissionStore* m = w.stores().mission_store) folder = QFileInfo(q(m->path())).absolutePath().toStdString();
         if (folder.empty()) folder = QDir::currentPath().toStdString();
         const double free_mb = free_space_mb(folder);
         double threshold = 200;
@@ -872,14 +870,14 @@ void force_encrypted_backup(DevTools& dev, const json&) {
             if (!d) return;
             if (!path) {
                 QString msg = QStringLiteral("Available + password set, but the run returned no path (see logs).");
-                if (!failure.empty()) msg += QStringLiteral("\n\n%1").arg(qs(failure));
+                if (!failure.empty()) msg += QStringLiteral("\n\n%1").arg(q(failure));
                 d->dev_result(title, msg, true);
                 return;
             }
-            const QFileInfo info(qs(*path));
+            const QFileInfo info(q(*path));
             const long long kb = info.exists() ? info.size() / 1024 : 0;
             d->dev_result(
-                title, QStringLiteral("Available: yes\nPassword: set\nWrote: %1\nSize: %2 KB").arg(qs(*path)).arg(kb));
+                title, QStringLiteral("Available: yes\nPassword: set\nWrote: %1\nSize: %2 KB").arg(q(*path)).arg(kb));
         };
     });
 }
@@ -900,8 +898,8 @@ void push_os_share(DevTools& dev, const json&) {
         signed_in = false;
     }
     const bool on = os_share::is_enabled(*c);
-    const QString value = qs(os_share::header_value(*c));
-    const QString os = qs(os_share::os_string());
+    const QString value = q(os_share::header_value(*c));
+    const QString os = q(os_share::os_string());
     const QString toggle = on ? QStringLiteral("Toggle: ON") : QStringLiteral("Toggle: OFF");
     if (!signed_in) {
         dev.dev_result(title,
@@ -936,7 +934,7 @@ void send_test_usage_ping(DevTools& dev, const json&) {
     std::string base = auth::backend_base_url(*c);
     while (!base.empty() && base.back() == '/') base.pop_back();
     const QString endpoint =
-        base.empty() ? QStringLiteral("(none configured)") : qs(base) + QString::fromLatin1(telemetry::ROUTE);
+        base.empty() ? QStringLiteral("(none configured)") : q(base) + QString::fromLatin1(telemetry::ROUTE);
     if (!telemetry::is_enabled(*c)) {
         dev.dev_result(
             title,
@@ -947,7 +945,7 @@ void send_test_usage_ping(DevTools& dev, const json&) {
             true);
         return;
     }
-    const QString id = qs(telemetry::install_id(*c));
+    const QString id = q(telemetry::install_id(*c));
     const auto release = hold_button(dev, QStringLiteral("Send test usage ping"));
     const QPointer<DevTools> d(&dev);
     dev.off_main(telemetry::THREAD_NAME, [c, d, release, title, id, endpoint]() -> std::function<void()> {
@@ -1072,7 +1070,7 @@ void send_heard_from_now(DevTools& dev, const json&) {
     heard_from_runner(dev).attempt(true, [d](const std::string& outcome) {
         if (!d) return;
         const bool ok = outcome == "sent" || outcome == "bad_source";
-        d->dev_result(QStringLiteral("Heard from"), qs(heard_from::describe(outcome)), !ok);
+        d->dev_result(QStringLiteral("Heard from"), q(heard_from::describe(outcome)), !ok);
     });
 }
 

@@ -40,6 +40,7 @@
 #include "gui/dev_tools/fixtures.h"
 #include "gui/dev_tools/handlers.h"
 #include "gui/dev_tools/probe_kit.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/notes_tab/notes_panel.h"
 #include "gui/sidebar/sidebar_nav.h"
 #include "gui/sidebar/sidebar_shell.h"
@@ -52,9 +53,6 @@ namespace orvane::gui::dev_tools {
 namespace {
 
 ScopedDevMissionEngine* g_engine = nullptr;
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-QString q(const char* s) { return QString::fromUtf8(s); }
 
 QString failed(const std::exception& e) { return QStringLiteral("Failed: ") + QString::fromUtf8(e.what()); }
 QString failed_unknown() { return QStringLiteral("Failed: ") + q(caught_kind()); }
@@ -318,7 +316,7 @@ void toggle_companion(DevTools& dev) {
 
 // ------------------------------------------------------------ clocks
 
-constexpr char kNoTimerStore[] = "No timer store on this window.";
+constexpr char kNoTimerStoreOnWindow[] = "No timer store on this window.";
 
 void repeating_reminder(DevTools& dev) {
     guarded(dev, "Reminders", [&] {
@@ -352,7 +350,7 @@ void test_clock(DevTools& dev) {
     guarded(dev, "Clock", [&] {
         dashboard::Dashboard& w = dev.window();
         TimerStore* timers = w.stores().timer_store;
-        if (!timers) return dev.dev_result(QStringLiteral("Clock"), q(kNoTimerStore), true);
+        if (!timers) return dev.dev_result(QStringLiteral("Clock"), q(kNoTimerStoreOnWindow), true);
         timers->start(desktop_timer("custom", "countdown", "Dev test", 5));
         w.on_timer_changed_locally();
         dev.dev_result(QStringLiteral("Clock"), QStringLiteral("Started a 5-second timer. Open the Clock tab to watch "
@@ -364,7 +362,7 @@ void three_timers(DevTools& dev) {
     guarded(dev, "Timers", [&] {
         dashboard::Dashboard& w = dev.window();
         TimerStore* timers = w.stores().timer_store;
-        if (!timers) return dev.dev_result(QStringLiteral("Timers"), q(kNoTimerStore), true);
+        if (!timers) return dev.dev_result(QStringLiteral("Timers"), q(kNoTimerStoreOnWindow), true);
         timers->start(desktop_timer("custom", "countdown", "Tea", 180));
         timers->start(desktop_timer("custom", "countdown", "Deep work", 1500));
         timers->start(desktop_timer("custom", "countdown", "Stretch break", 600));
@@ -383,7 +381,7 @@ void stop_all_timers(DevTools& dev) {
     guarded(dev, "Timers", [&] {
         dashboard::Dashboard& w = dev.window();
         TimerStore* timers = w.stores().timer_store;
-        if (!timers) return dev.dev_result(QStringLiteral("Timers"), q(kNoTimerStore), true);
+        if (!timers) return dev.dev_result(QStringLiteral("Timers"), q(kNoTimerStoreOnWindow), true);
         int stopped = 0;
         for (const Timer& t : timers->active_all())
             if (timers->stop(t.id, "stopped")) ++stopped;
@@ -445,12 +443,6 @@ void show_splash(DevTools& dev) {
                        QStringLiteral("Showing the launch splash. Click it, press Esc, or wait "
                                       "about 8 seconds and it closes itself."));
     });
-}
-
-using Handler = void (*)(DevTools&);
-
-void add(HandlerRegistry& r, const char* name, Handler h) {
-    r.add(name, [h](DevTools& dev, const json&) { h(dev); });
 }
 
 }  // namespace
@@ -522,24 +514,24 @@ json dev_alarm_record() {
 
 void register_task_clock_handlers(HandlerRegistry& r) {
     // tasks and the companion
-    add(r, "_dev_preview_break_subtasks", break_subtasks);
-    add(r, "_dev_preview_delete_all_tasks", delete_all_tasks);
-    add(r, "_dev_suggest_tasks", suggest_tasks);
-    add(r, "_dev_long_paragraph_mission", long_paragraph_mission);
-    add(r, "_dev_preview_resume_fork", resume_fork);
-    add(r, "_dev_preview_companion_activity", companion_activity);
-    add(r, "_dev_toggle_sidebar_fold", toggle_sidebar_fold);
-    add(r, "_dev_show_companion_rules", companion_rules_block);
-    add(r, "_dev_preview_readback_miss", readback_miss);
-    add(r, "_dev_add_test_note", add_test_note);
-    add(r, "_dev_toggle_companion", toggle_companion);
+    add_argless(r, "_dev_preview_break_subtasks", break_subtasks);
+    add_argless(r, "_dev_preview_delete_all_tasks", delete_all_tasks);
+    add_argless(r, "_dev_suggest_tasks", suggest_tasks);
+    add_argless(r, "_dev_long_paragraph_mission", long_paragraph_mission);
+    add_argless(r, "_dev_preview_resume_fork", resume_fork);
+    add_argless(r, "_dev_preview_companion_activity", companion_activity);
+    add_argless(r, "_dev_toggle_sidebar_fold", toggle_sidebar_fold);
+    add_argless(r, "_dev_show_companion_rules", companion_rules_block);
+    add_argless(r, "_dev_preview_readback_miss", readback_miss);
+    add_argless(r, "_dev_add_test_note", add_test_note);
+    add_argless(r, "_dev_toggle_companion", toggle_companion);
     // clocks, reminders and the splash
-    add(r, "_dev_add_repeating_reminder", repeating_reminder);
-    add(r, "_dev_test_clock", test_clock);
-    add(r, "_dev_three_timers", three_timers);
-    add(r, "_dev_stop_all_timers", stop_all_timers);
-    add(r, "_dev_ring_alarm", ring_alarm);
-    add(r, "_dev_show_splash", show_splash);
+    add_argless(r, "_dev_add_repeating_reminder", repeating_reminder);
+    add_argless(r, "_dev_test_clock", test_clock);
+    add_argless(r, "_dev_three_timers", three_timers);
+    add_argless(r, "_dev_stop_all_timers", stop_all_timers);
+    add_argless(r, "_dev_ring_alarm", ring_alarm);
+    add_argless(r, "_dev_show_splash", show_splash);
     // timers, sync cadence and phone push
     register_timer_push_handlers(r);
 }

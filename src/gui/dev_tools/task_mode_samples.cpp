@@ -41,6 +41,7 @@
 #include "gui/dev_tools/fixtures.h"
 #include "gui/dev_tools/handlers.h"
 #include "gui/dev_tools/sample_guard.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/startup_appearance/startup_appearance.h"
 #include "gui/task_log_dialog/task_log_dialog.h"
 #include "gui/today/mission_hero.h"
@@ -55,7 +56,6 @@ namespace {
 
 ScopedDevModals* g_modals = nullptr;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
 QString what_failed(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 std::string lowered_trim(const std::string& s) { return q(s).trimmed().toLower().toStdString(); }

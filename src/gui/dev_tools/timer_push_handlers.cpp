@@ -28,6 +28,7 @@
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/handlers.h"
 #include "gui/dev_tools/task_clock_handlers.h"
+#include "gui/dev_tools/text_helpers.h"
 #include "gui/dev_tools/timer_readouts.h"
 #include "gui/sync/sync_install.h"
 #include "gui/sync/wait_side.h"
@@ -43,11 +44,9 @@ namespace {
 namespace gs = gui::sync;
 namespace os = orvane::sync;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 constexpr char kTimers[] = "Timers";
 constexpr char kPush[] = "Push";
-constexpr char kNoTimerStore[] = "No timer store on this dashboard.";
+constexpr char kNoTimerStoreOnDashboard[] = "No timer store on this dashboard.";
 
 QString what(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -55,7 +54,7 @@ QString what(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 void phone_pomodoro(DevTools& dev) {
     TimerStore* store = dev.window().stores().timer_store;
-    if (!store) return dev.dev_result(kTimers, kNoTimerStore, true);
+    if (!store) return dev.dev_result(kTimers, kNoTimerStoreOnDashboard, true);
     try {
         const double now = sync_clock().now();
         const json record{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
@@ -97,7 +96,7 @@ void refresh_pill(dashboard::Dashboard& w) {
 void end_now(DevTools& dev) {
     dashboard::Dashboard& w = dev.window();
     TimerStore* store = w.stores().timer_store;
-    if (!store) return dev.dev_result(kTimers, kNoTimerStore, true);
+    if (!store) return dev.dev_result(kTimers, kNoTimerStoreOnDashboard, true);
     std::optional<Timer> running;
     try {
         running = store->active();
@@ -158,7 +157,7 @@ void end_now(DevTools& dev) {
 
 void timer_state(DevTools& dev) {
     dashboard::Dashboard& w = dev.window();
-    if (!w.stores().timer_store) return dev.dev_result(kTimers, kNoTimerStore, true);
+    if (!w.stores().timer_store) return dev.dev_result(kTimers, kNoTimerStoreOnDashboard, true);
     dev.dev_result(kTimers, timer_state_text(*w.stores().timer_store, w.stores().cowork_store, sync_clock().now()));
 }
 
@@ -289,19 +288,15 @@ void push_test(DevTools& dev) {
     });
 }
 
-void add(HandlerRegistry& r, const char* name, void (*h)(DevTools&)) {
-    r.add(name, [h](DevTools& dev, const json&) { h(dev); });
-}
-
 }  // namespace
 
 void register_timer_push_handlers(HandlerRegistry& r) {
-    add(r, "_dev_timer_phone_pomodoro", phone_pomodoro);
-    add(r, "_dev_timer_end_now", end_now);
-    add(r, "_dev_timer_state", timer_state);
-    add(r, "_dev_timer_sync_cadence", sync_cadence);
-    add(r, "_dev_timer_wait_channel", wait_channel);
-    add(r, "_dev_push_test", push_test);
+    add_argless(r, "_dev_timer_phone_pomodoro", phone_pomodoro);
+    add_argless(r, "_dev_timer_end_now", end_now);
+    add_argless(r, "_dev_timer_state", timer_state);
+    add_argless(r, "_dev_timer_sync_cadence", sync_cadence);
+    add_argless(r, "_dev_timer_wait_channel", wait_channel);
+    add_argless(r, "_dev_push_test", push_test);
 }
 
 }  // namespace orvane::gui::dev_tools

@@ -8,12 +8,11 @@
 #include "core/caught.h"
 #include "data/cowork.h"
 #include "data/timers.h"
+#include "gui/dev_tools/text_helpers.h"
 
 namespace orvane::gui::dev_tools {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString fixed3(double v) { return QString::number(v, 'f', 3); }
 QString signed3(double v) {

@@ -35,8 +35,6 @@ namespace tk = theme;
 
 namespace {
 
-constexpr char kMutedGrey[] = "#8A919C";
-
 QString caption_qss() {
     return QStringLiteral("QLabel { color: %1; font-size: 11px; font-weight: 700; letter-spacing: 1.5px; }")
         .arg(tk::BRAND_TEAL());
@@ -301,7 +299,7 @@ void HistoryPage::refresh_mission_history() {
             color = QString::fromLatin1(tk::SEMANTIC_SUCCESS);
         } else if (status == "abandoned") {
             label = QStringLiteral("\u2717 Let go");
-            color = QString::fromLatin1(kMutedGrey);
+            color = QString::fromLatin1(kLetGoGrey);
         } else {
             label = QStringLiteral("\u25cb Unfinished");
             color = QString::fromLatin1(tk::BRAND_AMBER);

@@ -1,5 +1,6 @@
 // Small text rules the looking-back windows share: English day labels
-// whatever the locale, durations, and cuts by characters.
+// whatever the locale, durations, cuts by characters, and the grey of a
+// day that was let go.
 #pragma once
 
 #include <QDate>
@@ -10,6 +11,10 @@ class QLabel;
 class QWidget;
 
 namespace orvane::gui::looking_back {
+
+// The status colour of a day let go, on the history cards and in the
+// weekly review.
+inline constexpr char kLetGoGrey[] = "#8A919C";
 
 // "Mon, Dec 7" for an ISO date; the text as stored when it is not one.
 QString day_label(const std::string& iso);

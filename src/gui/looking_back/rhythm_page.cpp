@@ -31,7 +31,7 @@ namespace {
 
 QString q(const char* s) { return QString::fromUtf8(s); }
 
-QLabel* plain(const QString& text, const char* name, QWidget* parent, bool wrap = false) {
+QLabel* plain_label(const QString& text, const char* name, QWidget* parent, bool wrap = false) {
     auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
@@ -79,7 +79,7 @@ QWidget* RhythmPage::make_rhythm_tab() {
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(14);
     auto* header = new QHBoxLayout();
-    header->addWidget(plain(q(kRhythmTitle), "rhythmTitle", page));
+    header->addWidget(plain_label(q(kRhythmTitle), "rhythmTitle", page));
     header->addStretch(1);
     refresh_ = new QPushButton(QStringLiteral("Refresh"), page);
     refresh_->setObjectName(QStringLiteral("rhythmRefresh"));
@@ -87,9 +87,9 @@ QWidget* RhythmPage::make_rhythm_tab() {
     refresh_->setAutoDefault(false);
     header->addWidget(refresh_);
     col->addLayout(header);
-    meta_ = plain(QString(), "rhythmMeta", page);
+    meta_ = plain_label(QString(), "rhythmMeta", page);
     col->addWidget(meta_);
-    col->addWidget(plain(q(kRhythmExplainer), "rhythmExplainer", page, true));
+    col->addWidget(plain_label(q(kRhythmExplainer), "rhythmExplainer", page, true));
     auto* scroll = new QScrollArea(page);
     scroll->setObjectName(QStringLiteral("rhythmScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -173,23 +173,23 @@ void RhythmPage::render_rhythm() {
         note->setObjectName(QStringLiteral("rhythmNote"));
         auto* nl = new QVBoxLayout(note);
         nl->setContentsMargins(14, 12, 14, 12);
-        nl->addWidget(plain(q(kNotEnoughData), "rhythmNoteText", note, true));
+        nl->addWidget(plain_label(q(kNotEnoughData), "rhythmNoteText", note, true));
         column_->addWidget(note);
         column_->addStretch(1);
         return;
     }
     if (!report->insights.empty()) {
-        column_->addWidget(plain(QStringLiteral("Patterns worth knowing"), "rhythmInsightsHeader", box));
+        column_->addWidget(plain_label(QStringLiteral("Patterns worth knowing"), "rhythmInsightsHeader", box));
         for (const std::string& sentence : report->insights) {
             auto* card = new QFrame(box);
             card->setObjectName(QStringLiteral("rhythmInsight"));
             auto* cl = new QVBoxLayout(card);
             cl->setContentsMargins(14, 10, 14, 10);
-            cl->addWidget(plain(QString::fromStdString(sentence), "rhythmInsightText", card, true));
+            cl->addWidget(plain_label(QString::fromStdString(sentence), "rhythmInsightText", card, true));
             column_->addWidget(card);
         }
     }
-    column_->addWidget(plain(QStringLiteral("The numbers"), "rhythmNumbersHeader", box));
+    column_->addWidget(plain_label(QStringLiteral("The numbers"), "rhythmNumbersHeader", box));
     const char* const labels[] = {"Peak focus window", "Best weekday", "Drift-prone weekday", "Mission completion"};
     const std::vector<QString> values = rhythm_numbers(*report);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -197,16 +197,16 @@ void RhythmPage::render_rhythm() {
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(0, 0, 0, 0);
         rl->setSpacing(12);
-        QLabel* label = plain(QString::fromLatin1(labels[i]), "rhythmLabel", row);
+        QLabel* label = plain_label(QString::fromLatin1(labels[i]), "rhythmLabel", row);
         label->setMinimumWidth(180);
         rl->addWidget(label);
-        rl->addWidget(plain(values[i], "rhythmValue", row, true), 1);
+        rl->addWidget(plain_label(values[i], "rhythmValue", row, true), 1);
         column_->addWidget(row);
     }
     const std::vector<QString> drift = rhythm_drift_lines(*report);
     if (!drift.empty()) {
-        column_->addWidget(plain(QStringLiteral("When you drift, you go here"), "rhythmDriftHeader", box));
-        for (const QString& line : drift) column_->addWidget(plain(line, "rhythmDriftLine", box));
+        column_->addWidget(plain_label(QStringLiteral("When you drift, you go here"), "rhythmDriftHeader", box));
+        for (const QString& line : drift) column_->addWidget(plain_label(line, "rhythmDriftLine", box));
     }
     column_->addStretch(1);
 }

@@ -30,7 +30,7 @@ const QString kDot = QStringLiteral("  \u00b7  ");
 
 bool is_recurring(const Task& t) { return !trim(t.recurring).empty(); }
 
-QString window_qss() {
+QString ritual_qss() {
     return QStringLiteral(
                "QDialog#shutdownRitual { background: %1; }"
                "QLabel#ritualHeading { color: %2; font-size: 20px; font-weight: 700; }"
@@ -146,7 +146,7 @@ ShutdownRitualDialog::ShutdownRitualDialog(const DailyMission& today, long long 
     setWindowTitle(QStringLiteral("Wrap up the day"));
     setModal(true);
     setMinimumWidth(560);
-    theme::palettes::set_stylesheet(this, window_qss());
+    theme::palettes::set_stylesheet(this, ritual_qss());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 18);
     stack_ = new QStackedWidget(this);

@@ -25,9 +25,8 @@ namespace {
 
 constexpr char kOrange[] = "#FF9F43";
 constexpr char kLightBlue[] = "#7FC8FF";
-constexpr char kMutedGrey[] = "#8A919C";
 
-QString window_qss() {
+QString review_qss() {
     return QStringLiteral(
                "QDialog#weeklyReview { background: %1; }"
                "QLabel#reviewHeading { color: %2; font-size: 20px; font-weight: 700; }"
@@ -105,7 +104,7 @@ WeeklyReviewDialog::WeeklyReviewDialog(const MissionStore* missions, QWidget* pa
     setWindowTitle(QStringLiteral("Weekly review"));
     setModal(true);
     setMinimumSize(560, 460);
-    theme::palettes::set_stylesheet(this, window_qss());
+    theme::palettes::set_stylesheet(this, review_qss());
     const QDate today = local_now().date();
     std::vector<HistoryEntry> entries;
     int streak = 0;
@@ -174,7 +173,7 @@ WeeklyReviewDialog::WeeklyReviewDialog(const MissionStore* missions, QWidget* pa
                 color = QString::fromLatin1(tk::SEMANTIC_SUCCESS);
             } else if (to_lower_ascii(e.mission.status) == "abandoned") {
                 t.status = QStringLiteral("Let go");
-                color = QString::fromLatin1(kMutedGrey);
+                color = QString::fromLatin1(kLetGoGrey);
             } else {
                 t.status = QStringLiteral("Unfinished");
                 color = QString::fromLatin1(tk::BRAND_AMBER);

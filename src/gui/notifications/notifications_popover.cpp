@@ -28,8 +28,6 @@ namespace tk = theme;
 
 namespace {
 
-QString L(const char* s) { return QString::fromLatin1(s); }
-
 constexpr int DOT = 7;
 constexpr int DOT_GAP = 8;
 

@@ -20,7 +20,6 @@ namespace tk = theme;
 
 namespace {
 
-QString L(const char* s) { return QString::fromLatin1(s); }
 QString U(const std::string& s) { return QString::fromStdString(s); }
 
 QString panel_qss() {

@@ -19,6 +19,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "gui/onboarding/style_helpers.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 
@@ -28,14 +29,6 @@ namespace ob = ::orvane::onboarding;
 using namespace orvane::gui::theme;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// Brand teal with an opacity, as a stylesheet colour.
-QString teal_at(double alpha) {
-    const QColor c(BRAND_TEAL());
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
 
 QString field_style() {
     return QStringLiteral(

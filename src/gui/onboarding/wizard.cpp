@@ -25,6 +25,7 @@
 #include "core/text.h"
 #include "gui/account/auth_dialog.h"
 #include "gui/controls/modals.h"
+#include "gui/onboarding/style_helpers.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/shortcuts/hotkey_table.h"
 #include "gui/surfaces/open_link.h"
@@ -39,13 +40,6 @@ namespace ob = ::orvane::onboarding;
 using namespace orvane::gui::theme;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QString teal_at(double alpha) {
-    const QColor c(BRAND_TEAL());
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
 
 // A text with its two blanks after a full stop kept when it is drawn as
 // rich text, which would fold them into one.

@@ -27,6 +27,7 @@
 #include "data/triggered_nudges.h"
 #include "gui/companion/chat_workers.h"
 #include "gui/overlay/overlay_window.h"
+#include "gui/overlay/text_helpers.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/transitions.h"
@@ -44,9 +45,7 @@ std::atomic<int>& live() {
     return n;
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QString text_of(const json& v) {
+QString value_as_text(const json& v) {
     if (v.is_string()) return qs(v.get<std::string>());
     if (v.is_null()) return {};
     return qs(v.dump());
@@ -87,7 +86,7 @@ QString describe_change(const json& change, const ConfigManager* config) {
     QString name = action.empty() ? QStringLiteral("change") : qs(action).replace(QLatin1Char('_'), QLatin1Char(' '));
     for (const char* key : {"title", "value", "content", "text"}) {
         if (!change.is_object() || !change.contains(key)) continue;
-        const QString detail = text_of(change[key]).trimmed();
+        const QString detail = value_as_text(change[key]).trimmed();
         if (!detail.isEmpty()) return name + QStringLiteral(": ") + detail.left(60);
     }
     return name;

@@ -33,6 +33,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "data/mission_store.h"
+#include "gui/overlay/text_helpers.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/theme/font_css.h"
 #include "gui/theme/icons.h"
@@ -57,7 +58,6 @@ constexpr int kExitDrop = 12;
 constexpr char kHintDefault[] = "Esc to close";
 const QColor kBackdropEdge(8, 10, 14, 220);
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
 
 std::string text_of(const json& record, const char* key) {

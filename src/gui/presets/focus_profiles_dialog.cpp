@@ -10,12 +10,11 @@
 #include "core/caught.h"
 #include "data/preset_stores.h"
 #include "gui/presets/preset_list.h"
+#include "gui/presets/text_helpers.h"
 
 namespace orvane::gui::presets {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString counted(std::size_t n, const char* one, const char* many) {
     return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(n == 1 ? one : many);

@@ -12,16 +12,9 @@
 #include "data/preset_stores.h"
 #include "gui/controls/elided_label.h"
 #include "gui/presets/preset_list.h"
+#include "gui/presets/text_helpers.h"
 
 namespace orvane::gui::presets {
-
-namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-std::string or_default(const std::string& value, const char* fallback) { return value.empty() ? fallback : value; }
-
-}  // namespace
 
 MissionTemplatesDialog::MissionTemplatesDialog(MissionTemplateStore* store, std::optional<DailyMission> current,
                                                QWidget* parent)

@@ -16,16 +16,13 @@
 #include "gui/dashboard/undo.h"
 #include "gui/presets/focus_profiles_dialog.h"
 #include "gui/presets/mission_templates_dialog.h"
+#include "gui/presets/text_helpers.h"
 #include "gui/surfaces/toast.h"
 #include "gui/today/today_page.h"
 
 namespace orvane::gui::presets {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-std::string or_default(const std::string& value, const char* fallback) { return value.empty() ? fallback : value; }
 
 // The ten entries as they stand in a tree: each a copy, an empty list or
 // mapping when missing or of the wrong kind (what the rules page reads

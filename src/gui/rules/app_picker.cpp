@@ -15,6 +15,7 @@
 #include "core/caught.h"
 #include "core/handover.h"
 #include "gui/rules/dialogs.h"
+#include "gui/rules/text_helpers.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "oslayer/os.h"
@@ -24,8 +25,6 @@ namespace orvane::gui::rules {
 namespace {
 
 using app_catalog::AppEntry;
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // A tooltip that shows outside text as written.
 QString plain_tooltip(const QString& text) {

@@ -19,6 +19,7 @@
 #include "gui/companion/seams.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/rules_page.h"
+#include "gui/rules/text_helpers.h"
 #include "gui/theme/palettes.h"
 #include "monitor/block_categories.h"
 #include "monitor/block_windows.h"
@@ -38,8 +39,6 @@ constexpr char kAmber[] = "#F2C230";
 constexpr char kGreyText[] = "#6E7480";
 constexpr char kSoftText[] = "#A7ADB8";
 constexpr char kDnsWaiting[] = "Give me a moment, I am changing this computer's DNS.";
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* small_line(const QString& text, const char* colour, int indent, QWidget* parent, int bottom = 0,
                    int top = 0) {

@@ -26,6 +26,7 @@
 
 #include "core/app_names.h"
 #include "gui/controls/sizing.h"
+#include "gui/rules/text_helpers.h"
 #include "gui/theme/palettes.h"
 #include "monitor/block_windows.h"
 #include "core/rule_words.h"
@@ -39,8 +40,6 @@ namespace bw = orvane::block_windows;
 constexpr const char* kDayShort[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 void dialog_margins(QVBoxLayout* col) {
     col->setContentsMargins(24, 20, 24, 20);

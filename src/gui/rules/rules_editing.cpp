@@ -14,6 +14,7 @@
 #include "gui/companion/seams.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/rules_page.h"
+#include "gui/rules/text_helpers.h"
 #include "monitor/app_catalog.h"
 #include "monitor/block_modes.h"
 #include "monitor/enforcer.h"
@@ -23,8 +24,6 @@
 namespace orvane::gui::rules {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::pair<std::string, std::string> split_config_path(const std::string& path) {
     const auto dot = path.find('.');

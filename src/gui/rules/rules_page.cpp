@@ -36,6 +36,7 @@
 #include "gui/dashboard/dashboard.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/schedules_page.h"
+#include "gui/rules/text_helpers.h"
 #include "gui/settings/setting_conflict_notes.h"
 #include "gui/surfaces/animated_tabs.h"
 #include "gui/theme/palettes.h"
@@ -57,8 +58,6 @@ constexpr char kSecureDnsNote[] =
     "system hosts file.  Turn it off to make blocks stick.  Chrome/Edge: Settings, Privacy, Security, <b>Use secure "
     "DNS</b> (off); Firefox: Settings, Privacy, <b>DNS over HTTPS</b>, Off.  Also fully quit and reopen the browser "
     "after blocking.";
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::pair<std::string, std::string> split_path(const std::string& path) {
     const auto dot = path.find('.');

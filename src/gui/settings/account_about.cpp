@@ -24,18 +24,18 @@ namespace {
 
 using surfaces::CollapsibleSection;
 
-constexpr char kMutedStyle[] = "QLabel { color: #A7ADB8; background: transparent; }";
+constexpr char kAboutMutedStyle[] = "QLabel { color: #A7ADB8; background: transparent; }";
 constexpr char kVersionStyle[] =
     "QLabel { font-size: 13px; padding-top: 4px; padding-bottom: 4px; background: transparent; }";
 constexpr char kFeedbackAskStyle[] =
     "QLabel { color: #A7ADB8; font-size: 12px; background: transparent; padding-top: 6px; padding-bottom: 2px; }";
 
-QLabel* muted(const QString& text, Qt::TextFormat format = Qt::PlainText) {
+QLabel* about_muted(const QString& text, Qt::TextFormat format = Qt::PlainText) {
     auto* l = new QLabel(text);
     l->setTextFormat(format);
     l->setWordWrap(true);
     l->setProperty("muted", true);
-    theme::palettes::set_stylesheet(l, QString::fromLatin1(kMutedStyle));
+    theme::palettes::set_stylesheet(l, QString::fromLatin1(kAboutMutedStyle));
     return l;
 }
 
@@ -134,7 +134,8 @@ CollapsibleSection* AccountAboutSettings::make_api_key_section(SettingsPage& pag
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    c_.key_note = muted(api_key_note_html(outside_page_url(w_.config, settings::api_key_console_url)), Qt::RichText);
+    c_.key_note =
+        about_muted(api_key_note_html(outside_page_url(w_.config, settings::api_key_console_url)), Qt::RichText);
     // The link goes through the one outside-address opener, never straight
     // to the desktop.
     c_.key_note->setOpenExternalLinks(false);
@@ -210,7 +211,7 @@ CollapsibleSection* AccountAboutSettings::make_about_section(SettingsPage&, QWid
     theme::palettes::set_stylesheet(c_.version, QString::fromLatin1(kVersionStyle));
     column->addWidget(c_.version);
 
-    c_.description = muted(QString::fromLatin1(kAboutDescription));
+    c_.description = about_muted(QString::fromLatin1(kAboutDescription));
     column->addWidget(c_.description);
 
     c_.feedback_ask = new QLabel(QString::fromLatin1(kAboutFeedbackText));

@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 namespace st = orvane::settings;
 using surfaces::CollapsibleSection;
 
-constexpr char kMutedStyle[] = "QLabel { color: #A7ADB8; font-size: 12px; background: transparent; }";
+constexpr char kDiagnosticsMutedStyle[] = "QLabel { color: #A7ADB8; font-size: 12px; background: transparent; }";
 constexpr char kTitleStyle[] = "QLabel { color: #F5F7FA; font-size: 13px; font-weight: 600; background: transparent; }";
 constexpr char kResultStyle[] =
     "QLabel { color: #A7ADB8; font-size: 12px; padding-top: 6px; padding-bottom: 6px; background: transparent; }";
@@ -57,7 +57,7 @@ constexpr char kModelsStyle[] =
 constexpr char kRuleStyle[] = "QFrame { background: #2a2f3a; border: none; }";
 constexpr double kGiB = 1073741824.0;
 
-QLabel* label(const QString& text, const char* style, bool wrap = true) {
+QLabel* diagnostics_label(const QString& text, const char* style, bool wrap = true) {
     auto* l = new QLabel(text);
     theme::palettes::set_stylesheet(l, QString::fromLatin1(style));
     l->setWordWrap(wrap);
@@ -485,7 +485,7 @@ CollapsibleSection* AiModeDiagnostics::make_ai_mode_section(SettingsPage& page, 
 QVBoxLayout* AiModeDiagnostics::_build_ai_mode_body() {
     auto* box = new QVBoxLayout;
     box->setSpacing(10);
-    box->addWidget(label(QString::fromLatin1(kAiModeIntro), kMutedStyle));
+    box->addWidget(diagnostics_label(QString::fromLatin1(kAiModeIntro), kDiagnosticsMutedStyle));
 
     std::string current = "balanced";
     try {
@@ -644,11 +644,11 @@ CollapsibleSection* AiModeDiagnostics::make_diagnostics_section(SettingsPage& pa
 QVBoxLayout* AiModeDiagnostics::_build_diagnostics_body() {
     auto* box = new QVBoxLayout;
     box->setSpacing(10);
-    box->addWidget(label(QString::fromLatin1(kDiagnosticsIntro), kMutedStyle));
+    box->addWidget(diagnostics_label(QString::fromLatin1(kDiagnosticsIntro), kDiagnosticsMutedStyle));
 
-    box->addWidget(label(QStringLiteral("System health"), kTitleStyle));
-    box->addWidget(label(QString::fromLatin1(kHealthDescription), kMutedStyle));
-    auto* health = label(QString::fromUtf8(kHealthIdle), kResultStyle);
+    box->addWidget(diagnostics_label(QStringLiteral("System health"), kTitleStyle));
+    box->addWidget(diagnostics_label(QString::fromLatin1(kHealthDescription), kDiagnosticsMutedStyle));
+    auto* health = diagnostics_label(QString::fromUtf8(kHealthIdle), kResultStyle);
     health->setTextFormat(Qt::RichText);
     box->addWidget(health);
     c_.health_result = health;
@@ -658,9 +658,9 @@ QVBoxLayout* AiModeDiagnostics::_build_diagnostics_body() {
     c_.health_button = run;
 
     box->addWidget(rule());
-    box->addWidget(label(QStringLiteral("Prompt cache"), kTitleStyle));
-    box->addWidget(label(QString::fromLatin1(kCacheDescription), kMutedStyle));
-    auto* cache = label(QString(), kResultStyle);
+    box->addWidget(diagnostics_label(QStringLiteral("Prompt cache"), kTitleStyle));
+    box->addWidget(diagnostics_label(QString::fromLatin1(kCacheDescription), kDiagnosticsMutedStyle));
+    auto* cache = diagnostics_label(QString(), kResultStyle);
     cache->setTextFormat(Qt::RichText);
     box->addWidget(cache);
     c_.cache_result = cache;
@@ -670,13 +670,13 @@ QVBoxLayout* AiModeDiagnostics::_build_diagnostics_body() {
     c_.cache_button = test;
 
     box->addWidget(rule());
-    box->addWidget(label(QStringLiteral("API usage this month"), kTitleStyle));
-    box->addWidget(label(QString::fromLatin1(kUsageDescription), kMutedStyle));
-    auto* total = label(QString(), kTotalStyle, false);
+    box->addWidget(diagnostics_label(QStringLiteral("API usage this month"), kTitleStyle));
+    box->addWidget(diagnostics_label(QString::fromLatin1(kUsageDescription), kDiagnosticsMutedStyle));
+    auto* total = diagnostics_label(QString(), kTotalStyle, false);
     total->setTextFormat(Qt::RichText);
     box->addWidget(total);
     c_.usage_total = total;
-    auto* models = label(QString(), kModelsStyle);
+    auto* models = diagnostics_label(QString(), kModelsStyle);
     models->setTextFormat(Qt::RichText);
     box->addWidget(models);
     c_.usage_models = models;

@@ -23,6 +23,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "gui/settings/section_kit.h"
 #include "gui/settings/settings_page.h"
 #include "gui/shortcuts/cheat_sheet.h"
 #include "gui/shortcuts/hotkey_table.h"
@@ -38,13 +39,11 @@ namespace orvane::gui::settings_page {
 namespace {
 
 using surfaces::CollapsibleSection;
-using BindOptions = SettingsPage::BindOptions;
-using Conversion = SettingsPage::Conversion;
 namespace st = orvane::settings;
 namespace sa = orvane::gui::startup_appearance;
 namespace sc = orvane::gui::shortcuts;
 
-enum ToastKind { Info, Success, Warning };
+enum ToastKind { InfoToast, SuccessToast, WarningToast };
 
 constexpr char kStartupText[] =
     "Opening the window never takes your keyboard focus, and it stays behind anything running fullscreen, so "
@@ -76,7 +75,6 @@ constexpr char kShortcutsIntro[] =
     "Every global hotkey in one place.  Click a shortcut and press the new keys.  Changes apply instantly, no "
     "restart.";
 
-constexpr char kMutedStyle[] = "QLabel { color: #ACB4C2; font-size: 11px; background: transparent; }";
 constexpr char kIntroStyle[] = "QLabel { color: #6E7480; font-size: 11px; background: transparent; }";
 constexpr char kAmberStyle[] = "QLabel { color: #F2C230; font-size: 11px; background: transparent; }";
 
@@ -198,15 +196,17 @@ CollapsibleSection* AppearanceSettings::new_section(const QString& title, QWidge
 
 void AppearanceSettings::toast(int kind, const QString& text) {
     try {
-        const auto& fn = kind == Success ? w_.toast_success : kind == Warning ? w_.toast_warning : w_.toast_info;
+        const auto& fn = kind == SuccessToast   ? w_.toast_success
+                         : kind == WarningToast ? w_.toast_warning
+                                                : w_.toast_info;
         if (fn) {
             fn(text);
             return;
         }
         QWidget* over = page_ && page_->settings_root ? page_->settings_root->window() : nullptr;
         if (!over) return;
-        if (kind == Success) surfaces::toast_success(over, text);
-        else if (kind == Warning) surfaces::toast_warning(over, text);
+        if (kind == SuccessToast) surfaces::toast_success(over, text);
+        else if (kind == WarningToast) surfaces::toast_warning(over, text);
         else surfaces::toast_info(over, text);
     } catch (const std::exception&) {
         // A toast that cannot show changes nothing that was saved.
@@ -329,7 +329,7 @@ CollapsibleSection* AppearanceSettings::make_appearance_section(SettingsPage& pa
     c_.startup_mode = mode;
 
     // 9-10.
-    form->addRow(appearance_label(QString::fromLatin1(kStartupText), kMutedStyle, true));
+    form->addRow(appearance_label(QString::fromLatin1(kStartupText), kMutedSmallLabelStyle, true));
     auto* splash = new QCheckBox(QStringLiteral("Show the splash when Orvane starts"));
     splash->setToolTip(QString::fromLatin1(kSplashTip));
     bool splash_on = true;
@@ -357,7 +357,7 @@ void AppearanceSettings::autosave_theme() {
             const QSignalBlocker block(c_.theme);
             c_.theme->setCurrentIndex(0);
         }
-        toast(Info, QString::fromUtf8(kLightModeToast));
+        toast(InfoToast, QString::fromUtf8(kLightModeToast));
         return;
     }
     try {
@@ -403,7 +403,7 @@ void AppearanceSettings::set_accent_palette(const QString& name, const QString& 
         }
     }
     refresh_accent_swatches();
-    toast(Info, QString::fromUtf8(kAccentToast));
+    toast(InfoToast, QString::fromUtf8(kAccentToast));
 }
 
 void AppearanceSettings::set_accent_from_text(const QString& value) {
@@ -506,7 +506,7 @@ void AppearanceSettings::on_autostart_toggled(bool on) {
             const QSignalBlocker block(c_.logon);
             c_.logon->setChecked(!on);
         }
-        toast(Warning, QString::fromUtf8(kLogonFailedToast));
+        toast(WarningToast, QString::fromUtf8(kLogonFailedToast));
         on = !on;
     }
     if (c_.logon) page_->mark_synced(c_.logon);
@@ -557,7 +557,7 @@ CollapsibleSection* AppearanceSettings::make_accessibility_section(SettingsPage&
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(8);
 
-    box->addWidget(appearance_label(QString::fromLatin1(kAccessibilityText), kMutedStyle, true));
+    box->addWidget(appearance_label(QString::fromLatin1(kAccessibilityText), kMutedSmallLabelStyle, true));
 
     auto* scale_host = new QWidget;
     auto* scale_form = appearance_form(scale_host, 8);
@@ -626,7 +626,7 @@ void AppearanceSettings::on_reduce_motion_changed(bool on) {
 void AppearanceSettings::on_readable_font_changed(bool on) {
     if (!page_) return;
     if (page_->autosave(st::readable_font, on)) page_->mark_synced(c_.readable_font);
-    toast(Info, QString::fromLatin1(kFontToast));
+    toast(InfoToast, QString::fromLatin1(kFontToast));
 }
 
 // ---------------------------------------------------------- personal AI key
@@ -827,7 +827,7 @@ void AppearanceSettings::reset_shortcut(const QString& key, bool recheck) {
 void AppearanceSettings::reset_all_shortcuts() {
     for (const auto& r : sc::hotkeys()) reset_shortcut(QString::fromLatin1(r.key), false);
     check_shortcut_conflicts();
-    toast(Success, QString::fromUtf8(kShortcutsResetToast));
+    toast(SuccessToast, QString::fromUtf8(kShortcutsResetToast));
 }
 
 void AppearanceSettings::check_shortcut_conflicts() {

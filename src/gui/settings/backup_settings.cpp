@@ -42,9 +42,9 @@ constexpr char kMutedSmall[] = "QLabel { color: #9aa3b2; font-size: 11px; backgr
 constexpr char kDescription[] = "QLabel { color: #ACB4C2; font-size: 11px; background: transparent; }";
 constexpr char kPasswordSet[] = "QLabel { color: #3DDC97; font-size: 12px; background: transparent; }";
 constexpr char kPasswordUnset[] = "QLabel { color: #F2C230; font-size: 12px; background: transparent; }";
-constexpr char kWarningStyle[] = "QLabel { color: #F2C230; font-size: 12px; background: transparent; }";
+constexpr char kNoAesWarningStyle[] = "QLabel { color: #F2C230; font-size: 12px; background: transparent; }";
 
-QLabel* label(const QString& text, const char* style, bool wrap = false) {
+QLabel* backup_label(const QString& text, const char* style, bool wrap = false) {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(wrap);
@@ -52,7 +52,7 @@ QLabel* label(const QString& text, const char* style, bool wrap = false) {
     return l;
 }
 
-QPushButton* secondary(const QString& text) {
+QPushButton* fitted_secondary(const QString& text) {
     auto* b = new QPushButton(text);
     b->setProperty("secondary", true);
     b->style()->unpolish(b);
@@ -137,19 +137,19 @@ QWidget* EncBackupBlock::enc_backup_settings_block(QWidget* parent) {
     col->setContentsMargins(0, 10, 0, 0);
     col->setSpacing(8);
 
-    auto* heading = label(QString::fromLatin1(kEncBackupHeading), nullptr);
+    auto* heading = backup_label(QString::fromLatin1(kEncBackupHeading), nullptr);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     col->addWidget(heading);
-    col->addWidget(label(QString::fromLatin1(kEncBackupIntro), kDescription, true));
+    col->addWidget(backup_label(QString::fromLatin1(kEncBackupIntro), kDescription, true));
 
     if (!available()) {
         c_.warning = new QLabel(QStringLiteral("<b>") + QString::fromLatin1(kEncBackupNoAes).toHtmlEscaped() +
                                 QStringLiteral("</b>"));
         c_.warning->setTextFormat(Qt::RichText);
         c_.warning->setWordWrap(true);
-        theme::palettes::set_stylesheet(c_.warning, QString::fromLatin1(kWarningStyle));
+        theme::palettes::set_stylesheet(c_.warning, QString::fromLatin1(kNoAesWarningStyle));
         col->addWidget(c_.warning);
         return block;
     }
@@ -193,18 +193,18 @@ QWidget* EncBackupBlock::enc_backup_settings_block(QWidget* parent) {
         h->addWidget(button);
         col->addLayout(h);
     };
-    c_.password = label(QString(), kPasswordUnset);
-    c_.set_password = secondary(QStringLiteral("Set password\u2026"));
+    c_.password = backup_label(QString(), kPasswordUnset);
+    c_.set_password = fitted_secondary(QStringLiteral("Set password\u2026"));
     connect(c_.set_password, &QPushButton::clicked, this, [this] { set_enc_backup_password(); });
     row(c_.password, c_.set_password);
 
-    c_.folder = label(QString(), kMutedSmall, true);
-    c_.choose_folder = secondary(QStringLiteral("Choose folder\u2026"));
+    c_.folder = backup_label(QString(), kMutedSmall, true);
+    c_.choose_folder = fitted_secondary(QStringLiteral("Choose folder\u2026"));
     connect(c_.choose_folder, &QPushButton::clicked, this, [this] { choose_enc_backup_dir(); });
     row(c_.folder, c_.choose_folder);
 
-    c_.last_run = label(QString(), kMutedSmall);
-    c_.back_up_now = secondary(QStringLiteral("Back up now"));
+    c_.last_run = backup_label(QString(), kMutedSmall);
+    c_.back_up_now = fitted_secondary(QStringLiteral("Back up now"));
     connect(c_.back_up_now, &QPushButton::clicked, this, [this] { run_enc_backup_now(); });
     row(c_.last_run, c_.back_up_now);
 

@@ -26,6 +26,7 @@
 #include "core/rule_words.h"
 #include "core/settings.h"
 #include "gui/controls/flow_layout.h"
+#include "gui/settings/section_kit.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/collapsible.h"
@@ -39,8 +40,6 @@ namespace orvane::gui::settings_page {
 namespace {
 
 using surfaces::CollapsibleSection;
-using Conversion = SettingsPage::Conversion;
-using BindOptions = SettingsPage::BindOptions;
 
 // ------------------------------------------------------------------ texts
 
@@ -170,8 +169,7 @@ constexpr char kSubheadStyle[] =
     " background: transparent; }";
 // The padding is the label's margins: a word-wrapped label measures its
 // height for a width without a style sheet's padding.
-constexpr char kWarningStyle[] = "QLabel { color: #E8A13C; font-size: 12px; background: transparent; }";
-constexpr char kMutedStyle[] = "QLabel { color: #ACB4C2; background: transparent; }";
+constexpr char kBrutalWarningStyle[] = "QLabel { color: #E8A13C; font-size: 12px; background: transparent; }";
 
 const std::vector<int> kCheckIntervals{5, 7, 10, 15, 20, 30, 60};
 const std::vector<int> kWarnMinutes{1, 2, 3, 5, 10, 15, 20, 30, 45, 60};
@@ -193,7 +191,7 @@ QLabel* companion_label(const QString& text, const char* style = nullptr, QWidge
 }
 
 QLabel* companion_muted(const QString& text) {
-    auto* l = companion_label(text, kMutedStyle);
+    auto* l = companion_label(text, kMutedLabelStyle);
     l->setWordWrap(true);
     l->setProperty("muted", true);
     return l;
@@ -416,7 +414,7 @@ CollapsibleSection* CompanionSettings::make_nudges_section(SettingsPage& page, Q
                                        {"Brutal (really mean to you)", "brutal"}});
     persona->setToolTip(QString::fromUtf8(kPersonaTip));
     c_.persona = persona;
-    auto* warning = companion_label(QString::fromUtf8(kBrutalWarning), kWarningStyle);
+    auto* warning = companion_label(QString::fromUtf8(kBrutalWarning), kBrutalWarningStyle);
     warning->setObjectName(QStringLiteral("brutalWarning"));
     warning->setWordWrap(true);
     warning->setContentsMargins(2, 2, 2, 0);
@@ -952,7 +950,7 @@ CollapsibleSection* CompanionSettings::make_sounds_section(SettingsPage& page, Q
 
     auto* row = new QWidget;
     auto* flow = new controls::FlowLayout(row, 0, 8, 6);
-    auto* word = companion_label(QStringLiteral("Preview:"), kMutedStyle);
+    auto* word = companion_label(QStringLiteral("Preview:"), kMutedLabelStyle);
     word->setProperty("muted", true);
     flow->addWidget(word);
     for (std::size_t i = 0; i < kSoundPreviews.size(); ++i) {

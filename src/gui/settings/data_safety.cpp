@@ -25,6 +25,7 @@
 #include "gui/controls/modals.h"
 #include "gui/settings/account_about.h"
 #include "gui/settings/backup_settings.h"
+#include "gui/settings/section_kit.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
@@ -98,14 +99,12 @@ QWidget* DataSafety::parent_widget() const { return w_.window ? w_.window() : nu
 
 namespace {
 
-constexpr char kMutedStyle[] = "QLabel { color: #ACB4C2; background: transparent; }";
-
 QLabel* muted(const QString& text) {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setProperty("muted", true);
-    theme::palettes::set_stylesheet(l, QString::fromLatin1(kMutedStyle));
+    theme::palettes::set_stylesheet(l, QString::fromLatin1(kMutedLabelStyle));
     return l;
 }
 

@@ -26,6 +26,7 @@
 #include "dictation/local_model.h"
 #include "dictation/microphones.h"
 #include "gui/controls/sizing.h"
+#include "gui/settings/section_kit.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/surfaces/toast.h"
@@ -36,11 +37,8 @@ namespace orvane::gui::settings_page {
 namespace {
 
 using surfaces::CollapsibleSection;
-using BindOptions = SettingsPage::BindOptions;
-using Conversion = SettingsPage::Conversion;
 namespace st = orvane::settings;
 
-constexpr char kMutedStyle[] = "QLabel { color: #ACB4C2; font-size: 11px; background: transparent; }";
 constexpr char kHeadingStyle[] =
     "QLabel { color: #aeb6c2; font-size: 12px; font-weight: 700; margin-top: 8px; background: transparent; }";
 constexpr char kSmallStyle[] = "QLabel { color: #6E7480; font-size: 11px; background: transparent; }";
@@ -281,7 +279,7 @@ CollapsibleSection* FocusSettings::make_self_care_section(SettingsPage& page, QW
     auto* host = new QWidget;
     auto* box = focus_column(host);
 
-    box->addWidget(focus_label(QString::fromLatin1(kSelfCareIntro), kMutedStyle, true));
+    box->addWidget(focus_label(QString::fromLatin1(kSelfCareIntro), kMutedSmallLabelStyle, true));
 
     // The switch is written first (the binding's own handler), then its
     // dependents follow; a change made elsewhere greys them the same way.
@@ -297,7 +295,7 @@ CollapsibleSection* FocusSettings::make_self_care_section(SettingsPage& page, QW
 
     auto* style_row = new QHBoxLayout;
     style_row->setSpacing(8);
-    auto* style_label = focus_label(QStringLiteral("Show it as:"), kMutedStyle);
+    auto* style_label = focus_label(QStringLiteral("Show it as:"), kMutedSmallLabelStyle);
     auto* style = focus_choices({{"Full-screen break (take a break now)", "overlay"},
                                  {"Gentle toast (soft top-of-window nudge)", "toast"}});
     page.bind(st::self_care_style, style, word_in(style, true));
@@ -396,7 +394,7 @@ CollapsibleSection* FocusSettings::make_quick_capture_section(SettingsPage& page
         box->addWidget(focus_label(QString::fromUtf8(text), kSmallStyle, true, rich));
     };
 
-    box->addWidget(focus_label(QString::fromLatin1(kCaptureIntro), kMutedStyle, true));
+    box->addWidget(focus_label(QString::fromLatin1(kCaptureIntro), kMutedSmallLabelStyle, true));
     c_.quick_capture = check("Enable voice quick-capture", st::quick_capture_enabled);
 
     auto* mode_row = new QHBoxLayout;
@@ -404,7 +402,7 @@ CollapsibleSection* FocusSettings::make_quick_capture_section(SettingsPage& page
     auto* mode = focus_choices(
         {{"Save automatically (just speak)", "auto"}, {"Review before saving (edit + Enter)", "review"}});
     page.bind(st::quick_capture_mode, mode, word_in(mode, true));
-    mode_row->addWidget(focus_label(QStringLiteral("When you finish:"), kMutedStyle));
+    mode_row->addWidget(focus_label(QStringLiteral("When you finish:"), kMutedSmallLabelStyle));
     mode_row->addWidget(mode, 1);
     box->addLayout(mode_row);
     c_.capture_mode = mode;
@@ -520,8 +518,8 @@ CollapsibleSection* FocusSettings::make_voice_input_section(SettingsPage& page, 
     // waits until the list is on screen and runs off the GUI thread.
     new FirstShow(mic, [this] { start_mic_listing(); });
 
-    form.add(focus_label(QString::fromLatin1(kMicText), kMutedStyle, true));
-    form.add(focus_label(QString::fromLatin1(kModelText), kMutedStyle, true));
+    form.add(focus_label(QString::fromLatin1(kMicText), kMutedSmallLabelStyle, true));
+    form.add(focus_label(QString::fromLatin1(kModelText), kMutedSmallLabelStyle, true));
 
     // 4. The offline model; a saved name off the list shows the first and
     //    stays saved.
@@ -560,7 +558,7 @@ CollapsibleSection* FocusSettings::make_voice_input_section(SettingsPage& page, 
     show_custom_row();
     form.add(page.setting_conflict_slot({QString::fromLatin1(kDictationStyleAnchor)}));
 
-    form.add(focus_label(QString::fromLatin1(kTypingText), kMutedStyle, true));
+    form.add(focus_label(QString::fromLatin1(kTypingText), kMutedSmallLabelStyle, true));
 
     // 9-10. The dictionary.
     auto* words = new QWidget;
@@ -573,7 +571,7 @@ CollapsibleSection* FocusSettings::make_voice_input_section(SettingsPage& page, 
     words_row->addStretch(1);
     form.add(focus_label(QStringLiteral("My words:")), words);
     c_.open_dictionary = dictionary;
-    c_.dictionary_text = focus_label(QString::fromLatin1(kDictionaryText), kMutedStyle, true);
+    c_.dictionary_text = focus_label(QString::fromLatin1(kDictionaryText), kMutedSmallLabelStyle, true);
     form.add(c_.dictionary_text);
 
     // 11-13. The history.
@@ -593,7 +591,7 @@ CollapsibleSection* FocusSettings::make_voice_input_section(SettingsPage& page, 
     yours_row->addStretch(1);
     form.add(focus_label(QStringLiteral("Your dictations:")), yours);
     c_.open_history = history;
-    form.add(focus_label(QString::fromLatin1(kHistoryText), kMutedStyle, true));
+    form.add(focus_label(QString::fromLatin1(kHistoryText), kMutedSmallLabelStyle, true));
 
     section->addWidget(host);
     return section;

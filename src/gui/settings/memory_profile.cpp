@@ -29,6 +29,7 @@
 #include "gui/controls/fit_height.h"
 #include "gui/controls/flow_layout.h"
 #include "gui/controls/modals.h"
+#include "gui/settings/section_kit.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/surfaces/error_messages.h"
@@ -67,7 +68,6 @@ constexpr char kQuitDetail[] =
     "This fully closes the app, so it stops watching for distractions and the global shortcuts stop working until "
     "you open it again.  (Closing the window just hides Orvane to the tray.)";
 
-constexpr char kMutedStyle[] = "QLabel { color: #ACB4C2; background: transparent; }";
 constexpr char kPendingStyle[] =
     "QLabel { color: #F2C230; font-size: 11px; font-weight: 700; letter-spacing: 1.2px; background: transparent; }";
 constexpr char kConfirmedStyle[] =
@@ -218,7 +218,7 @@ CollapsibleSection* MemoryProfileSettings::make_memory_section(SettingsPage&, QW
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto* intro = styled_label(QString::fromUtf8(kMemoryIntro), kMutedStyle, true);
+    auto* intro = styled_label(QString::fromUtf8(kMemoryIntro), kMutedLabelStyle, true);
     intro->setProperty("muted", true);
     column->addWidget(intro);
 
@@ -285,7 +285,7 @@ QLayout* MemoryProfileSettings::build_onboarding_section_body() {
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto* intro = styled_label(QString::fromUtf8(kOnboardingIntro), kMutedStyle, true);
+    auto* intro = styled_label(QString::fromUtf8(kOnboardingIntro), kMutedLabelStyle, true);
     intro->setProperty("muted", true);
     column->addWidget(intro);
 

@@ -38,7 +38,7 @@ QString label_style(const QString& color) {
         .arg(tk::TYPE_LABEL.letter_spacing);
 }
 
-QLabel* plain_label(QWidget* parent, const QString& name, const QString& text = {}) {
+QLabel* named_plain_label(QWidget* parent, const QString& name, const QString& text = {}) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
@@ -83,16 +83,17 @@ MissionHeroCard::MissionHeroCard(QWidget* parent) : QFrame(parent) {
     auto* block = new QVBoxLayout(mission_block_);
     block->setContentsMargins(0, 0, 0, 12);
     block->setSpacing(tk::SPACE_1);
-    auto* caption = plain_label(mission_block_, QStringLiteral("missionCaption"), QString::fromLatin1(MISSION_CAPTION));
+    auto* caption =
+        named_plain_label(mission_block_, QStringLiteral("missionCaption"), QString::fromLatin1(MISSION_CAPTION));
     ps::set_stylesheet(caption, label_style(QString::fromLatin1(tk::TEXT_MUTED)));
     block->addWidget(caption);
-    mission_text_ = plain_label(mission_block_, QStringLiteral("missionText"));
+    mission_text_ = named_plain_label(mission_block_, QStringLiteral("missionText"));
     mission_text_->setWordWrap(true);
     mission_text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ps::set_stylesheet(mission_text_, QStringLiteral("color: %1; font-size: 14px; background: transparent;")
                                           .arg(QString::fromLatin1(tk::TEXT_SECONDARY)));
     block->addWidget(mission_text_);
-    mission_why_ = plain_label(mission_block_, QStringLiteral("missionWhy"));
+    mission_why_ = named_plain_label(mission_block_, QStringLiteral("missionWhy"));
     mission_why_->setWordWrap(true);
     ps::set_stylesheet(mission_why_, QStringLiteral("color: %1; font-size: %2px; background: transparent;")
                                          .arg(QString::fromLatin1(tk::TEXT_MUTED))
@@ -102,11 +103,11 @@ MissionHeroCard::MissionHeroCard(QWidget* parent) : QFrame(parent) {
     mission_block_->hide();
     text->addWidget(mission_block_);
 
-    kicker_ = plain_label(this, QStringLiteral("heroKicker"), QString::fromLatin1(HERO_FIRST_KICKER));
+    kicker_ = named_plain_label(this, QStringLiteral("heroKicker"), QString::fromLatin1(HERO_FIRST_KICKER));
     text->addWidget(kicker_);
     set_kicker(QString::fromLatin1(HERO_FIRST_KICKER));
 
-    headline_ = plain_label(this, QStringLiteral("heroHeadline"), QString::fromLatin1(HERO_FIRST_HEADLINE));
+    headline_ = named_plain_label(this, QStringLiteral("heroHeadline"), QString::fromLatin1(HERO_FIRST_HEADLINE));
     headline_->setWordWrap(true);
     headline_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ps::set_stylesheet(headline_, QStringLiteral("color: %1; font-size: 26px; font-weight: 800; letter-spacing: -0.5px; "
@@ -114,7 +115,7 @@ MissionHeroCard::MissionHeroCard(QWidget* parent) : QFrame(parent) {
                                       .arg(QString::fromLatin1(tk::TEXT_PRIMARY)));
     text->addWidget(headline_);
 
-    meta_ = plain_label(this, QStringLiteral("heroMeta"));
+    meta_ = named_plain_label(this, QStringLiteral("heroMeta"));
     meta_->setWordWrap(true);
     ps::set_stylesheet(meta_, QStringLiteral("color: %1; font-size: %2px; background: transparent; padding-top: 4px;")
                                   .arg(QString::fromLatin1(tk::TEXT_MUTED))
@@ -122,7 +123,7 @@ MissionHeroCard::MissionHeroCard(QWidget* parent) : QFrame(parent) {
     meta_->hide();
     text->addWidget(meta_);
 
-    why_pill_ = plain_label(this, QStringLiteral("missionWhyPill"));
+    why_pill_ = named_plain_label(this, QStringLiteral("missionWhyPill"));
     why_pill_->setWordWrap(true);
     ps::set_stylesheet(why_pill_, QStringLiteral("QLabel#missionWhyPill { background: rgba(242, 194, 48, 0.10); "
                                                  "border: 1px solid rgba(242, 194, 48, 0.30); border-radius: %1px; "
@@ -148,7 +149,7 @@ MissionHeroCard::MissionHeroCard(QWidget* parent) : QFrame(parent) {
     });
     text->addWidget(learned_chip_, 0, Qt::AlignLeft);
 
-    breaks_chip_ = plain_label(this, QStringLiteral("breaksTodayChip"));
+    breaks_chip_ = named_plain_label(this, QStringLiteral("breaksTodayChip"));
     ps::set_stylesheet(breaks_chip_, QStringLiteral("QLabel#breaksTodayChip { background: rgba(61, 220, 151, 0.10); "
                                                     "border: 1px solid rgba(61, 220, 151, 0.30); border-radius: 11px; "
                                                     "color: %1; font-size: 12px; font-weight: 600; padding: 3px 10px; }")

@@ -26,7 +26,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // A step after a saved change whose failure must not undo the change.
 template <class F>
-void quietly(const char* what, F&& fn) {
+void run_or_log(const char* what, F&& fn) {
     try {
         fn();
     } catch (const std::exception&) {
@@ -77,11 +77,11 @@ std::optional<DailyMission> TaskOps::today() const {
 }
 
 void TaskOps::repaint() {
-    quietly("task repaint", [&] { page_.refresh_today(); });
+    run_or_log("task repaint", [&] { page_.refresh_today(); });
 }
 
 void TaskOps::toast(const QString& kind, const QString& text) {
-    quietly("task toast", [&] {
+    run_or_log("task toast", [&] {
         QWidget* parent = page_.window().window ? page_.window().window.data() : static_cast<QWidget*>(&page_);
         surfaces::show_toast(parent, text, kind);
     });
@@ -169,7 +169,7 @@ void TaskOps::complete_task_by_index(int index, const std::string& id) {
     if (!store || !record) return;
     const TaskServices& services = page_.window().tasks;
     if (services.track_usage)
-        quietly("task usage event", [&] { services.track_usage(QString::fromLatin1(USAGE_TASK_COMPLETED)); });
+        run_or_log("task usage event", [&] { services.track_usage(QString::fromLatin1(USAGE_TASK_COMPLETED)); });
     const int i = resolve(record->tasks, index, id);
     if (i < 0 || status_of(record->tasks[static_cast<std::size_t>(i)]) == "completed") return;
     const std::string task_id = record->tasks[static_cast<std::size_t>(i)].id;
@@ -191,7 +191,7 @@ void TaskOps::complete_task_by_index(int index, const std::string& id) {
         if (all_done && day_status != "completed" && day_status != "done") day.status = "completed";
     });
     if (!changed) return;
-    quietly("task completed count", [&] { store->increment({{"tasks_completed", 1}}); });
+    run_or_log("task completed count", [&] { store->increment({{"tasks_completed", 1}}); });
     repaint();
 
     QString message = QStringLiteral("\u2713 ") + cut_code_points(qs(title), kDoneEcho);
@@ -201,17 +201,17 @@ void TaskOps::complete_task_by_index(int index, const std::string& id) {
     }
     toast(QStringLiteral("success"), message);
     if (!all_done) return;
-    quietly("task celebration", [&] {
+    run_or_log("task celebration", [&] {
         QWidget* over = page_.window().window ? page_.window().window.data() : static_cast<QWidget*>(&page_);
         celebrate_mission_complete(over, page_.mission_hero());
     });
-    if (services.play_mission_complete) quietly("task completion sound", [&] { services.play_mission_complete(); });
-    quietly("task post-mission timer", [&] {
+    if (services.play_mission_complete) run_or_log("task completion sound", [&] { services.play_mission_complete(); });
+    run_or_log("task post-mission timer", [&] {
         auto offer = services.offer_post_mission_choice;
         if (!offer) return;
         delays().after(kPostMissionDelayMs, [offer, guard = QPointer<TaskOps>(this)] {
             if (!guard) return;
-            quietly("post-mission choice", offer);
+            run_or_log("post-mission choice", offer);
         });
     });
 }
@@ -228,7 +228,7 @@ void TaskOps::remove_task_by_index(int index, const std::string& id) {
     const TaskServices& services = page_.window().tasks;
     if (!services.push_undo) return;
     const QPointer<TaskOps> guard(this);
-    quietly("task undo entry", [&] {
+    run_or_log("task undo entry", [&] {
         services.push_undo(
             QString::fromLatin1(REMOVED_LABEL),
             [guard, copy, i] {
@@ -309,7 +309,7 @@ void TaskOps::edit_task_by_index(int index, const std::string& id) {
     const TaskServices& services = page_.window().tasks;
     if (!services.push_undo) return;
     const QPointer<TaskOps> guard(this);
-    quietly("task undo entry", [&] {
+    run_or_log("task undo entry", [&] {
         services.push_undo(
             QString::fromLatin1(EDITED_LABEL),
             [guard, id = shown.id, f = *before] {
