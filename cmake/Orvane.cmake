@@ -145,7 +145,6 @@ if(EXISTS \"\${_orvane_exe}\")
       ENVIRONMENT [==[${ARG_ENVIRONMENT}]==]
       TIMEOUT \${_orvane_timeout}
       SKIP_RETURN_CODE 77
-      COST \${_orvane_cases}
       ${serial})
   endforeach()
 else()
