@@ -53,11 +53,20 @@ while True:
 assert seen == sys.argv[2], (seen, sys.argv[2])
 PY
 
-# "Got it" is the window's default button.
-xdotool windowactivate --sync "$notes" >/dev/null 2>&1 || true
-xdotool key --clearmodifiers Return
-deadline=$((SECONDS + 10))
-while ((SECONDS < deadline)) && [ -n "$(notes_window)" ]; do sleep 0.2; done
+# "Got it" is the window's default button.  On a busy machine the main
+# window can come up after What's new and take the focus from it, so Return
+# goes only to What's new while it is the active window, again until it
+# closes.
+deadline=$((SECONDS + 20))
+while ((SECONDS < deadline)) && [ -n "$(notes_window)" ]; do
+  xdotool windowactivate --sync "$notes" >/dev/null 2>&1 || true
+  if [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$notes" ]; then
+    xdotool key --clearmodifiers Return
+    for _ in 1 2 3 4 5 6 7 8 9 10; do [ -n "$(notes_window)" ] || break; sleep 0.2; done
+  else
+    sleep 0.2
+  fi
+done
 [ -z "$(notes_window)" ] || { echo "Got it did not close What's new"; exit 1; }
 stop_politely "$app"
 

@@ -273,6 +273,8 @@ TEST(FeedbackForm, WhileSendingOneShimmerAndNoSecondPost) {
 // server, and nothing touches the form afterwards (AddressSanitizer would
 // see it).
 TEST(FeedbackForm, APostInFlightOutlivesTheForm) {
+    // The posts of the tests before this one (same process) wind down on their own.
+    ASSERT_TRUE(wait_until([] { return FeedbackWorker::live() == 0; }));
     os::fake::ScopedFakePlatform fp;
     FakeBackend fake;
     FakeBackend::Reply held = FakeBackend::json_reply(500, FakeBackend::error_body("slow", "Took too long"));
