@@ -143,7 +143,13 @@ public:
         const json* v = find_in(tree);
         return v ? normalise(*v) : if_missing;
     }
-    bool put(json& tree, const T& v) const { return put_in(tree, to_json(normalise(to_json(v)))); }
+    bool put(json& tree, const T& v) const {
+        // A list or tree setting is copied once, by its normaliser, not
+        // again on the way in and out: a long list changed in a loop paid
+        // for three copies of itself at each change.
+        if constexpr (std::is_same_v<T, json>) return put_in(tree, normalise(v));
+        else return put_in(tree, to_json(normalise(to_json(v))));
+    }
 
     std::string_view type_name() const override {
         if constexpr (std::is_same_v<T, bool>) return "bool";

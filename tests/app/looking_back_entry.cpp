@@ -149,8 +149,9 @@ bool drive() {
     bool wrapped = false;
     QTimer::singleShot(800, qApp, [&] {
         gui::looking_back::ShutdownRitualDialog* ritual = nullptr;
+        // As long as the wait below: on a loaded machine the dialog took over 15 s to come up.
         if (!wait_for([&] { return (ritual = visible_top<gui::looking_back::ShutdownRitualDialog>()) != nullptr; },
-                      15000))
+                      40000))
             return;
         // The dialog's entrance moves and fades it in: click once it stands still.
         QPoint was = ritual->mapToGlobal(QPoint());

@@ -100,6 +100,10 @@ TEST_F(InsertText, LongTextGoesToTheTypistAndOnDoneComesFromThere) {
 #endif
     EXPECT_EQ(keys_.all_events().size(), 802u);
     EXPECT_EQ(pastes_, 0);
+    // on_done runs inside the typist's job, which counts as queued until it
+    // returns: the next test's text would go to the typist under load.
+    for (int i = 0; i < 500 && os::typing_queued(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(os::typing_queued());
 }
 
 TEST_F(InsertText, AWindowChangeStopsTypingAndNothingIsPasted) {

@@ -1,0 +1,25 @@
+# Sourced by scripts/test and bench/build_cost: how ctest runs the suite.
+# orvane_ctest_setup SOURCE_DIR BUILD_DIR CORES sets ctest_args.
+#   Tests at once: twice the cores (ORVANE_TEST_JOBS sets another number).
+#   Most tests mostly wait (a screenshot program lets each window settle, a
+#   whole-program run waits for windows, files and peers): twice as many as
+#   cores finished the suite on two cores in three fifths of the time of one
+#   per core.
+#   Whole-program runs at once: as many as cores (ORVANE_TEST_DESKTOPS).
+#   Each holds a "desktop" slot (tests/app/CMakeLists.txt): sixteen of them
+#   started together on eight cores overloaded the machine and three failed.
+#   A new build folder starts from the recorded test times
+#   (tests/ctest_costs.txt), so ctest starts the longest tests first instead
+#   of finding them at the end of its list.
+orvane_ctest_setup() {
+  local src="$1" build="$2" cores="$3"
+  local jobs="${ORVANE_TEST_JOBS:-$((2 * cores))}"
+  local desktops="${ORVANE_TEST_DESKTOPS:-$cores}"
+  if [ ! -f "$build/Testing/Temporary/CTestCostData.txt" ]; then
+    mkdir -p "$build/Testing/Temporary"
+    cp "$src/tests/ctest_costs.txt" "$build/Testing/Temporary/CTestCostData.txt"
+  fi
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktop": [{"id": "0", "slots": %d}]}]}\n' \
+    "$desktops" >"$build/ctest-resources.json"
+  ctest_args=(--parallel "$jobs" --resource-spec-file "$build/ctest-resources.json")
+}
