@@ -8,13 +8,12 @@
 #include "core/shell_services.h"
 #include "core/text.h"
 #include "data/mission_store.h"
+#include "data/store_helpers.h"
 #include "data/today_tasks.h"
 
 namespace orvane {
 
 namespace {
-
-std::string text_of(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
 
 std::string id_of(const json& task) { return task.is_object() ? trim(text_of(task.value("id", json()))) : std::string(); }
 

@@ -18,6 +18,8 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
+#include "data/store_helpers.h"
+#include "data/synced_lists.h"
 
 namespace orvane {
 
@@ -30,29 +32,11 @@ constexpr std::string_view kNotSetAside =
     "for this run";
 constexpr std::string_view kReadOnly = "Brain dump: %s; changes are kept in memory only for this run";
 
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
-
-// A number JSON cannot hold, as its text form.
-const char* float_text(double d) { return std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"); }
-
-// Replaces every number JSON cannot hold (NaN, infinity) by its text form,
-// so the file and the signals carry the same value instead of a null.
-void finite_only(json& v) {
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (!std::isfinite(d)) v = float_text(d);
-    } else if (v.is_structured()) {
-        for (json& x : v) finite_only(x);
-    }
-}
-
 // `extra` as the store keeps it: a mapping, with finite numbers only.
 void tidy_extra(json& extra) {
     if (!extra.is_object()) extra = json::object();
     finite_only(extra);
 }
-
-json time_value(double d) { return std::isfinite(d) ? json(d) : json(float_text(d)); }
 
 // Equality of two values with mappings compared by key, not key order.
 bool same_value(const json& a, const json& b) {
@@ -74,12 +58,6 @@ bool same_value(const json& a, const json& b) {
 }
 
 bool is_open(const BrainDumpItem& c) { return c.status == CAPTURE_OPEN; }
-
-void write_time(JsonWriter& w, std::string_view key, double d) {
-    w.key(key);
-    if (std::isfinite(d)) w.value(d);
-    else w.value(float_text(d));
-}
 
 void write_item(JsonWriter& w, const BrainDumpItem& c) {
     w.begin_object();
@@ -135,8 +113,8 @@ json BrainDumpItem::to_json() const {
     out["topic"] = topic;
     out["status"] = status;
     out["pinned"] = pinned;
-    out["created_at"] = time_value(created_at);
-    out["updated_at"] = time_value(updated_at);
+    out["created_at"] = synced::time_value(created_at);
+    out["updated_at"] = synced::time_value(updated_at);
     out["extra"] = extra;
     return out;
 }

@@ -11,11 +11,10 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "data/day_records.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 namespace {
-
-long long floor_mod(long long v, long long m) { return ((v % m) + m) % m; }
 
 // A value stored as a whole number (an integral number; never text).
 std::optional<long long> stored_whole(const json& v) {

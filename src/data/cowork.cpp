@@ -11,6 +11,7 @@
 #include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
@@ -20,16 +21,6 @@ constexpr std::string_view kUnreadable = "Co-work file unreadable (%s); backing 
 constexpr std::string_view kNotSetAside =
     "Co-work: cowork.json could not be set aside; it is left as it is and changes are kept in memory only for "
     "this run";
-
-// A number JSON cannot hold, as its text form.
-void finite_only(json& v) {
-    if (v.is_number_float() && !std::isfinite(v.get<double>())) {
-        const double d = v.get<double>();
-        v = std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf");
-    } else if (v.is_structured()) {
-        for (json& x : v) finite_only(x);
-    }
-}
 
 double target_seconds(const CoworkSession& s) { return static_cast<double>(s.duration_minutes) * 60.0; }
 

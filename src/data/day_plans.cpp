@@ -10,12 +10,11 @@
 #include "data/clock_engine.h"
 #include "data/mission_store.h"
 #include "data/roadmap_rules.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
 namespace {
-
-std::string text_of(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
 
 // The local date an epoch stamp falls on; empty when it is missing or zero.
 std::string date_of_stamp(const json& v) {
@@ -37,18 +36,12 @@ bool is_recurring(const json& task) {
     return task.is_object() && !trim(text_of(task.value("recurring", json()))).empty();
 }
 
-QDate date_of(std::string_view day) {
-    return QDate::fromString(QString::fromUtf8(day.data(), static_cast<qsizetype>(day.size())), Qt::ISODate);
-}
-
 std::string today_or(const std::string& today) { return today.empty() ? today_str() : iso(today); }
 
 double now_or(double now) { return now > 0 ? now : orvane::now(); }
 
 // The first second of the minute `now` lies in.
 double minute_start(double now) { return std::floor(now / 60.0) * 60.0; }
-
-long long floor_mod(long long v, long long m) { return ((v % m) + m) % m; }
 
 // Two titles name the same task: trimmed, case ignored.
 bool same_words(std::string_view a, std::string_view b) {

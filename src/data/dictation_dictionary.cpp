@@ -21,6 +21,7 @@
 #include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
@@ -40,8 +41,6 @@ constexpr std::string_view kFolded = "Dictation dictionary: %d word(s) of the ol
 constexpr std::string_view kMatcherInvalid = "Dictation dictionary: the matcher over %d row(s) did not compile";
 
 std::atomic<DictationDictionary*> g_active{nullptr};
-
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 

@@ -19,6 +19,7 @@
 #include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
@@ -33,8 +34,6 @@ constexpr std::string_view kNotSetAside =
 constexpr std::string_view kReadOnly = "Dictation history: %s; changes are kept in memory only for this run";
 
 std::atomic<DictationHistory*> g_active{nullptr};
-
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 // A stored value's text form: a text as it is, a number as JSON writes it;
 // anything else reads as empty.

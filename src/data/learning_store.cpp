@@ -24,6 +24,7 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
@@ -35,8 +36,6 @@ constexpr std::string_view kNotSetAside =
     "Learning store: learning.json could not be set aside; it is left as it is and changes are kept in memory "
     "only for this run";
 constexpr std::string_view kReadOnly = "Learning store: %s; changes are kept in memory only for this run";
-
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 std::string today_local() { return local_now().date().toString(Qt::ISODate).toStdString(); }
 

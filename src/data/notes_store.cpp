@@ -16,6 +16,7 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
@@ -50,12 +51,6 @@ std::string haystack_of(const Note& n) {
     text += '\n';
     text += joined_tags;
     return lowered(text);
-}
-
-void write_time(JsonWriter& w, std::string_view key, double d) {
-    w.key(key);
-    if (std::isfinite(d)) w.value(d);
-    else w.value(std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
 }
 
 // One note as it stands in the file (inside the top object and the notes

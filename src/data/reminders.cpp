@@ -18,6 +18,7 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
+#include "data/store_helpers.h"
 #include "data/synced_lists.h"
 
 namespace orvane {
@@ -28,8 +29,6 @@ constexpr std::string_view kUnreadable = "Reminders file unreadable (%s); backin
 constexpr std::string_view kNotSetAside =
     "Reminders: reminders.json could not be set aside; it is left as it is and changes are kept in memory only "
     "for this run";
-
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 double clock_now(double now) { return now != 0 ? now : orvane::now(); }
 
@@ -85,10 +84,6 @@ void visit_fields(R& r, F&& f) {
     f("appointment_at", r.appointment_at);
     f("travel_minutes", r.travel_minutes);
     f("prep_buffer_minutes", r.prep_buffer_minutes);
-}
-
-QDate date_of(std::string_view day) {
-    return QDate::fromString(QString::fromUtf8(day.data(), static_cast<qsizetype>(day.size())), Qt::ISODate);
 }
 
 // Monday 0 .. Sunday 6.

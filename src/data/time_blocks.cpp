@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "core/prose.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
@@ -21,10 +22,6 @@ namespace {
 std::string today_text() { return local_now().date().toString(Qt::ISODate).toStdString(); }
 
 std::string today_or(const std::optional<std::string>& today) { return today ? *today : today_text(); }
-
-QDate date_of(std::string_view day) {
-    return QDate::fromString(QString::fromUtf8(day.data(), static_cast<qsizetype>(day.size())), Qt::ISODate);
-}
 
 // "HH:MM" with an hour 0..23 and a minute 0..59: (hour, minute).
 std::optional<std::pair<int, int>> read_clock(std::string_view hhmm) {

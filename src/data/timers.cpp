@@ -17,6 +17,7 @@
 #include "core/store_files.h"
 #include "core/sync_clock.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 #include "data/synced_lists.h"
 
 namespace orvane {
@@ -26,8 +27,6 @@ namespace {
 constexpr std::string_view kUnreadable = "Timers file unreadable (%s); backing up to .bad and starting empty";
 constexpr std::string_view kNotSetAside =
     "Timers: timers.json could not be set aside; it is left as it is and changes are kept in memory only for this run";
-
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 double shared_now(double now) { return now != 0 ? now : sync_clock().now(); }
 
