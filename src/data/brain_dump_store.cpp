@@ -25,12 +25,14 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Brain dump file unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kSaveFailed = "Brain dump: saving brain_dump.json failed (%s); keeping the data in memory";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kBrainDumpUnreadable =
+    "Brain dump file unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kBrainDumpSaveFailed =
+    "Brain dump: saving brain_dump.json failed (%s); keeping the data in memory";
+constexpr std::string_view kBrainDumpNotSetAside =
     "Brain dump: brain_dump.json could not be set aside; it is left as it is and changes are kept in memory only "
     "for this run";
-constexpr std::string_view kReadOnly = "Brain dump: %s; changes are kept in memory only for this run";
+constexpr std::string_view kBrainDumpReadOnly = "Brain dump: %s; changes are kept in memory only for this run";
 
 // `extra` as the store keeps it: a mapping, with finite numbers only.
 void tidy_extra(json& extra) {
@@ -134,8 +136,8 @@ bool BrainDumpItem::operator==(const BrainDumpItem& o) const {
 
 StoreWriter::Options BrainDumpStore::writer_options() {
     StoreWriter::Options o;
-    o.failure_warning = std::string(kSaveFailed);
-    o.read_only_warning = std::string(kReadOnly);
+    o.failure_warning = std::string(kBrainDumpSaveFailed);
+    o.read_only_warning = std::string(kBrainDumpReadOnly);
     // The default write: write_text_atomic, encrypted when the person asked.
     return o;
 }
@@ -176,8 +178,8 @@ void BrainDumpStore::load_locked() {
     } catch (const std::exception& e) {
         // RecordError, json errors and the reasons above: the kind of damage,
         // never the file's words.
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kBrainDumpUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kBrainDumpNotSetAside));
         items_.clear();
         tombstones_.clear();
     }

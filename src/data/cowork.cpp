@@ -17,8 +17,8 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Co-work file unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kCoworkUnreadable = "Co-work file unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kCoworkNotSetAside =
     "Co-work: cowork.json could not be set aside; it is left as it is and changes are kept in memory only for "
     "this run";
 
@@ -72,8 +72,8 @@ void CoworkStore::load_locked() {
         sessions_ = std::move(sessions);
         active_id_ = std::move(active_id);
     } catch (const std::exception& e) {
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kCoworkUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kCoworkNotSetAside));
         sessions_.clear();
         active_id_.clear();
         return;

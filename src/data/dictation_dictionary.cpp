@@ -27,13 +27,15 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Dictation dictionary unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kSaveFailed =
+constexpr std::string_view kDictionaryUnreadable =
+    "Dictation dictionary unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kDictionarySaveFailed =
     "Dictation dictionary: saving dictation_dictionary.json failed (%s); keeping the data in memory";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kDictionaryNotSetAside =
     "Dictation dictionary: dictation_dictionary.json could not be set aside; it is left as it is and changes are "
     "kept in memory only for this run";
-constexpr std::string_view kReadOnly = "Dictation dictionary: %s; changes are kept in memory only for this run";
+constexpr std::string_view kDictionaryReadOnly =
+    "Dictation dictionary: %s; changes are kept in memory only for this run";
 constexpr std::string_view kFoldNotSaved =
     "Dictation dictionary: %d word(s) of the old vocabulary setting were not saved; the setting stays for the next "
     "start";
@@ -177,8 +179,8 @@ std::string Substitution::restore(std::optional<std::string_view> cleaned) const
 
 StoreWriter::Options DictationDictionary::writer_options() {
     StoreWriter::Options o;
-    o.failure_warning = std::string(kSaveFailed);
-    o.read_only_warning = std::string(kReadOnly);
+    o.failure_warning = std::string(kDictionarySaveFailed);
+    o.read_only_warning = std::string(kDictionaryReadOnly);
     return o;  // write_text_atomic: encrypted at rest when the person asked
 }
 
@@ -229,8 +231,8 @@ void DictationDictionary::load_locked() {
         tombstones_ = std::move(tombs);
     } catch (const std::exception& e) {
         // The kind of damage only, never the file's words.
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kDictionaryUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kDictionaryNotSetAside));
         rows_.clear();
         tombstones_ = json::array();
     }

@@ -25,13 +25,15 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Dictation history unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kSaveFailed =
+constexpr std::string_view kDictationHistoryUnreadable =
+    "Dictation history unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kDictationHistorySaveFailed =
     "Dictation history: saving dictation_history.json failed (%s); keeping the data in memory";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kDictationHistoryNotSetAside =
     "Dictation history: dictation_history.json could not be set aside; it is left as it is and changes are kept "
     "in memory only for this run";
-constexpr std::string_view kReadOnly = "Dictation history: %s; changes are kept in memory only for this run";
+constexpr std::string_view kDictationHistoryReadOnly =
+    "Dictation history: %s; changes are kept in memory only for this run";
 
 std::atomic<DictationHistory*> g_active{nullptr};
 
@@ -58,8 +60,8 @@ json DictationEntry::to_json() const { return json{{"id", id}, {"text", text}, {
 
 StoreWriter::Options DictationHistory::writer_options() {
     StoreWriter::Options o;
-    o.failure_warning = std::string(kSaveFailed);
-    o.read_only_warning = std::string(kReadOnly);
+    o.failure_warning = std::string(kDictationHistorySaveFailed);
+    o.read_only_warning = std::string(kDictationHistoryReadOnly);
     return o;  // write_text_atomic: encrypted at rest when the person asked
 }
 
@@ -123,8 +125,8 @@ void DictationHistory::load_locked() {
         entries_ = std::move(entries);
     } catch (const std::exception& e) {
         // The kind of damage only, never the file's words.
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kDictationHistoryUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kDictationHistoryNotSetAside));
         entries_.clear();
         return;
     }

@@ -30,12 +30,14 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Learning store unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kSaveFailed = "Learning store: saving learning.json failed (%s); keeping the data in memory";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kLearningUnreadable =
+    "Learning store unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kLearningSaveFailed =
+    "Learning store: saving learning.json failed (%s); keeping the data in memory";
+constexpr std::string_view kLearningNotSetAside =
     "Learning store: learning.json could not be set aside; it is left as it is and changes are kept in memory "
     "only for this run";
-constexpr std::string_view kReadOnly = "Learning store: %s; changes are kept in memory only for this run";
+constexpr std::string_view kLearningReadOnly = "Learning store: %s; changes are kept in memory only for this run";
 
 std::string today_local() { return local_now().date().toString(Qt::ISODate).toStdString(); }
 
@@ -180,8 +182,8 @@ LearningItem LearningItem::from_json(const json& j) { return from_mapping<Learni
 
 StoreWriter::Options LearningStore::writer_options() {
     StoreWriter::Options o;
-    o.failure_warning = std::string(kSaveFailed);
-    o.read_only_warning = std::string(kReadOnly);
+    o.failure_warning = std::string(kLearningSaveFailed);
+    o.read_only_warning = std::string(kLearningReadOnly);
     // Always plain text: this file is never encrypted at rest.
     o.write = [](const std::string& path, std::string_view text) { write_file_atomic(path, text); };
     return o;
@@ -246,9 +248,9 @@ void LearningStore::load_locked(Effects& fx) {
         tombstones_ = std::move(tombs);
         daily_ = std::move(daily);
     } catch (const std::exception& e) {
-        log::warningf(kUnreadable, e.what());
+        log::warningf(kLearningUnreadable, e.what());
         // When it cannot be moved aside, the writer keeps it as it is.
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        writer_.set_aside_unreadable(std::string(kLearningNotSetAside));
         items_.clear();
         tombstones_.clear();
         daily_ = {};

@@ -25,8 +25,9 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Reminders file unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kRemindersUnreadable =
+    "Reminders file unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kRemindersNotSetAside =
     "Reminders: reminders.json could not be set aside; it is left as it is and changes are kept in memory only "
     "for this run";
 
@@ -243,8 +244,8 @@ void ReminderStore::load_locked() {
         synced::read_lists(store_document(file), "reminders", Reminder::from_dict,
                            "Reminders: an entry that is not a record was skipped", reminders_, tombstones_);
     } catch (const std::exception& e) {
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kRemindersUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kRemindersNotSetAside));
         reminders_.clear();
         tombstones_.clear();
         return;

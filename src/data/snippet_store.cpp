@@ -19,8 +19,8 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Snippet store unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kSnippetsUnreadable = "Snippet store unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kSnippetsNotSetAside =
     "Snippet store: snippets.json could not be set aside; it is left as it is and changes are kept in memory "
     "only for this run";
 
@@ -71,8 +71,8 @@ void SnippetStore::load_locked() {
         snippets_ = std::move(snippets);
         tombstones_ = std::move(tombs);
     } catch (const std::exception& e) {
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kSnippetsUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kSnippetsNotSetAside));
         snippets_.clear();
         tombstones_.clear();
     }

@@ -24,8 +24,8 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Timers file unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kTimersUnreadable = "Timers file unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kTimersNotSetAside =
     "Timers: timers.json could not be set aside; it is left as it is and changes are kept in memory only for this run";
 
 double shared_now(double now) { return now != 0 ? now : sync_clock().now(); }
@@ -226,8 +226,8 @@ void TimerStore::load_locked() {
         synced::read_lists(store_document(file), "timers", Timer::from_dict,
                            "Timers: an entry that is not a record was skipped", timers_, tombstones_);
     } catch (const std::exception& e) {
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kTimersUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kTimersNotSetAside));
         timers_.clear();
         tombstones_.clear();
         return;

@@ -15,7 +15,7 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Wins data unreadable (%s); backing up to .bad";
+constexpr std::string_view kWinsUnreadable = "Wins data unreadable (%s); backing up to .bad";
 
 std::string days_before_today(int days) {
     return local_now().date().addDays(-days).toString(Qt::ISODate).toStdString();
@@ -55,7 +55,7 @@ WinsStore::WinsStore(std::string path, QObject* parent)
 WinsStore::~WinsStore() { writer_.flush(); }
 
 void WinsStore::load_locked() {
-    const auto data = read_store_object(writer_, kUnreadable);
+    const auto data = read_store_object(writer_, kWinsUnreadable);
     if (!data) return;
     try {
         std::vector<Win> wins;
@@ -71,7 +71,7 @@ void WinsStore::load_locked() {
         tombstones_ = tombstones_from(*data);
         if (wins_.size() != before) writer_.changed(SaveUrgency::Soon);
     } catch (const std::exception& e) {
-        set_aside_damaged(writer_, kUnreadable, e.what());
+        set_aside_damaged(writer_, kWinsUnreadable, e.what());
         wins_.clear();
         tombstones_.clear();
     }
