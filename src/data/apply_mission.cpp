@@ -15,7 +15,9 @@ namespace orvane {
 
 namespace {
 
-std::string id_of(const json& task) { return task.is_object() ? trim(text_of(task.value("id", json()))) : std::string(); }
+std::string trimmed_id_of(const json& task) {
+    return task.is_object() ? trim(text_of(task.value("id", json()))) : std::string();
+}
 
 std::string yesterday_of(const std::string& today) {
     const QDate d = QDate::fromString(QString::fromStdString(today), Qt::ISODate);
@@ -44,7 +46,7 @@ DailyMission merged_mission(const MissionApply& apply, const std::optional<Daily
         for (const json& t : *it)
             if (t.is_object()) {
                 form.push_back(t);
-                if (const std::string id = id_of(t); !id.empty()) form_ids.insert(id);
+                if (const std::string id = trimmed_id_of(t); !id.empty()) form_ids.insert(id);
             }
 
     if (existing) {

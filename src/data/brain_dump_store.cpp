@@ -59,7 +59,7 @@ bool same_value(const json& a, const json& b) {
     return a == b;
 }
 
-bool is_open(const BrainDumpItem& c) { return c.status == CAPTURE_OPEN; }
+bool capture_is_open(const BrainDumpItem& c) { return c.status == CAPTURE_OPEN; }
 
 void write_item(JsonWriter& w, const BrainDumpItem& c) {
     w.begin_object();
@@ -76,7 +76,7 @@ void write_item(JsonWriter& w, const BrainDumpItem& c) {
     w.end_object();
 }
 
-void write_tombstone(JsonWriter& w, const BrainDumpTombstone& t) {
+void write_brain_dump_tombstone(JsonWriter& w, const BrainDumpTombstone& t) {
     w.begin_object();
     w.field("id", t.id);
     write_time(w, "deleted_at", t.deleted_at);
@@ -87,7 +87,7 @@ bool status_matches(const BrainDumpItem& c, const std::optional<std::string>& st
     return !status || c.status == *status;
 }
 
-QString folded(std::string_view s) {
+QString case_folded(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toCaseFolded();
 }
 
@@ -196,7 +196,7 @@ std::string BrainDumpStore::write_document_locked() const {
     w.end_array();
     w.key("tombstones");
     w.begin_array();
-    for (const BrainDumpTombstone& t : tombstones_) write_tombstone(w, t);
+    for (const BrainDumpTombstone& t : tombstones_) write_brain_dump_tombstone(w, t);
     w.end_array();
     w.end_object();
     return text;
@@ -239,7 +239,7 @@ void BrainDumpStore::apply_cap_locked() {
     if (items_.size() <= BRAIN_DUMP_MAX_ITEMS) return;
     // Open captures first, then every other status; newest first in each.
     const auto order = [](const BrainDumpItem& a, const BrainDumpItem& b) {
-        if (is_open(a) != is_open(b)) return is_open(a);
+        if (capture_is_open(a) != capture_is_open(b)) return capture_is_open(a);
         return a.created_at > b.created_at;
     };
     // At the cap the list before the new capture is already in that order
@@ -290,11 +290,11 @@ std::vector<BrainDumpItem> BrainDumpStore::by_category(std::string_view category
 std::vector<BrainDumpItem> BrainDumpStore::search(std::string_view query,
                                                   const std::optional<std::string>& status) const {
     std::vector<BrainDumpItem> at_status = all(status);
-    const QString q = folded(trim(query));
+    const QString q = case_folded(trim(query));
     if (q.isEmpty()) return at_status;
     std::vector<BrainDumpItem> out;
     for (BrainDumpItem& c : at_status)
-        if (folded(c.content).contains(q) || folded(c.category).contains(q)) out.push_back(std::move(c));
+        if (case_folded(c.content).contains(q) || case_folded(c.category).contains(q)) out.push_back(std::move(c));
     return out;
 }
 
@@ -386,7 +386,7 @@ int BrainDumpStore::archive_stale(int days) {
         const double now = orvane::now();
         const double cutoff = now - static_cast<double>(days) * 86400.0;
         for (BrainDumpItem& c : items_) {
-            if (!is_open(c) || c.pinned) continue;
+            if (!capture_is_open(c) || c.pinned) continue;
             const double last = c.updated_at != 0.0 ? c.updated_at : c.created_at;
             if (!(last < cutoff)) continue;
             c.status = CAPTURE_ARCHIVED;

@@ -35,7 +35,7 @@ constexpr std::string_view kDictationHistoryNotSetAside =
 constexpr std::string_view kDictationHistoryReadOnly =
     "Dictation history: %s; changes are kept in memory only for this run";
 
-std::atomic<DictationHistory*> g_active{nullptr};
+std::atomic<DictationHistory*> g_active_history{nullptr};
 
 // A stored value's text form: a text as it is, a number as JSON writes it;
 // anything else reads as empty.
@@ -45,11 +45,11 @@ std::string text_form(const json& v) {
     return {};
 }
 
-QString folded(std::string_view s) {
+QString lowered_for_search(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower();
 }
 
-void sort_newest_first(std::vector<DictationEntry>& entries) {
+void sort_entries_newest_first(std::vector<DictationEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const DictationEntry& a, const DictationEntry& b) { return a.at > b.at; });
 }
@@ -79,12 +79,12 @@ DictationHistory::DictationHistory(std::string path, const ConfigManager* config
 
 DictationHistory::~DictationHistory() {
     DictationHistory* self = this;
-    g_active.compare_exchange_strong(self, nullptr);
+    g_active_history.compare_exchange_strong(self, nullptr);
 }
 
-void DictationHistory::set_active(DictationHistory* history) { g_active.store(history); }
+void DictationHistory::set_active(DictationHistory* history) { g_active_history.store(history); }
 
-DictationHistory* DictationHistory::active() { return g_active.load(); }
+DictationHistory* DictationHistory::active() { return g_active_history.load(); }
 
 std::optional<DictationEntry> DictationHistory::record(std::string_view text) noexcept {
     try {
@@ -130,7 +130,7 @@ void DictationHistory::load_locked() {
         entries_.clear();
         return;
     }
-    sort_newest_first(entries_);
+    sort_entries_newest_first(entries_);
     if (prune_locked() > 0) writer_.changed(SaveUrgency::Soon);
 }
 
@@ -190,7 +190,7 @@ std::optional<DictationEntry> DictationHistory::add(std::string_view text, std::
         return std::nullopt;
     DictationEntry e{fresh_id(), std::move(t), at ? *at : now};
     entries_.insert(entries_.begin(), e);
-    if (at) sort_newest_first(entries_);
+    if (at) sort_entries_newest_first(entries_);
     prune_locked();
     writer_.changed(SaveUrgency::Soon);
     return e;
@@ -221,11 +221,11 @@ std::vector<DictationEntry> DictationHistory::items(std::optional<int> limit) co
 
 std::vector<DictationEntry> DictationHistory::search(std::string_view query) const {
     std::vector<DictationEntry> all = items();
-    const QString q = folded(trim(query));
+    const QString q = lowered_for_search(trim(query));
     if (q.isEmpty()) return all;
     std::vector<DictationEntry> out;
     for (DictationEntry& e : all)
-        if (folded(e.text).contains(q)) out.push_back(std::move(e));
+        if (lowered_for_search(e.text).contains(q)) out.push_back(std::move(e));
     return out;
 }
 

@@ -77,7 +77,7 @@ std::string tidy_card_text(const std::string& text) {
 // A number JSON cannot hold (NaN, infinity) as its text form.
 const char* non_finite_text(double d) { return std::isnan(d) ? "NaN" : (d > 0 ? "Infinity" : "-Infinity"); }
 
-json json_number_or_text(double d) { return std::isfinite(d) ? json(d) : json(non_finite_text(d)); }
+json card_number_json(double d) { return std::isfinite(d) ? json(d) : json(non_finite_text(d)); }
 
 // Streams a record like core's RecordStreamer, except that a number JSON
 // cannot hold is written as its text form rather than as null.
@@ -106,7 +106,7 @@ struct CardTree {
     json out = json::object();
     template <class V>
     CardTree& operator()(std::string_view k, const V& v) {
-        if constexpr (std::is_same_v<V, double>) out[std::string(k)] = json_number_or_text(v);
+        if constexpr (std::is_same_v<V, double>) out[std::string(k)] = card_number_json(v);
         else out[std::string(k)] = v;
         return *this;
     }
@@ -129,7 +129,7 @@ struct TombstoneFields {
     }
 };
 
-void write_tombstone(JsonWriter& w, const LearningTombstone& t) {
+void write_learning_tombstone(JsonWriter& w, const LearningTombstone& t) {
     TombstoneFields f{t.id, t.deleted_at};
     write_card_record(w, f);
 }
@@ -290,7 +290,7 @@ std::string LearningStore::write_document_locked() const {
     w.end_object();
     w.key("tombstones");
     w.begin_array();
-    for (const LearningTombstone& t : tombstones_) write_tombstone(w, t);
+    for (const LearningTombstone& t : tombstones_) write_learning_tombstone(w, t);
     w.end_array();
     w.end_object();
     return text;

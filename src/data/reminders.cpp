@@ -33,34 +33,34 @@ constexpr std::string_view kRemindersNotSetAside =
 
 double clock_now(double now) { return now != 0 ? now : orvane::now(); }
 
-enum class Kind { Text, Real, Whole };
+enum class ReminderFieldKind { Text, Real, Whole };
 struct FieldDef {
     const char* key;
-    Kind kind;
+    ReminderFieldKind kind;
 };
 constexpr std::array<FieldDef, 15> kFields = {{
-    {"id", Kind::Text},
-    {"content", Kind::Text},
-    {"fire_at", Kind::Real},
-    {"created_at", Kind::Real},
-    {"updated_at", Kind::Real},
-    {"source", Kind::Text},
-    {"repeat", Kind::Text},
-    {"status", Kind::Text},
-    {"fired_at", Kind::Real},
-    {"snoozed_until", Kind::Real},
-    {"fire_mode", Kind::Text},
-    {"notes", Kind::Text},
-    {"appointment_at", Kind::Real},
-    {"travel_minutes", Kind::Whole},
-    {"prep_buffer_minutes", Kind::Whole},
+    {"id", ReminderFieldKind::Text},
+    {"content", ReminderFieldKind::Text},
+    {"fire_at", ReminderFieldKind::Real},
+    {"created_at", ReminderFieldKind::Real},
+    {"updated_at", ReminderFieldKind::Real},
+    {"source", ReminderFieldKind::Text},
+    {"repeat", ReminderFieldKind::Text},
+    {"status", ReminderFieldKind::Text},
+    {"fired_at", ReminderFieldKind::Real},
+    {"snoozed_until", ReminderFieldKind::Real},
+    {"fire_mode", ReminderFieldKind::Text},
+    {"notes", ReminderFieldKind::Text},
+    {"appointment_at", ReminderFieldKind::Real},
+    {"travel_minutes", ReminderFieldKind::Whole},
+    {"prep_buffer_minutes", ReminderFieldKind::Whole},
 }};
 
-bool fits(const json& v, Kind k) {
+bool fits_reminder_field(const json& v, ReminderFieldKind k) {
     switch (k) {
-        case Kind::Text: return v.is_string();
-        case Kind::Real: return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
-        case Kind::Whole: return v.is_number_integer() || v.is_number_unsigned();
+        case ReminderFieldKind::Text: return v.is_string();
+        case ReminderFieldKind::Real: return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
+        case ReminderFieldKind::Whole: return v.is_number_integer() || v.is_number_unsigned();
     }
     return false;
 }
@@ -69,7 +69,7 @@ using synced::time_value;
 
 // The typed member of a field, by key.
 template <class R, class F>
-void visit_fields(R& r, F&& f) {
+void visit_reminder_fields(R& r, F&& f) {
     f("id", r.id);
     f("content", r.content);
     f("fire_at", r.fire_at);
@@ -178,7 +178,7 @@ bool Reminder::is_snoozed_and_due(double now) const {
 
 json Reminder::to_dict() const {
     json out = json::object();
-    visit_fields(*this, [&](const char* key, const auto& member) {
+    visit_reminder_fields(*this, [&](const char* key, const auto& member) {
         if (const auto it = odd.find(key); it != odd.end()) {
             out[key] = *it;
             return;
@@ -195,12 +195,12 @@ Reminder Reminder::from_dict(const json& mapping) {
     if (!mapping.is_object()) throw RecordError("a reminder is not a mapping");
     Reminder r;
     std::size_t i = 0;
-    visit_fields(r, [&](const char* key, auto& member) {
-        const Kind kind = kFields[i++].kind;
+    visit_reminder_fields(r, [&](const char* key, auto& member) {
+        const ReminderFieldKind kind = kFields[i++].kind;
         const auto it = mapping.find(key);
         if (it == mapping.end()) return;  // the default
         using T = std::decay_t<decltype(member)>;
-        if (!fits(*it, kind)) {
+        if (!fits_reminder_field(*it, kind)) {
             if constexpr (std::is_same_v<T, std::string>) {
                 if (std::string_view(key) == "id") {
                     member = it->dump();  // an id is always text

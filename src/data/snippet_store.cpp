@@ -24,7 +24,7 @@ constexpr std::string_view kSnippetsNotSetAside =
     "Snippet store: snippets.json could not be set aside; it is left as it is and changes are kept in memory "
     "only for this run";
 
-StoreWriter::Options writer_options() {
+StoreWriter::Options snippet_writer_options() {
     StoreWriter::Options o;
     o.failure_warning = "Snippet store: saving snippets.json failed (%s); keeping the data in memory";
     o.read_only_warning = "Snippet store: %s; changes are kept in memory only for this run";
@@ -36,7 +36,7 @@ StoreWriter::Options writer_options() {
 }  // namespace
 
 SnippetStore::SnippetStore(std::string path)
-    : path_(std::move(path)), writer_(path_, [this] { return document_text(); }, writer_options()) {
+    : path_(std::move(path)), writer_(path_, [this] { return document_text(); }, snippet_writer_options()) {
     std::lock_guard lk(mu_);
     load_locked();
 }
@@ -195,8 +195,8 @@ std::vector<Snippet> SnippetStore::search(std::string_view query) const {
     if (q.empty()) return sorted;
     std::vector<Snippet> out;
     for (Snippet& s : sorted)
-        if (unicode_lower(s.shortcut).find(q) != std::string::npos || unicode_lower(s.label).find(q) != std::string::npos ||
-            unicode_lower(s.body).find(q) != std::string::npos)
+        if (unicode_lower(s.shortcut).find(q) != std::string::npos ||
+            unicode_lower(s.label).find(q) != std::string::npos || unicode_lower(s.body).find(q) != std::string::npos)
             out.push_back(std::move(s));
     return out;
 }

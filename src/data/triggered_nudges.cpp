@@ -188,7 +188,8 @@ std::string label(const json& change, std::string_view show_as, std::string_view
     long long every = minutes_of(c.value("every", json()));
     if (every <= 0) every = minutes_of(c.value("every_minutes", json()));
     if (every > 0) return kind + " every " + std::to_string(every) + " min on " + where;
-    if (unicode_lower(trim(text_or_empty(c.value("when", json())))) == "leave") return kind + " when " + p + " drift off " + where;
+    if (unicode_lower(trim(text_or_empty(c.value("when", json())))) == "leave")
+        return kind + " when " + p + " drift off " + where;
     return kind + " when " + p + " open " + where;
 }
 
@@ -223,7 +224,8 @@ long long held(const json& v, long long hi) {
 
 json add(ConfigManager& config, const NewTrigger& t) {
     const long long every = held(t.every, MAX_EVERY_MINUTES);
-    std::string mode = unicode_lower(trim(t.mode)), when = unicode_lower(trim(t.when)), kind = unicode_lower(trim(t.match_type));
+    std::string mode = unicode_lower(trim(t.mode)), when = unicode_lower(trim(t.when)),
+                kind = unicode_lower(trim(t.match_type));
     if (mode.empty()) mode = "keyword";
     if (when.empty() || mode == "pin") when = mode == "pin" ? "leave" : "enter";
     if (kind.empty()) kind = "any";

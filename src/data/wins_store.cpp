@@ -21,14 +21,14 @@ std::string days_before_today(int days) {
     return local_now().date().addDays(-days).toString(Qt::ISODate).toStdString();
 }
 
-void sort_newest_first(std::vector<Win>& wins) {
+void sort_wins_newest_first(std::vector<Win>& wins) {
     std::stable_sort(wins.begin(), wins.end(), [](const Win& a, const Win& b) {
         if (a.date != b.date) return a.date > b.date;
         return a.created_at > b.created_at;
     });
 }
 
-StoreWriter::Options writer_options() {
+StoreWriter::Options wins_writer_options() {
     StoreWriter::Options o;
     o.failure_warning = "Wins: saving wins.json failed (%s); keeping the wins in memory";
     // Always plain text, forced to disk.
@@ -47,7 +47,10 @@ Win Win::from_json(const json& j) {
 }
 
 WinsStore::WinsStore(std::string path, QObject* parent)
-    : QObject(parent), path_(std::move(path)), writer_(path_, [this] { return document_text(); }, writer_options()) {
+    : QObject(parent),
+      path_(std::move(path)),
+      writer_(
+          path_, [this] { return document_text(); }, wins_writer_options()) {
     std::lock_guard lk(mu_);
     load_locked();
 }
@@ -131,7 +134,7 @@ std::vector<Win> WinsStore::recent(int days) const {
         for (const Win& w : wins_)
             if (w.date >= cutoff) out.push_back(w);
     }
-    sort_newest_first(out);
+    sort_wins_newest_first(out);
     return out;
 }
 
@@ -141,7 +144,7 @@ std::vector<Win> WinsStore::all() const {
         std::lock_guard lk(mu_);
         out = wins_;
     }
-    sort_newest_first(out);
+    sort_wins_newest_first(out);
     return out;
 }
 
