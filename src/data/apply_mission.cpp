@@ -8,15 +8,16 @@
 #include "core/shell_services.h"
 #include "core/text.h"
 #include "data/mission_store.h"
+#include "data/store_helpers.h"
 #include "data/today_tasks.h"
 
 namespace orvane {
 
 namespace {
 
-std::string text_of(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
-
-std::string id_of(const json& task) { return task.is_object() ? trim(text_of(task.value("id", json()))) : std::string(); }
+std::string trimmed_id_of(const json& task) {
+    return task.is_object() ? trim(text_of(task.value("id", json()))) : std::string();
+}
 
 std::string yesterday_of(const std::string& today) {
     const QDate d = QDate::fromString(QString::fromStdString(today), Qt::ISODate);
@@ -45,7 +46,7 @@ DailyMission merged_mission(const MissionApply& apply, const std::optional<Daily
         for (const json& t : *it)
             if (t.is_object()) {
                 form.push_back(t);
-                if (const std::string id = id_of(t); !id.empty()) form_ids.insert(id);
+                if (const std::string id = trimmed_id_of(t); !id.empty()) form_ids.insert(id);
             }
 
     if (existing) {

@@ -18,41 +18,27 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
+#include "data/store_helpers.h"
+#include "data/synced_lists.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Brain dump file unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kSaveFailed = "Brain dump: saving brain_dump.json failed (%s); keeping the data in memory";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kBrainDumpUnreadable =
+    "Brain dump file unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kBrainDumpSaveFailed =
+    "Brain dump: saving brain_dump.json failed (%s); keeping the data in memory";
+constexpr std::string_view kBrainDumpNotSetAside =
     "Brain dump: brain_dump.json could not be set aside; it is left as it is and changes are kept in memory only "
     "for this run";
-constexpr std::string_view kReadOnly = "Brain dump: %s; changes are kept in memory only for this run";
-
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
-
-// A number JSON cannot hold, as its text form.
-const char* float_text(double d) { return std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"); }
-
-// Replaces every number JSON cannot hold (NaN, infinity) by its text form,
-// so the file and the signals carry the same value instead of a null.
-void finite_only(json& v) {
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (!std::isfinite(d)) v = float_text(d);
-    } else if (v.is_structured()) {
-        for (json& x : v) finite_only(x);
-    }
-}
+constexpr std::string_view kBrainDumpReadOnly = "Brain dump: %s; changes are kept in memory only for this run";
 
 // `extra` as the store keeps it: a mapping, with finite numbers only.
 void tidy_extra(json& extra) {
     if (!extra.is_object()) extra = json::object();
     finite_only(extra);
 }
-
-json time_value(double d) { return std::isfinite(d) ? json(d) : json(float_text(d)); }
 
 // Equality of two values with mappings compared by key, not key order.
 bool same_value(const json& a, const json& b) {
@@ -73,13 +59,7 @@ bool same_value(const json& a, const json& b) {
     return a == b;
 }
 
-bool is_open(const BrainDumpItem& c) { return c.status == CAPTURE_OPEN; }
-
-void write_time(JsonWriter& w, std::string_view key, double d) {
-    w.key(key);
-    if (std::isfinite(d)) w.value(d);
-    else w.value(float_text(d));
-}
+bool capture_is_open(const BrainDumpItem& c) { return c.status == CAPTURE_OPEN; }
 
 void write_item(JsonWriter& w, const BrainDumpItem& c) {
     w.begin_object();
@@ -96,7 +76,7 @@ void write_item(JsonWriter& w, const BrainDumpItem& c) {
     w.end_object();
 }
 
-void write_tombstone(JsonWriter& w, const BrainDumpTombstone& t) {
+void write_brain_dump_tombstone(JsonWriter& w, const BrainDumpTombstone& t) {
     w.begin_object();
     w.field("id", t.id);
     write_time(w, "deleted_at", t.deleted_at);
@@ -107,7 +87,7 @@ bool status_matches(const BrainDumpItem& c, const std::optional<std::string>& st
     return !status || c.status == *status;
 }
 
-QString folded(std::string_view s) {
+QString case_folded(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toCaseFolded();
 }
 
@@ -135,8 +115,8 @@ json BrainDumpItem::to_json() const {
     out["topic"] = topic;
     out["status"] = status;
     out["pinned"] = pinned;
-    out["created_at"] = time_value(created_at);
-    out["updated_at"] = time_value(updated_at);
+    out["created_at"] = synced::time_value(created_at);
+    out["updated_at"] = synced::time_value(updated_at);
     out["extra"] = extra;
     return out;
 }
@@ -156,8 +136,8 @@ bool BrainDumpItem::operator==(const BrainDumpItem& o) const {
 
 StoreWriter::Options BrainDumpStore::writer_options() {
     StoreWriter::Options o;
-    o.failure_warning = std::string(kSaveFailed);
-    o.read_only_warning = std::string(kReadOnly);
+    o.failure_warning = std::string(kBrainDumpSaveFailed);
+    o.read_only_warning = std::string(kBrainDumpReadOnly);
     // The default write: write_text_atomic, encrypted when the person asked.
     return o;
 }
@@ -198,8 +178,8 @@ void BrainDumpStore::load_locked() {
     } catch (const std::exception& e) {
         // RecordError, json errors and the reasons above: the kind of damage,
         // never the file's words.
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kBrainDumpUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kBrainDumpNotSetAside));
         items_.clear();
         tombstones_.clear();
     }
@@ -216,7 +196,7 @@ std::string BrainDumpStore::write_document_locked() const {
     w.end_array();
     w.key("tombstones");
     w.begin_array();
-    for (const BrainDumpTombstone& t : tombstones_) write_tombstone(w, t);
+    for (const BrainDumpTombstone& t : tombstones_) write_brain_dump_tombstone(w, t);
     w.end_array();
     w.end_object();
     return text;
@@ -259,7 +239,7 @@ void BrainDumpStore::apply_cap_locked() {
     if (items_.size() <= BRAIN_DUMP_MAX_ITEMS) return;
     // Open captures first, then every other status; newest first in each.
     const auto order = [](const BrainDumpItem& a, const BrainDumpItem& b) {
-        if (is_open(a) != is_open(b)) return is_open(a);
+        if (capture_is_open(a) != capture_is_open(b)) return capture_is_open(a);
         return a.created_at > b.created_at;
     };
     // At the cap the list before the new capture is already in that order
@@ -310,11 +290,11 @@ std::vector<BrainDumpItem> BrainDumpStore::by_category(std::string_view category
 std::vector<BrainDumpItem> BrainDumpStore::search(std::string_view query,
                                                   const std::optional<std::string>& status) const {
     std::vector<BrainDumpItem> at_status = all(status);
-    const QString q = folded(trim(query));
+    const QString q = case_folded(trim(query));
     if (q.isEmpty()) return at_status;
     std::vector<BrainDumpItem> out;
     for (BrainDumpItem& c : at_status)
-        if (folded(c.content).contains(q) || folded(c.category).contains(q)) out.push_back(std::move(c));
+        if (case_folded(c.content).contains(q) || case_folded(c.category).contains(q)) out.push_back(std::move(c));
     return out;
 }
 
@@ -406,7 +386,7 @@ int BrainDumpStore::archive_stale(int days) {
         const double now = orvane::now();
         const double cutoff = now - static_cast<double>(days) * 86400.0;
         for (BrainDumpItem& c : items_) {
-            if (!is_open(c) || c.pinned) continue;
+            if (!capture_is_open(c) || c.pinned) continue;
             const double last = c.updated_at != 0.0 ? c.updated_at : c.created_at;
             if (!(last < cutoff)) continue;
             c.status = CAPTURE_ARCHIVED;

@@ -11,11 +11,10 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "data/day_records.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 namespace {
-
-long long floor_mod(long long v, long long m) { return ((v % m) + m) % m; }
 
 // A value stored as a whole number (an integral number; never text).
 std::optional<long long> stored_whole(const json& v) {
@@ -27,7 +26,7 @@ std::optional<long long> stored_whole(const json& v) {
     return std::nullopt;
 }
 
-std::string text_of(const json& rec, const char* key) {
+std::string key_text(const json& rec, const char* key) {
     const auto it = rec.find(key);
     return it != rec.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -97,9 +96,9 @@ AlarmDue alarm_due(const json& alarm, const QDateTime& now) {
     if (en == alarm.end() || !en->is_boolean() || !en->get<bool>()) return {};
     const std::string today = day_text(now.date());
     const std::string minute = minute_text(now.time());
-    if (text_of(alarm, "last_fired") == today + " " + minute) return {};
-    if (text_of(alarm, "snoozed_to") == minute && text_of(alarm, "snoozed_on") == today) return {true, true};
-    const std::string on = text_of(alarm, "on");
+    if (key_text(alarm, "last_fired") == today + " " + minute) return {};
+    if (key_text(alarm, "snoozed_to") == minute && key_text(alarm, "snoozed_on") == today) return {true, true};
+    const std::string on = key_text(alarm, "on");
     if (!truthy_key(alarm, "repeat") && !on.empty() && on != today) return {};
     const auto hh = stored_whole(alarm.value("hh", json()));
     const auto mm = stored_whole(alarm.value("mm", json()));
@@ -118,15 +117,15 @@ std::optional<QDateTime> next_ring(const json& alarm, const QDateTime& now) {
     const auto at = [&](const QDate& day, int minute_of_day) {
         if (day.isValid()) candidates.emplace_back(day, QTime(minute_of_day / 60, minute_of_day % 60));
     };
-    if (const auto to = read_hhmm(text_of(alarm, "snoozed_to")))
-        at(QDate::fromString(QString::fromStdString(text_of(alarm, "snoozed_on")), Qt::ISODate), *to);
+    if (const auto to = read_hhmm(key_text(alarm, "snoozed_to")))
+        at(QDate::fromString(QString::fromStdString(key_text(alarm, "snoozed_on")), Qt::ISODate), *to);
     const auto hh = stored_whole(alarm.value("hh", json()));
     const auto mm = stored_whole(alarm.value("mm", json()));
     if (hh && mm && *hh >= 0 && *hh < 24 && *mm >= 0 && *mm < 60) {
         const int minute = static_cast<int>(*hh * 60 + *mm);
         at(now.date(), minute);
         at(now.date().addDays(1), minute);
-        at(QDate::fromString(QString::fromStdString(text_of(alarm, "on")), Qt::ISODate), minute);
+        at(QDate::fromString(QString::fromStdString(key_text(alarm, "on")), Qt::ISODate), minute);
     }
     std::optional<QDateTime> best;
     for (const QDateTime& c : candidates) {
@@ -147,21 +146,21 @@ std::optional<AlarmOnDay> alarm_on_day(const json& alarm, std::string_view day, 
     const std::string today = day_text(now.date());
     const int now_minute = now.time().hour() * 60 + now.time().minute();
 
-    const std::string fired = text_of(alarm, "last_fired");
+    const std::string fired = key_text(alarm, "last_fired");
     if (fired.size() >= 10 && std::string_view(fired).substr(0, 10) == day) {
         const auto at = fired.size() >= 16 ? read_hhmm(std::string_view(fired).substr(11, 5)) : std::nullopt;
         return AlarmOnDay{at ? *at : minute, RANG};
     }
     const bool repeat = truthy_key(alarm, "repeat");
-    const std::string on = text_of(alarm, "on");
+    const std::string on = key_text(alarm, "on");
     if (day < today) {
         if (!repeat && on == day) return AlarmOnDay{minute, MISSED};
         return std::nullopt;
     }
     const auto en = alarm.find("enabled");
     const bool enabled = en != alarm.end() && en->is_boolean() && en->get<bool>();
-    if (enabled && text_of(alarm, "snoozed_on") == day) {
-        if (const auto to = read_hhmm(text_of(alarm, "snoozed_to"))) return AlarmOnDay{*to, SNOOZED};
+    if (enabled && key_text(alarm, "snoozed_on") == day) {
+        if (const auto to = read_hhmm(key_text(alarm, "snoozed_to"))) return AlarmOnDay{*to, SNOOZED};
     }
     if (!enabled) return std::nullopt;
     if (repeat) {
@@ -205,7 +204,7 @@ ClockEngine::~ClockEngine() { timer_.stop(); }
 
 json* ClockEngine::find(const std::string& id) {
     for (json& a : alarms_)
-        if (text_of(a, "id") == id) return &a;
+        if (key_text(a, "id") == id) return &a;
     return nullptr;
 }
 
@@ -258,7 +257,7 @@ std::optional<json> ClockEngine::update_alarm(const std::string& id, const std::
 
 bool ClockEngine::restore_alarm(const json& record) {
     if (!record.is_object()) return false;
-    const std::string id = text_of(record, "id");
+    const std::string id = key_text(record, "id");
     if (id.empty() || find(id)) return false;
     alarms_.push_back(record);
     save();
@@ -285,7 +284,7 @@ void ClockEngine::set_alarm_tone(const std::string& id, const std::string& tone)
 void ClockEngine::remove_alarm(const std::string& id) {
     json kept = json::array();
     for (json& a : alarms_)
-        if (text_of(a, "id") != id) kept.push_back(std::move(a));
+        if (key_text(a, "id") != id) kept.push_back(std::move(a));
     alarms_ = std::move(kept);
     save();
     emit changed();
@@ -386,7 +385,7 @@ void ClockEngine::tick() {
         // Saved before the signal: a restart in this minute must not ring again.
         save();
         rang = true;
-        log::infof("alarm rang: %s", text_of(copy, "id"));
+        log::infof("alarm rang: %s", key_text(copy, "id"));
         emit alarm_fired(copy);
     }
     if (rang) emit changed();

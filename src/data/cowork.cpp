@@ -11,25 +11,16 @@
 #include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Co-work file unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kCoworkUnreadable = "Co-work file unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kCoworkNotSetAside =
     "Co-work: cowork.json could not be set aside; it is left as it is and changes are kept in memory only for "
     "this run";
-
-// A number JSON cannot hold, as its text form.
-void finite_only(json& v) {
-    if (v.is_number_float() && !std::isfinite(v.get<double>())) {
-        const double d = v.get<double>();
-        v = std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf");
-    } else if (v.is_structured()) {
-        for (json& x : v) finite_only(x);
-    }
-}
 
 double target_seconds(const CoworkSession& s) { return static_cast<double>(s.duration_minutes) * 60.0; }
 
@@ -81,8 +72,8 @@ void CoworkStore::load_locked() {
         sessions_ = std::move(sessions);
         active_id_ = std::move(active_id);
     } catch (const std::exception& e) {
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kCoworkUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kCoworkNotSetAside));
         sessions_.clear();
         active_id_.clear();
         return;

@@ -10,12 +10,11 @@
 #include "data/clock_engine.h"
 #include "data/mission_store.h"
 #include "data/roadmap_rules.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
 namespace {
-
-std::string text_of(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
 
 // The local date an epoch stamp falls on; empty when it is missing or zero.
 std::string date_of_stamp(const json& v) {
@@ -37,18 +36,12 @@ bool is_recurring(const json& task) {
     return task.is_object() && !trim(text_of(task.value("recurring", json()))).empty();
 }
 
-QDate date_of(std::string_view day) {
-    return QDate::fromString(QString::fromUtf8(day.data(), static_cast<qsizetype>(day.size())), Qt::ISODate);
-}
-
-std::string today_or(const std::string& today) { return today.empty() ? today_str() : iso(today); }
+std::string day_or_today(const std::string& today) { return today.empty() ? today_str() : iso(today); }
 
 double now_or(double now) { return now > 0 ? now : orvane::now(); }
 
 // The first second of the minute `now` lies in.
 double minute_start(double now) { return std::floor(now / 60.0) * 60.0; }
-
-long long floor_mod(long long v, long long m) { return ((v % m) + m) % m; }
 
 // Two titles name the same task: trimmed, case ignored.
 bool same_words(std::string_view a, std::string_view b) {
@@ -98,11 +91,11 @@ std::string iso(const QDateTime& day) { return day.isValid() ? iso(day.date()) :
 
 std::string iso(std::string_view day) { return cut_chars(trim(day), 10); }
 
-std::string tomorrow(const std::string& today) { return iso(date_of(today_or(today)).addDays(1)); }
+std::string tomorrow(const std::string& today) { return iso(date_of(day_or_today(today)).addDays(1)); }
 
 bool can_plan(std::string_view day, const std::string& today) {
     const std::string d = iso(day);
-    return date_of(d).isValid() && d > today_or(today);
+    return date_of(d).isValid() && d > day_or_today(today);
 }
 
 bool is_planned_ahead(const json& day) {
@@ -168,7 +161,7 @@ std::optional<DailyMission> set_plan_mission(MissionStore& store, std::string_vi
 std::optional<Task> add_plan_task(MissionStore& store, std::string_view day, const std::string& title,
                                   const std::string& goal_id, const std::string& today) {
     const std::string d = iso(day);
-    if (!open_for_tasks(d, today_or(today))) return std::nullopt;
+    if (!open_for_tasks(d, day_or_today(today))) return std::nullopt;
     const std::string words = cut_chars(collapse_white(title), PLAN_TASK_CHARS);
     if (words.empty()) return std::nullopt;
     Task task;
@@ -264,7 +257,7 @@ std::pair<std::optional<Goal>, std::optional<Task>> put_step_on_day(GoalStore* g
     const std::pair<std::optional<Goal>, std::optional<Task>> refused;
     const std::string words = cut_chars(collapse_white(step), PLAN_STEP_CHARS);
     const std::string d = iso(day);
-    if (!goals || !goals->get(goal_id) || words.empty() || !open_for_tasks(d, today_or(today))) return refused;
+    if (!goals || !goals->get(goal_id) || words.empty() || !open_for_tasks(d, day_or_today(today))) return refused;
     if (const auto record = missions.mission_for(d))
         for (const Task& t : record->tasks)
             if (same_words(t.title, words)) return refused;
@@ -283,7 +276,7 @@ std::pair<std::optional<Goal>, std::optional<Task>> put_step_on_day(GoalStore* g
 
 std::string horizon_for(std::string_view target, const std::string& today) {
     const QDate when = date_of(iso(target));
-    const QDate from = date_of(today_or(today));
+    const QDate from = date_of(day_or_today(today));
     if (!when.isValid() || !from.isValid()) return "month";
     const qint64 days = from.daysTo(when);
     if (days <= 1) return "day";

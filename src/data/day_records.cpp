@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/json_writer.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
@@ -17,8 +18,6 @@ std::string today_str() { return local_now().date().toString(Qt::ISODate).toStdS
 double Task::fresh_now() { return orvane::now(); }
 
 namespace {
-
-std::string lower_stripped(std::string_view s) { return to_lower_ascii(trim(s)); }
 
 // Reads a day's own fields.  The three lists are decoded apart: every task
 // and rule must be a mapping (else the day is unreadable), and the allow

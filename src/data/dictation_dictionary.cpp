@@ -21,27 +21,28 @@
 #include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Dictation dictionary unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kSaveFailed =
+constexpr std::string_view kDictionaryUnreadable =
+    "Dictation dictionary unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kDictionarySaveFailed =
     "Dictation dictionary: saving dictation_dictionary.json failed (%s); keeping the data in memory";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kDictionaryNotSetAside =
     "Dictation dictionary: dictation_dictionary.json could not be set aside; it is left as it is and changes are "
     "kept in memory only for this run";
-constexpr std::string_view kReadOnly = "Dictation dictionary: %s; changes are kept in memory only for this run";
+constexpr std::string_view kDictionaryReadOnly =
+    "Dictation dictionary: %s; changes are kept in memory only for this run";
 constexpr std::string_view kFoldNotSaved =
     "Dictation dictionary: %d word(s) of the old vocabulary setting were not saved; the setting stays for the next "
     "start";
 constexpr std::string_view kFolded = "Dictation dictionary: %d word(s) of the old vocabulary setting moved in";
 constexpr std::string_view kMatcherInvalid = "Dictation dictionary: the matcher over %d row(s) did not compile";
 
-std::atomic<DictationDictionary*> g_active{nullptr};
-
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+std::atomic<DictationDictionary*> g_active_dictionary{nullptr};
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -178,8 +179,8 @@ std::string Substitution::restore(std::optional<std::string_view> cleaned) const
 
 StoreWriter::Options DictationDictionary::writer_options() {
     StoreWriter::Options o;
-    o.failure_warning = std::string(kSaveFailed);
-    o.read_only_warning = std::string(kReadOnly);
+    o.failure_warning = std::string(kDictionarySaveFailed);
+    o.read_only_warning = std::string(kDictionaryReadOnly);
     return o;  // write_text_atomic: encrypted at rest when the person asked
 }
 
@@ -195,12 +196,12 @@ DictationDictionary::DictationDictionary(std::string path, ConfigManager* config
 DictationDictionary::~DictationDictionary() {
     // Nobody reaches a dictionary that is going away through active().
     DictationDictionary* self = this;
-    g_active.compare_exchange_strong(self, nullptr);
+    g_active_dictionary.compare_exchange_strong(self, nullptr);
 }
 
-void DictationDictionary::set_active(DictationDictionary* dictionary) { g_active.store(dictionary); }
+void DictationDictionary::set_active(DictationDictionary* dictionary) { g_active_dictionary.store(dictionary); }
 
-DictationDictionary* DictationDictionary::active() { return g_active.load(); }
+DictationDictionary* DictationDictionary::active() { return g_active_dictionary.load(); }
 
 void DictationDictionary::load_locked() {
     matcher_built_ = false;
@@ -230,8 +231,8 @@ void DictationDictionary::load_locked() {
         tombstones_ = std::move(tombs);
     } catch (const std::exception& e) {
         // The kind of damage only, never the file's words.
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kDictionaryUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kDictionaryNotSetAside));
         rows_.clear();
         tombstones_ = json::array();
     }

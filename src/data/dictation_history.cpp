@@ -19,22 +19,23 @@
 #include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Dictation history unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kSaveFailed =
+constexpr std::string_view kDictationHistoryUnreadable =
+    "Dictation history unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kDictationHistorySaveFailed =
     "Dictation history: saving dictation_history.json failed (%s); keeping the data in memory";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kDictationHistoryNotSetAside =
     "Dictation history: dictation_history.json could not be set aside; it is left as it is and changes are kept "
     "in memory only for this run";
-constexpr std::string_view kReadOnly = "Dictation history: %s; changes are kept in memory only for this run";
+constexpr std::string_view kDictationHistoryReadOnly =
+    "Dictation history: %s; changes are kept in memory only for this run";
 
-std::atomic<DictationHistory*> g_active{nullptr};
-
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+std::atomic<DictationHistory*> g_active_history{nullptr};
 
 // A stored value's text form: a text as it is, a number as JSON writes it;
 // anything else reads as empty.
@@ -44,11 +45,11 @@ std::string text_form(const json& v) {
     return {};
 }
 
-QString folded(std::string_view s) {
+QString lowered_for_search(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower();
 }
 
-void sort_newest_first(std::vector<DictationEntry>& entries) {
+void sort_entries_newest_first(std::vector<DictationEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const DictationEntry& a, const DictationEntry& b) { return a.at > b.at; });
 }
@@ -59,8 +60,8 @@ json DictationEntry::to_json() const { return json{{"id", id}, {"text", text}, {
 
 StoreWriter::Options DictationHistory::writer_options() {
     StoreWriter::Options o;
-    o.failure_warning = std::string(kSaveFailed);
-    o.read_only_warning = std::string(kReadOnly);
+    o.failure_warning = std::string(kDictationHistorySaveFailed);
+    o.read_only_warning = std::string(kDictationHistoryReadOnly);
     return o;  // write_text_atomic: encrypted at rest when the person asked
 }
 
@@ -78,12 +79,12 @@ DictationHistory::DictationHistory(std::string path, const ConfigManager* config
 
 DictationHistory::~DictationHistory() {
     DictationHistory* self = this;
-    g_active.compare_exchange_strong(self, nullptr);
+    g_active_history.compare_exchange_strong(self, nullptr);
 }
 
-void DictationHistory::set_active(DictationHistory* history) { g_active.store(history); }
+void DictationHistory::set_active(DictationHistory* history) { g_active_history.store(history); }
 
-DictationHistory* DictationHistory::active() { return g_active.load(); }
+DictationHistory* DictationHistory::active() { return g_active_history.load(); }
 
 std::optional<DictationEntry> DictationHistory::record(std::string_view text) noexcept {
     try {
@@ -124,12 +125,12 @@ void DictationHistory::load_locked() {
         entries_ = std::move(entries);
     } catch (const std::exception& e) {
         // The kind of damage only, never the file's words.
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kDictationHistoryUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kDictationHistoryNotSetAside));
         entries_.clear();
         return;
     }
-    sort_newest_first(entries_);
+    sort_entries_newest_first(entries_);
     if (prune_locked() > 0) writer_.changed(SaveUrgency::Soon);
 }
 
@@ -189,7 +190,7 @@ std::optional<DictationEntry> DictationHistory::add(std::string_view text, std::
         return std::nullopt;
     DictationEntry e{fresh_id(), std::move(t), at ? *at : now};
     entries_.insert(entries_.begin(), e);
-    if (at) sort_newest_first(entries_);
+    if (at) sort_entries_newest_first(entries_);
     prune_locked();
     writer_.changed(SaveUrgency::Soon);
     return e;
@@ -220,11 +221,11 @@ std::vector<DictationEntry> DictationHistory::items(std::optional<int> limit) co
 
 std::vector<DictationEntry> DictationHistory::search(std::string_view query) const {
     std::vector<DictationEntry> all = items();
-    const QString q = folded(trim(query));
+    const QString q = lowered_for_search(trim(query));
     if (q.isEmpty()) return all;
     std::vector<DictationEntry> out;
     for (DictationEntry& e : all)
-        if (folded(e.text).contains(q)) out.push_back(std::move(e));
+        if (lowered_for_search(e.text).contains(q)) out.push_back(std::move(e));
     return out;
 }
 

@@ -24,11 +24,12 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Goals file unreadable (%s); backing up to .bad and starting with no goals";
-constexpr std::string_view kSaveFailed = "Goals: saving goals.json failed (%s); keeping the goals in memory";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kGoalsUnreadable =
+    "Goals file unreadable (%s); backing up to .bad and starting with no goals";
+constexpr std::string_view kGoalsSaveFailed = "Goals: saving goals.json failed (%s); keeping the goals in memory";
+constexpr std::string_view kGoalsNotSetAside =
     "Goals: goals.json could not be set aside; it is left as it is and changes are kept in memory only for this run";
-constexpr std::string_view kReadOnly = "Goals: %s; changes are kept in memory only for this run";
+constexpr std::string_view kGoalsReadOnly = "Goals: %s; changes are kept in memory only for this run";
 constexpr std::string_view kLoopRefused = "Goal %s: the new parent would close a loop; the old parent stays";
 
 bool valid_horizon(std::string_view h) {
@@ -226,8 +227,8 @@ GoalStore::GoalStore(std::string path, QObject* parent)
       writer_(path_, [this] { return document_text(); },
               [] {
                   StoreWriter::Options o;
-                  o.failure_warning = std::string(kSaveFailed);
-                  o.read_only_warning = std::string(kReadOnly);
+                  o.failure_warning = std::string(kGoalsSaveFailed);
+                  o.read_only_warning = std::string(kGoalsReadOnly);
                   // Always plain text: goals are never encrypted at rest.
                   o.write = [](const std::string& p, std::string_view text) { write_file_atomic(p, text); };
                   return o;
@@ -261,8 +262,8 @@ void GoalStore::load_locked() {
         goals_ = std::move(goals);
     } catch (const std::exception& e) {
         // The kind of damage, never the goals' words.
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kGoalsUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kGoalsNotSetAside));
         goals_.clear();
     }
 }

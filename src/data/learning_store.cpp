@@ -24,19 +24,20 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Learning store unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kSaveFailed = "Learning store: saving learning.json failed (%s); keeping the data in memory";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kLearningUnreadable =
+    "Learning store unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kLearningSaveFailed =
+    "Learning store: saving learning.json failed (%s); keeping the data in memory";
+constexpr std::string_view kLearningNotSetAside =
     "Learning store: learning.json could not be set aside; it is left as it is and changes are kept in memory "
     "only for this run";
-constexpr std::string_view kReadOnly = "Learning store: %s; changes are kept in memory only for this run";
-
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+constexpr std::string_view kLearningReadOnly = "Learning store: %s; changes are kept in memory only for this run";
 
 std::string today_local() { return local_now().date().toString(Qt::ISODate).toStdString(); }
 
@@ -76,7 +77,7 @@ std::string tidy_card_text(const std::string& text) {
 // A number JSON cannot hold (NaN, infinity) as its text form.
 const char* non_finite_text(double d) { return std::isnan(d) ? "NaN" : (d > 0 ? "Infinity" : "-Infinity"); }
 
-json json_number_or_text(double d) { return std::isfinite(d) ? json(d) : json(non_finite_text(d)); }
+json card_number_json(double d) { return std::isfinite(d) ? json(d) : json(non_finite_text(d)); }
 
 // Streams a record like core's RecordStreamer, except that a number JSON
 // cannot hold is written as its text form rather than as null.
@@ -105,7 +106,7 @@ struct CardTree {
     json out = json::object();
     template <class V>
     CardTree& operator()(std::string_view k, const V& v) {
-        if constexpr (std::is_same_v<V, double>) out[std::string(k)] = json_number_or_text(v);
+        if constexpr (std::is_same_v<V, double>) out[std::string(k)] = card_number_json(v);
         else out[std::string(k)] = v;
         return *this;
     }
@@ -128,7 +129,7 @@ struct TombstoneFields {
     }
 };
 
-void write_tombstone(JsonWriter& w, const LearningTombstone& t) {
+void write_learning_tombstone(JsonWriter& w, const LearningTombstone& t) {
     TombstoneFields f{t.id, t.deleted_at};
     write_card_record(w, f);
 }
@@ -181,8 +182,8 @@ LearningItem LearningItem::from_json(const json& j) { return from_mapping<Learni
 
 StoreWriter::Options LearningStore::writer_options() {
     StoreWriter::Options o;
-    o.failure_warning = std::string(kSaveFailed);
-    o.read_only_warning = std::string(kReadOnly);
+    o.failure_warning = std::string(kLearningSaveFailed);
+    o.read_only_warning = std::string(kLearningReadOnly);
     // Always plain text: this file is never encrypted at rest.
     o.write = [](const std::string& path, std::string_view text) { write_file_atomic(path, text); };
     return o;
@@ -247,9 +248,9 @@ void LearningStore::load_locked(Effects& fx) {
         tombstones_ = std::move(tombs);
         daily_ = std::move(daily);
     } catch (const std::exception& e) {
-        log::warningf(kUnreadable, e.what());
+        log::warningf(kLearningUnreadable, e.what());
         // When it cannot be moved aside, the writer keeps it as it is.
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        writer_.set_aside_unreadable(std::string(kLearningNotSetAside));
         items_.clear();
         tombstones_.clear();
         daily_ = {};
@@ -289,7 +290,7 @@ std::string LearningStore::write_document_locked() const {
     w.end_object();
     w.key("tombstones");
     w.begin_array();
-    for (const LearningTombstone& t : tombstones_) write_tombstone(w, t);
+    for (const LearningTombstone& t : tombstones_) write_learning_tombstone(w, t);
     w.end_array();
     w.end_object();
     return text;

@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "data/reminders.h"
 #include "core/store_files.h"
+#include "data/store_helpers.h"
 #include "data/task_in_hand.h"
 
 namespace orvane {
@@ -30,8 +31,6 @@ int weekday_of(const std::string& date) {
     const QDate d = QDate::fromString(QString::fromStdString(date), Qt::ISODate);
     return d.isValid() ? d.dayOfWeek() - 1 : -1;
 }
-
-std::string lower_stripped(std::string_view s) { return to_lower_ascii(trim(s)); }
 
 Task task_fingerprint(const Task& t) {
     Task fp = t;

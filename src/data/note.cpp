@@ -8,17 +8,9 @@
 #include "core/record.h"
 #include "core/text.h"
 #include "data/library_seam.h"
+#include "data/synced_lists.h"
 
 namespace orvane {
-
-namespace {
-
-json time_value(double d) {
-    if (std::isfinite(d)) return json(d);
-    return json(std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
-}
-
-}  // namespace
 
 Note::Note() : id(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {
     const double t = orvane::now();
@@ -60,10 +52,10 @@ json Note::to_json() const {
     out["body_md"] = body_md;
     out["tags"] = tags;
     out["pinned"] = pinned;
-    out["created_at"] = time_value(created_at);
-    out["updated_at"] = time_value(updated_at);
+    out["created_at"] = synced::time_value(created_at);
+    out["updated_at"] = synced::time_value(updated_at);
     out["deleted"] = deleted;
-    out["deleted_at"] = time_value(deleted_at);
+    out["deleted_at"] = synced::time_value(deleted_at);
     return out;
 }
 

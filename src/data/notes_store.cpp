@@ -16,16 +16,17 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Notes file unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kSaveFailed = "Notes: saving notes.json failed (%s); keeping the data in memory";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kNotesUnreadable = "Notes file unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kNotesSaveFailed = "Notes: saving notes.json failed (%s); keeping the data in memory";
+constexpr std::string_view kNotesNotSetAside =
     "Notes: notes.json could not be set aside; it is left as it is and changes are kept in memory only for this run";
-constexpr std::string_view kReadOnly = "Notes: %s; changes are kept in memory only for this run";
+constexpr std::string_view kNotesReadOnly = "Notes: %s; changes are kept in memory only for this run";
 constexpr std::size_t kConflictTitleChars = 300;
 
 // Lower case as the search compares: plain ASCII the short way.
@@ -50,12 +51,6 @@ std::string haystack_of(const Note& n) {
     text += '\n';
     text += joined_tags;
     return lowered(text);
-}
-
-void write_time(JsonWriter& w, std::string_view key, double d) {
-    w.key(key);
-    if (std::isfinite(d)) w.value(d);
-    else w.value(std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
 }
 
 // One note as it stands in the file (inside the top object and the notes
@@ -94,8 +89,8 @@ double after(double a, double b) {
 
 StoreWriter::Options NotesStore::writer_options() {
     StoreWriter::Options o;
-    o.failure_warning = std::string(kSaveFailed);
-    o.read_only_warning = std::string(kReadOnly);
+    o.failure_warning = std::string(kNotesSaveFailed);
+    o.read_only_warning = std::string(kNotesReadOnly);
     // The default write: write_text_atomic, encrypted when the person asked.
     return o;
 }
@@ -152,8 +147,8 @@ void NotesStore::load_locked() {
     } catch (const std::exception& e) {
         // RecordError, json errors and the reasons above: the kind of
         // damage, never the file's words.
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kNotesUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kNotesNotSetAside));
         entries_.clear();
         tombstones_.clear();
     }

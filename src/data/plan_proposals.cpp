@@ -14,7 +14,7 @@ namespace orvane {
 
 namespace {
 
-constexpr const char* kNotSetAside =
+constexpr const char* kProposalsNotSetAside =
     "plan proposals: plan_proposals.json could not be set aside; it is left as it is and proposals are kept in "
     "memory only for this run";
 
@@ -90,7 +90,7 @@ void PlanProposalStore::load() {
     } catch (const std::exception& e) {
         log::warningf("plan proposals unreadable (%s); starting empty", std::string(e.what()));
         records_.clear();
-        if (writer_->set_aside_unreadable(kNotSetAside).empty())
+        if (writer_->set_aside_unreadable(kProposalsNotSetAside).empty())
             log::warning("plan proposals: the unreadable file stays as it is");
     }
 }

@@ -18,49 +18,49 @@
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/conflict_copy.h"
+#include "data/store_helpers.h"
 #include "data/synced_lists.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Reminders file unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kRemindersUnreadable =
+    "Reminders file unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kRemindersNotSetAside =
     "Reminders: reminders.json could not be set aside; it is left as it is and changes are kept in memory only "
     "for this run";
 
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
-
 double clock_now(double now) { return now != 0 ? now : orvane::now(); }
 
-enum class Kind { Text, Real, Whole };
+enum class ReminderFieldKind { Text, Real, Whole };
 struct FieldDef {
     const char* key;
-    Kind kind;
+    ReminderFieldKind kind;
 };
 constexpr std::array<FieldDef, 15> kFields = {{
-    {"id", Kind::Text},
-    {"content", Kind::Text},
-    {"fire_at", Kind::Real},
-    {"created_at", Kind::Real},
-    {"updated_at", Kind::Real},
-    {"source", Kind::Text},
-    {"repeat", Kind::Text},
-    {"status", Kind::Text},
-    {"fired_at", Kind::Real},
-    {"snoozed_until", Kind::Real},
-    {"fire_mode", Kind::Text},
-    {"notes", Kind::Text},
-    {"appointment_at", Kind::Real},
-    {"travel_minutes", Kind::Whole},
-    {"prep_buffer_minutes", Kind::Whole},
+    {"id", ReminderFieldKind::Text},
+    {"content", ReminderFieldKind::Text},
+    {"fire_at", ReminderFieldKind::Real},
+    {"created_at", ReminderFieldKind::Real},
+    {"updated_at", ReminderFieldKind::Real},
+    {"source", ReminderFieldKind::Text},
+    {"repeat", ReminderFieldKind::Text},
+    {"status", ReminderFieldKind::Text},
+    {"fired_at", ReminderFieldKind::Real},
+    {"snoozed_until", ReminderFieldKind::Real},
+    {"fire_mode", ReminderFieldKind::Text},
+    {"notes", ReminderFieldKind::Text},
+    {"appointment_at", ReminderFieldKind::Real},
+    {"travel_minutes", ReminderFieldKind::Whole},
+    {"prep_buffer_minutes", ReminderFieldKind::Whole},
 }};
 
-bool fits(const json& v, Kind k) {
+bool fits_reminder_field(const json& v, ReminderFieldKind k) {
     switch (k) {
-        case Kind::Text: return v.is_string();
-        case Kind::Real: return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
-        case Kind::Whole: return v.is_number_integer() || v.is_number_unsigned();
+        case ReminderFieldKind::Text: return v.is_string();
+        case ReminderFieldKind::Real: return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
+        case ReminderFieldKind::Whole: return v.is_number_integer() || v.is_number_unsigned();
     }
     return false;
 }
@@ -69,7 +69,7 @@ using synced::time_value;
 
 // The typed member of a field, by key.
 template <class R, class F>
-void visit_fields(R& r, F&& f) {
+void visit_reminder_fields(R& r, F&& f) {
     f("id", r.id);
     f("content", r.content);
     f("fire_at", r.fire_at);
@@ -85,10 +85,6 @@ void visit_fields(R& r, F&& f) {
     f("appointment_at", r.appointment_at);
     f("travel_minutes", r.travel_minutes);
     f("prep_buffer_minutes", r.prep_buffer_minutes);
-}
-
-QDate date_of(std::string_view day) {
-    return QDate::fromString(QString::fromUtf8(day.data(), static_cast<qsizetype>(day.size())), Qt::ISODate);
 }
 
 // Monday 0 .. Sunday 6.
@@ -182,7 +178,7 @@ bool Reminder::is_snoozed_and_due(double now) const {
 
 json Reminder::to_dict() const {
     json out = json::object();
-    visit_fields(*this, [&](const char* key, const auto& member) {
+    visit_reminder_fields(*this, [&](const char* key, const auto& member) {
         if (const auto it = odd.find(key); it != odd.end()) {
             out[key] = *it;
             return;
@@ -199,12 +195,12 @@ Reminder Reminder::from_dict(const json& mapping) {
     if (!mapping.is_object()) throw RecordError("a reminder is not a mapping");
     Reminder r;
     std::size_t i = 0;
-    visit_fields(r, [&](const char* key, auto& member) {
-        const Kind kind = kFields[i++].kind;
+    visit_reminder_fields(r, [&](const char* key, auto& member) {
+        const ReminderFieldKind kind = kFields[i++].kind;
         const auto it = mapping.find(key);
         if (it == mapping.end()) return;  // the default
         using T = std::decay_t<decltype(member)>;
-        if (!fits(*it, kind)) {
+        if (!fits_reminder_field(*it, kind)) {
             if constexpr (std::is_same_v<T, std::string>) {
                 if (std::string_view(key) == "id") {
                     member = it->dump();  // an id is always text
@@ -248,8 +244,8 @@ void ReminderStore::load_locked() {
         synced::read_lists(store_document(file), "reminders", Reminder::from_dict,
                            "Reminders: an entry that is not a record was skipped", reminders_, tombstones_);
     } catch (const std::exception& e) {
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kRemindersUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kRemindersNotSetAside));
         reminders_.clear();
         tombstones_.clear();
         return;

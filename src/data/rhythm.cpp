@@ -21,17 +21,17 @@ namespace {
 
 constexpr const char* kWeekdays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
-enum class Kind { Focus, Drift, None };
+enum class Attention { Focus, Drift, None };
 
-Kind kind_of(const std::string& classification) {
+Attention kind_of(const std::string& classification) {
     // The stored words are lower case already; only others pay for a copy.
     const bool lower = std::none_of(classification.begin(), classification.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
     std::string lowered;
     if (!lower) lowered = to_lower_ascii(classification);
     const std::string& c = lower ? classification : lowered;
-    if (c == "on_task" || c == "probably_on_task") return Kind::Focus;
-    if (c == "distracted" || c == "probably_distracted") return Kind::Drift;
-    return Kind::None;
+    if (c == "on_task" || c == "probably_on_task") return Attention::Focus;
+    if (c == "distracted" || c == "probably_distracted") return Attention::Drift;
+    return Attention::None;
 }
 
 bool own_process(const std::string& app) {
@@ -39,7 +39,7 @@ bool own_process(const std::string& app) {
     return a == "zuveve.exe" || a == "orvane.exe" || a == "zuveve" || a == "orvane";
 }
 
-long long whole(const json& v) {
+long long whole_or_zero(const json& v) {
     if (v.is_number_integer()) return v.get<long long>();
     if (v.is_number_float()) {
         const double d = v.get<double>();
@@ -66,7 +66,7 @@ std::vector<std::pair<int, long long>> read_hours(const json& v) {
     std::vector<std::pair<int, long long>> out;
     if (!v.is_object()) return out;
     for (const auto& [k, n] : v.items())
-        if (const auto h = key_number(k, 0, 23)) out.emplace_back(*h, whole(n));
+        if (const auto h = key_number(k, 0, 23)) out.emplace_back(*h, whole_or_zero(n));
     return out;
 }
 
@@ -128,7 +128,7 @@ RhythmReport RhythmReport::from_json(const json& j) {
         return it == j.end() ? none : *it;
     };
     r.generated_at = real(at("generated_at"), r.generated_at);
-    if (at("window_days").is_number()) r.window_days = whole(at("window_days"));
+    if (at("window_days").is_number()) r.window_days = whole_or_zero(at("window_days"));
     if (at("has_enough_data").is_boolean()) r.has_enough_data = at("has_enough_data").get<bool>();
     r.focus_events_by_hour = read_hours(at("focus_events_by_hour"));
     r.drift_events_by_hour = read_hours(at("drift_events_by_hour"));
@@ -137,24 +137,25 @@ RhythmReport RhythmReport::from_json(const json& j) {
             const auto d = key_number(k, 0, 6);
             if (!d || !v.is_object()) continue;
             WeekdayRhythm w;
-            w.focus_events = whole(v.value("focus_events", json()));
-            w.drift_events = whole(v.value("drift_events", json()));
-            w.mission_completed = whole(v.value("mission_completed", json()));
-            w.missions_set = whole(v.value("missions_set", json()));
+            w.focus_events = whole_or_zero(v.value("focus_events", json()));
+            w.drift_events = whole_or_zero(v.value("drift_events", json()));
+            w.mission_completed = whole_or_zero(v.value("mission_completed", json()));
+            w.missions_set = whole_or_zero(v.value("missions_set", json()));
             w.focused_minutes = real(v.value("focused_minutes", json()));
             r.by_weekday.emplace_back(*d, w);
         }
     if (at("top_drift_apps").is_array())
         for (const json& p : at("top_drift_apps"))
-            if (p.is_array() && p.size() == 2 && p[0].is_string()) r.top_drift_apps.emplace_back(p[0].get<std::string>(), whole(p[1]));
+            if (p.is_array() && p.size() == 2 && p[0].is_string())
+                r.top_drift_apps.emplace_back(p[0].get<std::string>(), whole_or_zero(p[1]));
     if (at("peak_focus_hours").is_array())
         for (const json& h : at("peak_focus_hours"))
-            if (h.is_number()) r.peak_focus_hours.push_back(static_cast<int>(whole(h)));
+            if (h.is_number()) r.peak_focus_hours.push_back(static_cast<int>(whole_or_zero(h)));
     if (at("best_weekday").is_string()) r.best_weekday = at("best_weekday").get<std::string>();
     if (at("drift_weekday").is_string()) r.drift_weekday = at("drift_weekday").get<std::string>();
     r.mission_completion_rate = real(at("mission_completion_rate"));
-    r.missions_set = whole(at("missions_set"));
-    r.missions_completed = whole(at("missions_completed"));
+    r.missions_set = whole_or_zero(at("missions_set"));
+    r.missions_completed = whole_or_zero(at("missions_completed"));
     if (at("insights").is_array())
         for (const json& s : at("insights"))
             if (s.is_string()) r.insights.push_back(s.get<std::string>());
@@ -177,8 +178,8 @@ RhythmReport analyze_days(const std::vector<std::pair<std::string, DayReading>>&
     for (const auto& [date, reading] : days) {
         bool signal = false;
         for (const ActivityEvent& e : reading.events) {
-            const Kind kind = kind_of(e.classification);
-            if (kind == Kind::None) continue;
+            const Attention kind = kind_of(e.classification);
+            if (kind == Attention::None) continue;
             if (!(e.timestamp > 0) || !std::isfinite(e.timestamp) || e.timestamp > 1e13) continue;
             const auto quarter = static_cast<long long>(e.timestamp / 900.0);
             if (quarter != last_quarter) {
@@ -191,7 +192,7 @@ RhythmReport analyze_days(const std::vector<std::pair<std::string, DayReading>>&
             const int weekday = last_weekday;
             if (hour < 0 || hour > 23 || weekday < 0 || weekday > 6) continue;
             signal = true;
-            if (kind == Kind::Focus) {
+            if (kind == Attention::Focus) {
                 ++focus[static_cast<std::size_t>(hour)];
                 ++week[static_cast<std::size_t>(weekday)].focus_events;
                 continue;

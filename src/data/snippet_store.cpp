@@ -13,23 +13,18 @@
 #include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Snippet store unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kSnippetsUnreadable = "Snippet store unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kSnippetsNotSetAside =
     "Snippet store: snippets.json could not be set aside; it is left as it is and changes are kept in memory "
     "only for this run";
 
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
-
-std::string lower(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
-}
-
-StoreWriter::Options writer_options() {
+StoreWriter::Options snippet_writer_options() {
     StoreWriter::Options o;
     o.failure_warning = "Snippet store: saving snippets.json failed (%s); keeping the data in memory";
     o.read_only_warning = "Snippet store: %s; changes are kept in memory only for this run";
@@ -41,7 +36,7 @@ StoreWriter::Options writer_options() {
 }  // namespace
 
 SnippetStore::SnippetStore(std::string path)
-    : path_(std::move(path)), writer_(path_, [this] { return document_text(); }, writer_options()) {
+    : path_(std::move(path)), writer_(path_, [this] { return document_text(); }, snippet_writer_options()) {
     std::lock_guard lk(mu_);
     load_locked();
 }
@@ -76,8 +71,8 @@ void SnippetStore::load_locked() {
         snippets_ = std::move(snippets);
         tombstones_ = std::move(tombs);
     } catch (const std::exception& e) {
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kSnippetsUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kSnippetsNotSetAside));
         snippets_.clear();
         tombstones_.clear();
     }
@@ -162,7 +157,7 @@ std::optional<Snippet> SnippetStore::get(const std::string& id) const {
 std::vector<Snippet> SnippetStore::sorted_locked() const {
     std::vector<std::pair<std::string, const Snippet*>> keyed;
     keyed.reserve(snippets_.size());
-    for (const Snippet& s : snippets_) keyed.emplace_back(lower(s.shortcut.empty() ? s.label : s.shortcut), &s);
+    for (const Snippet& s : snippets_) keyed.emplace_back(unicode_lower(s.shortcut.empty() ? s.label : s.shortcut), &s);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Snippet> out;
     out.reserve(keyed.size());
@@ -194,14 +189,14 @@ std::optional<Snippet> SnippetStore::find_by_shortcut(std::string_view text) con
 }
 
 std::vector<Snippet> SnippetStore::search(std::string_view query) const {
-    const std::string q = lower(trim(query));
+    const std::string q = unicode_lower(trim(query));
     std::lock_guard lk(mu_);
     std::vector<Snippet> sorted = sorted_locked();
     if (q.empty()) return sorted;
     std::vector<Snippet> out;
     for (Snippet& s : sorted)
-        if (lower(s.shortcut).find(q) != std::string::npos || lower(s.label).find(q) != std::string::npos ||
-            lower(s.body).find(q) != std::string::npos)
+        if (unicode_lower(s.shortcut).find(q) != std::string::npos ||
+            unicode_lower(s.label).find(q) != std::string::npos || unicode_lower(s.body).find(q) != std::string::npos)
             out.push_back(std::move(s));
     return out;
 }

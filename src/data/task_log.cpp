@@ -21,13 +21,13 @@ namespace {
 
 std::string local_today(const std::string& today) { return today.empty() ? today_str() : today; }
 
-std::optional<QDate> date_of(const std::string& s) {
+std::optional<QDate> parsed_date(const std::string& s) {
     const QDate d = QDate::fromString(QString::fromStdString(s), Qt::ISODate);
     if (!d.isValid()) return std::nullopt;
     return d;
 }
 
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+std::string iso_text(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 bool has(const json& e, std::string_view key) {
     const auto it = e.find(key);
@@ -39,7 +39,7 @@ bool is_brought_forward(const std::string& v) { return !v.empty(); }
 std::string state_of(const json& e) { return get_str(e, "state"); }
 std::string date_str(const json& e) { return get_str(e, "date"); }
 
-StoreWriter::Options writer_options() {
+StoreWriter::Options task_log_writer_options() {
     StoreWriter::Options o;
     o.failure_warning = "Task log: saving task_log.json failed (%s); keeping the log in memory";
     o.read_only_warning = "Task log: %s; changes are kept in memory only for this run";
@@ -83,7 +83,7 @@ std::string title_key(std::string_view title) {
 // --- Construction and the file
 
 TaskLog::TaskLog(std::string path)
-    : path_(std::move(path)), writer_(path_, [this] { return file_text(); }, writer_options()) {
+    : path_(std::move(path)), writer_(path_, [this] { return file_text(); }, task_log_writer_options()) {
     load();
 }
 
@@ -303,11 +303,11 @@ std::vector<json> unfinished_earlier_in(const std::vector<json>& all, const std:
 json TaskLog::unfinished_earlier() { return json(unfinished_earlier(std::string())); }
 
 std::vector<json> TaskLog::waiting_older_than(int days, const std::string& today_in) const {
-    const auto today = date_of(local_today(today_in));
+    const auto today = parsed_date(local_today(today_in));
     if (!today) return {};
-    const std::string cutoff = iso(today->addDays(-days));
+    const std::string cutoff = iso_text(today->addDays(-days));
     std::vector<json> out;
-    for (auto& e : unfinished_earlier(iso(*today)))
+    for (auto& e : unfinished_earlier(iso_text(*today)))
         if (date_str(e) < cutoff) out.push_back(std::move(e));
     return out;
 }
@@ -657,7 +657,7 @@ bool TaskLog::look(const DayMap& days, int keep_days) {
         last_ = std::move(snap);
         return false;
     }
-    const std::string cutoff = iso(local_now().date().addDays(-keep_days));
+    const std::string cutoff = iso_text(local_now().date().addDays(-keep_days));
     std::erase_if(ignored_, [&](const std::string& id) { return !snap.count(id); });
     const double t = orvane::now();
     bool any = false;
@@ -678,7 +678,7 @@ bool TaskLog::look(const DayMap& days, int keep_days) {
 bool TaskLog::look_in_place(const DayMap& days, int keep_days, std::uint64_t walk) {
     // Every id held now was marked by the walk, or is new to the snapshot and
     // gets the mark here; what is left unmarked is gone from the store.
-    const std::string cutoff = iso(local_now().date().addDays(-keep_days));
+    const std::string cutoff = iso_text(local_now().date().addDays(-keep_days));
     const double t = orvane::now();
     bool any = false;
     std::size_t at = 0;

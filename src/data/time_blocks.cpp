@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "core/prose.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane {
 
@@ -20,11 +21,7 @@ namespace {
 
 std::string today_text() { return local_now().date().toString(Qt::ISODate).toStdString(); }
 
-std::string today_or(const std::optional<std::string>& today) { return today ? *today : today_text(); }
-
-QDate date_of(std::string_view day) {
-    return QDate::fromString(QString::fromUtf8(day.data(), static_cast<qsizetype>(day.size())), Qt::ISODate);
-}
+std::string given_or_today(const std::optional<std::string>& today) { return today ? *today : today_text(); }
 
 // "HH:MM" with an hour 0..23 and a minute 0..59: (hour, minute).
 std::optional<std::pair<int, int>> read_clock(std::string_view hhmm) {
@@ -60,7 +57,7 @@ std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 // A whole number from a value given as a number or a text; nothing for a
 // fraction, a word or any other kind.
-std::optional<long long> whole_of(const json& v) {
+std::optional<long long> exact_whole(const json& v) {
     if (v.is_boolean()) return std::nullopt;
     std::optional<double> d = v.is_string() ? json_number_or_text(v) : json_number(v);
     if (!d || !std::isfinite(*d) || std::trunc(*d) != *d) return std::nullopt;
@@ -138,7 +135,7 @@ std::vector<std::string> planned_days(const ConfigManager& config) {
 }
 
 json set_planned(ConfigManager& config, std::string_view day, const json& blocks, std::optional<std::string> today) {
-    const std::string now_day = today_or(today);
+    const std::string now_day = given_or_today(today);
     if (day.empty() || before_today(day, now_day)) return json::array();
     const json clean = clean_blocks(blocks);
     auto days = planned_map(config);
@@ -152,7 +149,7 @@ json set_planned(ConfigManager& config, std::string_view day, const json& blocks
 std::optional<json> add_planned_block(ConfigManager& config, std::string_view day, const json& label,
                                       const json& minutes, std::optional<std::string> today) {
     const json one = clean_blocks(json::array({json{{"label", label}, {"minutes", minutes}}}));
-    const std::string now_day = today_or(today);
+    const std::string now_day = given_or_today(today);
     if (one.empty() || day.empty() || before_today(day, now_day)) return std::nullopt;
     json blocks = planned_for(config, day);
     blocks.push_back(one[0]);
@@ -162,7 +159,7 @@ std::optional<json> add_planned_block(ConfigManager& config, std::string_view da
 
 std::optional<json> remove_planned_block(ConfigManager& config, std::string_view day, long long index,
                                          std::optional<std::string> today) {
-    const std::string now_day = today_or(today);
+    const std::string now_day = given_or_today(today);
     if (day.empty() || before_today(day, now_day)) return std::nullopt;
     json blocks = planned_for(config, day);
     if (index < 0 || index >= static_cast<long long>(blocks.size())) return std::nullopt;
@@ -189,7 +186,8 @@ bool is_running(const ConfigManager& config, std::optional<std::string> day) {
     try {
         const json active = state_value(config, ACTIVE_KEY);
         const json date = state_value(config, DATE_KEY);
-        return active.is_boolean() && active.get<bool>() && date.is_string() && date.get<std::string>() == today_or(day);
+        return active.is_boolean() && active.get<bool>() && date.is_string() &&
+               date.get<std::string>() == given_or_today(day);
     } catch (const std::exception&) {
         log_caught("time blocks: running read");
         return false;
@@ -241,7 +239,7 @@ std::string start_at(const ConfigManager& config, std::string_view day) {
 
 std::optional<std::string> set_start_at(ConfigManager& config, std::string_view day, const json& hh, const json& mm,
                                         std::optional<double> now) {
-    const auto h = whole_of(hh), m = whole_of(mm);
+    const auto h = exact_whole(hh), m = exact_whole(mm);
     if (!h || !m || *h < 0 || *h > 23 || *m < 0 || *m > 59) return std::nullopt;
     const QDateTime at = local_from_epoch(now.value_or(orvane::now()));
     const std::string today = at.date().toString(Qt::ISODate).toStdString();

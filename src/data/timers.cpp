@@ -17,27 +17,26 @@
 #include "core/store_files.h"
 #include "core/sync_clock.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 #include "data/synced_lists.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Timers file unreadable (%s); backing up to .bad and starting empty";
-constexpr std::string_view kNotSetAside =
+constexpr std::string_view kTimersUnreadable = "Timers file unreadable (%s); backing up to .bad and starting empty";
+constexpr std::string_view kTimersNotSetAside =
     "Timers: timers.json could not be set aside; it is left as it is and changes are kept in memory only for this run";
-
-std::string fresh_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 double shared_now(double now) { return now != 0 ? now : sync_clock().now(); }
 
-enum class Kind { Text, Real, Converted };
+enum class TimerFieldKind { Text, Real, Converted };
 
-bool fits(const json& v, Kind k) {
+bool fits_timer_field(const json& v, TimerFieldKind k) {
     switch (k) {
-        case Kind::Text: return v.is_string();
-        case Kind::Real: return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
-        case Kind::Converted: return true;
+        case TimerFieldKind::Text: return v.is_string();
+        case TimerFieldKind::Real: return v.is_number() && (!v.is_number_float() || std::isfinite(v.get<double>()));
+        case TimerFieldKind::Converted: return true;
     }
     return false;
 }
@@ -62,28 +61,28 @@ std::optional<double> as_real(const json& v) {
     return std::nullopt;
 }
 
-long long whole_of(const json& v) {
+long long truncated_whole(const json& v) {
     const auto d = as_real(v);
     if (!d || std::fabs(*d) > 9.0e15) return 0;
     return static_cast<long long>(std::trunc(*d));
 }
 
 template <class R, class F>
-void visit_fields(R& t, F&& f) {
-    f("id", t.id, Kind::Text);
-    f("preset", t.preset, Kind::Text);
-    f("mode", t.mode, Kind::Text);
-    f("label", t.label, Kind::Text);
-    f("length_sec", t.length_sec, Kind::Converted);
-    f("started_at", t.started_at, Kind::Real);
-    f("paused_at", t.paused_at, Kind::Real);
-    f("paused_total_sec", t.paused_total_sec, Kind::Converted);
-    f("ended_at", t.ended_at, Kind::Real);
-    f("outcome", t.outcome, Kind::Text);
-    f("device", t.device, Kind::Text);
-    f("lane", t.lane, Kind::Converted);
-    f("created_at", t.created_at, Kind::Real);
-    f("updated_at", t.updated_at, Kind::Real);
+void visit_timer_fields(R& t, F&& f) {
+    f("id", t.id, TimerFieldKind::Text);
+    f("preset", t.preset, TimerFieldKind::Text);
+    f("mode", t.mode, TimerFieldKind::Text);
+    f("label", t.label, TimerFieldKind::Text);
+    f("length_sec", t.length_sec, TimerFieldKind::Converted);
+    f("started_at", t.started_at, TimerFieldKind::Real);
+    f("paused_at", t.paused_at, TimerFieldKind::Real);
+    f("paused_total_sec", t.paused_total_sec, TimerFieldKind::Converted);
+    f("ended_at", t.ended_at, TimerFieldKind::Real);
+    f("outcome", t.outcome, TimerFieldKind::Text);
+    f("device", t.device, TimerFieldKind::Text);
+    f("lane", t.lane, TimerFieldKind::Converted);
+    f("created_at", t.created_at, TimerFieldKind::Real);
+    f("updated_at", t.updated_at, TimerFieldKind::Real);
 }
 
 // When it started, for the newest-first orders: started_at, else created_at.
@@ -158,7 +157,7 @@ bool Timer::is_overdue(double now) const {
 
 json Timer::to_dict() const {
     json out = json::object();
-    visit_fields(*this, [&](const char* key, const auto& member, Kind) {
+    visit_timer_fields(*this, [&](const char* key, const auto& member, TimerFieldKind) {
         if (const auto it = odd.find(key); it != odd.end()) {
             out[key] = *it;
             return;
@@ -174,16 +173,16 @@ Timer Timer::from_dict(const json& mapping) {
     if (mapping.is_null()) return Timer{};
     if (!mapping.is_object()) throw RecordError("a timer is not a mapping");
     Timer t;
-    visit_fields(t, [&](const char* key, auto& member, Kind kind) {
+    visit_timer_fields(t, [&](const char* key, auto& member, TimerFieldKind kind) {
         const auto it = mapping.find(key);
         if (it == mapping.end()) return;  // the default
         using T = std::decay_t<decltype(member)>;
-        if (kind == Kind::Converted) {
+        if (kind == TimerFieldKind::Converted) {
             if constexpr (std::is_same_v<T, double>) member = as_real(*it).value_or(0.0);
-            else if constexpr (std::is_same_v<T, long long>) member = whole_of(*it);
+            else if constexpr (std::is_same_v<T, long long>) member = truncated_whole(*it);
             return;
         }
-        if (!fits(*it, kind)) {
+        if (!fits_timer_field(*it, kind)) {
             if constexpr (std::is_same_v<T, std::string>) {
                 if (std::string_view(key) == "id") {
                     member = it->dump();  // an id is always text
@@ -227,8 +226,8 @@ void TimerStore::load_locked() {
         synced::read_lists(store_document(file), "timers", Timer::from_dict,
                            "Timers: an entry that is not a record was skipped", timers_, tombstones_);
     } catch (const std::exception& e) {
-        log::warningf(kUnreadable, e.what());
-        writer_.set_aside_unreadable(std::string(kNotSetAside));
+        log::warningf(kTimersUnreadable, e.what());
+        writer_.set_aside_unreadable(std::string(kTimersNotSetAside));
         timers_.clear();
         tombstones_.clear();
         return;

@@ -9,18 +9,15 @@
 #include "core/secure_random.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "data/store_helpers.h"
 
 namespace orvane::triggered_nudges {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
-}
-
 std::string text_or_empty(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
 
-bool all_lower(const std::string& s) { return lower(s) == s; }
+bool all_lower(const std::string& s) { return unicode_lower(s) == s; }
 
 std::string capitalise_words(const std::string& s) {
     QString q = QString::fromStdString(s);
@@ -70,10 +67,10 @@ std::vector<json> load(const ConfigManager& config) {
 
 bool matches(const json& entry, std::string_view app, std::string_view title) {
     if (!entry.is_object()) return false;
-    const std::string m = lower(trim(text_or_empty(entry.value("match", json()))));
+    const std::string m = unicode_lower(trim(text_or_empty(entry.value("match", json()))));
     if (m.empty()) return false;
     const std::string kind = text_or_empty(entry.value("match_type", json()));
-    const std::string a = lower(app), t = lower(title);
+    const std::string a = unicode_lower(app), t = unicode_lower(title);
     std::size_t from = 0;
     while (from <= m.size()) {
         const std::size_t bar = m.find('|', from);
@@ -90,7 +87,7 @@ bool matches(const json& entry, std::string_view app, std::string_view title) {
 
 std::optional<std::string> show_as_value(const json& value) {
     if (!value.is_string()) return std::nullopt;
-    std::string w = lower(trim(value.get<std::string>()));
+    std::string w = unicode_lower(trim(value.get<std::string>()));
     for (char& c : w)
         if (c == ' ') c = '_';
     for (const char* n : {"notification", "notify", "capsule", "banner", "small"})
@@ -101,7 +98,7 @@ std::optional<std::string> show_as_value(const json& value) {
 }
 
 std::string show_as_from_legacy_style(const json& value) {
-    const std::string w = lower(trim(text_or_empty(value)));
+    const std::string w = unicode_lower(trim(text_or_empty(value)));
     for (const char* n : {"full", "warn", "overlay", "fullscreen"})
         if (w == n) return NUDGE;
     return NOTIFICATION;
@@ -186,12 +183,13 @@ std::string label(const json& change, std::string_view show_as, std::string_view
     const json c = change.is_object() ? change : json::object();
     const json match = c.contains("match") && !trim(text_or_empty(c["match"])).empty() ? c["match"] : c.value("value", json());
     const std::string where = describe_match(match);
-    if (lower(trim(text_or_empty(c.value("mode", json())))) == "pin")
+    if (unicode_lower(trim(text_or_empty(c.value("mode", json())))) == "pin")
         return kind + " if " + p + " leave the window " + p + " pinned";
     long long every = minutes_of(c.value("every", json()));
     if (every <= 0) every = minutes_of(c.value("every_minutes", json()));
     if (every > 0) return kind + " every " + std::to_string(every) + " min on " + where;
-    if (lower(trim(text_or_empty(c.value("when", json())))) == "leave") return kind + " when " + p + " drift off " + where;
+    if (unicode_lower(trim(text_or_empty(c.value("when", json())))) == "leave")
+        return kind + " when " + p + " drift off " + where;
     return kind + " when " + p + " open " + where;
 }
 
@@ -226,7 +224,8 @@ long long held(const json& v, long long hi) {
 
 json add(ConfigManager& config, const NewTrigger& t) {
     const long long every = held(t.every, MAX_EVERY_MINUTES);
-    std::string mode = lower(trim(t.mode)), when = lower(trim(t.when)), kind = lower(trim(t.match_type));
+    std::string mode = unicode_lower(trim(t.mode)), when = unicode_lower(trim(t.when)),
+                kind = unicode_lower(trim(t.match_type));
     if (mode.empty()) mode = "keyword";
     if (when.empty() || mode == "pin") when = mode == "pin" ? "leave" : "enter";
     if (kind.empty()) kind = "any";

@@ -15,20 +15,20 @@ namespace orvane {
 
 namespace {
 
-constexpr std::string_view kUnreadable = "Wins data unreadable (%s); backing up to .bad";
+constexpr std::string_view kWinsUnreadable = "Wins data unreadable (%s); backing up to .bad";
 
 std::string days_before_today(int days) {
     return local_now().date().addDays(-days).toString(Qt::ISODate).toStdString();
 }
 
-void sort_newest_first(std::vector<Win>& wins) {
+void sort_wins_newest_first(std::vector<Win>& wins) {
     std::stable_sort(wins.begin(), wins.end(), [](const Win& a, const Win& b) {
         if (a.date != b.date) return a.date > b.date;
         return a.created_at > b.created_at;
     });
 }
 
-StoreWriter::Options writer_options() {
+StoreWriter::Options wins_writer_options() {
     StoreWriter::Options o;
     o.failure_warning = "Wins: saving wins.json failed (%s); keeping the wins in memory";
     // Always plain text, forced to disk.
@@ -47,7 +47,10 @@ Win Win::from_json(const json& j) {
 }
 
 WinsStore::WinsStore(std::string path, QObject* parent)
-    : QObject(parent), path_(std::move(path)), writer_(path_, [this] { return document_text(); }, writer_options()) {
+    : QObject(parent),
+      path_(std::move(path)),
+      writer_(
+          path_, [this] { return document_text(); }, wins_writer_options()) {
     std::lock_guard lk(mu_);
     load_locked();
 }
@@ -55,7 +58,7 @@ WinsStore::WinsStore(std::string path, QObject* parent)
 WinsStore::~WinsStore() { writer_.flush(); }
 
 void WinsStore::load_locked() {
-    const auto data = read_store_object(writer_, kUnreadable);
+    const auto data = read_store_object(writer_, kWinsUnreadable);
     if (!data) return;
     try {
         std::vector<Win> wins;
@@ -71,7 +74,7 @@ void WinsStore::load_locked() {
         tombstones_ = tombstones_from(*data);
         if (wins_.size() != before) writer_.changed(SaveUrgency::Soon);
     } catch (const std::exception& e) {
-        set_aside_damaged(writer_, kUnreadable, e.what());
+        set_aside_damaged(writer_, kWinsUnreadable, e.what());
         wins_.clear();
         tombstones_.clear();
     }
@@ -131,7 +134,7 @@ std::vector<Win> WinsStore::recent(int days) const {
         for (const Win& w : wins_)
             if (w.date >= cutoff) out.push_back(w);
     }
-    sort_newest_first(out);
+    sort_wins_newest_first(out);
     return out;
 }
 
@@ -141,7 +144,7 @@ std::vector<Win> WinsStore::all() const {
         std::lock_guard lk(mu_);
         out = wins_;
     }
-    sort_newest_first(out);
+    sort_wins_newest_first(out);
     return out;
 }
 
