@@ -1,5 +1,5 @@
 # Sourced by scripts/test and bench/build_cost: how ctest runs the suite.
-# orvane_ctest_setup SOURCE_DIR BUILD_DIR CORES sets ctest_args.
+# orvane_ctest_setup SOURCE_DIR BUILD_DIR CORES sets ctest_args (and PATH).
 #   Tests at once: twice the cores (ORVANE_TEST_JOBS sets another number).
 #   Most tests mostly wait (a screenshot program lets each window settle, a
 #   whole-program run waits for windows, files and peers): twice as many as
@@ -22,4 +22,15 @@ orvane_ctest_setup() {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktop": [{"id": "0", "slots": %d}]}]}\n' \
     "$desktops" >"$build/ctest-resources.json"
   ctest_args=(--parallel "$jobs" --resource-spec-file "$build/ctest-resources.json")
+  # The tests start python3 a few hundred times.  A version manager's shim
+  # first in PATH (pyenv's) spent about a second of processor time and two
+  # of waiting on choosing the interpreter at every start: the tests get the
+  # interpreter it chooses, found once, first in PATH.
+  local py
+  py="$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null)" || py=""
+  if [ -n "$py" ] && [ -x "$py" ] && [ "$py" != "$(command -v python3)" ]; then
+    mkdir -p "$build/test-bin"
+    ln -sfn "$py" "$build/test-bin/python3"
+    export PATH="$build/test-bin:$PATH"
+  fi
 }

@@ -111,7 +111,8 @@ bool timed_and_blocks(CalendarPage* page) {
     const QDate tomorrow = QDate::currentDate().addDays(1);
     if (!click_in_view(page, [&] { return button_in(page->day_panel(), QStringLiteral("Add a reminder")); }))
         return fail("no Add a reminder on tomorrow's panel");
-    if (!wait_for([&] { return page->timed_text_field() && page->timed_text_field()->hasFocus(); }, 3000))
+    // Beside other tests the form and the focus took over 3 s to come.
+    if (!wait_for([&] { return page->timed_text_field() && page->timed_text_field()->hasFocus(); }, 15000))
         return fail("Add a reminder did not put the cursor in its words");
     type(QStringLiteral("Call the bank"));
     // Tab to the time (on its hours), one step up from the 9:00 it opens on.
@@ -133,7 +134,7 @@ bool timed_and_blocks(CalendarPage* page) {
         return fail("reminders.json holds no Call the bank at 10:00 tomorrow");
     say("reminders.json holds Call the bank at 10:00 tomorrow");
 
-    if (!wait_for([&] { return page->block_label_field() != nullptr; }, 3000)) return fail("no block field");
+    if (!wait_for([&] { return page->block_label_field() != nullptr; }, 15000)) return fail("no block field");
     if (!click_in_view(page, [&] { return static_cast<QWidget*>(page->block_label_field()); }))
         return fail("the block field is out of reach");
     type(QStringLiteral("Write"));
@@ -163,10 +164,10 @@ bool goal_and_step(CalendarPage* page) {
         }
         return nullptr;
     };
-    if (!wait_for([&] { return find_row() != nullptr; }, 3000)) return fail("the goals panel shows no Ship v2");
+    if (!wait_for([&] { return find_row() != nullptr; }, 15000)) return fail("the goals panel shows no Ship v2");
     if (!click_in_view(page, [&] { return button_in(find_row(), QStringLiteral("Put a step on a day")); }))
         return fail("Ship v2 has no Put a step on a day");
-    if (!wait_for([&] { return page->goal_form_text() && page->goal_form_text()->hasFocus(); }, 3000))
+    if (!wait_for([&] { return page->goal_form_text() && page->goal_form_text()->hasFocus(); }, 15000))
         return fail("the step form did not take the cursor");
     type(QStringLiteral("Write notes"));
     const std::string day = QDate::currentDate().addDays(1).toString(Qt::ISODate).toStdString();
@@ -213,7 +214,7 @@ bool drive() {
         if (w->tabs()->tabText(i) == QStringLiteral("Calendar")) index = i;
     auto* nav = w->tabs()->tabBar();
     click_at(nav->mapToGlobal(nav->tabRect(index).center()));
-    if (!wait_for([&] { return w->tabs()->currentIndex() == index && page->isVisible(); }, 3000))
+    if (!wait_for([&] { return w->tabs()->currentIndex() == index && page->isVisible(); }, 15000))
         return fail("a click on Calendar in the rail did not show the Calendar");
     say("the Calendar is up");
 
@@ -221,18 +222,18 @@ bool drive() {
         // A Sunday's tomorrow is in the next week.
         const QDate tomorrow = QDate::currentDate().addDays(1);
         if (!page->day_widget(tomorrow)) page->select(tomorrow);
-        if (!wait_for([&] { return card_shows(page, QStringLiteral("Write the outline")); }, 3000))
+        if (!wait_for([&] { return card_shows(page, QStringLiteral("Write the outline")); }, 15000))
             return fail("after the restart tomorrow's card does not show the mission");
         say("after the restart tomorrow's card shows Write the outline");
         return true;
     }
 
     click(page->plan_tomorrow_button());
-    if (!wait_for([&] { return page->mission_edit() && page->mission_edit()->hasFocus(); }, 3000))
+    if (!wait_for([&] { return page->mission_edit() && page->mission_edit()->hasFocus(); }, 15000))
         return fail("Plan tomorrow did not put the cursor in tomorrow's mission line");
     type(QStringLiteral("Write the outline"));
     key(QStringLiteral("Tab"));
-    if (!wait_for([&] { return page->task_field() && page->task_field()->hasFocus(); }, 3000))
+    if (!wait_for([&] { return page->task_field() && page->task_field()->hasFocus(); }, 15000))
         return fail("Tab did not reach the add field");
     type(QStringLiteral("Draft intro"));
     key(QStringLiteral("Return"));
@@ -261,11 +262,11 @@ bool drive() {
     test::shots::settle(400);
     if (!click_in_view(page, [&] { return static_cast<QWidget*>(page->month_button()); }))
         return fail("Month is out of reach");
-    if (!wait_for([&] { return page->mode() == QStringLiteral("month"); }, 3000)) return fail("Month did not switch");
+    if (!wait_for([&] { return page->mode() == QStringLiteral("month"); }, 15000)) return fail("Month did not switch");
     const QDate before = page->anchor();
     if (!click_in_view(page, [&] { return static_cast<QWidget*>(page->next_button()); }))
         return fail("Next is out of reach");
-    if (!wait_for([&] { return page->anchor() != before && page->anchor().day() == 1; }, 3000))
+    if (!wait_for([&] { return page->anchor() != before && page->anchor().day() == 1; }, 15000))
         return fail("Next did not move the month");
     say("Month and Next: " + page->range_label()->text().toStdString());
     return true;
