@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,30 @@ QDialog* visible_dialog(const QString& title) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible() && d->windowTitle() == title) return d;
     return nullptr;
+}
+
+// Runs `script` with the top-level widget `find` gives once it shows,
+// looking every 100 ms for up to `ms` without waiting in between.  A dialog
+// opened from a menu entry runs its own event loop inside the menu's: a wait
+// begun before the dialog came (a busy machine delays the entry's click)
+// would sit under that loop until the dialog closed, which only the script
+// does.  The caller deletes the timer.
+QTimer* when_shown(std::function<QWidget*()> find, int ms, std::function<void(QWidget*)> script) {
+    auto* look = new QTimer(qApp);
+    look->setInterval(100);
+    auto looks = std::make_shared<int>(0);
+    QObject::connect(look, &QTimer::timeout, qApp, [look, looks, ms, find = std::move(find),
+                                                    script = std::move(script)] {
+        QWidget* shown = find();
+        if (!shown) {
+            if (++*looks * 100 > ms) look->stop();
+            return;
+        }
+        look->stop();
+        script(shown);
+    });
+    look->start();
+    return look;
 }
 
 // Opens a button's menu with a click and clicks the entry whose text starts
@@ -126,9 +151,8 @@ bool drive() {
     test::shots::settle(300);
     QString pasted;
     bool closed = false;
-    QTimer::singleShot(800, qApp, [&] {
-        QDialog* preview = nullptr;
-        if (!wait_for([&] { return (preview = visible_dialog(QStringLiteral("My week"))) != nullptr; }, 5000)) return;
+    QTimer* share_look = when_shown([] { return visible_dialog(QStringLiteral("My week")); }, 15000, [&](QWidget* shown) {
+        auto* preview = static_cast<QDialog*>(shown);
         test::shots::settle(300);
         pasted = run_tool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
                                                     QStringLiteral("clipboard")}, true);
@@ -137,6 +161,8 @@ bool drive() {
     });
     if (!pick_from_menu(looking, QStringLiteral("Share my week"))) return fail("the pill's menu has no Share my week");
     wait_for([&] { return closed; }, 15000);
+    share_look->stop();
+    share_look->deleteLater();
     const QString first = pasted.section(QLatin1Char('\n'), 0, 0);
     const QDate d = QDate::currentDate();
     const QString want = QStringLiteral("# My week with Orvane, ") + d.addDays(-6).toString(Qt::ISODate) +
@@ -147,12 +173,9 @@ bool drive() {
 
     // Wrap up the day, from the mission menu.
     bool wrapped = false;
-    QTimer::singleShot(800, qApp, [&] {
-        gui::looking_back::ShutdownRitualDialog* ritual = nullptr;
-        // As long as the wait below: on a loaded machine the dialog took over 15 s to come up.
-        if (!wait_for([&] { return (ritual = visible_top<gui::looking_back::ShutdownRitualDialog>()) != nullptr; },
-                      40000))
-            return;
+    QTimer* ritual_look = when_shown([] { return visible_top<gui::looking_back::ShutdownRitualDialog>(); }, 40000,
+                                     [&](QWidget* shown) {
+        auto* ritual = static_cast<gui::looking_back::ShutdownRitualDialog*>(shown);
         // The dialog's entrance moves and fades it in: click once it stands still.
         QPoint was = ritual->mapToGlobal(QPoint());
         for (int i = 0; i < 30; ++i) {
@@ -180,6 +203,8 @@ bool drive() {
     if (!pick_from_menu(kebab, QStringLiteral("\u2713  Wrap up the day"))) return fail("no Wrap up the day entry");
     // A loaded machine (other tests beside this run) may take seconds to show the dialog.
     wait_for([&] { return wrapped; }, 40000);
+    ritual_look->stop();
+    ritual_look->deleteLater();
     if (!wrapped) return fail("the wrap-up did not finish");
     test::shots::settle(2000);  // the store's writer
     const json day = day_in_file(d.toString(Qt::ISODate).toStdString());
