@@ -97,6 +97,15 @@ bool click_in_view(CalendarPage* page, const std::function<QWidget*()>& find) {
 
 std::string tomorrow_iso() { return QDate::currentDate().addDays(1).toString(Qt::ISODate).toStdString(); }
 
+// The widget holds its window's cursor and the window is the active one, so
+// typing goes there.  Beside other tests the window manager was slow to hand
+// the window the focus back after a click: it is asked again meanwhile.
+bool cursor_in(QWidget* f) {
+    if (!f || f->window()->focusWidget() != f) return false;
+    if (!f->window()->isActiveWindow()) f->window()->activateWindow();
+    return f->hasFocus();
+}
+
 bool card_shows(CalendarPage* page, const QString& text) {
     QWidget* card = page->day_widget(QDate::currentDate().addDays(1));
     if (!card) return false;
@@ -111,8 +120,7 @@ bool timed_and_blocks(CalendarPage* page) {
     const QDate tomorrow = QDate::currentDate().addDays(1);
     if (!click_in_view(page, [&] { return button_in(page->day_panel(), QStringLiteral("Add a reminder")); }))
         return fail("no Add a reminder on tomorrow's panel");
-    // Beside other tests the form and the focus took over 3 s to come.
-    if (!wait_for([&] { return page->timed_text_field() && page->timed_text_field()->hasFocus(); }, 15000))
+    if (!wait_for([&] { return cursor_in(page->timed_text_field()); }, 15000))
         return fail("Add a reminder did not put the cursor in its words");
     type(QStringLiteral("Call the bank"));
     // Tab to the time (on its hours), one step up from the 9:00 it opens on.
@@ -167,7 +175,7 @@ bool goal_and_step(CalendarPage* page) {
     if (!wait_for([&] { return find_row() != nullptr; }, 15000)) return fail("the goals panel shows no Ship v2");
     if (!click_in_view(page, [&] { return button_in(find_row(), QStringLiteral("Put a step on a day")); }))
         return fail("Ship v2 has no Put a step on a day");
-    if (!wait_for([&] { return page->goal_form_text() && page->goal_form_text()->hasFocus(); }, 15000))
+    if (!wait_for([&] { return cursor_in(page->goal_form_text()); }, 15000))
         return fail("the step form did not take the cursor");
     type(QStringLiteral("Write notes"));
     const std::string day = QDate::currentDate().addDays(1).toString(Qt::ISODate).toStdString();
@@ -229,11 +237,11 @@ bool drive() {
     }
 
     click(page->plan_tomorrow_button());
-    if (!wait_for([&] { return page->mission_edit() && page->mission_edit()->hasFocus(); }, 15000))
+    if (!wait_for([&] { return cursor_in(page->mission_edit()); }, 15000))
         return fail("Plan tomorrow did not put the cursor in tomorrow's mission line");
     type(QStringLiteral("Write the outline"));
     key(QStringLiteral("Tab"));
-    if (!wait_for([&] { return page->task_field() && page->task_field()->hasFocus(); }, 15000))
+    if (!wait_for([&] { return cursor_in(page->task_field()); }, 15000))
         return fail("Tab did not reach the add field");
     type(QStringLiteral("Draft intro"));
     key(QStringLiteral("Return"));
