@@ -15,8 +15,6 @@ namespace orvane::triggered_nudges {
 
 namespace {
 
-std::string text_or_empty(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
-
 bool all_lower(const std::string& s) { return unicode_lower(s) == s; }
 
 std::string capitalise_words(const std::string& s) {
@@ -67,9 +65,9 @@ std::vector<json> load(const ConfigManager& config) {
 
 bool matches(const json& entry, std::string_view app, std::string_view title) {
     if (!entry.is_object()) return false;
-    const std::string m = unicode_lower(trim(text_or_empty(entry.value("match", json()))));
+    const std::string m = unicode_lower(trim(text_of(entry.value("match", json()))));
     if (m.empty()) return false;
-    const std::string kind = text_or_empty(entry.value("match_type", json()));
+    const std::string kind = text_of(entry.value("match_type", json()));
     const std::string a = unicode_lower(app), t = unicode_lower(title);
     std::size_t from = 0;
     while (from <= m.size()) {
@@ -98,7 +96,7 @@ std::optional<std::string> show_as_value(const json& value) {
 }
 
 std::string show_as_from_legacy_style(const json& value) {
-    const std::string w = unicode_lower(trim(text_or_empty(value)));
+    const std::string w = unicode_lower(trim(text_of(value)));
     for (const char* n : {"full", "warn", "overlay", "fullscreen"})
         if (w == n) return NUDGE;
     return NOTIFICATION;
@@ -128,7 +126,7 @@ std::string default_show_as(const ConfigManager& config) { return explicit_defau
 std::string show_as_for_change(const json& change, const ConfigManager& config) {
     if (change.is_object()) {
         if (auto v = show_as_value(change.value("show_as", json()))) return *v;
-        const std::string style = trim(text_or_empty(change.value("style", json())));
+        const std::string style = trim(text_of(change.value("style", json())));
         if (!style.empty()) return show_as_from_legacy_style(json(style));
     }
     return default_show_as(config);
@@ -161,7 +159,7 @@ void install_migration() { set_config_data_migration([](json& tree) { return mig
 
 std::string describe_match(const json& match) {
     std::vector<std::string> words;
-    const std::string m = text_or_empty(match);
+    const std::string m = text_of(match);
     std::size_t from = 0;
     while (from <= m.size()) {
         const std::size_t bar = m.find('|', from);
@@ -181,14 +179,14 @@ std::string label(const json& change, std::string_view show_as, std::string_view
     const std::string kind = show_as == NUDGE ? "Nudge" : "Notification";
     const std::string p(person);
     const json c = change.is_object() ? change : json::object();
-    const json match = c.contains("match") && !trim(text_or_empty(c["match"])).empty() ? c["match"] : c.value("value", json());
+    const json match = c.contains("match") && !trim(text_of(c["match"])).empty() ? c["match"] : c.value("value", json());
     const std::string where = describe_match(match);
-    if (unicode_lower(trim(text_or_empty(c.value("mode", json())))) == "pin")
+    if (unicode_lower(trim(text_of(c.value("mode", json())))) == "pin")
         return kind + " if " + p + " leave the window " + p + " pinned";
     long long every = minutes_of(c.value("every", json()));
     if (every <= 0) every = minutes_of(c.value("every_minutes", json()));
     if (every > 0) return kind + " every " + std::to_string(every) + " min on " + where;
-    if (unicode_lower(trim(text_or_empty(c.value("when", json())))) == "leave")
+    if (unicode_lower(trim(text_of(c.value("when", json())))) == "leave")
         return kind + " when " + p + " drift off " + where;
     return kind + " when " + p + " open " + where;
 }
@@ -235,7 +233,7 @@ json add(ConfigManager& config, const NewTrigger& t) {
     const std::string show_as = show_as_for_change(asked, config);
     json rec = json::object();
     rec["id"] = secure_random_hex(8);
-    rec["match"] = trim(text_or_empty(t.match));
+    rec["match"] = trim(text_of(t.match));
     rec["match_type"] = kind;
     rec["message"] = trim(t.message);
     rec["once"] = every > 0 ? false : t.once;

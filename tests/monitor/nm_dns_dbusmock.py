@@ -89,7 +89,16 @@ with tempfile.TemporaryDirectory(prefix="orvane-nm-dns-") as tmp:
             time.sleep(0.05)
         mock = subprocess.Popen([sys.executable, "-m", "dbusmock", "--system", "--template", "networkmanager"],
                                 env=env, stdout=subprocess.DEVNULL)
-        bus = dbus.bus.BusConnection(address)
+        # The socket file appears at bind, a moment before the daemon
+        # listens on it: a busy machine showed the gap as a refused connection.
+        for attempt in range(100):
+            try:
+                bus = dbus.bus.BusConnection(address)
+                break
+            except dbus.exceptions.DBusException:
+                if attempt == 99:
+                    raise
+                time.sleep(0.05)
         for _ in range(200):
             if bus.name_has_owner(NM):
                 break
