@@ -64,31 +64,12 @@ bool file_holds(const std::string& path, const std::function<bool(const json&)>&
     }, ms);
 }
 
-// Turns the wheel over the page until the widget is wholly in view, as a
-// person scrolls to what they want to click.  A redraw may replace the
-// widget meanwhile: then it is gone and the caller looks again.
-bool scroll_to(CalendarPage* page, const QPointer<QWidget>& w) {
-    QWidget* viewport = page->scroll_area()->viewport();
-    for (int i = 0; i < 60 && w; ++i) {
-        const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
-        if (viewport->rect().contains(r)) return true;
-        const QPoint at = viewport->mapToGlobal(viewport->rect().center());
-        const QString button = r.top() < 0 ? QStringLiteral("4") : QStringLiteral("5");
-        // No --sync: the pointer is often already there, and xdotool would
-        // wait for a move that never comes.
-        xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-             button});
-        test::shots::settle(60);
-    }
-    return false;
-}
-
 // Finds the widget (again after any redraw), scrolls to it and clicks it.
 bool click_in_view(CalendarPage* page, const std::function<QWidget*()>& find) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         QPointer<QWidget> w = find();
         if (!w) return false;
-        if (!scroll_to(page, w) || !w) continue;
+        if (!wheel_into_view(page->scroll_area()->viewport(), w) || !w) continue;
         click(w);
         return true;
     }

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRect>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -73,6 +75,48 @@ inline void click_at(const QPoint& global, bool serving = false) {
 }
 
 inline void click(QWidget* w, bool serving = false) { click_at(w->mapToGlobal(w->rect().center()), serving); }
+
+// Runs events until the widget has stood at one place on the screen for
+// 150 ms (at most `max_ms`): the pages glide after a wheel notch, and a
+// click aimed at a widget still gliding lands beside it.  False once the
+// widget is gone.
+inline bool sit_still(const QPointer<QWidget>& w, int max_ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    QElapsedTimer still;
+    still.start();
+    QPoint at = w ? w->mapToGlobal(QPoint(0, 0)) : QPoint();
+    while (w && t.elapsed() < max_ms) {
+        shots::settle(30);
+        if (!w) break;
+        const QPoint now = w->mapToGlobal(QPoint(0, 0));
+        if (now != at) {
+            at = now;
+            still.restart();
+        } else if (still.elapsed() >= 150) {
+            return true;
+        }
+    }
+    return !w.isNull();
+}
+
+// Turns the wheel over the viewport until the widget is wholly in view and
+// still, as a person scrolls to what they want to click.  A redraw may
+// replace the widget meanwhile: then it is gone and the caller looks again.
+inline bool wheel_into_view(QWidget* viewport, const QPointer<QWidget>& w) {
+    for (int i = 0; i < 60 && w; ++i) {
+        if (!sit_still(w)) return false;
+        const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        if (viewport->rect().contains(r)) return true;
+        const QPoint at = viewport->mapToGlobal(viewport->rect().center());
+        // No --sync: the pointer is often already there, and xdotool would
+        // wait for a move that never comes.
+        xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             r.top() < 0 ? QStringLiteral("4") : QStringLiteral("5")});
+        shots::settle(60);
+    }
+    return false;
+}
 
 inline void type(const QString& text) {
     xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});

@@ -29,6 +29,7 @@
 #include "core/json.h"
 #include "data/goal_store.h"
 #include "data/mission_store.h"
+#include "e2e_driver.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/screenshots.h"
@@ -113,16 +114,7 @@ bool draft_click_in_view(CalendarPage* page, const std::function<QWidget*()>& fi
     for (int attempt = 0; attempt < 3; ++attempt) {
         QPointer<QWidget> w = find();
         if (!w) return false;
-        QWidget* viewport = page->scroll_area()->viewport();
-        for (int i = 0; i < 60 && w; ++i) {
-            const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
-            if (viewport->rect().contains(r)) break;
-            const QPoint at = viewport->mapToGlobal(viewport->rect().center());
-            draft_xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                       QStringLiteral("click"), r.top() < 0 ? QStringLiteral("4") : QStringLiteral("5")});
-            test::shots::settle(60);
-        }
-        if (!w) continue;
+        if (!test::e2e::wheel_into_view(page->scroll_area()->viewport(), w) || !w) continue;
         draft_click(w);
         return true;
     }
@@ -212,17 +204,17 @@ bool drive() {
                           (page->goal_form_text() ? page->goal_form_text()->text().toStdString() : "(gone)"));
     // The day of the step: today.
     page->goal_form_date()->set_iso(QDate::currentDate().toString(Qt::ISODate));
-    if (!draft_click_in_view(page, [&] { return draft_button(page->goals_panel(), QStringLiteral("Put it on the day")); }))
-        return draft_fail("no Put it on the day");
     MissionStore* missions = w->stores().mission_store;
     std::string task_goal;
-    if (!draft_wait([&] {
-            const auto today = missions->today_mission();
-            if (!today) return false;
-            for (const Task& t : today->tasks)
-                if (t.title == kStep && !t.goal_id.empty()) task_goal = t.goal_id;
-            return !task_goal.empty();
-        }, 5000))
+    const auto step_on_today = [&] {
+        const auto today = missions->today_mission();
+        if (!today) return false;
+        for (const Task& t : today->tasks)
+            if (t.title == kStep && !t.goal_id.empty()) task_goal = t.goal_id;
+        return !task_goal.empty();
+    };
+    if (!draft_click_until(page, [&] { return draft_button(page->goals_panel(), QStringLiteral("Put it on the day")); },
+                           step_on_today))
         return draft_fail("the step is not on today's list, linked");
     draft_say("the step is on today, linked to its goal");
 
