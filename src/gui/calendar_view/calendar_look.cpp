@@ -13,6 +13,7 @@
 
 #include "data/time_blocks.h"
 #include "gui/calendar_view/text_helpers.h"
+#include "gui/surfaces/plain_text.h"
 
 namespace orvane::gui::calendar_view {
 
@@ -111,7 +112,7 @@ QPushButton* make_button(const QString& text, const char* look, const QString& t
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(look));
     b->setCursor(Qt::PointingHandCursor);
-    if (!tip.isEmpty()) b->setToolTip(tip);
+    if (!tip.isEmpty()) b->setToolTip(surfaces::plain_tip(tip));
     return b;
 }
 
@@ -317,7 +318,7 @@ bool TimedLines::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int i = action_at(help->pos());
         if (i >= 0 && !actions_[i].tip.isEmpty())
-            QToolTip::showText(help->globalPos(), actions_[i].tip.toHtmlEscaped(), this);
+            QToolTip::showText(help->globalPos(), surfaces::plain_tip(actions_[i].tip), this);
         else
             QToolTip::hideText();
         return true;
@@ -460,7 +461,7 @@ Chip::Chip(const QString& text, const std::string& kind, QWidget* parent) : Wrap
     setProperty("calTone", QVariant());
     setProperty("calWeight", QVariant());
     setAccessibleName(text);
-    setToolTip((text + QStringLiteral(". ") + where_sentence(kind)).trimmed());
+    setToolTip(surfaces::plain_tip((text + QStringLiteral(". ") + where_sentence(kind)).trimmed()));
     setCursor(Qt::PointingHandCursor);
 }
 

@@ -32,6 +32,7 @@
 #include "gui/controls/elided_label.h"
 #include "gui/controls/flow_layout.h"
 #include "gui/controls/responsive_row.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "monitor/window_monitor.h"
 
@@ -757,7 +758,7 @@ QWidget* CalendarPage::week_card(const planning::DaySummary& day) {
         QString tip = QStringLiteral("%1 at %2: %3.").arg(what, q(item.time_text()), q(item.text));
         const QString words = state_text(item);
         if (!words.isEmpty()) tip += QStringLiteral(" ") + words + QStringLiteral(".");
-        line->setToolTip(tip);
+        line->setToolTip(surfaces::plain_tip(tip));
         v->addWidget(line);
     }
     if (t > CARD_TIMED) v->addWidget(new Wrap(QStringLiteral("and %1 more at set times").arg(t - CARD_TIMED), 11, FAINT));

@@ -48,6 +48,7 @@
 #include "gui/controls/sizing.h"
 #include "gui/dashboard/neighbours.h"
 #include "gui/speech/mic_pulser.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/sounds/sounds.h"
@@ -61,18 +62,8 @@ constexpr char kMicRestColor[] = "#9aa3b2";
 constexpr char kTagText[] = "#11151c";
 constexpr int kTopicChipWidth = 150;
 
-// A tooltip is read as rich text when it looks like markup; the person's
-// words never are.
-QString plain_tip(const QString& text) {
-    if (!Qt::mightBeRichText(text)) return text;
-    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
-}
-
-QLabel* plain_label(const QString& text, QWidget* parent = nullptr) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
+using surfaces::plain_label;
+using surfaces::plain_tip;
 
 // The capture box: Enter captures, Shift+Enter starts a new line.
 class CaptureBox final : public QPlainTextEdit {
@@ -827,7 +818,7 @@ void BrainDumpTab::refresh_topics(const std::vector<BrainDumpItem>& scoped) {
     if (!any_topic) return;
 
     auto chip = [this](const QString& text, const QString& tip, bool pressed, const QString& choose) {
-        auto* b = new QPushButton(text, topic_row_);
+        auto* b = new QPushButton(surfaces::plain_button(text), topic_row_);
         b->setCheckable(true);
         b->setChecked(pressed);
         b->setToolTip(plain_tip(tip));

@@ -66,9 +66,7 @@ QString offer_label(const json& answer) {
     if (!interpretation.isEmpty()) return interpretation;
     if (flag_of(answer, "is_travel_aware") && travel > 0 && appointment > 0)
         return QStringLiteral("Leave at %1 for %2 at %3 (%4 min travel + %5 min buffer)")
-            .arg(hhmm(fire_at), content, hhmm(appointment))
-            .arg(travel)
-            .arg(buffer);
+            .arg(hhmm(fire_at), content, hhmm(appointment), QString::number(travel), QString::number(buffer));
     return content + QStringLiteral(" at ") + hhmm(fire_at);
 }
 
@@ -76,9 +74,8 @@ QString confirmation_text(const QString& content, double fire_at, double appoint
                           long long buffer_minutes) {
     if (appointment_at > 0 && travel_minutes > 0)
         return QStringLiteral("Reminder set for %1: leave for %2 at %3 (%4 min travel + %5 min buffer)")
-            .arg(hhmm(fire_at), content, hhmm(appointment_at))
-            .arg(travel_minutes)
-            .arg(buffer_minutes);
+            .arg(hhmm(fire_at), content, hhmm(appointment_at), QString::number(travel_minutes),
+                 QString::number(buffer_minutes));
     return QStringLiteral("Reminder set for ") + hhmm(fire_at);
 }
 

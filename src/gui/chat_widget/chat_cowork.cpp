@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "gui/chat_widget/chat_helpers.h"
 #include "gui/chat_widget/chat_widget.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/font_css.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
@@ -301,8 +302,9 @@ void ChatWidget::set_cowork_session(const std::optional<CoworkSession>& session,
     if (scroll_) scroll_->setMinimumHeight(kMessagesMinH - kBannerAllowance);
     if (cowork_banner_->isHidden()) fade_in_cowork_banner();
     cowork_intent_label_->setFullText(cowork_intent_);
-    cowork_heading_->setToolTip(cowork_intent_.isEmpty() ? QString::fromLatin1(kHeadingTipBare)
-                                                         : QString::fromLatin1(kHeadingTip) + cowork_intent_);
+    cowork_heading_->setToolTip(cowork_intent_.isEmpty()
+                                    ? QString::fromLatin1(kHeadingTipBare)
+                                    : surfaces::plain_tip(QString::fromLatin1(kHeadingTip) + cowork_intent_));
     if (!intro.isEmpty() && conversation_) {
         try {
             conversation_->add("assistant", intro.toStdString());  // its signal draws it

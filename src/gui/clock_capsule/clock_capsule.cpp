@@ -15,6 +15,7 @@
 #include "core/caught.h"
 #include "core/sync_clock.h"
 #include "data/timers.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/surfaces/screens.h"
 #include "gui/theme/palettes.h"
 
@@ -137,17 +138,17 @@ void ClockCapsule::refresh() {
         pause_->setEnabled(true);
         if (t->paused()) {
             pause_->setText(QStringLiteral("Resume"));
-            pause_->setToolTip(QStringLiteral("Start %1 moving again.").arg(title));
+            pause_->setToolTip(surfaces::plain_tip(QStringLiteral("Start %1 moving again.").arg(title)));
             pause_->setAccessibleName(QStringLiteral("Resume %1").arg(title));
         } else {
             pause_->setText(QStringLiteral("Pause"));
-            pause_->setToolTip(QStringLiteral("Hold %1 where it is.").arg(title));
+            pause_->setToolTip(surfaces::plain_tip(QStringLiteral("Hold %1 where it is.").arg(title)));
             pause_->setAccessibleName(QStringLiteral("Pause %1").arg(title));
         }
     }
     if (time_->text() != time) time_->setText(time);
     setAccessibleName(title + QStringLiteral(", ") + time);
-    pop_in_->setToolTip(QStringLiteral("Put this window away and show %1 in the Clock tab.").arg(title));
+    pop_in_->setToolTip(surfaces::plain_tip(QStringLiteral("Put this window away and show %1 in the Clock tab.").arg(title)));
 }
 
 void ClockCapsule::toggle_pause() {

@@ -33,6 +33,7 @@
 #include "gui/alarm_card/alarm_card.h"
 #include "gui/clock_capsule/clock_capsule.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::clock_panel {
@@ -89,7 +90,7 @@ QPushButton* quiet(const QString& text, const QString& tip, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QStringLiteral("secondaryBtn"));
     b->setCursor(Qt::PointingHandCursor);
-    b->setToolTip(tip);
+    b->setToolTip(surfaces::plain_tip(tip));
     b->setAccessibleName(tip);
     return b;
 }
@@ -505,15 +506,15 @@ void ClockPanel::fill_row(Row& row, const Timer& t, double now, bool countup) {
                                 (countup ? QStringLiteral(" so far") : QStringLiteral(" left")));
     const bool paused = t.paused();
     row.pause->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
-    row.pause->setToolTip(paused ? QStringLiteral("Start %1 moving again.").arg(title)
-                                 : QStringLiteral("Hold %1 where it is.").arg(title));
+    row.pause->setToolTip(surfaces::plain_tip(paused ? QStringLiteral("Start %1 moving again.").arg(title)
+                                                     : QStringLiteral("Hold %1 where it is.").arg(title)));
     row.pause->setAccessibleName(paused ? QStringLiteral("Resume %1").arg(title) : QStringLiteral("Pause %1").arg(title));
-    row.pop->setToolTip(QStringLiteral("Keep %1 on screen while you work.").arg(title));
+    row.pop->setToolTip(surfaces::plain_tip(QStringLiteral("Keep %1 on screen while you work.").arg(title)));
     row.pop->setAccessibleName(QStringLiteral("Pop out %1").arg(title));
-    row.stop->setToolTip(QStringLiteral("Stop %1.").arg(title));
+    row.stop->setToolTip(surfaces::plain_tip(QStringLiteral("Stop %1.").arg(title)));
     row.stop->setAccessibleName(QStringLiteral("Stop %1").arg(title));
     if (row.lap) {
-        row.lap->setToolTip(QStringLiteral("Mark a lap on %1.").arg(title));
+        row.lap->setToolTip(surfaces::plain_tip(QStringLiteral("Mark a lap on %1.").arg(title)));
         row.lap->setAccessibleName(QStringLiteral("Mark a lap on %1").arg(title));
     }
     if (row.laps) {

@@ -4,6 +4,8 @@
 #include <QStyleOption>
 #include <algorithm>
 
+#include "gui/surfaces/plain_text.h"
+
 namespace orvane::gui::controls {
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
@@ -13,7 +15,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) 
 
 void ElidedLabel::setText(const QString& text) {
     full_ = text;
-    setToolTip(text);
+    setToolTip(surfaces::plain_tip(text));
     QLabel::setText(text);
     updateGeometry();
 }

@@ -1,6 +1,7 @@
 // A one-line plain-text label that draws its text elided on the right to
-// its width, keeps the whole text in its tooltip and asks for only a small
-// minimum width, so a long text never widens its row.
+// its width, keeps the whole text in its tooltip (shown as written, never
+// as markup) and asks for only a small minimum width, so a long text never
+// widens its row.
 #pragma once
 
 #include <QLabel>

@@ -36,13 +36,6 @@ bool modal_besides(const QWidget* main_window) {
     return false;
 }
 
-QString plain_html(const QString& text) {
-    QString escaped = text.toHtmlEscaped();
-    escaped.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return escaped;
-}
-
 QString ZuveveModal::card_qss(bool danger) {
     // The normal colours are the default teal family, so the recolouring
     // setter turns them into the person's accent; the danger red stays red.

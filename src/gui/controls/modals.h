@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+#include "gui/surfaces/plain_text.h"
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -31,7 +33,7 @@ inline constexpr char MODAL_DANGER_HOVER[] = "#ec6b78";
 inline constexpr char MODAL_DANGER_TEXT[] = "#fff0f0";
 
 // A piece of outside text made safe for the body: escaped, line breaks kept.
-QString plain_html(const QString& text);
+using surfaces::plain_html;
 
 // A modal top-level window other than `main_window` is visible: the person
 // is answering something, so nothing of ours should come up uninvited.

@@ -28,6 +28,7 @@
 #include "gui/goal_shape_chat/shape_rules.h"
 #include "gui/goals_view/goal_card.h"
 #include "gui/goals_view/roadmap_view_rules.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -337,8 +338,8 @@ RoadmapTaskPicker::RoadmapTaskPicker(const GoalStore& store, const std::optional
     list->setContentsMargins(12, 10, 12, 10);
     list->setSpacing(6);
     for (const Goal& g : picker_steps(store, today ? &*today : nullptr)) {
-        auto* box = new QCheckBox(picker_label(g), inner);
-        box->setToolTip(QString::fromStdString(g.title).toHtmlEscaped());
+        auto* box = new QCheckBox(surfaces::plain_button(picker_label(g)), inner);
+        box->setToolTip(surfaces::plain_tip(QString::fromStdString(g.title)));
         list->addWidget(box);
         boxes_.emplace_back(box, g);
     }

@@ -34,6 +34,7 @@
 #include "data/task_in_hand.h"
 #include "gui/controls/bubble_popup.h"
 #include "gui/dictation/dictation_button.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/look_settings.h"
 #include "gui/theme/motion.h"
@@ -71,7 +72,7 @@ QString panel_qss(const char* name, const char* bg, int radius, const char* bord
 }
 
 QLabel* label(const QString& text, const QString& qss, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
+    auto* l = surfaces::plain_label(text, parent);
     set_stylesheet(l, QStringLiteral("QLabel { background: transparent; %1 }").arg(qss));
     return l;
 }
@@ -421,9 +422,9 @@ void HelmOverlay::refresh() {
 
 void HelmOverlay::show_glance(const Glance& g) {
     headline_->setText(g.headline);
-    headline_->setToolTip(g.headline_tip);
+    headline_->setToolTip(surfaces::plain_tip(g.headline_tip));
     mission_->setText(g.mission_line);
-    mission_->setToolTip(g.mission_tip);
+    mission_->setToolTip(surfaces::plain_tip(g.mission_tip));
     mission_->setVisible(!g.mission_line.isEmpty());
 }
 
@@ -434,9 +435,9 @@ void HelmOverlay::show_figures(const std::vector<Task>& tasks) {
 }
 
 void HelmOverlay::style_task_row(QPushButton* row, const Task& task) {
-    row->setText(task_row_text(task));
+    row->setText(surfaces::plain_button(task_row_text(task)));
     QString title = collapse_space(QString::fromStdString(task.title));
-    row->setToolTip(title.isEmpty() ? QString::fromLatin1(kUntitled) : title);
+    row->setToolTip(title.isEmpty() ? QString::fromLatin1(kUntitled) : surfaces::plain_tip(title));
     set_flag(row, "done", task_done(task));
 }
 
@@ -489,7 +490,7 @@ void HelmOverlay::fill_goals(const DailyMission* today) {
     }
     for (const GoalStep& step : steps) {
         auto* row = new QPushButton(goal_box_);
-        row->setText(shown_goal_row(step, row->font()));
+        row->setText(surfaces::plain_button(shown_goal_row(step, row->font())));
         row->setObjectName(QStringLiteral("helm_goal_row"));
         row->setFlat(true);
         row->setMinimumHeight(30);
@@ -497,8 +498,8 @@ void HelmOverlay::fill_goals(const DailyMission* today) {
         const QString title = QString::fromStdString(step.title);
         const QString id = QString::fromStdString(step.id);
         row->setProperty("goal_id", id);
-        row->setToolTip((title.isEmpty() ? QString::fromLatin1(kUntitled) : title) +
-                        QStringLiteral("\n(click to add to today)"));
+        row->setToolTip(surfaces::plain_tip((title.isEmpty() ? QString::fromLatin1(kUntitled) : title) +
+                                            QStringLiteral("\n(click to add to today)")));
         QPointer<QPushButton> guard(row);
         connect(row, &QPushButton::clicked, this, [this, guard, title, id] { goal_clicked(guard, title, id); });
         goal_rows_->addWidget(row);

@@ -36,6 +36,7 @@
 #include "gui/learning/find_deck_dialog.h"
 #include "gui/learning/learning_view.h"
 #include "gui/surfaces/collapsible.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
@@ -104,15 +105,7 @@ QPlainTextEdit* input_box(const QString& placeholder, QWidget* parent) {
     return box;
 }
 
-// A tooltip holding a deck name: Qt would read text that looks like markup
-// as markup, so such text goes in escaped.
-QString plain_tip(const QString& text) {
-    if (!Qt::mightBeRichText(text)) return text;
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
-// A button or box label shows "&" as itself, not as a shortcut mark.
-QString no_mnemonic(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+using surfaces::plain_tip;
 
 // Takes a widget off the page now and frees it once the event that may be
 // running inside it has returned.
@@ -446,7 +439,7 @@ void LearningTab::refresh_ambient_decks() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        auto* box = new QCheckBox(no_mnemonic(label), row);
+        auto* box = new QCheckBox(surfaces::plain_button(label), row);
         box->setObjectName(QStringLiteral("ambientDeckBox"));
         box->setProperty("deck", QString::fromStdString(name));
         bool ticked = false;
@@ -531,7 +524,7 @@ void LearningTab::delete_deck(const std::string& name_in, std::size_t count) {
         }
     }
     refresh_learning_now();
-    toast(QStringLiteral("Deleted \"%1\" (%2 cards).").arg(label).arg(removed), QStringLiteral("success"));
+    toast(QStringLiteral("Deleted \"%1\" (%2 cards).").arg(label, QString::number(removed)), QStringLiteral("success"));
 }
 
 int LearningTab::run(QDialog& dialog) {

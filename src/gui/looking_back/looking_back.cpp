@@ -428,7 +428,7 @@ void LookingBack::open_share_week_dialog() {
         text = build_week_report(s);
     } catch (const std::exception& e) {
         controls::alert(window_, QStringLiteral("Share my week"),
-                        QStringLiteral("Couldn't build the report: ") + QString::fromUtf8(e.what()));
+                        QStringLiteral("Couldn't build the report: ") + controls::plain_html(QString::fromUtf8(e.what())));
         return;
     }
     const QString report = QString::fromStdString(text);

@@ -20,6 +20,7 @@
 #include "core/log.h"
 #include "core/sync_clock.h"
 #include "data/timers.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -69,7 +70,7 @@ QString running_summary(int count, const QString& leader) {
     QString name = leader.trimmed();
     if (name.isEmpty()) name = QStringLiteral("Timer");
     if (count <= 1) return name;
-    return QStringLiteral("%1, ends next of %2 timers running").arg(name).arg(count);
+    return QStringLiteral("%1, ends next of %2 timers running").arg(name, QString::number(count));
 }
 
 QString more_label(int count) {
@@ -242,18 +243,18 @@ void TimerPill::refresh() {
         chip_->hide();
     }
     const QString summary = running_summary(count, name);
-    running_->setToolTip(count > 1 ? summary : QString::fromLatin1(kOneTip));
+    running_->setToolTip(count > 1 ? surfaces::plain_tip(summary) : QString::fromLatin1(kOneTip));
     const bool paused = lead.paused();
     apply_running_look(paused);
     if (paused) {
         pause_->setAccessibleName(QStringLiteral("Resume %1").arg(name));
-        pause_->setToolTip(QStringLiteral("Start %1 moving again.").arg(name));
+        pause_->setToolTip(surfaces::plain_tip(QStringLiteral("Start %1 moving again.").arg(name)));
     } else {
         pause_->setAccessibleName(QStringLiteral("Pause %1").arg(name));
-        pause_->setToolTip(QStringLiteral("Hold %1 where it is.").arg(name));
+        pause_->setToolTip(surfaces::plain_tip(QStringLiteral("Hold %1 where it is.").arg(name)));
     }
     stop_->setAccessibleName(QStringLiteral("Stop %1").arg(name));
-    stop_->setToolTip(QStringLiteral("Stop %1.").arg(name));
+    stop_->setToolTip(surfaces::plain_tip(QStringLiteral("Stop %1.").arg(name)));
     running_->setAccessibleName(summary + (paused ? QStringLiteral(", paused") : QString()) + QStringLiteral(", ") +
                                 clock);
 }
@@ -363,7 +364,7 @@ QMenu* TimerPill::build_running_menu() {
     }
     const double now = sync_clock().now();
     for (const Timer& t : list) {
-        const QString name = pill_name(t);
+        const QString name = surfaces::plain_menu(pill_name(t));
         QAction* head = menu->addAction(name + QStringLiteral("   ") + clock_text(t, now));
         head->setEnabled(false);
         const std::string id = t.id;

@@ -15,6 +15,7 @@
 
 #include "gui/controls/elided_label.h"
 #include "gui/controls/fit_height.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/task_list/task_list_widget.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/tokens.h"
@@ -129,10 +130,10 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
     card->setProperty("rowState", state);
     card->setAttribute(Qt::WA_Hover, true);
     card->setMinimumHeight(kRowMinHeight);
-    QString tip = QStringLiteral("<b>") + row.title.toHtmlEscaped() + QStringLiteral("</b>");
+    QString tip = QStringLiteral("<b>") + surfaces::plain_html(row.title) + QStringLiteral("</b>");
     if (!row.note.trimmed().isEmpty())
         tip += QStringLiteral("<br><span style=\"color: %1;\">").arg(QString::fromLatin1(tk::TEXT_MUTED)) +
-               row.note.trimmed().toHtmlEscaped() + QStringLiteral("</span>");
+               surfaces::plain_html(row.note.trimmed()) + QStringLiteral("</span>");
     card->setToolTip(tip);
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(12, 8, 10, 8);
@@ -176,7 +177,7 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
         dot->setProperty("prio", shown_prio);
     }
     if (!shown_prio.isEmpty())
-        dot->setToolTip(QStringLiteral("Priority: ") + shown_prio.left(1).toUpper() + shown_prio.mid(1));
+        dot->setToolTip(surfaces::plain_tip(QStringLiteral("Priority: ") + shown_prio.left(1).toUpper() + shown_prio.mid(1)));
     line->addWidget(dot);
 
     // 4. The title block.
@@ -207,7 +208,7 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
         note->setObjectName(QStringLiteral("taskNoteMark"));
         note->setPixmap(note_pixmap());
         note->setFixedSize(12, 12);
-        note->setToolTip(row.note.trimmed());
+        note->setToolTip(surfaces::plain_tip(row.note.trimmed()));
         line->addWidget(note);
     }
     // 6. The repeat mark.
@@ -215,7 +216,7 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
     if (!repeats.isEmpty()) {
         auto* mark = new QLabel(QStringLiteral("\u21bb"), card);
         mark->setObjectName(QStringLiteral("taskRepeat"));
-        mark->setToolTip(repeats);
+        mark->setToolTip(surfaces::plain_tip(repeats));
         line->addWidget(mark);
     }
     // 7. Start, on open rows.

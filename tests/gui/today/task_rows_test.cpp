@@ -16,6 +16,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/store_fixture.h"
+#include "fakes/outside_text.h"
 #include "gui/task_list/task_list_widget.h"
 #include "gui/today/task_ops.h"
 #include "gui/today/today_page.h"
@@ -150,7 +151,9 @@ TEST_F(TaskRowsTest, RowsShowTheirStatePriorityAndRepeat) {
     }
     // The card's tooltip shows the note as text, never as markup.
     EXPECT_TRUE(row(0)->toolTip().contains(QStringLiteral("A &lt;b&gt;note&lt;/b&gt;")));
-    EXPECT_EQ(row(0)->findChild<QLabel*>(QStringLiteral("taskNoteMark"))->toolTip(), QStringLiteral("A <b>note</b>"));
+    // So does the note mark's: what Qt shows of it is the note as written.
+    EXPECT_EQ(test::outside::shown_auto(row(0)->findChild<QLabel*>(QStringLiteral("taskNoteMark"))->toolTip()),
+              QStringLiteral("A <b>note</b>"));
 
     // One task: no grip.
     set_tasks({task("Alone")});
