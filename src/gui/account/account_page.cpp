@@ -169,7 +169,7 @@ void AccountPage::refresh_account_state_block() {
         auto* who = new QLabel(block);
         who->setObjectName(QStringLiteral("accountSignedInAs"));
         who->setTextFormat(Qt::RichText);
-        who->setText(QStringLiteral("Signed in as <b>%1</b>").arg(QString::fromStdString(session->first).toHtmlEscaped()));
+        who->setText(QStringLiteral("Signed in as <b>%1</b>").arg(controls::plain_html(QString::fromStdString(session->first))));
         set_stylesheet(who, QStringLiteral("QLabel { color: #F5F7FA; font-size: 13px; padding: 8px 12px; "
                                            "background: rgba(24, 200, 200, 22); border: 1px solid rgba(24, 200, 200, 50); "
                                            "border-radius: 8px; }"));

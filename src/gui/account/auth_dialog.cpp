@@ -225,6 +225,7 @@ void AuthDialog::build() {
     col->addWidget(tabs_, 1);
 
     status_ = new QLabel(card);
+    status_->setTextFormat(Qt::PlainText);
     status_->setObjectName(QStringLiteral("authStatus"));
     status_->setWordWrap(true);
     status_->setMinimumHeight(34);

@@ -11,6 +11,7 @@
 
 #include "data/clipboard_history.h"
 #include "gui/controls/empty_state.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -109,8 +110,7 @@ void ClipboardPopup::refill() {
 
         auto* text = new QPushButton(row);
         text->setObjectName(QStringLiteral("clip_text"));
-        // "&" would mark a keyboard accelerator on a button: doubled, it shows as itself.
-        text->setText(clipboard_row_text(full).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        text->setText(surfaces::plain_button(clipboard_row_text(full)));
         text->setToolTip(QStringLiteral("Click to copy back to the clipboard"));
         text->setCursor(Qt::PointingHandCursor);
         text->setAutoDefault(false);

@@ -10,6 +10,7 @@
 
 #include "data/snippet_store.h"
 #include "gui/anywhere_lists/text_helpers.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "gui/theme/typography.h"
@@ -122,7 +123,7 @@ void SnippetManagerDialog::refill() {
                 text += body.size() > 30 ? body.left(30) + QStringLiteral("\u2026") : body;
             }
             auto* item = new QListWidgetItem(text);
-            item->setToolTip(text);
+            item->setToolTip(surfaces::plain_tip(text));
             item->setData(kIdRole, from(s.id));
             list_->addItem(item);
         }

@@ -10,6 +10,7 @@
 
 #include "data/snippet_store.h"
 #include "gui/anywhere_lists/text_helpers.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 
@@ -110,7 +111,7 @@ void SnippetPickerPopup::refill() {
         text += s.label.empty() ? snippet_preview(body, 48) : from(s.label);
         auto* row = new QListWidgetItem(text);
         row->setData(kBodyRole, body);
-        row->setToolTip(snippet_preview(body, 120));
+        row->setToolTip(surfaces::plain_tip(snippet_preview(body, 120)));
         list_->addItem(row);
     }
     list_->setCurrentRow(0);

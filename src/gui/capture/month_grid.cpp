@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "data/brain_dump_store.h"
 #include "gui/capture/capture_helpers.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 
@@ -31,7 +32,7 @@ QString captures_text(int n) {
 
 QPushButton* header_button(const QString& text, const QString& tip, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    b->setToolTip(tip);
+    b->setToolTip(surfaces::plain_tip(tip));
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     b->setProperty("secondary", true);

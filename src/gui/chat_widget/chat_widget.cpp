@@ -48,6 +48,7 @@
 #include "gui/surfaces/error_messages.h"
 #include "gui/surfaces/toast.h"
 #include "gui/companion/chat_workers.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/surfaces/screens.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
@@ -174,7 +175,7 @@ QPushButton* icon_button(const QIcon& icon, int icon_px, const QString& tip, con
     b->setIcon(icon);
     b->setIconSize(QSize(icon_px, icon_px));
     b->setFixedSize(28, 28);
-    b->setToolTip(tip);
+    b->setToolTip(surfaces::plain_tip(tip));
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     return b;

@@ -28,6 +28,7 @@
 #include "gui/controls/responsive_row.h"
 #include "gui/daily_mission/layout_helpers.h"
 #include "gui/daily_mission/mission_workers.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "monitor/ai_seam.h"
@@ -851,7 +852,7 @@ void MissionForm::draw_rules() {
         for (const json& r : rules) {
             const QString line = rule_row_text(r);
             auto* item = new QListWidgetItem(line, rules_list_);
-            item->setToolTip(line);
+            item->setToolTip(surfaces::plain_tip(line));
             item->setData(kIndexRole, i++);
         }
     }

@@ -26,6 +26,7 @@
 #include "gui/controls/header_chrome.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/surfaces/say.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/icons.h"
@@ -479,11 +480,6 @@ void PauseControls::_set_allow_nudges_in_call(bool allow) {
 
 // --------------------------------------------------- the pill and status word
 
-QString PauseControls::plain_tip(const QString& text) {
-    if (!Qt::mightBeRichText(text)) return text;
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
-}
-
 QString PauseControls::paused_till_tip(const QString& when, const QString& reason) {
     QString why = reason;
     why.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
@@ -568,7 +564,7 @@ void PauseControls::_refresh_dnd_button() {
                                            : theme::icons::icon_bell(muted, theme::icons::HEADER_ICON_SIZE, true));
         ++widget_sets_;
     }
-    tip = plain_tip(tip);
+    tip = surfaces::plain_tip(tip);
     if (tip != pill_tip_) {
         pill_tip_ = tip;
         pill->setToolTip(tip);
@@ -598,7 +594,7 @@ void PauseControls::_status_word_as_resume(const QString& why) {
     if (!word) return;
     watch_status_word();
     const QString text = QString::fromLatin1(RESUME_WORD);
-    const QString tip = plain_tip(why + QStringLiteral(" Click to resume now."));
+    const QString tip = surfaces::plain_tip(why + QStringLiteral(" Click to resume now."));
     const QString style = status_qss(kResumeColour);
     if (word->text() != text) {
         // Painted by someone else since: every part is set again.

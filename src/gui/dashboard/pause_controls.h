@@ -146,9 +146,6 @@ public:
     static QString clock_12h(double epoch);
     // The next local 07:00:00 after `now`.
     static double next_seven_am(double now);
-    // A tooltip that shows as written: text Qt would take for markup is
-    // escaped and turned into rich text that reads the same.
-    static QString plain_tip(const QString& text);
 
     // Widget setters called by the pill and status word painting (a repaint
     // that changes nothing adds none).

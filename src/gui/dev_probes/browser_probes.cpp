@@ -154,8 +154,7 @@ void BrowserProbes::show_browser_focus() {
         for (const auto& d : discounts) {
             if (n++ >= 12) break;
             lines << QStringLiteral("    %1  %2")
-                         .arg(q(d.value("hostname", std::string())))
-                         .arg(human(d.value("seconds", 0.0)));
+                         .arg(q(d.value("hostname", std::string())), human(d.value("seconds", 0.0)));
         }
     }
     b.informative = informative + QStringLiteral(

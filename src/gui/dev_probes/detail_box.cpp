@@ -30,6 +30,7 @@ bool run_detail_box(QWidget* parent, const DetailBox& box) {
     QMessageBox m(parent);
     m.setWindowTitle(box.title);
     m.setIcon(box.warning ? QMessageBox::Warning : QMessageBox::Information);
+    m.setTextFormat(Qt::PlainText);
     m.setText(box.text);
     if (!box.informative.isEmpty()) m.setInformativeText(box.informative);
     if (!box.details.isEmpty()) m.setDetailedText(box.details);

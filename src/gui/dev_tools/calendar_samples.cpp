@@ -361,10 +361,10 @@ QString blocks_today_words(const ConfigManager& config, const json& status, cons
         const json index = status.value("index", json()), count = status.value("count", json());
         const json label = status.value("label", json());
         out << QStringLiteral("Running now: block %1 of %2, %3, %4 min left.")
-                   .arg(index.is_number() ? index.get<long long>() : 0)
-                   .arg(count.is_number() ? count.get<long long>() : 0)
-                   .arg(label.is_string() ? q(label.get<std::string>()) : QString())
-                   .arg(left.is_number() ? std::llround(left.get<double>()) : 0);
+                   .arg(QString::number(index.is_number() ? index.get<long long>() : 0),
+                        QString::number(count.is_number() ? count.get<long long>() : 0),
+                        label.is_string() ? q(label.get<std::string>()) : QString(),
+                        QString::number(left.is_number() ? std::llround(left.get<double>()) : 0));
     } else if (const json ran = ran_on(config, today); !ran.empty()) {
         out << QStringLiteral("Ran today: %1 blocks, not running now.").arg(ran.size());
     } else {

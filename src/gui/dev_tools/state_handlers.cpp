@@ -565,7 +565,7 @@ void brain_dump_topics_state(DevTools& dev, const json&) {
     QStringList lines;
     lines << QStringLiteral("Topics in play: %1 of %2").arg(counts.size()).arg(ai::TOPIC_MAX_TOPICS);
     if (counts.empty()) lines << QStringLiteral("  (none yet)");
-    for (const auto& [name, n] : counts) lines << QStringLiteral("  %1: %2").arg(q(name)).arg(n);
+    for (const auto& [name, n] : counts) lines << QStringLiteral("  %1: %2").arg(q(name), QString::number(n));
     const int waiting = assigner.pending_count();
     capture::TopicNaming& naming = capture::topic_naming(w);
     lines << QString();
@@ -877,7 +877,7 @@ void force_encrypted_backup(DevTools& dev, const json&) {
             const QFileInfo info(q(*path));
             const long long kb = info.exists() ? info.size() / 1024 : 0;
             d->dev_result(
-                title, QStringLiteral("Available: yes\nPassword: set\nWrote: %1\nSize: %2 KB").arg(q(*path)).arg(kb));
+                title, QStringLiteral("Available: yes\nPassword: set\nWrote: %1\nSize: %2 KB").arg(q(*path), QString::number(kb)));
         };
     });
 }

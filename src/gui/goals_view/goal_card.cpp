@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "gui/goals_view/goals_view.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/tokens.h"
 
 namespace orvane::gui::goals_view {
@@ -190,7 +191,7 @@ bool GoalCard::event(QEvent* event) {
             if (!look_.due.isEmpty()) tip += QStringLiteral("  \u00b7  ") + look_.due;
         }
         // Plain text: a title is never read as markup.
-        QToolTip::showText(help->globalPos(), tip.toHtmlEscaped(), this);
+        QToolTip::showText(help->globalPos(), surfaces::plain_tip(tip), this);
         return true;
     }
     return QWidget::event(event);

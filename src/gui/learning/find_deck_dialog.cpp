@@ -124,6 +124,7 @@ FindDeckDialog::FindDeckDialog(LearningStore* store, std::function<void()> on_im
     col->addLayout(row);
 
     status_ = new QLabel(this);
+    status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
     status_->setObjectName(QStringLiteral("findDeckStatus"));
     col->addWidget(status_);

@@ -25,6 +25,7 @@
 #include "gui/controls/fit_height.h"
 #include "gui/controls/modals.h"
 #include "gui/looking_back/looking_back_text.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -431,7 +432,7 @@ void HistoryPage::refresh_cowork_history() {
         const QString intent = trim(s.intent).empty() ? QStringLiteral("(no intent)") : QString::fromStdString(s.intent);
         auto* text = new controls::ElidedLabel(intent, row);
         text->setObjectName(QStringLiteral("historyCoworkIntent"));
-        text->setToolTip(intent);
+        text->setToolTip(surfaces::plain_tip(intent));
         const long long actual = static_cast<long long>(std::max(0.0, s.elapsed_seconds) / 60.0);
         QLabel* fig = plain(QStringLiteral("%1  %2 / %3 min")
                                 .arg(done ? QStringLiteral("\u2713") : QStringLiteral("\u2717"))

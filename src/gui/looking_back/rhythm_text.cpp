@@ -61,7 +61,7 @@ std::vector<QString> rhythm_drift_lines(const RhythmReport& report) {
     std::vector<QString> out;
     for (const auto& [app, count] : report.top_drift_apps) {
         if (static_cast<int>(out.size()) >= kRhythmDriftLines) break;
-        out.push_back(QStringLiteral("  %1  \u00b7  %2 drift events").arg(QString::fromStdString(app)).arg(count));
+        out.push_back(QStringLiteral("  %1  \u00b7  %2 drift events").arg(QString::fromStdString(app), QString::number(count)));
     }
     return out;
 }

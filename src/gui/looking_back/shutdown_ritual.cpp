@@ -16,6 +16,7 @@
 #include "data/task_in_hand.h"
 #include "gui/controls/sizing.h"
 #include "gui/looking_back/looking_back_text.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 
@@ -172,7 +173,7 @@ ShutdownRitualDialog::ShutdownRitualDialog(const DailyMission& today, long long 
                 label = QString::fromUcs4(reinterpret_cast<const char32_t*>(pts.constData()), kLabelChars);
             const bool rec = is_recurring(*t);
             if (rec) label += QStringLiteral("   (recurring, comes back on its own)");
-            auto* box = new QCheckBox(label, p1);
+            auto* box = new QCheckBox(surfaces::plain_button(label), p1);
             box->setEnabled(!rec);
             c1->addWidget(box);
             boxes_.push_back(box);

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "gui/controls/modals.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "oslayer/memory.h"
 
@@ -39,7 +40,7 @@ QString mb1(qint64 bytes) {
 }
 
 QLabel* label(const QString& text, const QString& css, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
+    auto* l = surfaces::plain_label(text, parent);
     palettes::set_stylesheet(l, css);
     return l;
 }
@@ -124,7 +125,7 @@ ModelInstallDialog::ModelInstallDialog(QWidget* parent, bool force_vision, Seams
         if (force_vision && !e.vision_capable) continue;
         auto* item = new QListWidgetItem(install_item_text(e), list_);
         item->setData(Qt::UserRole, q(e.id()));
-        item->setToolTip(item->text());
+        item->setToolTip(surfaces::plain_tip(item->text()));
     }
     v->addWidget(list_, 1);
 
@@ -332,7 +333,6 @@ ModelDeleteDialog::ModelDeleteDialog(QWidget* parent, Unload unload_provider, Se
     fill_list_look(list_);
     v->addWidget(list_, 1);
     status_ = label(QString(), QStringLiteral("color: #888;"), this);
-    status_->setTextFormat(Qt::RichText);
     status_->setWordWrap(true);
     v->addWidget(status_);
     auto* row = new QHBoxLayout();
@@ -366,7 +366,7 @@ void ModelDeleteDialog::fill() {
     for (const auto& e : models) {
         auto* item = new QListWidgetItem(delete_item_text(e, ai::local::disk_size_bytes(e)), list_);
         item->setData(Qt::UserRole, q(e.id()));
-        item->setToolTip(item->text());
+        item->setToolTip(surfaces::plain_tip(item->text()));
     }
     update_delete_enabled();
 }
@@ -425,7 +425,7 @@ void ModelDeleteDialog::delete_selected() {
         if (outcome->ok) deleted_.push_back(id);
         palettes::set_stylesheet(status_,
                                  outcome->ok ? QStringLiteral("color: #3ddc97;") : QStringLiteral("color: #e3525f;"));
-        status_->setText(q(outcome->message).toHtmlEscaped());
+        status_->setText(q(outcome->message));
         if (outcome->ok) fill();
         update_delete_enabled();
         emit deletion_done(outcome->ok);

@@ -28,6 +28,7 @@
 #include "gui/companion/chat_workers.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/overlay/text_helpers.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/transitions.h"
@@ -58,7 +59,7 @@ QPushButton* icon_button(const QIcon& icon, const QString& tip, QWidget* parent)
     b->setIconSize(QSize(14, 14));
     b->setFixedSize(24, 24);
     b->setFlat(true);
-    b->setToolTip(tip);
+    b->setToolTip(surfaces::plain_tip(tip));
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     set_stylesheet(b, QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 6px; }"

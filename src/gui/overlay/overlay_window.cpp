@@ -35,6 +35,7 @@
 #include "data/mission_store.h"
 #include "gui/overlay/text_helpers.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/font_css.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
@@ -400,7 +401,7 @@ QWidget* OverlayWindow::build_reason_panel() {
         row.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         row.one_line = reason_compact(row);
         if (row.one_line != row.full) {
-            row.label->setToolTip(row.full.toHtmlEscaped());
+            row.label->setToolTip(surfaces::plain_tip(row.full));
             row.more = new QPushButton(QStringLiteral("more"));
             row.more->setFlat(true);
             row.more->setFixedHeight(20);
@@ -504,7 +505,7 @@ void OverlayWindow::reason_width_settled(int index) {
     // Unchanged: nothing to do, which keeps this out of a resize loop.
     if (one == row.one_line) return;
     row.one_line = one;
-    if (one != row.full) row.label->setToolTip(row.full.toHtmlEscaped());
+    if (one != row.full) row.label->setToolTip(surfaces::plain_tip(row.full));
     if (!row.expanded) apply_reason_row(index);
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "gui/calendar_view/calendar_look.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 
@@ -70,7 +71,7 @@ QPushButton* button(const QString& text, const char* name, const QString& tip, Q
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
     b->setDefault(false);
-    if (!tip.isEmpty()) b->setToolTip(tip);
+    if (!tip.isEmpty()) b->setToolTip(surfaces::plain_tip(tip));
     return b;
 }
 

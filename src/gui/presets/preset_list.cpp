@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/caught.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 
@@ -124,7 +125,7 @@ void PresetList::fill(const std::vector<PresetCard>& cards, const QString& empty
         apply->setProperty("primary", true);
         auto* remove = new QPushButton(QStringLiteral("\u2715"), card);
         remove->setObjectName(QStringLiteral("presetDelete"));
-        remove->setToolTip(delete_tip_);
+        remove->setToolTip(surfaces::plain_tip(delete_tip_));
         remove->setProperty("secondary", true);
         remove->setFixedSize(34, 34);
         // Return in the name field saves; no button may take it as well.

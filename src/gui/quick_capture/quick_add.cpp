@@ -32,6 +32,7 @@ QuickAddPopup::QuickAddPopup(QWidget* parent) : controls::BubblePopup(kQuickAddW
                                .arg(QLatin1String(tk::BG_INPUT), QLatin1String(tk::TEXT_PRIMARY),
                                     QLatin1String(tk::BORDER_STRONG)));
     hint_ = new QLabel(QStringLiteral("Adds to today's list \u00b7 Esc to cancel"), card());
+    hint_->setTextFormat(Qt::PlainText);
     hint_->setObjectName(QStringLiteral("quick_add_hint"));
     set_stylesheet(hint_, QStringLiteral("QLabel { color: #6a727f; font-size: 11px; background: transparent; }"));
     body()->addWidget(title);

@@ -94,6 +94,7 @@ QuickCapturePopup::QuickCapturePopup(BrainDumpStore* store, ConfigManager* confi
     col->addLayout(header);
 
     status_ = new QLabel(QString::fromUtf8(kListening), card_);
+    status_->setTextFormat(Qt::PlainText);
     status_->setObjectName(QStringLiteral("quick_capture_status"));
     status_->setWordWrap(true);
     set_stylesheet(status_, QStringLiteral("QLabel { color: %1; font-size: 12px; background: transparent; }")

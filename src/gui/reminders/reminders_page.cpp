@@ -27,6 +27,7 @@
 #include "gui/controls/empty_state.h"
 #include "gui/controls/flow_layout.h"
 #include "gui/reminders/reminder_firing.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
@@ -77,6 +78,8 @@ QString page_style() {
         .arg(teal);
 }
 
+using surfaces::plain_tip;
+
 QLabel* label(const QString& text, const char* name, QWidget* parent, bool wrap = false) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -90,7 +93,7 @@ QPushButton* flat(const QString& text, const char* name, const QString& tip, QWi
     b->setObjectName(QString::fromLatin1(name));
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    if (!tip.isEmpty()) b->setToolTip(tip);
+    if (!tip.isEmpty()) b->setToolTip(plain_tip(tip));
     b->setAccessibleName(tip.isEmpty() ? text : tip);
     return b;
 }
@@ -107,12 +110,6 @@ double sort_key(const Reminder& r) {
     if (r.status == REMINDER_PENDING) return r.fire_at;
     if (r.status == REMINDER_SNOOZED) return r.snoozed_until;
     return -r.created_at;
-}
-
-// A tooltip is read as markup when it looks like it: the words go in
-// escaped inside a paragraph that keeps their line breaks.
-QString plain_tip(const QString& text) {
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 // A card that opens its menu on a right-click anywhere on it.

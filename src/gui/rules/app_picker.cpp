@@ -16,6 +16,7 @@
 #include "core/handover.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/text_helpers.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "oslayer/os.h"
@@ -26,10 +27,6 @@ namespace {
 
 using app_catalog::AppEntry;
 
-// A tooltip that shows outside text as written.
-QString plain_tooltip(const QString& text) {
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
 
 }  // namespace
 
@@ -129,7 +126,7 @@ void AppPickerDialog::refilter() {
         const QString label = q(e.label());
         auto* item = new QListWidgetItem(e.running ? QStringLiteral("Open now: ") + label : label, list);
         item->setData(Qt::UserRole, static_cast<qulonglong>(i));
-        if (!e.path.empty()) item->setToolTip(plain_tooltip(q(e.path)));
+        if (!e.path.empty()) item->setToolTip(surfaces::plain_tip(q(e.path)));
     }
     update_effect();
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 
@@ -34,8 +35,8 @@ CollapsibleSection::CollapsibleSection(const QString& title, QWidget* parent, Op
 
     _header = new QToolButton(this);
     _header->setObjectName(QStringLiteral("collapsibleHeader"));
-    // Doubled ampersands show as themselves and make no keyboard mnemonic.
-    _header->setText(QStringLiteral("  ") + QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // The title shows "&" as itself and makes no keyboard mnemonic.
+    _header->setText(QStringLiteral("  ") + plain_button(title));
     _header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _header->setCheckable(true);
     _header->setChecked(open_);

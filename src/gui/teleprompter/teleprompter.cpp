@@ -33,6 +33,7 @@
 #include "core/teleprompter_settings.h"
 #include "dictation/voice_activity.h"
 #include "gui/controls/smooth_scroll.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -141,7 +142,7 @@ void ToolButton::set_glyph(const QString& glyph) {
 
 void ToolButton::set_desc(const QString& desc) {
     desc_ = desc;
-    setToolTip(desc);
+    setToolTip(surfaces::plain_tip(desc));
     setAccessibleName(desc);
 }
 

@@ -111,11 +111,4 @@ QPushButton* quiet(const QString& text, const QString& color, const QString& pad
     return b;
 }
 
-QString plain_tooltip(const QString& text) {
-    // Qt reads a tooltip that looks like markup as markup; such text is
-    // escaped inside a paragraph that keeps its spacing.
-    if (!Qt::mightBeRichText(text)) return text;
-    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
-}
-
 }  // namespace orvane::gui::text_tools::looks

@@ -24,7 +24,5 @@ QPushButton* primary(const QString& text, const QString& padding, QWidget* paren
 // A quiet button: `color` its text, `hover` whether its border lights up.
 QPushButton* quiet(const QString& text, const QString& color, const QString& padding, QWidget* parent,
                    bool hover = true);
-// A tooltip that reads as the plain text it is.
-QString plain_tooltip(const QString& text);
 
 }  // namespace orvane::gui::text_tools::looks

@@ -14,6 +14,7 @@
 #include "core/quick_compute.h"
 #include "gui/controls/flow_layout.h"
 #include "gui/dictation/dictation_button.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/text_tools/looks.h"
 #include "gui/theme/badges.h"
 
@@ -267,7 +268,7 @@ SelectionActionsPopup::SelectionActionsPopup(const QString& selection, const QSt
     if (!last.isEmpty()) {
         controls::FlowLayout* flow = group_row(body(), QStringLiteral("Recent"), this);
         QPushButton* repeat = looks::chip(QStringLiteral("\u21bb  Repeat last"), this);
-        repeat->setToolTip(looks::plain_tooltip(last_instruction));
+        repeat->setToolTip(surfaces::plain_tip(last_instruction));
         connect(repeat, &QPushButton::clicked, this, [this, last_instruction] { request(last_instruction); });
         flow->addWidget(repeat);
     }

@@ -18,7 +18,7 @@
 #include "gui/controls/card_shadow.h"
 #include "gui/controls/empty_state.h"
 #include "gui/controls/fit_height.h"
-#include "gui/dashboard/pause_controls.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
@@ -102,7 +102,7 @@ void ActivityFeed::refresh() {
         const FeedItemText t = feed_item_text(row);
         auto* item = new QListWidgetItem(t.text, list_);
         // A label is the person's own words: its tooltip shows them as written.
-        if (!t.tooltip.isEmpty()) item->setToolTip(dashboard::PauseControls::plain_tip(t.tooltip));
+        if (!t.tooltip.isEmpty()) item->setToolTip(surfaces::plain_tip(t.tooltip));
     }
     if (list_->count() == 0) {
         empty_item_ = new QListWidgetItem(list_);

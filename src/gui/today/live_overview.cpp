@@ -25,6 +25,7 @@
 #include "gui/controls/header_chrome.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/pause_controls.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -215,7 +216,7 @@ void OpenAppsCard::rebuild(const std::vector<std::string>& names, const std::str
                                this);
         row->setObjectName(QStringLiteral("openAppRow"));
         row->setTextFormat(Qt::PlainText);
-        row->setToolTip(dashboard::PauseControls::plain_tip(QString::fromStdString(name)));
+        row->setToolTip(surfaces::plain_tip(QString::fromStdString(name)));
         ps::set_stylesheet(row, QStringLiteral("color: %1; font-size: 11px; background: transparent;")
                                     .arg(in_front ? QString::fromLatin1(kOverviewTeal) : QStringLiteral("#aeb6c2")));
         rows_layout_->insertWidget(rows_layout_->count() - 1, row);
@@ -495,7 +496,7 @@ void LiveOverview::paint_word(const QString& text, const char* colour, const QSt
         word->setText(text);
         word_label_ = word->label_text();
     }
-    const QString plain_tip = dashboard::PauseControls::plain_tip(tip);
+    const QString plain_tip = surfaces::plain_tip(tip);
     if (plain_tip != word_tip_) {
         word_tip_ = plain_tip;
         word->setToolTip(plain_tip);

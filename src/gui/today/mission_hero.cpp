@@ -16,6 +16,7 @@
 #include "core/caught.h"
 #include "core/json.h"
 #include "core/numbers.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -52,8 +53,7 @@ QString learned_text(const QStringList& names) {
     if (names.size() == 1) return QStringLiteral("\u2713 Learned: don't nudge %1 today").arg(names[0]);
     if (names.size() == 2) return QStringLiteral("\u2713 Learned: don't nudge %1 and %2 today").arg(names[0], names[1]);
     return QStringLiteral("\u2713 Learned: don't nudge %1 +%2 more today")
-        .arg(names[0] + QStringLiteral(", ") + names[1])
-        .arg(names.size() - 2);
+        .arg(names[0] + QStringLiteral(", ") + names[1], QString::number(names.size() - 2));
 }
 
 QString breaks_text(const json& count) {
@@ -299,7 +299,7 @@ void MissionHeroCard::set_learned_today(const json& entries, std::function<void(
         learned_click_ = nullptr;
         return;
     }
-    learned_chip_->setText(learned_text(names));
+    learned_chip_->setText(surfaces::plain_button(learned_text(names)));
     learned_chip_->show();
     learned_click_ = std::move(on_click);
 }

@@ -33,6 +33,7 @@
 #include "gui/task_list/task_list_widget.h"
 #include "gui/stat_breakdown/stat_breakdown.h"
 #include "gui/streak_chip/streak_chip.h"
+#include "gui/surfaces/plain_text.h"
 #include "gui/today/activity_feed.h"
 #include "gui/today/live_overview.h"
 #include "gui/today/mission_hero.h"
@@ -132,7 +133,7 @@ std::pair<QFrame*, QLabel*> TodayPage::make_stat_card(const QString& label, cons
                                                       const QString& accent, const QString& tooltip) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("statCard"));
-    if (!tooltip.isEmpty()) card->setToolTip(tooltip);
+    if (!tooltip.isEmpty()) card->setToolTip(surfaces::plain_tip(tooltip));
     ps::set_stylesheet(card, QStringLiteral("QFrame#statCard { background: %1; border: 1px solid %2; border-radius: %3px; }"
                                             "QFrame#statCard:hover { background: %4; border: 1px solid %5; }")
                                  .arg(QString::fromLatin1(tk::BG_CARD), QString::fromLatin1(tk::BORDER_SUBTLE))
@@ -367,7 +368,7 @@ QWidget* TodayPage::build_tools_shelf() {
     const auto pill = [&](const QString& text, const QString& tip, std::initializer_list<Entry> entries) {
         auto* button = new QToolButton(flow_holder);
         button->setText(text);
-        button->setToolTip(tip);
+        button->setToolTip(surfaces::plain_tip(tip));
         button->setPopupMode(QToolButton::InstantPopup);
         button->setCursor(Qt::PointingHandCursor);
         auto* menu = new QMenu(button);
