@@ -1,12 +1,13 @@
 // The agent-access server's answer time for a client that sends its request
-// as it connects, with no other connection held, and then while another
+// as it connects, with no other connection held, then while another
 // program holds 200 idle connections and opens a new one whenever the
-// server closes one.  Calls go one at a time, each on a new connection, as
-// the server serves one request per connection.
+// server closes one, and then while it holds 500 that each send a whole
+// head and withhold the body.  Calls go one at a time, each on a new
+// connection, as the server serves one request per connection.
 //
 // Prints the median and the 99th percentile of each.  Target: every call
-// answered, the p99 under flood below 100 ms (the test's functional bound is
-// 2 s).  Exit 1 when the target is missed.
+// answered, the p99 under either flood below 100 ms (the tests' functional
+// bound is every call answered).  Exit 1 when the target is missed.
 //   orvane_mcp_flood_bench [CALLS]
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ using namespace orvane;
 namespace {
 
 constexpr int kHeld = 200;
+constexpr int kWithheld = 500;
 const std::string kCall = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_status","arguments":{}}})";
 
 struct Stats {
@@ -61,19 +63,29 @@ int main(int argc, char** argv) {
 
     run_calls(port, 50);  // warm-up
     const Stats quiet = run_calls(port, calls);
-    Stats flooded;
-    long reopened = 0;
+    Stats flooded, withheld;
+    long reopened = 0, rewithheld = 0;
     {
         test::IdleFlood flood(port, kHeld);
         flooded = run_calls(port, calls);
         reopened = flood.reopened;
+    }
+    {
+        const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer flood-bench-token\r\n"
+                                 "Content-Length: 4000\r\n\r\n";
+        test::IdleFlood flood(port, kWithheld, std::chrono::seconds(30), head);
+        withheld = run_calls(port, calls);
+        rewithheld = flood.reopened;
     }
     server.stop();
     std::printf("%d calls, no other connection:        median %.3f ms p99 %.3f ms, unanswered %d\n", calls,
                 quiet.median, quiet.p99, quiet.unanswered);
     std::printf("%d calls, %d idle connections held: median %.3f ms p99 %.3f ms, unanswered %d (%ld reopened)\n",
                 calls, kHeld, flooded.median, flooded.p99, flooded.unanswered, reopened);
-    const bool ok = quiet.unanswered == 0 && flooded.unanswered == 0 && flooded.p99 < 100;
-    std::printf("target: all answered, p99 under flood < 100 ms: %s\n", ok ? "met" : "MISSED");
+    std::printf("%d calls, %d withholding their bodies: median %.3f ms p99 %.3f ms, unanswered %d (%ld reopened)\n",
+                calls, kWithheld, withheld.median, withheld.p99, withheld.unanswered, rewithheld);
+    const bool ok = quiet.unanswered == 0 && flooded.unanswered == 0 && withheld.unanswered == 0 && flooded.p99 < 100 &&
+                    withheld.p99 < 100;
+    std::printf("target: all answered, p99 under either flood < 100 ms: %s\n", ok ? "met" : "MISSED");
     return ok ? 0 : 1;
 }

@@ -1,13 +1,11 @@
 #include "agent/apply_provider.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 #include "core/caught.h"
 #include "core/change_applier.h"
+#include "core/log.h"
 
 namespace orvane::agent {
 
@@ -19,53 +17,83 @@ std::pair<bool, std::string> answer(const ApplyResult& r) {
     return {true, APPLIED};
 }
 
+// The lists of one provider handed to the applier and not yet run.
+struct Handed {
+    std::mutex mu;
+    int lists = 0;
+    bool noted = false;
+
+    bool take_place() {
+        std::lock_guard lock(mu);
+        if (lists >= MAX_WAITING_CHANGE_LISTS) {
+            if (!noted) log::infof("Agent change refused: %d lists already wait on the person", lists);
+            noted = true;
+            return false;
+        }
+        ++lists;
+        return true;
+    }
+    void leave() {
+        std::lock_guard lock(mu);
+        --lists;
+        noted = false;
+    }
+};
+
 }  // namespace
 
 std::function<std::pair<bool, std::string>(const json& changes)> apply_changes_provider(RunOnGui run_on_gui,
-                                                                                         double wait_seconds) {
-    return [run_on_gui = std::move(run_on_gui), wait_seconds](const json& changes) -> std::pair<bool, std::string> {
+                                                                                        double wait_seconds) {
+    auto handed = std::make_shared<Handed>();
+    return [run_on_gui = std::move(run_on_gui), wait_seconds, handed](const json& changes) {
         struct Box {
             std::mutex mu;
-            std::condition_variable cv;
-            std::optional<ApplyResult> result;
+            bool refused = false;
+            bool told = false;
+            ApplyResult result;
         };
         auto box = std::make_shared<Box>();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait_seconds);
-        const std::function<void()> call = [box, changes] {
-            try {
-                change_applier().submit_ai_changes(changes, change_sources::AGENT, [box](const ApplyResult& r) {
+        // Runs where the applier runs: at once, or once the list it waited
+        // for has finished.
+        const std::function<void()> call = [box, changes, handed] {
+            if (!handed->take_place()) {
+                std::lock_guard lock(box->mu);
+                box->refused = true;
+                return;
+            }
+            const auto told = [box, handed](const ApplyResult& r) {
+                {
                     std::lock_guard lock(box->mu);
+                    if (box->told) return;
+                    box->told = true;
                     box->result = r;
-                    box->cv.notify_all();
-                });
+                }
+                handed->leave();
+            };
+            try {
+                change_applier().submit_ai_changes(changes, change_sources::AGENT, told);
             } catch (...) {
                 log_caught("agent apply");
                 ApplyResult failed;
                 failed.ok = false;
-                std::lock_guard lock(box->mu);
-                box->result = failed;
-                box->cv.notify_all();
+                told(failed);
             }
         };
-        const auto ticket = std::make_shared<HopTicket>();
         try {
-            if (run_on_gui) run_on_gui(call, wait_seconds, ticket);
+            if (run_on_gui) run_on_gui(call, wait_seconds, std::make_shared<HopTicket>());
             else call();
         } catch (const GuiWaitTimeout& t) {
-            // Begun: a question holds it and it applies once answered.
-            // Not begun: it was dropped and never runs.
-            return {false, t.started() ? ASKING_ON_SCREEN : NOT_APPLIED};
+            // Begun: its own question is on screen and it applies once
+            // answered.  Not begun: it was dropped and never runs.
+            return std::make_pair(false, std::string(t.started() ? ASKING_ON_SCREEN : NOT_APPLIED));
         }
-        // Queued behind a list whose question is open: wait what is left,
-        // unless agent access is being switched off.
-        ticket->on_cut([box] {
-            std::lock_guard lock(box->mu);
-            box->cv.notify_all();
-        });
-        std::unique_lock lock(box->mu);
-        box->cv.wait_until(lock, deadline, [&] { return box->result.has_value() || ticket->is_cut(); });
-        if (!box->result) return {false, ASKING_ON_SCREEN};
-        return answer(*box->result);
+        std::lock_guard lock(box->mu);
+        if (box->refused) return std::make_pair(false, std::string(NOT_APPLIED));
+        // Not told yet: the list waits behind one whose question is open on
+        // screen.  Answered now, so no request thread waits on the person;
+        // it applies once they have answered.
+        if (!box->told) return std::make_pair(false, std::string(ASKING_ON_SCREEN));
+        return answer(box->result);
     };
 }
 

@@ -43,6 +43,7 @@ constexpr const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 // A connection still sending its request.
 struct Reading {
     os::SocketHandle socket = os::NO_SOCKET;
+    Clock::time_point accepted;
     Clock::time_point deadline;
     std::string in;
     bool head_done = false;
@@ -169,33 +170,73 @@ struct HttpFront::State {
         }
     }
 
-    // Room for one more: the oldest connection without a whole head goes,
-    // else the oldest still sending its body.
-    void make_room() {
-        std::size_t live = 0;
-        for (const auto& r : reading) live += r->done ? 0 : 1;
-        if (live < static_cast<std::size_t>(MAX_READING_CONNECTIONS)) return;
-        for (const bool head_done : {false, true}) {
-            for (auto& r : reading) {
-                if (r->done || r->head_done != head_done) continue;
-                refuse(*r, head_done ? "replaced a connection slow to send its body" : "replaced an idle connection",
-                       {});
-                return;
+    // A connection just accepted whose bytes have not been read yet: its
+    // client may well send them a moment after the connect.
+    static bool fresh(const Reading& r, Clock::time_point now) {
+        return !r.done && r.in.empty() && now - r.accepted < FRESH_GRACE;
+    }
+
+    // The oldest fresh connection and how many there are.
+    std::pair<Reading*, std::size_t> fresh_ones(Clock::time_point now) const {
+        Reading* oldest = nullptr;
+        std::size_t n = 0;
+        for (const auto& r : reading) {
+            if (!fresh(*r, now)) continue;
+            if (!oldest) oldest = r.get();
+            ++n;
+        }
+        return {oldest, n};
+    }
+
+    // Whether one more connection may be accepted now: there is room among
+    // the fresh ones, or the oldest of them has had its time to send.
+    // Otherwise new connections wait in the system's queue until then.
+    bool may_accept(Clock::time_point now) const {
+        const auto [oldest, n] = fresh_ones(now);
+        return n < static_cast<std::size_t>(MAX_FRESH_CONNECTIONS) || now - oldest->accepted >= FRESH_TIME;
+    }
+
+    // Keeps both bounds.  Fresh connections past theirs: the oldest fresh
+    // one goes.  The others past theirs: the oldest without a whole head
+    // goes, else the oldest still sending its body.  So a connection whose
+    // head has been read goes only for another whose head has been read,
+    // and a client whose bytes are still on their way is never put out for
+    // a flood of connections that sent more.
+    void keep_bounds(Clock::time_point now) {
+        std::size_t young = fresh_ones(now).second, held = 0;
+        for (const auto& r : reading) held += !r->done && !fresh(*r, now) ? 1 : 0;
+        for (; young > static_cast<std::size_t>(MAX_FRESH_CONNECTIONS); --young)
+            refuse(*fresh_ones(now).first, "replaced an idle connection", {});
+        for (; held > static_cast<std::size_t>(MAX_READING_CONNECTIONS); --held) {
+            Reading* victim = nullptr;
+            for (const bool head_done : {false, true}) {
+                for (auto& r : reading) {
+                    if (r->done || fresh(*r, now) || r->head_done != head_done) continue;
+                    victim = r.get();
+                    break;
+                }
+                if (victim) break;
             }
+            if (!victim) break;
+            refuse(*victim,
+                   victim->head_done ? "replaced a connection slow to send its body" : "replaced an idle connection",
+                   {});
         }
     }
 
     void accept_some(Clock::time_point now) {
-        for (int i = 0; i < ACCEPT_BATCH && !stopping; ++i) {
+        for (int i = 0; i < ACCEPT_BATCH && !stopping && may_accept(now); ++i) {
             const os::SocketHandle s = os::accept_connection(listener);
             if (s == os::NO_SOCKET) return;
-            make_room();
             auto r = std::make_unique<Reading>();
             r->socket = s;
+            r->accepted = now;
             r->deadline = now + HEAD_DEADLINE;
             reading.push_back(std::move(r));
-            // A client writes its request as it connects: it is often here already.
+            // A client writes its request as it connects: it is often here
+            // already, and then it takes no place at all.
             read_from(*reading.back(), now);
+            keep_bounds(now);
         }
     }
 
@@ -213,15 +254,21 @@ struct HttpFront::State {
     void front_loop() {
         std::vector<os::SocketWait> waits;
         while (!stopping) {
+            const Clock::time_point before = Clock::now();
             waits.clear();
             waits.push_back({waker.socket(), false, false});
-            waits.push_back({listener, false, false});
+            // No room for a new connection: the listener is left alone
+            // until the oldest fresh one has had its time.
+            const bool accepting = may_accept(before);
+            const std::size_t first = accepting ? 2 : 1;
+            if (accepting) waits.push_back({listener, false, false});
             Clock::time_point soonest = Clock::time_point::max();
             for (const auto& r : reading) {
                 waits.push_back({r->socket, false, false});
                 soonest = std::min(soonest, r->deadline);
             }
-            const int timeout = reading.empty() ? -1 : millis_until(soonest, Clock::now());
+            if (!accepting) soonest = std::min(soonest, fresh_ones(before).first->accepted + FRESH_TIME);
+            const int timeout = soonest == Clock::time_point::max() ? -1 : millis_until(soonest, before);
             if (os::wait_sockets(waits, timeout) < 0) {
                 log::warning("MCP server: waiting on its connections failed");
                 QThread::msleep(20);
@@ -234,9 +281,10 @@ struct HttpFront::State {
             // taken before new connections can push it out.
             const std::size_t held = reading.size();
             for (std::size_t i = 0; i < held; ++i)
-                if (waits[i + 2].ready) read_from(*reading[i], now);
-            if (waits[1].ready) accept_some(now);
+                if (waits[i + first].ready) read_from(*reading[i], now);
+            if (accepting ? waits[1].ready : may_accept(now)) accept_some(now);
             expire(now);
+            keep_bounds(now);
             reading.erase(std::remove_if(reading.begin(), reading.end(), [](const auto& r) { return r->done; }),
                           reading.end());
         }

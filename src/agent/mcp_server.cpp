@@ -173,12 +173,9 @@ OrvaneMCP::Identity OrvaneMCP::identify(const std::optional<LocalClient>& client
 
 // ------------------------------------------------------------------ origins
 
-// No Host at all is a client of this computer that does not name one
-// (HTTP/1.0); a browser always sends it.
-bool OrvaneMCP::host_ok(std::string_view host) {
-    const std::string h = trim(host);
-    return h.empty() || loopback_authority(h);
-}
+// An empty Host names nothing, so it cannot say the request meant this
+// computer; every client here names one (HTTP/1.0 ones included).
+bool OrvaneMCP::host_ok(std::string_view host) { return loopback_authority(trim(host)); }
 
 bool OrvaneMCP::origin_ok(std::string_view origin) {
     const std::string o = lower_ascii(trim(origin));
@@ -301,8 +298,13 @@ HttpReply OrvaneMCP::refuse(const HttpRequest& req, int status, const char* erro
 }
 
 HttpReply OrvaneMCP::serve(const HttpRequest& req) const {
-    if (req.header_count("Host") > 1 || !host_ok(req.header("Host"))) return refuse(req, 403, "bad host", {});
+    // Exactly one Host: none, or a second one, could hide the name a page
+    // rebound to 127.0.0.1 behind a loopback one.
+    if (req.header_count("Host") != 1 || !host_ok(req.header("Host"))) return refuse(req, 403, "bad host", {});
     if (req.header_count("Content-Length") > 1) return refuse(req, 400, "conflicting lengths", {});
+    // One Origin at most, for the same reason: a web page's own origin after
+    // a loopback one would otherwise pass as the loopback one.
+    if (req.header_count("Origin") > 1) return refuse(req, 403, "bad origin", {});
     const std::string path = route_of(req.target);
     const std::string origin = req.header("Origin");
     if (req.method == "POST") return serve_post(req, path);

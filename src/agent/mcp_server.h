@@ -6,11 +6,12 @@
 // What protects the person:
 // - only the loopback interface is bound, and a Host header that is not
 //   exactly one loopback name or address (with or without a port) is refused
-//   first, as is a second Host header (a web page that rebinds its own host
-//   name to 127.0.0.1 gets nothing);
+//   first, as are a missing, empty or second Host header (a web page that
+//   rebinds its own host name to 127.0.0.1 gets nothing);
 // - every /mcp request needs a bearer token naming one enabled client; the
 //   Origin header is then judged against that client (none passes, loopback
-//   passes, anything else must equal the client's pin; no wildcard ever);
+//   passes, anything else must equal the client's pin; no wildcard ever; a
+//   second Origin header is refused on every path);
 // - three tokenless doors, /pair, /pair/status and /pair/app, can only leave
 //   a request on the pairing desk and collect the person's answer;
 // - CORS headers go only to an enabled client's pinned origin (and on two

@@ -33,11 +33,26 @@ inline constexpr std::chrono::milliseconds BODY_DEADLINE{5000};
 inline constexpr std::chrono::milliseconds WRITE_DEADLINE{5000};
 
 // Connections still sending their request, all read by one waiting thread.
-// When the next connection would pass this, the oldest of them that has not
-// sent a whole head is closed to make room (then the oldest still sending
-// its body): a program holding many idle connections loses its own oldest
-// ones, while a client that sends its request as it connects is read at once.
+// When one more would pass this, the oldest of them that has not sent a
+// whole head is closed to make room (then the oldest still sending its
+// body, but only for one whose head has been read too): a program holding
+// many idle connections loses its own oldest ones, while a client that
+// sends its request as it connects is read at once.
 inline constexpr int MAX_READING_CONNECTIONS = 64;
+
+// A connection accepted less than this long ago that has sent nothing yet
+// is "fresh": over loopback its client's bytes are a moment behind the
+// connect, so it is held beside the connections above and never closed for
+// one of them (a flood whose heads are already in cannot push it out).
+inline constexpr std::chrono::milliseconds FRESH_GRACE{500};
+// Fresh connections held at once.  For one more, the oldest fresh one is
+// closed, but only once it has been held this long: until then new
+// connections wait in the system's queue (their bytes arrive there, so
+// they are read as soon as they are taken).  A program opening connections
+// as fast as it can thus cannot put out a client in the moment between its
+// connect and its request.
+inline constexpr int MAX_FRESH_CONNECTIONS = 128;
+inline constexpr std::chrono::milliseconds FRESH_TIME{10};
 
 // Whole requests waiting for a request thread; past this a request is
 // answered 503 at once instead of waiting without end.

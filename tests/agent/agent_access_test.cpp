@@ -13,6 +13,7 @@
 #include "agent/mcp_server.h"
 #include "agent/status_record.h"
 #include "core/settings.h"
+#include "data/library_seam.h"
 #include "raw_http.h"
 #include "registry_fixture.h"
 
@@ -21,12 +22,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A notes store whose reads are counted (on the GUI thread only).
+class ParkedNotes final : public NotesLibrary {
+public:
+    mutable int reads = 0;
+    std::string path() const override { return {}; }
+    std::vector<LibraryNote> all() const override {
+        ++reads;
+        return {};
+    }
+    std::optional<LibraryNote> get(const std::string&) const override {
+        ++reads;
+        return std::nullopt;
+    }
+};
+
 struct AgentAccessRig : RegistryRig {
     // The GUI thread: posted work runs only when the test says so.
     std::mutex mu;
     std::vector<std::function<void()>> posted;
     int providers_made = 0;
-    int status_built = 0;
+    ParkedNotes notes;
     std::vector<std::string> watch;  // "start" / "stop"
 
     std::unique_ptr<agent::AgentAccess> make(bool selftest = false) {
@@ -41,10 +57,7 @@ struct AgentAccessRig : RegistryRig {
             ++providers_made;
             agent::PlainProviderInputs in;
             in.config = config.get();
-            in.monitor.wind_down = [this] {
-                ++status_built;
-                return json();
-            };
+            in.notes = &notes;
             in.run_on_gui = std::move(hop);
             return agent::plain_providers(in);
         };
@@ -90,7 +103,7 @@ struct AgentAccessRig : RegistryRig {
         settings::mcp_port.set(*config, port);
     }
     static int ping(int port, const std::string& token = {}) {
-        std::vector<std::string> lines;
+        std::vector<std::string> lines{"Host: 127.0.0.1:" + std::to_string(port)};
         if (!token.empty()) lines.push_back("Authorization: Bearer " + token);
         return raw_exchange(port, raw_request("POST", "/mcp", lines, R"({"jsonrpc":"2.0","id":1,"method":"ping"})"))
             .status;
@@ -249,7 +262,7 @@ TEST_F(AgentAccessRig, ASelfTestOpensNoPortAndNeverMigratesTheOldToken) {
 }
 
 TEST_F(AgentAccessRig, SwitchingOffWhileARequestWaitsInAHopReturnsAtOnce) {
-    const auto [client, token] = add("agent", "agent", {"read"});
+    const auto [client, token] = add("agent", "agent", {"library.read"});
     const int port = free_port();
     switch_on(port);
     auto access = make();
@@ -258,11 +271,12 @@ TEST_F(AgentAccessRig, SwitchingOffWhileARequestWaitsInAHopReturnsAtOnce) {
 
     RawReply reply;
     std::thread request([&, token = token] {
-        reply = raw_exchange(port, raw_request("POST", "/mcp", {"Authorization: Bearer " + token},
+        reply = raw_exchange(port, raw_request("POST", "/mcp",
+                                               {"Host: 127.0.0.1:" + std::to_string(port), "Authorization: Bearer " + token},
                                                R"({"jsonrpc":"2.0","id":7,"method":"tools/call",)"
-                                               R"("params":{"name":"get_status"}})"));
+                                               R"("params":{"name":"notes_list"}})"));
     });
-    // The get_status is parked in the hop: the GUI thread (this one) is busy.
+    // The notes read is parked in the hop: the GUI thread (this one) is busy.
     const auto until = Clock::now() + std::chrono::seconds(10);
     while (posted_count() == 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(posted_count(), 1u);
@@ -282,7 +296,7 @@ TEST_F(AgentAccessRig, SwitchingOffWhileARequestWaitsInAHopReturnsAtOnce) {
     EXPECT_EQ(result["content"][0].value("text", ""), "Tool failed: waiting for on-screen input in Orvane");
     // The call it asked for is dropped, never run later.
     run_posted();
-    EXPECT_EQ(status_built, 0);
+    EXPECT_EQ(notes.reads, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // an agent gets, the 20-second wait and a change held by a question.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "agent/apply_provider.h"
@@ -70,31 +71,48 @@ TEST(AgentApply, AWaitThatRunsOutWhileAQuestionIsOpen) {
     EXPECT_EQ(dropped(kOne).second, NOT_APPLIED);
     EXPECT_TRUE(a.sources.empty());
 
-    // Queued behind a list whose question is open: the agent waits what is
-    // left of its time, and the change still applies once answered.
+    // Queued behind a list whose question is open: the agent is answered at
+    // once, whatever wait it had, and the change still applies once answered.
     a.hold = true;
     const auto queued = apply_changes_provider(
         [](const std::function<void()>& call, double wait, const std::shared_ptr<HopTicket>&) {
-            EXPECT_EQ(wait, 0.2);
+            EXPECT_EQ(wait, 10);
             call();
-        },
-        0.2);
-    EXPECT_EQ(queued(kOne), std::make_pair(false, std::string(ASKING_ON_SCREEN)));
-    ASSERT_TRUE(a.waiting);
-    a.waiting(ApplyResult{});  // answered later: nobody waits any more, nothing breaks
-
-    std::thread answer;
-    const auto waits = apply_changes_provider(
-        [&](const std::function<void()>& call, double, const std::shared_ptr<HopTicket>&) {
-            call();
-            answer = std::thread([&a] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                a.waiting(ApplyResult{});
-            });
         },
         10);
-    EXPECT_EQ(waits(kOne), std::make_pair(true, std::string(APPLIED)));
-    answer.join();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(queued(kOne), std::make_pair(false, std::string(ASKING_ON_SCREEN)));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    ASSERT_TRUE(a.waiting);
+    a.waiting(ApplyResult{});  // answered later: nobody waits any more, nothing breaks
+}
+
+// Lists answered at once cannot pile up behind a question without end: past
+// the bound a list is refused unsubmitted, and room comes back as the
+// waiting ones run.
+TEST(AgentApply, OnlySoManyListsWaitBehindAQuestion) {
+    class Queueing final : public ChangeApplier {
+    public:
+        std::vector<std::function<void(const ApplyResult&)>> waiting;
+        ApplyResult apply_ai_changes(const json&, const std::string&) override { return {}; }
+        void submit_ai_changes(const json&, const std::string&, std::function<void(const ApplyResult&)> done) override {
+            waiting.push_back(std::move(done));
+        }
+        bool last_ai_apply_ok() const override { return true; }
+        json last_ai_apply_missed() const override { return json::array(); }
+    } a;
+    Installed in(&a);
+    const auto apply = apply_changes_provider(nullptr);
+    for (int i = 0; i < MAX_WAITING_CHANGE_LISTS; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(apply(kOne).second, ASKING_ON_SCREEN);
+    }
+    EXPECT_EQ(apply(kOne), std::make_pair(false, std::string(NOT_APPLIED)));
+    EXPECT_EQ(apply(kOne).second, NOT_APPLIED);
+    EXPECT_EQ(a.waiting.size(), std::size_t(MAX_WAITING_CHANGE_LISTS)) << "a refused list is never submitted";
+    a.waiting.front()(ApplyResult{});  // the person answered: the first one ran
+    EXPECT_EQ(apply(kOne).second, ASKING_ON_SCREEN);
+    EXPECT_EQ(apply(kOne).second, NOT_APPLIED);
 }
 
 TEST(AgentApply, SwitchingOffReleasesAListQueuedBehindAnOpenQuestion) {

@@ -101,7 +101,7 @@ TEST(HttpWire, AWholeExchangeInMemory) {
     EXPECT_EQ(agent::answer_bytes(server, head.substr(0, 30)), "");
     EXPECT_EQ(agent::answer_bytes(server, "GET / HTTP/3.0\r\n\r\n"),
               "HTTP/1.1 505 HTTP Version Not Supported\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(agent::answer_bytes(server, "HEAD /mcp HTTP/1.1\r\n\r\n"),
+    EXPECT_EQ(agent::answer_bytes(server, "HEAD /mcp HTTP/1.1\r\nHost: localhost\r\n\r\n"),
               "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 

@@ -260,11 +260,13 @@ TEST_F(Server, TheAccessMatrix) {
 }
 
 // Every form of Host: loopback names and addresses, bare or with a port, pass;
-// anything else, a second Host or a second length is refused before routing.
+// anything else, no Host, an empty one, a second Host or a second length is
+// refused before routing, over HTTP/1.0 as over HTTP/1.1.
 TEST_F(Server, TheHostHeaderIsParsedWhole) {
     struct Case {
         std::vector<std::string> lines;  // the Host lines (and others) as sent
         int status;
+        bool http10 = false;
     };
     const std::vector<Case> cases{
         {{"Host: localhost"}, 200},
@@ -276,8 +278,14 @@ TEST_F(Server, TheHostHeaderIsParsedWhole) {
         {{"Host: [::1]:80"}, 200},
         {{"Host: localhost:08377"}, 200},  // leading zeros are still a number in range
         {{"Host:   127.0.0.1:8377  "}, 200},
-        {{}, 200},           // no Host at all: a client of this computer that names none
-        {{"Host:"}, 200},    // empty: no authority named
+        {{}, 403},           // no Host at all: nothing says the request meant this computer
+        {{"Host:"}, 403},    // empty: no authority named
+        {{"Host:   "}, 403},
+        {{}, 403, true},     // HTTP/1.0 names its Host like any other client here
+        {{"Host:"}, 403, true},
+        {{"Host: 127.0.0.1:8377"}, 200, true},
+        {{"Host: evil.com"}, 403, true},
+        {{"Host: localhost", "Host: evil.com"}, 403, true},
         {{"Host: [::1]evil.com"}, 403},
         {{"Host: localhost:80 evil.com"}, 403},
         {{"Host: localhost", "Host: localhost"}, 403},
@@ -309,6 +317,7 @@ TEST_F(Server, TheHostHeaderIsParsedWhole) {
     for (const Case& c : cases) {
         std::string what;
         for (const std::string& l : c.lines) what += "[" + l + "]";
+        if (c.http10) what += " over HTTP/1.0";
         SCOPED_TRACE(what);
         std::vector<std::string> lines = c.lines;
         lines.push_back("Authorization: Bearer " + full);
@@ -316,6 +325,7 @@ TEST_F(Server, TheHostHeaderIsParsedWhole) {
                                         [](const std::string& l) { return l.rfind("Content-Length:", 0) == 0; });
         std::string bytes = raw_request("POST", "/mcp", lines, framed ? std::nullopt : std::optional(kPing));
         if (framed) bytes += kPing;
+        if (c.http10) bytes.replace(bytes.find(" HTTP/1.1\r\n"), 9, " HTTP/1.0");
         ASSERT_EQ(kPing.size(), 40u);
         const RawReply r = send(bytes);
         ASSERT_TRUE(r.ok);
@@ -330,6 +340,59 @@ TEST_F(Server, TheHostHeaderIsParsedWhole) {
     // Refusals are logged by cause, once a minute: not once per request.
     EXPECT_EQ(logs.infos("MCP server refused: bad host"), 1);
     EXPECT_EQ(logs.infos("MCP server refused: conflicting lengths"), 1);
+}
+
+// One Origin is judged, so there may be only one: a web page's origin after
+// (or before) a loopback one is refused on every path before anything is
+// read or done, and no write lands.
+TEST_F(Server, ASecondOriginIsRefusedInEitherOrder) {
+    server->stop();
+    std::atomic<int> writes{0};
+    providers.apply_changes = [&writes](const json&) {
+        ++writes;
+        return std::make_pair(true, std::string("Applied."));
+    };
+    start();
+    const std::string add_task =
+        R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"add_task","arguments":{"title":"t"}}})";
+    const std::string loopback = "Origin: http://localhost:3000";
+    const std::string foreign = "Origin: https://evil.example";
+    const std::string pin = "Origin: " + std::string(kWebPin);
+    const std::string ext = "Origin: " + std::string(agent::EXTENSION_ORIGIN);
+    struct Case {
+        std::string what;
+        std::string method, target;
+        std::vector<std::string> lines;
+        std::optional<std::string> body;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"loopback, then a web page", "POST", "/mcp", {"Authorization: Bearer " + full, loopback, foreign}, add_task,
+         403},
+        {"a web page, then loopback", "POST", "/mcp", {"Authorization: Bearer " + full, foreign, loopback}, add_task,
+         403},
+        {"loopback twice", "POST", "/mcp", {"Authorization: Bearer " + full, loopback, loopback}, add_task, 403},
+        {"its pin, then a web page", "POST", "/mcp", {"Authorization: Bearer " + web, pin, "origin: https://x.example"},
+         kPing, 403},
+        {"the extension, then a web page, on /pair", "POST", "/pair", {ext, foreign}, "{}", 403},
+        {"a web page, then the extension, on /pair/status", "POST", "/pair/status", {foreign, ext}, "{}", 403},
+        {"a preflight from a pin and a web page", "OPTIONS", "/mcp", {pin, foreign}, {}, 403},
+        {"one loopback origin writes", "POST", "/mcp", {"Authorization: Bearer " + full, loopback}, add_task, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines{host()};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        const RawReply r = send(raw_request(c.method, c.target, lines, c.body));
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        if (c.status == 403) {
+            EXPECT_EQ(r.json_body(), json({{"error", "bad origin"}}));
+            EXPECT_TRUE(cors_of(r).empty());
+        }
+    }
+    EXPECT_EQ(writes.load(), 1) << "only the request with one origin wrote";
+    EXPECT_FALSE(desk->pending()) << "no pairing card was raised";
 }
 
 // A program holding 200 idle connections, and opening a new one whenever the
@@ -347,6 +410,28 @@ TEST_F(Server, IdleConnectionsCannotStarveARealClient) {
         EXPECT_LT(took, std::chrono::seconds(2)) << "call " << i;
     }
     EXPECT_GE(logs.infos("MCP server refused: replaced an idle connection"), 1);
+}
+
+// A program holding 500 connections that each send a whole head and then
+// withhold the body, reopening each one the server closes, does not push
+// out a client that sends its request as it connects: every call of it is
+// answered.  The flood's connections make room only for each other.
+TEST_F(Server, AFloodWithholdingItsBodiesCannotPushOutARealClient) {
+    constexpr int kHeld = 500;
+    constexpr int kCalls = 120;
+    const std::string withheld =
+        "POST /mcp HTTP/1.1\r\n" + host() + "\r\nAuthorization: Bearer " + full + "\r\nContent-Length: 4000\r\n\r\n";
+    IdleFlood flood(port, kHeld, std::chrono::seconds(30), withheld);
+    EXPECT_EQ(flood.open, kHeld);
+    EXPECT_GT(flood.reopened, 0) << "the server closed no connection of the flood";
+    int answered = 0;
+    for (int i = 0; i < kCalls; ++i) {
+        const RawReply r = send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + full}, kPing));
+        if (r.status == 200 && r.json_body()["result"] == json::object()) ++answered;
+        else ADD_FAILURE() << "call " << i << " answered " << r.status;
+    }
+    EXPECT_EQ(answered, kCalls);
+    EXPECT_GE(logs.infos("MCP server refused: replaced a connection slow to send its body"), 1);
 }
 
 // A connection that stops sending is closed at its deadline: a half head

@@ -128,18 +128,24 @@ inline std::string raw_request(const std::string& method, const std::string& tar
     return out;
 }
 
-// A client that starves a server the simple way: it holds `held` idle
-// connections that never send a byte, and opens a fresh one whenever the
-// server closes one.  The constructor returns once every connection is open
-// and the server has closed at least one (or the wait ran out: `open` and
-// `reopened` tell).
+// A client that starves a server the simple way: it holds `held`
+// connections that send `first` (nothing: idle ones that never send a byte;
+// a head declaring a body: ones that withhold it) and nothing more, and
+// opens a fresh one whenever the server closes one.  The constructor
+// returns once every connection is open and the server has closed at least
+// one (or the wait ran out: `open` and `reopened` tell).
 class IdleFlood {
 public:
-    IdleFlood(int port, int held, std::chrono::milliseconds wait = std::chrono::seconds(30)) {
-        thread_ = std::thread([this, port, held] {
+    IdleFlood(int port, int held, std::chrono::milliseconds wait = std::chrono::seconds(30), std::string first = {}) {
+        thread_ = std::thread([this, port, held, first = std::move(first)] {
+            const auto connect = [&] {
+                const int fd = raw_connect(port);
+                if (fd >= 0 && !first.empty()) (void)::send(fd, first.data(), first.size(), MSG_NOSIGNAL);
+                return fd;
+            };
             std::vector<pollfd> fds;
             for (int i = 0; i < held && !stop_; ++i)
-                if (const int fd = raw_connect(port); fd >= 0) fds.push_back({fd, POLLIN, 0});
+                if (const int fd = connect(); fd >= 0) fds.push_back({fd, POLLIN, 0});
             open = static_cast<int>(fds.size());
             while (!stop_) {
                 if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
@@ -148,7 +154,7 @@ public:
                     char buf[512];
                     if (::recv(p.fd, buf, sizeof buf, MSG_DONTWAIT) > 0) continue;
                     ::close(p.fd);
-                    p.fd = raw_connect(port);
+                    p.fd = connect();
                     p.revents = 0;
                     ++reopened;
                 }

@@ -22,7 +22,7 @@ TEST_F(RegistryRace, StampsNeverUndoASwitchOffANarrowingOrARevoke) {
     for (int round = 0; round < kRounds; ++round) {
         reg.reset();
         config = std::make_unique<ConfigManager>(std::string(), json::object());
-        reg = std::make_unique<LocalClientRegistry>(*config);
+        reg = std::make_unique<agent::LocalClientRegistry>(*config);
         const auto off = add("off", "agent", {"*"});
         const auto narrowed = add("narrowed", "agent", {"read", "tasks"});
         reg->set_full_access(narrowed.first.id, true);

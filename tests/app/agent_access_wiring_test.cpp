@@ -64,7 +64,8 @@ struct AgentWiring : ::testing::Test {
         test::RawReply reply;
         std::thread t([&] {
             reply = test::raw_exchange(
-                port, test::raw_request("POST", "/mcp", {"Authorization: Bearer " + token},
+                port, test::raw_request("POST", "/mcp",
+                                        {"Host: 127.0.0.1:" + std::to_string(port), "Authorization: Bearer " + token},
                                         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" +
                                             name + R"("}})"));
             done = true;
