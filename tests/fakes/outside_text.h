@@ -11,6 +11,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
@@ -255,6 +257,20 @@ private:
                 if (!tt.isEmpty())
                     out.push_back({where_of(w), QStringLiteral("tooltip"), tt, shown_auto(tt), Qt::mightBeRichText(tt), false});
             }
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            // Item views draw their rows as plain text; their tooltips are
+            // read as rich text like any other.
+            const QAbstractItemModel* m = view->model();
+            for (int r = 0; r < m->rowCount(view->rootIndex()); ++r)
+                for (int c = 0; c < m->columnCount(view->rootIndex()); ++c) {
+                    const QModelIndex i = m->index(r, c, view->rootIndex());
+                    const QString t = m->data(i, Qt::DisplayRole).toString();
+                    if (!t.isEmpty()) out.push_back({where_of(w), QStringLiteral("row"), t, t, false, false});
+                    const QString tt = m->data(i, Qt::ToolTipRole).toString();
+                    if (!tt.isEmpty())
+                        out.push_back({where_of(w), QStringLiteral("tooltip"), tt, shown_auto(tt), Qt::mightBeRichText(tt), false});
+                }
         }
         for (QAction* a : w->actions()) {
             const QString t = a->text();

@@ -441,7 +441,7 @@ QWidget* OverlayWindow::build_reason_panel() {
         if (trim(label).empty()) label = raw;
         auto* allow = new QHBoxLayout;
         allow->setSpacing(8);
-        auto* today = make_button(QStringLiteral("Don't nudge me for %1 today").arg(qs(label)),
+        auto* today = make_button(surfaces::plain_button(QStringLiteral("Don't nudge me for %1 today").arg(qs(label))),
                                   QString::fromLatin1(theme::BG_INPUT), QString::fromLatin1(theme::TEXT_SECONDARY), true);
         today->setObjectName(QStringLiteral("allowToday"));
         auto* always = make_button(QStringLiteral("Always"), QString::fromLatin1(theme::BG_CARD),

@@ -173,6 +173,26 @@ TEST(CaptureRoad, DetectionTable) {
                                                          "(25 min travel + 5 min buffer)"));
              EXPECT_EQ(r.said[1].options.kind, QStringLiteral("success"));
          }},
+        {"a reminder whose own words hold place markers keeps them in the offer and the confirmation",
+         [](RoadRig& r) {
+             r.make();
+             const QString words = QStringLiteral("pay %1 %2 & %5 to Ann");
+             r.engine->answer("reminder", json{{"is_reminder", true},
+                                               {"is_travel_aware", true},
+                                               {"content", words.toStdString()},
+                                               {"fire_at_ts", r.at(14, 30)},
+                                               {"appointment_at_ts", r.at(15, 0)},
+                                               {"travel_minutes", 25},
+                                               {"prep_buffer_minutes", 5}});
+             r.road->maybe_detect_reminder(QStringLiteral("pay Ann at 3pm, 25 min away"));
+             ASSERT_TRUE(r.wait_said(1));
+             EXPECT_EQ(r.said[0].message, QStringLiteral("Set reminder?  Leave at 2:30 PM for ") + words +
+                                              QStringLiteral(" at 3:00 PM (25 min travel + 5 min buffer)"));
+             r.said[0].options.action_callback();
+             ASSERT_EQ(r.said.size(), 2u);
+             EXPECT_EQ(r.said[1].message, QStringLiteral("Reminder set for 2:30 PM: leave for ") + words +
+                                              QStringLiteral(" at 3:00 PM (25 min travel + 5 min buffer)"));
+         }},
         {"a plain answer offers its interpretation, else content at the time",
          [](RoadRig& r) {
              r.make();

@@ -5,7 +5,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <set>
+
+#include "fakes/outside_text.h"
 
 #include "gui/plan_review/plan_review.h"
 
@@ -140,6 +144,44 @@ TEST(PlanReview, ProblemsAndNotesShowInAmberAndButtonsCallWithTheId) {
               QStringLiteral("Claude has a plan for tomorrow, waiting for your yes. Nothing changes until you confirm it."));
     line.review_btn()->click();
     EXPECT_EQ(reviewed, "plan_1");
+}
+
+// A connected app's plan is its words, not the program's: its name, span,
+// note, day headings, entries and the problems a write met show as written
+// in every state, with the days open, and none becomes a mnemonic.
+TEST(PlanReview, APlansOwnWordsShowAsWrittenInEveryState) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const test::outside::Probe probe(dir.path());
+    json days = json::array();
+    std::vector<std::string> words;
+    for (const auto& h : probe.texts()) {
+        words.push_back(h.text.toStdString());
+        days.push_back(json{{"heading", h.text.toStdString()},
+                            {"items", {h.text.toStdString()}},
+                            {"notes", {h.text.toStdString()}}});
+    }
+    const json plan{{"id", "plan_1"},
+                    {"client_name", probe.text("ampersand").text.toStdString()},
+                    {"span", probe.text("place markers").text.toStdString()},
+                    {"note", probe.text("bold tag").text.toStdString()},
+                    {"days", days}};
+    for (const char* state : {WAITING, APPLIED, UNDONE, FAILED}) {
+        SCOPED_TRACE(state);
+        PlanReviewCard card(plan, CardOptions{.state = state, .problems = words, .notes = words});
+        card.set_details_open(true);
+        card.resize(640, 900);
+        card.show();
+        QTest::qWait(20);
+        std::set<QString> markers;
+        const auto faults = probe.faults_under(&card, &markers);
+        for (const std::string& f : faults) ADD_FAILURE() << f;
+        EXPECT_EQ(markers.size(), probe.texts().size());
+    }
+    WaitingLine line(plan, [](const std::string&) {});
+    const auto faults = probe.faults_under(&line);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    EXPECT_TRUE(probe.untouched().first) << "the picture named in a plan was read";
 }
 
 }  // namespace

@@ -11,14 +11,17 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "ai/profile_store.h"
 #include "core/log.h"
 #include "data/mission_store.h"
+#include "fakes/outside_text.h"
 #include "fakes/test_util.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/surfaces/capsule.h"
@@ -346,6 +349,29 @@ TEST_F(CardTest, OutsideTextIsShownAsPlainText) {
     auto* allow = card->findChild<QPushButton*>("allowToday");
     ASSERT_NE(allow, nullptr);
     EXPECT_EQ(allow->text(), "Don't nudge me for <b>app</b> today");
+}
+
+// The same over every hostile text: the model's words, a window title in
+// the reasons and an app name on the allow button show as written, make no
+// mnemonic and load no picture.
+TEST_F(CardTest, HostileRepliesWindowTitlesAndAppNamesShowAsWritten) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const test::outside::Probe probe(dir.path());
+    for (const auto& h : probe.texts()) {
+        SCOPED_TRACE(h.name);
+        const std::string words = h.text.toStdString();
+        reasoning->row_list = {{"window", words.substr(0, 40), words}};
+        auto* card = make({.message = h.text, .reason = record("distraction", {{"allow", true}, {"app", words}})});
+        card->show();
+        flush();
+        std::set<QString> markers;
+        for (const std::string& f : probe.faults_under(card, &markers)) ADD_FAILURE() << f;
+        EXPECT_TRUE(markers.count(h.marker));
+        card->close();
+        flush();
+    }
+    EXPECT_TRUE(probe.untouched().first) << "the picture named in a window title was read";
 }
 
 TEST_F(CardTest, ALongReasonIsTrimmedAndExpandsIntoAScrollingBody) {
