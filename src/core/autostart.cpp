@@ -24,11 +24,13 @@ std::string executable_path() {
 
 }  // namespace
 
-std::string default_command(std::string_view mode) {
-    std::string out = "\"" + executable_path() + "\"";
+std::string command_for(std::string_view program, std::string_view mode) {
+    std::string out = os::logon_program(program);
     for (const std::string& flag : launch::flags_for_mode(mode)) out += " " + flag;
     return out;
 }
+
+std::string default_command(std::string_view mode) { return command_for(executable_path(), mode); }
 
 std::optional<std::string> current_command() {
     try {

@@ -23,8 +23,11 @@ inline constexpr char ENTRY_NAME[] = "Orvane";
 inline constexpr char EARLIER_ENTRY_NAME[] = "Zuveve";
 inline constexpr char DEV_VARIABLE[] = "ZUVEVE_DEV";
 
-// The running executable's absolute path in double quotes and the mode's
-// flags (window when not given).
+// The log-on command that starts a program (os::logon_program) in the
+// mode (its flags after it).
+std::string command_for(std::string_view program, std::string_view mode);
+// The command for the running executable's absolute path (window when no
+// mode is given).
 std::string default_command(std::string_view mode = "window");
 // The stored command ("Orvane", else the earlier entry); nothing when
 // neither exists or on any error.

@@ -25,26 +25,10 @@ std::string xdg_autostart_folder() {
 }
 
 std::string desktop_exec_from_command(std::string_view command) {
-    // The quoting rule of the Exec key first ...
-    std::string quoted;
-    bool in_quotes = false;
-    for (char c : command) {
-        if (c == '"') {
-            in_quotes = !in_quotes;
-            quoted += c;
-        } else if (c == '%') {
-            quoted += "%%";
-        } else if (in_quotes && (c == '\\' || c == '$' || c == '`')) {
-            quoted += '\\';
-            quoted += c;
-        } else {
-            quoted += c;
-        }
-    }
-    // ... then the escapes of a string value.
     std::string out;
-    for (char c : quoted) {
+    for (char c : command) {
         switch (c) {
+            case '%': out += "%%"; break;
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\t': out += "\\t"; break;
@@ -56,40 +40,28 @@ std::string desktop_exec_from_command(std::string_view command) {
 }
 
 std::string command_from_desktop_exec(std::string_view exec) {
-    std::string value;
+    std::string out;
     for (std::size_t i = 0; i < exec.size(); ++i) {
         const char c = exec[i];
+        if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
         if (c != '\\' || i + 1 == exec.size()) {
-            value += c;
+            out += c;
             continue;
         }
         const char n = exec[++i];
         switch (n) {
-            case 's': value += ' '; break;
-            case 'n': value += '\n'; break;
-            case 't': value += '\t'; break;
-            case 'r': value += '\r'; break;
-            case '\\': value += '\\'; break;
+            case 's': out += ' '; break;
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case '\\': out += '\\'; break;
             default:
-                value += '\\';
-                value += n;
-        }
-    }
-    std::string out;
-    bool in_quotes = false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c == '"') {
-            in_quotes = !in_quotes;
-            out += c;
-        } else if (c == '%' && i + 1 < value.size() && value[i + 1] == '%') {
-            out += '%';
-            ++i;
-        } else if (in_quotes && c == '\\' && i + 1 < value.size() &&
-                   (value[i + 1] == '\\' || value[i + 1] == '$' || value[i + 1] == '`' || value[i + 1] == '"')) {
-            out += value[++i];
-        } else {
-            out += c;
+                out += '\\';
+                out += n;
         }
     }
     return out;

@@ -4,8 +4,11 @@
 //            (HKCU\Software\Microsoft\Windows\CurrentVersion\Run).
 //   Linux:   an XDG autostart entry, $XDG_CONFIG_HOME/autostart/<name in
 //            lower case>.desktop ($HOME/.config when the variable is unset
-//            or not absolute), whose Exec= line carries the command with the
-//            Desktop Entry quoting, undone again on read.
+//            or not absolute), whose Exec= line carries the command.  The
+//            command is an Exec command line already quoted by the
+//            desktop-entry rules (`logon_program` makes its first word);
+//            the entry adds only what the Exec key adds over it: `%`
+//            doubled and the escapes of a string value, undone on read.
 // Every failure reads as "no command" or answers false; nothing throws.
 #pragma once
 
@@ -37,9 +40,18 @@ LogonEntry& native_logon_entry();
 // variable gives a folder.
 std::string xdg_autostart_folder();
 
-// The Exec= value for a command: `%` doubled; inside double quotes `\`, `$`
-// and the backtick escaped with a backslash; then every backslash, line
-// feed, tab and carriage return escaped as a desktop-file string value.
+// The start of a log-on command that runs the program at `path` (the
+// launch flags follow it): the path in double quotes; on Linux with `"`,
+// `\`, `$` and the backtick inside them escaped by a backslash, as the
+// desktop-entry rules ask of a quoted argument (Windows paths hold none of
+// them).  A Linux path holding `%` is started through /bin/sh: GLib's
+// reader looks the first word up before it turns `%%` back into `%`, finds
+// no such program and refuses the whole entry.
+std::string logon_program(std::string_view path);
+
+// The Exec= value for a command: `%` doubled (a literal percent sign, never
+// a field code), then every backslash, line feed, tab and carriage return
+// escaped as a desktop-file string value.
 std::string desktop_exec_from_command(std::string_view command);
 // The command an Exec= value carries: both escapings undone.
 std::string command_from_desktop_exec(std::string_view exec);

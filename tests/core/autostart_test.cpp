@@ -3,8 +3,14 @@
 // Linux entry; developer mode.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/autostart.h"
 #include "core/config_manager.h"
@@ -135,7 +141,8 @@ TEST(XdgAutostart, TheDesktopFileCarriesTheExactCommand) {
     EXPECT_EQ(entry.read("Orvane"), std::nullopt);
     EXPECT_TRUE(entry.remove("Orvane"));  // a missing entry is fine
 
-    const std::string command = R"("/opt/My  Apps/$HOME`x`/100% \ orvane" --quiet-start --startup-hello)";
+    // A command quoted by the desktop-entry rules.
+    const std::string command = R"("/opt/My  Apps/\$HOME\`x\`/100% \\ orvane" --quiet-start --startup-hello)";
     ASSERT_TRUE(entry.write("Orvane", command));
     const std::string path = dir.file("autostart/orvane.desktop");
     const std::string text = test::read_bytes(path).toStdString();
@@ -176,4 +183,87 @@ TEST(XdgAutostart, FolderFromTheEnvironmentAndUnwritableFolders) {
     os::LogonEntry& entry = os::native_logon_entry();
     EXPECT_FALSE(entry.write("Orvane", "\"/usr/bin/orvane\" --logon-start"));
     EXPECT_EQ(entry.read("Orvane"), std::nullopt);
+}
+
+// The entry as the desktop reads it: for program folders whose names need
+// quoting, desktop-file-validate passes the file and GLib's own parser and
+// launcher start exactly that program with the mode's flags.
+TEST(XdgAutostart, TheDesktopAndGLibStartExactlyTheProgramInAnyFolder) {
+#ifndef ORVANE_DESKTOP_ENTRY_LAUNCH
+    GTEST_SKIP() << "GLib's launcher is not built here";
+#else
+    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validate.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
+    test::TempDir dir;
+    test::ScopedEnv xdg("XDG_CONFIG_HOME", dir.file("config"));
+    os::set_logon_entry(nullptr);
+    // GLib's launcher reaches for the session bus: a dead address keeps it
+    // from starting a bus of its own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + QString::fromStdString(dir.file("no-bus")));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    struct Case {
+        const char* folder;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"My Apps", "window"},
+        {"100% sure", "hello"},
+        {"$HOME and ${PATH}", "tray"},
+        {"`id` and $(id)", "window"},
+        {"back\\slash \\\\ twice", "hello"},
+        {"say \"hi\" there", "window"},
+        {"\xc3\x89milie \xc3\x9e\xc3\xb3r \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "tray"},
+        {"all of it: \"$x\" `y` 50% \\z 'q' \xc3\xa9", "hello"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = dir.file("apps" + std::to_string(n++) + "/" + c.folder);
+        std::filesystem::create_directories(folder);
+        const std::string program = folder + "/orvane";
+        const std::string record = folder + "/argv";
+        // Records the words it was started with, one per NUL.
+        test::write_bytes(
+            program,
+            "#!/bin/sh\n"
+            "here=\"$(dirname \"$0\")\"\n"
+            "printf '%s\\0' \"$0\" \"$@\" >\"$here/argv.part\" && mv \"$here/argv.part\" \"$here/argv\"\n");
+        ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+
+        const std::string command = autostart::command_for(program, c.mode);
+        ASSERT_TRUE(autostart::set_enabled(true, command));
+        EXPECT_EQ(autostart::current_command(), command);
+        EXPECT_EQ(autostart::current_mode(), c.mode);
+        const QString entry = QString::fromStdString(dir.file("config/autostart/orvane.desktop"));
+
+        QProcess check;
+        check.setProcessEnvironment(env);
+        check.start(validate, {entry});
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
+                                       << test::read_bytes(entry.toStdString()).toStdString();
+
+        QProcess launch;
+        launch.setProcessEnvironment(env);
+        launch.start(QStringLiteral(ORVANE_DESKTOP_ENTRY_LAUNCH), {entry});
+        ASSERT_TRUE(launch.waitForFinished(30000));
+        ASSERT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString()
+                                        << test::read_bytes(entry.toStdString()).toStdString();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(std::filesystem::exists(record)) << "the program was not started";
+        std::vector<std::string> words;
+        for (const QByteArray& w : test::read_bytes(record).split('\0')) words.push_back(w.toStdString());
+        if (!words.empty() && words.back().empty()) words.pop_back();
+        std::vector<std::string> want{program};
+        for (const std::string& flag : launch::flags_for_mode(c.mode)) want.push_back(flag);
+        EXPECT_EQ(words, want);
+        ASSERT_TRUE(autostart::set_enabled(false));
+    }
+#endif
 }

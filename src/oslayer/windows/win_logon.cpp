@@ -68,6 +68,8 @@ public:
 
 }  // namespace
 
+std::string logon_program(std::string_view path) { return "\"" + std::string(path) + "\""; }
+
 LogonEntry& native_logon_entry() {
     static RegistryRunEntry entry;
     return entry;

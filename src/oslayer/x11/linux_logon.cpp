@@ -112,6 +112,18 @@ public:
 
 }  // namespace
 
+std::string logon_program(std::string_view path) {
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '\\' || c == '$' || c == '`') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    if (path.find('%') == std::string_view::npos) return quoted;
+    // The shell runs its first argument ($0) with the rest ("$@").
+    return R"(/bin/sh -c "exec \"\$0\" \"\$@\"" )" + quoted;
+}
+
 LogonEntry& native_logon_entry() {
     static XdgAutostartEntry entry;
     return entry;
