@@ -228,7 +228,14 @@ std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
             if (t) t->balloon(title, text, ms);
         });
     }
-    if (p.day_pages) p.day_pages->set_tray(tray->icon());
+    if (p.day_pages) {
+        p.day_pages->set_tray(tray->icon());
+        // An icon made once a tray appeared after the start.
+        QPointer<gui::day_page::DayPages> pages(p.day_pages);
+        QObject::connect(tray.get(), &gui::shell::Tray::icon_made, p.day_pages, [pages](QSystemTrayIcon* icon) {
+            if (pages) pages->set_tray(icon);
+        });
+    }
     return tray;
 }
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
 
@@ -24,7 +25,9 @@ struct TrayRig {
     std::string saved = "window";
     std::unique_ptr<Tray> tray;
 
-    TrayRig() {
+    // `host_ready`: the look for a tray (default: the real one, which is
+    // always yes offscreen).
+    explicit TrayRig(std::function<bool()> host_ready = {}) {
         TrayActions a;
         a.show_and_raise = [this] { calls.push_back("raise"); };
         a.show_helm = [this] { calls.push_back("helm"); };
@@ -51,7 +54,7 @@ struct TrayRig {
             return m;
         };
         a.saved_mode = [this] { return saved; };
-        tray = std::make_unique<Tray>(nullptr, std::move(a));
+        tray = std::make_unique<Tray>(nullptr, std::move(a), nullptr, std::move(host_ready));
         tray->balloon_sink = [this](const QString&, const QString& text, int ms) { balloons.emplace_back(text, ms); };
     }
 
@@ -186,6 +189,53 @@ TEST(Tray, LaunchModeChosenTwiceStaysChecked) {
     emit rig.tray->logon_menu()->aboutToShow();
     EXPECT_TRUE(rig.tray->mode_action("hello")->isChecked());
     EXPECT_FALSE(rig.tray->mode_action("tray")->isChecked());
+}
+
+// The toolkit settles the kind of icon when the first one is made: with no
+// tray on the desktop yet the icon waits, the tray keeps looking, and the
+// icon made once a tray is there carries what changed meanwhile.
+TEST(Tray, TheIconWaitsForATrayAndCarriesWhatChangedMeanwhile) {
+    bool there = false;
+    int looks = 0;
+    TrayRig rig([&] {
+        ++looks;
+        return there;
+    });
+    QSignalSpy made(rig.tray.get(), &Tray::icon_made);
+    orvane::test::LogWatch log;
+    EXPECT_EQ(rig.tray->icon(), nullptr);
+    rig.tray->show();
+    EXPECT_NE(log.line_with(kNoTrayHost), "");
+    rig.paused = true;
+    rig.listener(true);
+    const int first = looks;
+    QTRY_VERIFY_WITH_TIMEOUT(looks >= first + 2, 5000);
+    EXPECT_EQ(rig.tray->icon(), nullptr);
+    EXPECT_EQ(made.count(), 0);
+
+    there = true;
+    QTRY_COMPARE_WITH_TIMEOUT(made.count(), 1, 5000);
+    QSystemTrayIcon* icon = rig.tray->icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(made.at(0).at(0).value<QSystemTrayIcon*>(), icon);
+    EXPECT_EQ(icon->toolTip(), "Orvane - Paused");
+    EXPECT_EQ(icon->contextMenu(), rig.tray->menu());
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_NE(log.line_with(kTrayHostFound), "");
+    emit icon->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(rig.calls, std::vector<std::string>{"raise"});
+    // Found once, it stops looking.
+    const int after = looks;
+    QTest::qWait(2 * kTrayHostPollMs + 200);
+    EXPECT_EQ(looks, after);
+    EXPECT_EQ(made.count(), 1);
+}
+
+// A look that fails makes the icon at once, as the toolkit alone would.
+TEST(Tray, ALookThatFailsMakesTheIconAtOnce) {
+    TrayRig rig([]() -> bool { throw std::runtime_error("no display"); });
+    ASSERT_NE(rig.tray->icon(), nullptr);
+    EXPECT_EQ(rig.tray->icon()->toolTip(), "Orvane - Active");
 }
 
 TEST(Tray, QuitRunsTheQuitOperation) {

@@ -1,7 +1,6 @@
 #include "gui/reminders/reminder_firing.h"
 
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "data/reminders.h"
 #include "gui/cowork_flow/calm_down.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/shell/tray.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/say.h"
 #include "gui/theme/sounds/sounds.h"
@@ -79,7 +79,7 @@ ReminderFiring::ReminderFiring(dashboard::Dashboard& window, ReminderStore* stor
         };
     if (!s_.tray)
         s_.tray = [w](const QString& title, const QString& text, int ms) {
-            if (!w || !w->tray() || !QSystemTrayIcon::isSystemTrayAvailable()) return false;
+            if (!w || !w->tray() || !gui::shell::tray_available()) return false;
             w->tray()(title, text, ms);
             return true;
         };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPalette>
 
@@ -12,6 +13,7 @@
 #include "gui/surfaces/panel.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/tokens.h"
+#include "oslayer/tray_host.h"
 
 namespace orvane::gui::shell {
 
@@ -50,18 +52,31 @@ private:
     bool busy_ = false;
 };
 
+// The program's icons alive now (GUI thread only).
+int g_icons = 0;
+
 }  // namespace
 
-Tray::Tray(ConfigManager* config, TrayActions actions, QObject* parent)
-    : QObject(parent), config_(config), a_(std::move(actions)) {
-    namespace icons = theme::icons;
-    icon_ = new QSystemTrayIcon(this);
-    const QIcon mark = icons::icon_zuveve(64);
-    icon_->setIcon(mark);
-    QApplication::setWindowIcon(mark);
-    icon_->setToolTip(QString::fromLatin1(kTrayActive));
+bool tray_host_ready() {
+    const QString platform = QGuiApplication::platformName();
+    const bool xcb = platform == QLatin1String("xcb");
+    const bool wayland = platform.startsWith(QLatin1String("wayland"));
+    // Elsewhere the toolkit's own choice is the only one there is.
+    if (!xcb && !wayland) return true;
+    const os::TrayHosts hosts = os::tray_hosts();
+    return hosts.status_notifier || (xcb && hosts.xembed);
+}
+
+bool tray_available() { return g_icons > 0 && QSystemTrayIcon::isSystemTrayAvailable(); }
+
+Tray::Tray(ConfigManager* config, TrayActions actions, QObject* parent, std::function<bool()> host_ready)
+    : QObject(parent),
+      config_(config),
+      a_(std::move(actions)),
+      host_ready_(host_ready ? std::move(host_ready) : std::function<bool()>(tray_host_ready)) {
+    mark_ = theme::icons::icon_zuveve(64);
+    QApplication::setWindowIcon(mark_);
     build_menu();
-    icon_->setContextMenu(menu_);
     // Qt reports the first press of a double click as a click: the click's
     // action waits out the double-click time, and a double click cancels it.
     click_.setSingleShot(true);
@@ -72,12 +87,48 @@ Tray::Tray(ConfigManager* config, TrayActions actions, QObject* parent)
             log::infof("tray activation failed: %s", std::string(e.what()));
         }
     });
-    connect(icon_, &QSystemTrayIcon::activated, this, &Tray::activated);
+    host_poll_.setInterval(kTrayHostPollMs);
+    connect(&host_poll_, &QTimer::timeout, this, &Tray::look_for_host);
+    if (host_ready_now()) make_icon();
 }
 
 Tray::~Tray() {
     if (icon_) icon_->setContextMenu(nullptr);
+    if (icon_counted_) --g_icons;
     delete menu_;
+}
+
+bool Tray::host_ready_now() {
+    try {
+        return host_ready_();
+    } catch (...) {
+        // A look that fails makes the icon as the toolkit would have.
+        log_caught("tray: look for a system tray");
+        return true;
+    }
+}
+
+void Tray::make_icon() {
+    icon_ = new QSystemTrayIcon(this);
+    icon_->setIcon(mark_);
+    icon_->setToolTip(paused_shown_ ? QString::fromLatin1(kTrayPaused) : QString::fromLatin1(kTrayActive));
+    icon_->setContextMenu(menu_);
+    connect(icon_, &QSystemTrayIcon::activated, this, &Tray::activated);
+    ++g_icons;
+    icon_counted_ = true;
+    if (shown_) icon_->show();
+    emit icon_made(icon_);
+}
+
+void Tray::look_for_host() {
+    if (icon_) {
+        host_poll_.stop();
+        return;
+    }
+    if (!host_ready_now()) return;
+    host_poll_.stop();
+    make_icon();
+    log::info(kTrayHostFound);
 }
 
 void Tray::build_menu() {
@@ -166,6 +217,12 @@ QAction* Tray::mode_action(const std::string& mode) const {
 }
 
 void Tray::show() {
+    shown_ = true;
+    if (!icon_) {
+        log::info(kNoTrayHost);
+        host_poll_.start();
+        return;
+    }
     if (!QSystemTrayIcon::isSystemTrayAvailable()) log::info(kNoTrayHost);
     icon_->show();
 }
@@ -253,7 +310,7 @@ void Tray::refresh_pause_row(bool paused) {
     pause_->setText(QString::fromLatin1(paused ? kResumeMonitoring : kPauseMonitoring));
     pause_->setIcon(paused ? theme::icons::icon_resume(grey) : theme::icons::icon_pause(grey));
     const QString tip = QString::fromLatin1(paused ? kTrayPaused : kTrayActive);
-    icon_->setToolTip(tip);
+    if (icon_) icon_->setToolTip(tip);
     if (!first || paused) log::infof("Tray: %s", tip.toStdString());
 }
 

@@ -7,8 +7,13 @@
 // The tray knows nothing of the main window: it acts only through the
 // operations it is given (each optional; an empty one does nothing).  Its
 // balloons serve the other surfaces too (the quiet start's notice, the
-// daily summaries).  Without a tray host on the desktop the icon is still
-// made and shows up once a host appears.  GUI thread only.
+// daily summaries).  The toolkit settles how an icon talks to the desktop
+// (a StatusNotifierItem on the session bus or an XEmbed icon) once, when
+// the first icon is made, so on a desktop with no tray yet (a panel that
+// starts after the program at log-on) the icon is made only once a tray
+// is there: the tray looks for one every second and makes the icon as
+// soon as one appears.  A tray that goes and comes back later finds the
+// icon again by itself.  GUI thread only.
 #pragma once
 
 #include <QIcon>
@@ -58,6 +63,17 @@ inline constexpr int kDndBalloonMs = 2500;
 inline constexpr int kModeBalloonMs = 3000;
 inline constexpr char kNoTrayHost[] =
     "Tray: no system tray on this desktop yet; the icon shows up once one appears";
+inline constexpr char kTrayHostFound[] = "Tray: a system tray appeared; the icon is in it now";
+inline constexpr int kTrayHostPollMs = 1000;
+
+// Whether the desktop has a tray for the icon now (oslayer/tray_host.h):
+// always on a platform where the toolkit's own answer is final (Windows,
+// the offscreen platform of the tests).
+bool tray_host_ready();
+// Whether the program's icon exists and the desktop shows tray icons, the
+// test of a surface that wants a balloon.  Never asks the toolkit before
+// the icon is made (its answer would settle the kind of icon too early).
+bool tray_available();
 
 // What the tray's entries do.
 struct TrayActions {
@@ -89,10 +105,12 @@ struct TrayActions {
 class Tray : public QObject {
     Q_OBJECT
 public:
-    // Builds the icon and its menu; `show` puts it in the tray at once.
-    Tray(ConfigManager* config, TrayActions actions, QObject* parent = nullptr);
+    // Builds the menu, and the icon once `host_ready` (default:
+    // tray_host_ready) answers yes; `show` puts it in the tray.
+    Tray(ConfigManager* config, TrayActions actions, QObject* parent = nullptr, std::function<bool()> host_ready = {});
     ~Tray() override;
 
+    // Null until a tray was there (icon_made says when).
     QSystemTrayIcon* icon() const { return icon_; }
     QMenu* menu() const { return menu_; }
     QMenu* dnd_menu() const { return dnd_menu_; }
@@ -116,6 +134,12 @@ public:
     void refresh_mode_checks();
     void refresh_pause_row(bool paused);
     void quit();
+    // One look for a tray while the icon waits for one (the timer's work).
+    void look_for_host();
+
+signals:
+    // The icon exists now (made when a tray appeared after the start).
+    void icon_made(QSystemTrayIcon* icon);
 
 private:
     // `own_words`: the text is the tray's own (logged); otherwise it may
@@ -123,10 +147,17 @@ private:
     void show_balloon(const QString& title, const QString& text, int ms, bool own_words);
 
     void build_menu();
+    bool host_ready_now();
+    void make_icon();
 
     ConfigManager* config_;
     TrayActions a_;
+    std::function<bool()> host_ready_;
+    QIcon mark_;
     QPointer<QSystemTrayIcon> icon_;
+    bool icon_counted_ = false;
+    bool shown_ = false;
+    QTimer host_poll_;
     QMenu* menu_ = nullptr;
     QMenu* dnd_menu_ = nullptr;
     QMenu* logon_menu_ = nullptr;
