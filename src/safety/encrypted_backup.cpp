@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <zip.h>
-#include <zlib.h>
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
 #include <QString>
 #include <algorithm>
 #include <atomic>
@@ -145,34 +148,60 @@ std::string damaged(const std::string& base) {
     return base + " in this backup is damaged, so it can't be put back. Nothing has been changed.";
 }
 
-// An entry of another writer that says WinZip AES "AE-2" (its CRC left
-// at 0, the HMAC being the check) fails libzip's CRC test once it is 20
-// bytes or more.  A deflated one is read again as its decrypted deflate
-// stream (the HMAC still checked below) and inflated here.
-std::optional<std::string> read_ae2_deflated(zip_t* za, zip_uint64_t index, std::size_t expected) {
-    zip_file_t* f = zip_fopen_index(za, index, ZIP_FL_COMPRESSED);
-    if (!f) return std::nullopt;
-    std::string packed;
+// WinZip AES entries hold the salt (its length set by the key's strength),
+// two bytes that check the password, the encrypted data and the first ten
+// bytes of an HMAC-SHA1 over that data; the keys come from the password and
+// the salt by PBKDF2-HMAC-SHA1 with 1000 rounds.
+constexpr int kAesRounds = 1000;
+constexpr int kAesCheckBytes = 2;
+constexpr int kAesMacBytes = 10;
+
+std::optional<int> aes_key_bytes(zip_uint16_t method) {
+    switch (method) {
+        case ZIP_EM_AES_128:
+            return 16;
+        case ZIP_EM_AES_192:
+            return 24;
+        case ZIP_EM_AES_256:
+            return 32;
+        default:
+            return std::nullopt;
+    }
+}
+
+// An entry of another writer that says WinZip AES "AE-2" (its CRC left at
+// 0, the HMAC being the check) fails libzip's CRC test once it is 20 bytes
+// or more, stored or deflated alike, after every byte came out (7-Zip
+// writes AE-2 for every entry).  Whether those bytes are the writer's is
+// the HMAC's to say, so it is checked here over the entry's raw data.
+bool ae2_authentic(zip_t* za, zip_uint64_t index, const zip_stat_t& st, const std::string& password) {
+    const std::optional<int> key_bytes = aes_key_bytes(st.encryption_method);
+    if (!key_bytes || !(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size > kStoreFileCap + 64) return false;
+    const int salt_bytes = *key_bytes / 2;
+    const auto overhead = static_cast<zip_uint64_t>(salt_bytes + kAesCheckBytes + kAesMacBytes);
+    if (st.comp_size < overhead) return false;
+    zip_file_t* f = zip_fopen_index(za, index, ZIP_FL_ENCRYPTED);
+    if (!f) return false;
+    QByteArray raw;
     char buf[1 << 16];
     zip_int64_t n = 0;
     while ((n = zip_fread(f, buf, sizeof buf)) > 0) {
-        packed.append(buf, static_cast<std::size_t>(n));
-        if (packed.size() > kStoreFileCap) break;
+        raw.append(buf, static_cast<qsizetype>(n));
+        if (static_cast<zip_uint64_t>(raw.size()) > st.comp_size) break;
     }
-    const bool ok = n == 0 && zip_fclose(f) == 0;
-    if (!ok) return std::nullopt;
-    z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return std::nullopt;
-    std::string out(expected, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(packed.data());
-    zs.avail_in = static_cast<uInt>(packed.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = inflate(&zs, Z_FINISH);
-    const bool whole = (rc == Z_STREAM_END || (expected == 0 && rc == Z_BUF_ERROR)) && zs.total_out == expected;
-    inflateEnd(&zs);
-    if (!whole) return std::nullopt;
-    return out;
+    // A stored entry's raw read ends in the same CRC error: what counts is
+    // that all of it came.
+    zip_fclose(f);
+    if (static_cast<zip_uint64_t>(raw.size()) != st.comp_size) return false;
+    const QByteArray keys =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, QByteArray::fromStdString(password),
+                                           raw.left(salt_bytes), kAesRounds, 2 * *key_bytes + kAesCheckBytes);
+    if (keys.size() != 2 * *key_bytes + kAesCheckBytes) return false;
+    if (keys.mid(2 * *key_bytes) != raw.mid(salt_bytes, kAesCheckBytes)) return false;
+    const qsizetype data_at = salt_bytes + kAesCheckBytes;
+    const QByteArray mac = QMessageAuthenticationCode::hash(raw.mid(data_at, raw.size() - data_at - kAesMacBytes),
+                                                            keys.mid(*key_bytes, *key_bytes), QCryptographicHash::Sha1);
+    return mac.left(kAesMacBytes) == raw.right(kAesMacBytes);
 }
 
 struct ZipCloser {
@@ -540,13 +569,12 @@ std::map<std::string, std::string> read_backup(const std::string& zip_path, cons
         const int close_code = zip_fclose(f);
         if (read_code == ZIP_ER_WRONGPASSWD || read_code == ZIP_ER_NOPASSWD) throw BackupPasswordNeeded();
         const bool ae2_crc = read_code == ZIP_ER_CRC && (st.valid & ZIP_STAT_CRC) && st.crc == 0 &&
-                             (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
-                             (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+                             (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && aes_key_bytes(st.encryption_method) &&
                              (st.valid & ZIP_STAT_SIZE);
         if (ae2_crc) {
-            std::optional<std::string> again = read_ae2_deflated(za, w.index, static_cast<std::size_t>(st.size));
-            if (!again) throw BackupUnreadable(damaged(w.base));
-            out[w.base] = std::move(*again);
+            if (too_big || bytes.size() != st.size || !ae2_authentic(za, w.index, st, password))
+                throw BackupUnreadable(damaged(w.base));
+            out[w.base] = std::move(bytes);
             continue;
         }
         if (too_big || n < 0 || close_code != 0 || ((st.valid & ZIP_STAT_SIZE) && bytes.size() != st.size))

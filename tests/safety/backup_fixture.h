@@ -67,13 +67,21 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 }
 
 inline QString seven_zip() { return QStandardPaths::findExecutable(QStringLiteral("7z")); }
+inline QString info_zip() { return QStandardPaths::findExecutable(QStringLiteral("zip")); }
 
 struct Ran {
     int code = -1;
     std::string out, err;
 };
-inline Ran run_tool(const QString& program, const QStringList& args) {
+// `dir`: the folder the tool runs in (default: the test's own).
+// The tools read their arguments as UTF-8 whatever the test's locale (7-Zip
+// refuses a password it cannot convert).
+inline Ran run_tool(const QString& program, const QStringList& args, const QString& dir = {}) {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    if (!dir.isEmpty()) p.setWorkingDirectory(dir);
     p.start(program, args);
     Ran r;
     if (!p.waitForFinished(60000)) return r;

@@ -195,6 +195,136 @@ TEST_F(EncryptedBackupTest, ReadsAnAesZipMadeBySevenZip) {
     EXPECT_THROW(read_backup(root.file("by7z-damaged.zip"), "made-by-7z"), BackupUnreadable);
 }
 
+// A real backup taken apart with 7-Zip and packed again, by 7-Zip in each
+// way it offers for an encrypted ZIP (WinZip AES at every key size, stored
+// or deflated, and the older ZipCrypto) and by Info-ZIP (ZipCrypto, the
+// only encryption it has, stored, deflated or with bzip2): each restores
+// byte for byte; a wrong password and a flipped byte are still refused.
+TEST_F(EncryptedBackupTest, RestoresABackupRepackedBySevenZipOrInfoZip) {
+    if (seven_zip().isEmpty()) GTEST_SKIP() << "7z is not installed";
+    if (info_zip().isEmpty()) GTEST_SKIP() << "zip is not installed";
+    populate();
+    std::string missions = R"({"days":{)";
+    for (int i = 0; i < 300; ++i) missions += "\"d" + std::to_string(i) + "\":{\"tasks\":[\"write the report\"]},";
+    missions += R"("end":{}}})";
+    write("data/missions.json", missions);
+    write("data/notes.json", R"([{"t":"n"}])");  // under 20 bytes
+    const std::string zip = backup(root.file("out"));
+    const std::map<std::string, std::string> want = read_backup(zip, kPassword);
+    ASSERT_EQ(want.size(), 5u);
+
+    // The backup's entries as files, the way someone re-packing it sees them.
+    const QString unpacked = QString::fromStdString(root.file("unpacked"));
+    const Ran x = run_tool(
+        seven_zip(), {"x", "-y", "-p" + QString::fromUtf8(kPassword), "-o" + unpacked, QString::fromStdString(zip)});
+    ASSERT_EQ(x.code, 0) << x.err;
+    // 7-Zip takes only an ASCII password for a ZIP.
+    const char* repack_password = "packed again, by hand";
+    const QString pw = QString::fromLatin1(repack_password);
+
+    struct Case {
+        const char* name;
+        QString tool;
+        QStringList args;    // before the archive's name
+        const char* method;  // as 7-Zip lists it
+        bool aes;
+    };
+    const QString sz = seven_zip(), iz = info_zip();
+    const auto by_7z = [&](const char* cipher, const char* packing) {
+        return QStringList{"a", "-tzip", QStringLiteral("-mem=") + cipher, QString::fromLatin1(packing), "-p" + pw};
+    };
+    const Case cases[] = {
+        {"7-Zip AES-128 stored", sz, by_7z("AES128", "-mm=Copy"), "AES-128 Store", true},
+        {"7-Zip AES-192 stored", sz, by_7z("AES192", "-mm=Copy"), "AES-192 Store", true},
+        {"7-Zip AES-256 stored", sz, by_7z("AES256", "-mm=Copy"), "AES-256 Store", true},
+        {"7-Zip AES-256 -mx=0", sz, by_7z("AES256", "-mx=0"), "AES-256 Store", true},
+        {"7-Zip AES-128 deflated", sz, by_7z("AES128", "-mm=Deflate"), "AES-128 Deflate", true},
+        {"7-Zip AES-192 deflated", sz, by_7z("AES192", "-mm=Deflate"), "AES-192 Deflate", true},
+        {"7-Zip AES-256 deflated", sz, by_7z("AES256", "-mm=Deflate"), "AES-256 Deflate", true},
+        {"7-Zip ZipCrypto stored", sz, by_7z("ZipCrypto", "-mm=Copy"), "ZipCrypto Store", false},
+        {"7-Zip ZipCrypto deflated", sz, by_7z("ZipCrypto", "-mm=Deflate"), "ZipCrypto Deflate", false},
+        {"Info-ZIP stored", iz, {"-q", "-r", "-0", "-P", pw}, "ZipCrypto Store", false},
+        {"Info-ZIP deflated", iz, {"-q", "-r", "-P", pw}, "ZipCrypto Deflate", false},
+        {"Info-ZIP bzip2", iz, {"-q", "-r", "-Z", "bzip2", "-P", pw}, "ZipCrypto BZip2", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string repacked = root.file("repacked" + std::to_string(n++) + ".zip");
+        const Ran made = run_tool(c.tool, QStringList(c.args) << QString::fromStdString(repacked) << ".", unpacked);
+        ASSERT_EQ(made.code, 0) << made.out << made.err;
+        const Ran listing = run_tool(sz, {"l", "-slt", "-p" + pw, QString::fromStdString(repacked)});
+        // Every file encrypted the way asked; the big store packed that way
+        // too (7-Zip stores a file that does not shrink).
+        const QString cipher = QString::fromLatin1(c.method).section(QLatin1Char(' '), 0, 0);
+        int files = 0;
+        for (const QString& block : QString::fromStdString(listing.out).split(QStringLiteral("\n\n"))) {
+            QString path, method;
+            bool folder = false;
+            for (const QString& line : block.split(QLatin1Char('\n'))) {
+                if (line.startsWith(QStringLiteral("Path = "))) path = line.mid(7);
+                if (line.startsWith(QStringLiteral("Method = "))) method = line.mid(9).trimmed();
+                if (line == QStringLiteral("Folder = +")) folder = true;
+            }
+            if (path.isEmpty() || folder || method.isEmpty()) continue;
+            ++files;
+            EXPECT_TRUE(method.startsWith(cipher + QLatin1Char(' ')))
+                << path.toStdString() << ": " << method.toStdString();
+            if (path.endsWith(QStringLiteral("missions.json"))) {
+                EXPECT_EQ(method.toStdString(), c.method);
+            }
+        }
+        EXPECT_EQ(files, 6) << listing.out;  // the five stores and the media file
+
+        const std::string target = root.file("restored" + std::to_string(n) + "/data");
+        const std::vector<std::string> written = restore_from_backup(repacked, target, repack_password);
+        EXPECT_EQ(written.size(), want.size());
+        for (const auto& [name, text] : want) EXPECT_EQ(bytes_of(store_path(name, target)), text) << name;
+
+        // The wrong password, and a flipped byte in the big store's data.
+        if (c.aes) {
+            EXPECT_THROW(read_backup(repacked, "not the password"), BackupPasswordNeeded);
+        } else {
+            // ZipCrypto's one check byte lets one wrong password in 256 past
+            // it; the data then fails its CRC.
+            try {
+                read_backup(repacked, "not the password");
+                ADD_FAILURE() << "read with the wrong password";
+            } catch (const BackupPasswordNeeded&) {
+            } catch (const BackupUnreadable&) {
+            }
+        }
+        std::string bytes = bytes_of(repacked);
+        std::size_t at = bytes.find("PK\x03\x04");
+        while (at != std::string::npos) {
+            const auto u16 = [&](std::size_t i) {
+                return static_cast<std::size_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            };
+            const std::size_t name_len = u16(at + 26), extra_len = u16(at + 28);
+            const std::string name = bytes.substr(at + 30, name_len);
+            if (name == "missions.json" || name == "./missions.json") {
+                // Past the salt and check bytes (AES) or the 12-byte header
+                // (ZipCrypto): inside the data itself.
+                at += 30 + name_len + extra_len + 20;
+                break;
+            }
+            at = bytes.find("PK\x03\x04", at + 4);
+        }
+        ASSERT_NE(at, std::string::npos) << "no missions.json entry";
+        bytes[at] ^= 0x5A;
+        const std::string damaged_zip = repacked + ".damaged.zip";
+        test::write_bytes(damaged_zip, QByteArray::fromStdString(bytes));
+        try {
+            read_backup(damaged_zip, repack_password);
+            ADD_FAILURE() << "read a flipped byte";
+        } catch (const BackupUnreadable& e) {
+            EXPECT_STREQ(e.what(),
+                         "missions.json in this backup is damaged, so it can't be put back. Nothing has been changed.");
+        }
+    }
+}
+
 // ------------------------------------------------------------ reading
 
 TEST_F(EncryptedBackupTest, ReadingIsAllOrNothing) {
