@@ -112,7 +112,8 @@ endfunction()
 # only when the program is newer than the list.  TIMEOUT is a test's
 # deadline; a suite gets it once plus 20 s for each further test it holds.
 # A suite whose tests were all skipped exits 77 (the shared test main) and
-# reads as skipped.
+# reads as skipped.  Each requires the home check's fixture
+# (tests/home_watch).
 function(orvane_gtest_suites name)
   cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
   string(REGEX REPLACE "^orvane_(.*)_tests$" "\\1" short "${name}")
@@ -145,6 +146,7 @@ if(EXISTS \"\${_orvane_exe}\")
       ENVIRONMENT [==[${ARG_ENVIRONMENT}]==]
       TIMEOUT \${_orvane_timeout}
       SKIP_RETURN_CODE 77
+      FIXTURES_REQUIRED orvane_home
       ${serial})
   endforeach()
 else()

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "dev_outlets_rig.h"
+#include "fakes/private_home.h"
 #include "fakes/x11_session.h"
 #include "gui/dev_probes/dev_dictation.h"
 #include "oslayer/key_injection.h"
@@ -155,6 +156,12 @@ TEST_F(TypingOnX, AThirdWindowTakingTheFrontStopsAfterTheCurrentPiece) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The bench logs and reads settings: never in the real home.
+    test::PrivateHome home("typing-x11");
+    if (!home.valid()) {
+        std::printf("typing test: no private home could be made\n");
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     test::XSession session;
     if (const std::string why = session.start(); !why.empty()) {
