@@ -47,28 +47,42 @@ fail() {
   exit 1
 }
 
+# The window manager may still move a window it has just mapped: a button
+# is clicked once two reports a moment apart give it the same place.
+settled() {
+  local first
+  first="$(field "$1" 0),$(field "$1" 1)"
+  sleep 0.3
+  [ "$first" != "," ] && [ "$first" = "$(field "$1" 0),$(field "$1" 1)" ]
+}
+
 wait_until 40 card_up || fail "the session's card did not show"
-sleep 0.5
+wait_until 10 settled shrink || fail "the shrink button did not settle"
 click_at "$(field shrink 0)" "$(field shrink 1)"
 wait_until 10 pill_up || fail "the shrink button gave no pill"
 viewable "$(field card)" && fail "the card stayed mapped beside the pill"
 xprop -id "$(field pill)" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the pill is not kept above"
 [ "$(field active)" = true ] || fail "shrinking ended the session"
 
-sleep 0.3
+wait_until 10 settled restore || fail "the restore button did not settle"
 click_at "$(field restore 0)" "$(field restore 1)"
 wait_until 10 card_up || fail "the pill's restore did not bring the card"
 wait_until 5 pill_down || fail "the pill stayed after its restore"
 
+# Alt+F4 goes to the window the window manager holds active: it is pressed
+# once the card is that window, which on a loaded machine takes a while.
 card="$(field card)"
-xdotool windowactivate --sync "$card" 2>/dev/null || xdotool windowfocus --sync "$card"
-sleep 0.3
+card_active() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$card" ] && return 0
+  xdotool windowactivate "$card" >/dev/null 2>&1 || xdotool windowfocus "$card" >/dev/null 2>&1 || true
+  return 1
+}
+wait_until 30 card_active || fail "the card never became the active window"
 xdotool key alt+F4
 ended() { [ -s "$status.ends" ] && [ "$(field active)" = false ]; }
-wait_until 10 ended || fail "Alt+F4 did not end the session"
-sleep 1
+wait_until 30 ended || fail "Alt+F4 did not end the session"
 none_mapped() { [ -z "$(xdotool search --onlyvisible --name '^Orvane companion$' 2>/dev/null || true)" ]; }
-none_mapped || fail "a companion window is still mapped after Alt+F4"
+wait_until 10 none_mapped || fail "a companion window is still mapped after Alt+F4"
 [ "$(wc -l <"$status.ends")" = 1 ] || fail "expected one end request, saw: $(cat "$status.ends")"
 stop_politely "$app"
 echo "shrunk to a pill kept above, restored, and ended once by Alt+F4 with nothing left on screen"
