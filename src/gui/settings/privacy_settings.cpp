@@ -1091,15 +1091,16 @@ void PrivacySettings::_reset_privacy_settings() {
         auto it = w_.ai_mode_buttons->find(QStringLiteral("balanced"));
         if (it != w_.ai_mode_buttons->end()) set_checked_as_clicked(it->second, true);
     }
-    const std::pair<const char*, bool> switches[] = {{"cloud_screenshot_analysis_enabled", false},
-                                                     {"screenshot_analysis_enabled", true},
-                                                     {"active_app_tracking_enabled", true},
-                                                     {"window_title_tracking_enabled", true},
-                                                     {"idle_tracking_enabled", true},
-                                                     {"store_activity_summaries", true},
-                                                     {"store_screenshots", false}};
-    for (const auto& [key, on] : switches) {
-        auto it = c_.switches.find(QString::fromLatin1(key));
+    const std::pair<const settings::Setting<bool>*, bool> switches[] = {{&st::cloud_screenshot_analysis_enabled, false},
+                                                                        {&st::screenshot_analysis_enabled, true},
+                                                                        {&st::active_app_tracking_enabled, true},
+                                                                        {&st::window_title_tracking_enabled, true},
+                                                                        {&st::idle_tracking_enabled, true},
+                                                                        {&st::store_activity_summaries, true},
+                                                                        {&st::store_screenshots, false}};
+    for (const auto& [entry, on] : switches) {
+        const std::string_view key = entry->key();
+        auto it = c_.switches.find(QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())));
         if (it != c_.switches.end()) set_checked_as_clicked(it->second, on);
     }
     set_checked_as_clicked(c_.analytics, false);
