@@ -24,6 +24,7 @@
 #include <string>
 
 #include "fakes/event_wait.h"
+#include "fakes/private_home.h"
 #include "fakes/x11_session.h"
 #include "gui/screenshot_assist/screenshot_assist.h"
 #include "two_monitors.h"
@@ -173,6 +174,13 @@ TEST(TwoScreens, OnlyTheScreenUnderThePointerIsCoveredAndCaptured) {
 }  // namespace orvane::gui::screenshot
 
 int main(int argc, char** argv) {
+    // openbox's log and the desktop bus the toolkit starts go to a home of
+    // the run's own, never the real one.
+    orvane::test::PrivateHome home("region-capture");
+    if (!home.valid()) {
+        std::printf("region capture on X: no private home could be made\n");
+        return 1;
+    }
     const std::string mode = argc > 1 ? argv[1] : "scaled";
     orvane::test::XSession session;
     orvane::test::XSessionOptions options;

@@ -14,6 +14,7 @@
 
 #include "dictation/insert_text.h"
 #include "fakes/event_wait.h"
+#include "fakes/private_home.h"
 #include "fakes/x11_session.h"
 #include "gui/shortcuts/snippet_expander.h"
 #include "oslayer/hotkeys.h"
@@ -206,6 +207,13 @@ TEST_F(KeyboardX11, APastePutsTheClipboardBack) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // openbox's log and the desktop bus the toolkit starts go to a home of
+    // the run's own, never the real one.
+    test::PrivateHome home("keyboard-x11");
+    if (!home.valid()) {
+        std::printf("keyboard tests: no private home could be made\n");
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     test::XSession session;
     if (const std::string why = session.start(); !why.empty()) {
