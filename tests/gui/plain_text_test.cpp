@@ -120,7 +120,9 @@ TEST(PlainText, ProbeFindsEachFault) {
     (void)raw->sizeHint();
     test::run_events_for(50);
     const auto [untouched, trusted] = probe.untouched();
-    if (trusted) EXPECT_FALSE(untouched) << "a raw label loaded the picture and the probe did not see it";
+    if (trusted) {
+        EXPECT_FALSE(untouched) << "a raw label loaded the picture and the probe did not see it";
+    }
 }
 
 }  // namespace
