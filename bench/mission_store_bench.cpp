@@ -58,8 +58,28 @@ void BM_MissionStoreLoadAtCaps(benchmark::State& state) {
     state.counters["days"] = static_cast<double>(days);
 }
 
+// The same load through the JSON tree (the read the store falls back to,
+// and the one it made before reading straight into records): a byte-order
+// mark in front is the one difference, and the fast parser refuses it.
+void BM_MissionStoreLoadAtCapsTree(benchmark::State& state) {
+    bench::WorkDir dir;
+    const std::string path = dir.file("missions-caps-tree.json");
+    {
+        std::ifstream in(caps_file(dir), std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
+        out << "\xEF\xBB\xBF" << in.rdbuf();
+    }
+    std::size_t days = 0;
+    for (auto _ : state) {
+        MissionStore store(path);
+        days = store.history(60).size();
+    }
+    state.counters["days"] = static_cast<double>(days);
+}
+
 BENCHMARK(BM_MissionStoreSaveAtCaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MissionStoreLoadAtCaps)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MissionStoreLoadAtCapsTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace orvane

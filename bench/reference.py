@@ -128,6 +128,16 @@ def stats_load(doc, workdir):
     return once
 
 
+def stats_month_load(doc, workdir):
+    path = os.path.join(workdir, "stats-30x1000.json")
+
+    def once():
+        with open(path, encoding="utf-8") as f:
+            json.load(f)
+
+    return once
+
+
 def stats_save(doc, workdir):
     """stats.json is written without forcing it to disk."""
     with open(os.path.join(workdir, "stats-10k.json"), encoding="utf-8") as f:
@@ -286,6 +296,9 @@ REFERENCES = {
     "BM_MissionStoreSaveAtCaps": missions_save,
     "BM_MissionStoreLoadAtCaps": missions_load,
     "BM_StatsLoad10k": stats_load,
+    "BM_StatsLoad30Days": stats_month_load,
+    "BM_StatsLoad30DaysWalk": stats_month_load,
+    "BM_MissionStoreLoadAtCapsTree": missions_load,
     "BM_StatsSave10k": stats_save,
 }
 

@@ -75,6 +75,7 @@ double number_or_zero(const json& row, const char* key) {
     auto it = row.find(key);
     if (it == row.end()) return 0;
     const std::optional<double> v = json_number(*it);
+    if (!(v && std::isfinite(*v)) && !it->is_null()) note_left_out();
     return v && std::isfinite(*v) ? *v : 0;
 }
 
@@ -224,15 +225,23 @@ void BrowserNudgeStore::load() {
     // queue (the secure store sets an undecryptable file aside at the next save).
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
     const double t = orvane::now();
+    const LeftOutWatch left_out;
     try {
         json data = store_document(file);
-        if (auto it = data.find("nudges"); it != data.end() && it->is_array()) {
-            for (const json& row : *it) {
-                if (!row.is_object()) continue;
+        if (auto it = data.find("nudges"); it != data.end() && !it->is_null()) {
+            if (!it->is_array()) note_left_out();
+            for (const json& row : it->is_array() ? *it : json::array()) {
+                if (!row.is_object()) {
+                    note_left_out();
+                    continue;
+                }
                 BrowserNudge n;
                 n.id = trim(get_str(row, "id"));
                 n.text = clean_nudge_text(get_str(row, "text"));
-                if (n.id.empty() || n.text.empty()) continue;
+                if (n.id.empty() || n.text.empty()) {
+                    note_left_out();
+                    continue;
+                }
                 n.source = required_source(get_str(row, "source"));
                 n.kind = clean_nudge_kind(get_str(row, "kind"));
                 n.created = number_or_zero(row, "created");
@@ -247,6 +256,7 @@ void BrowserNudgeStore::load() {
                 nudges_.push_back(std::move(n));
             }
         }
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         log::warningf(kUnreadable, e.what());
         writer_.set_aside_unreadable(kNotSetAside);

@@ -37,10 +37,23 @@ std::string date_or_today(const std::string& date) { return date.empty() ? today
 
 double one_decimal(double v) { return round_half_even(v, 1); }
 
+// A stored number; anything else but a missing value counts as left out.
 std::optional<double> finite_number(const json& v) {
     const std::optional<double> n = json_number(v);
-    if (!n || !std::isfinite(*n)) return std::nullopt;
+    if (!n || !std::isfinite(*n)) {
+        if (!v.is_null()) note_left_out();
+        return std::nullopt;
+    }
     return n;
+}
+
+// A list under `key`; one of another kind counts as left out.
+const json* rows_under(const json& data, const char* key) {
+    const auto it = data.find(key);
+    if (it == data.end() || it->is_null()) return nullptr;
+    if (it->is_array()) return &*it;
+    note_left_out();
+    return nullptr;
 }
 
 bool same_identity(const ActivityBucket& a, const ActivityBucket& b) {
@@ -132,16 +145,23 @@ void DeclaredActivityStore::load() {
     std::lock_guard lock(mu_);
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
+    const LeftOutWatch left_out;
     try {
         json data = store_document(file);
         const std::string day = today();
-        if (auto it = data.find("buckets"); it != data.end() && it->is_array()) {
-            for (const json& row : *it) {
-                if (!row.is_object()) continue;
+        if (const json* rows = rows_under(data, "buckets")) {
+            for (const json& row : *rows) {
+                if (!row.is_object()) {
+                    note_left_out();
+                    continue;
+                }
                 ActivityBucket b;
                 b.label = clean_label(get_str(row, "label"));
                 b.source = clean_activity_source(get_str(row, "source"));
-                if (b.label.empty() || b.source.empty()) continue;
+                if (b.label.empty() || b.source.empty()) {
+                    note_left_out();
+                    continue;
+                }
                 b.kind = clean_activity_kind(get_str(row, "kind"));
                 b.date = get_str(row, "date");
                 if (b.date.empty()) b.date = day;
@@ -152,17 +172,27 @@ void DeclaredActivityStore::load() {
                 b.reports = to_whole<long long>(finite_number(row.value("reports", json())).value_or(0));
                 auto same = std::find_if(buckets_.begin(), buckets_.end(),
                                          [&](const ActivityBucket& o) { return same_identity(o, b); });
-                if (same != buckets_.end()) *same = std::move(b);
-                else buckets_.push_back(std::move(b));
+                if (same != buckets_.end()) {
+                    *same = std::move(b);
+                    note_left_out();
+                } else {
+                    buckets_.push_back(std::move(b));
+                }
             }
         }
-        if (auto it = data.find("current"); it != data.end() && it->is_array()) {
-            for (const json& row : *it) {
-                if (!row.is_object()) continue;
+        if (const json* rows = rows_under(data, "current")) {
+            for (const json& row : *rows) {
+                if (!row.is_object()) {
+                    note_left_out();
+                    continue;
+                }
                 CurrentClaim c;
                 c.source = clean_activity_source(get_str(row, "source"));
                 c.label = clean_label(get_str(row, "label"));
-                if (c.source.empty() || c.label.empty()) continue;
+                if (c.source.empty() || c.label.empty()) {
+                    note_left_out();
+                    continue;
+                }
                 c.kind = clean_activity_kind(get_str(row, "kind"));
                 c.at = finite_number(row.value("at", json())).value_or(0);
                 claims_.erase(std::remove_if(claims_.begin(), claims_.end(),
@@ -176,8 +206,10 @@ void DeclaredActivityStore::load() {
                 const std::string source = clean_activity_source(e.key());
                 const std::optional<double> at = finite_number(e.value());
                 if (!source.empty() && at) last_report_[source] = *at;
+                else if (at) note_left_out();
             }
         }
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         log::warningf(kUnreadable, e.what());
         writer_.set_aside_unreadable(kNotSetAside);

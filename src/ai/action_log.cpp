@@ -66,12 +66,15 @@ json entry_from(const json& raw) {
     json e = json::object();
     std::string id = raw.is_object() ? trim(get_str(raw, "id")) : std::string();
     e["id"] = id.empty() ? new_uuid4() : id;
-    const auto ts = json_number(raw.value("ts", json()));
+    const json ts_value = raw.value("ts", json());
+    const auto ts = json_number(ts_value);
+    if (!ts && !ts_value.is_null()) note_left_out();
     e["ts"] = ts ? *ts : now();
     e["action"] = get_str(raw, "action");
     e["summary"] = get_str(raw, "summary");
     e["source"] = get_str(raw, "source", "chat");
     const json undo = raw.value("undo", json());
+    if (!undo.is_array() && !undo.is_null()) note_left_out();
     e["undo"] = undo.is_array() ? undo : json::array();
     // Kept only when set, so a file of entries never undone reads as before.
     if (raw.value("undone", json()) == json(true)) e["undone"] = true;
@@ -79,8 +82,19 @@ json entry_from(const json& raw) {
 }
 
 long long count_value(const json& v) {
+    if (!v.is_number() && !v.is_null()) note_left_out();
     const auto n = json_number_or_text(v);
     return n ? to_whole<long long>(*n, 0, (1LL << 53), 0) : 0;
+}
+
+// A list or mapping under `key` of the kind wanted; one of another kind
+// counts as left out.
+const json* part(const json& data, const char* key, bool list) {
+    const auto it = data.find(key);
+    if (it == data.end() || it->is_null()) return nullptr;
+    if (list ? it->is_array() : it->is_object()) return &*it;
+    note_left_out();
+    return nullptr;
 }
 
 }  // namespace
@@ -99,11 +113,14 @@ AIActionLog::~AIActionLog() = default;
 void AIActionLog::load() {
     const auto data = read_document(path_, ACTION_LOG_UNREADABLE, writer_, ACTION_LOG_NOT_SET_ASIDE);
     if (!data) return;
+    const LeftOutWatch left_out;
     std::vector<json> kept;
-    const auto it = data->find("actions");
-    if (it != data->end() && it->is_array())
-        for (const json& raw : *it)
+    if (const json* actions = part(*data, "actions", true))
+        for (const json& raw : *actions) {
             if (raw.is_object()) kept.push_back(entry_from(raw));
+            else note_left_out();
+        }
+    if (left_out.any()) writer_.keep_copy_before_next_write();
     if (kept.size() > ACTION_LOG_KEEP)
         kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(ACTION_LOG_KEEP));
     std::lock_guard lk(mu_);
@@ -185,14 +202,18 @@ ProposalFeedbackStore::~ProposalFeedbackStore() = default;
 void ProposalFeedbackStore::load() {
     const auto data = read_document(path_, PROPOSAL_FEEDBACK_UNREADABLE, writer_, PROPOSAL_FEEDBACK_NOT_SET_ASIDE);
     if (!data) return;
+    const LeftOutWatch left_out;
     json counters = json::object();
-    const auto it = data->find("actions");
-    if (it != data->end() && it->is_object())
-        for (auto a = it->begin(); a != it->end(); ++a) {
-            if (!a.value().is_object()) continue;
+    if (const json* actions = part(*data, "actions", false))
+        for (auto a = actions->begin(); a != actions->end(); ++a) {
+            if (!a.value().is_object()) {
+                note_left_out();
+                continue;
+            }
             counters[a.key()] = json{{"applied", count_value(a.value().value("applied", json()))},
                                      {"dismissed", count_value(a.value().value("dismissed", json()))}};
         }
+    if (left_out.any()) writer_.keep_copy_before_next_write();
     std::lock_guard lk(mu_);
     counters_ = std::move(counters);
 }

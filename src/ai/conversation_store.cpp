@@ -58,16 +58,26 @@ void ConversationStore::load() {
     }
     if (!data.is_object()) return;  // an empty file
     const auto it = data.find("messages");
-    if (it == data.end() || !it->is_array()) return;
+    if (it == data.end() || it->is_null()) return;
+    if (!it->is_array()) {
+        writer_.keep_copy_before_next_write();
+        return;
+    }
+    // A message that is no mapping, or lacks a known role or a text, is left
+    // out; the file as it was is kept aside before the first save.
     std::vector<json> kept;
+    bool left_out = false;
     for (auto& m : *it) {
-        if (!m.is_object()) continue;
-        const auto role = m.find("role");
-        const auto content = m.find("content");
-        if (role == m.end() || !role->is_string() || !chat_role(role->get<std::string>())) continue;
-        if (content == m.end() || !content->is_string()) continue;
+        const auto role = m.is_object() ? m.find("role") : m.end();
+        const auto content = m.is_object() ? m.find("content") : m.end();
+        if (!m.is_object() || role == m.end() || !role->is_string() || !chat_role(role->get<std::string>()) ||
+            content == m.end() || !content->is_string()) {
+            left_out = true;
+            continue;
+        }
         kept.push_back(std::move(m));
     }
+    if (left_out) writer_.keep_copy_before_next_write();
     keep_newest(kept);
     std::lock_guard lk(mu_);
     messages_ = std::move(kept);

@@ -95,14 +95,13 @@ void ProfileStore::load() {
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
     UserProfile profile;
     std::vector<MemoryItem> memory;
+    const LeftOutWatch left_out;
     try {
         json data = store_document(file);
         profile = UserProfile::from_json(data.value("profile", json()));
         const json list = data.value("memory", json());
         if (!list.is_null() && !list.is_array()) throw std::invalid_argument("memory is not a list");
-        if (list.is_array())
-            for (const auto& item : list)
-                if (item.is_object()) memory.push_back(MemoryItem::from_json(item));
+        if (list.is_array()) memory = records_of<MemoryItem>(list, MemoryItem::from_json);
     } catch (const std::exception& e) {
         // Kept aside, so the first change cannot write over what may still
         // be recovered by hand.
@@ -110,6 +109,7 @@ void ProfileStore::load() {
         writer_.set_aside_unreadable(PROFILE_NOT_SET_ASIDE);
         return;
     }
+    if (left_out.any()) writer_.keep_copy_before_next_write();
     std::lock_guard lk(mu_);
     profile_ = std::move(profile);
     memory_ = std::move(memory);

@@ -130,10 +130,18 @@ void record_usage(const std::string& model, const json& usage) {
         const QDate today = local_now().date();
         const std::string month = today.toString(QStringLiteral("yyyy-MM")).toStdString();
         const std::string day = today.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+        // A month, a model's entry or a count of the wrong kind is replaced;
+        // the file as it was is kept aside first.
+        const LeftOutWatch left_out;
+        const auto mapping = [](json& v) {
+            if (v.is_object()) return;
+            if (!v.is_null()) note_left_out();
+            v = json::object();
+        };
         json& months = ledger["by_month"];
-        if (!months.contains(month) || !months[month].is_object()) months[month] = json::object();
+        mapping(months[month]);
         json& entry = months[month][model];
-        if (!entry.is_object()) entry = json::object();
+        mapping(entry);
         auto add = [&](const char* key, long long n) { entry[key] = get_int(entry, key) + n; };
         add("calls", 1);
         add("input_tokens", row.input_tokens);
@@ -142,6 +150,12 @@ void record_usage(const std::string& model, const json& usage) {
         add("cache_creation_tokens", row.cache_creation_tokens);
         json& daily = ledger["daily"];
         daily[day] = get_num(daily, day, 0.0) + cost;
+        if (left_out.any() && !keep_copy_of(path).ok) {
+            log::warningf("usage_stats: %s holds values of the wrong kind and could not be kept aside; "
+                          "nothing is saved over it",
+                          FILE_NAME);
+            return;
+        }
         try {
             save_locked(path, ledger);
         } catch (const std::exception& e) {

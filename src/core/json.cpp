@@ -22,6 +22,13 @@ bool truthy(const json& v) {
 }
 
 namespace {
+thread_local std::uint64_t t_left_out = 0;
+}  // namespace
+
+void note_left_out() { ++t_left_out; }
+std::uint64_t left_out_count() { return t_left_out; }
+
+namespace {
 const json* field(const json& obj, std::string_view key) {
     if (!obj.is_object()) return nullptr;
     auto it = obj.find(key);
@@ -33,12 +40,14 @@ const json* field(const json& obj, std::string_view key) {
 std::string get_str(const json& obj, std::string_view key, std::string_view def) {
     const json* v = field(obj, key);
     if (v && v->is_string()) return v->get<std::string>();
+    if (v) note_left_out();
     return std::string(def);
 }
 
 double get_num(const json& obj, std::string_view key, double def) {
     const json* v = field(obj, key);
     if (v && v->is_number()) return v->get<double>();
+    if (v) note_left_out();
     return def;
 }
 
@@ -55,17 +64,22 @@ long long get_int(const json& obj, std::string_view key, long long def) {
     if (v->is_number_float()) {
         // Out-of-range fractions would be undefined behaviour to convert.
         const double d = v->get<double>();
-        if (std::isnan(d)) return def;
+        if (std::isnan(d)) {
+            note_left_out();
+            return def;
+        }
         if (d >= 9.2e18) return std::numeric_limits<long long>::max();
         if (d <= -9.2e18) return std::numeric_limits<long long>::min();
         return static_cast<long long>(d);
     }
+    note_left_out();
     return def;
 }
 
 bool get_bool(const json& obj, std::string_view key, bool def) {
     const json* v = field(obj, key);
     if (v && v->is_boolean()) return v->get<bool>();
+    if (v) note_left_out();
     return def;
 }
 
@@ -74,6 +88,7 @@ json get_like(const json& obj, std::string_view key, const json& def) {
     if (!v) return def;
     const bool same = (v->is_number() && def.is_number() && !v->is_boolean() && !def.is_boolean()) ||
                       v->type() == def.type();
+    if (!same) note_left_out();
     return same ? *v : def;
 }
 

@@ -1,6 +1,7 @@
 // JSON for the whole program: key order is kept, so files keep their order.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -12,9 +13,28 @@ using json = nlohmann::ordered_json;
 // Python-style truth of a value: null, false, 0, 0.0, "", [] and {} are false.
 bool truthy(const json& v);
 
+// Values a read left out because they were not of the kind asked for (a
+// text where a number belongs, a null in a list of records), counted per
+// thread.  A store's load watches the count: when its decode left something
+// out, the save would drop it, so the file as it was is kept aside first
+// (StoreWriter::keep_copy_before_next_write).  A missing key is no loss.
+void note_left_out();
+std::uint64_t left_out_count();
+
+// Counts what the current thread leaves out from its construction on.
+class LeftOutWatch {
+public:
+    LeftOutWatch() : start_(left_out_count()) {}
+    bool any() const { return left_out_count() != start_; }
+
+private:
+    std::uint64_t start_;
+};
+
 // Reading a field never throws: a missing key or a value of the wrong type
-// reads as the caller's default.  Numbers convert between whole and fraction;
-// bool is never taken for a number (nor a number for a bool).
+// reads as the caller's default (the wrong type counts as left out).
+// Numbers convert between whole and fraction; bool is never taken for a
+// number (nor a number for a bool).
 std::string get_str(const json& obj, std::string_view key, std::string_view def = {});
 double get_num(const json& obj, std::string_view key, double def = 0.0);
 long long get_int(const json& obj, std::string_view key, long long def = 0);

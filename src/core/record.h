@@ -33,7 +33,12 @@
 //   number.  A std::optional field takes null as "no value"; a json field
 //   takes any value as it is;
 // - lists and mappings keep the items of the right kind and drop the others;
-//   nested records (types with a static from_json) decode from mappings.
+//   nested records (types with a static from_json) decode from mappings;
+// - whatever a read leaves out (a value of the wrong kind, an item dropped
+//   from a list) counts as left out (note_left_out in core/json.h), so a
+//   store's load knows its save would drop it.
+// A stored list of records is read with records_of, which skips anything
+// that is no mapping: a null in the list is never taken for a new record.
 #pragma once
 
 #include <cmath>
@@ -146,6 +151,7 @@ bool read_value(const json& v, T& out) {
         for (const json& item : v) {
             typename T::value_type x{};
             if (read_value(item, x)) items.push_back(std::move(x));
+            else note_left_out();
         }
         out = std::move(items);
         return true;
@@ -155,6 +161,7 @@ bool read_value(const json& v, T& out) {
         for (auto it = v.begin(); it != v.end(); ++it) {
             typename T::mapped_type x{};
             if (read_value(it.value(), x)) items.emplace(it.key(), std::move(x));
+            else note_left_out();
         }
         out = std::move(items);
         return true;
@@ -203,6 +210,7 @@ public:
         if (it == m_.end()) return *this;
         T value = field;
         if (record_detail::read_value(*it, value)) field = std::move(value);
+        else note_left_out();
         return *this;
     }
 
@@ -243,6 +251,36 @@ T from_mapping(const json& mapping, const json& prototype) {
     record.fields(defaults);
     record.fields(reader);
     return record;
+}
+
+// The records of a stored list, each mapping through `decode` (a record's
+// from_json); anything that is no mapping (a null, a text, a number, a list),
+// and a mapping whose decode throws RecordError, is skipped and counts as
+// left out.  A value that is no list reads as no records and counts too; a
+// missing list (null) is simply empty.
+template <class R, class Decode>
+std::vector<R> records_of(const json& list, Decode&& decode) {
+    std::vector<R> out;
+    if (list.is_null()) return out;
+    if (!list.is_array()) {
+        note_left_out();
+        return out;
+    }
+    std::size_t mappings = 0;
+    for (const json& v : list) mappings += v.is_object() ? 1 : 0;
+    out.reserve(mappings);  // a list of nulls costs no room
+    for (const json& v : list) {
+        if (!v.is_object()) {
+            note_left_out();
+            continue;
+        }
+        try {
+            out.push_back(decode(v));
+        } catch (const RecordError&) {
+            note_left_out();
+        }
+    }
+    return out;
 }
 
 // The record's stored form: every listed field, in the listed order.

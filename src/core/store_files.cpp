@@ -771,9 +771,12 @@ constexpr int kLastCopySlot = 100;
 constexpr std::size_t kKeptCopies = 5;
 // And never more bytes of them per store than this: the size of the largest
 // store file a load reads at all (kStoreFileCap), so one copy of any store
-// always fits, and a handful of ordinary ones.  The newest copy is kept
-// whatever its size; only older copies of the same store go.
+// always fits, and a handful of ordinary ones.  The newest copies are kept
+// whatever their size (the first damage and the one after it are the ones a
+// look needs: a second damaged start must not delete the first copy); only
+// older copies of the same store go.
 constexpr std::uintmax_t kKeptCopyBytes = kStoreFileCap;
+constexpr std::size_t kAlwaysKeptCopies = 2;
 
 fs::path copy_slot(const fs::path& p, int slot) {
     fs::path out = p;
@@ -841,14 +844,16 @@ void compact_copies(const fs::path& p, std::vector<DamagedCopy>& copies) {
     }
 }
 
-// Removes the oldest copies while there are more than kKeptCopies or more
-// than kKeptCopyBytes of them; the newest copy always stays.
+// Removes the oldest copies while there are more than kKeptCopies, or more
+// than kKeptCopyBytes of them with more than the kAlwaysKeptCopies newest
+// left: those always stay, whatever their size.
 void bound_copies(const fs::path& p, std::vector<DamagedCopy> copies) {
     if (g_keep_files.load()) return;  // a run that keeps files as they are removes none
     std::uintmax_t bytes = 0;
     for (const DamagedCopy& c : copies) bytes += c.bytes;
     std::size_t first = 0;
-    while (copies.size() - first > 1 && (copies.size() - first > kKeptCopies || bytes > kKeptCopyBytes)) {
+    const auto left = [&] { return copies.size() - first; };
+    while (left() > kKeptCopies || (left() > kAlwaysKeptCopies && bytes > kKeptCopyBytes)) {
         const DamagedCopy& oldest = copies[first];
         std::error_code ec;
         fs::remove(oldest.path, ec);
@@ -893,6 +898,47 @@ std::string set_aside_bad(const std::string& path) {
         return from_fs(to);
     }
     return {};
+}
+
+KeptCopy keep_copy_of(const std::string& path) {
+    const std::string key = lock_key(path);
+    PathGuard guard(key);
+    const fs::path p = to_fs(path);
+    if (g_keep_files.load() || name_free(p)) return {true, {}};
+    // The bytes a save would replace: for a link, the file it points at.
+    const fs::path from = write_target(p);
+    std::vector<DamagedCopy> copies = damaged_copies_of(p);
+    int slot = next_free_slot(p, copies);
+    if (slot < 0) {
+        compact_copies(p, copies);
+        slot = next_free_slot(p, copies);
+    }
+    for (; slot >= 0 && slot <= kLastCopySlot; ++slot) {
+        const fs::path to = copy_slot(p, slot);
+        if (!name_free(to)) continue;
+        // A second name for the same bytes costs nothing, and the save's
+        // rename leaves it holding the old file; a copy where links fail.
+        std::error_code ec;
+        fs::create_hard_link(from, to, ec);
+        if (ec) {
+            ec.clear();
+            fs::copy_file(from, to, fs::copy_options::none, ec);
+            if (ec) {
+                std::error_code ignored;
+                if (fs::is_regular_file(fs::symlink_status(to, ignored))) fs::remove(to, ignored);
+                continue;
+            }
+            restrict_to_owner(to, false);
+        }
+        log::warningf("Store file %s held values its load could not read; the file as it was is kept as %s",
+                      from_fs(p.filename()), from_fs(to.filename()));
+        std::error_code size_ec;
+        const std::uintmax_t size = fs::file_size(to, size_ec);
+        copies.push_back({slot, to, size_ec ? 0 : size});
+        bound_copies(p, std::move(copies));
+        return {true, from_fs(to)};
+    }
+    return {false, {}};
 }
 
 std::vector<std::string> damaged_copies(const std::string& path) {

@@ -177,11 +177,26 @@ std::vector<std::string> migrate(const std::vector<std::string>& paths);
 // in the order they were set aside (a name that something other than a
 // file holds, such as a folder, is passed over).  Each store keeps its
 // newest five copies and no more than 64 MiB of them; older copies of the
-// same store go first, and the newest always stays.  Logs the file's name
+// same store go first, and the two newest always stay, whatever their size.  Logs the file's name
 // and the copy's.  Answers the new path, or empty text when the file could
 // not be moved at all: the store must then not write over it for the rest
 // of the run.  Each store's load decides whether to call it.
 std::string set_aside_bad(const std::string& path);
+
+// What keep_copy_of did: `ok` when the file may now be written over (a copy
+// was kept, or there was nothing to keep); `copy` names the copy.
+struct KeptCopy {
+    bool ok = false;
+    std::string copy;
+};
+
+// Keeps the file as it is now under the next damaged-copy name (named and
+// bounded as set_aside_bad does), leaving the file where it is: for a store
+// whose load left out values it could not keep, before its first save
+// writes over them.  A missing file needs no copy; a run that keeps files
+// as they are makes none (its writes are skipped too).  Logs a warning
+// naming the file and the copy.  Takes the store-write lock of the path.
+KeptCopy keep_copy_of(const std::string& path);
 
 // The damaged copies set_aside_bad keeps of the store at `path`, oldest first.
 std::vector<std::string> damaged_copies(const std::string& path);

@@ -132,6 +132,11 @@ std::string StoreWriter::set_aside_unreadable(const std::string& warning) {
     return moved;
 }
 
+void StoreWriter::keep_copy_before_next_write() {
+    std::lock_guard lock(mu_);
+    copy_first_ = true;
+}
+
 bool StoreWriter::keeping_file() const {
     std::lock_guard lock(mu_);
     return keep_file_;
@@ -201,7 +206,8 @@ void StoreWriter::run() {
                     ++writes_;
                     ++unchanged_;
                     break;
-                case Outcome::ReadOnly: keep_file_ = true; break;
+                case Outcome::ReadOnly:
+                case Outcome::NotKept: keep_file_ = true; break;
                 case Outcome::Failed:
                     ++failures_;
                     retry_ = true;
@@ -224,6 +230,20 @@ void StoreWriter::run() {
 }
 
 StoreWriter::Outcome StoreWriter::attempt() {
+    bool copy_first;
+    {
+        std::lock_guard lock(mu_);
+        copy_first = copy_first_;
+    }
+    if (copy_first) {
+        if (!keep_copy_of(path_).ok) {
+            log::warningf(options_.read_only_warning,
+                          std::string("the file holds values its load could not read and no copy of it could be kept"));
+            return Outcome::NotKept;
+        }
+        std::lock_guard lock(mu_);
+        copy_first_ = false;
+    }
     try {
         const std::string text = snapshot_();
         const std::size_t hash = std::hash<std::string>{}(text);

@@ -112,6 +112,13 @@ public:
     // while no write is under way (at load, or in a reload after flush()).
     std::string set_aside_unreadable(const std::string& warning);
 
+    // The store's load left out values it could not keep (a value of the
+    // wrong kind, a non-record in a list): before the next write replaces
+    // the file, the file as it is on disk is kept as a damaged copy
+    // (keep_copy_of), once.  When no copy can be made, nothing is written
+    // this run, as for a file that could not be set aside.
+    void keep_copy_before_next_write();
+
     // True once the writer writes nothing more this run (see above).
     bool keeping_file() const;
 
@@ -148,7 +155,7 @@ private:
     static constexpr double kNever = std::numeric_limits<double>::infinity();
 
     void run();
-    enum class Outcome { Written, Unchanged, Failed, ReadOnly };
+    enum class Outcome { Written, Unchanged, Failed, ReadOnly, NotKept };
     bool write_wanted(double t) const;  // with mu_ held
     double background_wait() const;     // with mu_ held
     Outcome attempt();                  // without mu_
@@ -169,6 +176,7 @@ private:
     bool retry_ = false;            // the last write failed: try again at due_
     bool stopping_ = false;
     bool keep_file_ = false;        // nothing is written this run
+    bool copy_first_ = false;       // the next write keeps the old file first
     std::uintmax_t file_size_ = 0;  // the file's size at the start or last write
     std::uint64_t writes_ = 0;
     std::uint64_t unchanged_ = 0;

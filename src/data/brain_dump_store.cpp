@@ -36,7 +36,10 @@ constexpr std::string_view kBrainDumpReadOnly = "Brain dump: %s; changes are kep
 
 // `extra` as the store keeps it: a mapping, with finite numbers only.
 void tidy_extra(json& extra) {
-    if (!extra.is_object()) extra = json::object();
+    if (!extra.is_object()) {
+        if (!extra.is_null()) note_left_out();
+        extra = json::object();
+    }
     finite_only(extra);
 }
 
@@ -156,25 +159,30 @@ void BrainDumpStore::load_locked() {
     // Missing: an empty store.  Undecryptable: empty too; the store-file
     // layer moves the file aside before the first save writes over it.
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
+    const LeftOutWatch left_out;
     try {
         json data = store_document(file);
         std::vector<BrainDumpItem> items;
         if (const auto it = data.find("items"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("items is not a list");
-            items.reserve(it->size());
-            for (const json& v : *it) items.push_back(BrainDumpItem::from_json(v));
+            items = records_of<BrainDumpItem>(*it, BrainDumpItem::from_json);
         }
         std::vector<BrainDumpTombstone> tombs;
         if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("tombstones is not a list");
             for (const json& v : *it) {
-                if (!v.is_object()) continue;
+                if (!v.is_object()) {
+                    note_left_out();
+                    continue;
+                }
                 BrainDumpTombstone t{get_str(v, "id"), get_num(v, "deleted_at")};
                 if (!t.id.empty()) tombs.push_back(std::move(t));
+                else note_left_out();
             }
         }
         items_ = std::move(items);
         tombstones_ = std::move(tombs);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         // RecordError, json errors and the reasons above: the kind of damage,
         // never the file's words.

@@ -60,17 +60,22 @@ CoworkStore::~CoworkStore() = default;
 void CoworkStore::load_locked() {
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing) return;
+    const LeftOutWatch left_out;
     try {
         const json data = store_document(file);
         std::vector<CoworkSession> sessions;
         if (const auto it = data.find("sessions"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("sessions is not a list");
-            for (const json& v : *it) sessions.push_back(CoworkSession::from_json(v));
+            sessions = records_of<CoworkSession>(*it, CoworkSession::from_json);
         }
         std::string active_id;
-        if (const auto it = data.find("active_id"); it != data.end() && it->is_string()) active_id = it->get<std::string>();
+        if (const auto it = data.find("active_id"); it != data.end() && !it->is_null()) {
+            if (it->is_string()) active_id = it->get<std::string>();
+            else note_left_out();
+        }
         sessions_ = std::move(sessions);
         active_id_ = std::move(active_id);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         log::warningf(kCoworkUnreadable, e.what());
         writer_.set_aside_unreadable(std::string(kCoworkNotSetAside));

@@ -17,28 +17,6 @@ std::string today_str() { return local_now().date().toString(Qt::ISODate).toStdS
 
 double Task::fresh_now() { return orvane::now(); }
 
-namespace {
-
-// Reads a day's own fields.  The three lists are decoded apart: every task
-// and rule must be a mapping (else the day is unreadable), and the allow
-// entries are kept as they came.
-class DayFieldReader {
-public:
-    explicit DayFieldReader(const json& j) : r_(j) {}
-    template <class T>
-    DayFieldReader& operator()(std::string_view key, T& field) {
-        if constexpr (!std::is_same_v<T, std::vector<Task>> && !std::is_same_v<T, std::vector<DistractionRule>> &&
-                      !std::is_same_v<T, json>)
-            r_(key, field);
-        return *this;
-    }
-
-private:
-    FieldReader r_;
-};
-
-}  // namespace
-
 bool is_done_status(std::string_view status) {
     const std::string s = to_lower_ascii(status);
     return s == "completed" || s == "done";
@@ -50,8 +28,12 @@ json Task::to_json() const { return record_to_json(*this); }
 
 Task Task::from_json(const json& j) {
     Task t = from_mapping<Task>(j);
-    if (t.id.empty()) t.id = new_uuid4();
+    t.after_read();
     return t;
+}
+
+void Task::after_read() {
+    if (id.empty()) id = new_uuid4();
 }
 
 // --- DistractionRule
@@ -69,20 +51,18 @@ json DailyMission::to_json() const {
 }
 
 DailyMission DailyMission::from_json(const json& j) {
-    DayFieldReader reader(j);
-    DailyMission d;
-    d.fields(reader);
-    if (d.id.empty()) d.id = new_uuid4();
-    if (j.is_object()) {
-        if (auto it = j.find("tasks"); it != j.end() && it->is_array()) {
-            d.tasks.reserve(it->size());
-            for (const auto& t : *it) d.tasks.push_back(Task::from_json(t));
-        }
-        if (auto it = j.find("distraction_rules"); it != j.end() && it->is_array())
-            for (const auto& r : *it) d.distraction_rules.push_back(DistractionRule::from_json(r));
-        if (auto it = j.find("user_today_allowlist"); it != j.end() && it->is_array()) d.user_today_allowlist = *it;
-    }
+    DailyMission d = from_mapping<DailyMission>(j);
+    d.after_read();
     return d;
+}
+
+void DailyMission::after_read() {
+    if (id.empty()) id = new_uuid4();
+    // The allow entries are kept as they came, in a list.
+    if (!user_today_allowlist.is_array()) {
+        if (!user_today_allowlist.is_null()) note_left_out();
+        user_today_allowlist = json::array();
+    }
 }
 
 DailyMission DailyMission::blank() {

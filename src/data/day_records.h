@@ -63,6 +63,8 @@ struct Task {
     json to_json() const;
     void write(JsonWriter& w) const;  // the same form, streamed
     static Task from_json(const json& j);
+    // What a read does after the fields: a task without an id gets one.
+    void after_read();
     bool operator==(const Task&) const = default;
 
     static double fresh_now();
@@ -118,6 +120,9 @@ struct DailyMission {
     json to_json() const;
     void write(JsonWriter& w) const;  // the same form, streamed
     static DailyMission from_json(const json& j);
+    // What a read does after the fields: an id for a day without one, and
+    // the allow entries as a list.
+    void after_read();
     // Every default, with an empty date: the values blank fields compare to.
     static DailyMission blank();
     bool operator==(const DailyMission&) const = default;

@@ -211,15 +211,15 @@ void DictationDictionary::load_locked() {
     // Missing: empty, nothing written.  Undecryptable: empty too; the
     // store-file layer moves the file aside before the first save.
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
+    const LeftOutWatch left_out;
     try {
         json data = store_document(file);
         std::vector<DictEntry> rows;
         if (const auto it = data.find("entries"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("entries is not a list");
-            for (const json& v : *it) {
-                if (!v.is_object()) continue;
-                DictEntry e = DictEntry::from_json(v);
+            for (DictEntry& e : records_of<DictEntry>(*it, DictEntry::from_json)) {
                 if (!trim(e.trigger).empty()) rows.push_back(std::move(e));
+                else note_left_out();
             }
         }
         json tombs = json::array();
@@ -229,6 +229,7 @@ void DictationDictionary::load_locked() {
         }
         rows_ = std::move(rows);
         tombstones_ = std::move(tombs);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         // The kind of damage only, never the file's words.
         log::warningf(kDictionaryUnreadable, e.what());

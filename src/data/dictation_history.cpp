@@ -39,8 +39,11 @@ std::atomic<DictationHistory*> g_active_history{nullptr};
 
 // A stored value's text form: a text as it is, a number as JSON writes it;
 // anything else reads as empty.
+// A stored text; a number reads as its text form and anything else as
+// empty, both counted as left out (the save writes the text).
 std::string text_form(const json& v) {
     if (v.is_string()) return v.get<std::string>();
+    if (!v.is_null()) note_left_out();
     if (v.is_number()) return v.dump();
     return {};
 }
@@ -103,16 +106,23 @@ void DictationHistory::load_locked() {
     // Missing: empty, nothing written.  Undecryptable: empty too; the
     // store-file layer moves the file aside before the first save.
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
+    const LeftOutWatch left_out;
     try {
         json data = store_document(file);
         std::vector<DictationEntry> entries;
         if (const auto it = data.find("entries"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("entries is not a list");
             for (const json& v : *it) {
-                if (!v.is_object()) continue;
+                if (!v.is_object()) {
+                    note_left_out();
+                    continue;
+                }
                 DictationEntry e;
                 e.text = text_form(v.value("text", json()));
-                if (e.text.empty()) continue;
+                if (e.text.empty()) {
+                    note_left_out();
+                    continue;
+                }
                 e.id = text_form(v.value("id", json()));
                 if (e.id.empty()) e.id = fresh_id();
                 if (const auto at = v.find("at"); at != v.end()) {
@@ -123,6 +133,7 @@ void DictationHistory::load_locked() {
             }
         }
         entries_ = std::move(entries);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         // The kind of damage only, never the file's words.
         log::warningf(kDictationHistoryUnreadable, e.what());

@@ -243,23 +243,30 @@ GoalStore::~GoalStore() = default;
 void GoalStore::load_locked() {
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing) return;
+    const LeftOutWatch left_out;
     try {
         json data = store_document(file);
         // The tombstones first: they stay when a goal record is damaged.
-        if (const auto it = data.find("tombstones"); it != data.end() && it->is_array()) {
-            for (const json& v : *it) {
-                if (!v.is_object()) continue;
-                GoalTombstone t{get_str(v, "id"), get_num(v, "deleted_at")};
-                if (!t.id.empty()) tombstones_.push_back(std::move(t));
-            }
+        if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
+            if (!it->is_array()) note_left_out();
+            else
+                for (const json& v : *it) {
+                    if (!v.is_object()) {
+                        note_left_out();
+                        continue;
+                    }
+                    GoalTombstone t{get_str(v, "id"), get_num(v, "deleted_at")};
+                    if (!t.id.empty()) tombstones_.push_back(std::move(t));
+                    else note_left_out();
+                }
         }
         std::vector<Goal> goals;
         if (const auto it = data.find("goals"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("goals is not a list");
-            goals.reserve(it->size());
-            for (const json& v : *it) goals.push_back(Goal::from_json(v));
+            goals = records_of<Goal>(*it, Goal::from_json);
         }
         goals_ = std::move(goals);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         // The kind of damage, never the goals' words.
         log::warningf(kGoalsUnreadable, e.what());

@@ -221,32 +221,41 @@ void LearningStore::load_locked(Effects& fx) {
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing) return;
     bool tidied = false;
+    const LeftOutWatch left_out;
     try {
         json data = store_document(file);
         std::vector<LearningItem> items;
-        if (const auto it = data.find("items"); it != data.end() && it->is_array()) {
-            items.reserve(it->size());
-            for (const json& v : *it) items.push_back(LearningItem::from_json(v));
-        }
+        if (const auto it = data.find("items"); it != data.end())
+            items = records_of<LearningItem>(*it, LearningItem::from_json);
         std::vector<LearningTombstone> tombs;
-        if (const auto it = data.find("tombstones"); it != data.end() && it->is_array()) {
-            for (const json& v : *it) {
-                if (!v.is_object()) continue;
-                LearningTombstone t;
-                t.id = get_str(v, "id");
-                t.deleted_at = get_num(v, "deleted_at");
-                if (!t.id.empty()) tombs.push_back(std::move(t));
-            }
+        if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
+            if (!it->is_array()) note_left_out();
+            else
+                for (const json& v : *it) {
+                    if (!v.is_object()) {
+                        note_left_out();
+                        continue;
+                    }
+                    LearningTombstone t;
+                    t.id = get_str(v, "id");
+                    t.deleted_at = get_num(v, "deleted_at");
+                    if (!t.id.empty()) tombs.push_back(std::move(t));
+                    else note_left_out();
+                }
         }
         LearningDaily daily;
-        if (const auto it = data.find("daily"); it != data.end() && it->is_object()) {
-            daily.date = get_str(*it, "date");
-            daily.fresh = get_int(*it, "new");
-            daily.reviews = get_int(*it, "reviews");
+        if (const auto it = data.find("daily"); it != data.end() && !it->is_null()) {
+            if (!it->is_object()) note_left_out();
+            else {
+                daily.date = get_str(*it, "date");
+                daily.fresh = get_int(*it, "new");
+                daily.reviews = get_int(*it, "reviews");
+            }
         }
         items_ = std::move(items);
         tombstones_ = std::move(tombs);
         daily_ = std::move(daily);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         log::warningf(kLearningUnreadable, e.what());
         // When it cannot be moved aside, the writer keeps it as it is.

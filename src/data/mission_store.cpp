@@ -9,6 +9,7 @@
 #include "core/ascii_trim.h"
 #include "core/caught.h"
 #include "core/clock.h"
+#include "core/fast_json.h"
 #include "core/json_writer.h"
 #include "core/json_parse.h"
 #include "core/log.h"
@@ -101,9 +102,11 @@ std::vector<Tombstone> read_tombstones(const json& data, std::string_view key) {
     if (it == data.end() || it->is_null()) return out;
     if (!it->is_array()) throw std::invalid_argument(std::string(key) + " is not a list");
     for (const auto& e : *it) {
-        if (!e.is_object()) continue;
-        const auto id = e.find("id");
-        if (id == e.end() || !id->is_string()) continue;
+        const auto id = e.is_object() ? e.find("id") : e.end();
+        if (!e.is_object() || id == e.end() || !id->is_string()) {
+            note_left_out();
+            continue;
+        }
         out.push_back({id->get<std::string>(), get_num(e, "deleted_at", 0.0)});
     }
     return out;
@@ -137,7 +140,16 @@ void set_ft(FieldTimes& ft, std::string_view field, FieldTime v) {
 
 // --- Free helpers
 
-FieldTime read_field_time(const json& v) {
+FieldTime read_field_time(const json& v, bool count_left_out) {
+    if (count_left_out && !v.is_null()) {
+        // What it reads: a number, or a list of one or two numbers (true and
+        // false and null among them); anything else is left out.
+        const auto plain = [](const json& x) { return x.is_null() || x.is_number() || x.is_boolean(); };
+        const bool readable = (v.is_number() && !v.is_boolean()) ||
+                              (v.is_array() && !v.empty() && plain(v[0]) && (v.size() < 2 || plain(v[1])) &&
+                               v.size() <= 2);
+        if (!readable) note_left_out();
+    }
     auto num = [](const json& x, bool& ok) -> double {
         if (x.is_null()) return 0.0;
         if (x.is_number() && !x.is_boolean()) return x.get<double>();
@@ -308,33 +320,28 @@ void MissionStore::load_locked(Effects& fx) {
     // can read: the store keeps what it has (empty at start), and the next
     // save moves that file aside rather than writing over it.
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
+    const LeftOutWatch left_out;
     try {
         if (file.state == FileState::Unreadable) throw std::invalid_argument(file.problem);
-        json data = json::object();
-        if (!is_blank(file.text)) {
-            std::string why;
-            data = parse_checked(file.text, &why);
-            if (data.is_discarded()) throw std::invalid_argument(why);
-            if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
-        }
         bool scrubbed = false;
-        for (const auto& [date, v] : section(data, "missions").items()) {
-            DailyMission d = DailyMission::from_json(v);
-            scrubbed = scrub_mission_dashes(d) || scrubbed;
-            days_.put(date, std::move(d));
+        if (!is_blank(file.text)) {
+            bool read = false;
+            try {
+                read_fast_locked(file.text, scrubbed);
+                read = true;
+            } catch (const fast::Refused&) {
+                // A text the fast parser does not take: read through the tree.
+                clear_locked();
+                scrubbed = false;
+            }
+            if (!read) {
+                std::string why;
+                const json data = parse_checked(file.text, &why);
+                if (data.is_discarded()) throw std::invalid_argument(why);
+                if (!data.is_object()) throw std::invalid_argument("top level is not a mapping");
+                read_tree_locked(data, scrubbed);
+            }
         }
-        for (const auto& [date, v] : section(data, "stats").items()) stats_.put(date, DailyStats::from_json(v));
-        for (const auto& [date, v] : section(data, "activity").items()) {
-            if (!v.is_array()) continue;
-            std::vector<ActivityEvent> list;
-            list.reserve(v.size());
-            for (const auto& e : v) list.push_back(ActivityEvent::from_json(e));
-            events_.put(date, Versioned(std::move(list)));
-        }
-        for (const auto& [date, v] : section(data, "breakdown").items())
-            if (v.is_object()) breakdown_.put(date, Versioned<json>(v));
-        tombstones_ = read_tombstones(data, "tombstones");
-        task_tombstones_ = read_tombstones(data, "task_tombstones");
 
         const std::string cutoff = date_minus(KEEP_DAYS);
         const std::string bd_cutoff = date_minus(KEEP_BREAKDOWN_DAYS);
@@ -342,15 +349,6 @@ void MissionStore::load_locked(Effects& fx) {
         stats_.erase_if([&](const std::string& k, const auto&) { return k < cutoff; });
         events_.erase_if([&](const std::string& k, const auto&) { return k < cutoff; });
         breakdown_.erase_if([&](const std::string& k, const auto&) { return k < bd_cutoff; });
-
-        for (const auto& [date, v] : section(data, FIELD_TIMES).items()) {
-            if (!v.is_object() || !days_.contains(date)) continue;
-            FieldTimes ft;
-            for (const auto& [field, entry] : v.items())
-                if (std::find(MERGE_FIELDS.begin(), MERGE_FIELDS.end(), field) != MERGE_FIELDS.end())
-                    ft.emplace_back(field, read_field_time(entry));
-            field_times_.put(date, std::move(ft));
-        }
         field_times_.erase_if([&](const std::string& k, const auto&) { return !days_.contains(k); });
 
         task_snapshot_.clear();
@@ -363,6 +361,7 @@ void MissionStore::load_locked(Effects& fx) {
             day_snapshot_[date] = {day_fingerprint(d), d.updated_at};
         }
         seed_goal_memory();
+        if (left_out.any()) writer_.keep_copy_before_next_write();
         if (scrubbed) save_locked(fx);
     } catch (const std::exception& e) {
         log::warningf(MISSIONS_UNREADABLE, e.what());
@@ -373,6 +372,139 @@ void MissionStore::load_locked(Effects& fx) {
             "in memory only for this run");
         clear_locked();
     }
+}
+
+// The file's parts through its tree (the fallback of read_fast_locked, which
+// must read every file alike).  A day, a day's figures, a breakdown or a
+// day's field times that is no mapping, and a day's activity that is no
+// list, is left out; a part that is no mapping makes the file unreadable.
+void MissionStore::read_tree_locked(const json& data, bool& scrubbed) {
+    const auto mapping = [](const json& v) {
+        if (v.is_object()) return true;
+        note_left_out();
+        return false;
+    };
+    for (const auto& [date, v] : section(data, "missions").items()) {
+        if (!mapping(v)) continue;
+        DailyMission d = DailyMission::from_json(v);
+        scrubbed = scrub_mission_dashes(d) || scrubbed;
+        days_.put(date, std::move(d));
+    }
+    for (const auto& [date, v] : section(data, "stats").items())
+        if (mapping(v)) stats_.put(date, DailyStats::from_json(v));
+    for (const auto& [date, v] : section(data, "activity").items()) {
+        if (!v.is_array()) {
+            note_left_out();
+            continue;
+        }
+        events_.put(date, Versioned(records_of<ActivityEvent>(v, ActivityEvent::from_json)));
+    }
+    for (const auto& [date, v] : section(data, "breakdown").items())
+        if (mapping(v)) breakdown_.put(date, Versioned<json>(v));
+    tombstones_ = read_tombstones(data, "tombstones");
+    task_tombstones_ = read_tombstones(data, "task_tombstones");
+    for (const auto& [date, v] : section(data, FIELD_TIMES).items()) {
+        if (!days_.contains(date)) continue;
+        if (!mapping(v)) continue;
+        FieldTimes ft;
+        for (const auto& [field, entry] : v.items())
+            if (std::find(MERGE_FIELDS.begin(), MERGE_FIELDS.end(), field) != MERGE_FIELDS.end())
+                ft.emplace_back(field, read_field_time(entry, true));
+        field_times_.put(date, std::move(ft));
+    }
+}
+
+// The same parts read straight from the text (fast::Document), with the
+// same rules; throws fast::Refused for a text it does not take.
+void MissionStore::read_fast_locked(std::string_view text, bool& scrubbed) {
+    using fast::element;
+    using simdjson::dom::element_type;
+    const fast::Document doc(text);
+    const element root = doc.root();
+    if (root.type() != element_type::OBJECT) throw std::invalid_argument("top level is not a mapping");
+    // The last value of each part, as the tree keeps a repeated key.
+    const auto last = [](const fast::object& o, std::string_view key) -> std::optional<element> {
+        std::optional<element> found;
+        for (const auto field : o)
+            if (field.key == key) found = field.value;
+        return found;
+    };
+    const fast::object top = fast::object_of(root);
+    const auto part = [&](std::string_view key) -> std::optional<fast::object> {
+        const std::optional<element> v = last(top, key);
+        if (!v || v->type() == element_type::NULL_VALUE) return std::nullopt;
+        if (v->type() != element_type::OBJECT) throw std::invalid_argument(std::string(key) + " is not a mapping");
+        return fast::object_of(*v);
+    };
+    const auto mapping = [](element v) -> std::optional<fast::object> {
+        if (v.type() == element_type::OBJECT) return fast::object_of(v);
+        note_left_out();
+        return std::nullopt;
+    };
+    const auto tombstones = [&](std::string_view key) {
+        std::vector<Tombstone> out;
+        const std::optional<element> v = last(top, key);
+        if (!v || v->type() == element_type::NULL_VALUE) return out;
+        if (v->type() != element_type::ARRAY) throw std::invalid_argument(std::string(key) + " is not a list");
+        for (const element e : fast::array_of(*v)) {
+            const std::optional<element> id = e.type() == element_type::OBJECT ? last(fast::object_of(e), "id")
+                                                                              : std::nullopt;
+            if (!id || id->type() != element_type::STRING) {
+                note_left_out();
+                continue;
+            }
+            double at = 0.0;
+            if (const std::optional<element> when = last(fast::object_of(e), "deleted_at"))
+                if (!fast::read_value(*when, at)) note_left_out();
+            out.push_back({std::string(id->get_string().value_unsafe()), at});
+        }
+        return out;
+    };
+    // Parts that are no mapping throw before anything is read, as the tree
+    // reader's sections do.
+    const std::optional<fast::object> missions = part("missions"), stats = part("stats"),
+                                      activity = part("activity"), breakdown = part("breakdown");
+    if (missions)
+        for (const auto field : *missions) {
+            const std::optional<fast::object> o = mapping(field.value);
+            if (!o) continue;
+            DailyMission d;
+            fast::read_record(*o, d);
+            scrubbed = scrub_mission_dashes(d) || scrubbed;
+            days_.put(std::string(field.key), std::move(d));
+        }
+    if (stats)
+        for (const auto field : *stats)
+            if (const std::optional<fast::object> o = mapping(field.value)) {
+                DailyStats st;
+                fast::read_record(*o, st);
+                stats_.put(std::string(field.key), std::move(st));
+            }
+    if (activity)
+        for (const auto field : *activity) {
+            if (field.value.type() != element_type::ARRAY) {
+                note_left_out();
+                continue;
+            }
+            events_.put(std::string(field.key), Versioned(fast::records_of<ActivityEvent>(field.value)));
+        }
+    if (breakdown)
+        for (const auto field : *breakdown)
+            if (mapping(field.value)) breakdown_.put(std::string(field.key), Versioned<json>(fast::to_json(field.value)));
+    tombstones_ = tombstones("tombstones");
+    task_tombstones_ = tombstones("task_tombstones");
+    if (const std::optional<fast::object> times = part(FIELD_TIMES))
+        for (const auto field : *times) {
+            const std::string date(field.key);
+            if (!days_.contains(date)) continue;
+            const std::optional<fast::object> o = mapping(field.value);
+            if (!o) continue;
+            FieldTimes ft;
+            for (const auto entry : *o)
+                if (std::find(MERGE_FIELDS.begin(), MERGE_FIELDS.end(), entry.key) != MERGE_FIELDS.end())
+                    set_ft(ft, entry.key, read_field_time(fast::to_json(entry.value), true));
+            field_times_.put(date, std::move(ft));
+        }
 }
 
 void MissionStore::seed_goal_memory() {

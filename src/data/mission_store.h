@@ -150,7 +150,8 @@ using FieldTime = std::array<double, 2>;
 using FieldTimes = std::vector<std::pair<std::string, FieldTime>>;
 
 // Reads one [written, replaced] entry defensively.
-FieldTime read_field_time(const json& v);
+// `count_left_out`: a value it cannot read counts as left out (at load).
+FieldTime read_field_time(const json& v, bool count_left_out = false);
 
 // The allow list as it travels: object entries only, without the sentence
 // the person typed back.
@@ -407,6 +408,8 @@ private:
     };
 
     void load_locked(Effects& fx);
+    void read_fast_locked(std::string_view text, bool& scrubbed);
+    void read_tree_locked(const json& data, bool& scrubbed);
     void clear_locked();
     // Settles, stamps, tells the task log and hands the file to the writer.
     void save_locked(Effects& fx, SaveUrgency urgency = SaveUrgency::Soon);

@@ -121,14 +121,15 @@ void NotesStore::load_locked() {
     // too, and the store-file layer moves the file aside before the first
     // save could write over it.
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
+    const LeftOutWatch left_out;
     try {
         json data = store_document(file);
         std::vector<Entry> entries;
         if (const auto it = data.find("notes"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("notes is not a list");
-            entries.reserve(it->size());
-            for (const json& v : *it) {
-                Note n = Note::from_json(v);
+            std::vector<Note> notes = records_of<Note>(*it, Note::from_json);
+            entries.reserve(notes.size());
+            for (Note& n : notes) {
                 if (trim(n.id).empty()) n.id = Note().id;
                 entries.push_back(entry_of(std::move(n)));
             }
@@ -137,13 +138,18 @@ void NotesStore::load_locked() {
         if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("tombstones is not a list");
             for (const json& v : *it) {
-                if (!v.is_object()) continue;
+                if (!v.is_object()) {
+                    note_left_out();
+                    continue;
+                }
                 NoteTombstone t{get_str(v, "id"), get_num(v, "deleted_at")};
                 if (!t.id.empty()) tombs.push_back(std::move(t));
+                else note_left_out();
             }
         }
         entries_ = std::move(entries);
         tombstones_ = std::move(tombs);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         // RecordError, json errors and the reasons above: the kind of
         // damage, never the file's words.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -70,23 +71,36 @@ void PlanProposalStore::load() {
     try {
         const json data = store_document(file);
         std::vector<json> records;
+        // A proposal that is no mapping or has no id, an id that is no text
+        // (kept as its text form) and an earlier proposal of a repeated id
+        // are left out: the file as it was is kept aside before the first save.
+        bool left_out = false;
+        if (const auto v = data.find("version"); v != data.end() && *v != json(1)) left_out = true;
         if (const auto it = data.find("proposals"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("proposals is not a list");
+            std::unordered_map<std::string, std::size_t> at;  // id -> its place in `records`
             for (const json& e : *it) {
-                if (!e.is_object()) continue;
-                const auto id = e.find("id");
-                if (id == e.end()) continue;
-                const std::string key = id_text(*id);
-                if (key.empty()) continue;
+                const auto id = e.is_object() ? e.find("id") : e.end();
+                const std::string key = id != e.end() ? id_text(*id) : std::string();
+                if (key.empty()) {
+                    left_out = true;
+                    continue;
+                }
+                if (!id->is_string()) left_out = true;
                 json record = e;
                 record["id"] = key;
-                const auto same = std::find_if(records.begin(), records.end(),
-                                               [&](const json& r) { return text_field(r, "id") == key; });
-                if (same != records.end()) *same = std::move(record);
-                else records.push_back(std::move(record));
+                if (const auto same = at.find(key); same != at.end()) {
+                    records[same->second] = std::move(record);
+                    left_out = true;
+                } else {
+                    at.emplace(key, records.size());
+                    records.push_back(std::move(record));
+                }
             }
         }
         records_ = std::move(records);
+        if (left_out) writer_->keep_copy_before_next_write();
+        hold_waiting_to_limit_locked(clock_());
     } catch (const std::exception& e) {
         log::warningf("plan proposals unreadable (%s); starting empty", std::string(e.what()));
         records_.clear();
@@ -126,6 +140,25 @@ void PlanProposalStore::prune_locked(double now) {
         }
     }
     if (changed) save_locked();
+}
+
+void PlanProposalStore::hold_waiting_to_limit_locked(double now) {
+    std::vector<json*> waiting;
+    for (json& r : records_)
+        if (is_waiting(r)) waiting.push_back(&r);
+    if (waiting.size() <= static_cast<std::size_t>(MAX_WAITING)) return;
+    // The newest five wait on; the older ones are replaced, as a sixth
+    // arriving would replace them.
+    std::stable_sort(waiting.begin(), waiting.end(), [](const json* a, const json* b) {
+        return number_field(*a, "created_at") > number_field(*b, "created_at");
+    });
+    for (std::size_t i = MAX_WAITING; i < waiting.size(); ++i) {
+        (*waiting[i])["status"] = plan_status::REPLACED;
+        (*waiting[i])["decided_at"] = now;
+    }
+    log::infof("plan proposals: %d waiting beyond the limit of %d were replaced at load",
+               static_cast<long long>(waiting.size() - MAX_WAITING), static_cast<long long>(MAX_WAITING));
+    save_locked();
 }
 
 std::vector<json> PlanProposalStore::sorted(std::vector<json> records) const {

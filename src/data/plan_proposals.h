@@ -74,6 +74,9 @@ public:
 
 private:
     void load();
+    // More than MAX_WAITING waiting (a file written by hand or by an older
+    // run): the newest wait on, the others become replaced.
+    void hold_waiting_to_limit_locked(double now);
     void prune_locked(double now);
     void save_locked();
     std::string document_text() const;

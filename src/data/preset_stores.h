@@ -252,15 +252,17 @@ private:
     void load() {
         const auto data = read_store_object(writer_, unreadable_);
         if (!data) return;
+        const LeftOutWatch left_out;
         try {
             std::vector<R> items;
             if (const auto it = data->find(list_key_); it != data->end() && !it->is_null()) {
                 if (!it->is_array()) throw std::invalid_argument(list_key_ + " is not a list");
-                for (const json& j : *it) items.push_back(from_mapping<R>(j));
+                items = records_of<R>(*it, [](const json& j) { return from_mapping<R>(j); });
             }
             std::lock_guard lk(mu_);
             items_ = std::move(items);
             tombstones_ = tombstones_from(*data);
+            if (left_out.any()) writer_.keep_copy_before_next_write();
         } catch (const std::exception& e) {
             set_aside_damaged(writer_, unreadable_, e.what());
         }

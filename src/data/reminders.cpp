@@ -204,6 +204,7 @@ Reminder Reminder::from_dict(const json& mapping) {
             if constexpr (std::is_same_v<T, std::string>) {
                 if (std::string_view(key) == "id") {
                     member = it->dump();  // an id is always text
+                    note_left_out();      // and written back as text
                     return;
                 }
             }
@@ -240,9 +241,11 @@ ReminderStore::~ReminderStore() = default;
 void ReminderStore::load_locked() {
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing) return;
+    const LeftOutWatch left_out;
     try {
         synced::read_lists(store_document(file), "reminders", Reminder::from_dict,
                            "Reminders: an entry that is not a record was skipped", reminders_, tombstones_);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         log::warningf(kRemindersUnreadable, e.what());
         writer_.set_aside_unreadable(std::string(kRemindersNotSetAside));

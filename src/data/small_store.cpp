@@ -43,11 +43,17 @@ json tombstones_to_json(const std::vector<Tombstone>& list) {
 std::vector<Tombstone> tombstones_from(const json& document) {
     std::vector<Tombstone> out;
     const auto it = document.find("tombstones");
-    if (it == document.end() || !it->is_array()) return out;
+    if (it == document.end() || it->is_null()) return out;
+    if (!it->is_array()) {
+        note_left_out();
+        return out;
+    }
     for (const json& e : *it) {
-        if (!e.is_object()) continue;
-        const auto id = e.find("id");
-        if (id == e.end() || !id->is_string()) continue;
+        const auto id = e.is_object() ? e.find("id") : e.end();
+        if (!e.is_object() || id == e.end() || !id->is_string()) {
+            note_left_out();
+            continue;
+        }
         const auto at = e.find("deleted_at");
         out.push_back({id->get<std::string>(), at != e.end() && at->is_number() ? at->get<double>() : 0.0});
     }

@@ -23,7 +23,8 @@ std::optional<json> read_store_object(StoreWriter& writer, std::string_view unre
 void set_aside_damaged(StoreWriter& writer, std::string_view unreadable, const std::string& why);
 
 json tombstones_to_json(const std::vector<Tombstone>& list);
-// The "tombstones" list of a document (entries that are not {id: text} are skipped).
+// The "tombstones" list of a document (entries that are not {id: text} are
+// skipped, and count as left out).
 std::vector<Tombstone> tombstones_from(const json& document);
 // Appends a marker dated now and keeps the newest `keep`.
 void add_tombstone(std::vector<Tombstone>& list, std::string_view id, std::size_t keep);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -46,21 +47,22 @@ SnippetStore::~SnippetStore() { writer_.flush(); }
 void SnippetStore::load_locked() {
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing) return;
+    const LeftOutWatch left_out;
     try {
         const json data = store_document(file);
         std::vector<Snippet> snippets;
         if (const auto it = data.find("snippets"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("snippets is not a list");
-            for (const json& v : *it) {
-                if (!v.is_object()) throw std::invalid_argument("a snippet is not a mapping");
-                Snippet s = from_mapping<Snippet>(v);
+            std::unordered_map<std::string, std::size_t> at;  // id -> its place in `snippets`
+            for (Snippet& s : records_of<Snippet>(*it, [](const json& v) { return from_mapping<Snippet>(v); })) {
                 if (s.id.empty()) s.id = fresh_id();
-                const auto same = std::find_if(snippets.begin(), snippets.end(),
-                                               [&s](const Snippet& o) { return o.id == s.id; });
-                if (same != snippets.end())
-                    *same = std::move(s);  // a later record with the same id wins, in the first place
-                else
+                if (const auto same = at.find(s.id); same != at.end()) {
+                    snippets[same->second] = std::move(s);  // a later record with the same id wins, in the first place
+                    note_left_out();
+                } else {
+                    at.emplace(s.id, snippets.size());
                     snippets.push_back(std::move(s));
+                }
             }
         }
         std::vector<json> tombs;
@@ -70,6 +72,7 @@ void SnippetStore::load_locked() {
         }
         snippets_ = std::move(snippets);
         tombstones_ = std::move(tombs);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         log::warningf(kSnippetsUnreadable, e.what());
         writer_.set_aside_unreadable(std::string(kSnippetsNotSetAside));

@@ -31,22 +31,33 @@ bool has_tombstone(const std::vector<json>& tombs, std::string_view id);
 // every non-ASCII character escaped.
 std::string document_text(const char* key, json records, const std::vector<json>& tombs);
 
-// Reads the records under `key` (each through `decode`; one that throws is
-// skipped with `skipped_warning` logged) and the tombstones as stored.  A
-// missing or null list is empty; a list that is not a list throws
-// std::invalid_argument, which the store treats as an unreadable file.
+// Reads the records under `key` (each mapping through `decode`; anything
+// that is no mapping, or throws, is skipped with `skipped_warning` logged
+// once and counted as left out, so a null never becomes a new record) and
+// the tombstones as stored.  A missing or null list is empty; a list that is
+// not a list throws std::invalid_argument, which the store treats as an
+// unreadable file.
 template <class R, class Decode>
 void read_lists(const json& doc, const char* key, Decode&& decode, const char* skipped_warning, std::vector<R>& records,
                 std::vector<json>& tombs) {
     std::vector<R> list;
     if (const auto it = doc.find(key); it != doc.end() && !it->is_null()) {
         if (!it->is_array()) throw std::invalid_argument(std::string(key) + " is not a list");
+        std::size_t skipped = 0;
         for (const json& v : *it) {
+            if (!v.is_object()) {
+                ++skipped;
+                continue;
+            }
             try {
                 list.push_back(decode(v));
             } catch (const std::exception&) {
-                log::warning(skipped_warning);
+                ++skipped;
             }
+        }
+        if (skipped > 0) {
+            note_left_out();
+            log::warning(skipped_warning);
         }
     }
     std::vector<json> stones;

@@ -178,6 +178,9 @@ Timer Timer::from_dict(const json& mapping) {
         if (it == mapping.end()) return;  // the default
         using T = std::decay_t<decltype(member)>;
         if (kind == TimerFieldKind::Converted) {
+            // A text that holds a number converts; anything else reads as 0
+            // and counts as left out.
+            if (!it->is_number() && !as_real(*it)) note_left_out();
             if constexpr (std::is_same_v<T, double>) member = as_real(*it).value_or(0.0);
             else if constexpr (std::is_same_v<T, long long>) member = truncated_whole(*it);
             return;
@@ -186,6 +189,7 @@ Timer Timer::from_dict(const json& mapping) {
             if constexpr (std::is_same_v<T, std::string>) {
                 if (std::string_view(key) == "id") {
                     member = it->dump();  // an id is always text
+                    note_left_out();      // and written back as text
                     return;
                 }
             }
@@ -222,9 +226,11 @@ TimerStore::~TimerStore() = default;
 void TimerStore::load_locked() {
     const StoreFile file = read_store_file(path_);
     if (file.state == FileState::Missing) return;
+    const LeftOutWatch left_out;
     try {
         synced::read_lists(store_document(file), "timers", Timer::from_dict,
                            "Timers: an entry that is not a record was skipped", timers_, tombstones_);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         log::warningf(kTimersUnreadable, e.what());
         writer_.set_aside_unreadable(std::string(kTimersNotSetAside));

@@ -60,11 +60,12 @@ WinsStore::~WinsStore() { writer_.flush(); }
 void WinsStore::load_locked() {
     const auto data = read_store_object(writer_, kWinsUnreadable);
     if (!data) return;
+    const LeftOutWatch left_out;
     try {
         std::vector<Win> wins;
         if (const auto it = data->find("wins"); it != data->end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("wins is not a list");
-            for (const json& w : *it) wins.push_back(Win::from_json(w));
+            wins = records_of<Win>(*it, Win::from_json);
         }
         // The retention runs once, here: a win ages out only at a start.
         const std::string cutoff = days_before_today(WINS_KEEP_DAYS);
@@ -72,6 +73,7 @@ void WinsStore::load_locked() {
         std::erase_if(wins, [&](const Win& w) { return w.date < cutoff; });
         wins_ = std::move(wins);
         tombstones_ = tombstones_from(*data);
+        if (left_out.any()) writer_.keep_copy_before_next_write();
         if (wins_.size() != before) writer_.changed(SaveUrgency::Soon);
     } catch (const std::exception& e) {
         set_aside_damaged(writer_, kWinsUnreadable, e.what());

@@ -8,6 +8,7 @@
 
 #include "core/caught.h"
 #include "core/clock.h"
+#include "core/fast_json.h"
 #include "core/json_parse.h"
 #include "core/json_writer.h"
 #include "core/log.h"
@@ -64,12 +65,13 @@ private:
 // Reads stats.json as the parser walks it: an object of dates, each an
 // object of application to seconds.  A date or a name met twice keeps its
 // first place and its last value, as a parsed tree would.  Values that are
-// not numbers are passed over; a day that is not an object makes the file
-// unreadable.
+// not numbers are passed over (and counted: the save would drop them); a day
+// that is not an object makes the file unreadable.
 class StatsReader final : public JsonSax {
 public:
     using DayMap = std::vector<std::pair<std::string, StatsManager::AppSeconds>>;
     DayMap days;
+    std::size_t passed_over = 0;  // values that are not seconds
 
     bool null() override { return scalar(); }
     bool boolean(bool) override { return scalar(); }
@@ -81,6 +83,7 @@ public:
     bool start_object(std::size_t) override {
         if (depth_ == 1) open_day();
         else if (depth_ == 0) top_is_object_ = true;
+        else if (depth_ == 2) ++passed_over;
         ++depth_;
         return depth_ != 1 || top_is_object_;
     }
@@ -96,6 +99,7 @@ public:
     }
     bool start_array(std::size_t) override {
         if (depth_ <= 1) return false;  // the top level, or a day, that is no object
+        if (depth_ == 2) ++passed_over;
         ++depth_;
         return true;
     }
@@ -106,7 +110,11 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
-    bool scalar() const { return depth_ >= 2; }  // a day or the top level that is no object fails
+    // A day or the top level that is no object fails.
+    bool scalar() {
+        if (depth_ == 2) ++passed_over;
+        return depth_ >= 2;
+    }
     bool number(double v) {
         if (depth_ < 2) return false;
         if (depth_ == 2 && day_) {
@@ -132,6 +140,35 @@ private:
     std::unordered_map<std::string, std::size_t> app_index_;
 };
 
+// The same reading straight from the text; false when the top level or a
+// day is no mapping.  Throws fast::Refused for a text the fast parser does
+// not take (the walk above reads that one).
+bool read_fast(std::string_view text, StatsReader::DayMap& days, std::size_t& passed_over) {
+    using simdjson::dom::element_type;
+    const fast::Document doc(text);
+    if (doc.root().type() != element_type::OBJECT) return false;
+    std::unordered_map<std::string, std::size_t> day_index, app_index;
+    for (const auto day : fast::object_of(doc.root())) {
+        if (day.value.type() != element_type::OBJECT) return false;
+        const auto [at, fresh] = day_index.try_emplace(std::string(day.key), days.size());
+        if (fresh) days.emplace_back(std::string(day.key), StatsManager::AppSeconds{});
+        StatsManager::AppSeconds& apps = days[at->second].second;
+        apps.clear();
+        app_index.clear();
+        for (const auto app : fast::object_of(day.value)) {
+            double seconds = 0.0;
+            if (!fast::read_value(app.value, seconds)) {
+                ++passed_over;
+                continue;
+            }
+            const auto [it, first] = app_index.try_emplace(std::string(app.key), apps.size());
+            if (first) apps.emplace_back(it->first, seconds);
+            else apps[it->second].second = seconds;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 StatsManager::StatsManager(std::optional<std::string> path)
@@ -148,8 +185,17 @@ void StatsManager::load() {
     if (!std::filesystem::exists(path_, ec)) return;
     const StoreFile file = read_store_file(path_);
     StatsReader reader;
-    const bool good = (file.state == FileState::Plain || file.state == FileState::Decrypted) &&
-                      parse_sax(file.text, reader);
+    bool good = file.state == FileState::Plain || file.state == FileState::Decrypted;
+    if (good) {
+        try {
+            good = read_fast(file.text, reader.days, reader.passed_over);
+        } catch (const fast::Refused&) {
+            StatsReader walk;
+            good = parse_sax(file.text, walk);
+            reader.days = std::move(walk.days);
+            reader.passed_over = walk.passed_over;
+        }
+    }
     if (!good) {
         if (set_aside_bad(path_).empty()) {
             // The file stays where it is, so nothing may be written over it.
@@ -163,6 +209,7 @@ void StatsManager::load() {
     std::erase_if(reader.days, [&](const auto& day) { return day.first < cutoff; });
     std::lock_guard lock(mu_);
     days_ = std::move(reader.days);
+    copy_first_ = reader.passed_over > 0;
 }
 
 void StatsManager::record(const std::string& app, double seconds) {
@@ -195,6 +242,15 @@ bool StatsManager::save(std::string* error) const {
         w.end_object();
     }
     try {
+        if (copy_first_) {
+            if (!keep_copy_of(path_).ok) {
+                read_only_ = true;
+                log::warning("Usage statistics: stats.json holds values that are not seconds and could not be kept "
+                             "aside; it is left as it is and today's usage is kept in memory only for this run");
+                return true;
+            }
+            copy_first_ = false;
+        }
         write_file_atomic(path_, text, /*force_to_disk=*/false);
         return true;
     } catch (const ReadOnlyFile& e) {

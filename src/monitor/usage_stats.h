@@ -79,6 +79,9 @@ private:
     DayMap days_;
     // The file could not be set aside (or is read-only): never written this run.
     mutable bool read_only_ = false;
+    // The load passed over values that are not seconds: the first save
+    // keeps the file as it was aside before writing over it.
+    mutable bool copy_first_ = false;
 };
 
 }  // namespace orvane

@@ -70,20 +70,44 @@ void PreservedFields::load() {
         }
         return;
     }
-    const json kinds = doc.is_object() ? doc.value("kinds", json::object()) : json::object();
-    if (!kinds.is_object()) return;
+    // Whatever the file holds beyond {"version": 1, "kinds": {kind: {id:
+    // fields}}} (a kind or a record that is no mapping, an empty record, a
+    // key of its own) is left out, and the next save keeps the file as it
+    // was aside first.
+    copy_first_ = false;
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (!(it.key() == "kinds" || (it.key() == "version" && it.value() == json(1)))) copy_first_ = true;
+    const json kinds = doc.value("kinds", json::object());
+    if (!kinds.is_object()) {
+        copy_first_ = true;
+        return;
+    }
     for (auto k = kinds.begin(); k != kinds.end(); ++k) {
-        if (!k.value().is_object()) continue;
+        if (!k.value().is_object()) {
+            copy_first_ = true;
+            continue;
+        }
         json records = json::object();
-        for (auto r = k.value().begin(); r != k.value().end(); ++r)
+        for (auto r = k.value().begin(); r != k.value().end(); ++r) {
             if (r.value().is_object() && !r.value().empty()) records[r.key()] = r.value();
+            else copy_first_ = true;
+        }
         if (!records.empty()) kinds_[k.key()] = std::move(records);
+        else copy_first_ = true;
     }
 }
 
 void PreservedFields::save_locked() {
     if (frozen_) return;
     if (kinds_.empty() && !file_exists(path_)) return;  // no empty file is made
+    if (copy_first_) {
+        if (!keep_copy_of(path_).ok) {
+            frozen_ = true;
+            log::warning(kNotMoved);
+            return;
+        }
+        copy_first_ = false;
+    }
     try {
         const std::string folder = QFileInfo(QString::fromStdString(path_)).absolutePath().toStdString();
         make_private_folder(folder);

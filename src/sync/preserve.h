@@ -62,6 +62,9 @@ private:
     // The file could not be read and could not be moved aside: it is never
     // written over for the rest of the run.
     bool frozen_ = false;
+    // The load left out values it could not keep: the next save keeps the
+    // file as it was aside first.
+    bool copy_first_ = false;
 };
 
 // The one instance for the folder that holds `store_path` (made, and its

@@ -242,7 +242,7 @@ TEST_F(StoreFilesTest, SetAsideUndecryptablePicksAFreeName) {
 
 // Damaged copies of one store are kept in the order they were set aside;
 // the bound on their number and bytes removes only the oldest copies of the
-// same store, and the newest copy always stays.
+// same store, and the two newest copies always stay, whatever their size.
 TEST_F(StoreFilesTest, DamagedCopiesAreKeptInOrderAndOnlyTheOldestGo) {
     const std::string path = dir.file("missions.json");
     // A copy of `bytes` logical bytes that starts with `mark` (sparse: no
@@ -280,17 +280,29 @@ TEST_F(StoreFilesTest, DamagedCopiesAreKeptInOrderAndOnlyTheOldestGo) {
     EXPECT_TRUE(fs::is_directory(path + ".bad.3/inside"));
     EXPECT_EQ(file_bytes(dir.file("goals.json.bad")), "goals 1");
 
-    // Bytes: at most 64 MiB of copies; the oldest go until the rest fit.
+    // Bytes: at most 64 MiB of copies; the oldest go until the rest fit,
+    // but never one of the two newest, whatever their size.
     constexpr std::uintmax_t MiB = 1 << 20;
+    struct Round {
+        const char* mark;
+        std::uintmax_t bytes;
+        std::vector<std::string> kept;  // oldest first, after this copy
+    };
+    const Round rounds[] = {
+        {"big A   ", 30 * MiB, {"big A   "}},
+        {"big B   ", 30 * MiB, {"big A   ", "big B   "}},
+        {"big C   ", 10 * MiB, {"big B   ", "big C   "}},  // 70 MiB in all: the oldest goes
+        {"huge    ", 70 * MiB, {"big C   ", "huge    "}},  // over the bound, with the one before it
+        {"huge 2  ", 70 * MiB, {"huge    ", "huge 2  "}},  // the second damaged start keeps the first
+        {"small 1 ", 1 * MiB, {"huge 2  ", "small 1 "}},
+        {"small 2 ", 1 * MiB, {"small 1 ", "small 2 "}},
+        {"small 3 ", 1 * MiB, {"small 1 ", "small 2 ", "small 3 "}},
+    };
     for (const std::string& c : damaged_copies(path)) fs::remove(c);
-    damage("big A   ", 30 * MiB);
-    damage("big B   ", 30 * MiB);
-    damage("big C   ", 10 * MiB);  // 70 MiB in all: the oldest goes
-    EXPECT_EQ(marks(), (std::vector<std::string>{"big B   ", "big C   "}));
-    // A newest copy over the bound alone stays; every older one goes.
-    damage("huge    ", 70 * MiB);
-    EXPECT_EQ(marks(), (std::vector<std::string>{"huge    "}));
-    EXPECT_EQ(fs::file_size(damaged_copies(path).front()), 70 * MiB);
+    for (const Round& r : rounds) {
+        damage(r.mark, r.bytes);
+        EXPECT_EQ(marks(), r.kept) << "after " << r.mark;
+    }
     EXPECT_EQ(file_bytes(dir.file("goals.json.bad")), "goals 1");
 }
 

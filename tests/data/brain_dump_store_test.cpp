@@ -408,7 +408,10 @@ TEST_F(BrainDumpTest, UnreadableFileIsSetAsideAndNeverOverwritten) {
         write_file(path_, b);
         BrainDumpStore& s = restart();
         EXPECT_TRUE(s.all(std::nullopt).empty());
-        EXPECT_EQ(test::read_bytes(path_ + ".bad"), b);
+        // A capture that is no record is only left out: its file goes aside
+        // at the first save; an unreadable file at once.
+        const bool unreadable = b != QByteArray(R"({"items": ["milk"]})");
+        EXPECT_EQ(test::read_bytes(path_ + ".bad") == b, unreadable);
         s.add("orchid");
         s.flush();
         EXPECT_EQ(test::read_bytes(path_ + ".bad"), b);

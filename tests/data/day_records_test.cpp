@@ -139,9 +139,12 @@ TEST(DayRecords, DecodingIgnoresUnknownKeysAndFillsDefaults) {
     EXPECT_EQ(out.begin().key(), "id");
     EXPECT_THROW(DailyMission::from_json(json::array({1, 2})), RecordError);
     EXPECT_THROW(Task::from_json(json("text")), RecordError);
-    // Every task must be a mapping; a null one is a task of defaults.
-    EXPECT_THROW(DailyMission::from_json(json{{"tasks", json::array({1})}}), RecordError);
-    EXPECT_EQ(DailyMission::from_json(json{{"tasks", json::array({nullptr})}}).tasks.size(), 1u);
+    // A task that is no mapping (a null too) is left out, and counted so.
+    for (const json& odd : {json(1), json(nullptr), json("a task")}) {
+        const LeftOutWatch watch;
+        EXPECT_EQ(DailyMission::from_json(json{{"tasks", json::array({odd, json{{"title", "kept"}}})}}).tasks.size(), 1u);
+        EXPECT_TRUE(watch.any()) << odd.dump();
+    }
 
     // A round trip through the dictionary form keeps every field.
     EXPECT_EQ(DailyMission::from_json(out).to_json(), out);

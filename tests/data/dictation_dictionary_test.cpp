@@ -259,6 +259,9 @@ TEST_F(DictionaryTest, FileFormIsOrderedIndentedAndKeepsNonAscii) {
     EXPECT_EQ(d.all()[0].id.size(), 36u);  // an empty id gets a fresh one
     d.add("Anna");
     EXPECT_EQ(json::parse(file_text())["tombstones"], json::parse(R"([1, {"x": true}])"));
+    // The entries left out are in the file as it was, kept aside at the save.
+    EXPECT_EQ(test::read_bytes(path_ + ".bad").toStdString(), odd);
+    QFile::remove(QString::fromStdString(path_ + ".bad"));
     for (const char* text : {"{}", " \n "}) {
         write_file(path_, text);
         EXPECT_EQ(restart().size(), 0u);

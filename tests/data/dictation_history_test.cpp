@@ -207,6 +207,9 @@ TEST_F(HistoryTest, EdgeCases) {
              EXPECT_EQ(items[1].text, " orchid ");  // not trimmed at load
              EXPECT_EQ(items[1].id.size(), 36u);
              EXPECT_EQ(json::parse(t.file_text())["entries"].size(), 2u);  // the timeless one went at once
+             // What was left out is in the file as it was, kept aside first.
+             EXPECT_TRUE(exists(t.path_ + ".bad"));
+             QFile::remove(QString::fromStdString(t.path_ + ".bad"));
              for (const char* text : {"{}", "   "}) {
                  write_file(t.path_, text);
                  EXPECT_EQ(t.restart().count(), 0u);

@@ -246,13 +246,23 @@ TEST_F(GoalTest, FileIsPlainIndentedUtf8WithEveryFieldInOrder) {
 }
 
 TEST_F(GoalTest, UnreadableFileIsSetAsideAndItsTombstonesKept) {
-    write_file(R"({"tombstones": [{"id": "t1", "deleted_at": 3}], "goals": [{"id": "a"}, 5]})");
+    write_file(R"({"tombstones": [{"id": "t1", "deleted_at": 3}], "goals": {"id": "a"}})");
     EXPECT_TRUE(store().goals().empty());
     ASSERT_EQ(store().tombstones().size(), 1u);
     EXPECT_EQ(store().tombstones()[0].id, "t1");
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path_ + ".bad")));
     store().add("fresh start");
     EXPECT_EQ(json::parse(file_text())["goals"].size(), 1u);
+
+    // A goal that is no record is left out, the others kept; the file as it
+    // was goes aside at the first save.
+    const std::string odd = R"({"tombstones": [], "goals": [{"id": "a"}, 5]})";
+    write_file(odd);
+    ASSERT_EQ(restart().goals().size(), 1u);
+    EXPECT_EQ(store().goals()[0].id, "a");
+    store().add("second");
+    EXPECT_EQ(json::parse(file_text())["goals"].size(), 2u);
+    EXPECT_EQ(test::read_bytes(path_ + ".bad.1").toStdString(), odd);
 
     // A record without an id gets one; unknown keys are ignored.
     write_file(R"({"goals": [{"title": "no id", "extra": true, "order": 2.0}]})");

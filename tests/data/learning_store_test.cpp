@@ -552,8 +552,12 @@ TEST_F(LearningTest, UnreadableFileIsSetAsideAndNeverOverwritten) {
         LearningStore& s = restart();
         EXPECT_TRUE(s.all().empty());
         EXPECT_EQ(s.daily_counts().fresh, 0);
-        EXPECT_EQ(test::read_bytes(path_ + ".bad"), bad);
+        // A card that is no record is only left out: its file goes aside at
+        // the first save; an unreadable file at once.
+        const bool unreadable = bad != QByteArray(R"({"items": [7]})");
+        EXPECT_EQ(test::read_bytes(path_ + ".bad") == bad, unreadable);
         ASSERT_TRUE(s.add("new card", ""));
+        s.flush();
         EXPECT_EQ(test::read_bytes(path_ + ".bad"), bad);
         EXPECT_EQ(restart().all().size(), 1u);
     }

@@ -294,10 +294,20 @@ TEST_F(StoreTest, UnreadableFileIsSetAsideAsBad) {
     EXPECT_TRUE(cap.warnings[0].starts_with("Mission data unreadable ("));
     EXPECT_TRUE(cap.warnings[0].ends_with("); backing up to .bad and starting empty"));
 
-    // A day of the wrong shape is unreadable too.
-    test::write_bytes(path_, R"({"missions": {"2025-01-08": [1, 2]}})");
+    // A part of the wrong shape is unreadable too.
+    test::write_bytes(path_, R"({"missions": [1, 2]})");
     EXPECT_TRUE(restart().all_missions().empty());
-    EXPECT_EQ(test::read_bytes(path_ + ".bad.2"), R"({"missions": {"2025-01-08": [1, 2]}})");
+    EXPECT_EQ(test::read_bytes(path_ + ".bad.2"), R"({"missions": [1, 2]})");
+
+    // A day of the wrong shape is left out, the other days kept; the file as
+    // it was goes aside at the first save.
+    const QByteArray odd(R"({"missions": {"2025-01-07": [1, 2], "2025-01-08": {"main_goal": "Kept"}}})");
+    test::write_bytes(path_, odd);
+    ASSERT_EQ(restart().all_missions().size(), 1u);
+    EXPECT_EQ(store().all_missions()[0].main_goal, "Kept");
+    store().update("2025-01-08", [](DailyMission& d) { d.why = "Because"; });
+    store().flush();
+    EXPECT_EQ(test::read_bytes(path_ + ".bad.3"), odd);
 }
 
 TEST_F(StoreTest, UndecryptableFileIsNeverOverwritten) {

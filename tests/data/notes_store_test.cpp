@@ -356,9 +356,17 @@ TEST_F(NotesStoreTest, UnreadableFileIsSetAsideWithItsWarning) {
         std::lock_guard lk(mu);
         lines.push_back(line);
     });
-    const std::vector<QByteArray> bad = {QByteArray(R"({"notes": [ {"title": "dentist")"), QByteArray("[1, 2]"),
-                                         QByteArray(R"({"notes": ["milk"]})"), QByteArray(R"({"notes": "milk"})")};
-    for (const QByteArray& b : bad) {
+    // A note that is no record ("milk") is skipped rather than the whole
+    // file: the file as it was goes aside at the first save instead.
+    struct Bad {
+        QByteArray bytes;
+        bool unreadable;
+    };
+    const std::vector<Bad> bad = {{QByteArray(R"({"notes": [ {"title": "dentist")"), true},
+                                  {QByteArray("[1, 2]"), true},
+                                  {QByteArray(R"({"notes": ["milk"]})"), false},
+                                  {QByteArray(R"({"notes": "milk"})"), true}};
+    for (const auto& [b, unreadable] : bad) {
         SCOPED_TRACE(b.toStdString());
         store_.reset();
         QFile::remove(QString::fromStdString(path_ + ".bad"));
@@ -369,14 +377,14 @@ TEST_F(NotesStoreTest, UnreadableFileIsSetAsideWithItsWarning) {
         }
         NotesStore& s = store();
         EXPECT_TRUE(s.all(true).empty());
-        EXPECT_EQ(test::read_bytes(path_ + ".bad"), b);
+        EXPECT_EQ(test::read_bytes(path_ + ".bad") == b, unreadable);
         {
             std::lock_guard lk(mu);
             bool warned = false;
             for (const std::string& l : lines)
                 warned |= l.find("Notes file unreadable (") != std::string::npos &&
                           l.find("); backing up to .bad and starting empty") != std::string::npos;
-            EXPECT_TRUE(warned);
+            EXPECT_EQ(warned, unreadable);
         }
         s.add("orchid");
         s.flush();

@@ -204,10 +204,24 @@ TEST_F(PresetTest, TheFileIsIndentedWithEscapesAndReadsBackUnchanged) {
 
 TEST_F(PresetTest, AnUnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
     const std::string path = dir_.file("focus_profiles.json");
-    test::write_bytes(path, R"({"profiles": [{"name": "ok"}, "not a record"]})");
+    test::write_bytes(path, R"({"profiles": {"name": "not a list"}})");
+    {
+        test::LogCapture log;
+        FocusProfileStore s(path);
+        EXPECT_TRUE(s.all().empty());
+        EXPECT_EQ(log.warnings("Focus profiles unreadable ("), 1);
+        EXPECT_EQ(test::read_bytes(path + ".bad"), QByteArray(R"({"profiles": {"name": "not a list"}})"));
+    }
+    // An entry that is no record is skipped, the others kept; the file as it
+    // was is kept aside before the first save writes over it.
+    const QByteArray odd(R"({"profiles": [{"name": "ok"}, "not a record"]})");
+    test::write_bytes(path, odd);
     test::LogCapture log;
     FocusProfileStore s(path);
-    EXPECT_TRUE(s.all().empty());
-    EXPECT_EQ(log.warnings("Focus profiles unreadable ("), 1);
-    EXPECT_EQ(test::read_bytes(path + ".bad"), QByteArray(R"({"profiles": [{"name": "ok"}, "not a record"]})"));
+    ASSERT_EQ(s.all().size(), 1u);
+    EXPECT_EQ(s.all()[0].name, "ok");
+    EXPECT_EQ(log.warnings("Focus profiles unreadable ("), 0);
+    s.add("Reading");
+    s.flush();
+    EXPECT_EQ(test::read_bytes(path + ".bad.1"), odd);
 }

@@ -115,18 +115,33 @@ TEST_F(WinsTest, AWinOlderThan400DaysGoesOnlyAtTheNextLoad) {
 
 TEST_F(WinsTest, AnUnreadableFileIsSetAsideNotLost) {
     std::filesystem::create_directories(dir_.file("data"));
-    for (const char* bad : {"{broken", R"({"wins": "not a list"})", R"({"wins": [1]})"}) {
+    const auto kept = [&](const char* bad) {
+        for (const auto& e : std::filesystem::directory_iterator(dir_.file("data")))
+            if (e.path() != path_ && test::read_bytes(e.path().string()) == QByteArray(bad)) return true;
+        return false;
+    };
+    for (const char* bad : {"{broken", R"({"wins": "not a list"})"}) {
         SCOPED_TRACE(bad);
         test::write_bytes(path_, bad);
         test::LogCapture log;
         EXPECT_EQ(restart().count(), 0u);
         EXPECT_EQ(log.warnings("Wins data unreadable ("), 1);
         EXPECT_FALSE(std::filesystem::exists(path_));
-        bool kept = false;
-        for (const auto& e : std::filesystem::directory_iterator(dir_.file("data")))
-            if (test::read_bytes(e.path().string()) == QByteArray(bad)) kept = true;
-        EXPECT_TRUE(kept);
+        EXPECT_TRUE(kept(bad));
     }
+    // A win that is no record is skipped; the file as it was is kept aside
+    // before the first save writes over it.
+    const char* odd = R"({"wins": [1]})";
+    test::write_bytes(path_, odd);
+    {
+        test::LogCapture log;
+        EXPECT_EQ(restart().count(), 0u);
+        EXPECT_EQ(log.warnings("Wins data unreadable ("), 0);
+        store().add("Kept going");
+        store().flush();
+        EXPECT_EQ(log.warnings("Store file wins.json held values its load could not read"), 1);
+    }
+    EXPECT_TRUE(kept(odd));
     // Every damaged copy is kept, none replaced.
     EXPECT_TRUE(std::filesystem::exists(path_ + ".bad"));
     EXPECT_TRUE(std::filesystem::exists(path_ + ".bad.1"));
