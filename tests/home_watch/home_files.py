@@ -64,6 +64,12 @@ def main():
         sys.exit(__doc__)
     action, record = sys.argv[1], sys.argv[2]
     skip = [os.path.realpath(p) for p in sys.argv[3:]]
+    # The compiler cache is the build's, not a test's: builds of other
+    # checkouts on the same machine write it while the suite runs.
+    home_dir = os.environ.get("HOME") or os.path.expanduser("~")
+    skip += [os.path.realpath(p) for p in (os.environ.get("CCACHE_DIR"),
+                                           os.path.join(home_dir, ".cache", "ccache"),
+                                           os.path.join(home_dir, ".ccache")) if p]
     if action == "snapshot" and os.path.exists(record):
         os.remove(record)  # never compared against an older run's
     if os.environ.get("ORVANE_HOME_CHECK") != "1":
