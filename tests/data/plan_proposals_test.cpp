@@ -179,5 +179,36 @@ TEST_F(PlanProposals, OneWaitingPerClientAndFiveInAll) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 }
 
+// A file that holds more waiting plans than may wait (written by hand, or by
+// a run that kept no limit): the newest five wait on, the others are
+// replaced at load and the file says so; plans that no longer wait keep
+// their status.
+TEST_F(PlanProposals, TheLimitOfFiveHoldsForWhatTheFileHolds) {
+    json records = json::array();
+    for (int i = 0; i < 12; ++i)
+        records.push_back(json{{"id", "plan_w" + std::to_string(i)},
+                               {"client_id", "cl_" + std::to_string(i)},
+                               {"created_at", t - 100 + i},
+                               {"status", "waiting"},
+                               {"decided_at", 0.0}});
+    records.push_back(json{{"id", "plan_done"}, {"created_at", t - 200}, {"status", "applied"}, {"decided_at", t - 150}});
+    write_all(path, dump(json{{"version", 1}, {"proposals", records}}, 1, false));
+    {
+        auto store = open();
+        std::vector<std::string> waiting;
+        for (const json& w : store->waiting()) waiting.push_back(w["id"]);
+        EXPECT_EQ(waiting, (std::vector<std::string>{"plan_w7", "plan_w8", "plan_w9", "plan_w10", "plan_w11"}));
+        EXPECT_EQ((*store->get("plan_w0"))["status"], "replaced");
+        EXPECT_EQ((*store->get("plan_w0"))["decided_at"], t);
+        EXPECT_EQ((*store->get("plan_done"))["status"], "applied");
+        EXPECT_EQ(logs.infos("plan proposals: 7 waiting beyond the limit of 5 were replaced at load"), 1);
+    }
+    const json file = json::parse(read_all(path));
+    int waiting = 0;
+    for (const json& r : file["proposals"]) waiting += r["status"] == "waiting" ? 1 : 0;
+    EXPECT_EQ(waiting, 5);
+    EXPECT_EQ(open()->waiting().size(), 5u);  // and a later start finds the same
+}
+
 }  // namespace
 }  // namespace orvane
