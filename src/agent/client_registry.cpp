@@ -84,12 +84,35 @@ std::vector<LocalClient> LocalClientRegistry::list_clients() const {
     return out;
 }
 
+void LocalClientRegistry::read_list(const std::function<void(const json& list)>& fn) const {
+    config_.update_if([&](json& tree) {
+        const json* list = nullptr;
+        if (tree.is_object()) {
+            auto state = tree.find(std::string(settings::local_clients.section()));
+            if (state != tree.end() && state->is_object()) {
+                auto it = state->find(std::string(settings::local_clients.key()));
+                if (it != state->end() && it->is_array()) list = &*it;
+            }
+        }
+        static const json none = json::array();
+        fn(list ? *list : none);
+        return false;
+    });
+}
+
 std::optional<LocalClient> LocalClientRegistry::get(std::string_view client_id) const {
     const std::string id = trim(client_id);
     if (id.empty()) return std::nullopt;
-    for (LocalClient& c : stored_clients())
-        if (c.id == id) return std::move(c);
-    return std::nullopt;
+    // Only the record asked for is read out of the list.
+    std::optional<LocalClient> found;
+    read_list([&](const json& list) {
+        for (const json& entry : list) {
+            if (stored_id(entry) != id) continue;
+            found = LocalClient::from_dict(entry);
+            return;
+        }
+    });
+    return found;
 }
 
 TokenRead LocalClientRegistry::read_token(std::string_view client_id) const {
@@ -111,17 +134,37 @@ bool LocalClientRegistry::token_for_this_run_only(std::string_view client_id) co
 std::optional<LocalClient> LocalClientRegistry::authenticate(std::string_view bearer) const {
     const std::string presented = presented_token(bearer);
     if (presented.empty() || !is_ascii(presented)) return std::nullopt;
+    // The enabled clients, read in place: this runs with every request, so
+    // no client record is copied but the one that matched.
+    const auto enabled_id = [](const json& entry) -> std::string {
+        std::string id = stored_id(entry);
+        if (id.empty()) return {};
+        const auto enabled = entry.find("enabled");
+        return enabled == entry.end() || truthy(*enabled) ? id : std::string();
+    };
+    std::vector<std::pair<std::size_t, std::string>> enabled;
+    read_list([&](const json& list) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (std::string id = enabled_id(list[i]); !id.empty()) enabled.emplace_back(i, std::move(id));
+    });
     const json fallback = fallback_tokens(config_);
-    std::optional<LocalClient> match;
+    const std::pair<std::size_t, std::string>* match = nullptr;
     // The visit never stops at a match: the time taken does not tell which
     // client matched or where it stands in the list.
-    for (LocalClient& c : stored_clients()) {
-        if (!c.enabled) continue;
-        const TokenRead r = agent::read_token(c.id, fallback);
+    for (const auto& entry : enabled) {
+        const TokenRead r = agent::read_token(entry.second, fallback, TokenReadAge::Recent);
         if (r.state != TokenState::Found) continue;
-        if (constant_time_equal(r.token, presented)) match = std::move(c);
+        if (constant_time_equal(r.token, presented)) match = &entry;
     }
-    return match;
+    if (!match) return std::nullopt;
+    // The record itself, unless the list changed in between (then the
+    // caller is not known: the next call reads the list as it is).
+    std::optional<LocalClient> client;
+    read_list([&](const json& list) {
+        if (match->first < list.size() && enabled_id(list[match->first]) == match->second)
+            client = LocalClient::from_dict(list[match->first]);
+    });
+    return client;
 }
 
 std::optional<LocalClient> LocalClientRegistry::agent_client() const {

@@ -157,6 +157,9 @@ protected:
     bool edit_list(const std::function<bool(json& list)>& fn);
     // The stored list as clients, in stored order.
     std::vector<LocalClient> stored_clients() const;
+    // Runs fn on the stored list in place under the configuration's lock
+    // (an empty list when none is stored): nothing copied, nothing written.
+    void read_list(const std::function<void(const json& list)>& fn) const;
 
 private:
     ConfigManager& config_;

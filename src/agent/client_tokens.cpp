@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/credentials.h"
 #include "core/log.h"
@@ -39,6 +40,39 @@ void set_memory_token(std::string_view id, const std::string& token) {
     }
 }
 
+// Tokens as the credential store last gave them, by client id, with when.
+// Every request checks the token of every enabled client, and the store is
+// the keyring, over a bus: asked each time, one request cost milliseconds
+// per client.  The program's own writes keep this true at once; a change
+// made outside the program is seen within TOKEN_READ_SECONDS.
+struct StoreRead {
+    std::string token;
+    double at = 0;
+};
+std::mutex g_reads_mu;
+std::map<std::string, StoreRead, std::less<>> g_reads;
+
+std::string recent_store_read(std::string_view id) {
+    std::lock_guard lock(g_reads_mu);
+    auto it = g_reads.find(id);
+    if (it == g_reads.end()) return {};
+    if (monotonic_now() - it->second.at >= TOKEN_READ_SECONDS) {
+        g_reads.erase(it);
+        return {};
+    }
+    return it->second.token;
+}
+
+void note_store_read(std::string_view id, const std::string& token) {
+    std::lock_guard lock(g_reads_mu);
+    if (token.empty()) {
+        auto it = g_reads.find(id);
+        if (it != g_reads.end()) g_reads.erase(it);
+    } else {
+        g_reads[std::string(id)] = StoreRead{token, monotonic_now()};
+    }
+}
+
 std::string fallback_value(const json& map, std::string_view id) {
     if (!map.is_object()) return {};
     auto it = map.find(id);
@@ -59,21 +93,31 @@ json fallback_tokens(const ConfigManager& config) {
     return settings::local_client_tokens.get(config);
 }
 
-TokenRead read_token(std::string_view client_id, const json& fallback_map) {
-    const CredRead stored = cred_read(credential_user(client_id));
+TokenRead read_token(std::string_view client_id, const json& fallback_map, TokenReadAge age) {
     TokenRead r;
     if (std::string held = memory_token(client_id); !held.empty()) {
         r.state = TokenState::Found;
         r.token = std::move(held);
         return r;
     }
+    if (age == TokenReadAge::Recent) {
+        if (std::string recent = recent_store_read(client_id); !recent.empty()) {
+            r.state = TokenState::Found;
+            r.token = std::move(recent);
+            return r;
+        }
+    }
+    const CredRead stored = cred_read(credential_user(client_id));
     if (stored.ok()) {
         if (std::string t = trim(stored.value); !t.empty()) {
+            note_store_read(client_id, t);
             r.state = TokenState::Found;
             r.token = std::move(t);
             return r;
         }
     }
+    // Confirmed gone from the store: an earlier read of it stands no more.
+    if (!stored.failed()) note_store_read(client_id, {});
     if (std::string old = fallback_value(fallback_map, client_id); !old.empty()) {
         r.state = TokenState::Found;
         r.token = std::move(old);
@@ -86,11 +130,13 @@ TokenRead read_token(std::string_view client_id, const json& fallback_map) {
 bool store_token(ConfigManager& config, std::string_view client_id, const std::string& token) {
     const std::string user = credential_user(client_id);
     if (cred_put(user, token, kLocalClientTokenLabel)) {
+        note_store_read(client_id, trim(token));
         set_memory_token(client_id, {});
         drop_fallback_entry(config, client_id);
         return true;
     }
     warn_kept_in_memory_once(CredentialKind::LocalClientToken);
+    note_store_read(client_id, {});
     set_memory_token(client_id, token);
     drop_fallback_entry(config, client_id);
     // An older token of this client left in the store must stop working.
@@ -100,6 +146,7 @@ bool store_token(ConfigManager& config, std::string_view client_id, const std::s
 
 void forget_token(ConfigManager& config, std::string_view client_id) {
     cred_delete(credential_user(client_id));
+    note_store_read(client_id, {});
     set_memory_token(client_id, {});
     drop_fallback_entry(config, client_id);
 }
@@ -177,8 +224,12 @@ bool move_fallback_tokens_once(ConfigManager& config) {
 }
 
 void drop_tokens_held_for_this_run() {
-    std::lock_guard lock(g_memory_mu);
-    g_memory.clear();
+    {
+        std::lock_guard lock(g_memory_mu);
+        g_memory.clear();
+    }
+    std::lock_guard lock(g_reads_mu);
+    g_reads.clear();
 }
 
 void forget_token_memory() {

@@ -44,10 +44,21 @@ struct TokenRead {
 // absent or not a mapping).
 json fallback_tokens(const ConfigManager& config);
 
-// A client's token.  The store is always asked (so every read costs the
-// same); a copy held for this run wins over it, since it exists only because
-// the store refused that newer token; the old plain-text map comes last.
-TokenRead read_token(std::string_view client_id, const json& fallback_map);
+// How long the token check of a request takes a token the credential store
+// gave as it stands, without asking the store again.  The store is the
+// keyring, over a bus: asked for every client on every request, one
+// request cost milliseconds per client.  The program's own writes and
+// removals are seen at once; only a change made outside it waits this long.
+inline constexpr double TOKEN_READ_SECONDS = 60;
+
+// Fresh asks the store; Recent may answer with what the store gave less
+// than TOKEN_READ_SECONDS ago (the token check of every request).
+enum class TokenReadAge { Fresh, Recent };
+
+// A client's token.  A copy held for this run wins, since it exists only
+// because the store refused that newer token; then the store; the old
+// plain-text map comes last.
+TokenRead read_token(std::string_view client_id, const json& fallback_map, TokenReadAge age = TokenReadAge::Fresh);
 
 // Stores a token for a client.  True when the credential store took it.  On
 // refusal the token is held in memory for this run (one warning a run) and a
@@ -73,7 +84,8 @@ void move_fallback_tokens(ConfigManager& config);
 // The same, at most once per process; answers whether it ran now.
 bool move_fallback_tokens_once(ConfigManager& config);
 
-// Forgets every token held in memory for this run (the local wipe).
+// Forgets every token held in memory for this run and every read of the
+// store (the local wipe).
 void drop_tokens_held_for_this_run();
 
 // That, and the once-a-run marks, as a new run would (tests).

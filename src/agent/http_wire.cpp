@@ -5,6 +5,7 @@
 #include "agent/mcp_server.h"
 #include "agent/server_limits.h"
 #include "core/caught.h"
+#include "core/json_writer.h"
 #include "core/log.h"
 
 namespace orvane::agent {
@@ -207,7 +208,7 @@ bool loopback_authority(std::string_view authority) {
 
 std::string format_reply(const HttpReply& reply) {
     std::string body;
-    if (reply.body) body = dump(*reply.body, -1, true);
+    if (reply.body) body = write_json(*reply.body, -1, true);
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_of(reply.status) + "\r\n";
     for (const auto& [k, v] : reply.headers) out += k + ": " + v + "\r\n";
     if (reply.body) out += "Content-Type: application/json\r\n";

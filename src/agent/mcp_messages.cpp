@@ -6,6 +6,7 @@
 #include "agent/client_registry.h"
 #include "agent/scopes.h"
 #include "core/caught.h"
+#include "core/clock.h"
 #include "core/log.h"
 #include "orvane_version.h"
 
@@ -60,13 +61,15 @@ json tools_list(const LocalClient& client) {
     json tools = json::array();
     for (const ToolInfo& t : tool_table()) {
         if (!client.allows_tool(t.name)) continue;
-        json row = json::object();
+        json row = object_with_room(3);
         row["name"] = t.name;
         row["description"] = t.description;
         row["inputSchema"] = t.input_schema;
         tools.push_back(std::move(row));
     }
-    return json{{"tools", std::move(tools)}};
+    json out = object_with_room(1);
+    out["tools"] = std::move(tools);
+    return out;
 }
 
 bool is_tool(const std::string& name) {
@@ -74,9 +77,14 @@ bool is_tool(const std::string& name) {
     return std::any_of(table.begin(), table.end(), [&](const ToolInfo& t) { return t.name == name; });
 }
 
-json tool_result(const ToolResult& r) {
-    json out = json::object();
-    out["content"] = json::array({json{{"type", "text"}, {"text", r.text}}});
+json tool_result(ToolResult r) {
+    json text = object_with_room(2);
+    text["type"] = "text";
+    text["text"] = std::move(r.text);
+    json content = json::array();
+    content.push_back(std::move(text));
+    json out = object_with_room(2);
+    out["content"] = std::move(content);
     out["isError"] = r.is_error;
     return out;
 }
@@ -98,8 +106,14 @@ std::string server_instructions() {
            "send one propose_plan; a plan waits for their Confirm in Orvane unless they chose otherwise.";
 }
 
-json rpc_ok(const json& id, json result) {
+json object_with_room(std::size_t members) {
     json out = json::object();
+    out.get_ref<json::object_t&>().reserve(members);
+    return out;
+}
+
+json rpc_ok(const json& id, json result) {
+    json out = object_with_room(3);
     out["jsonrpc"] = "2.0";
     out["id"] = id;
     out["result"] = std::move(result);
@@ -107,7 +121,7 @@ json rpc_ok(const json& id, json result) {
 }
 
 json rpc_err(const json& id, int code, const std::string& message) {
-    json out = json::object();
+    json out = object_with_room(3);
     out["jsonrpc"] = "2.0";
     out["id"] = id;
     out["error"] = json{{"code", code}, {"message", message}};
@@ -149,7 +163,7 @@ json call_tool_step(const Providers& p, const json& id, const json& params, cons
         log::warningf("MCP tool %s failed: %s", name, caught_kind());
         result = {"Tool failed: an unexpected error", true};
     }
-    return rpc_ok(id, tool_result(result));
+    return rpc_ok(id, tool_result(std::move(result)));
 }
 
 std::optional<json> handle_message(const Providers& p, const json& message, const LocalClient& client) {
@@ -180,6 +194,9 @@ std::optional<json> handle_message(const Providers& p, const json& message, cons
 
 void touch_client(const Providers& p, const LocalClient& client) {
     if (!p.registry || client.id.empty()) return;
+    // The record as the token check read it says the stamp is not due: the
+    // registry would find the same under its lock, so it is not asked.
+    if (now() - client.last_seen < TOUCH_INTERVAL_SECONDS) return;
     try {
         if (auto reg = p.registry()) reg->touch(client.id);
     } catch (const std::exception&) {

@@ -46,6 +46,11 @@ std::string program_version();
 // The text of initialize's `instructions`.
 std::string server_instructions();
 
+// An empty object with room for `members`: an ordered object copies every
+// member it holds each time it grows, so one built member by member grows
+// once (a reply carries a 1.7 KB text or a whole tool table).
+json object_with_room(std::size_t members);
+
 json rpc_ok(const json& id, json result);
 json rpc_err(const json& id, int code, const std::string& message);
 

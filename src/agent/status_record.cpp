@@ -1,10 +1,8 @@
 #include "agent/status_record.h"
 
-#include <memory>
-
 #include "agent/apply_provider.h"
-
 #include "agent/client_registry.h"
+#include "agent/mcp_messages.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
@@ -35,15 +33,25 @@ json running_status(const std::function<json()>& read) {
 }  // namespace
 
 json build_status_record(ConfigManager& config, MissionStore* missions, const MonitorStatus& monitor) {
-    json out = json::object();
+    json out = object_with_room(7);
     out["app_version"] = ORVANE_VERSION;
     if (missions) {
         part(out, "mission", [&]() -> json {
-            const std::optional<DailyMission> day = missions->today_mission();
+            const std::shared_ptr<const DailyMission> day = missions->today_mission_shared();
             if (!day) return nullptr;
             json tasks = json::array();
-            for (const Task& t : day->tasks) tasks.push_back(json{{"title", t.title}, {"status", t.status}});
-            return json{{"goal", day->main_goal}, {"why", day->why}, {"tasks", std::move(tasks)}};
+            tasks.get_ref<json::array_t&>().reserve(day->tasks.size());
+            for (const Task& t : day->tasks) {
+                json row = object_with_room(2);
+                row["title"] = t.title;
+                row["status"] = t.status;
+                tasks.push_back(std::move(row));
+            }
+            json mission = object_with_room(3);
+            mission["goal"] = day->main_goal;
+            mission["why"] = day->why;
+            mission["tasks"] = std::move(tasks);
+            return mission;
         });
         part(out, "today", [&] { return missions->today_stats().to_json(); });
     }
@@ -60,22 +68,11 @@ Providers plain_providers(const PlainProviderInputs& in) {
         ConfigManager* config = in.config;
         MissionStore* missions = in.missions;
         MonitorStatus monitor = in.monitor;
-        p.get_status = [config, missions, monitor, hop = in.run_on_gui]() -> json {
-            if (!hop) return build_status_record(*config, missions, monitor);
-            // The record is made where the stores and the monitor's status
-            // live; the box outlives a wait that ran out.
-            auto box = std::make_shared<json>();
-            hop(
-                [box, config, missions, monitor] {
-                    try {
-                        *box = build_status_record(*config, missions, monitor);
-                    } catch (...) {
-                        log_caught("status record");
-                    }
-                },
-                STATUS_WAIT_SECONDS, std::make_shared<HopTicket>());
-            return *box;
-        };
+        // Built on the request thread: every part it reads (the
+        // configuration, the mission store's copies, the monitor's status)
+        // takes its own lock, so the record needs no turn of the GUI thread
+        // and answers while that thread is busy or holds a question.
+        p.get_status = [config, missions, monitor] { return build_status_record(*config, missions, monitor); };
         p.registry = [config] { return get_registry(*config); };
         p.block_rules = [config] { return site_parts::rules_for_extension(*config); };
     }

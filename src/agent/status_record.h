@@ -17,9 +17,6 @@ class MissionStore;
 
 namespace orvane::agent {
 
-// How long get_status waits for the GUI thread, in seconds.
-inline constexpr double STATUS_WAIT_SECONDS = 5;
-
 // What the record reads of the monitor: its wind-down and time-block status
 // records (an object whose `active` is false, or null, while none runs).
 struct MonitorStatus {
@@ -51,11 +48,11 @@ struct PlainProviderInputs {
     RunOnGui run_on_gui;
 };
 
-// The status record (built on the GUI thread through `run_on_gui`, waiting
-// at most STATUS_WAIT_SECONDS, when a hop is given); the context journal,
-// the notes, the brain dump and the two browser stores, each called on the
-// request thread; the registry of the configuration; changes through the
-// program's change applier (apply_provider.h).
+// The status record, the context journal, the notes, the brain dump and
+// the two browser stores, each called on the request thread (the record's
+// parts lock themselves; the tools hop the store calls); the registry of
+// the configuration; changes through the program's change applier
+// (apply_provider.h).
 Providers plain_providers(const PlainProviderInputs& in);
 
 }  // namespace orvane::agent

@@ -15,6 +15,7 @@
 #include "agent/scopes.h"
 #include "core/caught.h"
 #include "core/clock.h"
+#include "core/json_writer.h"
 #include "core/log.h"
 #include "core/numbers.h"
 #include "core/prose.h"
@@ -38,9 +39,11 @@ constexpr const char* kEllipsis = "…";
 ToolResult ok(std::string text) { return {std::move(text), false}; }
 ToolResult error(std::string text) { return {std::move(text), true}; }
 
-std::string pretty(const json& v) { return dump(v, 2, false); }
-std::string pretty_ascii(const json& v) { return dump(v, 2, true); }
-std::string pretty_one(const json& v) { return dump(v, 1, false); }
+// Answers are written by the streaming writer: the text of dump() at a
+// fraction of its cost, which is most of a read tool's own time.
+std::string pretty(const json& v) { return write_json(v, 2, false); }
+std::string pretty_ascii(const json& v) { return write_json(v, 2, true); }
+std::string pretty_one(const json& v) { return write_json(v, 1, false); }
 
 const json& arg(const json& args, const char* key) {
     static const json none;
@@ -524,7 +527,7 @@ ToolResult block_rules(const Providers& p) {
         }
     }
     if (!parts.is_array()) parts = json::array();
-    return ok(dump(json{{"parts", std::move(parts)}, {"refresh_after", BLOCK_RULES_REFRESH_AFTER}}, -1, false));
+    return ok(write_json(json{{"parts", std::move(parts)}, {"refresh_after", BLOCK_RULES_REFRESH_AFTER}}, -1, false));
 }
 
 // ------------------------------------------------------------ planning

@@ -130,6 +130,7 @@ void append_json_double(std::string& out, double d) {
 }
 
 void JsonWriter::newline(std::size_t depth) {
+    if (indent_ < 0) return;
     out_ += '\n';
     out_.append(depth * static_cast<std::size_t>(indent_), ' ');
 }
@@ -148,7 +149,7 @@ void JsonWriter::key(std::string_view k) {
     if (counts_.back()++ > 0) out_ += ',';
     newline(counts_.size());
     append_escaped(out_, k, ascii_);
-    out_ += ": ";
+    out_ += indent_ < 0 ? ":" : ": ";
     after_key_ = true;
 }
 
@@ -235,6 +236,13 @@ void JsonWriter::value(const json& j) {
         case json::value_t::number_float: value(j.get<double>()); break;
         default: null(); break;
     }
+}
+
+std::string write_json(const json& value, int indent, bool ascii) {
+    std::string out;
+    JsonWriter w(out, indent, ascii);
+    w.value(value);
+    return out;
 }
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 // A streaming JSON writer giving exactly the text of dump(value, indent,
 // ascii): "key": value pairs, items on their own lines indented by
-// `indent`, "{}" and "[]" when empty, UTF-8 written as it is (or, with
+// `indent` (or, with an indent below 0, the compact form: no spaces, no
+// lines), "{}" and "[]" when empty, UTF-8 written as it is (or, with
 // `ascii`, every non-ASCII character as a \u escape).  Stores with large
 // files write their records through it without building a tree.
 #pragma once
@@ -59,6 +60,11 @@ private:
     std::vector<std::size_t> counts_;  // items written per open container
     bool after_key_ = false;
 };
+
+// dump(value, indent, ascii)'s text, written by a JsonWriter: the same
+// bytes in a fraction of the time for text-heavy values (the agent
+// server's answers).
+std::string write_json(const json& value, int indent, bool ascii);
 
 // Streams a record that lists its fields once (see core/record.h): every
 // field in the listed order, in the same form record_to_json gives.

@@ -1060,6 +1060,17 @@ std::optional<DailyMission> MissionStore::today_mission() const {
     return *d;
 }
 
+std::shared_ptr<const DailyMission> MissionStore::today_mission_shared() const {
+    std::shared_ptr<const TodayView> view = today_view_.load();
+    if (!view || view->date != today_str()) {
+        std::lock_guard lk(mu_);
+        publish_today_locked();
+        view = today_view_.load();
+    }
+    if (!view || !view->day) return nullptr;
+    return std::shared_ptr<const DailyMission>(view, &*view->day);
+}
+
 std::optional<DailyMission> MissionStore::mission_for(const std::string& date) const {
     std::lock_guard lk(mu_);
     const DailyMission* d = days_.find(trim(date));

@@ -282,6 +282,10 @@ public:
 
     // --- Days (copies) -------------------------------------------------
     std::optional<DailyMission> today_mission() const;
+    // The same record shared instead of copied, for a reader on another
+    // thread that reads a few of its fields (agent access, per request);
+    // nothing when today has no record.
+    std::shared_ptr<const DailyMission> today_mission_shared() const;
     std::optional<DailyMission> mission_for(const std::string& date) const;
     bool has_mission_for_today() const;
     std::vector<DailyMission> all_missions() const;

@@ -74,6 +74,10 @@ TEST_F(RegistryStore, AFailedReadIsNeverTakenForNoToken) {
 
     EXPECT_EQ(reg->read_token(agent.id).state, TokenState::Unknown);
     EXPECT_EQ(reg->agent_token(true), "");
+    // The check of a request takes the token read moments ago; once that
+    // read is old, a store that cannot be read lets nobody in.
+    EXPECT_TRUE(reg->authenticate(token));
+    clock.advance(TOKEN_READ_SECONDS);
     EXPECT_FALSE(reg->authenticate(token));
     EXPECT_EQ(config->data(), before);
     EXPECT_EQ(store().put_calls(), puts);

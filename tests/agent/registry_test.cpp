@@ -115,6 +115,9 @@ TEST_F(Registry, AuthenticateAcceptsTheTokenInItsForms) {
     EXPECT_EQ(reg->authenticate("Bearer " + tb)->id, bob.id);
 }
 
+// Every enabled client's token is looked at, wherever the match is.  The
+// credential store is asked for each once, and then not again for a while:
+// the check of every request would otherwise ask the keyring per client.
 TEST_F(Registry, AuthenticateReadsEveryEnabledTokenOnceWhereverTheMatchIs) {
     std::vector<std::string> tokens;
     for (const char* name : {"a", "b", "c", "d"}) tokens.push_back(add(name).second);
@@ -124,11 +127,40 @@ TEST_F(Registry, AuthenticateReadsEveryEnabledTokenOnceWhereverTheMatchIs) {
         bool match;
     } cases[] = {
         {tokens[0], true}, {tokens[3], true}, {"Bearer nothing-like-it", false}, {tokens[1], false}};
-    for (const auto& c : cases) {
+    for (const bool later : {false, true}) {
+        agent::forget_token_memory();  // a new run: nothing read yet
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].presented);
+            const int before = store().get_calls();
+            EXPECT_EQ(reg->authenticate(cases[i].presented).has_value(), cases[i].match);
+            EXPECT_EQ(store().get_calls() - before, i == 0 ? 3 : 0);
+        }
+        if (!later) continue;
+        clock.advance(TOKEN_READ_SECONDS);
         const int before = store().get_calls();
-        EXPECT_EQ(reg->authenticate(c.presented).has_value(), c.match);
-        EXPECT_EQ(store().get_calls() - before, 3);
+        EXPECT_TRUE(reg->authenticate(tokens[2]));
+        EXPECT_EQ(store().get_calls() - before, 3) << "an old read is read again";
     }
+}
+
+// The program's own changes to a token count at once; one made in the
+// store behind the program's back once the last read of it is old.
+TEST_F(Registry, ATokenChangedHereCountsAtOnceAndOneChangedElsewhereSoon) {
+    const auto [client, old_token] = add("a");
+    EXPECT_TRUE(reg->authenticate(old_token));
+    const std::string fresh = test::remember(reg->reissue_token(client.id));
+    EXPECT_FALSE(reg->authenticate(old_token)) << "a reissued token stops at once";
+    EXPECT_EQ(reg->authenticate(fresh)->id, client.id);
+
+    store().remove("Vardenne", "local_client_" + client.id);
+    EXPECT_TRUE(reg->authenticate(fresh)) << "the read moments ago still stands";
+    clock.advance(TOKEN_READ_SECONDS);
+    EXPECT_FALSE(reg->authenticate(fresh));
+
+    const auto [other, other_token] = add("b");
+    EXPECT_TRUE(reg->authenticate(other_token));
+    EXPECT_TRUE(reg->revoke(other.id));
+    EXPECT_FALSE(reg->authenticate(other_token)) << "a revoked client stops at once";
 }
 
 TEST_F(Registry, TwoClientsSharingATokenAnswerTheLastOne) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <chrono>
 
 #include "agent/library_adapters.h"
 #include "agent/status_record.h"
@@ -90,6 +91,13 @@ TEST_F(StatusRecord, ThePlainProvidersServeTheRecordTheJournalAndTheStores) {
     EXPECT_TRUE(p.apply_changes) << "changes go to the program's change applier";
     EXPECT_FALSE(p.declared_activity_store);
     EXPECT_TRUE(p.registry);
+
+    // The record's parts lock themselves, so it needs no turn of the GUI
+    // thread: it is answered at once while that thread is held.
+    in.run_on_gui = agent::hop_through([](std::function<void()>) {});
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(agent::plain_providers(in).get_status()["today"]["date"], "2026-03-10");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
 }
 
 TEST_F(StatusRecord, TheBrainDumpToolsReachTheRealStore) {

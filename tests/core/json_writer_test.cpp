@@ -33,6 +33,8 @@ TEST(JsonWriter, WritesWhatDumpWrites) {
         JsonWriter wa(ascii, 2, true);
         wa.value(c);
         EXPECT_EQ(ascii, dump(c, 2, true));
+        for (const bool a : {false, true}) EXPECT_EQ(write_json(c, -1, a), dump(c, -1, a)) << "compact";
+        EXPECT_EQ(write_json(c, 1, true), dump(c, 1, true));
     }
     std::string nan;
     append_json_double(nan, std::numeric_limits<double>::quiet_NaN());

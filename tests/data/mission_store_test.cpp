@@ -62,6 +62,29 @@ TEST_F(StoreTest, TaskChangesNeverStampTheDay) {
     EXPECT_EQ(store().today_mission()->updated_at, t0);
 }
 
+// The shared read of today's record: the record today_mission() copies,
+// nothing on a day without one, and the new day's once the date moved on.
+TEST_F(StoreTest, TodaysRecordSharedIsTheOneCopied) {
+    EXPECT_FALSE(store().today_mission_shared());
+    DailyMission d;
+    d.main_goal = "Launch";
+    d.tasks = {task("write")};
+    store().set_mission(d);
+    const std::shared_ptr<const DailyMission> shared = store().today_mission_shared();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(*shared, *store().today_mission());
+    DailyMission next;
+    next.date = "2025-01-09";
+    next.main_goal = "Ship";
+    store().set_mission(next);
+    set_day(2025, 1, 9);
+    ASSERT_TRUE(store().today_mission_shared());
+    EXPECT_EQ(store().today_mission_shared()->main_goal, "Ship");
+    EXPECT_EQ(shared->main_goal, "Launch") << "a record handed out stays as it was";
+    set_day(2025, 1, 10);
+    EXPECT_FALSE(store().today_mission_shared());
+}
+
 TEST_F(StoreTest, PlaceholderThenGoalDatesOnlyWrittenFields) {
     store().open_day_without_a_mission();
     EXPECT_EQ(store().today_mission()->updated_at, 0.0);
