@@ -75,13 +75,9 @@ public:
         auto* text = new QVBoxLayout;
         text->setContentsMargins(0, 0, 0, 0);
         text->setSpacing(2);
-        const QString title = (n.pinned ? QStringLiteral("Pinned · ") : QString()) + q(n.display_title());
-        title_ = new controls::ElidedLabel(title, this);
+        title_ = new controls::ElidedLabel(QString(), this);
         title_->setObjectName(QStringLiteral("noteRowTitle"));
-        QString meta = short_day(n.updated_at);
-        if (const std::string snip = n.snippet(kSnippetChars); !snip.empty())
-            meta += QStringLiteral("  ·  ") + q(snip);
-        meta_ = new controls::ElidedLabel(meta, this);
+        meta_ = new controls::ElidedLabel(QString(), this);
         meta_->setObjectName(QStringLiteral("noteRowMeta"));
         text->addWidget(title_);
         text->addWidget(meta_);
@@ -93,6 +89,15 @@ public:
         kebab_->setMinimumSize(24, 24);
         kebab_->setCursor(Qt::PointingHandCursor);
         row->addWidget(kebab_, 0, Qt::AlignTop);
+        fill(n);
+    }
+    // The note's title and meta lines, as it is now.
+    void fill(const Note& n) {
+        title_->setText((n.pinned ? QStringLiteral("Pinned · ") : QString()) + q(n.display_title()));
+        QString meta = short_day(n.updated_at);
+        if (const std::string snip = n.snippet(kSnippetChars); !snip.empty())
+            meta += QStringLiteral("  ·  ") + q(snip);
+        meta_->setText(meta);
     }
     QToolButton* kebab() const { return kebab_; }
     // The row's height as measured for its text: never below 44 px.
@@ -179,7 +184,10 @@ void NotesPanel::build() {
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->viewport()->installEventFilter(this);
-    connect(list_, &QListWidget::currentRowChanged, this, [this] { on_row_changed(); });
+    // The selection, not the current row, opens a note: a click moves the
+    // current row before it selects, and focusing the list moves it to the
+    // first row without selecting anything.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { on_row_changed(); });
     col->addWidget(list_, 1);
     auto* hint = new QLabel(QStringLiteral("Link notes with [[title]] and follow them from Preview."), left);
     hint->setObjectName(QStringLiteral("notesHint"));
@@ -307,6 +315,18 @@ void NotesPanel::flush_pending() {
     dirty_ = false;
     if (current_id_ == loaded_id_) shown_ = std::move(written);
     status_->setText(QStringLiteral("Saved ✓"));
+    refresh_row(current_id_);
+}
+
+void NotesPanel::refresh_row(const std::string& id) {
+    const std::optional<Note> n = store_ ? store_->get(id) : std::nullopt;
+    if (!n) return;
+    for (int i = 0; i < list_->count(); ++i) {
+        QListWidgetItem* item = list_->item(i);
+        if (item->data(kIdRole).toString().toStdString() != id) continue;
+        if (auto* row = dynamic_cast<NoteRow*>(list_->itemWidget(item))) row->fill(*n);
+        return;
+    }
 }
 
 void NotesPanel::hideEvent(QHideEvent* event) {
@@ -366,9 +386,9 @@ void NotesPanel::_refresh_list() {
 }
 
 std::string NotesPanel::selected_id() const {
-    const QListWidgetItem* item = list_->currentItem();
-    if (!item || !item->isSelected()) return {};
-    return item->data(kIdRole).toString().toStdString();
+    const QList<QListWidgetItem*> picked = list_->selectedItems();
+    if (picked.isEmpty()) return {};
+    return picked.front()->data(kIdRole).toString().toStdString();
 }
 
 void NotesPanel::on_row_changed() {

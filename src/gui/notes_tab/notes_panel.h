@@ -123,6 +123,8 @@ private:
     void on_edit();
     void on_row_changed();
     void load_selection();
+    // The list row of that note shows its stored title and meta again.
+    void refresh_row(const std::string& id);
     void fill_fields(const Shown& shown, bool keep_cursor);
     void render_preview();
     // Clears the search and the tag filter when they would hide the note.

@@ -15,12 +15,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <algorithm>
 #include <memory>
 
 #include "core/clock.h"
 #include "data/notes_store.h"
 #include "fakes/test_util.h"
+#include "gui/controls/elided_label.h"
 #include "gui/controls/modals.h"
 #include "gui/notes_tab/notes_panel.h"
 #include "gui/notes_tab/notes_text.h"
@@ -442,6 +444,75 @@ TEST_F(NotesPanelTest, RowMenuOffersTheNotesActions) {
     auto* title = panel().list()->itemWidget(panel().list()->item(0))->findChild<QLabel*>(QStringLiteral("noteRowTitle"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->toolTip().isEmpty() ? title->text() : title->toolTip(), "Pinned · Ideas");
+}
+
+// The person's own hands on the list: a click, a double-click and the arrow
+// keys open the note of the row, and the row's menu then acts on it.
+TEST_F(NotesPanelTest, ClicksAndArrowKeysOnARowOpenItsNote) {
+    const Note a = store_.add("Shopping", "milk");
+    clk_.advance(1);
+    const Note b = store_.add("Plans", "orchid");
+    panel().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel()));
+    QListWidget* list = panel().list();
+    ASSERT_EQ(listed(), (std::vector<std::string>{b.id, a.id}));
+    const auto centre = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
+
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+        std::string opens;
+        QString body;
+    };
+    const std::vector<Case> cases = {
+        {"click", [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(1)); }, a.id, "milk"},
+        {"double-click", [&] { QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(0)); }, b.id, "orchid"},
+        {"arrow down", [&] { QTest::keyClick(list, Qt::Key_Down); }, a.id, "milk"},
+        {"arrow up", [&] { QTest::keyClick(list, Qt::Key_Up); }, b.id, "orchid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.act();
+        EXPECT_TRUE(panel().showing_note());
+        EXPECT_EQ(panel().current_id(), c.opens);
+        EXPECT_EQ(panel().editor()->toPlainText(), c.body);
+    }
+
+    // The row was clicked first, then its kebab: the menu opens on it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(1));
+    auto* kebab = list->itemWidget(list->item(1))->findChild<QToolButton*>(QStringLiteral("noteKebab"));
+    ASSERT_TRUE(kebab);
+    kebab->click();
+    QMenu* menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+    ASSERT_TRUE(menu) << "the row menu did not open";
+    EXPECT_EQ(menu->actions().at(0)->text(), "Pin");
+    menu->actions().at(0)->trigger();
+    menu->close();
+    EXPECT_TRUE(store_.get(a.id)->pinned);
+}
+
+// A new note is listed as "(untitled note)" until its title is written;
+// from then on the row carries the title, without a refresh of the list.
+TEST_F(NotesPanelTest, AWrittenTitleReplacesTheUntitledRowAtOnce) {
+    panel();
+    panel().new_note();
+    QListWidget* list = panel().list();
+    const auto row_title = [&] {
+        auto* label = list->itemWidget(list->item(0))->findChild<controls::ElidedLabel*>(QStringLiteral("noteRowTitle"));
+        return label ? label->full_text() : QString();
+    };
+    EXPECT_EQ(row_title(), "(untitled note)");
+    QTest::keyClicks(panel().title_field(), "Trip to Lisbon");
+    EXPECT_EQ(row_title(), "(untitled note)");  // nothing written yet
+    timers_.advance(kAutosaveMs);
+    EXPECT_EQ(row_title(), "Trip to Lisbon");
+    panel().editor()->setPlainText(QStringLiteral("pack the charger"));
+    panel().flush_pending();
+    auto* meta = list->itemWidget(list->item(0))->findChild<controls::ElidedLabel*>(QStringLiteral("noteRowMeta"));
+    ASSERT_TRUE(meta);
+    EXPECT_TRUE(meta->full_text().endsWith(QStringLiteral("pack the charger"))) << meta->full_text().toStdString();
 }
 
 TEST(NotesText, WikiLinksBecomeNoteLinks) {
