@@ -183,6 +183,8 @@ public:
     bool can_serve();
     // auth_mode is "hosted", or a backend address is set.
     bool is_using_backend() const;
+    // Where a personal key is sent (the vendor's address, a test's fake).
+    const std::string& vendor_base_url() const { return options_.vendor_base_url; }
     // The error a request without a way in reports, worded by auth_mode.
     NoAuthError no_auth_error() const;
 

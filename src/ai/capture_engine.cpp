@@ -36,6 +36,7 @@ public:
         return engine_->generate_deck(request, count);
     }
     ConfigManager* config() const override { return &engine_->config(); }
+    bool has_model() override { return engine_->get_client() != nullptr; }
 
 private:
     std::shared_ptr<AIEngine> engine_;

@@ -37,6 +37,9 @@ public:
     virtual Deck generate_deck(const std::string& request, int count) = 0;
     // The configuration the engine was built with, or null.
     virtual ConfigManager* config() const { return nullptr; }
+    // Whether a cloud model could be asked now (signed in, or an own key);
+    // the requests that only a model can answer are not tried without one.
+    virtual bool has_model() { return true; }
 };
 
 // The engine's own requests behind the interface (the engine is shared).

@@ -58,12 +58,18 @@ inline constexpr const char* PAGE_DONE =
     "I wrote your About me page from what you told me. Read it over and change anything that is off.";
 inline constexpr const char* PAGE_ACTION = "Show me";
 inline constexpr const char* PAGE_FAILED = "Your About me page could not be written just now. Nothing was changed.";
+inline constexpr const char* PAGE_NO_MODEL =
+    "Your About me page can't be written yet: no AI model is set up. Sign in on the Account tab, or add your own "
+    "Anthropic key in Settings, Account.";
 inline constexpr const char* PAGE_TIP = "Writes this page from what you said in setup. You can change any of it after.";
 inline constexpr const char* PAGE_BUSY = "Writing this page from what you told me.";
 inline constexpr const char* TOAST_DONE =
     "I drafted your goals from what you told me. They are on the Calendar. Change anything that is off.";
 inline constexpr const char* TOAST_ACTION = "Show me";
 inline constexpr const char* TOAST_FAILED = "Your goals could not be drafted just now. Nothing was added.";
+inline constexpr const char* TOAST_NO_MODEL =
+    "Your goals can't be drafted yet: no AI model is set up. Sign in on the Account tab, or add your own Anthropic "
+    "key in Settings, Account.";
 inline constexpr const char* OFFER_TIP =
     "Writes a first set of goals from what you said in setup. You can change any of them after.";
 inline constexpr const char* BUSY_LINE = "Drafting your goals from what you told me.";

@@ -401,6 +401,11 @@ void ConfigManager::set_api_key(const std::string& key) {
     forget_a_poisoned_entry(kApiKeyUser, k, kApiKeyLabel);
 }
 
+bool ConfigManager::api_key_in_memory() const {
+    std::lock_guard lock(d_->mu);
+    return !d_->memory_api_key.empty();
+}
+
 void ConfigManager::drop_api_fallback() {
     settings::api_key.set(*this, "");
     sweep_config_copies(d_->path, std::string(settings::api_key.key()), std::string(kApiKeyLabel));

@@ -77,6 +77,9 @@ public:
     // Stores (trimmed) or, with empty text, clears the key.  It never goes
     // into config.json.
     void set_api_key(const std::string& key);
+    // True while the key lives in memory only: the credential store refused
+    // it, so it is gone at the next start.
+    bool api_key_in_memory() const;
 
     bool dictation_hotkey_moved() const;
     const std::string& path() const;

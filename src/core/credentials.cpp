@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <mutex>
 
 #include "core/caught.h"
 #include "core/log.h"
@@ -38,6 +39,12 @@ std::atomic<bool> g_warned_api_key{false};
 std::atomic<bool> g_warned_session{false};
 std::atomic<bool> g_warned_local_client{false};
 std::atomic<bool> g_warned_plaintext{false};
+
+std::mutex g_notice_mu;
+KeptInMemoryNotice& notice_slot() {
+    static KeptInMemoryNotice slot;
+    return slot;
+}
 
 os::CredentialStore* store() { return os::platform().credentials; }
 
@@ -148,6 +155,31 @@ void warn_kept_in_memory_once(CredentialKind kind) {
     }
     if (flag->exchange(true)) return;
     safe_warning(text);
+    KeptInMemoryNotice notice;
+    {
+        std::lock_guard lock(g_notice_mu);
+        notice = notice_slot();
+    }
+    if (!notice) return;
+    try {
+        notice(kind);
+    } catch (...) {
+        log_caught("credentials: kept-in-memory notice");
+    }
+}
+
+void set_kept_in_memory_notice(KeptInMemoryNotice notice) {
+    std::lock_guard lock(g_notice_mu);
+    notice_slot() = std::move(notice);
+}
+
+bool kept_in_memory_this_run(CredentialKind kind) {
+    switch (kind) {
+        case CredentialKind::ApiKey: return g_warned_api_key;
+        case CredentialKind::SessionToken: return g_warned_session;
+        case CredentialKind::LocalClientToken: return g_warned_local_client;
+    }
+    return false;
 }
 
 void warn_plaintext_stays_once(std::string_view label, bool unreadable) {

@@ -11,6 +11,7 @@
 // strength of a read that did not succeed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,8 +62,18 @@ void forget_a_poisoned_entry(std::string_view user, std::string_view intended,
                              std::string_view label, std::string_view service = kVardenneService);
 
 // The one warning a run per credential kind that the store refused it.
+// The first one of each kind also goes to the notice, so the person hears
+// it on screen and not only the log.
 enum class CredentialKind { ApiKey, SessionToken, LocalClientToken };
 void warn_kept_in_memory_once(CredentialKind kind);
+
+// What tells the person that a credential lives in memory for this run
+// only (called on the thread that stored it, outside every lock here; the
+// interface hops to its own thread).  Empty: the log alone.
+using KeptInMemoryNotice = std::function<void(CredentialKind kind)>;
+void set_kept_in_memory_notice(KeptInMemoryNotice notice);
+// Whether a credential of this kind was kept in memory this run.
+bool kept_in_memory_this_run(CredentialKind kind);
 
 // The one warning a run that a plain-text copy an earlier version left in
 // config.json could not be moved into the store and stays where it is

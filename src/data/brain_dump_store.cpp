@@ -255,9 +255,14 @@ void BrainDumpStore::apply_cap_locked() {
     const auto newest = items_.end() - 1;
     if (std::is_sorted(items_.begin(), newest, order)) std::inplace_merge(items_.begin(), newest, items_.end(), order);
     else std::stable_sort(items_.begin(), items_.end(), order);
-    // What the cap drops gets a tombstone, so sync does not bring it back.
+    // The cap is this computer's own: what it drops gets no tombstone, which
+    // sync would carry to every other device as a delete.  It is noted for
+    // this run so a sync pull does not bring the same copy straight back.
     const double t = orvane::now();
-    for (std::size_t i = BRAIN_DUMP_MAX_ITEMS; i < items_.size(); ++i) record_tombstone_locked(items_[i].id, t);
+    for (std::size_t i = BRAIN_DUMP_MAX_ITEMS; i < items_.size(); ++i) capped_.push_back({items_[i].id, t});
+    if (capped_.size() > BRAIN_DUMP_MAX_TOMBSTONES)
+        capped_.erase(capped_.begin(),
+                      capped_.begin() + static_cast<std::ptrdiff_t>(capped_.size() - BRAIN_DUMP_MAX_TOMBSTONES));
     items_.resize(BRAIN_DUMP_MAX_ITEMS);
 }
 
@@ -488,6 +493,14 @@ bool BrainDumpStore::sync_upsert(const json& payload) {
     Effects fx;
     {
         std::lock_guard lk(mu_);
+        // A capture the cap cut off here comes back only when it changed
+        // elsewhere after the cut.
+        if (const auto cut = std::find_if(capped_.begin(), capped_.end(),
+                                          [&](const BrainDumpTombstone& c) { return c.id == id; });
+            cut != capped_.end()) {
+            if (!(incoming.updated_at > cut->deleted_at)) return false;
+            capped_.erase(cut);
+        }
         const std::size_t before = tombstones_.size();
         drop_tombstones_locked(id);
         const bool dropped = tombstones_.size() != before;

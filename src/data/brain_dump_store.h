@@ -112,8 +112,10 @@ public:
     // --- Changes --------------------------------------------------------
     // Appends an open capture (content trimmed, a category outside the five
     // stored as "note").  Past 2000 captures the list is reordered (open
-    // first, then the rest; newest first within each) and cut to 2000; the
-    // captures cut off get a tombstone.
+    // first, then the rest; newest first within each) and cut to 2000.  The
+    // cut is this computer's own: the captures cut off get no tombstone
+    // (sync would delete them on every device), and for the rest of the run
+    // sync does not bring back a copy of one that is no newer than the cut.
     BrainDumpItem add(std::string_view content, std::string_view category = BRAIN_DUMP_DEFAULT_CATEGORY,
                       const json& extra = json::object());
     // Sets every given field the record declares (other names are ignored),
@@ -193,6 +195,8 @@ private:
     mutable std::mutex mu_;
     std::vector<BrainDumpItem> items_;
     std::vector<BrainDumpTombstone> tombstones_;
+    // The captures the cap cut off this run, with the time of the cut.
+    std::vector<BrainDumpTombstone> capped_;
     // Last: destroyed first, so its final write still reads the state above.
     StoreWriter writer_;
 };

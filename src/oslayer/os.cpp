@@ -11,6 +11,8 @@
 #include <typeinfo>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 
 namespace orvane::os {
 
@@ -83,6 +85,21 @@ bool is_own_process(std::int64_t pid, const std::string& name, std::int64_t own_
     lower.reserve(name.size());
     for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return lower == "orvane" || lower == "orvane.exe";
+}
+
+std::vector<ProcessInfo> own_windowed_processes(Platform& p) {
+    std::vector<ProcessInfo> out;
+    if (!p.processes || !p.window_stack) return out;
+    std::set<std::int64_t> windowed;
+    const std::optional<std::vector<std::uint64_t>> tops = p.window_stack->top_level();
+    if (!tops) return out;
+    for (std::uint64_t w : *tops)
+        if (const std::optional<std::int64_t> pid = p.window_stack->pid(w); pid && *pid > 0) windowed.insert(*pid);
+    if (windowed.empty()) return out;
+    std::set<std::int64_t> seen;
+    for (ProcessInfo& info : p.processes->list())
+        if (info.same_user && windowed.count(info.pid) && seen.insert(info.pid).second) out.push_back(std::move(info));
+    return out;
 }
 
 }  // namespace orvane::os

@@ -233,6 +233,14 @@ std::string executable_base_name(const std::string& path);
 // executable name ("orvane" or "orvane.exe", in any case).
 bool is_own_process(std::int64_t pid, const std::string& name, std::int64_t own_pid);
 
+struct Platform;
+// The person's own programs that are open now: the processes of this user
+// that own a top-level window, each once, in the process list's order.
+// Kernel threads, services and helpers without a window are not among
+// them, nor other users' processes.  Reads `p`'s process list and window
+// stack; empty when either is missing or cannot be read.
+std::vector<ProcessInfo> own_windowed_processes(Platform& p);
+
 // Failures of the OS readings are not raised: a backend notes them here by
 // kind (for example "x11-display", "command-timeout"); never with a title or
 // other content.  The hook the program installs (the application log) hears

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 #include "core/credentials.h"
 #include "log_capture.h"
 #include "oslayer/fake/fake_os.h"
@@ -104,4 +107,24 @@ TEST_F(CredentialsTest, TheKeptInMemoryWarningComesOnceARunPerKind) {
     EXPECT_EQ(logs.warnings("personal API key is kept in memory for this run only"), 1);
     EXPECT_EQ(logs.warnings("session token is kept in memory for this run only"), 1);
     EXPECT_EQ(logs.warnings(), 2);
+}
+
+// The person hears it too, not only the log: once per kind, with the kind.
+TEST_F(CredentialsTest, TheKeptInMemoryNoticeHearsEachKindOnce) {
+    std::vector<orvane::CredentialKind> told;
+    orvane::set_kept_in_memory_notice([&told](orvane::CredentialKind k) { told.push_back(k); });
+    EXPECT_FALSE(orvane::kept_in_memory_this_run(orvane::CredentialKind::LocalClientToken));
+    for (int i = 0; i < 3; ++i) {
+        orvane::warn_kept_in_memory_once(orvane::CredentialKind::LocalClientToken);
+        orvane::warn_kept_in_memory_once(orvane::CredentialKind::ApiKey);
+    }
+    orvane::set_kept_in_memory_notice({});
+    EXPECT_EQ(told, (std::vector<orvane::CredentialKind>{orvane::CredentialKind::LocalClientToken,
+                                                         orvane::CredentialKind::ApiKey}));
+    EXPECT_TRUE(orvane::kept_in_memory_this_run(orvane::CredentialKind::LocalClientToken));
+    EXPECT_FALSE(orvane::kept_in_memory_this_run(orvane::CredentialKind::SessionToken));
+    // A notice that throws breaks no credential operation.
+    orvane::set_kept_in_memory_notice([](orvane::CredentialKind) { throw std::runtime_error("no window"); });
+    EXPECT_NO_THROW(orvane::warn_kept_in_memory_once(orvane::CredentialKind::SessionToken));
+    orvane::set_kept_in_memory_notice({});
 }

@@ -59,7 +59,7 @@ TEST_F(BrainDumpTest, EdgeCases) {
         std::function<void(BrainDumpTest&)> run;
     };
     const std::vector<Case> cases = {
-        {"the 2001st capture drops the oldest done one with a tombstone and reorders the file",
+        {"the 2001st capture drops the oldest done one here only and reorders the file",
          [](BrainDumpTest& t) {
              std::vector<json> seed;
              for (int i = 0; i < 2000; ++i)
@@ -79,15 +79,36 @@ TEST_F(BrainDumpTest, EdgeCases) {
              EXPECT_EQ(all[1500].id, "c1");     // the oldest open one ends the open group
              EXPECT_EQ(all[1501].id, "c1996");  // then the done ones, newest first
              EXPECT_EQ(all.back().id, "c4");
-             EXPECT_EQ(t.store().tombstones(), (std::vector<BrainDumpTombstone>{{"c0", t.clk_.now()}}));
+             // The cap is this computer's: no delete marker that sync would
+             // carry to the other devices.
+             EXPECT_TRUE(t.store().tombstones().empty());
              const json file = t.file_json();
              EXPECT_EQ(file["items"][0]["id"], fresh.id);
              EXPECT_EQ(file["items"][1999]["id"], "c4");
+             EXPECT_TRUE(file["tombstones"].empty());
              // At the cap the next capture sorts again and drops the next oldest done one.
              t.clk_.advance(1);
              const BrainDumpItem next = t.store().add("orchid");
              EXPECT_EQ(t.store().all(std::nullopt).front().id, next.id);
-             EXPECT_EQ(t.store().tombstones().back().id, "c4");
+             EXPECT_EQ(t.store().all(std::nullopt).back().id, "c8");
+             EXPECT_TRUE(t.store().tombstones().empty());
+             // A sync pull does not bring the same copy straight back; one
+             // changed elsewhere after the cut does come back.
+             const json old_copy = {{"id", "c0"}, {"content", "milk 0"}, {"status", "done"},
+                                    {"created_at", 1000.0}, {"updated_at", 1000.0}};
+             const auto find = [&t](const std::string& id) -> std::optional<BrainDumpItem> {
+                 for (const BrainDumpItem& c : t.store().all(std::nullopt))
+                     if (c.id == id) return c;
+                 return std::nullopt;
+             };
+             EXPECT_FALSE(t.store().sync_upsert(old_copy));
+             EXPECT_FALSE(find("c0"));
+             json edited = old_copy;
+             edited["content"] = "milk 0, oat";
+             edited["updated_at"] = t.clk_.now() + 60;
+             EXPECT_TRUE(t.store().sync_upsert(edited));
+             ASSERT_TRUE(find("c0"));
+             EXPECT_EQ(find("c0")->content, "milk 0, oat");
          }},
         {"every capture open: the oldest open one goes",
          [](BrainDumpTest& t) {
@@ -97,7 +118,8 @@ TEST_F(BrainDumpTest, EdgeCases) {
              t.store().add("milk");
              const auto all = t.store().all(std::nullopt);
              ASSERT_EQ(all.size(), 2000u);
-             EXPECT_EQ(t.store().tombstones().at(0).id, "o1999");
+             EXPECT_TRUE(t.store().tombstones().empty());
+             for (const BrainDumpItem& c : all) EXPECT_NE(c.id, "o1999");
              EXPECT_EQ(all.back().id, "o1998");
          }},
         {"a category outside the five is stored as note",

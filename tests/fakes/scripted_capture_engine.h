@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <atomic>
 #include <vector>
 
 #include "ai/capture_engine.h"
@@ -49,6 +50,9 @@ public:
         std::lock_guard lock(mu_);
         return calls_;
     }
+    // Whether a model is set up (signed in or an own key).
+    std::atomic<bool> model{true};
+    bool has_model() override { return model; }
 
     std::optional<json> categorize_brain_dump(const json& context) override {
         auto s = step("categorize", {context.dump()});

@@ -39,7 +39,7 @@ std::string LlamaCppProvider::not_configured_message() {
 }
 
 std::string LlamaCppProvider::engine_missing_message() const {
-    return "The embedded llama.cpp engine is not available (" + engine_->missing_reason() + ").";
+    return std::string(local::ENGINE_MISSING_PREFIX) + " (" + engine_->missing_reason() + ").";
 }
 
 bool LlamaCppProvider::engine_present() const { return engine_->missing_reason().empty(); }

@@ -26,6 +26,12 @@ class ConfigManager;
 
 namespace orvane::ai {
 
+namespace local {
+// How the status error of a missing embedded engine begins; the reason
+// follows in parentheses.
+inline constexpr char ENGINE_MISSING_PREFIX[] = "The embedded llama.cpp engine is not available";
+}  // namespace local
+
 class LlamaCppProvider : public BaseProvider {
 public:
     static constexpr int DEFAULT_CTX = 4096;

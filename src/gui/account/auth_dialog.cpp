@@ -17,6 +17,7 @@
 #include "core/auth_client.h"
 #include "core/log.h"
 #include "gui/account/auth_worker.h"
+#include "gui/surfaces/error_messages.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::account {
@@ -116,8 +117,14 @@ bool session_of(const auth::AuthResult& r, QString* email, QString* token) {
     return !email->isEmpty() && !token->isEmpty();
 }
 
+// The server's own sentence, or the fallback; a failure below the server
+// (no network, no answer, an unexpected reply) in plain words.
 QString message_or(const auth::AuthResult& r, const char* fallback) {
-    return r.error_message.empty() ? QString::fromUtf8(fallback) : QString::fromStdString(r.error_message);
+    if (r.error_message.empty()) return QString::fromUtf8(fallback);
+    const bool ours = r.error_code == "network" || r.error_code == "unexpected" || r.error_code.rfind("http_", 0) == 0 ||
+                      r.http_status >= 500;
+    if (ours) return friendly_error(QString::fromStdString(r.error_message), QStringLiteral("sign-in"));
+    return QString::fromStdString(r.error_message);
 }
 
 }  // namespace

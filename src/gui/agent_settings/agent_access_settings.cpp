@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDialog>
+#include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -55,7 +57,12 @@ QString loopback_address(int port) { return QStringLiteral("http://127.0.0.1:%1/
 }  // namespace
 
 AgentAccessSettings::AgentAccessSettings(AgentAccessWindow window, QObject* parent)
-    : QObject(parent), w_(std::move(window)) {}
+    : QObject(parent), w_(std::move(window)) {
+    // "Last used" and the titles move on while the section is on screen.
+    words_timer_ = new QTimer(this);
+    words_timer_->setInterval(kClientWordsMs);
+    connect(words_timer_, &QTimer::timeout, this, &AgentAccessSettings::refresh_client_words);
+}
 
 AgentAccessSettings::~AgentAccessSettings() = default;
 
@@ -113,6 +120,7 @@ surfaces::CollapsibleSection* AgentAccessSettings::make_agent_access_section(set
     auto* section = new surfaces::CollapsibleSection(QString::fromLatin1(kSectionTitle), parent,
                                                      surfaces::CollapsibleOptions{.expanded = false, .accent = accent});
     c_.section = section;
+    section->installEventFilter(this);
     auto* body = new QWidget(section);
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
@@ -402,11 +410,66 @@ bool AgentAccessSettings::browser_is_in_front(const agent::LocalClient& client) 
     return false;
 }
 
+QString AgentAccessSettings::client_title(const agent::LocalClient& client) {
+    return QString::fromStdString(client.name) + QStringLiteral("   (") + client_state_word(client) + QLatin1Char(')');
+}
+
+QString AgentAccessSettings::client_detail(const agent::LocalClient& client) {
+    QStringList parts;
+    parts << kind_word(client);
+    if (is_extension(client) && client.claimed()) {
+        const std::string v = client.extension_version();
+        parts << (v.empty() ? QStringLiteral("Extension version not reported")
+                            : QStringLiteral("Extension ") + QString::fromStdString(v));
+    }
+    parts << QStringLiteral("Can do: ") + QString::fromStdString(client.scope_summary());
+    parts << QStringLiteral("Last used: ") + QString::fromStdString(agent::last_seen_text(client.last_seen));
+    if (!client.origin.empty()) parts << QStringLiteral("Only from ") + QString::fromStdString(client.origin);
+    if (!client.enabled) parts << QStringLiteral("Switched off right now");
+    return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+void AgentAccessSettings::refresh_client_words() {
+    std::shared_ptr<agent::LocalClientRegistry> registry;
+    std::vector<agent::LocalClient> clients;
+    try {
+        registry = local_client_registry();
+        if (registry) clients = registry->list_clients();
+    } catch (const std::exception&) {
+        log_caught("client words");
+        return;
+    }
+    for (const agent::LocalClient& client : clients) {
+        const auto it = client_sections_.find(client.id);
+        if (it == client_sections_.end() || !it->second) continue;
+        surfaces::CollapsibleSection* section = it->second;
+        const QString title = QStringLiteral("  ") + client_title(client).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (section->header() && section->header()->text() != title) section->header()->setText(title);
+        if (auto* detail = section->findChild<QLabel*>(QStringLiteral("clientDetail"))) {
+            const QString text = client_detail(client);
+            if (detail->text() != text) detail->setText(text);
+        }
+    }
+}
+
+bool AgentAccessSettings::eventFilter(QObject* watched, QEvent* event) {
+    if (c_.section && watched == c_.section.data()) {
+        if (event->type() == QEvent::Show) {
+            refresh_client_words();
+            words_timer_->start();
+        } else if (event->type() == QEvent::Hide) {
+            words_timer_->stop();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 QString AgentAccessSettings::client_state_word(const agent::LocalClient& client) {
     if (!client.enabled) return QStringLiteral("switched off");
     if (is_extension(client) && !client.claimed()) return QStringLiteral("not used yet");
     if (browser_is_in_front(client)) return QStringLiteral("in front right now");
-    if (!(client.last_seen > 0)) return QStringLiteral("connected");
+    // Connected is what a client is once it called in, not before.
+    if (!(client.last_seen > 0)) return QStringLiteral("not connected yet");
     return QString::fromStdString(agent::last_seen_text(client.last_seen));
 }
 
@@ -465,10 +528,9 @@ void AgentAccessSettings::rebuild_local_client_rows(QVBoxLayout* layout) {
 
 surfaces::CollapsibleSection* AgentAccessSettings::local_client_section(
     const std::shared_ptr<agent::LocalClientRegistry>& registry, const agent::LocalClient& client) {
-    const QString title =
-        QString::fromStdString(client.name) + QStringLiteral("   (") + client_state_word(client) + QLatin1Char(')');
     auto* section = new surfaces::CollapsibleSection(
-        title, nullptr, surfaces::CollapsibleOptions{.expanded = false, .accent = QString::fromLatin1(kMuted)});
+        client_title(client), nullptr,
+        surfaces::CollapsibleOptions{.expanded = false, .accent = QString::fromLatin1(kMuted)});
     section->setObjectName(QStringLiteral("clientSection"));
     section->setProperty("clientId", QString::fromStdString(client.id));
     auto* body = new QWidget(section);
@@ -481,18 +543,7 @@ surfaces::CollapsibleSection* AgentAccessSettings::local_client_section(
     if (extension && !taken) col->addWidget(pairing_slot_block(registry, client));
     if (taken) col->addWidget(browser_state_block(client));
 
-    QStringList parts;
-    parts << kind_word(client);
-    if (taken) {
-        const std::string v = client.extension_version();
-        parts << (v.empty() ? QStringLiteral("Extension version not reported")
-                            : QStringLiteral("Extension ") + QString::fromStdString(v));
-    }
-    parts << QStringLiteral("Can do: ") + QString::fromStdString(client.scope_summary());
-    parts << QStringLiteral("Last used: ") + QString::fromStdString(agent::last_seen_text(client.last_seen));
-    if (!client.origin.empty()) parts << QStringLiteral("Only from ") + QString::fromStdString(client.origin);
-    if (!client.enabled) parts << QStringLiteral("Switched off right now");
-    auto* detail = new QLabel(parts.join(QStringLiteral(" \u00b7 ")), body);
+    auto* detail = new QLabel(client_detail(client), body);
     detail->setObjectName(QStringLiteral("clientDetail"));
     detail->setTextFormat(Qt::PlainText);
     detail->setWordWrap(true);
@@ -505,8 +556,13 @@ surfaces::CollapsibleSection* AgentAccessSettings::local_client_section(
     } else if (!extension && w_.planning_block && w_.config) {
         try {
             if (QWidget* block =
-                    w_.planning_block(agent::planning_clients(*w_.config), agent::connected_app(client), body))
+                    w_.planning_block(agent::planning_clients(*w_.config), agent::connected_app(client), body)) {
                 col->addWidget(block);
+                // "Can do" names planning: it follows the switch at once.
+                if (auto* grant = block->findChild<QCheckBox*>(QStringLiteral("planGrant")))
+                    connect(grant, &QCheckBox::toggled, this,
+                            [this] { QTimer::singleShot(0, this, &AgentAccessSettings::refresh_client_words); });
+            }
         } catch (const std::exception&) {
             log_caught("client planning block");
         }

@@ -60,6 +60,8 @@ namespace orvane::gui::agent_settings {
 
 inline constexpr char kSectionTitle[] = "AGENT ACCESS (MCP)";
 inline constexpr char kMuted[] = "#A7ADB8";
+// How often the client rows' words are read again while the section shows.
+inline constexpr int kClientWordsMs = 60000;
 inline constexpr int PAIRING_POLL_MS = 1200;
 inline constexpr int LATE_REFRESH_MS = 3000;
 
@@ -166,6 +168,13 @@ public:
     std::shared_ptr<agent::LocalClientRegistry> local_client_registry();
     agent::DeclaredActivityStore* declared_activity();
     QString client_state_word(const agent::LocalClient& client);
+    // A client row's header ("name   (state)") and detail line.
+    QString client_title(const agent::LocalClient& client);
+    QString client_detail(const agent::LocalClient& client);
+    // The rows' headers and detail lines read again from the registry
+    // (every 60 s while the section shows, and after a planning switch).
+    void refresh_client_words();
+    QTimer* words_timer() const { return words_timer_; }
     bool browser_is_in_front(const agent::LocalClient& client);
     surfaces::CollapsibleSection* local_client_section(const std::shared_ptr<agent::LocalClientRegistry>& registry,
                                                        const agent::LocalClient& client);
@@ -232,6 +241,9 @@ signals:
     // A pairing answer was given (tests wait for it).
     void pairing_answered(bool allowed);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QAbstractButton* run_box(QMessageBox& box);
     bool ask(const QString& title, const QString& body, const QString& yes, const QString& no);
@@ -246,6 +258,7 @@ private:
     std::string shown_token_;
     // The pairing watch.
     QTimer* pairing_timer_ = nullptr;
+    QTimer* words_timer_ = nullptr;
     std::shared_ptr<agent::PairingDesk> watch_desk_;
     bool card_open_ = false;
 };

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -154,6 +155,10 @@ QString archive_days_label(int days) {
 
 BrainDumpTab::BrainDumpTab(TabServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
     setObjectName(QStringLiteral("brainDumpTab"));
+    // The ages move on by themselves; only while the tab is on screen.
+    age_timer_ = new QTimer(this);
+    age_timer_->setInterval(kAgeRefreshMs);
+    connect(age_timer_, &QTimer::timeout, this, &BrainDumpTab::refresh_ages);
     build();
     if (s_.store) {
         connect(s_.store, &BrainDumpStore::items_cleared, this, &BrainDumpTab::refresh);
@@ -695,6 +700,26 @@ QFrame* BrainDumpTab::card_for(const std::string& id) const {
     return nullptr;
 }
 
+void BrainDumpTab::refresh_ages() {
+    for (QLabel* a : findChildren<QLabel*>(QStringLiteral("captureAge"))) {
+        const QVariant at = a->property("created_at");
+        if (!at.isValid()) continue;
+        const QString age = QString::fromStdString(relative_time(at.toDouble()));
+        if (!age.isEmpty() && age != a->text()) a->setText(age);
+    }
+}
+
+void BrainDumpTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh_ages();
+    age_timer_->start();
+}
+
+void BrainDumpTab::hideEvent(QHideEvent* event) {
+    age_timer_->stop();
+    QWidget::hideEvent(event);
+}
+
 BrainDumpTab::RefreshHold::RefreshHold(BrainDumpTab& tab) : tab_(&tab) { ++tab.holds_; }
 
 BrainDumpTab::RefreshHold::~RefreshHold() {
@@ -943,6 +968,7 @@ void BrainDumpTab::add_card(const BrainDumpItem& item) {
     if (!age.isEmpty()) {
         auto* a = plain_label(age, card);
         a->setObjectName(QStringLiteral("captureAge"));
+        a->setProperty("created_at", item.created_at);
         a->setAlignment(Qt::AlignRight);
         a->setToolTip(QString::fromStdString(exact_time(item.created_at)));
         col->addWidget(a);

@@ -32,6 +32,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace orvane {
@@ -58,6 +59,8 @@ namespace orvane::gui::capture {
 class MonthGrid;
 
 inline constexpr int BRAIN_DUMP_PAGE = 25;
+// How often the cards' ages are written again while the tab shows.
+inline constexpr int kAgeRefreshMs = 30000;
 inline constexpr int kStatusChars = 80;
 inline constexpr char kCapturePlaceholder[] =
     "e.g. 'email Dud about the budget overrun' / 'remind me to follow up Friday' / 'idea: voice journaling at end "
@@ -188,8 +191,16 @@ public:
     QPushButton* earlier_button() const { return earlier_; }
     // The card of a capture on screen, or null.
     QFrame* card_for(const std::string& id) const;
+    // Writes every card's age ("just now", "5 min ago") again from the
+    // clock; the tab does so every 30 s while it is on screen.
+    void refresh_ages();
+    QTimer* age_timer() const { return age_timer_; }
     QPointer<orvane::dictation::SpeechWorker> speech_worker() const { return worker_; }
     QPointer<speech::MicPulser> mic_pulser() const { return pulser_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void build();
@@ -217,6 +228,7 @@ private:
     std::vector<std::string> visible_ids_;
     int holds_ = 0;
     bool refresh_waiting_ = false;
+    QTimer* age_timer_ = nullptr;
     // Voice.
     QPointer<orvane::dictation::SpeechWorker> worker_;
     QString pre_mic_text_;

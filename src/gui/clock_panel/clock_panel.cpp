@@ -231,8 +231,18 @@ ClockPanel::ClockPanel(ConfigManager* config, ClockEngine* engine, QWidget* remi
 
 void ClockPanel::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // The alarm form starts from the time it opens, not from the start of
+    // the program, unless the person set a time already.
+    if (alarm_time_ && !alarm_picked_) propose_alarm_time();
     repaint_clocks();
     repaint_->start();
+}
+
+void ClockPanel::propose_alarm_time() {
+    proposing_ = true;
+    alarm_time_->setTime(local_now().time());
+    proposing_ = false;
+    alarm_picked_ = false;
 }
 
 void ClockPanel::hideEvent(QHideEvent* e) {
@@ -332,7 +342,10 @@ void ClockPanel::build_alarms_page(QWidget* page) {
     alarm_label_->setAccessibleName(QStringLiteral("What this alarm is for"));
     alarm_time_ = new QTimeEdit(body);
     alarm_time_->setDisplayFormat(QStringLiteral("h:mm AP"));
-    alarm_time_->setTime(local_now().time());
+    connect(alarm_time_, &QTimeEdit::timeChanged, this, [this] {
+        if (!proposing_) alarm_picked_ = true;
+    });
+    propose_alarm_time();
     alarm_time_->setAccessibleName(QStringLiteral("What time it fires"));
     alarm_tone_ = new QComboBox(body);
     fill_tones(alarm_tone_, DEFAULT_ALARM_TONE);

@@ -167,6 +167,11 @@ private:
 
     QLineEdit* alarm_label_ = nullptr;
     QTimeEdit* alarm_time_ = nullptr;
+    // Whether the person set a time since the form last proposed one; a
+    // showing proposes the clock's time again unless they did.
+    bool alarm_picked_ = false;
+    bool proposing_ = false;
+    void propose_alarm_time();
     QComboBox* alarm_tone_ = nullptr;
     QCheckBox* alarm_daily_ = nullptr;
     QComboBox* snooze_ = nullptr;

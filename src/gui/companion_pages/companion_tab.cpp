@@ -674,7 +674,8 @@ void CompanionTab::on_result(const json& result) {
 
 void CompanionTab::on_error(const QString& message) {
     remove_loading();
-    add_chat_bubble(QStringLiteral("Error: ") + message, false);
+    // The failure in words the person can act on, never the raw text.
+    add_chat_bubble(QStringLiteral("Error: ") + friendly_error(message, {}, config_), false);
 }
 
 // ------------------------------------------------------------ bubble actions

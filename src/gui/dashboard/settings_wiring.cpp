@@ -2,10 +2,14 @@
 // the window through, the sections built so far, and the entry points the
 // rest of the program calls on the page.
 #include <QPointer>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <exception>
 
+#include "ai/ai_engine.h"
+#include "ai/key_check.h"
 #include "core/caught.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/agent_settings/agent_access_settings.h"
@@ -118,6 +122,18 @@ QWidget* Dashboard::make_settings_page() {
     };
     a.chat_show_and_raise = [this] { show_chat_widget_now(); };
     a.hotkeys = [this] { return hotkey_manager(); };
+    a.check_api_key = [this](const std::string& key, std::function<void(int)> done) {
+        std::string base = ai::VENDOR_BASE_URL;
+        if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(get_ai())) base = engine->vendor_base_url();
+        QPointer<Dashboard> self(this);
+        start_on(*QThreadPool::globalInstance(), [self, base, key, done = std::move(done)] {
+            const ai::KeyCheck check = ai::check_api_key(base, key);
+            if (!self) return;
+            self->run_on_main([self, done, verdict = static_cast<int>(check.verdict)] {
+                if (self) done(verdict);
+            });
+        });
+    };
     appearance_settings_ = new settings_page::AppearanceSettings(std::move(a), this);
     appearance_settings_->install(s);
     settings_page::FocusWindow f;

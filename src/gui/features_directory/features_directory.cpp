@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -193,6 +194,19 @@ void FeaturesDirectory::open_feature(const Feature& feature) {
         }
     }
     accept();
+}
+
+std::function<void()> feature_opener(dashboard::Dashboard& window, const Feature& feature) {
+    if (feature.destination.isEmpty()) return {};
+    const QString key = panel_key(feature.destination);
+    if (!key.isEmpty()) return panel_action(&window, key);
+    QPointer<dashboard::Dashboard> w(&window);
+    const QString destination = feature.destination;
+    return [w, destination] {
+        if (!w) return;
+        go_to_tab(*w, destination);
+        w->show_and_raise();
+    };
 }
 
 void run_features_directory(dashboard::Dashboard& window) {

@@ -66,6 +66,10 @@ private:
     std::vector<std::pair<QLabel*, std::vector<std::size_t>>> groups_;
 };
 
+// What a feature's Open does in that window: its panel, else its tab; empty
+// for a feature without a destination.
+std::function<void()> feature_opener(dashboard::Dashboard& window, const Feature& feature);
+
 // Opens the directory over the window and runs it modally.
 void run_features_directory(dashboard::Dashboard& window);
 // Fills the window's open_features_directory slot.

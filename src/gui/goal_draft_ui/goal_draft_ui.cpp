@@ -42,6 +42,7 @@ public:
     json draft_goals_from_onboarding(const json& answers, const std::string& today) override {
         return engine_->draft_goals_from_onboarding(answers, today);
     }
+    bool has_model() override { return engine_->get_client() != nullptr; }
 
 private:
     std::shared_ptr<ai::AIEngine> engine_;
@@ -155,8 +156,8 @@ bool PageDrafter::start(bool force, bool replace, bool announce_failure, bool sh
         return false;
     }
     std::shared_ptr<DraftEngine> engine = safe_engine(parts_.engine);
-    if (!engine) {
-        fail("no_ai", announce_failure);
+    if (!engine || !engine->has_model()) {
+        fail("no_model", announce_failure);
         return false;
     }
     json answers = gd::answers_from_profile(profile, gd::PAGE_FIELDS);
@@ -198,7 +199,7 @@ void PageDrafter::fail(const std::string& reason, bool announce) {
     log::infof("my goals draft: nothing written (reason=%s, chars=0)", reason);
     if (announce && parts_.on_failed) {
         try {
-            parts_.on_failed();
+            parts_.on_failed(reason);
         } catch (...) {
         }
     }
@@ -218,8 +219,8 @@ bool GoalDrafter::start(bool announce_failure) {
         return false;
     }
     std::shared_ptr<DraftEngine> engine = safe_engine(parts_.engine);
-    if (!engine) {
-        fail("no_ai", announce_failure);
+    if (!engine || !engine->has_model()) {
+        fail("no_model", announce_failure);
         return false;
     }
     json answers = gd::answers_from_profile(profile, gd::DRAFT_FIELDS);
@@ -260,7 +261,7 @@ void GoalDrafter::fail(const std::string& reason, bool announce) {
     log::infof("goal draft: nothing created (reason=%s, goals=0)", reason);
     if (announce && parts_.on_failed) {
         try {
-            parts_.on_failed();
+            parts_.on_failed(reason);
         } catch (...) {
         }
     }
@@ -308,7 +309,9 @@ PageDrafter& GoalDrafts::page_drafter() {
         page_->tries = 0;
         say_when_seen(*page_, line, QString::fromLatin1(gd::PAGE_ACTION), QString::fromLatin1(gd::PAGE_NAME));
     };
-    parts.on_failed = [this] { say_failed(QString::fromLatin1(gd::PAGE_FAILED)); };
+    parts.on_failed = [this](const std::string& reason) {
+        say_failed(QString::fromLatin1(reason == "no_model" ? gd::PAGE_NO_MODEL : gd::PAGE_FAILED));
+    };
     page_ = new PageDrafter(std::move(parts), this);
     connect(page_, &OffThread::finished, this, &GoalDrafts::page_state_changed);
     return *page_;
@@ -330,9 +333,9 @@ GoalDrafter& GoalDrafts::drafter() {
         say_when_seen(*list_, QString::fromLatin1(gd::TOAST_DONE), QString::fromLatin1(gd::TOAST_ACTION),
                       QStringLiteral("Calendar"));
     };
-    parts.on_failed = [this] {
+    parts.on_failed = [this](const std::string& reason) {
         if (window_ && seams_.mark_calendar_dirty) seams_.mark_calendar_dirty(*window_);
-        say_failed(QString::fromLatin1(gd::TOAST_FAILED));
+        say_failed(QString::fromLatin1(reason == "no_model" ? gd::TOAST_NO_MODEL : gd::TOAST_FAILED));
     };
     list_ = new GoalDrafter(std::move(parts), this);
     // However the draft ends, said or not, the Calendar drops its busy line.

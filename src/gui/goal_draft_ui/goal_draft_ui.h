@@ -62,6 +62,9 @@ public:
     virtual std::string draft_my_goals_page(const json& answers) = 0;
     // A goal tree, or an empty mapping.
     virtual json draft_goals_from_onboarding(const json& answers, const std::string& today) = 0;
+    // Whether any model could be asked now (signed in, or an own key);
+    // without one a draft is not tried and the person is told why.
+    virtual bool has_model() { return true; }
 };
 // The real engine behind the seam; the worker shares its ownership.
 std::shared_ptr<DraftEngine> engine_over(std::shared_ptr<AIEngine> engine);
@@ -111,7 +114,8 @@ struct PageDrafterParts {
     // The About me text box, or null while it is not built.
     std::function<QPlainTextEdit*()> box;
     std::function<void(bool show_me)> on_written;
-    std::function<void()> on_failed;
+    // The reason word of the failure ("no_model" when no model is set up).
+    std::function<void(const std::string& reason)> on_failed;
 };
 
 class PageDrafter : public OffThread {
@@ -134,7 +138,8 @@ struct GoalDrafterParts {
     ConfigManager* config = nullptr;
     std::function<std::shared_ptr<DraftEngine>()> engine;
     std::function<void(int count)> on_created;
-    std::function<void()> on_failed;
+    // The reason word of the failure ("no_model" when no model is set up).
+    std::function<void(const std::string& reason)> on_failed;
     // Today as an ISO day; the local date when empty.
     std::function<std::string()> today;
     // Where the tree is written (default: the goal store itself).

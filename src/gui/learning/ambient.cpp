@@ -46,6 +46,7 @@ bool within_active_hours(const std::string& start, const std::string& end, int m
 }
 
 QString cards_ready_text(std::size_t due) {
+    if (due == 1) return QStringLiteral("1 card ready to review.");
     return QStringLiteral("%1 cards ready to review.").arg(static_cast<qulonglong>(due));
 }
 

@@ -145,6 +145,8 @@ DeckGeneratorDialog::DeckGeneratorDialog(LearningStore* store, std::shared_ptr<a
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     col->addWidget(list_, 1);
 
+    // The status line has a row of its own: beside the three buttons a
+    // sentence wrapped into a narrow column six lines tall.
     footer_ = new QHBoxLayout();
     footer_->setSpacing(8);
     status_ = new QLabel(this);
@@ -152,6 +154,10 @@ DeckGeneratorDialog::DeckGeneratorDialog(LearningStore* store, std::shared_ptr<a
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
     footer_->addWidget(status_, 1);
+    col->addLayout(footer_);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
     remove_button_ = button(QStringLiteral("Remove selected"), this, true);
     connect(remove_button_, &QPushButton::clicked, this, &DeckGeneratorDialog::remove_selected);
     close_button_ = button(QStringLiteral("Close"), this, true);
@@ -159,10 +165,10 @@ DeckGeneratorDialog::DeckGeneratorDialog(LearningStore* store, std::shared_ptr<a
     add_button_ = button(QStringLiteral("Add to Learning"), this, false);
     add_button_->setEnabled(false);
     connect(add_button_, &QPushButton::clicked, this, &DeckGeneratorDialog::add_to_learning);
-    footer_->addWidget(remove_button_);
-    footer_->addWidget(close_button_);
-    footer_->addWidget(add_button_);
-    col->addLayout(footer_);
+    buttons->addWidget(remove_button_);
+    buttons->addWidget(close_button_);
+    buttons->addWidget(add_button_);
+    col->addLayout(buttons);
     request_->setFocus();
 }
 
@@ -190,6 +196,17 @@ void DeckGeneratorDialog::generate() {
     if (!notice.isEmpty()) {
         status_->clear();
         controls::alert(this, QString::fromUtf8(GENERATOR_TITLE), controls::plain_html(notice));
+        return;
+    }
+    // Neither signed in nor an own key: no model could write the cards.
+    bool model = true;
+    try {
+        model = ai_->has_model();
+    } catch (const std::exception&) {
+        log_caught("deck generator: model check");
+    }
+    if (!model) {
+        status_->setText(QString::fromUtf8(GENERATOR_NO_AI));
         return;
     }
     status_->setText(QString::fromUtf8(GENERATOR_WORKING));
@@ -232,7 +249,7 @@ void DeckGeneratorDialog::on_result(const ai::Deck& deck) {
     show_cards();
     log::infof("deck generator: %d cards came back", static_cast<int>(cards_.size()));
     if (!cards_.empty()) {
-        status_->setText(QStringLiteral("%1 cards: review, then add.").arg(cards_.size()));
+        status_->setText(cards_count(cards_.size()) + QStringLiteral(": review, then add."));
         add_button_->setEnabled(true);
     } else {
         status_->setText(QString::fromUtf8(GENERATOR_FAILED));
@@ -258,7 +275,7 @@ void DeckGeneratorDialog::remove_selected() {
         show_cards();
         add_button_->setEnabled(!cards_.empty() && !generating_);
     }
-    status_->setText(QStringLiteral("%1 cards.").arg(cards_.size()));
+    status_->setText(cards_count(cards_.size()) + QLatin1Char('.'));
 }
 
 void DeckGeneratorDialog::add_to_learning() {
@@ -279,7 +296,7 @@ void DeckGeneratorDialog::add_to_learning() {
         status_->setText(QString::fromUtf8(GENERATOR_ADD_FAILED));
         return;
     }
-    status_->setText(QStringLiteral("Added %1 cards to \u201c%2\u201d.").arg(added).arg(QString::fromStdString(deck)));
+    status_->setText(QStringLiteral("Added %1 to \u201c%2\u201d.").arg(cards_count(added), QString::fromStdString(deck)));
     accept();
 }
 

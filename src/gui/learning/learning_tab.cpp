@@ -524,7 +524,7 @@ void LearningTab::delete_deck(const std::string& name_in, std::size_t count) {
         }
     }
     refresh_learning_now();
-    toast(QStringLiteral("Deleted \"%1\" (%2 cards).").arg(label, QString::number(removed)), QStringLiteral("success"));
+    toast(QStringLiteral("Deleted \"%1\" (%2).").arg(label, cards_count(removed)), QStringLiteral("success"));
 }
 
 int LearningTab::run(QDialog& dialog) {

@@ -27,8 +27,12 @@ bool deck_before(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+QString cards_count(std::size_t n) {
+    return n == 1 ? QStringLiteral("1 card") : QStringLiteral("%1 cards").arg(static_cast<qulonglong>(n));
+}
+
 QString counts_line(const LearningCounts& c) {
-    return QString::number(c.due) + QStringLiteral(" due") + kDot + QString::number(c.total) + QStringLiteral(" cards") +
+    return QString::number(c.due) + QStringLiteral(" due") + kDot + cards_count(static_cast<std::size_t>(c.total)) +
            kDot + QString::number(c.fresh) + QStringLiteral(" new");
 }
 
@@ -42,7 +46,7 @@ QString shown_deck_title(const QString& title) {
 }
 
 QString deck_detail(std::size_t cards, std::size_t due) {
-    QString out = QStringLiteral("%1 card%2").arg(cards).arg(cards == 1 ? QString() : QStringLiteral("s"));
+    QString out = cards_count(cards);
     if (due > 0) out += kDot + QStringLiteral("%1 due").arg(due);
     return out;
 }

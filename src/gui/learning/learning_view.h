@@ -28,7 +28,10 @@ inline constexpr std::size_t GENERATED_DECK_CHARS = 80;
 inline constexpr char NO_DECK_TITLE[] = "No deck";
 inline constexpr char SEE_EVERY_CARD[] = "See every card in this deck";
 
-// "{due} due  ·  {total} cards  ·  {new} new".
+// "1 card", "2 cards": a count of cards in words.
+QString cards_count(std::size_t n);
+
+// "{due} due  ·  {total} cards  ·  {new} new" ("1 card" for one).
 QString counts_line(const LearningCounts& counts);
 
 // The section title of a deck: its label, or "No deck" for the cards

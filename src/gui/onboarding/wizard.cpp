@@ -148,6 +148,8 @@ constexpr const char* FINAL_BODY =
     "Want a quick chip-based tour of the dashboard?  I'll drop little markers next to each major surface so you can "
     "click the ones you're curious about and skip the rest.";
 constexpr const char* FINAL_SAVED = "All your answers were saved.  You can change anything later in Settings.";
+constexpr const char* FINAL_NOTHING_SAVED =
+    "You skipped the questions, so there was nothing to save.  You can answer them later in Settings.";
 constexpr const char* EXTENSION_LINE =
     "One optional extra: I can see which browser you are in, but not which site, unless you add the Orvane "
     "extension.";
@@ -364,7 +366,9 @@ QWidget* OnboardingWizardV2::build_final_screen() {
     const QString centred_body = QStringLiteral("font-size: 14px; color: %1; line-height: 160%;").arg(TEXT_MUTED);
     auto* text = label(lead_and_note(rich(QString::fromUtf8(FINAL_BODY)), QString::fromUtf8(FINAL_SAVED)),
                        centred_body, page, true);
+    text->setObjectName(QStringLiteral("onbFinalText"));
     text->setAlignment(Qt::AlignCenter);
+    final_text_ = text;
     col->addWidget(text);
     std::string store_page;
     try {
@@ -427,6 +431,9 @@ QWidget* OnboardingWizardV2::screen(int index) const { return stack_ ? stack_->w
 
 void OnboardingWizardV2::show_step(int index) {
     index = std::clamp(index, 0, stack_->count() - 1);
+    if (index == final_screen_index() && final_text_)
+        final_text_->setText(lead_and_note(rich(QString::fromUtf8(FINAL_BODY)),
+                                           QString::fromUtf8(has_answers_to_save() ? FINAL_SAVED : FINAL_NOTHING_SAVED)));
     stack_->setCurrentIndex(index);
     seen_.insert(index);
     progress_->setValue(index);
@@ -525,6 +532,29 @@ bool OnboardingWizardV2::stored_name_present() const {
     } catch (...) {
         return false;
     }
+}
+
+bool OnboardingWizardV2::has_answers_to_save() const {
+    if (stored_name_present()) return true;
+    int screen_index = 2;
+    for (const std::vector<std::string>& keys : screen_keys_) {
+        const bool seen = seen_.count(screen_index) > 0;
+        for (const std::string& key : keys) {
+            QuestionWidget* w = question(key);
+            if (!w || !w->is_answered()) continue;
+            // A setting's picker always holds a value (the stored one): it
+            // counts only when the person changed it.
+            const std::vector<std::string>& t = w->record().target;
+            const bool setting = !t.empty() && (t[0] == "config" || t[0] == "config_range");
+            try {
+                if ((seen && !setting) || answer_differs_from_stored(*w, targets())) return true;
+            } catch (...) {
+                return true;
+            }
+        }
+        ++screen_index;
+    }
+    return false;
 }
 
 void OnboardingWizardV2::persist_one_question(const std::string&, const QuestionWidget& widget) {

@@ -27,6 +27,7 @@
 
 class QHBoxLayout;
 class QLineEdit;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -141,6 +142,9 @@ private:
     void sample_ended(QObject* card);
     AnswerTargets targets() const { return {&profiles_, config_}; }
     bool stored_name_present() const;
+    // Whether finishing now writes any answer (the same choice finish makes);
+    // with none the last screen does not say the answers were saved.
+    bool has_answers_to_save() const;
 
     ai::ProfileStore& profiles_;
     ConfigManager* config_;
@@ -154,6 +158,7 @@ private:
     std::vector<std::pair<std::string, QuestionWidget*>> questions_;  // screen and question order
     std::vector<std::vector<std::string>> screen_keys_;                // per question screen
     std::set<int> seen_;
+    QLabel* final_text_ = nullptr;
     QPointer<QWidget> sample_card_;
     QObject* sample_id_ = nullptr;  // the open sample, compared only (it may be gone)
     bool name_asked_ = false;

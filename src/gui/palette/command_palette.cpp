@@ -22,7 +22,8 @@ QString palette_qss() {
         "QListWidget#cpList::item { padding: 8px 10px; border-radius: 8px; color: #CFD6E0; }"
         "QListWidget#cpList::item:hover { background: rgba(255,255,255,0.04); }"
         "QListWidget#cpList::item:selected { background: rgba(24,200,200,0.16); color: #18C8C8; }"
-        "QLabel#cpHint { color: #6A727F; font-size: 11px; }");
+        "QLabel#cpHint { color: #6A727F; font-size: 11px; }"
+        "QLabel#cpEmpty { color: #A7ADB8; font-size: 13px; padding: 8px 10px; }");
 }
 
 }  // namespace
@@ -56,6 +57,13 @@ CommandPalette::CommandPalette(QWidget* parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body()->addWidget(list_, 1);
 
+    empty_ = new QLabel(this);
+    empty_->setObjectName(QStringLiteral("cpEmpty"));
+    empty_->setTextFormat(Qt::PlainText);
+    empty_->setWordWrap(true);
+    empty_->hide();
+    body()->insertWidget(body()->indexOf(list_), empty_);
+
     hint_ = new QLabel(QString::fromUtf8(kPaletteHint), this);
     hint_->setObjectName(QStringLiteral("cpHint"));
     hint_->setTextFormat(Qt::PlainText);
@@ -86,6 +94,12 @@ void CommandPalette::render() {
         row->setData(Qt::UserRole, static_cast<qulonglong>(i));
     }
     if (list_->count() > 0) list_->setCurrentRow(0);
+    // An empty list says so, with the query as typed (plain text).
+    const QString typed = query.trimmed();
+    const bool none = list_->count() == 0 && !typed.isEmpty();
+    if (none) empty_->setText(QString::fromUtf8(kPaletteNoMatches).arg(typed));
+    empty_->setVisible(none);
+    list_->setVisible(!none);
 }
 
 QStringList CommandPalette::shown_labels() const {

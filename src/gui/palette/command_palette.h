@@ -21,6 +21,8 @@ namespace orvane::gui::palette {
 inline constexpr char kPaletteTitle[] = "Search";
 inline constexpr char kPalettePlaceholder[] = "Search settings, tabs, actions\u2026";
 inline constexpr char kPaletteHint[] = "\u2191\u2193 to navigate \u00b7 Enter to select \u00b7 Esc to close";
+// Under an empty list: the query in quotation marks, then what to try.
+inline constexpr char kPaletteNoMatches[] = "No matches for \u201c%1\u201d.  Try a shorter word, or another name for it.";
 
 struct CommandPaletteItem {
     QString label;
@@ -46,6 +48,8 @@ public:
     QLineEdit* input() const { return input_; }
     QListWidget* list() const { return list_; }
     QLabel* hint() const { return hint_; }
+    // The line that says nothing matched (hidden while something does).
+    QLabel* no_matches() const { return empty_; }
     const std::vector<CommandPaletteItem>& items() const { return items_; }
     // The labels of the rows showing, in order.
     QStringList shown_labels() const;
@@ -64,6 +68,7 @@ private:
     QLineEdit* input_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* hint_ = nullptr;
+    QLabel* empty_ = nullptr;
     std::vector<CommandPaletteItem> items_;
 };
 

@@ -13,6 +13,9 @@
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/tab_names.h"
 #include "gui/day_page/day_pages.h"
+#include "gui/features_directory/catalogue.h"
+#include "gui/features_directory/features_directory.h"
+#include "gui/settings/settings_page.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "gui/today/today_page.h"
 
@@ -131,6 +134,72 @@ void settings_group(Dashboard& w, Items& out) {
                            w.show_and_raise();
                        },
                        QString::fromLatin1(keywords)});
+}
+
+// A section's header ("AGENT ACCESS (MCP)") as a sentence: "Agent access
+// (MCP)", the short names kept in capitals.
+QString sentence_case(const QString& title) {
+    QStringList words = title.toLower().split(QLatin1Char(' '));
+    for (QString& word : words) {
+        const QString bare = QString(word).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+        if (bare == QLatin1String("ai") || bare == QLatin1String("api") || bare == QLatin1String("mcp"))
+            word = word.toUpper();
+    }
+    QString out = words.join(QLatin1Char(' '));
+    if (!out.isEmpty()) out[0] = out[0].toUpper();
+    return out;
+}
+
+// Every Settings category and section by its name: "agent" finds the agent
+// access section, "backup" its section, "account" the category.
+void settings_places_group(Dashboard& w, Items& out) {
+    if (!w.tab_labels().contains(QStringLiteral("Settings")) || !w.hooks().open_settings_category) return;
+    const auto open = [&w](const QString& key) {
+        return [&w, key] {
+            w.hooks().open_settings_category(w, key);
+            w.show_and_raise();
+        };
+    };
+    QString category_label;
+    for (const settings_page::SettingsCategory& c : settings_page::settings_categories())
+        out.push_back({QStringLiteral("Settings: ") + c.label, QStringLiteral("Settings category"), open(c.key),
+                       c.key + QLatin1Char(' ') + c.subtitle});
+    const bool developer = autostart::is_dev_mode(nullptr);
+    for (const settings_page::SectionRow& row : settings_page::section_rows()) {
+        if (row.guard == settings_page::SectionGuard::Developer && !developer) continue;
+        for (const settings_page::SettingsCategory& c : settings_page::settings_categories())
+            if (c.key == row.category) category_label = c.label;
+        out.push_back({QStringLiteral("Settings: ") + sentence_case(row.title),
+                       QStringLiteral("Settings, ") + category_label, open(row.category),
+                       QStringLiteral("settings section")});
+    }
+}
+
+// The clock's tools, each by its own name.
+void tools_group(Dashboard& w, Items& out) {
+    if (!w.hooks().show_clock_page) return;
+    static const std::pair<const char*, const char*> tools[] = {
+        {"timers", "Timers"}, {"stopwatch", "Stopwatch"}, {"alarms", "Alarms"}, {"reminders", "Reminders"}};
+    for (const auto& [page, name] : tools) {
+        const QString key = QString::fromLatin1(page);
+        out.push_back({QStringLiteral("Open ") + QString::fromLatin1(name), QStringLiteral("Clock"),
+                       [&w, key] {
+                           w.open_clock_tab(key);
+                           w.show_and_raise();
+                       },
+                       key + QStringLiteral(" timer clock countdown tool")});
+    }
+}
+
+// Everything All features lists, opened the way its Open button opens it.
+void features_group(Dashboard& w, Items& out) {
+    for (const features_directory::Category& category : features_directory::catalogue(w.config()))
+        for (const features_directory::Feature& feature : category.features) {
+            std::function<void()> open = features_directory::feature_opener(w, feature);
+            if (!open) continue;
+            out.push_back({feature.name, QStringLiteral("Feature \u00b7 ") + category.name, std::move(open),
+                           features_directory::search_text(feature, category.name)});
+        }
 }
 
 void window_group(Dashboard& w, Items& out) {
@@ -298,9 +367,18 @@ QString clip_label(const QString& text) {
 
 const std::vector<IndexGroup>& index_groups() {
     static const std::vector<IndexGroup> groups = {
-        {"pages", pages_group},         {"day actions", day_actions_group}, {"settings", settings_group},
-        {"window", window_group},       {"developer", developer_group},     {"captures", captures_group},
-        {"reminders", reminders_group}, {"templates", templates_group},     {"chat", chat_group},
+        {"pages", pages_group},
+        {"day actions", day_actions_group},
+        {"settings", settings_group},
+        {"settings places", settings_places_group},
+        {"tools", tools_group},
+        {"window", window_group},
+        {"developer", developer_group},
+        {"captures", captures_group},
+        {"reminders", reminders_group},
+        {"templates", templates_group},
+        {"chat", chat_group},
+        {"features", features_group},
     };
     return groups;
 }

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "gui/calendar_view/calendar_look.h"
 #include "gui/plan_review/plan_review.h"
+#include "gui/surfaces/system_words.h"
 #include "planning/planning_clients.h"
 #include "planning/planning_service.h"
 
@@ -25,10 +26,10 @@ QWidget* planning_switches(std::shared_ptr<planning::PlanningClients> registry, 
     grant->setChecked(client.client.can_plan);
     col->addWidget(grant);
     col->addWidget(new calendar_view::Wrap(
-        QStringLiteral("%1 can read your planning brief (your hours, goals and how the last 14 days went) and your "
-                       "days, and send plans. It is handed only to %1, on this PC, and %1 may send what it reads to "
-                       "its maker to answer you.")
-            .arg(name),
+        in_system_words(QStringLiteral("%1 can read your planning brief (your hours, goals and how the last 14 days "
+                                       "went) and your days, and send plans. It is handed only to %1, on this PC, "
+                                       "and %1 may send what it reads to its maker to answer you.")
+                            .arg(name)),
         12, calendar_view::MUTED, 400, box));
     auto* no_ask = new QCheckBox(QStringLiteral("Let %1 change my plans without asking").arg(name), box);
     no_ask->setObjectName(QStringLiteral("planWithoutAsking"));

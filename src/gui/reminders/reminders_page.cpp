@@ -211,7 +211,10 @@ RemindersPage::RemindersPage(ConfigManager* config, ReminderStore* store, Remind
     when_->setCalendarPopup(true);
     when_->setDisplayFormat(QStringLiteral("ddd MMM d, h:mm AP"));
     when_->setAccessibleName(QStringLiteral("When"));
-    when_->setDateTime(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(orvane::now()) + 3600));
+    connect(when_, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!proposing_) when_picked_ = true;
+    });
+    default_when();
     flow->addWidget(when_);
     set_ = new QPushButton(QStringLiteral("Set reminder"), when_row);
     set_->setObjectName(QStringLiteral("primaryBtn"));
@@ -397,8 +400,20 @@ void RemindersPage::add_reminder_manual() {
         return;
     }
     text_->clear();
-    when_->setDateTime(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(orvane::now()) + 3600));
+    default_when();
     say(QString::fromLatin1(kReminderSet), QStringLiteral("success"));
+}
+
+void RemindersPage::default_when() {
+    proposing_ = true;
+    when_->setDateTime(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(orvane::now()) + 3600));
+    proposing_ = false;
+    when_picked_ = false;
+}
+
+void RemindersPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (when_ && !when_picked_) default_when();
 }
 
 void RemindersPage::snooze_reminder(const std::string& id, int minutes) {

@@ -87,8 +87,13 @@ public:
     // The right-click menu of a card (not shown); the caller owns it.
     QMenu* card_menu(const Reminder& r, QWidget* parent);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void schedule_refresh();
+    // The form's "when" one hour from now, as the form's own default.
+    void default_when();
     QFrame* make_card(const Reminder& r);
     void choose_mode(int index);
     void say(const QString& message, const QString& kind);
@@ -106,6 +111,10 @@ private:
     QLabel* unavailable_ = nullptr;
     int wanted_ = kRemindersPage;
     bool refresh_queued_ = false;
+    // Whether the person picked a time since the form last proposed one; a
+    // showing proposes again from the clock unless they did.
+    bool when_picked_ = false;
+    bool proposing_ = false;
 };
 
 }  // namespace orvane::gui::reminders

@@ -31,11 +31,10 @@ using app_catalog::AppEntry;
 }  // namespace
 
 std::vector<AppEntry> read_app_catalog() {
+    // Only what the person has open in a window: a kernel thread, a service
+    // or another user's process is no app a rule is about.
     std::vector<app_catalog::RunningProcess> running;
-    if (os::Processes* procs = os::platform().processes) {
-        for (const os::ProcessInfo& p : procs->list())
-            if (p.same_user) running.push_back({p.name, {}});
-    }
+    for (const os::ProcessInfo& p : os::own_windowed_processes(os::platform())) running.push_back({p.name, {}});
     return app_catalog::entries(running);
 }
 

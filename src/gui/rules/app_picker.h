@@ -29,7 +29,7 @@ using CatalogSource = std::function<std::vector<app_catalog::AppEntry>()>;
 // Runs a callable on the GUI thread (the main window's run_on_main).
 using RunOnMain = std::function<void(std::function<void()>)>;
 
-// The running processes of this user and the application menu's programs.
+// The programs this user has open in a window and the application menu's programs.
 std::vector<app_catalog::AppEntry> read_app_catalog();
 
 inline constexpr char PICKER_WAITING[] = "Looking at what is on this computer...";

@@ -10,6 +10,7 @@
 #include "core/app_names.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/log.h"
 #include "core/settings.h"
 #include "gui/companion/seams.h"
 #include "gui/rules/dialogs.h"
@@ -20,6 +21,7 @@
 #include "monitor/enforcer.h"
 #include "core/rule_words.h"
 #include "monitor/site_parts.h"
+#include "oslayer/os.h"
 
 namespace orvane::gui::rules {
 
@@ -120,17 +122,25 @@ void RulesPage::add_item(QListWidget* list, const std::string& config_path, bool
         bool applied = false;
         std::optional<bool> managed;
         bool admin = false;
+        bool changes_off = false;
     };
     auto outcome = std::make_shared<Outcome>();
     const bool present = monitor && monitor->present();
+    std::function<bool()> allowed = w_.system_changes_allowed;
+    if (!allowed) allowed = [] { return os::system_changes_allowed(); };
     run_hosts_job(
-        [monitor, present, value, outcome] {
+        [monitor, present, value, outcome, allowed] {
             try {
                 outcome->applied = present && monitor->block_website(value);
             } catch (...) {
                 log_caught("rules page: block a site");
             }
             if (outcome->applied) return;
+            try {
+                outcome->changes_off = !allowed();
+            } catch (...) {
+                outcome->changes_off = false;
+            }
             outcome->managed = managed_machine::state();
             try {
                 outcome->admin = is_admin();
@@ -139,20 +149,29 @@ void RulesPage::add_item(QListWidget* list, const std::string& config_path, bool
             }
         },
         [this, outcome] {
-            if (!outcome->applied) report_block_not_applied(outcome->managed.value_or(false), outcome->admin);
+            if (!outcome->applied)
+                report_block_not_applied(outcome->managed.value_or(false), outcome->admin, outcome->changes_off);
         });
 }
 
-void RulesPage::report_block_not_applied(bool managed, bool admin) {
+void RulesPage::report_block_not_applied(bool managed, bool admin, bool changes_off) {
     const QString title = QStringLiteral("Website blocking");
+    if (changes_off) {
+        log::info("rules page: a website block was listed but not applied (system changes are switched off)");
+        w_.inform(title, QString::fromLatin1(SYSTEM_CHANGES_OFF));
+        return;
+    }
     if (managed) {
+        log::info("rules page: a website block was listed but not applied (a managed machine)");
         w_.inform(title, QString::fromLatin1(managed_machine::WEBSITES_OFF));
         return;
     }
     if (admin) {
+        log::info("rules page: a website block was listed but not applied (the hosts file write failed)");
         w_.inform(title, QString::fromLatin1(BLOCK_NOT_APPLIED) + QStringLiteral("Check the logs for details."));
         return;
     }
+    log::info("rules page: a website block was listed but not applied (no right to write the hosts file)");
     if (!w_.can_relaunch_elevated) {
         w_.inform(title, QString::fromLatin1(HOSTS_NOT_WRITABLE));
         return;

@@ -116,6 +116,9 @@ struct RulesWindow {
     bool admin = true;
     // Whether the program can restart itself with administrator rights here.
     bool can_relaunch_elevated = false;
+    // Whether this run may change the system at all (false under
+    // ORVANE_NO_SYSTEM_CHANGES).  Empty: the OS layer's switch.
+    std::function<bool()> system_changes_allowed;
     // The running monitor as the change dispatcher reaches it (may be null).
     std::function<companion::CompanionMonitor*()> monitor;
     std::function<void(const QString& label, std::function<void()> undo, std::function<void()> redo,
@@ -161,6 +164,9 @@ int ask_choice(QWidget* parent, const QString& title, const QString& body, const
 inline constexpr char BLOCK_NOT_APPLIED[] = "Website added to the list but the OS-level block didn't apply.  ";
 inline constexpr char HOSTS_NOT_WRITABLE[] =
     "Orvane can't write this computer's hosts file, so this site is listed but not blocked yet.";
+inline constexpr char SYSTEM_CHANGES_OFF[] =
+    "This site is on your list, but it isn't blocked: Orvane was started with system changes switched off, so it "
+    "leaves this computer's hosts file alone.  Start Orvane without that setting to enforce website blocks.";
 
 // ------------------------------------------------------------ the page
 
@@ -295,7 +301,8 @@ private:
     void run_hosts_job(std::function<void()> work, std::function<void()> done);
     // The monitor's hosts-file reconciliation, on the worker.
     void sync_hosts_soon();
-    void report_block_not_applied(bool managed, bool admin);
+    // Why a whole-site block did not reach the system, said and logged.
+    void report_block_not_applied(bool managed, bool admin, bool changes_off = false);
     void save_window_record(const char* section, const char* map_name, const std::string& key, const json& window);
     QWidget* make_conflict_note(QListWidget* list, const std::string& config_path);
     void mark_conflict_row(QListWidgetItem* item, const std::string& entry, const ConflictIndex& index);

@@ -1,5 +1,6 @@
 #include "gui/settings/account_about.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,8 +14,10 @@
 #include "core/config_manager.h"
 #include "core/outside_page_settings.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
+#include "gui/surfaces/system_words.h"
 #include "gui/theme/palettes.h"
 #include "orvane_version.h"
 
@@ -68,21 +71,35 @@ QPushButton* handler_button(const QString& text, bool secondary, const std::func
 
 }  // namespace
 
-QString credential_store_words() {
-#ifdef _WIN32
-    return QStringLiteral("Windows Credential Manager");
-#else
-    return QStringLiteral("your login keyring");
-#endif
+QString credential_store_words() { return credential_store_name(); }
+
+QString about_description(const ConfigManager* config) {
+    std::string privacy;
+    std::string auth;
+    try {
+        if (config) {
+            privacy = trim(settings::privacy_mode.get(*config));
+            auth = trim(settings::auth_mode.get(*config));
+        }
+    } catch (const std::exception&) {
+        log_caught("about: description");
+    }
+    if (privacy == "fully_local") return QString::fromLatin1(kAboutDescriptionLocal);
+    if (auth == "byok") return QString::fromLatin1(kAboutDescription);
+    return QString::fromLatin1(kAboutDescriptionHosted);
 }
 
-QString api_key_note_html(const QString& console_url) {
+QString api_key_note_html(const QString& console_url, bool in_memory) {
+    const QString kept =
+        in_memory ? QStringLiteral("Yours is kept in memory only, because %1 could not be used on this computer: after "
+                                   "a restart you will need to enter it again.")
+                        .arg(credential_store_words().toHtmlEscaped())
+                  : QStringLiteral("It is kept in %1.").arg(credential_store_words().toHtmlEscaped());
     return QStringLiteral(
                "<b>Optional, for advanced users.</b>  When you are signed in you do not need a key: AI comes with "
-               "signing in.  A key is only for having the model calls charged to your own Anthropic account.  It is "
-               "kept in %1.  Don't have a key? <a href=\"%2\" style=\"color: %3;\">Get one from the Anthropic "
-               "console</a>.")
-        .arg(credential_store_words().toHtmlEscaped(), console_url.toHtmlEscaped(), QString::fromLatin1(kLinkColour));
+               "signing in.  A key is only for having the model calls charged to your own Anthropic account.  %1  "
+               "Don't have a key? <a href=\"%2\" style=\"color: %3;\">Get one from the Anthropic console</a>.")
+        .arg(kept, console_url.toHtmlEscaped(), QString::fromLatin1(kLinkColour));
 }
 
 QString about_version_html(const QString& version) {
@@ -134,8 +151,9 @@ CollapsibleSection* AccountAboutSettings::make_api_key_section(SettingsPage& pag
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    c_.key_note =
-        about_muted(api_key_note_html(outside_page_url(w_.config, settings::api_key_console_url)), Qt::RichText);
+    c_.key_note = about_muted(key_note_text(), Qt::RichText);
+    c_.key_note->setObjectName(QStringLiteral("apiKeyNote"));
+    c_.key_note->installEventFilter(this);
     // The link goes through the one outside-address opener, never straight
     // to the desktop.
     c_.key_note->setOpenExternalLinks(false);
@@ -169,6 +187,8 @@ CollapsibleSection* AccountAboutSettings::make_api_key_section(SettingsPage& pag
             } catch (const std::exception&) {
                 log_caught("api key save");
             }
+            // Where the key lives now: the store, or memory for this run.
+            if (c_.key_note) c_.key_note->setText(key_note_text());
         });
     } else {
         field->setReadOnly(true);
@@ -184,6 +204,24 @@ CollapsibleSection* AccountAboutSettings::make_api_key_section(SettingsPage& pag
 
     section->addWidget(body);
     return section;
+}
+
+bool AccountAboutSettings::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        if (c_.description && watched == c_.description.data()) c_.description->setText(about_description(w_.config));
+        if (c_.key_note && watched == c_.key_note.data()) c_.key_note->setText(key_note_text());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QString AccountAboutSettings::key_note_text() const {
+    bool in_memory = false;
+    try {
+        in_memory = w_.config && w_.config->api_key_in_memory();
+    } catch (const std::exception&) {
+        log_caught("api key note");
+    }
+    return api_key_note_html(outside_page_url(w_.config, settings::api_key_console_url), in_memory);
 }
 
 void AccountAboutSettings::toggle_key_shown() {
@@ -211,7 +249,9 @@ CollapsibleSection* AccountAboutSettings::make_about_section(SettingsPage&, QWid
     theme::palettes::set_stylesheet(c_.version, QString::fromLatin1(kVersionStyle));
     column->addWidget(c_.version);
 
-    c_.description = about_muted(QString::fromLatin1(kAboutDescription));
+    c_.description = about_muted(about_description(w_.config));
+    c_.description->setObjectName(QStringLiteral("aboutDescription"));
+    c_.description->installEventFilter(this);
     column->addWidget(c_.description);
 
     c_.feedback_ask = new QLabel(QString::fromLatin1(kAboutFeedbackText));

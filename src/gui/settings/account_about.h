@@ -56,6 +56,12 @@ inline constexpr char kTerms[] = "Terms";
 inline constexpr char kAboutDescription[] =
     "A light assistant that runs on your computer.  Cloud AI is opt-in, through your own Anthropic key; the source "
     "and the release notes are published online.";
+inline constexpr char kAboutDescriptionHosted[] =
+    "A light assistant that runs on your computer.  Cloud AI is opt-in and comes with your Orvane account when you "
+    "sign in; the source and the release notes are published online.";
+inline constexpr char kAboutDescriptionLocal[] =
+    "A light assistant that runs on your computer.  In fully local mode its AI runs on this computer too, and nothing "
+    "goes to a cloud model; the source and the release notes are published online.";
 inline constexpr char kAboutFeedbackText[] =
     "<b>Feedback is not a formality here.</b><br>Quennet is the only person working on Orvane and reads every "
     "message himself, so the smallest thing is worth sending: a word that reads wrong, a button that was hard to "
@@ -65,9 +71,13 @@ inline constexpr char kAboutFeedbackText[] =
 // Where the credentials live, in the words of this system ("Windows
 // Credential Manager" on Windows, "your login keyring" elsewhere).
 QString credential_store_words();
+// The ABOUT description as it is true now: fully local, an own key
+// (auth_mode "byok") or the signed-in account (anything else).
+QString about_description(const ConfigManager* config);
 // The key note's rich text: the facts of a personal key and a link to the
-// key console at `console_url` (escaped).
-QString api_key_note_html(const QString& console_url);
+// key console at `console_url` (escaped).  `in_memory`: the credential
+// store refused the key, so the note says it lasts until Orvane closes.
+QString api_key_note_html(const QString& console_url, bool in_memory = false);
 // The version line's rich text: "Orvane", a no-break space, "v" and the version.
 QString about_version_html(const QString& version);
 // An outside page's address from its setting: trimmed, blank reading as the
@@ -119,8 +129,13 @@ public:
     };
     const Controls& controls() const { return c_; }
 
+protected:
+    // The description is read again each time it shows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void open_page(const settings::Setting<std::string>& page);
+    QString key_note_text() const;
 
     AccountAboutWindow w_;
     Controls c_;

@@ -1,4 +1,5 @@
 #include "gui/settings/ai_mode_diagnostics.h"
+#include "gui/surfaces/system_words.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -93,6 +94,13 @@ QString model_download_size(const QString& model) {
         if (model == QLatin1String(info.name) && info.size_mb > 0)
             return QStringLiteral("about %1 MB").arg(info.size_mb);
     return QStringLiteral("a few hundred MB");
+}
+
+QString model_not_here_body(const QString& model, const QString& kept) {
+    return QStringLiteral(
+               "%1 is not on this computer, and Orvane does not download speech models by itself.  Dictation keeps "
+               "using %2.  Once %1 is in the speech model folder, pick it here again.")
+        .arg(model, kept);
 }
 
 QString download_model_body(const QString& model) {
@@ -442,6 +450,11 @@ AiModeDiagnostics::AiModeDiagnostics(AiModeWindow window, QObject* parent) : QOb
     if (!w_.model_is_downloaded)
         w_.model_is_downloaded = [](const std::string& model) { return dictation::model_is_downloaded(model); };
     if (!w_.prewarm_whisper) w_.prewarm_whisper = [](const ConfigManager* c) { dictation::prewarm_whisper(c); };
+    if (!w_.offers_model_download) w_.offers_model_download = [] { return windows_system(); };
+    if (!w_.alert)
+        w_.alert = [](QWidget* parent, const QString& title, const QString& body) {
+            controls::alert(parent, title, controls::plain_html(body));
+        };
     if (!w_.run_detached) w_.run_detached = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
     if (!w_.month_summary) w_.month_summary = [] { return ai::usage_stats::current_month_summary(); };
     if (!w_.daily_costs) w_.daily_costs = [] { return ai::usage_stats::daily_costs(30); };
@@ -583,6 +596,19 @@ void AiModeDiagnostics::_on_whisper_model_changed(QComboBox* list) {
             here = w_.model_is_downloaded(chosen.toStdString());
         } catch (const std::exception&) {
             here = false;
+        }
+        if (!here && !w_.offers_model_download()) {
+            // This build fetches no speech model: asking whether to fetch one
+            // would promise a download that never comes.
+            try {
+                w_.alert(list->window(), QString::fromLatin1(kModelNotHereTitle), model_not_here_body(chosen, previous));
+            } catch (const std::exception&) {
+                log_caught("offline model notice");
+            }
+            const QSignalBlocker quiet(list);
+            const int at = list->findData(previous);
+            list->setCurrentIndex(at < 0 ? 0 : at);
+            return;
         }
         if (!here) {
             // The answer starts a download of up to 1.5 GB: a question that

@@ -94,6 +94,10 @@ inline constexpr char kNeverMind[] = "Never mind";
 QString model_download_size(const QString& model);
 // The question's body for a model not on this computer yet.
 QString download_model_body(const QString& model);
+// Where no download of a speech model exists: what is said instead of the
+// question, and the previous choice stays.
+inline constexpr char kModelNotHereTitle[] = "Not on this computer";
+QString model_not_here_body(const QString& model, const QString& kept);
 
 // -------------------------------------------------------------- DIAGNOSTICS
 
@@ -245,6 +249,12 @@ struct AiModeWindow {
                        const QString& no)>
         confirm;
     std::function<bool(const std::string& model)> model_is_downloaded;
+    // The program's alert.
+    std::function<void(QWidget* parent, const QString& title, const QString& body)> alert;
+    // Whether a pick of a model not here is asked about as a download (on
+    // Windows, as the program has always asked); elsewhere no download
+    // exists and the pick is turned back with the notice.
+    std::function<bool()> offers_model_download;
     std::function<void(const ConfigManager* config)> prewarm_whisper;
     std::function<void(std::function<void()>)> run_detached;
     std::function<ai::usage_stats::MonthSummary()> month_summary;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "ai/key_check.h"
 #include "core/autostart.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
@@ -30,6 +32,7 @@
 #include "gui/shortcuts/key_capture_button.h"
 #include "gui/startup_appearance/startup_appearance.h"
 #include "gui/surfaces/collapsible.h"
+#include "gui/surfaces/system_words.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -657,6 +660,39 @@ void AppearanceSettings::autosave_api_key(SettingsPage& page, QLineEdit* field) 
     }
     page.show_saved_toast();
     page.poll_notes();
+    tell_key_outcome(*config, key);
+}
+
+void AppearanceSettings::tell_key_outcome(ConfigManager& config, const std::string& key) {
+    if (key.empty()) {
+        toast(InfoToast, QString::fromLatin1(kKeyRemovedToast));
+        return;
+    }
+    if (config.api_key_in_memory()) {
+        // Said here, so the notice of the start-up does not say it again.
+        mark_kept_in_memory_told(CredentialKind::ApiKey);
+        toast(WarningToast, kept_in_memory_text(CredentialKind::ApiKey));
+    } else {
+        toast(InfoToast, QString::fromUtf8(w_.check_api_key ? kKeySavedToast : kKeySavedNoCheckToast)
+                             .arg(credential_store_name()));
+    }
+    if (!w_.check_api_key) return;
+    QPointer<AppearanceSettings> self(this);
+    try {
+        w_.check_api_key(key, [self](int verdict) {
+            if (!self) return;
+            switch (static_cast<ai::KeyVerdict>(verdict)) {
+                case ai::KeyVerdict::Accepted: self->toast(SuccessToast, QString::fromLatin1(kKeyAcceptedToast)); break;
+                case ai::KeyVerdict::Refused: self->toast(WarningToast, QString::fromLatin1(kKeyRefusedToast)); break;
+                case ai::KeyVerdict::Unreachable:
+                    self->toast(WarningToast, QString::fromLatin1(kKeyUnreachableToast));
+                    break;
+                case ai::KeyVerdict::Unsure: self->toast(InfoToast, QString::fromLatin1(kKeyUnsureToast)); break;
+            }
+        });
+    } catch (const std::exception&) {
+        log_caught("appearance: api key check");
+    }
 }
 
 // ------------------------------------------------------- KEYBOARD SHORTCUTS

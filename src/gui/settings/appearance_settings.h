@@ -57,6 +57,21 @@ inline constexpr char kScaleOtherNote[] = "Restart Orvane for the new size to ta
 inline constexpr char kFontToast[] = "Restart Orvane to apply the font change";
 inline constexpr char kShortcutsResetToast[] = "Shortcuts reset to defaults \u2713";
 inline constexpr char kLogonFailedToast[] = "Couldn't change whether Orvane starts when you log in.";
+// What saving the personal key says: where it went, then what the vendor
+// said of it.
+inline constexpr char kKeySavedToast[] = "Your API key is saved in %1.  Checking it with Anthropic\u2026";
+inline constexpr char kKeySavedNoCheckToast[] = "Your API key is saved in %1.";
+inline constexpr char kKeyRemovedToast[] = "Your API key was removed.";
+inline constexpr char kKeyAcceptedToast[] = "Anthropic accepted your API key: the AI now runs on it.";
+inline constexpr char kKeyRefusedToast[] =
+    "Anthropic did not accept this API key.  Check that you copied all of it, or make a new one in the Anthropic "
+    "console.";
+inline constexpr char kKeyUnreachableToast[] =
+    "Anthropic could not be reached to check your API key.  It is saved, and it is tried again at the next AI "
+    "request.";
+inline constexpr char kKeyUnsureToast[] =
+    "Anthropic did not say whether your API key works (it may be busy).  It is saved, and it is tried at the next "
+    "AI request.";
 inline constexpr char kConflictPrefix[] = "Conflicting shortcuts: ";
 inline constexpr char kConflictSuffix[] = ".  Each combo should be unique.";
 // The anchor of the fullscreen switch's note.
@@ -89,6 +104,9 @@ struct AppearanceWindow {
     std::function<bool()> signed_in;
     // Stores (or, empty, clears) the personal key.  Empty: the configuration's.
     std::function<void(const std::string& key)> set_api_key;
+    // Asks the model vendor, off the GUI thread, whether it takes the key;
+    // `done` runs on the GUI thread.  Empty: no check is made.
+    std::function<void(const std::string& key, std::function<void(int verdict)> done)> check_api_key;
     // The colour dialog; an invalid colour is a cancel.  Empty: the standard one.
     std::function<QColor(const QColor& initial, QWidget* parent, const QString& title)> pick_color;
     // Toasts over the window (default: the program's toasts over the page).
@@ -166,6 +184,8 @@ public:
 private:
     surfaces::CollapsibleSection* new_section(const QString& title, QWidget* parent) const;
     void toast(int kind, const QString& text);
+    // After a save: where the key went, and the vendor's word on it.
+    void tell_key_outcome(ConfigManager& config, const std::string& key);
     // Saves a chord under its settings key, with the pill.
     bool save_chord(const QString& key, const std::string& chord);
     void apply_theme_now();

@@ -28,6 +28,7 @@
 #include "gui/controls/sizing.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/error_messages.h"
+#include "gui/surfaces/system_words.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 #include "safety/encrypted_backup.h"
@@ -142,7 +143,7 @@ QWidget* EncBackupBlock::enc_backup_settings_block(QWidget* parent) {
     bold.setBold(true);
     heading->setFont(bold);
     col->addWidget(heading);
-    col->addWidget(backup_label(QString::fromLatin1(kEncBackupIntro), kDescription, true));
+    col->addWidget(backup_label(in_system_words(QString::fromLatin1(kEncBackupIntro)), kDescription, true));
 
     if (!available()) {
         c_.warning = new QLabel(QStringLiteral("<b>") + QString::fromLatin1(kEncBackupNoAes).toHtmlEscaped() +

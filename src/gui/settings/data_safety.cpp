@@ -28,6 +28,7 @@
 #include "gui/settings/section_kit.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
+#include "gui/surfaces/system_words.h"
 #include "gui/theme/palettes.h"
 #include "monitor/enforcer.h"
 #include "oslayer/process.h"
@@ -70,17 +71,15 @@ std::optional<std::pair<QString, QString>> restore_report_text(const RestoreResu
     return std::nullopt;
 }
 
-QString delete_intro_text() {
-    return QString::fromLatin1(kDeleteIntro)
-        .replace(QStringLiteral("in Windows Credential Manager"), QStringLiteral("in ") + credential_store_words());
-}
+QString delete_intro_text() { return in_system_words(QString::fromLatin1(kDeleteIntro)); }
 
 QString wipe_done_text(const lw::Remaining& left, bool hosts_lines_kept) {
-    if (left.empty() && !hosts_lines_kept) return QString::fromUtf8(kWipedText);
+    if (left.empty() && !hosts_lines_kept) return in_system_words(QString::fromUtf8(kWipedText));
     QString body = QString::fromLatin1(kWipedPartlyText);
     const auto item = [&body](const QString& line) { body += QStringLiteral("<br>&nbsp;&nbsp;\u2022 ") + line; };
     if (!left.files.empty()) item(QString::fromLatin1(kWipedFilesLeft).arg(left.files.size()));
-    if (!left.credentials.empty()) item(QString::fromLatin1(kWipedKeysLeft).arg(left.credentials.size()));
+    if (!left.credentials.empty())
+        item(in_system_words(QString::fromLatin1(kWipedKeysLeft)).arg(left.credentials.size()));
     if (hosts_lines_kept) item(QString::fromLatin1(kWipedHostsLeft));
     return body + QStringLiteral("<br><br>") + QString::fromLatin1(kWipedClosing);
 }
@@ -313,7 +312,7 @@ void DataSafety::report_restore_at_start(const std::optional<RestoreResult>& res
 
 void DataSafety::wipe_all_data() {
     QWidget* parent = parent_widget();
-    if (!ask_cancel_default(parent, QString::fromLatin1(kWipeTitle), QString::fromUtf8(kWipeText),
+    if (!ask_cancel_default(parent, QString::fromLatin1(kWipeTitle), in_system_words(QString::fromUtf8(kWipeText)),
                             QStringLiteral("Yes"), QStringLiteral("Cancel"), true))
         return;
     if (!ask_cancel_default(parent, QString::fromLatin1(kWipeAgainTitle), QString::fromLatin1(kWipeAgainText),

@@ -61,6 +61,18 @@ constexpr char kFullyLocalOnText[] = "Fully local mode is on.  All AI calls stay
 constexpr char kInstallAskText[] =
     "Fully local mode keeps every AI call on your computer.\n\nYou don't have a local model yet, so the next step is "
     "to install one.  Orvane downloads an open-source model from HuggingFace; no terminal needed.";
+constexpr char kEngineMissingTitle[] = "Local AI can't run in this copy";
+constexpr char kEngineMissingSwitchText[] =
+    "Fully local mode needs Orvane's embedded AI engine, and this copy of Orvane doesn't have it (%1).  Your "
+    "installed models are kept; installing another one would not help.  Orvane stays on its current mode.  To use a "
+    "local model now, run it with Ollama and pick the Ollama backend under Local AI, Advanced.";
+constexpr char kEngineMissingOnText[] =
+    "Fully local mode is on, but this copy of Orvane doesn't have its embedded AI engine (%1), so no local model can "
+    "answer and the AI stays off.  Your installed models are kept; installing another one would not help.  To use "
+    "a local model now, run it with Ollama and pick the Ollama backend under Local AI, Advanced.";
+constexpr char kStillNotReadyTitle[] = "Local model not ready";
+constexpr char kStillNotReadyText[] =
+    "Orvane stays on its current mode: the local model still can't answer (%1).  Check Local AI, then switch again.";
 constexpr char kRemoteTitle[] = "Send to another computer?";
 constexpr char kRemoteText[] = "Your activity, questions and screen text would be sent to %1.";
 constexpr char kOllamaDownload[] = "https://ollama.com/download";
@@ -196,10 +208,12 @@ QString local_status_html(const ConfigManager& config) {
 
 QString ollama_help_text(bool windows) {
     const QStringList lines = {
-        QStringLiteral("Ollama is the simplest way to run a local model on Windows:"),
+        windows ? QStringLiteral("Ollama is the simplest way to run a local model on Windows:")
+                : QStringLiteral("Ollama is the simplest way to run a local model on this computer:"),
         QString(),
         QStringLiteral("1. Download from ") + QString::fromLatin1(kOllamaDownload),
-        QStringLiteral("2. Run the installer (it'll start automatically and live in the tray)"),
+        windows ? QStringLiteral("2. Run the installer (it'll start automatically and live in the tray)")
+                : QStringLiteral("2. Install it as its page says for Linux (it runs in the background)"),
         windows ? QStringLiteral("3. Open Command Prompt or PowerShell and run:")
                 : QStringLiteral("3. Open a terminal and run:"),
         QStringLiteral("       ollama pull llama3.2:3b"),
@@ -402,6 +416,13 @@ void LocalAiSection::set_busy(bool busy) {
 }
 
 void LocalAiSection::run_busy(const QString& label, std::function<std::function<void()>()> work) {
+    if (busy_) {
+        // Two checks at once would answer over each other (two boxes, two
+        // writes): the later one waits for the one running.
+        log::info("local AI: a check is running; the next one waits for it");
+        pending_.emplace(label, std::move(work));
+        return;
+    }
     set_busy(true);
     if (_local_status_label) _local_status_label->setText(label.toHtmlEscaped());
     auto hop = window_.run_on_main;
@@ -418,6 +439,11 @@ void LocalAiSection::run_busy(const QString& label, std::function<std::function<
             guard->set_busy(false);
             guard->_refresh_local_ai_status();
             if (done) done();
+            if (guard && guard->pending_ && !guard->busy_) {
+                auto next = std::move(*guard->pending_);
+                guard->pending_.reset();
+                guard->run_busy(next.first, std::move(next.second));
+            }
         });
     });
 }
@@ -480,10 +506,16 @@ void LocalAiSection::_switch_to_fully_local_mode() {
     auto provider = std::shared_ptr<LocalProvider>(_active_local_provider());
     run_busy(QString::fromUtf8(kChecking), [this, provider]() mutable -> std::function<void()> {
         const bool ready = provider->is_available();
+        const json st = ready ? json::object() : provider->status();
         provider.reset();
-        return [this, ready] {
+        return [this, ready, st] {
             if (ready) {
                 finish_fully_local_switch();
+                return;
+            }
+            if (const QString missing = engine_missing_reason(st); !missing.isEmpty()) {
+                seams_.dialogs.warning(dialog_parent(), QString::fromLatin1(kEngineMissingTitle),
+                                       QString::fromLatin1(kEngineMissingSwitchText).arg(missing));
                 return;
             }
             if (!seams_.dialogs.ok_cancel(dialog_parent(), QString::fromLatin1(kSwitchAskTitle),
@@ -493,13 +525,33 @@ void LocalAiSection::_switch_to_fully_local_mode() {
             auto again = std::shared_ptr<LocalProvider>(_active_local_provider());
             run_busy(QString::fromUtf8(kChecking), [this, again]() mutable -> std::function<void()> {
                 const bool now_ready = again->is_available();
+                const json after = now_ready ? json::object() : again->status();
                 again.reset();
-                return [this, now_ready] {
-                    if (now_ready) finish_fully_local_switch();
+                return [this, now_ready, after] {
+                    if (now_ready) {
+                        finish_fully_local_switch();
+                        return;
+                    }
+                    // Never a switch that stops without a word.
+                    QString why = text_of(after.value("error", json()));
+                    if (why.isEmpty()) why = QStringLiteral("no model was installed");
+                    seams_.dialogs.warning(dialog_parent(), QString::fromLatin1(kStillNotReadyTitle),
+                                           QString::fromLatin1(kStillNotReadyText).arg(why));
                 };
             });
         };
     });
+}
+
+QString LocalAiSection::engine_missing_reason(const json& status) const {
+    if (backend() == "ollama") return {};
+    const QString error = text_of(status.value("error", json()));
+    const QString prefix = QString::fromLatin1(ai::local::ENGINE_MISSING_PREFIX);
+    if (!error.startsWith(prefix)) return {};
+    QString reason = error.mid(prefix.size()).trimmed();
+    if (reason.startsWith(QLatin1Char('('))) reason.remove(0, 1);
+    while (reason.endsWith(QLatin1Char('.')) || reason.endsWith(QLatin1Char(')'))) reason.chop(1);
+    return reason.isEmpty() ? QStringLiteral("the engine library is missing") : reason;
 }
 
 void LocalAiSection::finish_fully_local_switch() {
@@ -530,13 +582,21 @@ void LocalAiSection::_ensure_local_model_for_fully_local_mode() {
     sync_controls_from_settings();
     run_busy(QString::fromUtf8(kChecking), [this, provider]() mutable -> std::function<void()> {
         const bool ready = provider->is_available();
+        const json st = ready ? json::object() : provider->status();
         provider.reset();
-        return [this, ready] {
+        return [this, ready, st] {
             if (ready) {
                 seams_.dialogs.info(dialog_parent(), QStringLiteral("Fully local mode"),
                                     QString::fromLatin1(kFullyLocalOnText));
                 show_local_ai_setup();
                 _refresh_local_ai_status();
+                return;
+            }
+            // A model is no help without the engine: say what is missing
+            // rather than offer the installer again.
+            if (const QString missing = engine_missing_reason(st); !missing.isEmpty()) {
+                seams_.dialogs.warning(dialog_parent(), QString::fromLatin1(kEngineMissingTitle),
+                                       QString::fromLatin1(kEngineMissingOnText).arg(missing));
                 return;
             }
             if (seams_.dialogs.ok_cancel(dialog_parent(), QStringLiteral("Install a local model?"),

@@ -184,6 +184,9 @@ public:
 private:
     QWidget* dialog_parent() const;
     std::string backend() const;
+    // What keeps the embedded engine away, from a provider's status ("" when
+    // the engine is there or the backend is Ollama).
+    QString engine_missing_reason(const json& status) const;
     // Runs `work` on the worker with the buttons disabled and `label` on the
     // status line; `done` runs on the GUI thread while the section lives.
     void run_busy(const QString& label, std::function<std::function<void()>()> work);
@@ -197,6 +200,8 @@ private:
     LocalAiWindow window_;
     LocalAiSeams seams_;
     bool busy_ = false;
+    // A check asked for while another runs: it runs next, never beside it.
+    std::optional<std::pair<QString, std::function<std::function<void()>()>>> pending_;
     // The server's model names from the last listing or status check.
     std::optional<std::vector<std::string>> ollama_models_;
 };

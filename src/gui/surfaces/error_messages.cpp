@@ -7,6 +7,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "gui/surfaces/system_words.h"
 
 namespace orvane::gui {
 
@@ -88,23 +89,34 @@ std::vector<QString> host_words(const ConfigManager* config) {
 }
 
 std::vector<Row> rows_for(const ConfigManager* config) {
+    // The sentences that name Windows, its Explorer and its preview pane
+    // have their own words on other systems.
+    const bool windows = windows_system();
     std::vector<Row> rows;
     rows.push_back({{any("permission denied"), token("winerror 5"), any("access is denied")},
-                    QStringLiteral("Windows blocked the {context}.  That location is read-only or in use by another "
-                                   "program.  Try picking a different folder (your Documents or Desktop usually "
-                                   "works) or close anything that might have the file open.")});
+                    windows ? QStringLiteral("Windows blocked the {context}.  That location is read-only or in use by "
+                                             "another program.  Try picking a different folder (your Documents or "
+                                             "Desktop usually works) or close anything that might have the file open.")
+                            : QStringLiteral("The system refused the {context}: you may not write to that location, "
+                                             "or it is read-only.  Try picking a different folder (your Documents or "
+                                             "Desktop usually works).")});
     rows.push_back({{any("no such file"), any("cannot find the file"), token("winerror 2"), any("file not found")},
                     QStringLiteral("That file or folder isn't there anymore.  It may have been moved or deleted since "
                                    "Orvane last looked.  Try the {context} again, or pick a different location.")});
     rows.push_back({{any("no space left"), any("disk full"), token("winerror 112"), any("not enough space")},
                     QStringLiteral("Your drive is full.  Free up some space and try the {context} again.")});
     rows.push_back({{any("read-only"), any("readonly")},
-                    QString::fromUtf8("That file is read-only.  Right-click it in Explorer \u2192 Properties \u2192 "
-                                      "uncheck Read-only, then try the {context} again.")});
+                    windows ? QString::fromUtf8("That file is read-only.  Right-click it in Explorer \u2192 Properties "
+                                                "\u2192 uncheck Read-only, then try the {context} again.")
+                            : QStringLiteral("That file is read-only.  Allow writing to it in your file manager "
+                                             "(Properties, Permissions), then try the {context} again.")});
     rows.push_back({{any("being used by another process"), token("winerror 32"), any("file is in use"),
                      any("sharing violation")},
-                    QStringLiteral("Another program has that file open right now.  Close it (check your text editor "
-                                   "and any open File Explorer preview pane) and try the {context} again.")});
+                    windows ? QStringLiteral("Another program has that file open right now.  Close it (check your "
+                                             "text editor and any open File Explorer preview pane) and try the "
+                                             "{context} again.")
+                            : QStringLiteral("Another program has that file open right now.  Close it (check your "
+                                             "text editor) and try the {context} again.")});
     Row outage{{any("upstream_unreachable"), any("upstream_error"), any("bad gateway"), any("service unavailable"),
                 token("502"), token("503"), token("504")},
                QStringLiteral("Orvane's servers can't be reached right now.  You might be offline, or it's a brief "
@@ -123,7 +135,9 @@ std::vector<Row> rows_for(const ConfigManager* config) {
                     QStringLiteral("Anthropic is throttling or overloaded right now.  Wait a few seconds and try "
                                    "again.")});
     rows.push_back({{any("connection error"), any("getaddrinfo failed"), any("name or service not known"),
-                     any("max retries"), any("timed out")},
+                     any("max retries"), any("timed out"), any("could not resolve host"),
+                     any("couldn't resolve host"), any("failed to connect"), any("couldn't connect"),
+                     any("connection refused"), any("network is unreachable")},
                     QStringLiteral("Can't reach the internet.  Check your connection and try the {context} again.")});
     rows.push_back({{any("credit balance"), any("billing")},
                     QStringLiteral("Your Anthropic account is out of credits.  Top up at ") +

@@ -29,9 +29,13 @@ namespace orvane::gui::today {
 namespace ps = theme::palettes;
 
 QString feed_label(const ActivityEvent& event) {
-    if (!event.notes.empty()) return QString::fromStdString(event.notes);
     QString app = QString::fromStdString(event.app_name);
     if (app.isEmpty()) app = QStringLiteral("unknown");
+    // The classifier's own words for "nothing matched" are bookkeeping, not
+    // a sentence for the person.
+    if (event.notes == "no matching rule" || event.notes == "no mission and no productive/distracting signal")
+        return app + QStringLiteral(" is not on any of your lists");
+    if (!event.notes.empty()) return QString::fromStdString(event.notes);
     QString kind = QString::fromStdString(event.classification);
     kind.replace(QLatin1Char('_'), QLatin1Char(' '));
     return app + QStringLiteral(" - ") + kind;

@@ -44,7 +44,8 @@ struct FeedRow {
     QString label;
     int count = 1;
 };
-// An event's label: its notes, else the app ("unknown" when empty) and the
+// An event's label: its notes (the classifier's "nothing matched" reasons
+// as "{app} is not on any of your lists"), else the app ("unknown" when empty) and the
 // classification with blanks for underscores, joined by " - ".
 QString feed_label(const ActivityEvent& event);
 // The rows for events given oldest first.

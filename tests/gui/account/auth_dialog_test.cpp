@@ -189,9 +189,11 @@ TEST_F(AuthDialogTest, EachAnswerAndItsOutcome) {
          "An account with that email already exists.", false, RED, 0, 1, true},
         {"a sign-up refused without a sentence",
          [&] { fake.queue("POST /v1/auth/signup", FakeBackend::json_reply(500, {{"error", {{"code", "boom"}}}})); },
-         fake.base_url(), fill_signup("jo@example.test"), "Internal Server Error", false, RED, 0, 1, true},
-        {"a closed port", [] {}, closed, fill_signin("pw-secret-123"), "Couldn't reach the Orvane server: ", true, RED,
-         0, 0, true},
+         fake.base_url(), fill_signup("jo@example.test"), "Something didn't work as expected.", true, RED, 0, 1, true},
+        // A failure below the server reads as a sentence, never "Could not
+        // resolve host" or a refused port.
+        {"a closed port", [] {}, closed, fill_signin("pw-secret-123"),
+         "Can't reach the internet.  Check your connection and try the sign-in again.", false, RED, 0, 0, true},
         {"the link takes the Sign up e-mail", [] {}, fake.base_url(),
          [](AuthDialog& d) {
              d.signup_email()->setText(QStringLiteral(" gwen@example.test "));
@@ -210,7 +212,7 @@ TEST_F(AuthDialogTest, EachAnswerAndItsOutcome) {
              d.signin_email()->setText(QStringLiteral("gwen@example.test"));
              d.send_magic_link();
          },
-         "Service Unavailable", false, RED, 0, 0, true},
+         "Orvane's servers can't be reached right now.", true, RED, 0, 0, true},
     };
     for (const auto& c : cases) {
         c.script();

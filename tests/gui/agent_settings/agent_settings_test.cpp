@@ -21,6 +21,8 @@
 #include "agent/agent_access.h"
 #include "agent/browser_clients.h"
 #include "agent/client_registry.h"
+#include "gui/plan_review/plan_review.h"
+#include "planning/planning_clients.h"
 #include "agent/declared_activity.h"
 #include "agent/mcp_server.h"
 #include "agent/pairing_desk.h"
@@ -293,7 +295,8 @@ TEST(AgentAccessSection, BrowsersComeFirstAndEachTitleSaysItsState) {
     ASSERT_EQ(titles.size(), 4);
     EXPECT_EQ(titles[0], QString::fromStdString(chrome.name) + QStringLiteral("   (in front right now)"));
     EXPECT_EQ(titles[1], QString::fromStdString(slot.name) + QStringLiteral("   (not used yet)"));
-    EXPECT_EQ(titles[2], QStringLiteral("Old agent   (connected)"));
+    // Registered but never called in: not connected yet.
+    EXPECT_EQ(titles[2], QStringLiteral("Old agent   (not connected yet)"));
     EXPECT_EQ(titles[3], QStringLiteral("Switched-off agent   (switched off)"));
 
     // At 301 s the claim is stale: the last-seen words (Chrome called in
@@ -301,6 +304,46 @@ TEST(AgentAccessSection, BrowsersComeFirstAndEachTitleSaysItsState) {
     r.clock.advance(1);
     r.section->refresh_local_clients();
     EXPECT_EQ(r.titles()[0], QString::fromStdString(chrome.name) + QStringLiteral("   (5 min ago)"));
+}
+
+// The rows say what is true as it changes: a client calling in for the
+// first time, its last use moving on, and "Can do" after the planning
+// switch, without the page being built again.
+TEST(AgentAccessSection, TitlesAndDetailsFollowWhatHappensWhileTheSectionShows) {
+    Rig r;
+    r.w.planning_block = [](std::shared_ptr<planning::PlanningClients> reg, const planning::ConnectedApp& app,
+                            QWidget* parent) { return gui::plan_review::planning_switches(reg, app, {}, parent); };
+    auto helper = r.registry->register_client("Helper", "agent", {}, {"read"}).first;
+    r.window->show();
+    auto* shown = r.build();
+    shown->show();  // as the Settings page shows it
+    shown->setExpanded(true);
+    const auto detail = [&] {
+        auto* l = r.find_in<QLabel>(helper.id, QStringLiteral("clientDetail"));
+        return l ? l->text() : QString();
+    };
+    EXPECT_EQ(r.titles()[0], QStringLiteral("Helper   (not connected yet)"));
+    EXPECT_TRUE(detail().contains(QStringLiteral("Last used: never")));
+    EXPECT_TRUE(r.section->words_timer()->isActive());
+
+    r.registry->touch(helper.id);
+    r.section->refresh_client_words();  // what the timer runs
+    EXPECT_EQ(r.titles()[0], QStringLiteral("Helper   (just now)"));
+    EXPECT_TRUE(detail().contains(QStringLiteral("Last used: just now")));
+    r.clock.advance(10 * 60);
+    r.section->refresh_client_words();  // what the timer runs
+    EXPECT_TRUE(detail().contains(QStringLiteral("Last used: 10 min ago"))) << detail().toStdString();
+
+    const QString before = detail();
+    auto* grant = r.find_in<QCheckBox>(helper.id, QStringLiteral("planGrant"));
+    ASSERT_TRUE(grant);
+    grant->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(detail() != before, 2000);
+    EXPECT_EQ(detail().section(QStringLiteral("Can do: "), 1).section(QStringLiteral(" \u00b7 "), 0, 0),
+              QString::fromStdString(r.registry->get(helper.id)->scope_summary()));
+
+    r.section->controls().section->hide();
+    EXPECT_FALSE(r.section->words_timer()->isActive());
 }
 
 TEST(AgentAccessSection, AnOpenSectionStaysOpenAfterItsClientIsSwitchedOff) {

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "capture_rig.h"
@@ -293,6 +294,29 @@ TEST(BrainDumpTabList, EdgeCases) {
         TabRig r;
         c.run(r);
     }
+}
+
+// A card's age moves on while the tab is on screen: "just now" does not
+// stay "just now" an hour later.
+TEST(BrainDumpTabList, AgesMoveOnWhileTheTabShows) {
+    TabRig r;
+    const std::string id = r.add_at(kToday, "call the bank");
+    r.make();
+    EXPECT_EQ(r.label_in(id, "captureAge"), QStringLiteral("just now"));
+    EXPECT_FALSE(r.tab->age_timer()->isActive()) << "nothing ticks while the tab is hidden";
+    r.tab->show();
+    EXPECT_TRUE(r.tab->age_timer()->isActive());
+    EXPECT_EQ(r.tab->age_timer()->interval(), kAgeRefreshMs);
+    r.clock.advance(5 * 60);
+    r.tab->refresh_ages();  // what the timer runs
+    EXPECT_EQ(r.label_in(id, "captureAge"), QStringLiteral("5 min ago"));
+    // Hidden and shown again (another page, then back): the age is right at once.
+    r.tab->hide();
+    EXPECT_FALSE(r.tab->age_timer()->isActive());
+    r.clock.advance(2 * 3600);
+    r.tab->show();
+    EXPECT_NE(r.label_in(id, "captureAge"), QStringLiteral("5 min ago"));
+    EXPECT_TRUE(r.label_in(id, "captureAge").contains(QStringLiteral("ago")));
 }
 
 TEST(BrainDumpTabCapture, TypedCaptureIsSortedInTheBackground) {

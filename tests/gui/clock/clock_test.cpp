@@ -272,6 +272,23 @@ TEST_F(ClockTab, AStoreOfItsOwnWhenGivenNoneAndARepaintOnlyOnScreen) {
     EXPECT_TRUE(store.all().empty());
 }
 
+// The alarm form proposes the time it opens at, not the program's start;
+// a time the person set stays.
+TEST_F(ClockTab, TheAlarmFormStartsFromTheTimeItOpens) {
+    ClockPanel later(&config, &engine, nullptr, &store);
+    const QTime built = later.alarm_time_field()->time();
+    clock.advance(3 * 3600 + 17 * 60);
+    later.show();
+    EXPECT_EQ(later.alarm_time_field()->time().hour(), local_now().time().hour());
+    EXPECT_EQ(later.alarm_time_field()->time().minute(), local_now().time().minute());
+    EXPECT_NE(later.alarm_time_field()->time().hour(), built.hour());
+    later.hide();
+    later.alarm_time_field()->setTime(QTime(6, 45));
+    clock.advance(3600);
+    later.show();
+    EXPECT_EQ(later.alarm_time_field()->time(), QTime(6, 45));
+}
+
 // ------------------------------------------------------------------ pill
 
 struct Pill : ClockTest {};

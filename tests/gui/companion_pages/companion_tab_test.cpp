@@ -209,8 +209,18 @@ TEST_F(TabTest, NoEngineAndAFailedTurn) {
     send(*t, QStringLiteral("Hello"));
     wait_idle(*t);
     settle();
-    EXPECT_EQ(t->transcript().last(), "assistant: Error: boom");
-    EXPECT_EQ(conversation.size(), 1u) << "the error is not stored";
+    // A raw failure reaches the person only as a sentence, with a short
+    // one kept as its details.
+    EXPECT_TRUE(t->transcript().last().startsWith("assistant: Error: Something didn't work as expected."))
+        << t->transcript().last().toStdString();
+    EXPECT_TRUE(t->transcript().last().endsWith("(Details: boom)"));
+    engine->fail("chat", "Connection error.");
+    send(*t, QStringLiteral("Hello again"));
+    wait_idle(*t);
+    settle();
+    EXPECT_EQ(t->transcript().last(),
+              "assistant: Error: Can't reach the internet.  Check your connection and try the operation again.");
+    EXPECT_EQ(conversation.size(), 2u) << "the two questions only: no error is stored";
 
     CompanionTab::Seams none;
     none.engine = [] { return std::shared_ptr<ai::ChatEngine>(); };
@@ -218,7 +228,7 @@ TEST_F(TabTest, NoEngineAndAFailedTurn) {
     bare.input()->setText(QStringLiteral("Anyone?"));
     bare.send_assistant_message();
     EXPECT_EQ(bare.input()->text(), "Anyone?");
-    EXPECT_EQ(conversation.size(), 1u);
+    EXPECT_EQ(conversation.size(), 2u);
     EXPECT_TRUE(bare.transcript().last().startsWith("assistant: ")) << "the unavailable sentence";
 }
 

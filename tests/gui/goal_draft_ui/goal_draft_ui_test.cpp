@@ -60,6 +60,7 @@ public:
         plans.pop_front();
         return r;
     }
+    bool has_model() override { return model; }
     void hold() {
         std::lock_guard lock(mu_);
         held_ = true;
@@ -73,6 +74,7 @@ public:
     }
     std::deque<std::string> pages;
     std::deque<json> plans;
+    bool model = true;
     int page_calls = 0;
     int list_calls = 0;
     std::string last_today;
@@ -240,6 +242,24 @@ TEST_F(GoalDraftTest, WordsTypedDuringTheCallStopTheWriteAndTheButtonsDraftSaysS
     EXPECT_TRUE(offer.isHidden());
 }
 
+// Neither signed in nor an own key: nothing is asked, and the person reads
+// that no model is set up rather than a failure "just now".
+TEST_F(GoalDraftTest, WithNoModelSetUpTheDraftsSaySoAndAskNothing) {
+    engine->model = false;
+    goal_draft_ui::MyGoalsOffer offer(*window, box.get());
+    offer.button()->click();  // refused at once, before any worker
+    EXPECT_EQ(toast_text(), QString::fromLatin1(gd::PAGE_NO_MODEL));
+    EXPECT_TRUE(toast_text().contains(QStringLiteral("no AI model is set up")));
+    EXPECT_EQ(engine->page_calls, 0);
+    EXPECT_EQ(saved_page(), "");
+
+    test::LogWatch log;
+    EXPECT_FALSE(window->draft_calendar_goals(true));
+    EXPECT_EQ(toast_text(), QString::fromLatin1(gd::TOAST_NO_MODEL));
+    EXPECT_EQ(engine->list_calls, 0);
+    EXPECT_NE(log.line_with("reason=no_model"), "");
+}
+
 TEST_F(GoalDraftTest, ALineLeftInTheTrayIsTriedEvery1500MsAndDroppedAfter400Tries) {
     engine->pages.push_back(kDraftPage);
     front = false;
@@ -382,7 +402,7 @@ TEST_F(GoalDraftTest, AStoreFailingPartWayLeavesTheListAsItWas) {
     parts.profile = [this] { return profiles.profile(); };
     parts.config = &config;
     parts.engine = [this] { return std::static_pointer_cast<goal_draft_ui::DraftEngine>(engine); };
-    parts.on_failed = [&failures] { ++failures; };
+    parts.on_failed = [&failures](const std::string&) { ++failures; };
     parts.target = [this] { return std::make_unique<FailingTarget>(goals); };
     goal_draft_ui::GoalDrafter drafter(parts);
     engine->plans.push_back(runner_plan());

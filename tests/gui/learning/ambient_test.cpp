@@ -357,7 +357,8 @@ TEST_F(AmbientTest, TheCardsReadyNotice) {
         EXPECT_EQ(ambient_->review_notice_tick(), c.told);
         ASSERT_EQ(said_.size(), c.told ? 1u : 0u);
         if (c.told) {
-            EXPECT_EQ(said_[0].message, QString::number(c.due) + " cards ready to review.");
+            EXPECT_EQ(said_[0].message, c.due == 1 ? QStringLiteral("1 card ready to review.")
+                                                   : QString::number(c.due) + " cards ready to review.");
             EXPECT_EQ(said_[0].action, "Review");
             EXPECT_EQ(settings::last_learning_reminder_ts.get(config_), now());
         } else {

@@ -1,5 +1,6 @@
 #include "gui/learning/deck_generator.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,30 @@ TEST_F(DeckGeneratorTest, NothingStartsWithoutARequestTwiceWithoutAnEngineOrInFu
     EXPECT_EQ(alerts, std::vector<QString>{QStringLiteral("Generate a deck|Fully local mode is on.")});
     EXPECT_TRUE(local->status_label()->text().isEmpty());
     EXPECT_EQ(engine_->calls().size(), 1u);
+
+    // Neither signed in nor an own key: said at once, nothing asked.
+    notice_.clear();
+    engine_->model = false;
+    auto none = dialog();
+    none->request_field()->setText(QStringLiteral("Spanish"));
+    none->generate();
+    EXPECT_FALSE(none->generating());
+    EXPECT_EQ(none->status_label()->text(), QString::fromUtf8(GENERATOR_NO_AI));
+    EXPECT_EQ(engine_->calls().size(), 1u);
+}
+
+// A status sentence reads on a line or two across the dialog, not in a
+// column squeezed beside the buttons.
+TEST_F(DeckGeneratorTest, TheStatusLineSpansTheDialog) {
+    auto d = dialog();
+    d->resize(560, 520);
+    d->show();
+    engine_->answer("deck", json::object());
+    generate(*d, QStringLiteral("Spanish"));
+    QApplication::processEvents();
+    EXPECT_EQ(d->status_label()->text(), QString::fromUtf8(GENERATOR_FAILED));
+    EXPECT_GE(d->status_label()->width(), 400);
+    EXPECT_LE(d->status_label()->height(), 3 * d->status_label()->fontMetrics().lineSpacing());
 }
 
 TEST_F(DeckGeneratorTest, ResultsFillTheListAndTheDeckName) {
@@ -109,9 +134,9 @@ TEST_F(DeckGeneratorTest, ResultsFillTheListAndTheDeckName) {
         {"engine's name fills an empty field", deck("Spanish basics", {{"hola", "hello"}, {"adiós", "bye"}}), "", 2,
          "Spanish basics", "2 cards: review, then add."},
         {"a typed name stays", deck("Spanish basics", {{"hola", "hello"}}), "Mine", 1, "Mine",
-         "1 cards: review, then add."},
+         "1 card: review, then add."},
         {"no engine name: the request", deck("", {{"hola", "hello"}}), "", 1, "Spanish travel",
-         "1 cards: review, then add."},
+         "1 card: review, then add."},
         {"no cards: empty list, failure line, name from the request", json::object(), "", 0, "Spanish travel", fail},
     };
     for (const Case& c : cases) {
@@ -170,6 +195,13 @@ TEST_F(DeckGeneratorTest, RemovingAndAdding) {
     EXPECT_FALSE(e->add_button()->isEnabled());
     e->add_to_learning();
     EXPECT_EQ(store_.all().size(), 2u);
+    engine_->answer("deck", deck("One", {{"a", "1"}}));
+    generate(*e, QStringLiteral("one"));
+    EXPECT_EQ(e->status_label()->text(), QStringLiteral("1 card: review, then add."));
+    e->card_list()->setCurrentRow(0);
+    e->remove_selected();
+    e->remove_selected();
+    EXPECT_EQ(e->status_label()->text(), QStringLiteral("0 cards."));
 }
 
 TEST_F(DeckGeneratorTest, AddingThatFailsKeepsTheCardsAndTheDialog) {

@@ -268,7 +268,7 @@ TEST_F(LearningTabTest, AmbientDeckRowsSaveTheTickedNamesAndDeleteADeck) {
     EXPECT_EQ(store_.all().size(), 3u);
     EXPECT_EQ(settings::learning_ambient_decks.get(config_), (json{"French", "Words"}));
     ASSERT_FALSE(toasts_.empty());
-    EXPECT_EQ(toasts_.back(), "success: Deleted \"Added by hand\" (1 cards).");
+    EXPECT_EQ(toasts_.back(), "success: Deleted \"Added by hand\" (1 card).");
     EXPECT_EQ(deck_rows(), (QStringList{"French", "Words"}));
 
     // Deleting the last decks leaves the empty state and no deck rows.

@@ -21,6 +21,7 @@ LearningItem card(const std::string& front, const std::string& back = {}, const 
 
 TEST(LearningView, CountsLineAndDeckHeaders) {
     EXPECT_EQ(counts_line(LearningCounts{10, 3, 2}), QStringLiteral("3 due  \u00b7  10 cards  \u00b7  2 new"));
+    EXPECT_EQ(counts_line(LearningCounts{1, 0, 1}), QStringLiteral("0 due  \u00b7  1 card  \u00b7  1 new"));
 
     struct Case {
         std::string name;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -171,6 +172,30 @@ TEST_F(WizardTest, TheNameAskedAtTheFinishIsSavedTrimmed) {
     auto again = make();
     again->reject();
     EXPECT_EQ(asks, 1);
+}
+
+// The last screen says the answers were saved only when there were any.
+TEST_F(WizardTest, TheLastScreenSaysSavedOnlyWhenSomethingWasAnswered) {
+    const auto final_text = [](Wizard& w) {
+        auto* label = w.findChild<QLabel*>(QStringLiteral("onbFinalText"));
+        return label ? label->text() : QString();
+    };
+    auto skipped = make();
+    skipped->show();
+    skipped->show_step(2);
+    click(*skipped, QStringLiteral("Skip rest of setup"));
+    click(*skipped, QStringLiteral("Continue"));
+    ASSERT_EQ(skipped->current_step(), skipped->final_screen_index());
+    EXPECT_FALSE(final_text(*skipped).contains(QStringLiteral("All your answers were saved")));
+    EXPECT_TRUE(final_text(*skipped).contains(QStringLiteral("nothing to save")));
+
+    auto answered = make();
+    answered->show();
+    answered->show_step(2);
+    answered->question("display_name")->line_edit()->setText(QStringLiteral("Zelda"));
+    click(*answered, QStringLiteral("Skip rest of setup"));
+    click(*answered, QStringLiteral("Continue"));
+    EXPECT_TRUE(final_text(*answered).contains(QStringLiteral("All your answers were saved")));
 }
 
 TEST_F(WizardTest, SignInCancelledGoesToHowADayWorks) {

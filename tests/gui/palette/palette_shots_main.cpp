@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
     p->input()->setText(QStringLiteral("go ca"));
     settle(400);
     orvane::test::shots::save_area(area, QStringLiteral("palette-query"));
+    p->input()->setText(QStringLiteral("agent"));
+    settle(400);
+    orvane::test::shots::save_area(area, QStringLiteral("palette-agent"));
+    p->input()->setText(QStringLiteral("zzqx"));
+    settle(400);
+    orvane::test::shots::save_area(area, QStringLiteral("palette-no-matches"));
     p->hide();
     settle(300);
 

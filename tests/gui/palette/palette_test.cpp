@@ -2,6 +2,7 @@
 // temporary folder: matching, the index groups and their bounds, keys,
 // placing and choosing.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -126,6 +127,71 @@ TEST(CommandPalette, PagesUnderTheirNamesAndFormerNames) {
     QTest::keyClick(p.input(), Qt::Key_Return);
     EXPECT_FALSE(p.isVisible());
     EXPECT_EQ(f.window->tabs()->currentIndex(), 1);
+}
+
+// Every page, Settings category and section and tool is found by its own
+// name, and a query that finds nothing says so.
+TEST(CommandPalette, EveryPlaceIsFoundByItsNameAndNothingFoundSaysSo) {
+    PaletteFrame f;
+    std::vector<QString> categories;
+    std::vector<QString> clock_pages;
+    f.make();
+    f.window->hooks().open_settings_category = [&](Dashboard&, const QString& key) {
+        categories.push_back(key);
+        return true;
+    };
+    f.window->hooks().show_clock_page = [&](Dashboard&, const QString& page) {
+        clock_pages.push_back(page);
+        return true;
+    };
+    CommandPalette& p = f.open();
+    for (const QString& page : f.window->tab_labels()) {
+        const QString shown = QString(page).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        f.type(p, shown);
+        EXPECT_TRUE(p.shown_labels().contains(QStringLiteral("Go to ") + shown)) << shown.toStdString();
+    }
+    struct Case {
+        const char* query;
+        const char* finds;
+    };
+    const Case cases[] = {
+        {"agent", "Settings: Agent access (MCP)"},
+        {"agent", "Connect Claude"},
+        {"timer", "Open Timers"},
+        {"stopwatch", "Open Stopwatch"},
+        {"alarm", "Open Alarms"},
+        {"account", "Settings: Account"},
+        {"privacy", "Settings: Privacy & data"},
+        {"backup", "Settings: Backup & restore"},
+        {"api key", "Settings: Anthropic API key"},
+        {"block websites", "Block websites"},
+        {"flashcards", "Spaced-repetition flashcards"},
+    };
+    for (const Case& c : cases) {
+        f.type(p, QString::fromLatin1(c.query));
+        EXPECT_TRUE(p.shown_labels().contains(QString::fromLatin1(c.finds)))
+            << c.query << " -> " << p.shown_labels().join(" | ").toStdString();
+        EXPECT_FALSE(p.no_matches()->isVisibleTo(&p)) << c.query;
+    }
+    f.type(p, "agent access");
+    const int row = static_cast<int>(p.shown_labels().indexOf("Settings: Agent access (MCP)"));
+    ASSERT_GE(row, 0);
+    p.list()->setCurrentRow(row);
+    QTest::keyClick(p.input(), Qt::Key_Return);
+    EXPECT_EQ(categories, std::vector<QString>{"advanced"});
+    f.open();
+    f.type(p, "timer");
+    p.list()->setCurrentRow(static_cast<int>(p.shown_labels().indexOf("Open Timers")));
+    QTest::keyClick(p.input(), Qt::Key_Return);
+    EXPECT_EQ(clock_pages, std::vector<QString>{"timers"});
+
+    f.open();
+    f.type(p, "  zzqx  ");
+    EXPECT_EQ(p.list()->count(), 0);
+    EXPECT_TRUE(p.no_matches()->isVisibleTo(&p));
+    EXPECT_EQ(p.no_matches()->text(), QString::fromUtf8(palette::kPaletteNoMatches).arg("zzqx"));
+    f.type(p, "");
+    EXPECT_FALSE(p.no_matches()->isVisibleTo(&p));
 }
 
 TEST(CommandPalette, KeysStopAtTheEndsAndNothingMatchedDoesNothing) {

@@ -198,6 +198,21 @@ TEST_F(PageTest, TheFormSetsAReminderAndAPastTimeFiresAtTheNextCheck) {
     EXPECT_EQ(page->cards().front()->property("status").toString(), "fired");
 }
 
+// The form proposes an hour from when it opens, not from the program's
+// start; a time the person picked stays.
+TEST_F(PageTest, TheFormProposesAnHourFromWhenItOpens) {
+    build();
+    clock.advance(5 * 3600);
+    page->show();
+    EXPECT_EQ(page->when_picker()->dateTime().toSecsSinceEpoch(), static_cast<qint64>(clock.now()) + 3600);
+    page->hide();
+    const QDateTime picked = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(local(2026, 6, 9, 8, 30)));
+    page->when_picker()->setDateTime(picked);
+    clock.advance(3600);
+    page->show();
+    EXPECT_EQ(page->when_picker()->dateTime(), picked);
+}
+
 TEST_F(PageTest, DeleteUndoesAndRedoesThroughTheWindow) {
     const Reminder r = add("dentist", local(2026, 6, 3, 16, 0));
     store.snooze(r.id, 20);

@@ -27,6 +27,7 @@
 #include "gui/rules/app_picker.h"
 #include "gui/rules/dialogs.h"
 #include "monitor/block_windows.h"
+#include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
 using namespace orvane::gui::rules;
@@ -185,6 +186,44 @@ TEST(AppPicker, AnAnswerForAClosedPickerIsDropped) {
     for (int i = 0; i < 400 && !returned; ++i) QTest::qWait(5);
     QTest::qWait(30);  // the hop runs against a dialog that is gone
     EXPECT_TRUE(returned);
+}
+
+// What the picker offers as open now: the person's programs with a window,
+// never a kernel thread, a helper without a window or another user's program.
+TEST(AppPicker, OpenNowListsOnlyThePersonsOwnWindowedPrograms) {
+    os::fake::ScopedFakePlatform os;
+    auto& procs = os.fake.processes;
+    procs.add(2, "kthreadd");
+    procs.add(31, "kblockd");
+    procs.add(40, "0:0-cgroup_pidlist_destroy");
+    procs.add(500, "pipewire");
+    procs.add(600, "firefox-esr");
+    procs.add(601, "firefox-esr");  // a second process of the same program
+    procs.add(700, "gimp");
+    procs.add(800, "gedit", false);  // another user's, with a window on this display
+    os::fake::FakeStackWindow front;
+    front.handle = 11;
+    front.pid = 600;
+    os::fake::FakeStackWindow second = front;
+    second.handle = 12;
+    second.pid = 700;
+    os::fake::FakeStackWindow theirs = front;
+    theirs.handle = 13;
+    theirs.pid = 800;
+    os::fake::FakeStackWindow nobody = front;
+    nobody.handle = 14;
+    nobody.pid = std::nullopt;
+    os.fake.window_stack.set_windows({front, second, theirs, nobody});
+
+    std::vector<std::string> open;
+    for (const AppEntry& e : read_app_catalog())
+        if (e.running) open.push_back(e.pattern);
+    EXPECT_EQ(open, (std::vector<std::string>{"firefox-esr", "gimp"}));
+
+    // Without a readable window list nothing is offered as open, rather
+    // than every process of the machine.
+    os.fake.window_stack.refuse_list(true);
+    for (const AppEntry& e : read_app_catalog()) EXPECT_FALSE(e.running) << e.pattern;
 }
 
 // ------------------------------------------------------------ the time limit

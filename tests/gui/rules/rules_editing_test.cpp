@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "core/settings.h"
+#include "fakes/log_watch.h"
 #include "gui/rules/dialogs.h"
 #include "gui/rules/rules_rig.h"
 #include "monitor/browser_seam.h"
@@ -154,13 +155,18 @@ TEST(AddingRules, ABlockThatCouldNotBeWrittenStaysListedAndSaysWhy) {
         {"not writable, restart offered and taken", false, false, true, 0, "Restart Orvane as administrator", true, 1},
         {"not writable, restart declined", false, false, true, 1, "Restart Orvane as administrator", true, 0},
         {"a managed computer", true, true, false, -1, managed_machine::WEBSITES_OFF, false, 0},
+        {"system changes switched off", true, false, true, -1, SYSTEM_CHANGES_OFF, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PageRig rig;
         rig.fake.fake.machine.admin = c.admin;
         rig.fake.fake.machine.managed = c.managed;
+        const bool changes_off = std::string(c.says) == SYSTEM_CHANGES_OFF;
+        rig.system_changes = !changes_off;
+        if (changes_off) rig.fake.fake.hosts.write_outcome = os::HostsWrite::Denied;
         managed_machine::forget();
+        orvane::test::LogWatch watch;
         auto page = rig.page(true, c.can_restart);
         rig.answer_dialog = editing_types("news.example");
         rig.answer_ask = [&](const PageRig::Asked& a) {
@@ -180,6 +186,9 @@ TEST(AddingRules, ABlockThatCouldNotBeWrittenStaysListedAndSaysWhy) {
             EXPECT_EQ(rig.informs[0], (std::pair<std::string, std::string>{"Website blocking", c.says}));
         }
         EXPECT_EQ(rig.restarts, c.restarts);
+        // The log has the reason too, not only the box.
+        EXPECT_NE(watch.line_with("a website block was listed but not applied ("), "");
+        if (changes_off) EXPECT_NE(watch.line_with("system changes are switched off"), "");
     }
 
     PageRig calm;

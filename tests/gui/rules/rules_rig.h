@@ -68,6 +68,9 @@ struct PageRig {
     int setting_polls = 0;
     bool with_monitor = true;
 
+    // Whether the run may change the system (the fake hosts file is written either way).
+    bool system_changes = true;
+
     PageRig() {
         managed_machine::forget();
         orvane::test::write_bytes(hosts_path, "127.0.0.1 localhost\n");
@@ -86,6 +89,7 @@ struct PageRig {
         w.config = &config;
         w.admin = admin;
         w.can_relaunch_elevated = can_restart;
+        w.system_changes_allowed = [this] { return system_changes; };
         w.monitor = [this]() -> companion::CompanionMonitor* { return with_monitor ? monitor.get() : nullptr; };
         w.restart_as_admin = [this] { ++restarts; };
         w.autosave = [this](const std::string& key, const json& value) {

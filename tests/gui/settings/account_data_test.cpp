@@ -6,6 +6,8 @@
 // every header click; ABOUT; the search by these sections' words; and the
 // same categories as the main window fills them.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -366,6 +368,36 @@ TEST(AboutSection, VersionTextsAndEachButtonOnItsHandler) {
     EXPECT_EQ(rig.rows.shown(), QStringList({"RE-RUN ONBOARDING & PROFILE"}));
     rig.rows.page->settings_search->setText("send feedback");
     EXPECT_EQ(rig.rows.shown(), QStringList({"ABOUT"}));
+}
+
+// The description names the way the AI is reached now, read each time the
+// section opens: never "your own Anthropic key" to someone signed in.
+TEST(AboutSection, TheDescriptionFollowsHowTheAiIsReached) {
+    KeyRig rig;
+    struct Case {
+        const char* privacy;
+        const char* auth;
+        const char* says;
+        const char* never;
+    };
+    const std::vector<Case> cases = {
+        {"cloud_screenshots", "hosted", "comes with your Orvane account", "your own Anthropic key"},
+        {"cloud_screenshots", "byok", "through your own Anthropic key", "Orvane account"},
+        {"fully_local", "byok", "runs on this computer too", "your own Anthropic key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.privacy) + "/" + c.auth);
+        settings::privacy_mode.set(rig.rows.config, c.privacy);
+        settings::auth_mode.set(rig.rows.config, c.auth);
+        EXPECT_TRUE(about_description(&rig.rows.config).contains(QString::fromLatin1(c.says)));
+        EXPECT_FALSE(about_description(&rig.rows.config).contains(QString::fromLatin1(c.never)));
+        // What is on screen follows at the next showing.
+        QLabel* shown = rig.c().description;
+        ASSERT_TRUE(shown);
+        QShowEvent showing;
+        QApplication::sendEvent(shown, &showing);
+        EXPECT_EQ(shown->text(), about_description(&rig.rows.config));
+    }
 }
 
 TEST(AboutSection, AButtonWithoutItsHandlerIsDisabled) {

@@ -41,6 +41,7 @@
 #include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/ai_mode_diagnostics.h"
+#include "gui/surfaces/system_words.h"
 #include "gui/settings/focus_settings.h"
 #include "gui/settings/local_ai_section.h"
 #include "gui/settings/setting_conflict_notes.h"
@@ -205,6 +206,8 @@ struct ModelRig {
         QString title, body, yes, no;
     };
     std::vector<Asked> asked;
+    std::vector<Asked> told;
+    bool offers_download = true;
     bool answer = false;
     bool answer_throws = false;
     std::mutex mu;
@@ -227,6 +230,8 @@ struct ModelRig {
             if (answer_throws) throw std::runtime_error("no screen");
             return answer;
         };
+        w.offers_model_download = [this] { return offers_download; };
+        w.alert = [this](QWidget*, const QString& title, const QString& body) { told.push_back({title, body, {}, {}}); };
         w.prewarm_whisper = [this](const ConfigManager* c) {
             std::lock_guard lock(mu);
             prewarm_threads.push_back(std::this_thread::get_id());
@@ -305,6 +310,30 @@ TEST(OfflineModel, YesWritesAndPrewarmsOffTheGuiThreadAndAModelHereOrTheSameOneA
     EXPECT_EQ(rig.asked.size(), 1u);
     EXPECT_EQ(rig.saved(), "base.en");
     QTRY_VERIFY_WITH_TIMEOUT(rig.prewarms() == 3, 10000);
+}
+
+// Where this build fetches no speech model, a model not here is not offered
+// as a download: the pick goes back and the person reads why.
+TEST(OfflineModel, WithoutADownloadAModelNotHereIsTurnedBackAndSaidWhy) {
+    ModelRig rig("small.en");
+    rig.offers_download = false;
+    const QByteArray before = rig.file();
+    rig.pick("medium.en");
+    EXPECT_TRUE(rig.asked.empty()) << "no question promising a download";
+    ASSERT_EQ(rig.told.size(), 1u);
+    EXPECT_EQ(rig.told[0].title, "Not on this computer");
+    EXPECT_EQ(rig.told[0].body, model_not_here_body("medium.en", "small.en"));
+    EXPECT_TRUE(rig.told[0].body.contains("does not download"));
+    EXPECT_EQ(rig.list.currentData().toString(), "small.en");
+    EXPECT_EQ(rig.file(), before);
+    QTest::qWait(50);
+    EXPECT_EQ(rig.prewarms(), 0u);
+    // A model that is here is taken as before.
+    rig.download("base.en");
+    rig.pick("base.en");
+    EXPECT_EQ(rig.told.size(), 1u);
+    EXPECT_EQ(rig.saved(), "base.en");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.prewarms() == 1, 10000);  // its thread ends before the rig goes
 }
 
 TEST(OfflineModel, TheSizeComesFromTheModelTable) {
@@ -748,19 +777,21 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     EXPECT_EQ(st::privacy_mode.get(config), "maximum_quality");
     EXPECT_EQ(refreshes, 1);
 
-    // The offline model list of VOICE INPUT asks before a download.
+    // The offline model list of VOICE INPUT: on this system no download
+    // exists, so a model not here is turned back with a notice.
     std::vector<QString> asked;
     gui::controls::ModalPresenter presenter;
     presenter.confirm = [&](QWidget*, const QString& title, const QString&, const QString&, const QString&, bool) {
         asked.push_back(title);
         return false;
     };
+    presenter.alert = [&](QWidget*, const QString& title, const QString&, const QString&) { asked.push_back(title); };
     gui::controls::ScopedModalPresenter scoped_modals(presenter);
     auto* list = w.focus_settings()->controls().offline_model.data();
     ASSERT_TRUE(list);
     list->setCurrentIndex(list->findData(QStringLiteral("medium.en")));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "Download this model?");
+    EXPECT_EQ(asked[0], gui::windows_system() ? "Download this model?" : "Not on this computer");
     EXPECT_EQ(list->currentData().toString(), "small.en");
     EXPECT_EQ(st::voice_whisper_model.get(config), "small.en");
 

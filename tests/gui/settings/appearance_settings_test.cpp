@@ -25,7 +25,10 @@
 #include "fakes/test_util.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/dashboard/dashboard.h"
+#include "ai/key_check.h"
+#include "core/credentials.h"
 #include "gui/settings/appearance_settings.h"
+#include "gui/surfaces/system_words.h"
 #include "gui/settings/settings_page.h"
 #include "gui/shortcuts/cheat_sheet.h"
 #include "gui/shortcuts/hotkey_manager.h"
@@ -465,6 +468,69 @@ TEST(AppearanceSettings, ThePersonalKeyGoesToTheStoreAndSetsHowTheAiIsReached) {
     EXPECT_FALSE(rig.pill_showing());
     EXPECT_EQ(rig.invalidations, before);
     EXPECT_EQ(rig.file()["auth_mode"], "byok");
+}
+
+// Saving a key says what happened: where it is kept, then the vendor's word
+// on it; a store that refuses the key says it lasts until Orvane closes.
+TEST(AppearanceSettings, SavingTheKeySaysWhereItIsAndWhatAnthropicSaid) {
+    std::vector<std::pair<std::string, std::function<void(int)>>> checks;
+    AppearanceRig rig(json::object(), [&checks](AppearanceWindow& w) {
+        w.check_api_key = [&checks](const std::string& key, std::function<void(int)> done) {
+            checks.emplace_back(key, std::move(done));
+        };
+    });
+    auto& store = rig.platform.fake.credentials;
+    QLineEdit field;
+    const QString saved_in = gui::credential_store_name();
+    struct Case {
+        ai::KeyVerdict verdict;
+        QStringList* list;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {ai::KeyVerdict::Accepted, &rig.successes, kKeyAcceptedToast},
+        {ai::KeyVerdict::Refused, &rig.warnings, kKeyRefusedToast},
+        {ai::KeyVerdict::Unreachable, &rig.warnings, kKeyUnreachableToast},
+        {ai::KeyVerdict::Unsure, &rig.infos, kKeyUnsureToast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.verdict));
+        rig.infos.clear();
+        rig.successes.clear();
+        rig.warnings.clear();
+        checks.clear();
+        field.setText(QStringLiteral("sk-ant-check"));
+        rig.appearance->autosave_api_key(*rig.page, &field);
+        ASSERT_EQ(checks.size(), 1u);
+        EXPECT_EQ(checks[0].first, "sk-ant-check");
+        EXPECT_EQ(rig.infos, QStringList{QString::fromUtf8(kKeySavedToast).arg(saved_in)});
+#ifndef _WIN32
+        EXPECT_TRUE(rig.infos.value(0).contains("your login keyring"));
+#endif
+        checks[0].second(static_cast<int>(c.verdict));
+        EXPECT_EQ(c.list->last(), QString::fromLatin1(c.says));
+    }
+
+    // No credential store: the key works for this run only, and it says so.
+    rig.warnings.clear();
+    rig.infos.clear();
+    store.set_mode(os::fake::FakeCredentialStore::Mode::Absent);
+    field.setText(QStringLiteral("sk-ant-memory"));
+    rig.appearance->autosave_api_key(*rig.page, &field);
+    EXPECT_TRUE(rig.config->api_key_in_memory());
+    ASSERT_FALSE(rig.warnings.isEmpty());
+    EXPECT_EQ(rig.warnings.first(), gui::kept_in_memory_text(CredentialKind::ApiKey));
+    EXPECT_TRUE(rig.warnings.first().contains("After a restart you will need to enter it again"));
+    EXPECT_TRUE(rig.infos.isEmpty()) << "never said to be saved in the keyring";
+
+    // Removing the key says so, and asks nothing.
+    checks.clear();
+    rig.infos.clear();
+    field.clear();
+    rig.appearance->autosave_api_key(*rig.page, &field);
+    EXPECT_EQ(rig.infos, QStringList{QString::fromLatin1(kKeyRemovedToast)});
+    EXPECT_TRUE(checks.empty());
+    store.set_mode(os::fake::FakeCredentialStore::Mode::Working);
 }
 
 // ------------------------------------------------------- keyboard shortcuts

@@ -222,7 +222,7 @@ TEST(EncBackupBlock, BackUpNowReportsTheRealCause) {
     };
     const Case cases[] = {
         {"No space left on device", "Your drive is full."},
-        {"Permission denied", "That location is read-only"},
+        {"Permission denied", "read-only"},
         {"No such file or directory", "isn't there anymore"},
     };
     for (const Case& c : cases) {

@@ -20,6 +20,7 @@
 #include "fakes/test_util.h"
 #include "gui/controls/modals.h"
 #include "gui/settings/data_safety.h"
+#include "gui/surfaces/system_words.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "monitor/enforcer.h"
@@ -421,9 +422,18 @@ TEST_F(DataSafetyTest, TheWipeStopsEveryWriterFirstAndSaysWhatItDid) {
                                                "final pass asked", "log-on off", "hosts",
                                                "exit: wipe all data", "quit"}));
     ASSERT_EQ(boxes.seen.size(), 3u);
-    EXPECT_EQ(boxes.seen[0], std::string("confirm: Delete all Orvane data? | ") + kWipeText + " [Yes/Cancel]");
+    EXPECT_EQ(boxes.seen[0], "confirm: Delete all Orvane data? | " + in_system_words(QString::fromUtf8(kWipeText)).toStdString() +
+                                 " [Yes/Cancel]");
     EXPECT_EQ(boxes.seen[1], std::string("confirm: Really delete everything? | ") + kWipeAgainText + " [OK/Cancel]");
-    EXPECT_EQ(boxes.seen[2], std::string("alert: Orvane wiped | ") + kWipedText);
+    EXPECT_EQ(boxes.seen[2], "alert: Orvane wiped | " + in_system_words(QString::fromUtf8(kWipedText)).toStdString());
+#ifndef _WIN32
+    // Linux keeps its keys in the login keyring: no box names Windows.
+    for (const std::string& box : boxes.seen) {
+        EXPECT_EQ(box.find("Credential Manager"), std::string::npos) << box;
+        EXPECT_EQ(box.find("this PC"), std::string::npos) << box;
+    }
+    EXPECT_NE(boxes.seen[0].find("Every key Orvane keeps in your login keyring"), std::string::npos);
+#endif
     for (const char* name : {"config saves off", "monitor", "sync", "agent access", "api_key", "files and credentials"})
         EXPECT_EQ(log.infos(std::string("wipe: ") + name + " OK"), 1) << name;
     EXPECT_EQ(log.infos("hosts cleanup ok=True removed=2"), 1);
@@ -450,7 +460,8 @@ TEST_F(DataSafetyTest, AFailingStepIsLoggedAndTheLastBoxSaysWhatIsLeft) {
     EXPECT_EQ(boxes.seen[0],
               "alert: Orvane wiped | Orvane deleted what it could, but some of it is still on this computer:<br>"
               "&nbsp;&nbsp;\u2022 1 of its files or folders, which could not be deleted (the log names them)<br>"
-              "&nbsp;&nbsp;\u2022 2 of its keys in Credential Manager, which could not be removed<br>&nbsp;&nbsp;"
+              "&nbsp;&nbsp;\u2022 2 of its keys in " + credential_store_name().toStdString() +
+                  ", which could not be removed<br>&nbsp;&nbsp;"
               "\u2022 Any lines Orvane added to the hosts file: removing them needs administrator rights<br><br>The "
               "app will now close.");
 }
@@ -495,7 +506,7 @@ TEST_F(DataSafetyTest, TheWipeOverTheRealStepsLeavesOnlyTheEncryptedBackups) {
     EXPECT_EQ(test::read_bytes(hosts_path).toStdString(), "127.0.0.1 localhost\n");
     EXPECT_EQ(creds.size(), 1u);
     EXPECT_TRUE(creds.peek("Other", "keep"));
-    EXPECT_EQ(boxes.seen.back(), std::string("alert: Orvane wiped | ") + kWipedText);
+    EXPECT_EQ(boxes.seen.back(), "alert: Orvane wiped | " + in_system_words(QString::fromUtf8(kWipedText)).toStdString());
     EXPECT_TRUE(lw::final_pass_requested());
     // Saves stay off: a later setting change writes no config.json.
     config->set({"settings", "theme"}, "light");

@@ -29,6 +29,7 @@
 #include "fakes/test_util.h"
 #include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
+#include "ai/local/llamacpp_provider.h"
 #include "gui/settings/local_ai_section.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "gui/surfaces/collapsible.h"
@@ -56,6 +57,9 @@ struct Script {
     std::atomic<bool> released_off_gui{true};
     // While set, the worker waits before answering.
     std::atomic<bool> hold{false};
+    // Calls inside the provider now, and the most there ever were at once.
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
 };
 
 class FakeProvider final : public LocalProvider {
@@ -84,7 +88,11 @@ public:
 
 private:
     void wait() {
+        const int now = ++s_.inside;
+        for (int seen = s_.most; now > seen && !s_.most.compare_exchange_weak(seen, now);) {
+        }
         while (s_.hold) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        --s_.inside;
     }
     Script& s_;
     ConfigManager* c_;
@@ -433,6 +441,86 @@ TEST(LocalAiFullyLocal, EnsureWithAvailableAndUnavailableProvider) {
     }
 }
 
+// With the embedded engine missing, a model on disk is no help: the switch
+// says what is missing instead of offering the installer, and a switch
+// that still cannot finish after the installer says why.
+TEST(LocalAiFullyLocal, AMissingEngineIsSaidAndNoInstallerIsOffered) {
+    const json missing = {{"reachable", false},
+                          {"models", json::array({"me_text/t.gguf"})},
+                          {"endpoint", "(embedded)"},
+                          {"error", std::string(ai::local::ENGINE_MISSING_PREFIX) +
+                                        " (liborvane_llm.so was not found beside the program)."}};
+    {  // From the AI MODE radio: the mode is on, the AI is off, and it says so.
+        Rig r;
+        put_file("me_text", "t.gguf");
+        st::local_model_name.set(r.config, "me_text/t.gguf");
+        r.script.up = false;
+        r.script.status = missing;
+        auto& s = r.build();
+        s._ensure_local_model_for_fully_local_mode();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.last("Local AI can't run in this copy"); }, 5000));
+        const Box* said = r.last("Local AI can't run in this copy");
+        EXPECT_EQ(said->kind, "warning");
+        EXPECT_TRUE(said->text.contains("liborvane_llm.so was not found beside the program")) << said->text.toStdString();
+        EXPECT_FALSE(said->text.contains("don't have a local model"));
+        EXPECT_FALSE(r.last("Install a local model?"));
+        EXPECT_EQ(r.installs, 0);
+    }
+    {  // From the section's button: the mode stays as it was.
+        Rig r;
+        put_file("me_text", "t.gguf");
+        st::local_ai_enabled.set(r.config, true);
+        st::local_model_name.set(r.config, "me_text/t.gguf");
+        st::privacy_mode.set(r.config, "balanced");
+        r.script.up = false;
+        r.script.status = missing;
+        auto& s = r.build();
+        s.fully_local_button->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.last("Local AI can't run in this copy"); }, 5000));
+        EXPECT_TRUE(r.last("Local AI can't run in this copy")->text.contains("stays on its current mode"));
+        EXPECT_FALSE(r.last("Switch to Fully local mode?"));
+        EXPECT_EQ(st::privacy_mode.get(r.config), "balanced");
+    }
+    {  // The installer ran and the model still cannot answer: said, not silent.
+        Rig r;
+        st::privacy_mode.set(r.config, "balanced");
+        r.script.up = false;
+        r.script.status = json{{"reachable", true}, {"models", json::array()}, {"error", "No model selected."}};
+        r.ok_answer = true;
+        auto& s = r.build();
+        s.fully_local_button->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.last("Local model not ready"); }, 5000));
+        EXPECT_EQ(r.installs, 1);
+        EXPECT_TRUE(r.last("Local model not ready")->text.contains("No model selected."));
+        EXPECT_EQ(st::privacy_mode.get(r.config), "balanced");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.settled(); }, 5000));
+    }
+}
+
+// A second check asked for while one runs (the AI MODE radio while Check
+// Status works) waits for the first: never two at once.
+TEST(LocalAiWorker, ASecondCheckWaitsForTheFirst) {
+    Rig r;
+    put_file("me_text", "t.gguf");
+    st::local_model_name.set(r.config, "me_text/t.gguf");
+    auto& s = r.build();
+    r.script.hold = true;
+    s._check_local_ai_status();
+    s._ensure_local_model_for_fully_local_mode();
+    QTest::qWait(50);
+    EXPECT_EQ(r.script.inside.load(), 1) << "the second check started beside the first";
+    r.script.hold = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.last("Fully local mode"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.settled(); }, 5000));
+    EXPECT_EQ(r.script.most.load(), 1);
+    // Each answered, in the order asked.
+    int status_boxes = 0;
+    for (const Box& b : r.boxes) status_boxes += b.title == "Local AI status";
+    EXPECT_GE(status_boxes, 1);
+    EXPECT_LT(std::find_if(r.boxes.begin(), r.boxes.end(), [](const Box& b) { return b.title == "Local AI status"; }),
+              std::find_if(r.boxes.begin(), r.boxes.end(), [](const Box& b) { return b.title == "Fully local mode"; }));
+}
+
 TEST(LocalAiWorker, BusyWhileCheckingAndDroppedOnceGone) {
     Rig r;
     auto& s = r.build();
@@ -518,6 +606,12 @@ TEST(LocalAiTexts, AddressesAndOllamaHelp) {
     ASSERT_EQ(other.size(), 18);
     EXPECT_EQ(win[4], "3. Open Command Prompt or PowerShell and run:");
     EXPECT_EQ(other[4], "3. Open a terminal and run:");
+    // Elsewhere nothing speaks of Windows or its tray installer.
+    EXPECT_EQ(win[0], "Ollama is the simplest way to run a local model on Windows:");
+    for (const QString& line : other) {
+        EXPECT_FALSE(line.contains("Windows")) << line.toStdString();
+        EXPECT_FALSE(line.contains("installer")) << line.toStdString();
+    }
     EXPECT_EQ(win[5], "       ollama pull llama3.2:3b");
     EXPECT_EQ(win[17], "    Settings, Companion, AI mode to keep all activity local.");
 }

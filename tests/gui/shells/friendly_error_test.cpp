@@ -9,11 +9,13 @@
 #include "core/settings.h"
 #include "fakes/test_util.h"
 #include "gui/surfaces/error_messages.h"
+#include "gui/surfaces/system_words.h"
 #include "shells/shells_fixture.h"
 
 using namespace orvane;
 using orvane::gui::ai_unavailable_message;
 using orvane::gui::friendly_error;
+using orvane::gui::windows_system;
 
 namespace {
 
@@ -32,10 +34,13 @@ TEST(FriendlyError, TableRowsInOrder) {
         const char* context;
         const char* starts_with;
     };
+    const bool windows = windows_system();
+    const char* blocked_save = windows ? "Windows blocked the save.  That location is read-only or in use by another program."
+                                       : "The system refused the save: you may not write to that location";
+    const char* blocked_export = windows ? "Windows blocked the export." : "The system refused the export:";
     const std::vector<Case> cases{
-        {"[WinError 5] Access is denied: 'C:\\Users\\me\\report.txt'", "save",
-         "Windows blocked the save.  That location is read-only or in use by another program."},
-        {"Permission denied and the file is read-only", "export", "Windows blocked the export."},
+        {"[WinError 5] Access is denied: 'C:\\Users\\me\\report.txt'", "save", blocked_save},
+        {"Permission denied and the file is read-only", "export", blocked_export},
         {"[Errno 2] No such file or directory: '/tmp/x'", "open", "That file or folder isn't there anymore."},
         {"OSError: [Errno 28] No space left on device", "save", "Your drive is full.  Free up some space and try the save again."},
         {"file is READONLY", "delete", "That file is read-only."},
@@ -47,6 +52,9 @@ TEST(FriendlyError, TableRowsInOrder) {
         {"Error code: 401 - invalid x-api-key", "", kRejected},
         {"Error code: 429 rate_limit_error", "", "Anthropic is throttling or overloaded right now."},
         {"Request timed out.", "", "Can't reach the internet.  Check your connection and try the operation again."},
+        {"Could not resolve host: sso.example.net", "sign-in",
+         "Can't reach the internet.  Check your connection and try the sign-in again."},
+        {"Failed to connect to 127.0.0.1 port 9: Connection refused", "", "Can't reach the internet."},
         {"Your credit balance is too low", "", "Your Anthropic account is out of credits.  Top up at https://"},
         {"Expecting value: line 1 column 1 (char 0)", "load", kDataFile},
         {"invalid JSON in settings file", "load", kDataFile},
@@ -57,6 +65,13 @@ TEST(FriendlyError, TableRowsInOrder) {
         EXPECT_TRUE(got.startsWith(QString::fromUtf8(c.starts_with))) << c.raw << " -> " << got.toStdString();
         EXPECT_FALSE(got.contains(QStringLiteral("(Details:"))) << c.raw;
     }
+#ifndef _WIN32
+    // Linux is told nothing about Windows, Explorer or its preview pane.
+    for (const char* raw : {"Permission denied", "file is READONLY", "[WinError 32] being used by another process"})
+        for (const char* word : {"Windows", "Explorer"})
+            EXPECT_FALSE(friendly_error(QString::fromUtf8(raw), QStringLiteral("save")).contains(QString::fromUtf8(word)))
+                << raw;
+#endif
     EXPECT_EQ(friendly_error(QStringLiteral("timed out"), QStringLiteral("  EXPORT ")),
               QStringLiteral("Can't reach the internet.  Check your connection and try the export again."));
 }

@@ -70,6 +70,26 @@ TEST_F(FeedTest, RowsFoldRunsOfOneLabel) {
     EXPECT_EQ(feed.empty_state(), nullptr);
 }
 
+// The classifier's bookkeeping for "nothing matched" never reaches the feed.
+TEST(FeedLabel, NothingMatchedReadsAsASentence) {
+    struct Case {
+        const char* notes;
+        QString label;
+    };
+    const std::vector<Case> cases = {
+        {"no matching rule", QStringLiteral("mystery is not on any of your lists")},
+        {"no mission and no productive/distracting signal", QStringLiteral("mystery is not on any of your lists")},
+        {"mystery is commonly distracting", QStringLiteral("mystery is commonly distracting")},
+    };
+    for (const Case& c : cases) {
+        ActivityEvent e;
+        e.app_name = "mystery";
+        e.classification = "unclear";
+        e.notes = c.notes;
+        EXPECT_EQ(feed_label(e), c.label) << c.notes;
+    }
+}
+
 TEST(FeedItemText, LongLabelsAreCutWithTheWholeAsTooltip) {
     const QString exactly(88, QLatin1Char('a'));
     FeedItemText t = feed_item_text({QStringLiteral("10:00"), exactly, 1});

@@ -1,0 +1,28 @@
+// Words that name this machine's own parts, so a text never tells someone
+// on Linux about Windows: where the credentials are kept, and a text
+// written for Windows turned into the words of this system.
+#pragma once
+
+#include <QString>
+
+#include "core/credentials.h"
+
+namespace orvane::gui {
+
+// True on Windows.
+bool windows_system();
+// Where credentials are kept: "Windows Credential Manager" on Windows,
+// "your login keyring" elsewhere.
+QString credential_store_name();
+// The text with "Windows Credential Manager", "Credential Manager" and
+// "this PC" in the words of this system (unchanged on Windows).
+QString in_system_words(QString text);
+
+// What the person is told, once a run, when a credential of that kind is
+// kept in memory only: where it is kept and what happens at a restart.
+QString kept_in_memory_text(CredentialKind kind);
+// Notes that the person was told about this kind; true the first time a
+// run (GUI thread only), so one notice is never said twice.
+bool mark_kept_in_memory_told(CredentialKind kind);
+
+}  // namespace orvane::gui
