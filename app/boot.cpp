@@ -23,6 +23,7 @@
 #include "planning/planning_service.h"
 #include "planning_wiring.h"
 #include "setup_wiring.h"
+#include "start_asks_wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -164,6 +165,7 @@
 #include "gui/startup_appearance/heard_from_runner.h"
 #include "gui/startup_appearance/once_asks.h"
 #include "gui/startup_appearance/start_offers.h"
+#include "gui/startup_appearance/start_queue.h"
 #include "gui/startup_appearance/start_toasts.h"
 #include "gui/startup_appearance/startup_appearance.h"
 #include "gui/surfaces/capsule.h"
@@ -1374,6 +1376,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     What the start says about the run before and the disk.
     gui::startup_appearance::arm_start_toasts(
         {.window = window.get(), .previous_unclean = previous_unclean, .disk_low = disk_low, .data_dir = data_dir});
+    //     The start's asks come one at a time, in the order they fall due.
+    gui::startup_appearance::StartQueue& start_asks = app::start_asks(*window);
     //     What the start offers: the AI setup, screen awareness, and the
     //     administrator warning where a restart with those rights exists.
     gui::startup_appearance::arm_start_offers(
@@ -1382,7 +1386,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
          .onboarded = [p = profiles.get()] { return p->is_onboarded(); },
          .offer_finish_setup = [d = daily_asks.get()] { return d->offer("finish_setup"); },
          .elevated = admin,
-         .restart_as_admin = [w = window.get()] { w->restart_as_admin(); }});
+         .restart_as_admin = [w = window.get()] { w->restart_as_admin(); },
+         .queue = &start_asks});
     //     The quiet update check (3 s) and the question about usage counts (45 s).
     app::arm_outreach(*window, [p = profiles.get()] { return p->is_onboarded(); });
 
@@ -1452,17 +1457,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             startup::surface_dashboard(start_mode, surfaces, from_logon);
         }
     }
-    if (chat) app::show_chat_at_start(*chat, *config, quiet, logon_over_fullscreen);
     //     What's new, 1.2 s on: the notes this version has that the person
-    //     has not seen (a fresh install only records the version).
-    try {
-        QTimer::singleShot(gui::whats_new::kShowAfterMs, window.get(),
-                           [w = window.get(), c = config.get(), fresh = setup_unfinished] {
-                               gui::whats_new::maybe_show_changelog(w, c, QStringLiteral(ORVANE_VERSION), fresh);
-                           });
-    } catch (const std::exception& e) {
-        log::warningf("Changelog modal skipped: %s", e.what());
-    }
+    //     has not seen (a fresh install only records the version); then
+    //     the companion.  Both wait for the setup and for Start your day.
+    app::queue_whats_new(start_asks, *window, config.get(), setup_unfinished);
+    if (chat) app::queue_chat_at_start(start_asks, *chat, *config, quiet, logon_over_fullscreen);
     //     Monitoring resumes once no setup window is up: a first look after
     //     6 s, then every 1.5 s.
     auto* resume = new QTimer(monitor.get());

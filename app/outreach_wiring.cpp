@@ -1,14 +1,21 @@
 #include "outreach_wiring.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "core/caught.h"
+#include "core/credentials.h"
+#include "core/handover.h"
 #include "core/shell_services.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/neighbours.h"
 #include "gui/settings/privacy_settings.h"
+#include "gui/startup_appearance/start_queue.h"
 #include "gui/startup_appearance/usage_ask.h"
+#include "gui/surfaces/say.h"
+#include "gui/surfaces/system_words.h"
 #include "gui/theme/sounds/sounds.h"
 #include "gui/update/update_wiring.h"
 
@@ -44,6 +51,8 @@ void arm_outreach(Dashboard& window, std::function<bool()> onboarded) {
     ask.window = &window;
     ask.config = window.config();
     ask.onboarded = std::move(onboarded);
+    // In its turn among the start's asks, and never a modal box.
+    ask.queue = &gui::startup_appearance::start_queue(&window);
     QPointer<Dashboard> win(&window);
     ask.track = [win](const QString& event) {
         if (win) win->hooks().track_usage(*win, event);
@@ -58,6 +67,32 @@ void arm_outreach(Dashboard& window, std::function<bool()> onboarded) {
         box->setChecked(on);
     };
     gui::startup_appearance::arm_usage_ask(ask);
+    arm_credential_notices(window);
+}
+
+void arm_credential_notices(Dashboard& window) {
+    // The window's child: the notice goes with it, and no store refusal on
+    // another thread reaches a window that has gone.
+    auto* context = new QObject(&window);
+    QPointer<Dashboard> win(&window);
+    const auto say_on_screen = [win](CredentialKind kind) {
+        if (!win || !gui::mark_kept_in_memory_told(kind)) return;
+        gui::surfaces::SayOptions o;
+        o.kind = QStringLiteral("warning");
+        o.duration_ms = kCredentialNoticeMs;
+        gui::surfaces::say(win, gui::kept_in_memory_text(kind), o);
+    };
+    set_kept_in_memory_notice([context, say_on_screen](CredentialKind kind) {
+        queue_on(context, [say_on_screen, kind] { say_on_screen(kind); });
+    });
+    QObject::connect(context, &QObject::destroyed, [] { set_kept_in_memory_notice({}); });
+    // A refusal before the window existed (a key moved out of config.json
+    // at the start) is said once the window had a moment to come up.
+    QTimer::singleShot(kCredentialStartNoticeMs, context, [say_on_screen] {
+        for (CredentialKind kind :
+             {CredentialKind::ApiKey, CredentialKind::SessionToken, CredentialKind::LocalClientToken})
+            if (kept_in_memory_this_run(kind)) say_on_screen(kind);
+    });
 }
 
 }  // namespace orvane::app

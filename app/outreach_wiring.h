@@ -26,8 +26,16 @@ std::function<void(const std::string& event)> usage_counter(ConfigManager* confi
 // check's and message's hooks.
 void install_outreach(gui::dashboard::WindowHooks& hooks);
 
-// Once the window is up: the quiet update check 3 s in and the question
-// about usage counts 45 s in (asked once setup is done).
+// Once the window is up: the quiet update check 3 s in, the question
+// about usage counts 45 s in (asked once setup is done) and the notices of
+// credentials kept in memory.
 void arm_outreach(gui::dashboard::Dashboard& window, std::function<bool()> onboarded);
+
+// A credential the store refused lives in memory for the run: the person
+// is told so once per kind, on screen (a refusal before the window was up
+// 4 s in).  Part of arm_outreach.
+inline constexpr int kCredentialNoticeMs = 15000;
+inline constexpr int kCredentialStartNoticeMs = 4000;
+void arm_credential_notices(gui::dashboard::Dashboard& window);
 
 }  // namespace orvane::app

@@ -10,6 +10,7 @@ source "$(dirname "$0")/x_session.sh"
 begin_private_run Xvfb openbox xdotool xprop
 start_x_session 1280x900x24
 first_config "$orvane"
+day_begun
 
 "$orvane" >/dev/null 2>&1 &
 app=$!

@@ -18,6 +18,7 @@ doc = json.load(open(path))
 doc.setdefault("state", {})["last_changelog_seen_version"] = "0.5.1"
 json.dump(doc, open(path, "w"), indent=2)
 PY
+day_begun
 
 log="$root/logs/app.log"
 notes_window() { xdotool search --onlyvisible --name "^What's new in Orvane\$" 2>/dev/null | head -n1 || true; }

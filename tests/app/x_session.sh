@@ -41,6 +41,20 @@ onboarded_profile() {
     >"$root/data/profile.json"
 }
 
+# day_begun: today already has its mission, so a start opens on Today
+# rather than on Start your day (whose page holds the start's other asks
+# back until it is done).
+day_begun() {
+  mkdir -p "$root/data"
+  python3 - "$root/data/missions.json" <<'PY'
+import datetime, json, sys
+today = datetime.date.today().isoformat()
+day = {"id": "d1", "date": today, "main_goal": "Ship the quarterly report", "status": "active",
+       "tasks": [{"id": "t1", "title": "Outline the report", "status": "pending"}]}
+json.dump({"missions": {today: day}}, open(sys.argv[1], "w"))
+PY
+}
+
 # first_config PROGRAM [NAME=JSON...]
 # A self-test writes the first config.json; the settings given then replace
 # their defaults (values in JSON: 1, false, "warn_first").  The running

@@ -1,6 +1,8 @@
 // The main window's frame: its pages, the saved geometry, closing and
 // showing, the tray notice, the stylesheet and the hop onto the GUI thread.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QListWidget>
 #include <QTest>
 #include <QThread>
@@ -91,12 +93,43 @@ TEST(DashboardFrame, SavedGeometryTable) {
         EXPECT_EQ(p.height, c.h);
         EXPECT_EQ(p.position, c.at);
     }
-    // The window still keeps its minimum size: [-50, -50, 600, 400] shows 800 x 580.
+    // The window still keeps its minimum size: [-50, -50, 600, 400] shows
+    // 800 x 580, and it starts inside the screen rather than off its edge.
     Frame f;
     settings::window_geometry.set(f.config, json::array({-50, -50, 600, 400}));
     auto w = f.make();
     EXPECT_EQ(w->size(), QSize(800, 580));
-    EXPECT_EQ(w->pos(), QPoint(-50, -50));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(w->pos())) << w->pos().x() << "," << w->pos().y();
+}
+
+// The first start, and a place saved on a screen that is gone: the whole
+// window on the screen it starts on (900 x 660 at y=355 ran off a
+// 1000 px screen).
+TEST(DashboardFrame, TheWindowOpensWhollyOnItsScreen) {
+    struct Case {
+        const char* what;
+        Placement saved;
+        int ax, ay, aw, ah;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"no place saved: centred", {900, 660, std::nullopt}, 0, 0, 1600, 1000, 346, 152},
+        {"a place that fits stays", {900, 660, std::make_pair(40, 60)}, 0, 0, 1600, 1000, 40, 60},
+        {"running off the bottom: centred", {900, 660, std::make_pair(40, 355)}, 0, 0, 1600, 1000, 346, 152},
+        {"on a screen to the left that is gone", {900, 660, std::make_pair(-1700, 80)}, 0, 0, 1600, 1000, 346, 152},
+        {"a second screen's area", {900, 660, std::nullopt}, 1600, 0, 1280, 1024, 1786, 164},
+        {"larger than the screen, starting inside: stays", {1000, 700, std::make_pair(120, 90)}, 0, 0, 800, 600,
+         120, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OnScreen at = place_on_screen(c.saved, c.ax, c.ay, c.aw, c.ah, 4, 32, 4);
+        EXPECT_EQ(at.x, c.x);
+        EXPECT_EQ(at.y, c.y);
+        EXPECT_EQ(at.width, c.saved.width);
+        EXPECT_EQ(at.height, c.saved.height);
+    }
 }
 
 TEST(DashboardFrame, CloseWritesWhereTheWindowIsAndAReopenLandsThere) {
@@ -105,14 +138,16 @@ TEST(DashboardFrame, CloseWritesWhereTheWindowIsAndAReopenLandsThere) {
         auto w = f.make();
         w->show();
         w->move(120, 90);
-        w->resize(1000, 700);
+        // Tall enough to matter, short enough to stay on the test's screen:
+        // a window that would run off it is placed on it again instead.
+        w->resize(1000, 600);
         QCoreApplication::processEvents();
         w->close();
     }
     const json saved = settings::window_geometry.get(f.config);
     ASSERT_EQ(saved.size(), 4u);
     auto again = f.make();
-    EXPECT_EQ(again->size(), QSize(1000, 700));
+    EXPECT_EQ(again->size(), QSize(1000, 600));
     EXPECT_EQ(again->frameGeometry().topLeft(), QPoint(saved[0].get<int>(), saved[1].get<int>()));
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -64,21 +65,6 @@ Asked read_box(QMessageBox* box) {
 }
 
 // Answers the next message box that comes up, from inside its modal run.
-void when_a_box_shows(std::function<void(QMessageBox*)> act) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                act(box);
-                return;
-            }
-    });
-    poll->start();
-}
-
 QAbstractButton* button(QMessageBox* box, const char* text) {
     for (QAbstractButton* b : box->buttons())
         if (b->text() == QString::fromUtf8(text)) return b;
@@ -220,7 +206,8 @@ TEST_F(OffersTest, VisionInviteConditionsAndAnswers) {
 }
 
 // The real box, answered the ways a person can: its accept button, Enter
-// (the default button) and Escape.
+// (the default button) and Escape.  It waits on screen without holding
+// anything up: no modal box, the call returns at once.
 TEST_F(OffersTest, VisionInviteOnTheRealBox) {
     struct Case {
         std::function<void(QMessageBox*)> act;
@@ -237,11 +224,19 @@ TEST_F(OffersTest, VisionInviteOnTheRealBox) {
         settings::cloud_screenshot_analysis_enabled.set(config_, false);
         settings::vision_invite_pending.set(config_, true);
         StartOffers o = offers();
-        o.ask = nullptr;  // the modal box itself
-        when_a_box_shows(c.act);
-        vision_invite(o);
+        o.ask = nullptr;  // the box itself
+        auto* box = qobject_cast<QMessageBox*>(vision_invite(o));
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(settings::vision_invite_pending.get(config_)) << "nothing decided before the answer";
+        QPointer<QMessageBox> gone(box);
+        c.act(box);
         EXPECT_EQ(settings::cloud_screenshot_analysis_enabled.get(config_), c.enabled);
         EXPECT_FALSE(settings::vision_invite_pending.get(config_));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(gone) << "the box goes after its answer";
     }
 }
 
@@ -318,8 +313,10 @@ TEST_F(OffersTest, AdminWarningOnceAndItsAnswers) {
     settings::admin_block_prompt_seen.set(config_, false);
     window_.show();
     o.ask = nullptr;
-    when_a_box_shows([](QMessageBox* b) { b->close(); });
-    admin_block_warning(o);
+    auto* box = qobject_cast<QMessageBox*>(admin_block_warning(o));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    box->close();
     EXPECT_EQ(restarts, 1);
     EXPECT_TRUE(settings::admin_block_prompt_seen.get(config_));
     EXPECT_TRUE(lines_.has("admin block warning: user declined"));

@@ -4,6 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEasingCurve>
@@ -18,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "core/caught.h"
@@ -93,6 +97,12 @@ const std::vector<PageEntry>& page_entries() {
     };
     return entries;
 }
+
+namespace {
+// The window manager's frame, allowed for before the first show.
+constexpr int kFrameSides = 4;
+constexpr int kFrameTop = 32;
+}  // namespace
 
 Placement placement_from(const json& saved) {
     Placement p;
@@ -291,10 +301,45 @@ int Dashboard::forbid_horizontal_scroll() {
 
 // ---------------------------------------------------------------- geometry
 
+OnScreen place_on_screen(const Placement& p, int ax, int ay, int aw, int ah, int sides, int top, int bottom) {
+    OnScreen out;
+    out.width = p.width;
+    out.height = p.height;
+    const int fw = out.width + 2 * sides;
+    const int fh = out.height + top + bottom;
+    // Along each axis the frame lies inside the area, or, where it is larger
+    // than the area, it starts inside it (so its title bar can be reached).
+    const auto inside = [](int at, int length, int area_at, int area_length) {
+        if (at < area_at) return false;
+        return length <= area_length ? at + length <= area_at + area_length : at < area_at + area_length;
+    };
+    if (p.position && inside(p.position->first, fw, ax, aw) && inside(p.position->second, fh, ay, ah)) {
+        out.x = p.position->first;
+        out.y = p.position->second;
+        return out;
+    }
+    out.x = ax + std::max(0, (aw - fw) / 2);
+    out.y = ay + std::max(0, (ah - fh) / 2);
+    return out;
+}
+
 void Dashboard::restore_geometry() {
     const Placement p = placement_from(config_ ? settings::window_geometry.get(*config_) : json());
-    resize(p.width, p.height);
-    if (p.position) move(p.position->first, p.position->second);
+    // The screen it starts on: the one under the pointer, else the first.
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect a = screen ? screen->availableGeometry() : QRect();
+    if (a.width() <= 0 || a.height() <= 0) {
+        // No screen to measure by: the saved geometry as it is.
+        resize(p.width, p.height);
+        if (p.position) move(p.position->first, p.position->second);
+        return;
+    }
+    // The frame the window manager adds is not known before the first show;
+    // a title bar and thin borders are allowed for.
+    const OnScreen at = place_on_screen(p, a.x(), a.y(), a.width(), a.height(), kFrameSides, kFrameTop, kFrameSides);
+    resize(at.width, at.height);
+    move(at.x, at.y);
 }
 
 void Dashboard::save_geometry() {

@@ -181,6 +181,19 @@ struct Placement {
 // whole numbers, or a size out of bounds, gives the default size only; a
 // position out of bounds is not applied.
 Placement placement_from(const json& saved);
+// Where the window goes on the screen it starts on, whose free area is
+// given, with the system's frame around it (a guess before the first
+// show): the saved size; the saved place when the whole frame lies inside
+// the area (or, for a window larger than the area, starts inside it), else
+// centred in it.  Answers the frame's top-left and the client size.
+struct OnScreen {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+OnScreen place_on_screen(const Placement& p, int avail_x, int avail_y, int avail_width, int avail_height,
+                         int frame_sides = 0, int frame_top = 0, int frame_bottom = 0);
 
 inline constexpr int kDefaultWidth = 900;
 inline constexpr int kDefaultHeight = 660;

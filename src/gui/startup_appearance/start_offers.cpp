@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/start_offer_settings.h"
+#include "gui/startup_appearance/start_queue.h"
 #include "gui/startup_appearance/timed_asks.h"
 #include "oslayer/process.h"
 
@@ -74,10 +75,46 @@ void offer_finish_setup(const StartOffers& in) {
     }
 }
 
-void vision_invite(const StartOffers& in) {
+namespace {
+
+// The box through the tests' asker (answered at once), else on screen
+// without blocking; the box on screen, or null.
+QWidget* put(const StartOffers& in, QMessageBox* made, std::function<void(bool)> answered) {
+    if (in.ask) {
+        answered(answer(in, made));
+        return nullptr;
+    }
+    return ask_box_later(made, std::move(answered));
+}
+
+}  // namespace
+
+QWidget* ask_box_later(QMessageBox* made, std::function<void(bool yes)> answered) {
+    if (!made) return nullptr;
+    QPointer<QMessageBox> box = made;
+    made->setWindowModality(Qt::NonModal);
+    made->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(made, &QMessageBox::finished, made, [box, answered = std::move(answered)] {
+        bool yes = false;
+        if (box) {
+            QAbstractButton* clicked = box->clickedButton();
+            yes = clicked && box->buttonRole(clicked) == QMessageBox::AcceptRole;
+        }
+        try {
+            if (answered) answered(yes);
+        } catch (const std::exception& e) {
+            log::infof("a start question's answer was not handled: %s", e.what());
+        }
+    });
+    made->show();
+    made->raise();
+    return made;
+}
+
+namespace {
+
+void vision_answer(const StartOffers& in, bool yes) {
     try {
-        if (!in.config || !settings::vision_invite_pending.get(*in.config) || !holds(in.onboarded)) return;
-        const bool yes = answer(in, make_vision_invite_box(in.window.data()));
         if (yes) settings::cloud_screenshot_analysis_enabled.set(*in.config, true);
         settings::vision_invite_pending.set(*in.config, false);
         log::info(yes ? "vision invite: user turned screen awareness ON"
@@ -87,37 +124,60 @@ void vision_invite(const StartOffers& in) {
     }
 }
 
-void admin_block_warning(const StartOffers& in) {
+void admin_answer(const StartOffers& in, bool yes) {
+    if (yes) {
+        log::info("admin block warning: user chose restart-as-admin");
+        if (in.restart_as_admin) in.restart_as_admin();
+    } else {
+        log::info("admin block warning: user declined");
+    }
+}
+
+}  // namespace
+
+QWidget* vision_invite(const StartOffers& in) {
     try {
-        if (in.elevated || !in.config || !holds(in.onboarded)) return;
-        if (settings::admin_block_prompt_seen.get(*in.config)) return;
+        if (!in.config || !settings::vision_invite_pending.get(*in.config) || !holds(in.onboarded)) return nullptr;
+        return put(in, make_vision_invite_box(in.window.data()), [in](bool yes) { vision_answer(in, yes); });
+    } catch (const std::exception& e) {
+        log::infof("vision invite skipped: %s", e.what());
+    }
+    return nullptr;
+}
+
+QWidget* admin_block_warning(const StartOffers& in) {
+    try {
+        if (in.elevated || !in.config || !holds(in.onboarded)) return nullptr;
+        if (settings::admin_block_prompt_seen.get(*in.config)) return nullptr;
         if (!has_entries(settings::websites_blocked.get(*in.config)) &&
             !has_entries(settings::categories_blocked.get(*in.config)))
-            return;
+            return nullptr;
         const bool can_restart =
             in.can_restart_elevated ? holds(in.can_restart_elevated) : os::can_relaunch_elevated();
         if (!can_restart) {
             // Elsewhere the rights come from how the program was started:
             // a restart offer would lead nowhere.
             log::info("admin block warning skipped: this system has no restart as administrator");
-            return;
+            return nullptr;
         }
         // Once per installation, whatever the answer (or none).
         settings::admin_block_prompt_seen.set(*in.config, true);
-        if (answer(in, make_admin_block_box(in.window.data()))) {
-            log::info("admin block warning: user chose restart-as-admin");
-            if (in.restart_as_admin) in.restart_as_admin();
-        } else {
-            log::info("admin block warning: user declined");
-        }
+        return put(in, make_admin_block_box(in.window.data()), [in](bool yes) { admin_answer(in, yes); });
     } catch (const std::exception& e) {
         log::infof("admin block warning skipped: %s", e.what());
     }
+    return nullptr;
 }
 
 void arm_start_offers(const StartOffers& in) {
     const auto later = single_shot_or_window(in.single_shot, in.window);
     later(FINISH_SETUP_OFFER_MS, [in] { offer_finish_setup(in); });
+    if (in.queue) {
+        in.queue->arm(QStringLiteral("screen awareness"), VISION_INVITE_MS, [in] { return vision_invite(in); });
+        in.queue->arm(QStringLiteral("administrator warning"), ADMIN_BLOCK_WARNING_MS,
+                      [in] { return admin_block_warning(in); });
+        return;
+    }
     later(VISION_INVITE_MS, [in] { vision_invite(in); });
     later(ADMIN_BLOCK_WARNING_MS, [in] { admin_block_warning(in); });
 }

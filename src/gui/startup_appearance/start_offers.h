@@ -50,6 +50,13 @@ QMessageBox* make_admin_block_box(QWidget* parent);
 // Runs a box modally and answers whether its accepting button was clicked
 // (closing it any other way is a no).  The box is deleted afterwards.
 bool ask_box(QMessageBox* box);
+// Puts a box on screen without holding anything else up (no window and no
+// shortcut waits for it) and answers the box; `answered` runs once with
+// whether its accepting button was clicked (closing it is a no), and the
+// box goes afterwards.
+QWidget* ask_box_later(QMessageBox* box, std::function<void(bool yes)> answered);
+
+class StartQueue;
 
 struct StartOffers {
     QPointer<QWidget> window;
@@ -70,14 +77,19 @@ struct StartOffers {
     std::function<bool(QMessageBox*)> ask;
     // The timer (tests give their own); default: a single-shot on the window.
     std::function<void(int ms, std::function<void()>)> single_shot;
+    // The start's queue: the two questions wait their turn there and show
+    // without blocking.  Null: their own timers and `ask`.
+    StartQueue* queue = nullptr;
 };
 
 // Arms the three offers; each looks at its conditions when its time comes.
 void arm_start_offers(const StartOffers& in);
 
-// The offers themselves, as their timers run them.
+// The offers themselves, as their timers run them.  The two questions
+// answer the box they left on screen (null when they asked nothing, or when
+// `ask` answered at once).
 void offer_finish_setup(const StartOffers& in);
-void vision_invite(const StartOffers& in);
-void admin_block_warning(const StartOffers& in);
+QWidget* vision_invite(const StartOffers& in);
+QWidget* admin_block_warning(const StartOffers& in);
 
 }  // namespace orvane::gui::startup_appearance

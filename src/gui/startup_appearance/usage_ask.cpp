@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/update_settings.h"
 #include "gui/startup_appearance/start_offers.h"
+#include "gui/startup_appearance/start_queue.h"
 #include "gui/startup_appearance/timed_asks.h"
 
 namespace orvane::gui::startup_appearance {
@@ -27,22 +28,12 @@ QMessageBox* make_usage_ask_box(QWidget* parent) {
     return box;
 }
 
-bool maybe_show_analytics_ask(const UsageAsk& in, bool force) {
+namespace {
+
+void take_answer(const UsageAsk& in, bool yes) {
     try {
-        if (!in.config) return false;
-        if (!force) {
-            if (settings::usage_ask_shown.get(*in.config)) return false;
-            if (settings::usage_analytics_opt_in.get(*in.config)) return false;
-            if (!holds(in.onboarded)) return false;
-        }
-        // Marked before asking: whatever happens next, it never comes again.
-        settings::usage_ask_shown.set(*in.config, true);
-        QMessageBox* made = make_usage_ask_box(in.window.data());
-        QPointer<QMessageBox> box = made;
-        const bool yes = in.ask ? in.ask(made) : ask_box(made);
-        if (box) box->deleteLater();
         log::info(yes ? "usage ask: yes" : "usage ask: no");
-        if (!yes) return true;
+        if (!yes || !in.config) return;
         settings::usage_analytics_opt_in.set(*in.config, true);
         if (in.track) in.track(QString::fromLatin1(USAGE_OPT_IN_EVENT));
         try {
@@ -50,14 +41,53 @@ bool maybe_show_analytics_ask(const UsageAsk& in, bool force) {
         } catch (...) {
             log_caught("usage ask: the Privacy switch");
         }
-        return true;
     } catch (...) {
-        log_caught("the usage ask");
-        return false;
+        log_caught("the usage ask's answer");
     }
 }
 
+}  // namespace
+
+QWidget* put_analytics_ask(const UsageAsk& in, bool force, bool* asked) {
+    if (asked) *asked = false;
+    try {
+        if (!in.config) return nullptr;
+        if (!force) {
+            if (settings::usage_ask_shown.get(*in.config)) return nullptr;
+            if (settings::usage_analytics_opt_in.get(*in.config)) return nullptr;
+            if (!holds(in.onboarded)) return nullptr;
+        }
+        // Marked before asking: whatever happens next, it never comes again.
+        settings::usage_ask_shown.set(*in.config, true);
+        if (asked) *asked = true;
+        QMessageBox* made = make_usage_ask_box(in.window.data());
+        if (in.ask) {
+            QPointer<QMessageBox> box = made;
+            const bool yes = in.ask(made);
+            if (box) box->deleteLater();
+            take_answer(in, yes);
+            return nullptr;
+        }
+        // On screen without blocking: the window's keys and shortcuts keep
+        // working while the question waits.
+        return ask_box_later(made, [in](bool yes) { take_answer(in, yes); });
+    } catch (...) {
+        log_caught("the usage ask");
+        return nullptr;
+    }
+}
+
+bool maybe_show_analytics_ask(const UsageAsk& in, bool force) {
+    bool asked = false;
+    put_analytics_ask(in, force, &asked);
+    return asked;
+}
+
 void arm_usage_ask(const UsageAsk& in) {
+    if (in.queue) {
+        in.queue->arm(QStringLiteral("usage ask"), USAGE_ASK_MS, [in] { return put_analytics_ask(in); });
+        return;
+    }
     single_shot_or_window(in.single_shot, in.window)(USAGE_ASK_MS, [in] { maybe_show_analytics_ask(in); });
 }
 

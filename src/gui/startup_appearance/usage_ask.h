@@ -10,6 +10,10 @@
 class QMessageBox;
 class QWidget;
 
+namespace orvane::gui::startup_appearance {
+class StartQueue;
+}
+
 namespace orvane {
 class ConfigManager;
 }
@@ -39,17 +43,23 @@ struct UsageAsk {
     // reacting to the change).  Optional.
     std::function<void(bool on)> show_opt_in;
     // Shows the box and answers whether Yes was clicked (tests answer it);
-    // default: modally.
+    // default: on screen without blocking, its answer taken when given.
     std::function<bool(QMessageBox*)> ask;
     // The timer (tests give their own); default: a single-shot on the window.
     std::function<void(int ms, std::function<void()>)> single_shot;
+    // The start's queue, where the question waits its turn.  Null: its own
+    // timer.
+    StartQueue* queue = nullptr;
 };
 
 // Asks unless already asked, already opted in or setup is unfinished (all
 // skipped when forced).  Answers whether the question was put.
 bool maybe_show_analytics_ask(const UsageAsk& in, bool force = false);
+// The same, answering the box left on screen (null when nothing was asked
+// or `ask` answered at once).
+QWidget* put_analytics_ask(const UsageAsk& in, bool force = false, bool* asked = nullptr);
 
-// Asks once USAGE_ASK_MS from now.
+// Asks once USAGE_ASK_MS from now (in its turn of the queue, when given).
 void arm_usage_ask(const UsageAsk& in);
 
 }  // namespace orvane::gui::startup_appearance

@@ -1,0 +1,38 @@
+// What a start puts in front of the person, one at a time: the main
+// window's queue of start asks (gui/startup_appearance/start_queue.h),
+// held while the first-run setup runs, while Start your day fills the
+// window and while a modal box is up, and the two asks the start-up arms
+// on it itself: What's new and the floating companion.  The question about
+// usage counts (outreach) and the start's two questions (start offers)
+// join the same queue.
+#pragma once
+
+namespace orvane {
+class ConfigManager;
+}
+namespace orvane::gui::chat {
+class ChatWidget;
+}
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+namespace orvane::gui::startup_appearance {
+class StartQueue;
+}
+
+namespace orvane::app {
+
+// The window's queue with its hold.
+gui::startup_appearance::StartQueue& start_asks(gui::dashboard::Dashboard& window);
+
+// What's new at its time (the notes this version has that were not seen;
+// a fresh install only records the version).
+void queue_whats_new(gui::startup_appearance::StartQueue& asks, gui::dashboard::Dashboard& window,
+                     ConfigManager* config, bool fresh_install);
+
+// The floating companion at the start, after What's new, when the start
+// shows it at all (show_chat_at_start's rule); it holds no later ask back.
+void queue_chat_at_start(gui::startup_appearance::StartQueue& asks, gui::chat::ChatWidget& chat,
+                         const ConfigManager& config, bool quiet_start, bool logon_over_fullscreen);
+
+}  // namespace orvane::app

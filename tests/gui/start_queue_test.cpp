@@ -1,0 +1,147 @@
+// The start's asks one at a time, on timers the test runs by hand: in the
+// order they fall due, each after the one on screen has gone, none while
+// something holds them back (the setup, Start your day, a modal box), a
+// window that stays holding nothing back, and nothing dropped.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "gui/startup_appearance/start_queue.h"
+
+namespace orvane::gui::startup_appearance {
+namespace {
+
+// Single-shot timers on a clock the test moves.
+struct HandTimers {
+    std::multimap<long long, std::function<void()>> due;
+    long long now = 0;
+    SingleShot single_shot() {
+        return [this](int ms, std::function<void()> fn) { due.emplace(now + ms, std::move(fn)); };
+    }
+    void advance(long long ms) {
+        const long long end = now + ms;
+        while (!due.empty() && due.begin()->first <= end) {
+            auto it = due.begin();
+            now = it->first;
+            auto fn = std::move(it->second);
+            due.erase(it);
+            fn();
+        }
+        now = end;
+    }
+};
+
+struct QueueRig {
+    QWidget window;
+    HandTimers timers;
+    bool held = false;
+    std::vector<QString> shown;
+    std::map<QString, QPointer<QWidget>> windows;
+    StartQueue* queue = nullptr;
+
+    QueueRig() {
+        queue = &start_queue(&window);
+        queue->set_single_shot(timers.single_shot());
+        queue->set_hold([this] { return held; });
+    }
+    ~QueueRig() {
+        for (auto& [name, w] : windows) delete w.data();
+    }
+    // An ask that shows a window of its own.
+    StartQueue::Show ask(const QString& name) {
+        return [this, name]() -> QWidget* {
+            shown.push_back(name);
+            auto* w = new QWidget;
+            w->setWindowTitle(name);
+            w->show();
+            windows[name] = w;
+            return w;
+        };
+    }
+    int on_screen() const {
+        int n = 0;
+        for (const auto& [name, w] : windows) n += w && w->isVisible();
+        return n;
+    }
+};
+
+TEST(StartQueue, AsksComeOneAtATimeInTheOrderTheyFallDue) {
+    QueueRig r;
+    r.queue->arm("What's new", 1200, r.ask("What's new"));
+    r.queue->arm("usage ask", 45000, r.ask("usage ask"));
+    r.queue->arm("screen awareness", 30000, r.ask("screen awareness"));
+    r.timers.advance(1200);
+    EXPECT_EQ(r.shown, std::vector<QString>{"What's new"});
+    // Left open for a minute: the others are due and wait, none over it.
+    r.timers.advance(60000);
+    EXPECT_EQ(r.shown, std::vector<QString>{"What's new"});
+    EXPECT_EQ(r.queue->waiting(), (QStringList{"screen awareness", "usage ask"}));
+    EXPECT_EQ(r.on_screen(), 1);
+    // Closed: the next one after the gap, in the order they fell due.
+    r.windows["What's new"]->close();
+    r.timers.advance(0);
+    r.timers.advance(kStartAskGapMs - 1);
+    EXPECT_EQ(r.shown.size(), 1u);
+    r.timers.advance(1);
+    EXPECT_EQ(r.shown, (std::vector<QString>{"What's new", "screen awareness"}));
+    // A window deleted rather than closed counts as gone too.
+    delete r.windows["screen awareness"].data();
+    r.timers.advance(kStartAskGapMs);
+    EXPECT_EQ(r.shown.back(), "usage ask");
+    EXPECT_EQ(r.on_screen(), 1);
+    EXPECT_TRUE(r.queue->waiting().isEmpty());
+}
+
+TEST(StartQueue, NothingShowsWhileHeldAndNothingIsDropped) {
+    QueueRig r;
+    r.held = true;  // the setup wizard, or Start your day filling the window
+    r.queue->arm("What's new", 1200, r.ask("What's new"));
+    r.queue->arm("usage ask", 45000, r.ask("usage ask"));
+    r.timers.advance(120000);
+    EXPECT_TRUE(r.shown.empty());
+    EXPECT_EQ(r.queue->waiting(), (QStringList{"What's new", "usage ask"}));
+    r.held = false;
+    r.timers.advance(kStartAskPollMs);
+    EXPECT_EQ(r.shown, std::vector<QString>{"What's new"});
+
+    // A modal box up holds the queue as well.
+    r.windows["What's new"]->close();
+    r.timers.advance(0);
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    ASSERT_TRUE(QApplication::activeModalWidget() || !modal.isVisible());
+    r.timers.advance(kStartAskGapMs + kStartAskPollMs);
+    if (QApplication::activeModalWidget()) {
+        EXPECT_EQ(r.shown.size(), 1u);
+    }
+    modal.close();
+    r.timers.advance(kStartAskPollMs);
+    EXPECT_EQ(r.shown.back(), "usage ask");
+}
+
+TEST(StartQueue, AWindowThatStaysHoldsNoLaterAskBackAndAnEmptyAskIsPassed) {
+    QueueRig r;
+    // The companion: it waits for What's new, then stays up beside the rest.
+    r.queue->arm("What's new", 1200, r.ask("What's new"));
+    r.queue->arm("companion", 1201, r.ask("companion"), false);
+    r.queue->arm("nothing to say", 2000, [] { return static_cast<QWidget*>(nullptr); });
+    r.queue->arm("usage ask", 45000, r.ask("usage ask"));
+    r.timers.advance(5000);
+    EXPECT_EQ(r.shown, std::vector<QString>{"What's new"});
+    r.windows["What's new"]->close();
+    r.timers.advance(0);
+    r.timers.advance(kStartAskGapMs);
+    EXPECT_EQ(r.shown, (std::vector<QString>{"What's new", "companion"}));
+    r.timers.advance(45000);
+    EXPECT_EQ(r.shown, (std::vector<QString>{"What's new", "companion", "usage ask"}));
+    EXPECT_TRUE(r.windows["companion"]->isVisible());
+}
+
+}  // namespace
+}  // namespace orvane::gui::startup_appearance
