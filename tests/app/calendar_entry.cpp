@@ -195,7 +195,7 @@ bool drive() {
         return fail("the main window did not come up");
     auto* page = w->findChild<CalendarPage*>();
     if (!page) return fail("no Calendar page");
-    if (QWidget* chat = w->chat_widget()) chat->hide();
+    put_companion_away(w);
     test::shots::settle(500);
 
     int index = -1;

@@ -14,6 +14,8 @@ start_x_session 1280x900x24
 # The stand-in model answers requests in order: reminder detection on the
 # typed message would take the chat's scripted reply, so it stays off here.
 first_config "$program" reminder_auto_detect_enabled=false
+# The run is about the chat: the day has begun, so nothing holds the companion back.
+day_begun
 
 printf '127.0.0.1 localhost\n' >"$tmp/hosts"
 out="$tmp/run.out"

@@ -76,7 +76,7 @@ bool drive() {
     auto* pill = w->app_header() ? w->app_header()->findChild<gui::timer_pill::TimerPill*>() : nullptr;
     if (!panel || !pill) return fail("no Clock tab or no timer pill");
     // The floating companion's handle would sit over the page: put away.
-    if (QWidget* chat = w->chat_widget()) chat->hide();
+    put_companion_away(w);
     test::shots::settle(500);
 
     // Clock in the rail.
@@ -108,6 +108,18 @@ bool drive() {
     const QString shown = pill->clock_label()->text();
     if (shown != "00:03" && shown != "00:02" && shown != "00:01") return fail("the pill shows " + shown.toStdString());
     say("the pill shows Tea at " + shown.toStdString());
+    // The row on the Timers page ticks with the pill.
+    const auto row_time = [&]() -> QString {
+        for (auto* l : panel->findChildren<QLabel*>(QStringLiteral("clockRowTime")))
+            if (l->isVisible()) return l->text();
+        return {};
+    };
+    const QString first = row_time();
+    if (first.isEmpty()) return fail("no running row on the Timers page");
+    if (!wait_for([&] { return row_time() != first && row_time() == pill->clock_label()->text(); }, 2500))
+        return fail("the Timers row stayed at " + first.toStdString() + " while the pill showed " +
+                    pill->clock_label()->text().toStdString());
+    say("the Timers row ticks with the pill");
     if (!wait_for([&] { return pill->idle_button()->isVisible(); }, 8000)) return fail("the pill did not go idle");
     bool listed = false;
     for (QWidget* row : panel->finished_rows())

@@ -60,8 +60,9 @@ bool drive() {
         return fail("the main window did not come up");
     auto* chat = qobject_cast<gui::chat::ChatWidget*>(w->chat_widget());
     if (!chat) return fail("no floating companion");
-    // Its handle would sit over the page: put away (it keeps following the store).
-    chat->hide();
+    // Its handle would sit over the page: put away once it came up in its
+    // turn (it keeps following the store).
+    put_companion_away(w);
     test::shots::settle(500);
 
     int index = -1;

@@ -55,6 +55,15 @@ inline bool fail(const std::string& why) {
 // Runs events until `ok` holds or `ms` went by.
 inline bool wait_for(const std::function<bool()>& ok, int ms) { return orvane::test::run_events_until(ok, ms); }
 
+// The floating companion comes up in its turn among the start's asks, a
+// moment after the window: waits for it (at most 5 s), then puts it away,
+// so it never lands over what the run clicks.
+inline void put_companion_away(gui::dashboard::Dashboard* w) {
+    if (!w) return;
+    wait_for([&] { return w->chat_widget() && w->chat_widget()->isVisible(); }, 5000);
+    if (QWidget* chat = w->chat_widget()) chat->hide();
+}
+
 // Runs a tool and returns what it printed.  `serving`: this program keeps
 // serving its events meanwhile (xclip asks it for the clipboard's content).
 inline QString run_tool(const QString& tool, const QStringList& args, bool serving = false) {

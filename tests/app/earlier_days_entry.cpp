@@ -72,7 +72,7 @@ bool drive() {
     Dashboard* w = nullptr;
     if (!wait_for([&] { return (w = main_window()) && w->isVisible() && w->tabs(); }, 20000))
         return fail("the main window did not come up");
-    if (QWidget* chat = w->chat_widget()) chat->hide();
+    put_companion_away(w);
     auto* today = w->findChild<gui::today::TodayPage*>();
     auto* lists = gui::day_lists::day_lists_of(*w);
     if (!today || !lists || !lists->today_panel()) return fail("no Today page with its earlier days' panel");

@@ -161,7 +161,7 @@ bool drive() {
         return draft_fail("the main window did not come up");
     auto* page = w->findChild<CalendarPage*>();
     if (!page) return draft_fail("no Calendar page");
-    if (QWidget* chat = w->chat_widget()) chat->hide();
+    test::e2e::put_companion_away(w);
     test::shots::settle(500);
     draft_rail(w, QStringLiteral("Calendar"));
     if (!draft_wait([&] { return page->isVisible(); }, 3000)) return draft_fail("the rail did not show the Calendar");
