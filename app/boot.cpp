@@ -14,6 +14,7 @@
 #include "extension_offer_wiring.h"
 #include "gui/anywhere_flows/anywhere_flows.h"
 #include "gui/capture/brain_dump_page.h"
+#include "gui/controls/modals.h"
 #include "gui/notes_tab/notes_panel.h"
 #include "hotkey_wiring.h"
 #include "jobs_wiring.h"
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -431,10 +431,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                 return 0;
             case gui::shell::InstanceAnswer::TakeoverRefused:
                 log::warning("Takeover: the running copy still holds the lock, so this copy does not start");
-                QMessageBox::information(nullptr, QStringLiteral("Orvane"),
-                                         QStringLiteral("Another copy of Orvane is still closing and did not finish "
-                                                        "in time, so this one will not start.  Open Orvane again "
-                                                        "in a moment."));
+                gui::controls::alert(nullptr, QStringLiteral("Orvane"),
+                                     QStringLiteral("Another copy of Orvane is still closing and did not finish in "
+                                                    "time, so this one will not start.  Open Orvane again in a "
+                                                    "moment."));
                 return 0;
             case gui::shell::InstanceAnswer::Primary:
                 instance_server = channel.take_server();

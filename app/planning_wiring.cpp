@@ -1,7 +1,6 @@
 #include "planning_wiring.h"
 
 #include <QDate>
-#include <QMessageBox>
 #include <stdexcept>
 
 #include "agent/planning_clients.h"
@@ -14,6 +13,7 @@
 #include "data/plan_proposals.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/undo.h"
 #include "gui/plan_review/plan_review.h"
@@ -70,10 +70,8 @@ bool confirm_samples(QWidget* parent, const QString& title, const QStringList& w
     QString body = QStringLiteral("This writes into your real data:\n");
     for (const QString& w : writes) body += QStringLiteral("\n\u2022 ") + w;
     body += QStringLiteral("\n\nWhen you are signed in, these changes sync to your other devices too.\n\n") + undo;
-    QMessageBox box(QMessageBox::Question, title, body, QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    return gui::controls::confirm(parent, title, gui::controls::plain_html(body), QStringLiteral("OK"),
+                                  QStringLiteral("Cancel"), false, true);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "core/crash_report.h"
@@ -13,11 +15,18 @@ using namespace orvane;
 
 namespace {
 
-QPushButton* button_labelled(QMessageBox& box, const QString& label) {
-    for (QAbstractButton* b : box.buttons()) {
-        if (b->text() == label) return qobject_cast<QPushButton*>(b);
+QPushButton* button_labelled(gui::controls::MessageDialog& box, const QString& label) {
+    for (QPushButton* b : box.buttons()) {
+        if (b->text() == label) return b;
     }
     return nullptr;
+}
+
+// What a rich-text label shows, as text.
+QString shown(const QLabel* label) {
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
 }
 
 }  // namespace
@@ -39,17 +48,18 @@ TEST(CrashDialog, ShowsTheTextsAndCopiesTheWholeTraceback) {
     const QString tb = QStringLiteral("Stack (most recent call first):\n  #0 f<int>()\nstd::logic_error: <b>bad</b>");
     auto box = gui::make_crash_dialog(tb);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Orvane - something went wrong"));
-    EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->text(), QStringLiteral("Orvane hit an unexpected error and may not behave correctly from here.  "
                                           "The details are below; copy them to a bug report so we can fix this in a "
                                           "future release."));
-    EXPECT_EQ(box->informativeText(), QStringLiteral("std::logic_error: <b>bad</b>"));
-    EXPECT_EQ(box->detailedText(), tb);
-    auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-    ASSERT_NE(informative, nullptr);
-    EXPECT_EQ(informative->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->informative_text(), QStringLiteral("std::logic_error: <b>bad</b>"));
+    EXPECT_EQ(box->detailed_text(), tb);
+    // The traceback shows as written, its tags as text.
+    ASSERT_NE(box->informative_label(), nullptr);
+    EXPECT_EQ(shown(box->informative_label()), QStringLiteral("std::logic_error: <b>bad</b>"));
+    EXPECT_EQ(box->details()->toPlainText(), tb);
 
-    ASSERT_NE(box->button(QMessageBox::Close), nullptr);
+    ASSERT_NE(button_labelled(*box, QStringLiteral("Close")), nullptr);
+    EXPECT_EQ(box->default_button(), button_labelled(*box, QStringLiteral("Close")));
     QPushButton* copy = button_labelled(*box, QStringLiteral("Copy details"));
     ASSERT_NE(copy, nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
@@ -61,10 +71,10 @@ TEST(CrashDialog, AnUncaughtFailureOnTheGuiThreadShowsTheDialog) {
     gui::install_crash_dialog();
     QString seen_title, seen_detail;
     QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (auto* box = qobject_cast<gui::controls::MessageDialog*>(QApplication::activeModalWidget())) {
             seen_title = box->windowTitle();
-            seen_detail = box->informativeText();
-            box->button(QMessageBox::Close)->click();
+            seen_detail = box->informative_text();
+            button_labelled(*box, QStringLiteral("Close"))->click();
         }
     });
     crash::report_uncaught("MainThread", "std::runtime_error: from a slot", "  #0 somewhere\n");

@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QToolButton>
@@ -101,10 +100,10 @@ void AgentAccessSettings::copy(const QString& text, bool secret) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-QAbstractButton* AgentAccessSettings::run_box(QMessageBox& box) {
+QAbstractButton* AgentAccessSettings::run_box(controls::MessageDialog& box) {
     if (w_.run_box) return w_.run_box(box);
     box.exec();
-    return box.clickedButton();
+    return box.clicked_button();
 }
 
 bool AgentAccessSettings::ask(const QString& title, const QString& body, const QString& yes, const QString& no) {

@@ -30,7 +30,6 @@ class QAbstractButton;
 class QCheckBox;
 class QDialog;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
@@ -49,6 +48,9 @@ namespace orvane::planning {
 class PlanningClients;
 struct ConnectedApp;
 }  // namespace orvane::planning
+namespace orvane::gui::controls {
+class MessageDialog;
+}
 namespace orvane::gui::settings_page {
 class SettingsPage;
 }
@@ -139,7 +141,7 @@ struct AgentAccessWindow {
     // Clipboard; `secret` marks it so clipboard histories skip it.
     std::function<void(const QString& text, bool secret)> copy;
     // Runs a message box and answers the button pressed (null: closed).
-    std::function<QAbstractButton*(QMessageBox& box)> run_box;
+    std::function<QAbstractButton*(controls::MessageDialog& box)> run_box;
     // Runs a modal dialog of this section (the diagnostics).
     std::function<void(QDialog& dialog)> run_dialog;
     // Asks yes or no: the program's confirm (title, rich body, yes, no).
@@ -245,7 +247,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAbstractButton* run_box(QMessageBox& box);
+    QAbstractButton* run_box(controls::MessageDialog& box);
     bool ask(const QString& title, const QString& body, const QString& yes, const QString& no);
     void autosave_enabled(bool on);
     std::vector<agent::LocalClient> browser_clients();

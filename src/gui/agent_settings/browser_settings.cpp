@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -136,26 +135,26 @@ void AgentAccessSettings::connect_browser_extension() {
                             QStringLiteral("\nCan do: ") + q(code.client.scope_summary()) +
                             QStringLiteral("\nBrowsers already connected: ") + QString::number(connected);
 
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Connect a browser"), headline, QMessageBox::NoButton,
-                    w_.window);
+    using Role = controls::MessageDialog::Role;
+    controls::MessageDialog box(w_.window, QStringLiteral("Connect a browser"), headline);
     box.setObjectName(QStringLiteral("connectBrowserBox"));
-    box.setInformativeText(steps + QStringLiteral("\n\n") + promise);
-    box.setDetailedText(details);
-    QPushButton* copy_btn = box.addButton(QStringLiteral("Copy the code"), QMessageBox::AcceptRole);
+    box.set_informative_text(steps + QStringLiteral("\n\n") + promise);
+    box.set_detailed_text(details);
+    QPushButton* copy_btn = box.add_button(QStringLiteral("Copy the code"), Role::Accept);
     QPushButton* again_btn = nullptr;
     std::shared_ptr<agent::PairingDesk> desk = pairing_desk_or_none();
     if (desk) {
         try {
             const json summary = desk->summary();
             if (number_at(summary, "denied_installs") > 0)
-                again_btn = box.addButton(QStringLiteral("Let them ask me again"), QMessageBox::ActionRole);
+                again_btn = box.add_button(QStringLiteral("Let them ask me again"), Role::Action);
         } catch (const std::exception&) {
             log_caught("pairing desk summary");
         }
     }
-    QPushButton* close_btn = box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
-    box.setDefaultButton(copy_btn);
-    box.setEscapeButton(close_btn);
+    QPushButton* close_btn = box.add_button(QStringLiteral("Close"), Role::Reject);
+    box.set_default_button(copy_btn);
+    box.set_escape_button(close_btn);
     QAbstractButton* pressed = run_box(box);
     if (pressed && pressed == copy_btn) {
         copy(q(code.token), true);

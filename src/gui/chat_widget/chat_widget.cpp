@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QTextCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -43,6 +42,7 @@
 #include "gui/chat_widget/chat_helpers.h"
 #include "gui/chat_widget/chat_text.h"
 #include "gui/chat_widget/mic_dictation.h"
+#include "gui/controls/modals.h"
 #include "gui/screenshot_assist/screenshot_review.h"
 #include "monitor/privacy.h"
 #include "gui/surfaces/error_messages.h"
@@ -1451,8 +1451,8 @@ void ChatWidget::regenerate_from_bubble(QWidget* bubble) {
         bool yes = false;
         try {
             yes = ask_question ? ask_question(title, ask)
-                               : QMessageBox::question(this, title, ask, QMessageBox::Yes | QMessageBox::No,
-                                                       QMessageBox::No) == QMessageBox::Yes;
+                               : controls::confirm(this, title, controls::plain_html(ask), QStringLiteral("Yes"),
+                                                   QStringLiteral("No"), false, true);
         } catch (...) {
             log_caught("chat window: regenerate question");
         }

@@ -14,8 +14,11 @@
 
 #include "core/json.h"
 
-class QMessageBox;
 class QWidget;
+
+namespace orvane::gui::controls {
+class MessageDialog;
+}
 
 namespace orvane::gui::companion {
 
@@ -87,6 +90,6 @@ struct BrowserAsker {
 BrowserAsker modal_browser_asker(QWidget* parent);
 // The box that asks (not shown yet): `connect` for the connect offer, whose
 // last button is Close; otherwise the question with Not now added.
-QMessageBox* browser_box(QWidget* parent, const BrowserBox& box, bool connect);
+controls::MessageDialog* browser_box(QWidget* parent, const BrowserBox& box, bool connect);
 
 }  // namespace orvane::gui::companion

@@ -1,7 +1,6 @@
 #include "gui/companion/questions.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -13,6 +12,7 @@
 #include "core/text.h"
 #include "gui/companion/day_seams.h"
 #include "gui/companion/change_text.h"
+#include "gui/controls/modals.h"
 
 namespace orvane::gui::companion {
 
@@ -31,10 +31,11 @@ Asker modal_asker(QWidget* parent) {
     return [owner](const Question& q) {
         try {
             if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
-            QPointer<QMessageBox> box = question_box(owner.data(), q);
-            const int answer = box->exec();
+            QPointer<controls::MessageDialog> box = question_box(owner.data(), q);
+            box->exec();
+            const bool yes = box && box->clicked_button() && box->clicked_button()->text() == QStringLiteral("Yes");
             if (box) box->deleteLater();
-            return answer == QMessageBox::Yes;
+            return yes;
         } catch (...) {
             log_caught("change question");
             return false;
@@ -42,11 +43,14 @@ Asker modal_asker(QWidget* parent) {
     };
 }
 
-QMessageBox* question_box(QWidget* parent, const Question& q) {
-    auto* box = new QMessageBox(QMessageBox::Warning, q.title, q.text, QMessageBox::Yes | QMessageBox::No, parent);
-    box->setDefaultButton(QMessageBox::No);
-    box->setEscapeButton(QMessageBox::No);
-    box->setTextFormat(Qt::PlainText);  // the change's words come from outside
+controls::MessageDialog* question_box(QWidget* parent, const Question& q) {
+    using Role = controls::MessageDialog::Role;
+    // Plain text: the change's words come from outside.
+    auto* box = new controls::MessageDialog(parent, q.title, q.text);
+    QPushButton* no = box->add_button(QStringLiteral("No"), Role::Reject);
+    box->add_button(QStringLiteral("Yes"), Role::Accept);
+    box->set_default_button(no);
+    box->set_escape_button(no);
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }
@@ -75,22 +79,21 @@ Question loosening_question(const json& change, const ConfigManager* config) {
     return {QString::fromUtf8(kLoosenTitle), QString::fromUtf8(kLoosenText).arg(QString::fromStdString(what))};
 }
 
-QMessageBox* browser_box(QWidget* parent, const BrowserBox& b, bool connect) {
-    auto* box = new QMessageBox(connect ? QMessageBox::Information : QMessageBox::Question, b.title, b.text,
-                                QMessageBox::NoButton, parent);
-    box->setTextFormat(Qt::PlainText);  // the browser names come from outside
-    box->setInformativeText(b.informative);
+controls::MessageDialog* browser_box(QWidget* parent, const BrowserBox& b, bool connect) {
+    using Role = controls::MessageDialog::Role;
+    // Plain text: the browser names come from outside.
+    auto* box = new controls::MessageDialog(parent, b.title, b.text);
+    box->set_informative_text(b.informative);
     for (const QString& label : b.buttons) {
         const bool last = &label == &b.buttons.back();
-        box->addButton(label, connect && last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        box->add_button(surfaces::plain_button(label), connect && last ? Role::Reject : Role::Accept);
     }
-    if (!connect) box->addButton(QStringLiteral("Not now"), QMessageBox::RejectRole);
+    if (!connect) box->add_button(QStringLiteral("Not now"), Role::Reject);
     // The last button (Not now, Close) is the default and the escape.
-    const QList<QAbstractButton*> buttons = box->buttons();
-    for (QAbstractButton* btn : buttons)
-        if (box->buttonRole(btn) == QMessageBox::RejectRole) {
-            box->setDefaultButton(static_cast<QPushButton*>(btn));
-            box->setEscapeButton(btn);
+    for (QPushButton* btn : box->buttons())
+        if (box->button_role(btn) == Role::Reject) {
+            box->set_default_button(btn);
+            box->set_escape_button(btn);
         }
     box->setWindowModality(Qt::ApplicationModal);
     return box;
@@ -103,14 +106,14 @@ BrowserAsker modal_browser_asker(QWidget* parent) {
     a.which_browser = [owner, offscreen](const BrowserBox& b) -> std::optional<std::size_t> {
         try {
             if (offscreen() || b.buttons.empty()) return std::nullopt;
-            QPointer<QMessageBox> box = browser_box(owner.data(), b, false);
+            QPointer<controls::MessageDialog> box = browser_box(owner.data(), b, false);
             box->exec();
             std::optional<std::size_t> out;
             if (box) {
-                QAbstractButton* clicked = box->clickedButton();
-                if (clicked && box->buttonRole(clicked) == QMessageBox::AcceptRole) {
-                    const auto i = std::find(b.buttons.begin(), b.buttons.end(), clicked->text());
-                    if (i != b.buttons.end()) out = static_cast<std::size_t>(i - b.buttons.begin());
+                QPushButton* clicked = box->clicked_button();
+                if (clicked && box->button_role(clicked) == controls::MessageDialog::Role::Accept) {
+                    const auto i = box->buttons().indexOf(clicked);
+                    if (i >= 0 && static_cast<std::size_t>(i) < b.buttons.size()) out = static_cast<std::size_t>(i);
                 }
                 box->deleteLater();
             }
@@ -123,12 +126,12 @@ BrowserAsker modal_browser_asker(QWidget* parent) {
     a.offer_connect = [owner, offscreen](const BrowserBox& b) {
         try {
             if (offscreen() || b.buttons.empty()) return false;
-            QPointer<QMessageBox> box = browser_box(owner.data(), b, true);
+            QPointer<controls::MessageDialog> box = browser_box(owner.data(), b, true);
             box->exec();
             bool wants_code = false;
             if (box) {
-                QAbstractButton* clicked = box->clickedButton();
-                wants_code = clicked && box->buttonRole(clicked) == QMessageBox::AcceptRole;
+                QPushButton* clicked = box->clicked_button();
+                wants_code = clicked && box->button_role(clicked) == controls::MessageDialog::Role::Accept;
                 box->deleteLater();
             }
             return wants_code;

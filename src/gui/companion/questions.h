@@ -12,11 +12,14 @@
 
 #include "core/json.h"
 
-class QMessageBox;
 class QWidget;
 
 namespace orvane {
 class ConfigManager;
+}
+
+namespace orvane::gui::controls {
+class MessageDialog;
 }
 
 namespace orvane::gui::companion {
@@ -28,10 +31,10 @@ struct Question {
 // True only for Yes.
 using Asker = std::function<bool(const Question&)>;
 
-// A modal warning box on `parent` with Yes and No, No the default.
+// A modal question on `parent` with Yes and No, No the default.
 Asker modal_asker(QWidget* parent);
 // The box that asks (not shown yet), as the modal asker runs it.
-QMessageBox* question_box(QWidget* parent, const Question& q);
+controls::MessageDialog* question_box(QWidget* parent, const Question& q);
 
 // The question before a set_setting that needs the person's yes: a privacy
 // switch turned on, a protection turned off or lowered.

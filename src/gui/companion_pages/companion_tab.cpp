@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +30,7 @@
 #include "gui/chat_widget/mic_dictation.h"
 #include "gui/companion/chat_workers.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/surfaces/error_messages.h"
 #include "gui/theme/icons.h"
@@ -703,7 +703,7 @@ void CompanionTab::regenerate_assistant_from(QWidget* bubble) {
     if (!conversation_) {
         const QString title = QString::fromLatin1(kRegenerateBoxTitle), text = QString::fromLatin1(kRegenerateNeedsStore);
         if (seams_.tell) seams_.tell(title, text);
-        else QMessageBox::information(this, title, text);
+        else controls::alert(this, title, controls::plain_html(text));
         return;
     }
     if (turn_open_) return;
@@ -730,8 +730,8 @@ void CompanionTab::regenerate_assistant_from(QWidget* bubble) {
         bool yes = false;
         try {
             yes = seams_.ask ? seams_.ask(title, ask)
-                             : QMessageBox::question(this, title, ask, QMessageBox::Yes | QMessageBox::No,
-                                                     QMessageBox::No) == QMessageBox::Yes;
+                             : controls::confirm(this, title, controls::plain_html(ask), QStringLiteral("Yes"),
+                                                 QStringLiteral("No"), false, true);
         } catch (...) {
             log_caught("companion tab: regenerate question");
         }

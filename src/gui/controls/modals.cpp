@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,6 +29,11 @@ ModalPresenter& presenter() {
 
 constexpr int kFadeMs = 180;
 
+// The body's rich text, at one and a half lines.
+void set_rich(QLabel* label, const QString& html) {
+    label->setText(QStringLiteral("<div style=\"line-height: 150%;\">") + html + QStringLiteral("</div>"));
+}
+
 }  // namespace
 
 bool modal_besides(const QWidget* main_window) {
@@ -39,6 +45,8 @@ bool modal_besides(const QWidget* main_window) {
 QString ZuveveModal::card_qss(bool danger) {
     // The normal colours are the default teal family, so the recolouring
     // setter turns them into the person's accent; the danger red stays red.
+    // Qt measures a button's min-width and min-height inside its padding
+    // and border: the buttons come out at least 100 px wide and 38 px tall.
     const QString accent = danger ? QString::fromLatin1(MODAL_DANGER) : QStringLiteral("#18C8C8");
     const QString hover = danger ? QString::fromLatin1(MODAL_DANGER_HOVER) : QStringLiteral("#2ed8d8");
     const QString text = danger ? QString::fromLatin1(MODAL_DANGER_TEXT) : QStringLiteral("#0a0c10");
@@ -53,27 +61,35 @@ QString ZuveveModal::card_qss(bool danger) {
         "padding: 8px 12px; font-size: 13px; }\n"
         "QLineEdit#modalInput:focus { border: 1px solid ACCENT; }\n"
         "QPushButton#primary { background: ACCENT; color: TEXT; border: none; border-radius: 8px; padding: 10px 22px; "
-        "font-weight: 700; font-size: 13px; min-width: 100px; min-height: 38px; }\n"
+        "font-weight: 700; font-size: 13px; min-width: 56px; min-height: 18px; }\n"
         "QPushButton#primary:hover { background: HOVER; }\n"
         "QPushButton#primary:pressed { background: ACCENT; padding-top: 11px; padding-bottom: 9px; }\n"
         "QPushButton#secondary { background: transparent; color: #e3e6ee; border: 1px solid #3a4254; "
-        "border-radius: 8px; padding: 10px 22px; font-size: 13px; font-weight: 600; min-width: 100px; "
-        "min-height: 38px; }\n"
+        "border-radius: 8px; padding: 10px 22px; font-size: 13px; font-weight: 600; min-width: 54px; "
+        "min-height: 16px; }\n"
         "QPushButton#secondary:hover { background: #2a3045; color: #ffffff; border: 1px solid #4a5468; }\n"
         "QPushButton#secondary:pressed { background: #1f2430; padding-top: 11px; padding-bottom: 9px; }\n"
+        "QPushButton#danger { background: DANGER; color: DANGERTEXT; border: none; border-radius: 8px; "
+        "padding: 10px 22px; font-weight: 700; font-size: 13px; min-width: 56px; min-height: 18px; }\n"
+        "QPushButton#danger:hover { background: DANGERHOVER; }\n"
+        "QPushButton#danger:pressed { background: DANGER; padding-top: 11px; padding-bottom: 9px; }\n"
+        "QPlainTextEdit#modalDetails { background: #14181f; border: 1px solid #2a3045; border-radius: 8px; "
+        "color: #c7cdd9; padding: 6px 8px; font-size: 12px; }\n"
         "QCheckBox { color: #e3e6ee; font-size: 13px; font-weight: 600; background: transparent; spacing: 9px; }\n"
         "QCheckBox::indicator { width: 17px; height: 17px; border-radius: 5px; border: 1px solid #3a4254; "
         "background: #14181f; }\n"
         "QCheckBox::indicator:hover { border: 1px solid ACCENT; }\n"
         "QCheckBox::indicator:checked { background: ACCENT; border: 1px solid ACCENT; }\n");
+    qss.replace(QStringLiteral("DANGERTEXT"), QString::fromLatin1(MODAL_DANGER_TEXT));
+    qss.replace(QStringLiteral("DANGERHOVER"), QString::fromLatin1(MODAL_DANGER_HOVER));
+    qss.replace(QStringLiteral("DANGER"), QString::fromLatin1(MODAL_DANGER));
     qss.replace(QStringLiteral("ACCENT"), accent);
     qss.replace(QStringLiteral("HOVER"), hover);
     qss.replace(QStringLiteral("TEXT;"), text + QLatin1Char(';'));
     return qss;
 }
 
-ZuveveModal::ZuveveModal(QWidget* parent, const QString& title, const QString& body, const ModalOptions& options)
-    : QDialog(parent) {
+void ZuveveModal::build(const QString& title, const QString& body, bool danger) {
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -84,19 +100,19 @@ ZuveveModal::ZuveveModal(QWidget* parent, const QString& title, const QString& b
 
     card_ = new QFrame(this);
     card_->setObjectName(QStringLiteral("modalCard"));
-    theme::palettes::set_stylesheet(card_, card_qss(options.danger));
+    theme::palettes::set_stylesheet(card_, card_qss(danger));
     card_->setGraphicsEffect(theme::motion::glow_effect({0, 0, 0, 180, 40, 0, 16}));
     outer->addWidget(card_);
 
-    auto* column = new QVBoxLayout(card_);
-    column->setContentsMargins(24, 22, 24, 20);
-    column->setSpacing(12);
+    column_ = new QVBoxLayout(card_);
+    column_->setContentsMargins(24, 22, 24, 20);
+    column_->setSpacing(12);
 
     title_ = new QLabel(title, card_);
     title_->setObjectName(QStringLiteral("modalTitle"));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
-    column->addWidget(title_);
+    column_->addWidget(title_);
 
     body_ = new QLabel(card_);
     body_->setObjectName(QStringLiteral("modalBody"));
@@ -104,39 +120,55 @@ ZuveveModal::ZuveveModal(QWidget* parent, const QString& title, const QString& b
     body_->setWordWrap(true);
     body_->setOpenExternalLinks(false);
     body_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    body_->setText(QStringLiteral("<div style=\"line-height: 150%;\">") + body + QStringLiteral("</div>"));
+    set_rich(body_, body);
+    body_->setVisible(!body.isEmpty());
     connect(body_, &QLabel::linkActivated, this, [](const QString& link) { surfaces::open_link(link.toStdString()); });
-    column->addWidget(body_);
+    column_->addWidget(body_);
 
+    buttons_ = new QHBoxLayout;
+    buttons_->setSpacing(8);
+    buttons_->addStretch(1);
+    column_->addLayout(buttons_);
+
+    close_ = add_corner_close(this, {.target = card_, .on_close = [this] { reject(); }});
+}
+
+ZuveveModal::ZuveveModal(QWidget* parent, const QString& title, const QString& body, bool danger, NoButtons)
+    : QDialog(parent) {
+    build(title, body, danger);
+}
+
+ZuveveModal::ZuveveModal(QWidget* parent, const QString& title, const QString& body, const ModalOptions& options)
+    : QDialog(parent) {
+    build(title, body, options.danger);
+    // Above the button row: the input, then the caller's widget.
+    int at = column_->indexOf(buttons_);
     if (options.input_default) {
         input_ = new QLineEdit(*options.input_default, card_);
         input_->setObjectName(QStringLiteral("modalInput"));
         input_->setPlaceholderText(options.input_placeholder);
         connect(input_, &QLineEdit::returnPressed, this, &QDialog::accept);
-        column->addWidget(input_);
+        column_->insertWidget(at++, input_);
     }
     if (options.extra_widget) {
         options.extra_widget->setParent(card_);
-        column->addWidget(options.extra_widget);
+        column_->insertWidget(at++, options.extra_widget);
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
     if (!options.cancel_text.isEmpty()) {
         cancel_ = new QPushButton(options.cancel_text, card_);
         cancel_->setObjectName(QStringLiteral("secondary"));
         cancel_->setCursor(Qt::PointingHandCursor);
         cancel_->setAutoDefault(false);
         connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-        buttons->addWidget(cancel_);
+        buttons_->addWidget(cancel_);
     }
     ok_ = new QPushButton(options.ok_text, card_);
     ok_->setObjectName(QStringLiteral("primary"));
     ok_->setCursor(Qt::PointingHandCursor);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(ok_);
+    buttons_->addWidget(ok_);
     if (options.cancel_default && cancel_) {
         cancel_default_ = true;
         ok_->setDefault(false);
@@ -144,9 +176,6 @@ ZuveveModal::ZuveveModal(QWidget* parent, const QString& title, const QString& b
         cancel_->setAutoDefault(true);
         cancel_->setDefault(true);
     }
-    column->addLayout(buttons);
-
-    close_ = add_corner_close(this, {.target = card_, .on_close = [this] { reject(); }});
 }
 
 QString ZuveveModal::input_value() const { return input_ ? input_->text() : QString(); }
@@ -216,6 +245,132 @@ std::optional<QString> prompt(QWidget* parent, const QString& title, const QStri
     if (modal && accepted) answer = modal->input_value().trimmed();
     delete modal.data();
     return answer;
+}
+
+// ------------------------------------------------------------ MessageDialog
+
+namespace {
+
+// Only the program's own markup is read as rich text; anything else
+// (AutoText included, which would guess) shows as written.
+QString body_text(const QString& text, Qt::TextFormat format) {
+    return format == Qt::RichText ? text : surfaces::plain_html(text);
+}
+
+}  // namespace
+
+MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QString& text, Qt::TextFormat format)
+    : ZuveveModal(parent, title, body_text(text, format), false, NoButtons{}), text_(text) {}
+
+QString MessageDialog::detailed_text() const { return details_ ? details_->toPlainText() : QString(); }
+
+QPushButton* MessageDialog::add_button(const QString& text, Role role) {
+    auto* b = new QPushButton(text, card());
+    b->setObjectName(role == Role::Accept        ? QStringLiteral("primary")
+                     : role == Role::Destructive ? QStringLiteral("danger")
+                                                 : QStringLiteral("secondary"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+    // After the stretch: actions, then rejects, then the rest.
+    int at = 1 + actions_;
+    if (role == Role::Action) ++actions_;
+    else if (role == Role::Reject) at += rejects_++;
+    else at = button_row()->count();
+    button_row()->insertWidget(at, b);
+    buttons_.append(b);
+    roles_.push_back(role);
+    connect(b, &QPushButton::clicked, this, [this, b, role] {
+        clicked_ = b;
+        if (role == Role::Accept || role == Role::Destructive) accept();
+        else QDialog::reject();
+    });
+    if (!default_ && role == Role::Accept) set_default_button(b);
+    return b;
+}
+
+void MessageDialog::set_informative_text(const QString& text, Qt::TextFormat format) {
+    informative_text_ = text;
+    if (!informative_) {
+        informative_ = new QLabel(card());
+        informative_->setObjectName(QStringLiteral("modalBody"));
+        informative_->setTextFormat(Qt::RichText);
+        informative_->setWordWrap(true);
+        informative_->setOpenExternalLinks(false);
+        informative_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(informative_, &QLabel::linkActivated, this,
+                [](const QString& link) { surfaces::open_link(link.toStdString()); });
+        column()->insertWidget(column()->indexOf(body_label()) + 1, informative_);
+    }
+    set_rich(informative_, body_text(text, format));
+    informative_->setVisible(!text.isEmpty());
+}
+
+void MessageDialog::set_detailed_text(const QString& text) {
+    if (!details_) {
+        details_ = new QPlainTextEdit(card());
+        details_->setObjectName(QStringLiteral("modalDetails"));
+        details_->setReadOnly(true);
+        details_->setMinimumSize(420, 160);
+        details_->hide();
+        column()->insertWidget(column()->indexOf(button_row()), details_);
+        details_toggle_ = new QPushButton(QStringLiteral("Show details"), card());
+        details_toggle_->setObjectName(QStringLiteral("secondary"));
+        details_toggle_->setCursor(Qt::PointingHandCursor);
+        details_toggle_->setAutoDefault(false);
+        button_row()->insertWidget(0, details_toggle_);
+        connect(details_toggle_, &QPushButton::clicked, this, [this] {
+            const bool show = details_->isHidden();
+            details_->setVisible(show);
+            details_toggle_->setText(show ? QStringLiteral("Hide details") : QStringLiteral("Show details"));
+            adjustSize();
+        });
+    }
+    details_->setPlainText(text);
+    details_toggle_->setVisible(!text.isEmpty());
+}
+
+void MessageDialog::set_check_box(QCheckBox* box) {
+    if (check_box_ == box) return;
+    delete check_box_;
+    check_box_ = box;
+    if (!box) return;
+    box->setParent(card());
+    column()->insertWidget(column()->indexOf(button_row()), box);
+}
+
+void MessageDialog::set_default_button(QPushButton* button) {
+    default_ = button;
+    for (QPushButton* b : buttons_) {
+        b->setDefault(b == button);
+        b->setAutoDefault(b == button);
+    }
+}
+
+void MessageDialog::set_escape_button(QPushButton* button) { escape_ = button; }
+
+QPushButton* MessageDialog::escape_button() const {
+    if (escape_) return escape_;
+    for (std::size_t i = 0; i < roles_.size(); ++i)
+        if (roles_[i] == Role::Reject) return buttons_[static_cast<qsizetype>(i)];
+    return buttons_.size() == 1 ? buttons_.front() : nullptr;
+}
+
+MessageDialog::Role MessageDialog::button_role(const QAbstractButton* button) const {
+    for (qsizetype i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i] == button) return roles_[static_cast<std::size_t>(i)];
+    return Role::Reject;
+}
+
+void MessageDialog::reject() {
+    // Escape and the corner close answer as the escape button would.
+    if (!clicked_) clicked_ = escape_button();
+    if (clicked_ && (button_role(clicked_) == Role::Accept || button_role(clicked_) == Role::Destructive)) accept();
+    else QDialog::reject();
+}
+
+void MessageDialog::showEvent(QShowEvent* event) {
+    ZuveveModal::showEvent(event);
+    if (default_) default_->setFocus(Qt::OtherFocusReason);
 }
 
 ScopedModalPresenter::ScopedModalPresenter(ModalPresenter p) : previous_(std::move(presenter())) {

@@ -9,22 +9,34 @@
 // (a name, an error, model text) goes through plain_html first.  A link
 // opens in the browser through open_link, https only.
 //
+// `MessageDialog` is the same card with the buttons of a message box: any
+// number of them, each closing the dialog and answering which was pressed,
+// an informative text, details behind a toggle and a check box.  Every
+// question or notice the program shows is one of these, never the
+// system's message box.
+//
 // Tests replace what shows the boxes (ScopedModalPresenter) to answer them
 // without a modal loop.
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "gui/surfaces/plain_text.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orvane::gui::controls {
 
@@ -69,10 +81,21 @@ public:
     static QString card_qss(bool danger);
 
 protected:
+    // The card with its title and body and an empty button row, for a
+    // subclass that makes its own buttons.
+    struct NoButtons {};
+    ZuveveModal(QWidget* parent, const QString& title, const QString& body, bool danger, NoButtons);
     void showEvent(QShowEvent* event) override;
+    // The card's column (title, body, ...) and the button row at its foot.
+    QVBoxLayout* column() const { return column_; }
+    QHBoxLayout* button_row() const { return buttons_; }
 
 private:
+    void build(const QString& title, const QString& body, bool danger);
+
     QFrame* card_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QHBoxLayout* buttons_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* body_ = nullptr;
     QLineEdit* input_ = nullptr;
@@ -80,6 +103,69 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* close_ = nullptr;
     bool cancel_default_ = false;
+};
+
+// The program's message box.  The title is the card's title; `text` the
+// body, plain unless `format` says rich (then it is the program's own
+// markup, outside pieces through plain_html).  Every button closes the
+// dialog; exec() is Accepted for the accept and destructive buttons, else
+// Rejected, and clicked_button() says which was pressed (the escape button
+// after Escape or the corner close).
+class MessageDialog : public ZuveveModal {
+    Q_OBJECT
+public:
+    enum class Role { Accept, Reject, Action, Destructive };
+
+    MessageDialog(QWidget* parent, const QString& title, const QString& text, Qt::TextFormat format = Qt::PlainText);
+
+    // Placed by role: actions first, then the reject buttons, then accept
+    // and destructive ones at the right.  A destructive button is red.
+    QPushButton* add_button(const QString& text, Role role);
+    // A second paragraph under the text.
+    void set_informative_text(const QString& text, Qt::TextFormat format = Qt::PlainText);
+    // Plain text in a read-only box, shown by a "Show details" toggle.
+    void set_detailed_text(const QString& text);
+    // A check box above the buttons, in the card's look.
+    void set_check_box(QCheckBox* box);
+    // Enter presses it (the first accept button unless set).
+    void set_default_button(QPushButton* button);
+    // Escape and the corner close press it (the first reject button, or
+    // the only button, unless set).
+    void set_escape_button(QPushButton* button);
+
+    // The texts as given.
+    const QString& text() const { return text_; }
+    const QString& informative_text() const { return informative_text_; }
+    QString detailed_text() const;
+
+    QPushButton* clicked_button() const { return clicked_; }
+    Role button_role(const QAbstractButton* button) const;
+    const QList<QPushButton*>& buttons() const { return buttons_; }
+    QPushButton* default_button() const { return default_; }
+    QPushButton* escape_button() const;
+    QLabel* informative_label() const { return informative_; }
+    QPlainTextEdit* details() const { return details_; }
+    QPushButton* details_toggle() const { return details_toggle_; }
+    QCheckBox* check_box() const { return check_box_; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString text_, informative_text_;
+    QList<QPushButton*> buttons_;
+    std::vector<Role> roles_;
+    QPushButton* clicked_ = nullptr;
+    QPushButton* default_ = nullptr;
+    QPushButton* escape_ = nullptr;
+    QLabel* informative_ = nullptr;
+    QPlainTextEdit* details_ = nullptr;
+    QPushButton* details_toggle_ = nullptr;
+    QCheckBox* check_box_ = nullptr;
+    int actions_ = 0, rejects_ = 0;  // how many of each the row holds
 };
 
 // True only when accepted (OK, or Enter unless `cancel_default`); cancel,

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -31,6 +30,7 @@
 #include "oslayer/process.h"
 #include "core/settings.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/header.h"
 #include "gui/dashboard/pause_controls.h"
 #include "gui/dashboard/tab_names.h"
@@ -681,12 +681,12 @@ void Dashboard::restart_as_admin() {
     // Elsewhere the rights come from how the program was started; no
     // caller offers the restart there.
     if (!can_relaunch_elevated()) return;
-    const auto answer = QMessageBox::question(
-        this, QStringLiteral("Restart as administrator"),
-        QStringLiteral("Orvane will close and reopen with administrator rights so it can apply your website "
-                       "blocks.\n\nYou'll see a Windows permission prompt.  Continue?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer != QMessageBox::Yes) return;
+    if (!controls::confirm(this, QStringLiteral("Restart as administrator"),
+                           QStringLiteral("Orvane will close and reopen with administrator rights so it can apply "
+                                          "your website blocks.<br><br>You'll see a Windows permission prompt.  "
+                                          "Continue?"),
+                           QStringLiteral("Yes"), QStringLiteral("No")))
+        return;
     const os::ElevatedLaunch launched = os::relaunch_elevated("--elevated");
     if (launched == os::ElevatedLaunch::Started) {
         run_marker().record_exit(exit_reason::RESTART_AS_ADMIN);
@@ -694,15 +694,15 @@ void Dashboard::restart_as_admin() {
         return;
     }
     if (launched == os::ElevatedLaunch::Declined) {
-        QMessageBox::information(this, QStringLiteral("Still running without admin"),
-                                 QStringLiteral("Orvane couldn't restart elevated (the permission prompt may have "
-                                                "been declined).  You can try again, or quit Orvane and right-click "
-                                                "it \u2192 Run as administrator."));
+        controls::alert(this, QStringLiteral("Still running without admin"),
+                        QStringLiteral("Orvane couldn't restart elevated (the permission prompt may have been "
+                                       "declined).  You can try again, or quit Orvane and right-click it \u2192 Run "
+                                       "as administrator."));
         return;
     }
-    QMessageBox::warning(this, QStringLiteral("Couldn't restart"),
-                         QStringLiteral("Couldn't restart with administrator rights.\n\nYou can quit and "
-                                        "right-click Orvane \u2192 Run as administrator instead."));
+    controls::alert(this, QStringLiteral("Couldn't restart"),
+                    QStringLiteral("Couldn't restart with administrator rights.<br><br>You can quit and right-click "
+                                   "Orvane \u2192 Run as administrator instead."));
 }
 
 void Dashboard::run_dev_action(const std::string& name) {

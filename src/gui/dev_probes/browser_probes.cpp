@@ -1,7 +1,6 @@
 #include "gui/dev_probes/browser_probes.h"
 
 #include <QInputDialog>
-#include <QMessageBox>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +16,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "gui/controls/modals.h"
 #include "gui/dev_probes/detail_box.h"
 #include "gui/dev_probes/text_helpers.h"
 
@@ -471,8 +471,8 @@ void BrowserProbes::reset_extension_offer() {
     bool yes = false;
     try {
         yes = s_.confirm ? s_.confirm(title, question)
-                         : QMessageBox::question(nullptr, title, question, QMessageBox::Yes | QMessageBox::No,
-                                                 QMessageBox::No) == QMessageBox::Yes;
+                         : controls::confirm(nullptr, title, controls::plain_html(question), QStringLiteral("Yes"),
+                                             QStringLiteral("No"), false, true);
     } catch (const std::exception&) {
         yes = false;  // a question that failed counts as no
     }

@@ -3,11 +3,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
+
+#include "gui/controls/modals.h"
 
 namespace orvane::gui::dev_probes {
 
@@ -27,32 +28,28 @@ void copy_text(const QString& text, bool secret) {
 }
 
 bool run_detail_box(QWidget* parent, const DetailBox& box) {
-    QMessageBox m(parent);
-    m.setWindowTitle(box.title);
-    m.setIcon(box.warning ? QMessageBox::Warning : QMessageBox::Information);
-    m.setTextFormat(Qt::PlainText);
-    m.setText(box.text);
-    if (!box.informative.isEmpty()) m.setInformativeText(box.informative);
-    if (!box.details.isEmpty()) m.setDetailedText(box.details);
+    using Role = controls::MessageDialog::Role;
+    controls::MessageDialog m(parent, box.title, box.text);
+    if (!box.informative.isEmpty()) m.set_informative_text(box.informative);
+    if (!box.details.isEmpty()) m.set_detailed_text(box.details);
     if (!box.revealed_details.isEmpty()) {
         // A check box leaves the box open, where a button would close it.
-        auto* show = new QCheckBox(QObject::tr("Show the token"), &m);
-        m.setCheckBox(show);
+        auto* show = new QCheckBox(QObject::tr("Show the token"));
+        m.set_check_box(show);
         QObject::connect(show, &QCheckBox::toggled, &m,
-                         [&m, &box](bool on) { m.setDetailedText(on ? box.revealed_details : box.details); });
+                         [&m, &box](bool on) { m.set_detailed_text(on ? box.revealed_details : box.details); });
     }
-    QPushButton* action = box.action.isEmpty() ? nullptr : m.addButton(box.action, QMessageBox::DestructiveRole);
-    QPushButton* copy =
-        box.copy_text.isEmpty() ? nullptr : m.addButton(QObject::tr("Copy the details"), QMessageBox::ActionRole);
-    QPushButton* close = m.addButton(QObject::tr("Close"), QMessageBox::RejectRole);
-    m.setDefaultButton(close);
-    m.setEscapeButton(close);
+    QPushButton* action = box.action.isEmpty() ? nullptr : m.add_button(box.action, Role::Destructive);
+    QPushButton* copy = box.copy_text.isEmpty() ? nullptr : m.add_button(QObject::tr("Copy the details"), Role::Action);
+    QPushButton* close = m.add_button(QObject::tr("Close"), Role::Reject);
+    m.set_default_button(close);
+    m.set_escape_button(close);
     // The details hold whole command lines and a dozen checks: room for
-    // them rather than the box's narrow default.
-    for (auto* edit : m.findChildren<QTextEdit*>()) edit->setMinimumSize(620, 300);
+    // them rather than a narrow box.
+    if (m.details()) m.details()->setMinimumSize(620, 300);
     m.exec();
-    if (copy && m.clickedButton() == copy) copy_text(box.copy_text, box.copy_secret);
-    return action && m.clickedButton() == action;
+    if (copy && m.clicked_button() == copy) copy_text(box.copy_text, box.copy_secret);
+    return action && m.clicked_button() == action;
 }
 
 }  // namespace orvane::gui::dev_probes

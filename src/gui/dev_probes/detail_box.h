@@ -34,7 +34,7 @@ using BoxRunner = std::function<bool(const DetailBox& box)>;
 
 inline constexpr int SECRET_CLIPBOARD_MS = 60000;
 
-// The plain QMessageBox form of a DetailBox, parented to `parent`.
+// The program's message dialog for a DetailBox, parented to `parent`.
 bool run_detail_box(QWidget* parent, const DetailBox& box);
 
 // Puts text on the clipboard; a secret is marked for clipboard histories

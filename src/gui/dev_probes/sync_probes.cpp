@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
 #include <set>
@@ -11,6 +10,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "data/mission_store.h"
+#include "gui/controls/modals.h"
 #include "gui/dev_probes/text_helpers.h"
 #include "sync/adapters.h"
 #include "sync/consent.h"
@@ -170,13 +170,14 @@ void SyncProbes::consent() {
     if (s_.consent_box) {
         answer = s_.consent_box(title, summary);
     } else {
-        QMessageBox box(QMessageBox::Information, title, summary);
-        QPushButton* off = box.addButton(QStringLiteral("Reset, switch sync off"), QMessageBox::DestructiveRole);
-        QPushButton* on = box.addButton(QStringLiteral("Reset, leave sync on"), QMessageBox::DestructiveRole);
-        QPushButton* close = box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
-        box.setDefaultButton(close);
+        using Role = controls::MessageDialog::Role;
+        controls::MessageDialog box(nullptr, title, summary);
+        QPushButton* off = box.add_button(QStringLiteral("Reset, switch sync off"), Role::Destructive);
+        QPushButton* on = box.add_button(QStringLiteral("Reset, leave sync on"), Role::Destructive);
+        QPushButton* close = box.add_button(QStringLiteral("Close"), Role::Reject);
+        box.set_default_button(close);
         box.exec();
-        answer = box.clickedButton() == off ? 1 : box.clickedButton() == on ? 2 : 0;
+        answer = box.clicked_button() == off ? 1 : box.clicked_button() == on ? 2 : 0;
     }
     if (answer == 0 || !s_.config) return;
     sync::clear_consent(*s_.config);

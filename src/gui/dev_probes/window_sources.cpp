@@ -1,6 +1,5 @@
 #include "gui/dev_probes/window_sources.h"
 
-#include <QMessageBox>
 #include <QPointer>
 
 #include "core/caught.h"
@@ -11,6 +10,7 @@
 #include "gui/autocomplete_confirm/autocomplete_confirm.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/day_page/day_pages.h"
 #include "gui/dictation/dictation_pill.h"
@@ -83,8 +83,8 @@ DevOutlets window_outlets(dashboard::Dashboard& window,
         if (w) surfaces::show_toast(w, message, QStringLiteral("info"), top);
     };
     o.message_box = [w](const QString& title, const QString& text, bool warning) {
-        if (warning) QMessageBox::warning(w, title, text);
-        else QMessageBox::information(w, title, text);
+        (void)warning;
+        controls::alert(w, title, controls::plain_html(text));
     };
     return o;
 }

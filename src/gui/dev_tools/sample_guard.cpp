@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/store_files.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/dev_tools.h"
 #include "sync/consent.h"
@@ -81,25 +81,23 @@ QString sample_question_text(const SampleQuestion& q, bool sync_on) {
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
-QMessageBox* sample_question_box(QWidget* parent, const SampleQuestion& q, bool sync_on) {
-    auto* box = new QMessageBox(QMessageBox::Question, q.title, or_default(q.question, kDefaultQuestion),
-                                QMessageBox::NoButton, parent);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(sample_question_text(q, sync_on));
-    QPushButton* yes = box->addButton(or_default(q.yes_label, kDefaultYes), QMessageBox::AcceptRole);
-    yes->setObjectName(QString::fromLatin1(kYesButtonName));
-    yes->setAutoDefault(false);
-    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+controls::MessageDialog* sample_question_box(QWidget* parent, const SampleQuestion& q, bool sync_on) {
+    using Role = controls::MessageDialog::Role;
+    auto* box = new controls::MessageDialog(parent, q.title, or_default(q.question, kDefaultQuestion));
+    box->set_informative_text(sample_question_text(q, sync_on));
+    QPushButton* yes = box->add_button(or_default(q.yes_label, kDefaultYes), Role::Accept);
+    yes->setProperty(kYesButtonName, true);
+    QPushButton* cancel = box->add_button(QStringLiteral("Cancel"), Role::Reject);
     // An Enter pressed by accident answers Cancel, and so does Escape.
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
+    box->set_default_button(cancel);
+    box->set_escape_button(cancel);
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }
 
-bool sample_question_said_yes(const QMessageBox& box) {
-    const QAbstractButton* clicked = box.clickedButton();
-    return clicked && clicked->objectName() == QLatin1String(kYesButtonName);
+bool sample_question_said_yes(const controls::MessageDialog& box) {
+    const QPushButton* clicked = box.clicked_button();
+    return clicked && clicked->property(kYesButtonName).toBool();
 }
 
 bool dev_confirm_samples(DevTools& dev, const SampleQuestion& q) {
@@ -116,7 +114,7 @@ bool dev_confirm_samples(DevTools& dev, const SampleQuestion& q) {
         }
         // No screen to ask on: nothing is written.
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
-        QPointer<QMessageBox> box = sample_question_box(&dev.window(), q, sync_on);
+        QPointer<controls::MessageDialog> box = sample_question_box(&dev.window(), q, sync_on);
         box->exec();
         const bool yes = box && sample_question_said_yes(*box);
         if (box) box->deleteLater();

@@ -12,11 +12,14 @@
 #include <QStringList>
 #include <vector>
 
-class QMessageBox;
 class QWidget;
 
 namespace orvane {
 class ConfigManager;
+}
+
+namespace orvane::gui::controls {
+class MessageDialog;
 }
 
 namespace orvane::gui::dev_tools {
@@ -63,9 +66,9 @@ inline constexpr char kSyncOff[] =
 QString sample_question_text(const SampleQuestion& q, bool sync_on);
 // The box that asks (not shown yet): the headline, the informative text,
 // the go-ahead button and Cancel, Cancel the default and the escape.
-QMessageBox* sample_question_box(QWidget* parent, const SampleQuestion& q, bool sync_on);
+controls::MessageDialog* sample_question_box(QWidget* parent, const SampleQuestion& q, bool sync_on);
 // Whether the box's answer was the go-ahead button.
-bool sample_question_said_yes(const QMessageBox& box);
+bool sample_question_said_yes(const controls::MessageDialog& box);
 
 // A question as it would have been shown: the filled-in question, its
 // informative text and whether it was asked at all.

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +18,7 @@
 #include "core/time_text.h"
 #include "data/dictation_history.h"
 #include "gui/controls/empty_state.h"
+#include "gui/controls/modals.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 
@@ -245,11 +245,8 @@ DictationHistoryPopup::DictationHistoryPopup(DictationHistory& history, QWidget*
     body->addWidget(scroll_, 1);
 
     confirm_ = [this](const QString& text) {
-        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(CLEAR_TITLE), text,
-                        QMessageBox::Yes | QMessageBox::Cancel, this);
-        box.setTextFormat(Qt::RichText);
-        box.setDefaultButton(QMessageBox::Cancel);
-        return box.exec() == QMessageBox::Yes;
+        return controls::confirm(this, QString::fromUtf8(CLEAR_TITLE), text, QStringLiteral("Yes"),
+                                 QStringLiteral("Cancel"), true, true);
     };
 
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });

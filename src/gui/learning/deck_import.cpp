@@ -1,12 +1,12 @@
 #include "gui/learning/deck_import.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <exception>
 
 #include "core/log.h"
 #include "data/deck_package.h"
 #include "data/learning_store.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 
 namespace orvane::gui::learning {
@@ -19,13 +19,12 @@ DeckImportSeams real_seams() {
         return QFileDialog::getOpenFileName(parent, QString::fromUtf8(kImportDialogTitle), QString(),
                                             QString::fromUtf8(kImportFilter));
     };
-    s.show_box = [](QWidget* parent, const QString& title, const QString& text, bool warning) {
-        if (warning) QMessageBox::warning(parent, title, text);
-        else QMessageBox::information(parent, title, text);
+    s.show_box = [](QWidget* parent, const QString& title, const QString& text, bool) {
+        controls::alert(parent, title, controls::plain_html(text));
     };
     s.ask = [](QWidget* parent, const QString& title, const QString& text) {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-               QMessageBox::Yes;
+        return controls::confirm(parent, title, controls::plain_html(text), QStringLiteral("Yes"), QStringLiteral("No"),
+                                 false, true);
     };
     return s;
 }

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,6 +27,7 @@
 #include "core/text.h"
 #include "gui/controls/empty_state.h"
 #include "gui/controls/flow_layout.h"
+#include "gui/controls/modals.h"
 #include "gui/learning/ambient_settings_card.h"
 #include "gui/learning/ambient_state.h"
 #include "gui/learning/card_rows.h"
@@ -500,11 +500,9 @@ void LearningTab::delete_deck(const std::string& name_in, std::size_t count) {
     if (s_.confirm) {
         yes = s_.confirm(title, text, detail);
     } else {
-        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Cancel | QMessageBox::Yes, window());
-        box.setTextFormat(Qt::PlainText);
-        box.setInformativeText(detail);
-        box.setDefaultButton(QMessageBox::Cancel);
-        yes = box.exec() == QMessageBox::Yes;
+        yes = controls::confirm(window(), title,
+                                controls::plain_html(text) + QStringLiteral("<br><br>") + controls::plain_html(detail),
+                                QStringLiteral("Yes"), QStringLiteral("Cancel"), true, true);
     }
     if (!yes) return;
     std::size_t removed = 0;

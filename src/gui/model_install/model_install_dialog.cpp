@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -46,10 +45,8 @@ QLabel* label(const QString& text, const QString& css, QWidget* parent) {
 }
 
 bool ask_box(QWidget* parent, const QString& title, const QString& text, bool rich) {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setTextFormat(rich ? Qt::RichText : Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    return controls::confirm(parent, title, rich ? text : controls::plain_html(text), QStringLiteral("Yes"),
+                             QStringLiteral("No"), false, true);
 }
 
 void fill_list_look(QListWidget* list) {

@@ -21,24 +21,19 @@ QString crash_short_detail(const QString& traceback) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), n);
 }
 
-std::unique_ptr<QMessageBox> make_crash_dialog(const QString& traceback, QWidget* parent) {
-    auto box = std::make_unique<QMessageBox>(parent);
-    box->setWindowTitle(QString::fromUtf8(kCrashDialogTitle));
-    box->setIcon(QMessageBox::Critical);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QString::fromUtf8(kCrashDialogText));
-    box->setInformativeText(crash_short_detail(traceback));
-    // The traceback is outside text: never let it be read as markup.
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        informative->setTextFormat(Qt::PlainText);
-    }
-    box->setDetailedText(traceback);
-    QPushButton* copy = box->addButton(QString::fromUtf8(kCopyDetailsLabel), QMessageBox::ActionRole);
+std::unique_ptr<controls::MessageDialog> make_crash_dialog(const QString& traceback, QWidget* parent) {
+    using Role = controls::MessageDialog::Role;
+    // The traceback is outside text: the informative and detailed texts
+    // are plain, never read as markup.
+    auto box = std::make_unique<controls::MessageDialog>(parent, QString::fromUtf8(kCrashDialogTitle),
+                                                         QString::fromUtf8(kCrashDialogText));
+    box->set_informative_text(crash_short_detail(traceback));
+    box->set_detailed_text(traceback);
+    QPushButton* copy = box->add_button(QString::fromUtf8(kCopyDetailsLabel), Role::Action);
     QObject::connect(copy, &QPushButton::clicked, box.get(), [traceback] {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(traceback);
     });
-    box->addButton(QMessageBox::Close);
-    box->setDefaultButton(QMessageBox::Close);
+    box->set_default_button(box->add_button(QStringLiteral("Close"), Role::Reject));
     return box;
 }
 

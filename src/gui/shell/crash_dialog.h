@@ -1,12 +1,14 @@
 // The dialog shown when a failure escapes an event handler on the GUI
 // thread: what happened in one line, the whole traceback behind "Show
-// Details...", and a button that copies it for a bug report.
+// details", and a button that copies it for a bug report.
 #pragma once
 
-#include <QMessageBox>
 #include <QString>
+#include <QWidget>
 #include <memory>
 #include <string>
+
+#include "gui/controls/modals.h"
 
 namespace orvane::gui {
 
@@ -21,7 +23,7 @@ inline constexpr int kShortDetailLimit = 300;  // code points
 QString crash_short_detail(const QString& traceback);
 
 // Builds the (not yet shown) dialog for a traceback.
-std::unique_ptr<QMessageBox> make_crash_dialog(const QString& traceback, QWidget* parent = nullptr);
+std::unique_ptr<controls::MessageDialog> make_crash_dialog(const QString& traceback, QWidget* parent = nullptr);
 
 // Shows the dialog modally.  Does nothing without a GUI application object
 // or off the GUI thread; any failure while building or showing it is ignored.

@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QThread>
@@ -18,6 +17,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "gui/controls/modals.h"
 #include "sync/sync_switch.h"
 #include "gui/consent_dialog/consent_dialog.h"
 #include "gui/surfaces/collapsible.h"
@@ -46,15 +46,9 @@ constexpr char kPurgeStyle[] =
     "padding: 6px 14px; }"
     "QPushButton:hover { background: #5a2020; }";
 
-// A question box over the window; the answer as the standard button pressed.
-QMessageBox::StandardButton ask_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& html,
-                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preset) {
-    QMessageBox box(icon, title, html, buttons, parent);
-    box.setTextFormat(Qt::RichText);
-    box.setDefaultButton(preset);
-    box.setEscapeButton(preset);
-    const int answer = box.exec();
-    return static_cast<QMessageBox::StandardButton>(answer);
+// A question over the window, its safe answer the default for Enter.
+bool ask_box(QWidget* parent, const QString& title, const QString& html, const QString& no, bool danger) {
+    return controls::confirm(parent, title, html, QStringLiteral("Yes"), no, danger, true);
 }
 
 }  // namespace
@@ -321,17 +315,16 @@ void SyncDriver::run_sync_now(QAbstractButton* button) {
 // -------------------------------------------------------------- the purge
 
 void SyncDriver::offer_purge_after_off() {
-    const auto answer = ask_box(w_.window, QMessageBox::Question, q(os::OFF_PURGE_TITLE), q(os::OFF_PURGE_BODY_HTML),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const bool yes =
+        ask_box(w_.window, q(os::OFF_PURGE_TITLE), q(os::OFF_PURGE_BODY_HTML), QStringLiteral("No"), false);
     // One decision never brings two dialogs.
-    if (answer == QMessageBox::Yes) purge_synced_data(false);
+    if (yes) purge_synced_data(false);
 }
 
 bool SyncDriver::purge_synced_data(bool confirm) {
     if (confirm) {
-        const auto answer = ask_box(w_.window, QMessageBox::Warning, q(os::PURGE_TITLE), q(os::PURGE_BODY_HTML),
-                                    QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer != QMessageBox::Yes) return false;
+        if (!ask_box(w_.window, q(os::PURGE_TITLE), q(os::PURGE_BODY_HTML), QStringLiteral("Cancel"), true))
+            return false;
     }
     if (!w_.config) return false;
     std::string token;
@@ -396,7 +389,7 @@ bool SyncDriver::purge_synced_data(bool confirm) {
     _sync_state = {"purged", msg, now()};
     refresh_sync_status_label();
     sync_toast(q(msg), true);
-    QMessageBox::information(w_.window, QStringLiteral("Deleted from the server"), q(msg));
+    controls::alert(w_.window, QStringLiteral("Deleted from the server"), controls::plain_html(q(msg)));
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "data/day_records.h"
 #include "data/task_log.h"
 #include "gui/controls/elided_label.h"
+#include "gui/controls/modals.h"
 #include "gui/controls/sizing.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -133,19 +133,15 @@ QString clear_done_line(long long tasks) {
     return QStringLiteral("Cleared ") + counted(tasks, "task", "tasks") + QStringLiteral(" from before today.");
 }
 
-std::pair<QMessageBox*, QPushButton*> clear_confirm_box(QWidget* parent, long long tasks, long long days) {
-    auto* box = new QMessageBox(parent);
+std::pair<controls::MessageDialog*, QPushButton*> clear_confirm_box(QWidget* parent, long long tasks, long long days) {
+    using Role = controls::MessageDialog::Role;
+    auto* box = new controls::MessageDialog(parent, QString::fromLatin1(CLEAR_TITLE), clear_question(tasks, days));
     box->setObjectName(QStringLiteral("taskLogClearBox"));
-    box->setIcon(QMessageBox::Question);
-    box->setWindowTitle(QString::fromLatin1(CLEAR_TITLE));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(clear_question(tasks, days));
-    box->setInformativeText(QString::fromLatin1(CLEAR_DETAIL));
-    QPushButton* yes = box->addButton(QString::fromLatin1(CLEAR_YES), QMessageBox::DestructiveRole);
-    yes->setProperty("secondary", true);
-    QPushButton* no = box->addButton(QString::fromLatin1(CLEAR_NO), QMessageBox::RejectRole);
-    box->setDefaultButton(no);
-    box->setEscapeButton(no);
+    box->set_informative_text(QString::fromLatin1(CLEAR_DETAIL));
+    QPushButton* yes = box->add_button(QString::fromLatin1(CLEAR_YES), Role::Destructive);
+    QPushButton* no = box->add_button(QString::fromLatin1(CLEAR_NO), Role::Reject);
+    box->set_default_button(no);
+    box->set_escape_button(no);
     return {box, yes};
 }
 
@@ -487,9 +483,9 @@ void TaskLogDialog::clear_earlier_days() {
         yes = options_.ask_clear(tasks, days);
     } else {
         auto [box, clear] = clear_confirm_box(this, tasks, days);
-        const QPointer<QMessageBox> guard(box);
+        const QPointer<controls::MessageDialog> guard(box);
         box->exec();
-        yes = guard && box->clickedButton() == clear;
+        yes = guard && box->clicked_button() == clear;
         delete guard.data();
     }
     if (!yes) return;

@@ -28,7 +28,6 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -37,6 +36,10 @@ namespace orvane {
 class ConfigManager;
 class TaskLog;
 }  // namespace orvane
+
+namespace orvane::gui::controls {
+class MessageDialog;
+}
 
 namespace orvane::gui::task_log_dialog {
 
@@ -89,7 +92,7 @@ QString clear_question(long long tasks, long long days);
 // "Cleared 5 tasks from before today."
 QString clear_done_line(long long tasks);
 // The clear's confirm, built and not shown, and its "Clear them" button.
-std::pair<QMessageBox*, QPushButton*> clear_confirm_box(QWidget* parent, long long tasks, long long days);
+std::pair<controls::MessageDialog*, QPushButton*> clear_confirm_box(QWidget* parent, long long tasks, long long days);
 // The saved removed-tasks switch (false without a configuration, or when
 // it cannot be read).
 bool show_removed(const ConfigManager* config);

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -45,6 +44,7 @@
 #include "gui/agent_settings/agent_access_settings.h"
 #include "gui/agent_settings/claude_card.h"
 #include "gui/consent_dialog/consent_dialog.h"
+#include "gui/controls/modals.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         }
 
         // The manual code's box.
-        p.section->window().run_box = [](QMessageBox& box) -> QAbstractButton* {
+        p.section->window().run_box = [](gui::controls::MessageDialog& box) -> QAbstractButton* {
             box.show();
             box.raise();
             shots::settle(800);

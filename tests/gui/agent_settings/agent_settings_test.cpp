@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -76,7 +75,7 @@ struct Rig {
     bool copied_secret = false;
     std::vector<bool> confirm_answers;  // in turn; none left: the real box
     std::optional<QString> prompt_answer;
-    std::function<QAbstractButton*(QMessageBox&)> box;
+    std::function<QAbstractButton*(gui::controls::MessageDialog&)> box;
     std::function<bool(const as::ConsentSheet&)> consent;
     std::function<void(QDialog&)> dialog;
     std::vector<QString> box_texts, box_informative, box_buttons;
@@ -135,9 +134,9 @@ struct Rig {
             return a;
         };
         w.prompt = [this](const QString&, const QString&, const QString&) { return prompt_answer; };
-        w.run_box = [this](QMessageBox& b) -> QAbstractButton* {
+        w.run_box = [this](gui::controls::MessageDialog& b) -> QAbstractButton* {
             box_texts.push_back(b.text());
-            box_informative.push_back(b.informativeText());
+            box_informative.push_back(b.informative_text());
             QStringList names;
             for (QAbstractButton* btn : b.buttons())
                 if (!btn->text().contains(QStringLiteral("Details"))) names << btn->text();
@@ -421,7 +420,7 @@ TEST(AgentAccessSection, TheManualCodeIsTheSameUntilABrowserTakesIt) {
     Rig r;
     r.build();
     QPushButton* copy_btn = nullptr;
-    r.box = [&](QMessageBox& b) -> QAbstractButton* {
+    r.box = [&](gui::controls::MessageDialog& b) -> QAbstractButton* {
         for (QAbstractButton* btn : b.buttons())
             if (btn->text() == QStringLiteral("Copy the code")) copy_btn = qobject_cast<QPushButton*>(btn);
         return copy_btn;
@@ -463,7 +462,7 @@ TEST(AgentAccessSection, LetThemAskAgainShowsOnlyWhileARefusalIsRemembered) {
     auto pending = r.desk->pending();
     ASSERT_TRUE(pending);
     r.desk->deny(pending->id);
-    r.box = [](QMessageBox& b) -> QAbstractButton* {
+    r.box = [](gui::controls::MessageDialog& b) -> QAbstractButton* {
         for (QAbstractButton* btn : b.buttons())
             if (btn->text() == QStringLiteral("Let them ask me again")) return btn;
         return nullptr;
@@ -762,7 +761,7 @@ TEST(AgentAccessInWindow, TheSectionIsFiledUnderAdvancedAfterAboutAndTheWatchIsT
 
     // "Show me a code" reaches the same connect dialog.
     QStringList headlines;
-    section->window().run_box = [&](QMessageBox& b) -> QAbstractButton* {
+    section->window().run_box = [&](gui::controls::MessageDialog& b) -> QAbstractButton* {
         headlines << b.text();
         return nullptr;
     };

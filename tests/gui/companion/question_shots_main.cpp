@@ -4,7 +4,6 @@
 // <build>/screenshots/.  Exits 77 (skipped) where Xvfb or openbox is missing.
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
@@ -15,6 +14,7 @@
 #include "fakes/x11_session.h"
 #include "gui/companion/day_seams.h"
 #include "gui/companion/questions.h"
+#include "gui/controls/modals.h"
 #include "gui/theme/typography.h"
 
 using namespace orvane;
@@ -24,7 +24,7 @@ namespace shots = orvane::test::shots;
 namespace {
 
 void shot(QWidget* owner, const companion::Question& q, const char* name) {
-    QMessageBox* box = companion::question_box(owner, q);
+    gui::controls::MessageDialog* box = companion::question_box(owner, q);
     box->setWindowModality(Qt::NonModal);  // shown, not run: the program here takes the picture
     box->show();
     shots::settle(700);
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
                                                           "and press Connect this browser inside the extension."),
                                            {QStringLiteral("Show me a code instead"), QStringLiteral("Close")}},
                      true, "question-connect-browser"}}) {
-        QMessageBox* b = companion::browser_box(&window, box, connect);
+        gui::controls::MessageDialog* b = companion::browser_box(&window, box, connect);
         b->setWindowModality(Qt::NonModal);
         b->show();
         shots::settle(700);

@@ -71,8 +71,8 @@ TEST(TaskLogWords, CountLinesAndTheClearsWords) {
     auto [box, yes] = task_log_dialog::clear_confirm_box(nullptr, 5, 2);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Clear the task log?"));
     EXPECT_EQ(yes->text(), QStringLiteral("Clear them"));
-    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Keep them"));
-    EXPECT_EQ(box->escapeButton(), box->defaultButton());
+    EXPECT_EQ(box->default_button()->text(), QStringLiteral("Keep them"));
+    EXPECT_EQ(box->escape_button(), box->default_button());
     delete box;
 }
 

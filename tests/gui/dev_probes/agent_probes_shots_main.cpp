@@ -5,8 +5,8 @@
 // watch raises after the developer knock).  Exits 77 (skipped) where Xvfb
 // or openbox is missing.
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
@@ -66,8 +66,7 @@ std::shared_ptr<bool> take_next_modal(const QString& name, const std::function<v
         settle(400);
         orvane::test::shots::save_window(modal, name);
         *taken = true;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) box->reject();
-        else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
         else modal->close();
         timer->deleteLater();
     });

@@ -3,7 +3,6 @@
 // person's data, over the main window (dev-confirm-samples.png).  Exits 77
 // (skipped) where Xvfb or openbox is missing.
 #include <QApplication>
-#include <QMessageBox>
 #include <memory>
 
 #include "core/config_manager.h"
@@ -14,6 +13,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/sample_guard.h"
@@ -62,13 +62,14 @@ int main(int argc, char** argv) {
                                "on the list are skipped."),
                 QStringLiteral("The task log records them like any task you write.")};
     q.undo = QStringLiteral("Take them off Today one by one afterwards; the task log keeps them as removed.");
-    std::unique_ptr<QMessageBox> box(dev::sample_question_box(&window, q, false));
+    std::unique_ptr<gui::controls::MessageDialog> box(dev::sample_question_box(&window, q, false));
     box->setWindowModality(Qt::NonModal);
     box->show();
     box->raise();
     box->activateWindow();
     shots::settle(400);
-    check(box->defaultButton() == box->button(QMessageBox::Cancel), "Cancel is not the default");
+    check(box->default_button() && box->default_button()->text() == QStringLiteral("Cancel"),
+          "Cancel is not the default");
     shots::save_window(box.get(), QStringLiteral("dev-confirm-samples"));
     box->close();
     return shots::finish("day samples");

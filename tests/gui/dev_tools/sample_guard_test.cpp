@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "core/settings.h"
 #include "core/store_files.h"
 #include "fakes/test_util.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/dev_tools.h"
 #include "gui/dev_tools/sample_guard.h"
@@ -139,7 +139,7 @@ bool answer_with_key(Qt::Key key) {
     dev::SampleQuestion q;
     q.title = QStringLiteral("Samples");
     q.yes_label = QStringLiteral("Write the page");
-    std::unique_ptr<QMessageBox> box(dev::sample_question_box(nullptr, q, false));
+    std::unique_ptr<gui::controls::MessageDialog> box(dev::sample_question_box(nullptr, q, false));
     QTimer::singleShot(0, box.get(), [b = box.get(), key] { QTest::keyClick(b, key); });
     box->exec();
     return dev::sample_question_said_yes(*box);
@@ -151,14 +151,17 @@ TEST(DevSampleGuard, EnterAndEscapeOnTheBoxWriteNothing) {
 
     dev::SampleQuestion q;
     q.yes_label = QStringLiteral("Write the page");
-    std::unique_ptr<QMessageBox> box(dev::sample_question_box(nullptr, q, true));
+    std::unique_ptr<gui::controls::MessageDialog> box(dev::sample_question_box(nullptr, q, true));
     EXPECT_EQ(box->text(), dev::kDefaultQuestion);
-    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
-    EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
-    QPushButton* yes = nullptr;
-    for (auto* b : box->buttons())
-        if (b->text() == "Write the page") yes = qobject_cast<QPushButton*>(b);
+    QPushButton *yes = nullptr, *cancel = nullptr;
+    for (auto* b : box->buttons()) {
+        if (b->text() == "Write the page") yes = b;
+        if (b->text() == "Cancel") cancel = b;
+    }
     ASSERT_NE(yes, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(box->default_button(), cancel);
+    EXPECT_EQ(box->escape_button(), cancel);
     QTimer::singleShot(0, yes, [yes] { yes->click(); });
     box->exec();
     EXPECT_TRUE(dev::sample_question_said_yes(*box));

@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -26,6 +25,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "gui/controls/modals.h"
 #include "gui/learning/ambient_settings_card.h"
 #include "ai/ai_engine.h"
 #include "gui/learning/ambient.h"
@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
          {std::tuple{gl::kImportDoneTitle, QStringLiteral("Imported 240 card(s) from Spanish Travel."),
                      QStringLiteral("learning-import-complete")},
           std::tuple{gl::kImportTitle, QString::fromUtf8(gl::kImportNoCards), QStringLiteral("learning-import-no-cards")}}) {
-        QMessageBox box(QMessageBox::Information, QString::fromUtf8(title), text, QMessageBox::Ok);
+        gui::controls::MessageDialog box(nullptr, QString::fromUtf8(title), text);
+        box.add_button(QStringLiteral("OK"), gui::controls::MessageDialog::Role::Accept);
         box.setModal(false);
         box.show();
         box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));

@@ -3,6 +3,8 @@
 // in the card's look, centring over the parent, the body's links, and the
 // presenter seam.
 #include <QCheckBox>
+#include <QLayout>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -134,6 +136,13 @@ TEST_F(ModalTest, DangerIsRedUnderAnyAccentAndTheNormalFormFollowsIt) {
         flush();
         const QColor want = danger ? QColor(0xe3, 0x52, 0x5f) : QColor(0x3D, 0xD6, 0x8C);
         QPushButton* ok = m.ok_button();
+        // 38 px tall and 100 wide at least, padding and border included:
+        // not the 58 px of a minimum measured inside the padding.
+        for (QPushButton* b : {ok, m.cancel_button()}) {
+            EXPECT_GE(b->width(), 100) << danger;
+            EXPECT_GE(b->height(), 38) << danger;
+            EXPECT_LE(b->height(), 44) << danger;
+        }
         EXPECT_TRUE(near_colour(pixel(ok, {6, ok->height() / 2}), want)) << danger;
         // The caller's check box is drawn with the card's rules: its checked
         // box filled in the accent.
@@ -199,4 +208,73 @@ TEST_F(ModalTest, PresenterSeamAnswersAllThree) {
               std::optional<QString>(QStringLiteral("answer")));
     EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("alert A"), QStringLiteral("confirm C Delete danger"),
                                           QStringLiteral("prompt P x")}));
+}
+
+// The message dialog: every button closes it and says which was pressed,
+// Escape and the corner close press the escape button, Enter the default,
+// the details toggle keeps it open, and outside text stays plain.
+TEST_F(ModalTest, MessageDialogAnswersWithTheButtonPressed) {
+    using Role = MessageDialog::Role;
+    struct Case {
+        const char* name;
+        std::function<void(MessageDialog*)> act;
+        const char* clicked;  // the button's text, or empty for none
+        int result;
+    };
+    const std::vector<Case> cases{
+        {"Enter presses the default", [](MessageDialog* m) { QTest::keyClick(m, Qt::Key_Return); }, "Keep them",
+         QDialog::Rejected},
+        {"Escape presses the escape button", [](MessageDialog* m) { QTest::keyClick(m, Qt::Key_Escape); },
+         "Keep them", QDialog::Rejected},
+        {"the corner close too", [](MessageDialog* m) { m->corner_close()->click(); }, "Keep them",
+         QDialog::Rejected},
+        {"a destructive button accepts",
+         [](MessageDialog* m) {
+             // The details open and close without ending the dialog.
+             m->details_toggle()->click();
+             EXPECT_TRUE(m->isVisible());
+             EXPECT_FALSE(m->details()->isHidden());
+             m->buttons()[0]->click();
+         },
+         "Clear them", QDialog::Accepted},
+        {"an action closes as a reject", [](MessageDialog* m) { m->buttons()[1]->click(); }, "Copy",
+         QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        MessageDialog m(nullptr, QStringLiteral("Clear the log?"), QStringLiteral("<b>5</b> tasks & more"));
+        m.set_informative_text(QStringLiteral("Tasks <i>waiting</i> go too."));
+        m.set_detailed_text(QStringLiteral("line one\n<b>line two</b>"));
+        QPushButton* clear = m.add_button(QStringLiteral("Clear them"), Role::Destructive);
+        m.add_button(QStringLiteral("Copy"), Role::Action);
+        QPushButton* keep = m.add_button(QStringLiteral("Keep them"), Role::Reject);
+        m.set_default_button(keep);
+        // Actions at the left, the reject button before the destructive one.
+        m.adjustSize();
+        m.card()->layout()->activate();
+        EXPECT_LT(m.buttons()[1]->x(), keep->x());
+        EXPECT_LT(keep->x(), clear->x()) << c.name;
+        EXPECT_EQ(clear->objectName(), QStringLiteral("danger"));
+        QTimer::singleShot(0, &m, [&] {
+            run_until([&] { return m.isVisible(); });
+            c.act(&m);
+        });
+        const int result = m.exec();
+        EXPECT_EQ(result, c.result) << c.name;
+        ASSERT_TRUE(m.clicked_button()) << c.name;
+        EXPECT_EQ(m.clicked_button()->text(), QString::fromLatin1(c.clicked)) << c.name;
+        // The texts as given, shown as written.
+        EXPECT_EQ(m.text(), QStringLiteral("<b>5</b> tasks & more"));
+        EXPECT_TRUE(m.body_label()->text().contains(QStringLiteral("&lt;b&gt;5&lt;/b&gt; tasks &amp; more")));
+        EXPECT_TRUE(m.informative_label()->text().contains(QStringLiteral("&lt;i&gt;waiting")));
+        EXPECT_EQ(m.detailed_text(), QStringLiteral("line one\n<b>line two</b>"));
+    }
+    // With one button and no escape set, Escape presses that one.
+    MessageDialog one(nullptr, QStringLiteral("Done"), QStringLiteral("All clear."));
+    one.add_button(QStringLiteral("OK"), Role::Accept);
+    QTimer::singleShot(0, &one, [&] {
+        run_until([&] { return one.isVisible(); });
+        QTest::keyClick(&one, Qt::Key_Escape);
+    });
+    EXPECT_EQ(one.exec(), QDialog::Accepted);
+    EXPECT_EQ(one.escape_button(), one.buttons().front());
 }

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -68,10 +67,20 @@ inline void press_key(QDialog* d, int key) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(d, &down);
 }
-inline void box_answer(QDialog* d, QMessageBox::StandardButton which) {
-    auto* box = qobject_cast<QMessageBox*>(d);
-    if (box && box->button(which)) box->button(which)->click();
+// The dialog's button with this text, or null.
+inline QPushButton* button_of(QDialog* d, const QString& text) {
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+inline void box_answer(QDialog* d, const char* text) {
+    if (QPushButton* b = button_of(d, QString::fromUtf8(text))) b->click();
     else d->reject();
+}
+// Enter presses the button with this text.
+inline bool default_is(QDialog* d, const char* text) {
+    const QPushButton* b = button_of(d, QString::fromUtf8(text));
+    return b && b->isDefault();
 }
 
 }  // namespace orvane::test::sync_driver

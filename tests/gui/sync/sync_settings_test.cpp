@@ -132,9 +132,8 @@ TEST(SyncSettings, UntickingOffersTheDeleteAndTickingAgainAsksNothing) {
     ASSERT_TRUE(s.toggle()->isChecked());
     {
         DialogScript script({{kOffPurgeTitle, [](QDialog* dlg) {
-                                  auto* box = qobject_cast<QMessageBox*>(dlg);
-                                  EXPECT_TRUE(box && box->defaultButton() == box->button(QMessageBox::No));
-                                  box_answer(dlg, QMessageBox::No);
+                                  EXPECT_TRUE(default_is(dlg, "No"));
+                                  box_answer(dlg, "No");
                               }}});
         s.toggle()->click();
         EXPECT_TRUE(script.done());
@@ -152,8 +151,8 @@ TEST(SyncSettings, UntickingOffersTheDeleteAndTickingAgainAsksNothing) {
         ASSERT_TRUE(s.f->settle());
     }
     {
-        DialogScript script({{kOffPurgeTitle, [](QDialog* dlg) { box_answer(dlg, QMessageBox::Yes); }},
-                             {kDeletedTitle, [](QDialog* dlg) { box_answer(dlg, QMessageBox::Ok); }}});
+        DialogScript script({{kOffPurgeTitle, [](QDialog* dlg) { box_answer(dlg, "Yes"); }},
+                             {kDeletedTitle, [](QDialog* dlg) { box_answer(dlg, "OK"); }}});
         s.toggle()->click();
         EXPECT_TRUE(script.done());
         EXPECT_EQ(script.unexpected(), 0);
@@ -251,9 +250,8 @@ TEST(SyncSettings, ThePurgeNeedsASessionButNotTheToggle) {
     {
         SectionFixture s(false, false);
         DialogScript script({{kPurgeTitle, [](QDialog* dlg) {
-                                  auto* box = qobject_cast<QMessageBox*>(dlg);
-                                  EXPECT_TRUE(box && box->defaultButton() == box->button(QMessageBox::Cancel));
-                                  box_answer(dlg, QMessageBox::Yes);
+                                  EXPECT_TRUE(default_is(dlg, "Cancel"));
+                                  box_answer(dlg, "Yes");
                               }}});
         EXPECT_FALSE(s.d->purge_synced_data(true));
         EXPECT_TRUE(script.done());
@@ -266,12 +264,12 @@ TEST(SyncSettings, ThePurgeNeedsASessionButNotTheToggle) {
         SectionFixture s(false);
         s.f->config.set({"state", osync::CURSOR_KEY}, 70.0);
         {
-            DialogScript cancel({{kPurgeTitle, [](QDialog* dlg) { box_answer(dlg, QMessageBox::Cancel); }}});
+            DialogScript cancel({{kPurgeTitle, [](QDialog* dlg) { box_answer(dlg, "Cancel"); }}});
             EXPECT_FALSE(s.d->purge_synced_data(true));
         }
         EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 0);
-        DialogScript script({{kPurgeTitle, [](QDialog* dlg) { box_answer(dlg, QMessageBox::Yes); }},
-                             {kDeletedTitle, [](QDialog* dlg) { box_answer(dlg, QMessageBox::Ok); }}});
+        DialogScript script({{kPurgeTitle, [](QDialog* dlg) { box_answer(dlg, "Yes"); }},
+                             {kDeletedTitle, [](QDialog* dlg) { box_answer(dlg, "OK"); }}});
         EXPECT_TRUE(s.d->purge_synced_data(true));
         EXPECT_TRUE(script.done());
         EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 1);

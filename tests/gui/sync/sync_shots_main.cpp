@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -23,6 +22,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
@@ -116,17 +116,18 @@ int main(int argc, char** argv) {
     // The two questions before a deletion, each grabbed while it waits and
     // then answered with its safe button: the one after switching sync off
     // (off-purge) and the one of the Delete button (purge-confirm).
-    const auto grab_box = [](const QString& name, QMessageBox::StandardButton safe, const std::function<void()>& ask) {
+    const auto grab_box = [](const QString& name, const QString& safe, const std::function<void()>& ask) {
         QTimer grab;
         grab.setInterval(50);
         bool shot = false;
         QObject::connect(&grab, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<gui::controls::ZuveveModal*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible() || shot) return;
             shot = true;
             settle(300);
             save_window(box, name);
-            box->button(safe)->click();
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->text() == safe) b->click();
         });
         grab.start();
         ask();
@@ -136,8 +137,8 @@ int main(int argc, char** argv) {
             ++failures();
         }
     };
-    grab_box(QStringLiteral("off-purge"), QMessageBox::No, [d] { d->_sync_toggle->click(); });
-    grab_box(QStringLiteral("purge-confirm"), QMessageBox::Cancel, [d] { d->purge_synced_data(true); });
+    grab_box(QStringLiteral("off-purge"), QStringLiteral("No"), [d] { d->_sync_toggle->click(); });
+    grab_box(QStringLiteral("purge-confirm"), QStringLiteral("Cancel"), [d] { d->purge_synced_data(true); });
     d->shutdown_sync();
     return finish("Sync settings");
 }
