@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +25,7 @@
 #include "boot.h"
 #include "fakes/screenshots.h"
 #include "gui/chat_widget/chat_widget.h"
+#include "gui/controls/modals.h"
 #include "gui/daily_mission/mission_form.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/whats_new/changelog_dialog.h"
@@ -67,9 +67,9 @@ gui::daily_mission::MissionForm* day_form() {
 }
 gui::whats_new::ChangelogDialog* whats_new() { return shown<gui::whats_new::ChangelogDialog>(); }
 gui::chat::ChatWidget* companion() { return shown<gui::chat::ChatWidget>(); }
-QMessageBox* usage_box() {
+gui::controls::MessageDialog* usage_box() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->windowTitle() == "Help improve Orvane?")
+        if (auto* b = qobject_cast<gui::controls::MessageDialog*>(w); b && b->isVisible() && b->windowTitle() == "Help improve Orvane?")
             return b;
     return nullptr;
 }
@@ -149,7 +149,7 @@ void tick() {
         }
         break;
     case 5:  // 45 s in: the usage question, holding nothing up.
-        if (QMessageBox* box = usage_box()) {
+        if (gui::controls::MessageDialog* box = usage_box()) {
             if (box->windowModality() != Qt::NonModal) fail("the usage question is modal");
             QTimer::singleShot(600, qApp, [] { shot("start-asks-4-usage-question"); });
             next_step();
@@ -160,8 +160,8 @@ void tick() {
         break;
     case 6:
         if (in_step > 1500) {
-            if (QMessageBox* box = usage_box()) {
-                for (QAbstractButton* b : box->buttons())
+            if (gui::controls::MessageDialog* box = usage_box()) {
+                for (QPushButton* b : box->buttons())
                     if (b->text() == "No") b->click();
             }
             next_step();

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +18,7 @@
 #include "core/settings.h"
 #include "core/start_offer_settings.h"
 #include "fakes/test_util.h"
+#include "gui/controls/modals.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/start_offers.h"
 #include "gui/surfaces/capsule.h"
@@ -54,19 +54,20 @@ struct Asked {
     QString title, text, more, accept, reject, default_button;
 };
 
-Asked read_box(QMessageBox* box) {
-    Asked a{box->windowTitle(), box->text(), box->informativeText(), {}, {}, {}};
-    for (QAbstractButton* b : box->buttons()) {
-        if (box->buttonRole(b) == QMessageBox::AcceptRole) a.accept = b->text();
-        if (box->buttonRole(b) == QMessageBox::RejectRole) a.reject = b->text();
+Asked read_box(gui::controls::MessageDialog* box) {
+    using Role = gui::controls::MessageDialog::Role;
+    Asked a{box->windowTitle(), box->text(), box->informative_text(), {}, {}, {}};
+    for (QPushButton* b : box->buttons()) {
+        if (box->button_role(b) == Role::Accept) a.accept = b->text();
+        if (box->button_role(b) == Role::Reject) a.reject = b->text();
     }
-    if (box->defaultButton()) a.default_button = box->defaultButton()->text();
+    if (box->default_button()) a.default_button = box->default_button()->text();
     return a;
 }
 
 // Answers the next message box that comes up, from inside its modal run.
-QAbstractButton* button(QMessageBox* box, const char* text) {
-    for (QAbstractButton* b : box->buttons())
+QPushButton* button(gui::controls::MessageDialog* box, const char* text) {
+    for (QPushButton* b : box->buttons())
         if (b->text() == QString::fromUtf8(text)) return b;
     return nullptr;
 }
@@ -79,7 +80,7 @@ protected:
         o.config = &config_;
         o.onboarded = [this] { return onboarded_; };
         o.single_shot = timers_.fn();
-        o.ask = [this](QMessageBox* box) {
+        o.ask = [this](gui::controls::MessageDialog* box) {
             asked_.push_back(read_box(box));
             seen_when_asked_ = settings::admin_block_prompt_seen.get(config_);
             return answer_;
@@ -199,7 +200,7 @@ TEST_F(OffersTest, VisionInviteConditionsAndAnswers) {
     settings::vision_invite_pending.set(config_, true);
     onboarded_ = true;
     StartOffers failing = offers();
-    failing.ask = [](QMessageBox*) -> bool { throw std::runtime_error("no display"); };
+    failing.ask = [](gui::controls::MessageDialog*) -> bool { throw std::runtime_error("no display"); };
     vision_invite(failing);
     EXPECT_TRUE(lines_.has("vision invite skipped: no display"));
     EXPECT_TRUE(settings::vision_invite_pending.get(config_));
@@ -210,14 +211,14 @@ TEST_F(OffersTest, VisionInviteConditionsAndAnswers) {
 // anything up: no modal box, the call returns at once.
 TEST_F(OffersTest, VisionInviteOnTheRealBox) {
     struct Case {
-        std::function<void(QMessageBox*)> act;
+        std::function<void(gui::controls::MessageDialog*)> act;
         bool enabled;
     };
     const Case cases[] = {
-        {[](QMessageBox* b) { button(b, "Turn it on")->click(); }, true},
-        {[](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, true},
-        {[](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, false},
-        {[](QMessageBox* b) { button(b, "Keep it off")->click(); }, false},
+        {[](gui::controls::MessageDialog* b) { button(b, "Turn it on")->click(); }, true},
+        {[](gui::controls::MessageDialog* b) { QTest::keyClick(b, Qt::Key_Return); }, true},
+        {[](gui::controls::MessageDialog* b) { QTest::keyClick(b, Qt::Key_Escape); }, false},
+        {[](gui::controls::MessageDialog* b) { button(b, "Keep it off")->click(); }, false},
     };
     window_.show();
     for (const Case& c : cases) {
@@ -225,13 +226,13 @@ TEST_F(OffersTest, VisionInviteOnTheRealBox) {
         settings::vision_invite_pending.set(config_, true);
         StartOffers o = offers();
         o.ask = nullptr;  // the box itself
-        auto* box = qobject_cast<QMessageBox*>(vision_invite(o));
+        auto* box = qobject_cast<gui::controls::MessageDialog*>(vision_invite(o));
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->windowModality(), Qt::NonModal);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(settings::vision_invite_pending.get(config_)) << "nothing decided before the answer";
-        QPointer<QMessageBox> gone(box);
+        QPointer<gui::controls::MessageDialog> gone(box);
         c.act(box);
         EXPECT_EQ(settings::cloud_screenshot_analysis_enabled.get(config_), c.enabled);
         EXPECT_FALSE(settings::vision_invite_pending.get(config_));
@@ -313,7 +314,7 @@ TEST_F(OffersTest, AdminWarningOnceAndItsAnswers) {
     settings::admin_block_prompt_seen.set(config_, false);
     window_.show();
     o.ask = nullptr;
-    auto* box = qobject_cast<QMessageBox*>(admin_block_warning(o));
+    auto* box = qobject_cast<gui::controls::MessageDialog*>(admin_block_warning(o));
     ASSERT_TRUE(box);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     box->close();
@@ -323,7 +324,7 @@ TEST_F(OffersTest, AdminWarningOnceAndItsAnswers) {
 
     settings::admin_block_prompt_seen.set(config_, false);
     StartOffers failing = o;
-    failing.ask = [](QMessageBox*) -> bool { throw std::runtime_error("no display"); };
+    failing.ask = [](gui::controls::MessageDialog*) -> bool { throw std::runtime_error("no display"); };
     admin_block_warning(failing);
     EXPECT_TRUE(lines_.has("admin block warning skipped: no display"));
 }

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "core/update_settings.h"
 #include "fakes/test_util.h"
+#include "gui/controls/modals.h"
 #include "gui/startup_appearance/usage_ask.h"
 
 namespace orvane::gui::startup_appearance {
@@ -24,12 +24,12 @@ protected:
         in.onboarded = [this] { return onboarded_; };
         in.track = [this](const QString& e) { tracked_ << e; };
         in.show_opt_in = [this](bool on) { switch_shown_ << on; };
-        in.ask = [this](QMessageBox* box) {
+        in.ask = [this](gui::controls::MessageDialog* box) {
             // Marked before the question is on screen.
             EXPECT_TRUE(settings::usage_ask_shown.get(config_));
             titles_ << box->windowTitle();
-            texts_ << box->text() + QStringLiteral("\n\n") + box->informativeText();
-            auto* def = box->defaultButton();
+            texts_ << box->text() + QStringLiteral("\n\n") + box->informative_text();
+            auto* def = box->default_button();
             defaults_ << (def ? def->text() : QString());
             return yes_;
         };
@@ -96,12 +96,12 @@ TEST_F(UsageAskTest, ArmedFortyFiveSecondsIn) {
 }
 
 TEST_F(UsageAskTest, TheBoxAnswersYesOnlyForItsYesButton) {
-    QMessageBox* box = make_usage_ask_box(nullptr);
+    gui::controls::MessageDialog* box = make_usage_ask_box(nullptr);
     QStringList labels;
-    for (QAbstractButton* b : box->buttons()) labels << b->text();
+    for (QPushButton* b : box->buttons()) labels << b->text();
     labels.sort();
     EXPECT_EQ(labels, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
-    EXPECT_EQ(box->escapeButton()->text(), QStringLiteral("No"));
+    EXPECT_EQ(box->escape_button()->text(), QStringLiteral("No"));
     delete box;
 }
 

@@ -1,7 +1,5 @@
 #include "gui/startup_appearance/start_offers.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +9,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/start_offer_settings.h"
+#include "gui/controls/modals.h"
 #include "gui/startup_appearance/start_queue.h"
 #include "gui/startup_appearance/timed_asks.h"
 #include "oslayer/process.h"
@@ -21,25 +20,22 @@ namespace {
 
 bool has_entries(const json& v) { return (v.is_array() || v.is_object()) && !v.empty(); }
 
-QMessageBox* make_box(QWidget* parent, QMessageBox::Icon icon, const char* title, const char* text, const char* more,
-                      const char* yes, const char* no) {
-    auto* box = new QMessageBox(parent);
-    box->setIcon(icon);
-    box->setWindowTitle(QString::fromUtf8(title));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QString::fromUtf8(text));
-    box->setInformativeText(QString::fromUtf8(more));
-    QPushButton* accept = box->addButton(QString::fromUtf8(yes), QMessageBox::AcceptRole);
-    QPushButton* reject = box->addButton(QString::fromUtf8(no), QMessageBox::RejectRole);
-    box->setDefaultButton(accept);
-    box->setEscapeButton(reject);
+controls::MessageDialog* make_box(QWidget* parent, const char* title, const char* text, const char* more,
+                                  const char* yes, const char* no) {
+    using Role = controls::MessageDialog::Role;
+    auto* box = new controls::MessageDialog(parent, QString::fromUtf8(title), QString::fromUtf8(text));
+    box->set_informative_text(QString::fromUtf8(more));
+    QPushButton* reject = box->add_button(QString::fromUtf8(no), Role::Reject);
+    QPushButton* accept = box->add_button(QString::fromUtf8(yes), Role::Accept);
+    box->set_default_button(accept);
+    box->set_escape_button(reject);
     return box;
 }
 
 // Shows a box through the given asker (default: modally) and answers
 // whether it was accepted; the box goes afterwards.
-bool answer(const StartOffers& in, QMessageBox* made) {
-    QPointer<QMessageBox> box = made;
+bool answer(const StartOffers& in, controls::MessageDialog* made) {
+    QPointer<controls::MessageDialog> box = made;
     const bool yes = in.ask ? in.ask(made) : ask_box(made);
     if (box) box->deleteLater();
     return yes;
@@ -47,24 +43,31 @@ bool answer(const StartOffers& in, QMessageBox* made) {
 
 }  // namespace
 
-QMessageBox* make_vision_invite_box(QWidget* parent) {
-    return make_box(parent, QMessageBox::Question, VISION_INVITE_TITLE, VISION_INVITE_TEXT, VISION_INVITE_MORE,
-                    VISION_INVITE_YES, VISION_INVITE_NO);
+controls::MessageDialog* make_vision_invite_box(QWidget* parent) {
+    return make_box(parent, VISION_INVITE_TITLE, VISION_INVITE_TEXT, VISION_INVITE_MORE, VISION_INVITE_YES,
+                    VISION_INVITE_NO);
 }
 
-QMessageBox* make_admin_block_box(QWidget* parent) {
-    return make_box(parent, QMessageBox::Warning, ADMIN_BLOCK_TITLE, ADMIN_BLOCK_TEXT, ADMIN_BLOCK_MORE,
-                    ADMIN_BLOCK_YES, ADMIN_BLOCK_NO);
+controls::MessageDialog* make_admin_block_box(QWidget* parent) {
+    return make_box(parent, ADMIN_BLOCK_TITLE, ADMIN_BLOCK_TEXT, ADMIN_BLOCK_MORE, ADMIN_BLOCK_YES, ADMIN_BLOCK_NO);
 }
 
-bool ask_box(QMessageBox* made) {
-    QPointer<QMessageBox> box = made;
+namespace {
+
+bool accepted(const controls::MessageDialog& box) {
+    const QPushButton* clicked = box.clicked_button();
+    return clicked && box.button_role(clicked) == controls::MessageDialog::Role::Accept;
+}
+
+}  // namespace
+
+bool ask_box(controls::MessageDialog* made) {
+    QPointer<controls::MessageDialog> box = made;
     if (!box) return false;
     box->exec();
     // The box may have gone with its window while it was up.
     if (!box) return false;
-    QAbstractButton* clicked = box->clickedButton();
-    return clicked && box->buttonRole(clicked) == QMessageBox::AcceptRole;
+    return accepted(*box);
 }
 
 void offer_finish_setup(const StartOffers& in) {
@@ -79,7 +82,7 @@ namespace {
 
 // The box through the tests' asker (answered at once), else on screen
 // without blocking; the box on screen, or null.
-QWidget* put(const StartOffers& in, QMessageBox* made, std::function<void(bool)> answered) {
+QWidget* put(const StartOffers& in, controls::MessageDialog* made, std::function<void(bool)> answered) {
     if (in.ask) {
         answered(answer(in, made));
         return nullptr;
@@ -89,17 +92,13 @@ QWidget* put(const StartOffers& in, QMessageBox* made, std::function<void(bool)>
 
 }  // namespace
 
-QWidget* ask_box_later(QMessageBox* made, std::function<void(bool yes)> answered) {
+QWidget* ask_box_later(controls::MessageDialog* made, std::function<void(bool yes)> answered) {
     if (!made) return nullptr;
-    QPointer<QMessageBox> box = made;
+    QPointer<controls::MessageDialog> box = made;
     made->setWindowModality(Qt::NonModal);
     made->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(made, &QMessageBox::finished, made, [box, answered = std::move(answered)] {
-        bool yes = false;
-        if (box) {
-            QAbstractButton* clicked = box->clickedButton();
-            yes = clicked && box->buttonRole(clicked) == QMessageBox::AcceptRole;
-        }
+    QObject::connect(made, &QDialog::finished, made, [box, answered = std::move(answered)] {
+        const bool yes = box && accepted(*box);
         try {
             if (answered) answered(yes);
         } catch (const std::exception& e) {

@@ -9,11 +9,13 @@
 #include <QString>
 #include <functional>
 
-class QMessageBox;
 class QWidget;
 
 namespace orvane {
 class ConfigManager;
+}
+namespace orvane::gui::controls {
+class MessageDialog;
 }
 
 namespace orvane::gui::startup_appearance {
@@ -45,16 +47,16 @@ inline constexpr char ADMIN_BLOCK_NO[] = "Not now";
 
 // The two question boxes, not yet shown: the accepting button is the
 // default, the other one (and Escape) rejects.
-QMessageBox* make_vision_invite_box(QWidget* parent);
-QMessageBox* make_admin_block_box(QWidget* parent);
+controls::MessageDialog* make_vision_invite_box(QWidget* parent);
+controls::MessageDialog* make_admin_block_box(QWidget* parent);
 // Runs a box modally and answers whether its accepting button was clicked
 // (closing it any other way is a no).  The box is deleted afterwards.
-bool ask_box(QMessageBox* box);
+bool ask_box(controls::MessageDialog* box);
 // Puts a box on screen without holding anything else up (no window and no
 // shortcut waits for it) and answers the box; `answered` runs once with
 // whether its accepting button was clicked (closing it is a no), and the
 // box goes afterwards.
-QWidget* ask_box_later(QMessageBox* box, std::function<void(bool yes)> answered);
+QWidget* ask_box_later(controls::MessageDialog* box, std::function<void(bool yes)> answered);
 
 class StartQueue;
 
@@ -74,7 +76,7 @@ struct StartOffers {
     std::function<void()> restart_as_admin;
     // The question boxes: shows the box and answers whether it was
     // accepted (tests answer them); default: ask_box.
-    std::function<bool(QMessageBox*)> ask;
+    std::function<bool(controls::MessageDialog*)> ask;
     // The timer (tests give their own); default: a single-shot on the window.
     std::function<void(int ms, std::function<void()>)> single_shot;
     // The start's queue: the two questions wait their turn there and show

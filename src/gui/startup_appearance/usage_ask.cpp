@@ -1,6 +1,5 @@
 #include "gui/startup_appearance/usage_ask.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "core/caught.h"
@@ -8,23 +7,21 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/update_settings.h"
+#include "gui/controls/modals.h"
 #include "gui/startup_appearance/start_offers.h"
 #include "gui/startup_appearance/start_queue.h"
 #include "gui/startup_appearance/timed_asks.h"
 
 namespace orvane::gui::startup_appearance {
 
-QMessageBox* make_usage_ask_box(QWidget* parent) {
-    auto* box = new QMessageBox(parent);
-    box->setIcon(QMessageBox::Question);
-    box->setWindowTitle(QString::fromUtf8(USAGE_ASK_TITLE));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QString::fromUtf8(USAGE_ASK_TEXT));
-    box->setInformativeText(QString::fromUtf8(USAGE_ASK_MORE));
-    QPushButton* yes = box->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
-    QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
-    box->setDefaultButton(yes);
-    box->setEscapeButton(no);
+controls::MessageDialog* make_usage_ask_box(QWidget* parent) {
+    using Role = controls::MessageDialog::Role;
+    auto* box = new controls::MessageDialog(parent, QString::fromUtf8(USAGE_ASK_TITLE), QString::fromUtf8(USAGE_ASK_TEXT));
+    box->set_informative_text(QString::fromUtf8(USAGE_ASK_MORE));
+    QPushButton* no = box->add_button(QStringLiteral("No"), Role::Reject);
+    QPushButton* yes = box->add_button(QStringLiteral("Yes"), Role::Accept);
+    box->set_default_button(yes);
+    box->set_escape_button(no);
     return box;
 }
 
@@ -60,9 +57,9 @@ QWidget* put_analytics_ask(const UsageAsk& in, bool force, bool* asked) {
         // Marked before asking: whatever happens next, it never comes again.
         settings::usage_ask_shown.set(*in.config, true);
         if (asked) *asked = true;
-        QMessageBox* made = make_usage_ask_box(in.window.data());
+        controls::MessageDialog* made = make_usage_ask_box(in.window.data());
         if (in.ask) {
-            QPointer<QMessageBox> box = made;
+            QPointer<controls::MessageDialog> box = made;
             const bool yes = in.ask(made);
             if (box) box->deleteLater();
             take_answer(in, yes);

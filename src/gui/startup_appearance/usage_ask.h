@@ -7,7 +7,6 @@
 #include <QString>
 #include <functional>
 
-class QMessageBox;
 class QWidget;
 
 namespace orvane::gui::startup_appearance {
@@ -16,6 +15,9 @@ class StartQueue;
 
 namespace orvane {
 class ConfigManager;
+}
+namespace orvane::gui::controls {
+class MessageDialog;
 }
 
 namespace orvane::gui::startup_appearance {
@@ -30,7 +32,7 @@ inline constexpr char USAGE_ASK_MORE[] =
 inline constexpr char USAGE_OPT_IN_EVENT[] = "analytics_opt_in";
 
 // The question box, not yet shown: Yes (the default) and No.
-QMessageBox* make_usage_ask_box(QWidget* parent);
+controls::MessageDialog* make_usage_ask_box(QWidget* parent);
 
 struct UsageAsk {
     QPointer<QWidget> window;
@@ -44,7 +46,7 @@ struct UsageAsk {
     std::function<void(bool on)> show_opt_in;
     // Shows the box and answers whether Yes was clicked (tests answer it);
     // default: on screen without blocking, its answer taken when given.
-    std::function<bool(QMessageBox*)> ask;
+    std::function<bool(controls::MessageDialog*)> ask;
     // The timer (tests give their own); default: a single-shot on the window.
     std::function<void(int ms, std::function<void()>)> single_shot;
     // The start's queue, where the question waits its turn.  Null: its own

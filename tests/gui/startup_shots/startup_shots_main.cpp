@@ -6,7 +6,6 @@
 // (skipped) where Xvfb or openbox is missing.
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "gui/controls/modals.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/once_asks.h"
 #include "gui/startup_appearance/start_offers.h"
@@ -128,16 +128,15 @@ int main(int argc, char** argv) {
     settle(900);
 
     // The start's question boxes over the main window.
-    const std::pair<QMessageBox* (*)(QWidget*), const char*> boxes[] = {
+    const std::pair<gui::controls::MessageDialog* (*)(QWidget*), const char*> boxes[] = {
         {startup::make_vision_invite_box, "screen-awareness-invite"},
         {startup::make_admin_block_box, "website-block-admin"},
     };
     for (const auto& [make, name] : boxes) {
-        QMessageBox* box = make(&main_window);
+        gui::controls::MessageDialog* box = make(&main_window);
+        box->setWindowModality(Qt::NonModal);
         box->show();
         box->activateWindow();
-        // The window manager's frame, title included, comes a moment later.
-        for (int waited = 0; waited < 3000 && box->frameGeometry() == box->geometry(); waited += 100) settle(100);
         settle(500);
         save_window(box, name);
         box->close();
