@@ -113,9 +113,10 @@ endfunction()
 # deadline; a suite gets it once plus 20 s for each further test it holds.
 # A suite whose tests were all skipped exits 77 (the shared test main) and
 # reads as skipped.  Each requires the home check's fixture
-# (tests/home_watch).
+# (tests/home_watch).  ELSEWHERE names suites the program's folder runs
+# itself (under a time zone, say), which get no test of their own here.
 function(orvane_gtest_suites name)
-  cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT;ELSEWHERE" ${ARGN})
   string(REGEX REPLACE "^orvane_(.*)_tests$" "\\1" short "${name}")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
@@ -134,10 +135,15 @@ if(EXISTS \"\${_orvane_exe}\")
     include([==[${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake]==])
   endif()
   include(\"\${_orvane_list}\")
+  set(_orvane_elsewhere [==[${ARG_ELSEWHERE}]==])
   set(_orvane_at 0)
   foreach(_orvane_suite IN LISTS _orvane_suites)
     list(GET _orvane_suite_cases \${_orvane_at} _orvane_cases)
     math(EXPR _orvane_at \"\${_orvane_at} + 1\")
+    list(FIND _orvane_elsewhere \"\${_orvane_suite}\" _orvane_away)
+    if(NOT _orvane_away EQUAL -1)
+      continue()
+    endif()
     math(EXPR _orvane_timeout \"${ARG_TIMEOUT} + 20 * (\${_orvane_cases} - 1)\")
     add_test(\"${short}.\${_orvane_suite}\" \"\${_orvane_exe}\" \"--gtest_filter=\${_orvane_suite}.*\")
     set_tests_properties(\"${short}.\${_orvane_suite}\" PROPERTIES
@@ -156,14 +162,15 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# orvane_test(NAME LABEL SOURCES ... DEPS ... [GUI] [THREADS] [TIMEOUT seconds])
+# orvane_test(NAME LABEL SOURCES ... DEPS ... [GUI] [THREADS] [TIMEOUT seconds]
+#             [SUITES_ELSEWHERE suites...])
 # GUI tests get a QApplication (offscreen); the others a QCoreApplication.
 # THREADS marks a program whose tests run threads side by side on purpose
 # (workers, servers, the monitor, writers raced by readers): its tests get
 # the label "threads" too, the set `scripts/test --tsan` runs.  TIMEOUT is
 # one test's deadline (120 s unless given).
 function(orvane_test name)
-  cmake_parse_arguments(ARG "GUI;THREADS" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;THREADS" "LABEL;TIMEOUT" "SOURCES;DEPS;SUITES_ELSEWHERE" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -188,7 +195,8 @@ function(orvane_test name)
   endif()
   orvane_gtest_suites(${name} LABELS ${labels} TIMEOUT ${timeout}
     ENVIRONMENT QT_QPA_PLATFORM=offscreen ORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}
-                ORVANE_BINARY_DIR=${PROJECT_BINARY_DIR})
+                ORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}
+    ELSEWHERE ${ARG_SUITES_ELSEWHERE})
   if(ARG_THREADS)
     set_property(GLOBAL APPEND PROPERTY ORVANE_THREAD_TESTS ${name})
   endif()

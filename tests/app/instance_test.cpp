@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/private_home.h"
 #include "fakes/x11_session.h"
 #include "orvane_version.h"
 
@@ -301,4 +303,17 @@ TEST(Instance, BridgeSwitchHandsOverAndExitsWithItsCode) {
     Launch version({"--mcp-bridge", "--version"}, env);
     ASSERT_EQ(version.wait(30s), 0);
     EXPECT_EQ(version.out(), std::string(ORVANE_VERSION) + "\n");
+}
+
+int main(int argc, char** argv) {
+    // The X server's window manager and everything else this program starts
+    // write into a home of the run's own (each start of the program gets
+    // its own besides).
+    orvane::test::PrivateHome home("instance");
+    if (!home.valid()) {
+        std::printf("instance tests: no private home could be made\n");
+        return 1;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
