@@ -2,6 +2,7 @@
 // clicks, the controls that start hidden, and how the row gives up words as
 // the window narrows and takes them back as it widens.
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -147,4 +148,54 @@ TEST(AppHeader, NarrowingCollapsesALeadingRunAndWideningRestoresIt) {
     EXPECT_TRUE(p.features_btn->toolTip().startsWith(QStringLiteral("All features")));
     EXPECT_EQ(at_width(1600), 0);
     EXPECT_FALSE(p.features_btn->is_collapsed());
+}
+
+// The real header, shown at a width where some words are collapsed: once
+// settled it neither measures nor draws again by itself, a tick of the
+// timer pill that changes only its digits asks for nothing, and a timer
+// started (the pill grows) measures once and settles again.
+TEST(AppHeader, ASettledHeaderStaysStillAndATimerStartMeasuresOnce) {
+    HeaderRig rig;
+    auto w = rig.make(true);
+    w->resize(1000, 660);
+    w->show();
+    const HeaderParts& p = w->header_parts();
+    // Settled: no reflow over a quiet stretch (a loaded machine may take a
+    // while to lay the first frames out).
+    const auto settle = [&] {
+        int last = -1;
+        for (int i = 0; i < 60 && last != p.header_chrome->reflows(); ++i) {
+            last = p.header_chrome->reflows();
+            QTest::qWait(80);
+        }
+    };
+    settle();
+    ASSERT_GT(p.header_chrome->collapsed_count(), 0);
+
+    struct Count : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } count;
+    for (QWidget* c : p.header_chrome->controls())
+        if (c) c->installEventFilter(&count);
+    const int settled = p.header_chrome->reflows();
+    QTest::qWait(300);
+    auto* pill = w->app_header()->findChild<timer_pill::TimerPill*>();
+    ASSERT_NE(pill, nullptr);
+    pill->tick();
+    QTest::qWait(50);
+    EXPECT_EQ(p.header_chrome->reflows(), settled);
+    EXPECT_EQ(count.paints, 0);
+
+    ASSERT_TRUE(pill->start(QStringLiteral("custom"), QStringLiteral("countdown"), QStringLiteral("Tea"), 300));
+    settle();
+    const int started = p.header_chrome->reflows();
+    EXPECT_GT(started, settled);
+    QTest::qWait(300);
+    pill->tick();
+    QTest::qWait(50);
+    EXPECT_EQ(p.header_chrome->reflows(), started);
 }

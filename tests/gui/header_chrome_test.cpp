@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QTest>
@@ -182,6 +183,57 @@ TEST(HeaderChromeTest, OneReflowPerTurnAndARelabelKeepsTheState) {
     EXPECT_TRUE(h.pills[0]->is_collapsed());
     EXPECT_EQ(h.pills[0]->text(), QStringLiteral("★"));
     EXPECT_EQ(h.pills[0]->label_text(), QStringLiteral("Every feature"));
+}
+
+// Paints and layout requests the pills receive.
+struct PillEvents : QObject {
+    int paints = 0;
+    int layouts = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        if (e->type() == QEvent::LayoutRequest) ++layouts;
+        return false;
+    }
+};
+
+TEST(HeaderChromeTest, ASettledRowStaysStillUntilSomethingReallyChanges) {
+    Header h;
+    h.row.show();
+    QCoreApplication::processEvents();
+    const std::vector<int> t = h.chrome->measure_thresholds();
+    h.width(t[1] - 1);
+    ASSERT_EQ(h.states(), (std::vector<bool>{true, true, false, false}));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+    PillEvents seen;
+    for (auto* p : h.pills) p->installEventFilter(&seen);
+    const int settled = h.chrome->reflows();
+    // Asked again with nothing changed, or told the same words again: no
+    // measuring, nothing drawn.
+    for (int i = 0; i < 10; ++i) {
+        h.chrome->schedule();
+        h.pills[3]->setText(QStringLiteral("● Active"));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(h.chrome->reflows(), settled);
+    EXPECT_EQ(seen.paints, 0);
+    EXPECT_EQ(seen.layouts, 0);
+    // A measure that finds the row as it was leaves it as it was.
+    h.chrome->reflow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.states(), (std::vector<bool>{true, true, false, false}));
+
+    // New words measure once, then the row rests again.
+    h.pills[3]->setText(QStringLiteral("● Active and watching"));
+    QCoreApplication::processEvents();
+    const int after = h.chrome->reflows();
+    EXPECT_EQ(after, settled + 2);  // the direct call above, and this one
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(h.chrome->reflows(), after);
+    // A width change measures again.
+    h.pills[3]->setText(QStringLiteral("● Active"));
+    h.width(t[0] + 10);
+    EXPECT_EQ(h.chrome->collapsed_count(), 0);
 }
 
 TEST(HeaderChromeTest, MeasuringRestoresStatesAndOddControlsArePassedOver) {

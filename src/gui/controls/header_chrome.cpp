@@ -101,6 +101,10 @@ void CollapsibleText<Widget>::repaint_texts() {
 
 template <class Widget>
 void CollapsibleText<Widget>::setText(const QString& text) {
+    // The same words again (a status set on every refresh) change nothing
+    // and ask the header for nothing.
+    const auto [glyph, word] = split_glyph(text);
+    if (glyph == state_.glyph && word == state_.word && Widget::text() == state_.shown_text()) return;
     state_.set_text(text);
     repaint_texts();
     if (on_relabel_) on_relabel_();
@@ -180,7 +184,9 @@ void HeaderChrome::add(QWidget* control) {
     if (auto* c = dynamic_cast<Collapsible*>(control); c && c->takes_relabel_hook()) {
         QPointer<HeaderChrome> self(this);
         c->set_relabel_hook([self] {
-            if (self) self->schedule();
+            if (!self) return;
+            self->relabeled_ = true;
+            self->schedule();
         });
     }
     schedule();
@@ -197,19 +203,35 @@ void HeaderChrome::schedule() {
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
         pending_ = false;
+        if (!relabeled_ && shape() == settled_) return;
         reflow();
     });
 }
 
-void HeaderChrome::collapse_first(int k) {
-    for (int i = 0; i < static_cast<int>(controls_.size()); ++i) {
-        auto* c = dynamic_cast<Collapsible*>(controls_[i].data());
-        if (!c) continue;  // no way to collapse: passed over
-        try {
-            c->set_collapsed(i < k);
-        } catch (...) {
-        }
+HeaderChrome::Shape HeaderChrome::shape() const {
+    Shape s;
+    if (!header_ || !layout_) return s;
+    s.width = header_->width();
+    s.needed = layout_->sizeHint().width();
+    s.collapsed.reserve(controls_.size());
+    for (const auto& w : controls_) {
+        auto* c = dynamic_cast<Collapsible*>(w.data());
+        s.collapsed.push_back(c && c->is_collapsed());
     }
+    return s;
+}
+
+void HeaderChrome::set_collapsed_at(int i, bool on) {
+    auto* c = dynamic_cast<Collapsible*>(controls_[static_cast<std::size_t>(i)].data());
+    if (!c) return;  // no way to collapse: passed over
+    try {
+        c->set_collapsed(on);
+    } catch (...) {
+    }
+}
+
+void HeaderChrome::collapse_first(int k) {
+    for (int i = 0; i < static_cast<int>(controls_.size()); ++i) set_collapsed_at(i, i < k);
 }
 
 int HeaderChrome::width_needed() const {
@@ -223,10 +245,34 @@ void HeaderChrome::reflow() {
     busy_ = true;
     ++reflows_;
     const int n = static_cast<int>(controls_.size());
-    for (int k = 0; k <= n; ++k) {
-        collapse_first(k);
-        if (width_needed() <= header_->width()) break;
+    const int room = header_->width();
+    // Where the row stands: the first k collapsed, k just past the last
+    // collapsed control.  Collapsing only narrows the row, so the fewest
+    // that fit are found by walking from there one control at a time.
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        if (auto* c = dynamic_cast<Collapsible*>(controls_[static_cast<std::size_t>(i)].data()); c && c->is_collapsed())
+            k = i + 1;
+    collapse_first(k);
+    if (width_needed() <= room) {
+        while (k > 0) {
+            set_collapsed_at(k - 1, false);
+            if (width_needed() > room) {
+                set_collapsed_at(k - 1, true);
+                break;
+            }
+            --k;
+        }
+    } else {
+        while (k < n) {
+            set_collapsed_at(k, true);
+            ++k;
+            if (width_needed() <= room) break;
+        }
     }
+    width_needed();
+    relabeled_ = false;
+    settled_ = shape();
     busy_ = false;
 }
 

@@ -114,8 +114,14 @@ public:
     // Registers the next control to give ground; a null control is ignored.
     void add(QWidget* control);
     std::vector<QWidget*> controls() const;
-    // One reflow on the next turn of the event loop, however often asked.
+    // One reflow on the next turn of the event loop, however often asked;
+    // it measures only when the width, a control's words or what the row
+    // needs changed since the last, so a reflow's own relayout, arriving
+    // later, sets nothing off.
     void schedule();
+    // Measures now and collapses as few controls as the width allows.  It
+    // starts from the controls as they are and moves one at a time, so a
+    // row that still fits changes nothing on screen.
     void reflow();
     int collapsed_count() const;
     int width_needed() const;
@@ -128,12 +134,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a reflow is decided from: the header's width, the width the row
+    // asks for as it stands, and which controls are collapsed.
+    struct Shape {
+        int width = -1;
+        int needed = -1;
+        std::vector<bool> collapsed;
+        bool operator==(const Shape&) const = default;
+    };
+    Shape shape() const;
     void collapse_first(int k);
+    void set_collapsed_at(int i, bool on);
     QPointer<QWidget> header_;
     QPointer<QLayout> layout_;
     std::vector<QPointer<QWidget>> controls_;
     bool busy_ = false;
     bool pending_ = false;
+    // A control's words changed: the next scheduled reflow measures even
+    // when the row's shape looks the same.
+    bool relabeled_ = true;
+    Shape settled_;
     int reflows_ = 0;
 };
 

@@ -99,8 +99,11 @@ QLabel* make_indicator(QWidget* bar, const QString& text, const char* object_nam
 }
 
 // The timer pill in a frame the header can collapse: its words go while
-// the row lacks room, and a change of its size (a timer started or ended)
-// asks the row to measure again.
+// the row lacks room, and a change of its size or its words (a timer
+// started or ended) asks the row to measure again.  The pill's layout
+// requests that follow a collapse the row made itself, or a tick that
+// changed only the digits, ask for nothing: the row would measure the
+// same and lay the pill out again, which would post the next request.
 class CollapsibleTimerSlot : public QWidget, public controls::Collapsible {
 public:
     CollapsibleTimerSlot(timer_pill::TimerPill* pill, QWidget* parent) : QWidget(parent), pill_(pill) {
@@ -110,18 +113,27 @@ public:
         row->addWidget(pill, 0, Qt::AlignVCenter);
         pill->installEventFilter(this);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        seen_ = look();
     }
     void set_collapsed(bool on) override {
-        if (!pill_) return;
+        if (!pill_ || pill_->is_collapsed() == on) return;
         pill_->set_collapsed(on);
         // The pill's inner rows measure again now rather than on the next
         // turn of the event loop, so the header measures the pill as it
-        // will look and collapses no more than it must.
+        // will look and collapses no more than it must.  A layout keeps
+        // the size of each widget in it until that widget says its
+        // geometry changed: each inner row says so, or the row around it
+        // would go on measuring it as it was before.
         for (QWidget* w : pill_->findChildren<QWidget*>())
-            if (QLayout* l = w->layout()) l->invalidate();
+            if (QLayout* l = w->layout()) {
+                l->invalidate();
+                w->updateGeometry();
+            }
         if (QLayout* l = pill_->layout()) l->invalidate();
+        pill_->updateGeometry();
         if (QLayout* l = layout()) l->invalidate();
         updateGeometry();
+        seen_ = look();
     }
     bool is_collapsed() const override { return pill_ && pill_->is_collapsed(); }
     bool takes_relabel_hook() const override { return true; }
@@ -129,13 +141,38 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == pill_ && event->type() == QEvent::LayoutRequest && relabel_) relabel_();
+        if (watched == pill_ && event->type() == QEvent::LayoutRequest && relabel_ && !asking_) {
+            Look now = look();
+            if (now != seen_) {
+                seen_ = std::move(now);
+                asking_ = true;
+                relabel_();
+                asking_ = false;
+            }
+        }
         return QWidget::eventFilter(watched, event);
     }
 
 private:
+    // What the row's measure of the pill depends on.
+    struct Look {
+        QSize size;
+        bool running = false;
+        QString name;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const {
+        if (!pill_) return {};
+        Look l;
+        l.size = pill_->sizeHint();
+        l.running = pill_->running_pill() && !pill_->running_pill()->isHidden();
+        if (pill_->name_label()) l.name = pill_->name_label()->text();
+        return l;
+    }
     QPointer<timer_pill::TimerPill> pill_;
     std::function<void()> relabel_;
+    Look seen_;
+    bool asking_ = false;
 };
 
 QWidget* make_timer_pill(Dashboard& window, QWidget* bar) {

@@ -1,0 +1,124 @@
+// The whole program on a private X display, left alone on its Today page:
+// a driver inside it counts every paint and layout request the program's
+// widgets receive over five seconds, at the size a first start opens at,
+// at the narrowest size the window allows (the header collapses words
+// there) and minimised.  An untouched window has next to nothing to draw;
+// a widget that answers its own layout request or resize with another
+// change keeps the loop turning and shows here as hundreds a second.  The
+// driver prints "quiet window e2e: PASSED" or its failures, and the counts
+// with the widgets that took the most, then quits the program.
+//
+// Without ORVANE_QUIET_WINDOW_E2E_ROOT set it is the program as it ships.
+// ORVANE_QUIET_WINDOW_WATCH_MS and ORVANE_QUIET_WINDOW_SETTLE_MS lengthen
+// the watch and the wait before it, to look for what still draws (the
+// bounds are then scaled to the watch).
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QObject>
+#include <QWidget>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e_driver.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/today/today_page.h"
+
+namespace {
+
+using namespace orvane;
+using namespace orvane::test::e2e;
+
+// Over five seconds of an untouched window: a label that changes now and
+// then repaints itself and what lies under it, a few dozen paints at most;
+// a loop turning once per pass of the event loop counts in the thousands.
+constexpr int kWatchMs = 5000;
+constexpr int kMostPaints = 60;
+constexpr int kMostLayouts = 30;
+
+int env_ms(const char* name, int fallback) {
+    const int v = qEnvironmentVariableIntValue(name);
+    return v > 0 ? v : fallback;
+}
+
+class EventCount : public QObject {
+public:
+    int paints = 0;
+    int layouts = 0;
+    QHash<QString, int> by_widget;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::Paint && t != QEvent::LayoutRequest) return false;
+        if (!watched->isWidgetType()) return false;
+        (t == QEvent::Paint ? paints : layouts) += 1;
+        const QString name = watched->objectName().isEmpty() ? QString() : QLatin1Char('#') + watched->objectName();
+        by_widget[QString::fromLatin1(watched->metaObject()->className()) + name +
+                  (t == QEvent::Paint ? QStringLiteral(" paint") : QStringLiteral(" layout"))] += 1;
+        return false;
+    }
+
+    std::string busiest() const {
+        std::vector<std::pair<int, QString>> rows;
+        for (auto it = by_widget.begin(); it != by_widget.end(); ++it) rows.emplace_back(it.value(), it.key());
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::string out;
+        for (std::size_t i = 0; i < rows.size() && i < 12; ++i)
+            out += (i ? ", " : "") + rows[i].second.toStdString() + " " + std::to_string(rows[i].first);
+        return out.empty() ? std::string("none") : out;
+    }
+};
+
+// Counts over the watch with nothing touched; false when past the bounds.
+// A burst of the start-up's own late work on a loaded machine passes once:
+// past the bounds, a second watch decides (a loop is past them in both).
+bool watch_untouched(const std::string& state) {
+    const int watch = env_ms("ORVANE_QUIET_WINDOW_WATCH_MS", kWatchMs);
+    const double scale = static_cast<double>(watch) / kWatchMs;
+    for (int round = 0; round < 2; ++round) {
+        EventCount count;
+        qApp->installEventFilter(&count);
+        test::shots::settle(watch);
+        qApp->removeEventFilter(&count);
+        say(state + ": " + std::to_string(count.paints) + " paints, " + std::to_string(count.layouts) +
+            " layout requests in " + std::to_string(watch / 1000) + " s (busiest: " + count.busiest() + ")");
+        if (count.paints <= kMostPaints * scale && count.layouts <= kMostLayouts * scale) return true;
+    }
+    return fail(state + ": the untouched window keeps drawing or laying out");
+}
+
+bool drive() {
+    gui::dashboard::Dashboard* w = main_window();
+    if (!w) return fail("no main window");
+    auto* today = w->findChild<gui::today::TodayPage*>();
+    if (!wait_for([&] { return today && today->isVisible(); }, 10000)) return fail("the Today page is not shown");
+    // What the start-up still does in its first seconds is not the window
+    // at rest.
+    test::shots::settle(env_ms("ORVANE_QUIET_WINDOW_SETTLE_MS", 3000));
+    bool ok = watch_untouched("on Today at " + std::to_string(w->width()) + "x" + std::to_string(w->height()));
+
+    w->resize(gui::dashboard::kMinimumWidth, gui::dashboard::kMinimumHeight);
+    if (!wait_for([&] { return w->width() == gui::dashboard::kMinimumWidth; }, 5000))
+        return fail("the window did not take its narrowest size");
+    test::shots::settle(1500);
+    const int collapsed = w->header_parts().header_chrome ? w->header_parts().header_chrome->collapsed_count() : 0;
+    say("the header has " + std::to_string(collapsed) + " controls collapsed at the narrowest size");
+    ok = watch_untouched("on Today at the narrowest size") && ok;
+
+    xdo({QStringLiteral("windowminimize"), QString::number(w->winId())});
+    if (!wait_for([&] { return w->isMinimized(); }, 5000)) return fail("the window did not minimise");
+    test::shots::settle(1000);
+    ok = watch_untouched("minimised") && ok;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Driver d;
+    d.name = "quiet window";
+    d.drive = drive;
+    return run_program(argc, argv, "ORVANE_QUIET_WINDOW_E2E_ROOT", std::move(d));
+}
