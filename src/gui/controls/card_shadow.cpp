@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QWidget>
@@ -255,6 +256,13 @@ void CardShadowEffect::draw_shadow(QPainter* painter, QWidget* card) {
     painter->setWorldTransform(dt.inverted(), true);
     painter->translate(fx - pad, fy - pad + drop);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (see_through_) {
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(QRectF(-1, -1 - std::abs(drop), fw + 2.0 * pad + 2, fh + 2.0 * pad + 2 + 2 * std::abs(drop)));
+        outside.addRoundedRect(QRectF(pad, pad - drop, fw, fh), radius, radius);
+        painter->setClipPath(outside, Qt::IntersectClip);
+    }
     for (const Piece& piece : plan_) painter->drawPixmap(piece.target, tile->picture, piece.source);
     painter->restore();
 }

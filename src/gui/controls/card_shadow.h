@@ -81,6 +81,11 @@ public:
     // How often the card was painted through a fresh copy (a grab of one
     // panel, a scaled painter) rather than straight onto the window.
     int copies_made() const { return copies_; }
+    // For a card whose fill lets what is under it through (a tint that
+    // fades in): the shadow keeps off the card's rounded shape, or it would
+    // show through the fill at the corners.
+    void set_see_through(bool on) { see_through_ = on; }
+    bool see_through() const { return see_through_; }
 
 protected:
     void draw(QPainter* painter) override;
@@ -101,6 +106,7 @@ private:
     double blur_, y_;
     QColor color_;
     double radius_;
+    bool see_through_ = false;
     PlanKey plan_key_;
     std::vector<Piece> plan_;
     std::shared_ptr<const ShadowTile> plan_tile_;

@@ -55,6 +55,7 @@ void StreakChip::update_from_store(const MissionStore& missions) {
     const int days = compute_streak(missions);
     days_ = days;
     if (days < MIN_DAYS_TO_SHOW) {
+        counted_ = true;
         wanted_ = false;
         hide();
         if (pulse_) pulse_->stop();
@@ -64,13 +65,17 @@ void StreakChip::update_from_store(const MissionStore& missions) {
     const bool first_showing = !wanted_;
     wanted_ = true;
     show();
-    if (first_showing) start_pulse();
+    // The first count of the run only learns the state: a streak the
+    // person already had rests on its steady glow; one that appears while
+    // the program runs breathes.
+    if (first_showing) start_pulse(counted_);
+    counted_ = true;
 }
 
-void StreakChip::start_pulse() {
+void StreakChip::start_pulse(bool breathe) {
     if (!pulse_) pulse_ = new theme::motion::GlowPulse(this, kStreakBase, tk::GLOW_AMBER_SOFT, tk::MOTION_CONTINUOUS_GLOW);
     // Only while the chip is really on screen: a hidden window wakes nothing.
-    if (isVisible()) pulse_->start();
+    if (breathe && isVisible()) pulse_->start();
 }
 
 void StreakChip::hideEvent(QHideEvent* event) {
@@ -80,8 +85,8 @@ void StreakChip::hideEvent(QHideEvent* event) {
 
 void StreakChip::showEvent(QShowEvent* event) {
     QLabel::showEvent(event);
-    // Back on screen (its window shown again): the pulse breathes afresh.
-    if (wanted_ && !(pulse_ && pulse_->running())) start_pulse();
+    // Back on screen (its window shown again): the steady glow, at once.
+    if (wanted_ && !pulse_) start_pulse(false);
 }
 
 }  // namespace orvane::gui::streak_chip

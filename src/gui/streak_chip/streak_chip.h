@@ -40,10 +40,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void start_pulse();
+    // The steady glow; `breathe`: a few breaths too.
+    void start_pulse(bool breathe);
 
     int days_ = 0;
     bool wanted_ = false;
+    bool counted_ = false;
     QPointer<theme::motion::GlowPulse> pulse_;
 };
 

@@ -64,6 +64,8 @@ public:
     TaskDragHandle(TaskListWidget* list, int row, Reorder reorder, QWidget* parent = nullptr);
 
     int row() const { return row_; }
+    // The row's place after the list moved under it.
+    void set_row(int row) { row_ = row; }
     bool dragging() const { return dragging_; }
 
 protected:

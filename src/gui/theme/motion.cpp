@@ -118,6 +118,7 @@ void GlowPulse::show_glow(const Glow& g) { show_on(effect(), g); }
 void GlowPulse::start() {
     t_ = 0;
     played_ = 0;
+    if (widget_ && !effect()) widget_->setGraphicsEffect(glow_effect(base_));
     if (reduce_motion_enabled()) {
         show_glow(base_);
         return;
@@ -129,6 +130,7 @@ void GlowPulse::stop() {
     if (timer_) timer_->stop();
     t_ = 0;
     show_glow(base_);
+    emit rested();
 }
 
 double GlowPulse::mix_at(int t_ms, int period_ms) {

@@ -63,8 +63,10 @@ public:
     static constexpr int kBreaths = 3;
     GlowPulse(QWidget* widget, const Glow& base, const Glow& peak, int period_ms = MOTION_CONTINUOUS_GLOW,
               int breaths = kBreaths);
-    // Begins the breaths again from `base`.
+    // Begins the breaths again from `base`, with its own glow effect put
+    // back on the widget when the widget holds another meanwhile.
     void start();
+    // Rests on `base`; says so with rested().
     void stop();
     // One tick: t advances 33 ms (modulo the period) and the glow follows;
     // the last breath ends in stop().
@@ -77,6 +79,9 @@ public:
     void set_elapsed(int t_ms) { t_ = t_ms; }
     bool running() const { return timer_ && timer_->isActive(); }
     QGraphicsDropShadowEffect* effect() const;
+
+signals:
+    void rested();
 
 private:
     void show_glow(const Glow& g);

@@ -227,13 +227,21 @@ bool recolouring_installed() { return state().installed; }
 int recolouring_installs() { return state().installs; }
 
 void set_stylesheet(QWidget* widget, const QString& text) {
+    if (!widget) return;
     const AccentState& s = state();
-    set_raw_stylesheet(widget, s.installed ? remap(text, s.table) : text);
+    const QString sheet = s.installed ? remap(text, s.table) : text;
+    // The same sheet again would polish the widget and everything in it
+    // anew and draw it again, though nothing changed.
+    if (widget->styleSheet() == sheet) return;
+    set_raw_stylesheet(widget, sheet);
 }
 
 void set_app_stylesheet(QApplication* app, const QString& text) {
+    if (!app) return;
     const AccentState& s = state();
-    set_raw_stylesheet(app, s.installed ? remap(text, s.table) : text);
+    const QString sheet = s.installed ? remap(text, s.table) : text;
+    if (app->styleSheet() == sheet) return;
+    set_raw_stylesheet(app, sheet);
 }
 
 void set_raw_stylesheet(QWidget* widget, const QString& text) {

@@ -72,10 +72,12 @@ bool recolouring_installed();
 // How often the recolouring setter has been installed (once at most).
 int recolouring_installs();
 
-// The recolouring setters.
+// The recolouring setters.  The sheet a widget already has changes
+// nothing (no polish, no repaint).
 void set_stylesheet(QWidget* widget, const QString& text);
 void set_app_stylesheet(QApplication* app, const QString& text);
-// Qt's own setters, without recolouring; failures are swallowed.
+// Qt's own setters, without recolouring; failures are swallowed.  The same
+// sheet again resolves it afresh over the whole subtree.
 void set_raw_stylesheet(QWidget* widget, const QString& text);
 void set_raw_stylesheet(QApplication* app, const QString& text);
 

@@ -107,7 +107,7 @@ void FocusRing::set_split(double focused_min, double distracted_min) {
         anim_->deleteLater();
         anim_ = nullptr;
     }
-    if (motion::reduce_motion_enabled() || !isVisible()) {
+    if (motion::reduce_motion_enabled() || !isVisible() || just_shown()) {
         set_blend(1.0);
         return;
     }
@@ -120,6 +120,13 @@ void FocusRing::set_split(double focused_min, double distracted_min) {
     anim_ = anim;
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+void FocusRing::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    shown_at_.start();
+}
+
+bool FocusRing::just_shown() const { return shown_at_.isValid() && shown_at_.elapsed() < CATCH_UP_MS; }
 
 void FocusRing::finish() {
     if (anim_) {

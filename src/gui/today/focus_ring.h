@@ -5,6 +5,7 @@
 // click opens.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QString>
@@ -54,6 +55,9 @@ class FocusRing : public QWidget {
 public:
     static constexpr int DIAMETER = 148;
     static constexpr int STROKE_PX = 10;
+    // How long after coming on screen a change is shown at once rather
+    // than swept: the page it sits on settles within half a second.
+    static constexpr int CATCH_UP_MS = 400;
 
     explicit FocusRing(QWidget* parent = nullptr);
 
@@ -84,9 +88,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void renew_name();
+    // Within the first moments on screen: the figures that changed while
+    // the ring was out of sight are caught up at once, not swept.
+    bool just_shown() const;
 
     std::pair<double, double> minutes_{0, 0};
     Shares from_{0, 0};
@@ -95,6 +103,7 @@ private:
     double blend_ = 1.0;
     bool hover_ = false;
     QPointer<QPropertyAnimation> anim_;
+    QElapsedTimer shown_at_;
 };
 
 }  // namespace orvane::gui::today

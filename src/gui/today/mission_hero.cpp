@@ -16,6 +16,7 @@
 #include "core/caught.h"
 #include "core/json.h"
 #include "core/numbers.h"
+#include "gui/controls/card_shadow.h"
 #include "gui/surfaces/plain_text.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -323,11 +324,31 @@ void MissionHeroCard::clear_actions() {
     }
 }
 
-void MissionHeroCard::start_glow() {
-    if (!pulse_) pulse_ = new motion::GlowPulse(this, tk::GLOW_TEAL_FAINT, tk::GLOW_TEAL_SOFT,
-                                                tk::MOTION_CONTINUOUS_GLOW);
-    // The pulse wakes 30 times a second: only while the card is on screen.
-    if (isVisible()) pulse_->start();
+void MissionHeroCard::start_glow(bool breathe) {
+    if (!pulse_) {
+        pulse_ = new motion::GlowPulse(this, tk::GLOW_TEAL_FAINT, tk::GLOW_TEAL_SOFT, tk::MOTION_CONTINUOUS_GLOW);
+        connect(pulse_, &motion::GlowPulse::rested, this, [this] {
+            if (!flashing_) rest_glow();
+        });
+    }
+    // The pulse wakes 30 times a second: only while the card is on screen,
+    // and only after something happened on it.  Coming into view the card
+    // rests on its steady glow at once.
+    if (breathe && isVisible()) pulse_->start();
+    else rest_glow();
+}
+
+void MissionHeroCard::rest_glow() {
+    // The steady glow drawn from a picture made once: a live drop shadow
+    // would draw the whole card offscreen and blur it on every repaint of
+    // anything inside it (the ring, a label).
+    if (qobject_cast<controls::CardShadowEffect*>(graphicsEffect())) return;
+    const tk::Glow& g = tk::GLOW_TEAL_FAINT;
+    auto* glow = new controls::CardShadowEffect(this, g.blur, g.offset_y, QColor(g.r, g.g, g.b, g.a),
+                                                static_cast<double>(tk::RADIUS_XL));
+    // The card's top is a tint over the page.
+    glow->set_see_through(true);
+    setGraphicsEffect(glow);
 }
 
 void MissionHeroCard::flash_completion(std::function<void()> on_finished) {
@@ -342,7 +363,7 @@ void MissionHeroCard::flash_completion(std::function<void()> on_finished) {
         if (card) {
             card->flashing_ = false;
             card->restyle();
-            card->start_glow();
+            card->start_glow(true);
         }
         if (on_finished) on_finished();
     });
@@ -354,7 +375,7 @@ void MissionHeroCard::showEvent(QShowEvent* event) {
         if (!live_timer_->isActive()) live_timer_->start();
         QTimer::singleShot(0, this, &MissionHeroCard::live_tick);
     }
-    if (!flashing_) start_glow();
+    if (!flashing_) start_glow(false);
 }
 
 void MissionHeroCard::hideEvent(QHideEvent* event) {

@@ -112,7 +112,9 @@ protected:
 
 private:
     void restyle();
-    void start_glow();
+    // The steady glow; `breathe`: a few breaths too (after the flash).
+    void start_glow(bool breathe);
+    void rest_glow();
     void burst();
 
     QWidget* mission_block_ = nullptr;

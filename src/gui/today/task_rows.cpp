@@ -40,11 +40,72 @@ const QPixmap& note_pixmap() {
     return pm;
 }
 
-// The row card: a right click anywhere on it opens the task menu.
+// What a row is built of: rows of the same shape differ only in words and
+// place, which a row takes in place of being built again.
+struct RowShape {
+    bool done = false;
+    bool in_hand = false;
+    bool grip = false;
+    bool note = false;
+    bool repeat = false;
+    QString prio;  // the dot's priority, empty for none
+    bool operator==(const RowShape&) const = default;
+};
+
+QString shown_priority(const TaskRowSpec& row) {
+    const QString prio = row.priority.trimmed().toLower();
+    return prio.isEmpty() ? QStringLiteral("medium") : prio;
+}
+
+RowShape shape_of(const TaskRowSpec& row) {
+    RowShape s;
+    s.done = is_done(row);
+    s.in_hand = !s.done && row.role == QLatin1String("now");
+    s.grip = row.total > 1;
+    s.note = !row.note.trimmed().isEmpty();
+    s.repeat = !repeat_tip(row.recurring).isEmpty();
+    const QString prio = shown_priority(row);
+    if (!s.done && (prio == QLatin1String("high") || prio == QLatin1String("medium"))) s.prio = prio;
+    return s;
+}
+
+// The row card: a right click anywhere on it opens the task menu.  It
+// keeps the row it shows, which its buttons and its menu act on.
 class TaskRowCard : public QFrame {
 public:
     TaskRowCard(TodayPage& page, TaskRowSpec row, QWidget* parent)
-        : QFrame(parent), page_(&page), row_(std::move(row)) {}
+        : QFrame(parent), page_(&page), row_(std::move(row)), shape_(shape_of(row_)) {}
+    const TaskRowSpec& row() const { return row_; }
+    const RowShape& shape() const { return shape_; }
+    // The parts whose words follow the row.
+    controls::ElidedLabel* title = nullptr;
+    QLabel* dot = nullptr;
+    QLabel* note = nullptr;
+    QLabel* repeat = nullptr;
+    task_list::TaskDragHandle* grip = nullptr;
+
+    // Takes the words and place of a row of the same shape.
+    void take(const TaskRowSpec& next) {
+        if (next.title != row_.title) title->setText(next.title);
+        if (next.title != row_.title || next.note != row_.note) setToolTip(card_tip(next));
+        if (note && next.note != row_.note) note->setToolTip(surfaces::plain_tip(next.note.trimmed()));
+        if (repeat && next.recurring != row_.recurring) repeat->setToolTip(surfaces::plain_tip(repeat_tip(next.recurring)));
+        if (shown_priority(next) != shown_priority(row_)) dot->setToolTip(priority_tip(next));
+        if (grip) grip->set_row(next.index);
+        row_ = next;
+    }
+
+    static QString card_tip(const TaskRowSpec& row) {
+        QString tip = QStringLiteral("<b>") + surfaces::plain_html(row.title) + QStringLiteral("</b>");
+        if (!row.note.trimmed().isEmpty())
+            tip += QStringLiteral("<br><span style=\"color: %1;\">").arg(QString::fromLatin1(tk::TEXT_MUTED)) +
+                   surfaces::plain_html(row.note.trimmed()) + QStringLiteral("</span>");
+        return tip;
+    }
+    static QString priority_tip(const TaskRowSpec& row) {
+        const QString prio = shown_priority(row);
+        return surfaces::plain_tip(QStringLiteral("Priority: ") + prio.left(1).toUpper() + prio.mid(1));
+    }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
@@ -55,6 +116,7 @@ protected:
 private:
     QPointer<TodayPage> page_;
     TaskRowSpec row_;
+    RowShape shape_;
 };
 
 }  // namespace
@@ -116,36 +178,50 @@ QString task_rows_stylesheet() {
 }
 
 void TodayPage::add_task_row(const TaskRowSpec& row) {
-    const bool done = is_done(row);
-    const bool in_hand = !done && row.role == QLatin1String("now");
-    const QString state = done ? QStringLiteral("done") : in_hand ? QStringLiteral("now") : QStringLiteral("open");
-    const int index = row.index;
-    const std::string id = row.id;
-
     auto* item = new QListWidgetItem(list_);
     item->setFlags(Qt::ItemIsEnabled);
+    place_task_row(item, row);
+}
+
+bool TodayPage::reuse_task_row(QListWidgetItem* item, const TaskRowSpec& row) {
+    auto* card = dynamic_cast<TaskRowCard*>(list_->itemWidget(item));
+    if (!card || !(card->shape() == shape_of(row))) return false;
+    card->take(row);
+    return true;
+}
+
+void TodayPage::place_task_row(QListWidgetItem* item, const TaskRowSpec& row) {
+    const RowShape shape = shape_of(row);
+    const bool done = shape.done;
+    const bool in_hand = shape.in_hand;
+    const QString state = done ? QStringLiteral("done") : in_hand ? QStringLiteral("now") : QStringLiteral("open");
+
     auto* card = new TaskRowCard(*this, row, list_);
     card->setObjectName(QStringLiteral("taskRow"));
     card->setProperty("done", done ? QStringLiteral("true") : QStringLiteral("false"));
     card->setProperty("rowState", state);
     card->setAttribute(Qt::WA_Hover, true);
     card->setMinimumHeight(kRowMinHeight);
-    QString tip = QStringLiteral("<b>") + surfaces::plain_html(row.title) + QStringLiteral("</b>");
-    if (!row.note.trimmed().isEmpty())
-        tip += QStringLiteral("<br><span style=\"color: %1;\">").arg(QString::fromLatin1(tk::TEXT_MUTED)) +
-               surfaces::plain_html(row.note.trimmed()) + QStringLiteral("</span>");
-    card->setToolTip(tip);
+    card->setToolTip(TaskRowCard::card_tip(row));
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(12, 8, 10, 8);
     line->setSpacing(10);
+    // The buttons act on the row the card shows now: a row that took the
+    // place of another acts on its own task.
+    const auto on_row = [this, card](auto fn) {
+        return [this, card, fn] { fn(ops(), card->row().index, card->row().id); };
+    };
 
     // 1. The grip, when there is more than one task.
-    if (row.total > 1)
-        line->addWidget(new task_list::TaskDragHandle(
-            list_, index, [page = QPointer<TodayPage>(this), id](int from, int to) {
-                if (page) page->ops().reorder_task(from, to, id);
+    if (shape.grip) {
+        card->grip = new task_list::TaskDragHandle(
+            list_, row.index,
+            [page = QPointer<TodayPage>(this), card = QPointer<TaskRowCard>(card)](int from, int to) {
+                if (page && card) page->ops().reorder_task(from, to, card->row().id);
             },
-            card));
+            card);
+        line->addWidget(card->grip);
+    }
 
     // 2. The marker.
     if (done) {
@@ -161,7 +237,8 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
         circle->setCursor(Qt::PointingHandCursor);
         circle->setToolTip(QString::fromLatin1(MARK_DONE_TIP));
         circle->setAccessibleName(QString::fromLatin1(MARK_DONE_TIP));
-        connect(circle, &QPushButton::clicked, this, [this, index, id] { ops().complete_task_by_index(index, id); });
+        connect(circle, &QPushButton::clicked, this,
+                on_row([](TaskOps& ops, int index, const std::string& id) { ops.complete_task_by_index(index, id); }));
         line->addWidget(circle);
     }
 
@@ -170,15 +247,13 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
     dot->setObjectName(QStringLiteral("taskPriority"));
     dot->setFixedWidth(12);
     dot->setAlignment(Qt::AlignCenter);
-    const QString prio = row.priority.trimmed().toLower();
-    const QString shown_prio = prio.isEmpty() ? QStringLiteral("medium") : prio;
-    if (!done && (shown_prio == QLatin1String("high") || shown_prio == QLatin1String("medium"))) {
+    if (!shape.prio.isEmpty()) {
         dot->setText(QStringLiteral("\u25cf"));
-        dot->setProperty("prio", shown_prio);
+        dot->setProperty("prio", shape.prio);
     }
-    if (!shown_prio.isEmpty())
-        dot->setToolTip(surfaces::plain_tip(QStringLiteral("Priority: ") + shown_prio.left(1).toUpper() + shown_prio.mid(1)));
+    dot->setToolTip(TaskRowCard::priority_tip(row));
     line->addWidget(dot);
+    card->dot = dot;
 
     // 4. The title block.
     auto* block = new QVBoxLayout;
@@ -201,23 +276,25 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
     }
     block->addWidget(title);
     line->addLayout(block, 1);
+    card->title = title;
 
     // 5. The note mark.
-    if (!row.note.trimmed().isEmpty()) {
+    if (shape.note) {
         auto* note = new QLabel(card);
         note->setObjectName(QStringLiteral("taskNoteMark"));
         note->setPixmap(note_pixmap());
         note->setFixedSize(12, 12);
         note->setToolTip(surfaces::plain_tip(row.note.trimmed()));
         line->addWidget(note);
+        card->note = note;
     }
     // 6. The repeat mark.
-    const QString repeats = repeat_tip(row.recurring);
-    if (!repeats.isEmpty()) {
+    if (shape.repeat) {
         auto* mark = new QLabel(QStringLiteral("\u21bb"), card);
         mark->setObjectName(QStringLiteral("taskRepeat"));
-        mark->setToolTip(surfaces::plain_tip(repeats));
+        mark->setToolTip(surfaces::plain_tip(repeat_tip(row.recurring)));
         line->addWidget(mark);
+        card->repeat = mark;
     }
     // 7. Start, on open rows.
     if (!done && !in_hand) {
@@ -226,7 +303,8 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
         start->setCursor(Qt::PointingHandCursor);
         start->setToolTip(QString::fromLatin1(START_TIP));
         start->setAccessibleName(QString::fromLatin1(START_NAME));
-        connect(start, &QPushButton::clicked, this, [this, index, id] { ops().start_task_by_index(index, id); });
+        connect(start, &QPushButton::clicked, this,
+                on_row([](TaskOps& ops, int index, const std::string& id) { ops.start_task_by_index(index, id); }));
         line->addWidget(start);
     }
     // 8. Done, on the row in hand.
@@ -235,7 +313,8 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
         done_btn->setObjectName(QStringLiteral("taskRowDoneBtn"));
         done_btn->setCursor(Qt::PointingHandCursor);
         done_btn->setToolTip(QString::fromLatin1(ROW_DONE_TIP));
-        connect(done_btn, &QPushButton::clicked, this, [this, index, id] { ops().complete_task_by_index(index, id); });
+        connect(done_btn, &QPushButton::clicked, this,
+                on_row([](TaskOps& ops, int index, const std::string& id) { ops.complete_task_by_index(index, id); }));
         line->addWidget(done_btn);
     }
     // 9. The options button.
@@ -245,8 +324,9 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
     options->setCursor(Qt::PointingHandCursor);
     options->setToolTip(QString::fromLatin1(TASK_OPTIONS));
     options->setAccessibleName(QString::fromLatin1(TASK_OPTIONS));
-    connect(options, &QToolButton::pressed, this, [this, row, button = QPointer<QToolButton>(options)] {
-        open_task_menu(row, button->mapToGlobal(QPoint(0, button->height())));
+    connect(options, &QToolButton::pressed, this, [this, card, button = QPointer<QToolButton>(options)] {
+        const TaskRowSpec shown = card->row();
+        open_task_menu(shown, button->mapToGlobal(QPoint(0, button->height())));
         // The release went to the menu: the button must not stay down.
         if (button) button->setDown(false);
     });
@@ -255,7 +335,10 @@ void TodayPage::add_task_row(const TaskRowSpec& row) {
     list_->setItemWidget(item, card);
     const int vw = list_->viewport()->width();
     const int width = vw > 0 ? vw - 2 * list_->spacing() - 14 : card->sizeHint().width();
-    item->setSizeHint(QSize(std::max(120, width), controls::item_hint_height(list_, card, kRowMinHeight)));
+    const int height = controls::item_hint_height(list_, card, kRowMinHeight);
+    item->setSizeHint(QSize(std::max(120, width), height));
+    // A row still to be built stands in at the height an open row takes.
+    if (!shape.in_hand) waiting_row_height_ = height;
 }
 
 QMenu* TodayPage::build_task_menu(QWidget* parent, int index, int total, bool done, bool in_hand,
@@ -319,8 +402,9 @@ TodayPage::RowHold::~RowHold() {
 bool TodayPage::rows_held() const { return row_holds_ > 0 || (list_ && list_->drag_active()); }
 
 void TodayPage::release_rows() {
-    if (rows_held() || !rows_pending_) return;
-    refresh_today();
+    if (rows_held()) return;
+    if (rows_pending_) refresh_today();
+    if (rows_to_build() > 0) build_waiting_rows();
 }
 
 }  // namespace orvane::gui::today

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -729,8 +730,31 @@ void TodayPage::refresh_today() {
 
 void TodayPage::rebuild_rows(const std::vector<TaskRowSpec>& rows) {
     ++row_rebuilds_;
-    list_->clear();
-    for (const TaskRowSpec& row : rows) add_task_row(row);
+    // A row card of the same shape takes the new row's words and place
+    // where it stands; only rows whose shape changed are built again, so a
+    // renamed, added or finished task builds one or two cards, not all.
+    // Past the first screenful the cards still to be built wait for the
+    // next turns of the event loop, a bounded batch a turn.
+    const bool showing_empty = list_->count() == 1 && list_->item(0)->flags() == Qt::NoItemFlags;
+    if (rows.empty() || showing_empty) list_->clear();
+    while (list_->count() > static_cast<int>(rows.size())) delete list_->takeItem(list_->count() - 1);
+    int built = 0;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const TaskRowSpec& row = rows[static_cast<std::size_t>(i)];
+        QListWidgetItem* item = i < list_->count() ? list_->item(i) : nullptr;
+        if (!item) {
+            item = new QListWidgetItem(list_);
+            item->setFlags(Qt::ItemIsEnabled);
+        } else if (reuse_task_row(item, row)) {
+            continue;
+        }
+        if (built < kRowsAtOnce) {
+            place_task_row(item, row);
+            ++built;
+        } else {
+            wait_task_row(item);
+        }
+    }
     // 14. The empty state.
     if (list_->count() == 0) add_empty_state();
     // 15. The list is as tall as its rows: the page owns the only scroll bar.
@@ -740,6 +764,48 @@ void TodayPage::rebuild_rows(const std::vector<TaskRowSpec>& rows) {
         return st != QLatin1String("completed") && st != QLatin1String("done") && st != QLatin1String("skipped");
     });
     log::infof("Today: %d task rows, %d open", static_cast<int>(rows.size()), static_cast<int>(open));
+}
+
+void TodayPage::wait_task_row(QListWidgetItem* item) {
+    if (list_->itemWidget(item)) list_->removeItemWidget(item);
+    const int vw = list_->viewport()->width();
+    item->setSizeHint(QSize(std::max(120, vw > 0 ? vw - 2 * list_->spacing() - 14 : 120), waiting_row_height_));
+    if (rows_waiting_) return;
+    rows_waiting_ = true;
+    QTimer::singleShot(0, this, &TodayPage::build_waiting_rows);
+}
+
+void TodayPage::build_waiting_rows() {
+    rows_waiting_ = false;
+    // While a menu or a drag holds the rows, the release builds them.
+    if (!shown_rows_ || rows_held()) return;
+    const std::vector<TaskRowSpec>& rows = shown_rows_->rows;
+    int built = 0;
+    for (int i = 0; i < list_->count() && i < static_cast<int>(rows.size()); ++i) {
+        QListWidgetItem* item = list_->item(i);
+        if (list_->itemWidget(item)) continue;
+        if (built == kRowsAtOnce) {
+            rows_waiting_ = true;
+            QTimer::singleShot(0, this, &TodayPage::build_waiting_rows);
+            break;
+        }
+        place_task_row(item, rows[static_cast<std::size_t>(i)]);
+        ++built;
+    }
+    if (built > 0) fit_task_list();
+}
+
+int TodayPage::rows_to_build() const {
+    int n = 0;
+    if (list_->count() == 1 && list_->item(0)->flags() == Qt::NoItemFlags) return 0;
+    for (int i = 0; i < list_->count(); ++i)
+        if (!list_->itemWidget(list_->item(i))) ++n;
+    return n;
+}
+
+void TodayPage::drop_rows_for_benchmark() {
+    list_->clear();
+    shown_rows_.reset();
 }
 
 void TodayPage::add_empty_state() {

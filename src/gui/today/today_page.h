@@ -31,6 +31,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -102,6 +103,8 @@ inline constexpr char ROW_DONE_TIP[] = "Mark this task as done. The next one bec
 inline constexpr char TASK_OPTIONS[] = "Task options";
 inline constexpr char REPEAT_BLUE[] = "#7FB3FF";
 inline constexpr int kRowMinHeight = 44;
+// The cards a repaint builds at once; the rest follow a batch a turn.
+inline constexpr int kRowsAtOnce = 12;
 inline constexpr char MENU_START[] = "Start this one now";
 inline constexpr char MENU_COMPLETE[] = "\u2713 Complete";
 inline constexpr char MENU_SPLIT[] = "Break into subtasks";
@@ -250,6 +253,10 @@ public:
     const TodayView& view() const { return view_; }
     // How often the rows were rebuilt (benchmarks and tests).
     int row_rebuilds() const { return row_rebuilds_; }
+    // Drops the rows: the next repaint builds every one anew (benchmarks).
+    void drop_rows_for_benchmark();
+    // Rows past the first screenful still waiting for their card.
+    int rows_to_build() const;
     // Whether the earlier-days panel would be shown (its own part draws it).
     bool suggest_tasks_wanted() const { return suggest_wanted_; }
 
@@ -271,6 +278,13 @@ private:
     QWidget* build_tools_shelf();
     void run(const PageAction& action);
     void rebuild_rows(const std::vector<TaskRowSpec>& rows);
+    // The card for a row, built into the item.
+    void place_task_row(QListWidgetItem* item, const TaskRowSpec& row);
+    // The item's card takes the row when it has the row's shape.
+    bool reuse_task_row(QListWidgetItem* item, const TaskRowSpec& row);
+    // The item waits, empty at a row's height, for a later batch.
+    void wait_task_row(QListWidgetItem* item);
+    void build_waiting_rows();
     void add_empty_state();
     void release_rows();
     void fit_task_list();
@@ -287,6 +301,8 @@ private:
     TaskOps* ops_ = nullptr;
     int row_holds_ = 0;
     bool rows_pending_ = false;
+    bool rows_waiting_ = false;
+    int waiting_row_height_ = kRowMinHeight + 14;
     QGroupBox* tasks_box_ = nullptr;
     QLabel* order_hint_ = nullptr;
     QPushButton* unfinished_btn_ = nullptr;

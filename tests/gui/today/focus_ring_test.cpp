@@ -84,6 +84,11 @@ TEST_F(FocusRingWidget, SummaryAndAccessibleNameFollowTheWords) {
 TEST_F(FocusRingWidget, AnimatesOnlyWhenTheSharesMoveAndJumpsWhenHiddenOrStill) {
     FocusRing ring;
     ring.show();
+    // Just shown: what changed while it was away is caught up at once.
+    ring.set_split(20, 20);
+    EXPECT_EQ(ring.animation(), nullptr);
+    EXPECT_EQ(ring.arcs(), ring.target_arcs());
+    QTest::qWait(FocusRing::CATCH_UP_MS + 50);
     ring.set_split(30, 10);
     ASSERT_NE(ring.animation(), nullptr);
     EXPECT_EQ(ring.animation()->state(), QAbstractAnimation::Running);

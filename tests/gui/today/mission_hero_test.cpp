@@ -149,6 +149,7 @@ TEST_F(HeroCard, APreviewHoldsOffRealNumbersAndItsEndBringsTheLiveOnesBack) {
 }
 
 TEST_F(HeroCard, TheLiveTickAndTheGlowRunOnlyWhileShown) {
+    test::ManualDelays delays;
     MissionHeroCard card;
     int calls = 0;
     card.set_live_source([&]() -> std::optional<std::pair<double, double>> {
@@ -159,16 +160,22 @@ TEST_F(HeroCard, TheLiveTickAndTheGlowRunOnlyWhileShown) {
     EXPECT_EQ(card.live_timer()->interval(), 60000);
     card.show();
     EXPECT_TRUE(card.live_timer()->isActive());
+    // Coming into view the card rests on its steady glow at once.
     ASSERT_NE(card.glow_pulse(), nullptr);
-    EXPECT_TRUE(card.glow_pulse()->running());
+    EXPECT_FALSE(card.glow_pulse()->running());
+    EXPECT_NE(card.graphicsEffect(), nullptr);
     QCoreApplication::processEvents();  // the tick on show
     EXPECT_EQ(calls, 1);
+    // It breathes after a completion flash, and only while shown.
+    card.flash_completion();
+    delays.advance_to(800);
+    EXPECT_TRUE(card.glow_pulse()->running());
     card.hide();
     EXPECT_FALSE(card.live_timer()->isActive());
     EXPECT_FALSE(card.glow_pulse()->running());
     card.show();
     EXPECT_TRUE(card.live_timer()->isActive());
-    EXPECT_TRUE(card.glow_pulse()->running());
+    EXPECT_FALSE(card.glow_pulse()->running());
 }
 
 TEST_F(HeroCard, ActionsSitAtTheRightEndAndClearingKeepsThem) {
@@ -261,9 +268,9 @@ TEST_F(Completion, ACardNeverShownStartsItsGlowAfterTheFlash) {
     EXPECT_EQ(card.glow_pulse(), nullptr);
     delays.advance_to(800);
     ASSERT_NE(card.glow_pulse(), nullptr);
-    EXPECT_FALSE(card.glow_pulse()->running());  // it starts on show
-    card.show();
-    EXPECT_TRUE(card.glow_pulse()->running());
+    EXPECT_FALSE(card.glow_pulse()->running());
+    card.show();  // steady: nothing happened while it was on screen
+    EXPECT_FALSE(card.glow_pulse()->running());
 }
 
 TEST_F(Completion, AWindowGoneBeforeTheBurstIsSkipped) {

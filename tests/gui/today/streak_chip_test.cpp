@@ -68,7 +68,7 @@ TEST_F(StreakTest, CountsFinishedDaysEndingYesterday) {
     }
 }
 
-TEST_F(StreakTest, ChipShowsFromThreeDaysWithAFreshPulse) {
+TEST_F(StreakTest, ChipShowsFromThreeDaysAndBreathesOnlyWhenTheStreakAppears) {
     QWidget host;
     auto* chip = new StreakChip(&host);
     host.show();
@@ -76,8 +76,9 @@ TEST_F(StreakTest, ChipShowsFromThreeDaysWithAFreshPulse) {
     chip->update_from_store(store());
     EXPECT_FALSE(chip->isHidden());
     EXPECT_EQ(chip->text(), QStringLiteral("3 days running"));
+    // A streak from before the start rests on its steady glow.
     ASSERT_TRUE(chip->pulse());
-    EXPECT_TRUE(chip->pulse()->running());
+    EXPECT_FALSE(chip->pulse()->running());
 
     finished_days(4, 75);
     chip->update_from_store(store());
@@ -100,8 +101,11 @@ TEST_F(StreakTest, ChipShowsFromThreeDaysWithAFreshPulse) {
     EXPECT_TRUE(chip->pulse()->running());
     EXPECT_EQ(chip->pulse()->elapsed(), 0);
 
-    // A hidden window wakes nothing.
+    // A hidden window wakes nothing, and shown again it is steady at once.
     host.hide();
+    EXPECT_FALSE(chip->pulse()->running());
+    host.show();
+    EXPECT_FALSE(chip->isHidden());
     EXPECT_FALSE(chip->pulse()->running());
 }
 

@@ -274,6 +274,54 @@ TEST_F(TodayPageTest, RowsAreRebuiltOnlyWhenWhatTheyShowChangedCountsAlwaysFollo
     EXPECT_EQ(page->row_rebuilds(), expected);
 }
 
+// A rebuild keeps the cards whose shape holds: they take the new words and
+// place, and their buttons then act on the task they show.  Cards past the
+// first screenful of a long list follow in later turns of the event loop.
+TEST_F(TodayPageTest, RowsOfTheSameShapeAreKeptAndActOnTheirNewTask) {
+    store().set_mission(day("", {task("A"), task("B"), task("C")}));
+    auto page = make_page();
+    QListWidget* list = page->tasks_list_widget();
+    ASSERT_EQ(list->count(), 3);
+    QWidget* third = list->itemWidget(list->item(2));
+
+    // B goes: C moves up into B's card, which now completes C.
+    store().update(today_str(), [](DailyMission& d) { d.tasks.erase(d.tasks.begin() + 1); });
+    page->refresh_today();
+    ASSERT_EQ(list->count(), 2);
+    QWidget* second = list->itemWidget(list->item(1));
+    EXPECT_NE(second, third);
+    EXPECT_TRUE(second->toolTip().contains(QStringLiteral("C")));
+    QPushButton* circle = second->findChild<QPushButton*>(QStringLiteral("taskCircle"));
+    ASSERT_NE(circle, nullptr);
+    circle->click();
+    QCoreApplication::processEvents();
+    const auto today = store().today_mission();
+    ASSERT_TRUE(today);
+    ASSERT_EQ(today->tasks.size(), 2u);
+    EXPECT_NE(today->tasks[0].status, "completed");
+    EXPECT_EQ(today->tasks[1].title, "C");
+    EXPECT_EQ(today->tasks[1].status, "completed");
+
+    // Forty tasks: the first screenful at once, the rest a batch a turn,
+    // each row in its task's words.
+    std::vector<Task> many;
+    for (int i = 0; i < 40; ++i) many.push_back(task("Task " + std::to_string(i)));
+    store().set_mission(day("", many));
+    page->refresh_today();
+    ASSERT_EQ(list->count(), 40);
+    EXPECT_GT(page->rows_to_build(), 0);
+    EXPECT_LE(page->rows_to_build(), 40 - kRowsAtOnce);
+    // A row still waiting stands in at an open row's height.
+    EXPECT_EQ(list->item(39)->sizeHint().height(), list->item(1)->sizeHint().height());
+    for (int i = 0; i < 10 && page->rows_to_build() > 0; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(page->rows_to_build(), 0);
+    for (int i : {0, 12, 39}) {
+        QWidget* card = list->itemWidget(list->item(i));
+        ASSERT_NE(card, nullptr) << i;
+        EXPECT_TRUE(card->toolTip().contains(QStringLiteral("Task %1<").arg(i))) << i;
+    }
+}
+
 TEST_F(TodayPageTest, TheStoreSignalsRepaintAndTheEmptyListShowsItsEmptyState) {
     auto page = make_page();
     ASSERT_EQ(page->tasks_list_widget()->count(), 1);
