@@ -454,10 +454,15 @@ bool NotesPanel::eventFilter(QObject* watched, QEvent* event) {
     // sends events, and list_ is no longer a list widget by then.
     if (event->type() == QEvent::Resize && watched == list_->viewport()) {
         // New widths only; heights are measured when the list is rebuilt.
+        // A size hint set again lays the list out again, which can resize
+        // the viewport (its scroll bar comes or goes): only a width that
+        // changed is set.
         const int width = usable_row_width();
         for (int i = 0; i < list_->count(); ++i) {
             QListWidgetItem* item = list_->item(i);
-            item->setSizeHint(QSize(width, std::max(kMinRowHeight, item->sizeHint().height())));
+            const QSize now = item->sizeHint();
+            const QSize wanted(width, std::max(kMinRowHeight, now.height()));
+            if (now != wanted) item->setSizeHint(wanted);
         }
     }
     return QWidget::eventFilter(watched, event);
