@@ -115,14 +115,40 @@ endfunction()
 # reads as skipped.  Each requires the home check's fixture
 # (tests/home_watch).  ELSEWHERE names suites the program's folder runs
 # itself (under a time zone, say), which get no test of their own here.
+# WHOLE adds one more test, "<short>.whole", that runs every suite of the
+# program (but those run elsewhere) in one process, as the program itself
+# runs: a suite that leaves application-wide state behind (a style, a font,
+# a fake, a static) fails it for the suites after it, while each suite
+# alone still passes.  Its deadline is the sum of the suites'.
 function(orvane_gtest_suites name)
-  cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT;ELSEWHERE" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL;WHOLE" "TIMEOUT" "LABELS;ENVIRONMENT;ELSEWHERE" ${ARGN})
   string(REGEX REPLACE "^orvane_(.*)_tests$" "\\1" short "${name}")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
   set(serial "")
   if(ARG_RUN_SERIAL)
     set(serial "RUN_SERIAL TRUE")
+  endif()
+  set(whole "")
+  if(ARG_WHOLE)
+    set(whole "
+  if(_orvane_suites)
+    set(_orvane_whole_args \"\")
+    if(_orvane_elsewhere)
+      list(TRANSFORM _orvane_elsewhere APPEND \".*\" OUTPUT_VARIABLE _orvane_away_filters)
+      string(REPLACE \";\" \":\" _orvane_away_filters \"\${_orvane_away_filters}\")
+      set(_orvane_whole_args \"--gtest_filter=-\${_orvane_away_filters}\")
+    endif()
+    add_test(\"${short}.whole\" \"\${_orvane_exe}\" \${_orvane_whole_args})
+    set_tests_properties(\"${short}.whole\" PROPERTIES
+      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+      LABELS [==[${ARG_LABELS};whole]==]
+      ENVIRONMENT [==[${ARG_ENVIRONMENT}]==]
+      TIMEOUT \${_orvane_whole_timeout}
+      SKIP_RETURN_CODE 77
+      FIXTURES_REQUIRED orvane_home
+      ${serial})
+  endif()")
   endif()
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(_orvane_exe [==[$<TARGET_FILE:${name}>]==])
@@ -137,6 +163,7 @@ if(EXISTS \"\${_orvane_exe}\")
   include(\"\${_orvane_list}\")
   set(_orvane_elsewhere [==[${ARG_ELSEWHERE}]==])
   set(_orvane_at 0)
+  set(_orvane_whole_timeout 0)
   foreach(_orvane_suite IN LISTS _orvane_suites)
     list(GET _orvane_suite_cases \${_orvane_at} _orvane_cases)
     math(EXPR _orvane_at \"\${_orvane_at} + 1\")
@@ -145,6 +172,7 @@ if(EXISTS \"\${_orvane_exe}\")
       continue()
     endif()
     math(EXPR _orvane_timeout \"${ARG_TIMEOUT} + 20 * (\${_orvane_cases} - 1)\")
+    math(EXPR _orvane_whole_timeout \"\${_orvane_whole_timeout} + \${_orvane_timeout}\")
     add_test(\"${short}.\${_orvane_suite}\" \"\${_orvane_exe}\" \"--gtest_filter=\${_orvane_suite}.*\")
     set_tests_properties(\"${short}.\${_orvane_suite}\" PROPERTIES
       WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
@@ -154,7 +182,7 @@ if(EXISTS \"\${_orvane_exe}\")
       SKIP_RETURN_CODE 77
       FIXTURES_REQUIRED orvane_home
       ${serial})
-  endforeach()
+  endforeach()${whole}
 else()
   add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
 endif()
@@ -165,6 +193,7 @@ endfunction()
 # orvane_test(NAME LABEL SOURCES ... DEPS ... [GUI] [THREADS] [TIMEOUT seconds]
 #             [SUITES_ELSEWHERE suites...])
 # GUI tests get a QApplication (offscreen); the others a QCoreApplication.
+# A GUI program also runs whole, every suite in one process ("<short>.whole").
 # THREADS marks a program whose tests run threads side by side on purpose
 # (workers, servers, the monitor, writers raced by readers): its tests get
 # the label "threads" too, the set `scripts/test --tsan` runs.  TIMEOUT is
@@ -193,7 +222,11 @@ function(orvane_test name)
   if(ARG_THREADS)
     list(APPEND labels threads)
   endif()
-  orvane_gtest_suites(${name} LABELS ${labels} TIMEOUT ${timeout}
+  set(whole "")
+  if(ARG_GUI)
+    set(whole WHOLE)
+  endif()
+  orvane_gtest_suites(${name} LABELS ${labels} TIMEOUT ${timeout} ${whole}
     ENVIRONMENT QT_QPA_PLATFORM=offscreen ORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}
                 ORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}
     ELSEWHERE ${ARG_SUITES_ELSEWHERE})

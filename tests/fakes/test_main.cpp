@@ -11,9 +11,39 @@
 
 #ifdef ORVANE_TEST_GUI
 #include <QApplication>
+#include <QFont>
+#include <QPalette>
 using TestApp = QApplication;
 #else
 using TestApp = QCoreApplication;
+#endif
+
+#ifdef ORVANE_TEST_GUI
+namespace {
+
+// A program's suites also run one after the other in one process (the
+// "whole" run), so a suite that dressed the application (a window that
+// composes the program's stylesheet, a readable-font switch, a palette)
+// must not leave that look to the suites after it: each suite ends with the
+// application's stylesheet, palette and font as it found them.
+class ApplicationLookKeeper final : public ::testing::EmptyTestEventListener {
+    void OnTestSuiteStart(const ::testing::TestSuite&) override {
+        style_sheet_ = qApp->styleSheet();
+        palette_ = QApplication::palette();
+        font_ = QApplication::font();
+    }
+    void OnTestSuiteEnd(const ::testing::TestSuite&) override {
+        if (qApp->styleSheet() != style_sheet_) qApp->setStyleSheet(style_sheet_);
+        if (QApplication::palette() != palette_) QApplication::setPalette(palette_);
+        if (QApplication::font() != font_) QApplication::setFont(font_);
+    }
+
+    QString style_sheet_;
+    QPalette palette_;
+    QFont font_;
+};
+
+}  // namespace
 #endif
 
 int main(int argc, char** argv) {
@@ -29,6 +59,9 @@ int main(int argc, char** argv) {
 
     TestApp app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef ORVANE_TEST_GUI
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ApplicationLookKeeper);
+#endif
     const int failed = RUN_ALL_TESTS();
     // ctest runs a suite at a time: one whose every test skipped (a keyring
     // or a tool missing here) says so with 77 rather than passing.

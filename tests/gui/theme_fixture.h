@@ -1,5 +1,5 @@
 // A configuration in a temporary folder and a clean design-system state
-// (default accent, stored key palettes) for each test.
+// (default accent, stored key palettes, motion on) for each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "gui/theme/chevrons.h"
+#include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "fakes/test_util.h"
 
@@ -25,7 +26,12 @@ protected:
         gui::theme::palettes::reset_for_tests();
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
     }
-    void TearDown() override { gui::theme::palettes::reset_for_tests(); }
+    void TearDown() override {
+        gui::theme::palettes::reset_for_tests();
+        // A live look test switches reduced motion on; the suites after it
+        // animate.
+        gui::theme::motion::set_reduce_motion(false);
+    }
 
     void set(std::string_view key, const json& value) { config->set({"settings", key}, value); }
 
