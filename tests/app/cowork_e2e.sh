@@ -42,6 +42,7 @@ click_at() {
 }
 fail() {
   echo "$1"
+  echo "active window: $(xdotool getactivewindow getwindowname 2>/dev/null || echo none)"
   cat "$status" 2>/dev/null || true
   tail -n 40 "$root/logs/app.log" 2>/dev/null || true
   exit 1
@@ -71,16 +72,24 @@ wait_until 5 pill_down || fail "the pill stayed after its restore"
 
 # Alt+F4 goes to the window the window manager holds active: it is pressed
 # once the card is that window, which on a loaded machine takes a while.
+# On a loaded machine a key press has been seen to come to nothing (the
+# session still on, no end asked for): while that is so, the card is
+# brought back to the front and the key pressed again.  A press that does
+# arrive twice shows as two end requests below.
 card="$(field card)"
 card_active() {
   [ "$(xdotool getactivewindow 2>/dev/null)" = "$card" ] && return 0
   xdotool windowactivate "$card" >/dev/null 2>&1 || xdotool windowfocus "$card" >/dev/null 2>&1 || true
   return 1
 }
-wait_until 30 card_active || fail "the card never became the active window"
-xdotool key alt+F4
 ended() { [ -s "$status.ends" ] && [ "$(field active)" = false ]; }
-wait_until 30 ended || fail "Alt+F4 did not end the session"
+for _ in 1 2 3; do
+  wait_until 30 card_active || fail "the card never became the active window"
+  xdotool key alt+F4
+  wait_until 15 ended && break
+  [ -s "$status.ends" ] && break  # asked to end: the session's end is what is late
+done
+wait_until 15 ended || fail "Alt+F4 did not end the session"
 none_mapped() { [ -z "$(xdotool search --onlyvisible --name '^Orvane companion$' 2>/dev/null || true)" ]; }
 wait_until 10 none_mapped || fail "a companion window is still mapped after Alt+F4"
 [ "$(wc -l <"$status.ends")" = 1 ] || fail "expected one end request, saw: $(cat "$status.ends")"
