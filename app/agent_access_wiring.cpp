@@ -5,6 +5,7 @@
 
 #include "agent/client_registry.h"
 #include "agent/pairing_desk.h"
+#include "core/slot_census.h"
 #include "gui/dashboard/dashboard.h"
 
 namespace orvane::app {
@@ -21,6 +22,7 @@ agent::Providers agent_providers(const agent::PlainProviderInputs& stores, plann
 }
 
 std::shared_ptr<agent::AgentAccess> wire_agent_access(AgentAccessWiring in) {
+    wiring::note("AgentAccessWiring", in);
     Dashboard* window = in.window;
     QPointer<Dashboard> w(window);
     agent::AgentAccessParts parts;
@@ -40,6 +42,7 @@ std::shared_ptr<agent::AgentAccess> wire_agent_access(AgentAccessWiring in) {
     parts.stop_pairing_watch = [w] {
         if (w) w->hooks().stop_pairing_watch(*w);
     };
+    wiring::note("AgentAccessParts", parts);
     auto access = std::make_shared<agent::AgentAccess>(std::move(parts));
 
     // The hooks run on the GUI thread; once agent access is gone (the end of

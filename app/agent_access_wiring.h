@@ -29,6 +29,13 @@ struct AgentAccessWiring {
     // The window's one planning service (made before the server can ask).
     planning::PlanningAccess* planning = nullptr;
     bool selftest = false;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("window", window);
+        c.part("stores", stores);
+        c.required("planning", planning);
+    }
 };
 
 // The providers of one server: the plain providers over `hop` (the status

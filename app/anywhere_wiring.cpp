@@ -5,10 +5,11 @@
 #include <QPointer>
 #include <stdexcept>
 
-#include "ai/capture_engine.h"
 #include "ai/ai_engine.h"
+#include "ai/capture_engine.h"
 #include "ai/profile_store.h"
 #include "core/shell_services.h"
+#include "core/slot_census.h"
 #include "gui/anywhere_flows/anywhere_flows.h"
 #include "gui/anywhere_flows/window_members.h"
 #include "gui/capture/brain_dump_page.h"
@@ -138,6 +139,7 @@ flows::AnywhereFlows* wire_anywhere(const AnywhereWiring& in, AnywhereTools& too
     gui::helm::HelmStores stores{.missions = in.missions, .reminders = in.reminders, .goals = in.goals,
                                  .situation = in.situation};
     s.make_helm = [config = in.config, stores] { return new gui::helm::HelmOverlay(config, stores); };
+    wiring::note("anywhere_flows::FlowServices", s);
     auto* made = new flows::AnywhereFlows(std::move(s), in.window);
     QPointer<flows::AnywhereFlows> f(made);
     auto op = [f](void (flows::AnywhereFlows::*fn)()) -> std::function<void()> {

@@ -117,6 +117,22 @@ struct JobServices {
     std::function<void()> prewarm_llm;
     JobWorkers::Spawn spawn;
     std::shared_ptr<JobTimers> timers;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("engine", engine);
+        c.optional("background_ai_allowed", background_ai_allowed, "empty: the quiet module's gate");
+        c.required("run_on_main", run_on_main);
+        c.required("apply_changes", apply_changes);
+        c.required("daily_summary", daily_summary);
+        c.required("weekly_summary", weekly_summary);
+        c.required("balloon", balloon);
+        c.optional("prewarm_whisper", prewarm_whisper, "empty while no local speech model is chosen");
+        c.optional("prewarm_llm", prewarm_llm, "empty while the embedded model is not the engine's choice");
+        c.optional("spawn", spawn, "empty: a thread of its own per job (tests run them in place)");
+        c.optional("timers", timers, "empty: the event loop's timers (tests keep the rows)");
+    }
 };
 
 class BackgroundJobs : public QObject {

@@ -25,6 +25,7 @@
 #include "planning_wiring.h"
 #include "setup_wiring.h"
 #include "start_asks_wiring.h"
+#include "wiring_census.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,6 +81,7 @@
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/shutdown_bound.h"
+#include "core/slot_census.h"
 #include "core/store_files.h"
 #include "core/telemetry.h"
 #include "core/text.h"
@@ -688,6 +690,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         lists.refresh_calendar = [&w] {
             if (auto* page = app::calendar_of(w)) page->refresh();
         };
+        wiring::note("DayListsOptions", lists);
         gui::day_lists::install_day_lists(w, *static_cast<gui::today::TodayPage*>(tab), std::move(lists));
         //     Mission templates and focus profiles (the Presets pill).
         gui::presets::install_presets(w, static_cast<gui::today::TodayPage*>(tab));
@@ -761,6 +764,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             if (!win || !win->monitor()) return std::nullopt;
             return win->monitor()->stats().get_range(days);
         };
+        wiring::note("HistorySources", hs);
         auto* page = new gui::looking_back::HistoryPage(std::move(hs), &w);
         return page->make_history_tab(scrolls);
     };
@@ -792,6 +796,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             if (auto* older = gui::goals_view::older_pages_of(w))
                 if (auto* view = older->goals_view()) view->rebuild();
         };
+        wiring::note("GoalDraftSeams", seams);
         gui::goal_draft_ui::install_goal_drafts(*window, std::move(seams));
         //     The About me page was built with the window, before the drafts.
         if (auto* about = gui::companion_pages::about_me_of(*window)) about->link_drafts();
@@ -801,6 +806,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     {
         gui::goals_view::OlderPagesOptions older;
         older.situation = [s = situation.get()] { return s ? s->prompt_block() : std::string(); };
+        wiring::note("OlderPagesOptions", older);
         gui::goals_view::install_older_pages(*window, std::move(older));
     }
     //     Keys typed into a note in its last 700 ms are written at quit.
@@ -1046,6 +1052,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                 id, title, [confirm](const QString&) { confirm(); }, [opt_out](const QString&) { opt_out(); });
         };
         interventions = std::make_unique<gui::interventions::Interventions>(std::move(in));
+        app::set_census_parts({.window = window.get(), .interventions = interventions.get()});
         interventions->connect_monitor(monitor.get());
         //     A reminder the nudge card would hold back shows as a capsule.
         if (auto* firing = gui::reminders::reminder_firing_of(*window))
@@ -1096,6 +1103,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             auto enforcer = m->enforcer_ptr();
             return enforcer ? enforcer->kill_app(target) : KillResult{};
         };
+        wiring::note("block_countdown::DriverParts", parts);
         block_driver = new gui::block_countdown::BlockCountdownDriver(program.block_ctl, *config,
                                                                       gui::block_countdown::monitor_view(monitor.get()),
                                                                       std::move(parts), missions.get(), window.get());
@@ -1312,9 +1320,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     once_in.finished_days = [m = missions.get()] { return finished_days(m); };
     once_in.can_ask_now = [&asks_check] { return asks_check && asks_check->can_ask_now(); };
     once_in.open_phone_app = [w = window.get()] { w->open_phone_app_card(); };
+    wiring::note("OnceAskServices", once_in);
     auto once_asks = std::make_unique<gui::startup_appearance::OnceAsks>(std::move(once_in));
     asks_in.phone_app_intro = [o = once_asks.get()] { return o->phone_app_intro(); };
     asks_in.review_ask = [o = once_asks.get()] { return o->review_ask(); };
+    wiring::note("AskServices", asks_in);
     auto daily_asks = std::make_unique<gui::startup_appearance::DailyAsks>(std::move(asks_in));
     asks_check = daily_asks.get();
     daily_asks->start();
@@ -1328,6 +1338,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             return d->daily_reminder(name, force);
         };
         previews.review_ask = [o = once_asks.get()](bool force) { return o->review_ask(force); };
+        wiring::note("PreviewServices", previews);
         gui::dev_tools::set_preview_services(*window, std::move(previews));
     }
     //     Where the person heard of the program goes to the account once, a
@@ -1342,11 +1353,13 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     };
     heard_in.base_url = [c = config.get()] { return auth::backend_base_url(*c); };
     heard_in.run_on_gui = [w = window.get()](std::function<void()> fn) { w->run_on_main(std::move(fn)); };
+    wiring::note("HeardFromServices", heard_in);
     auto heard_from_runner = std::make_unique<gui::startup_appearance::HeardFromRunner>(std::move(heard_in));
     heard_from_runner->arm(orvane::heard_from::AFTER_BOOT_DELAY_MS);
 
     // 28. A self-test stops here.
     if (selftest) {
+        app::log_wiring_census(app::take_wiring_census());
         // The assembled program must run the real engine, not the stand-in,
         // the mission store must feed the real task log, and the engine
         // must read the real goal store and, when a rhythm report is on
@@ -1374,20 +1387,24 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                                   : "SELFTEST OK");
     }
     //     What the start says about the run before and the disk.
-    gui::startup_appearance::arm_start_toasts(
-        {.window = window.get(), .previous_unclean = previous_unclean, .disk_low = disk_low, .data_dir = data_dir});
+    const gui::startup_appearance::StartToasts start_toasts{
+        .window = window.get(), .previous_unclean = previous_unclean, .disk_low = disk_low, .data_dir = data_dir};
+    wiring::note("StartToasts", start_toasts);
+    gui::startup_appearance::arm_start_toasts(start_toasts);
     //     The start's asks come one at a time, in the order they fall due.
     gui::startup_appearance::StartQueue& start_asks = app::start_asks(*window);
     //     What the start offers: the AI setup, screen awareness, and the
     //     administrator warning where a restart with those rights exists.
-    gui::startup_appearance::arm_start_offers(
-        {.window = window.get(),
-         .config = config.get(),
-         .onboarded = [p = profiles.get()] { return p->is_onboarded(); },
-         .offer_finish_setup = [d = daily_asks.get()] { return d->offer("finish_setup"); },
-         .elevated = admin,
-         .restart_as_admin = [w = window.get()] { w->restart_as_admin(); },
-         .queue = &start_asks});
+    const gui::startup_appearance::StartOffers start_offers{
+        .window = window.get(),
+        .config = config.get(),
+        .onboarded = [p = profiles.get()] { return p->is_onboarded(); },
+        .offer_finish_setup = [d = daily_asks.get()] { return d->offer("finish_setup"); },
+        .elevated = admin,
+        .restart_as_admin = [w = window.get()] { w->restart_as_admin(); },
+        .queue = &start_asks};
+    wiring::note("StartOffers", start_offers);
+    gui::startup_appearance::arm_start_offers(start_offers);
     //     The quiet update check (3 s) and the question about usage counts (45 s).
     app::arm_outreach(*window, [p = profiles.get()] { return p->is_onboarded(); });
 
@@ -1446,10 +1463,15 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         setup.start_tour = [w = window.get()] { w->start_dashboard_tour(); };
         setup.apply_fully_local = [w = window.get()] { return w->apply_fully_local_choice_from_setup(); };
         setup.no_mission_reminder = [d = daily_asks.get()] { return d->daily_reminder("no_mission"); };
+        //     The census is logged once the wizard is built.
+        app::log_wiring_census_soon();
         app::run_first_setup(std::move(setup));
     } else {
         if (logon_over_fullscreen)
             log::info("Logon start (window): something is fullscreen \u2014 coming up behind it.");
+        wiring::note("startup_appearance::Surfaces", surfaces);
+        wiring::note("DayStart", day);
+        app::log_wiring_census_soon();
         try {
             startup::begin_day(start_mode, surfaces, day);
         } catch (const std::exception& e) {
@@ -1569,6 +1591,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         std::fflush(stderr);
         std::_Exit(rc);
     }
+    app::set_census_parts({});
     companion_jobs.reset();
     jobs.reset();
     tray.reset();

@@ -8,6 +8,7 @@
 #include "agent/client_registry.h"
 #include "core/caught.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "data/mission_store.h"
 #include "data/today_tasks.h"
 #include "gui/calendar_view/calendar_view.h"
@@ -39,6 +40,7 @@ void calendar_open_rules(Dashboard& window, const QString& kind) {
 }
 
 gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores) {
+    wiring::note("CalendarStores", stores);
     return [stores](Dashboard& window) -> QWidget* {
         try {
             QPointer<Dashboard> w(&window);
@@ -91,6 +93,7 @@ gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores) {
             o.on_open_agent_access = [w] {
                 if (w) w->hooks().open_settings_category(*w, QStringLiteral("advanced"));
             };
+            wiring::note("CalendarOptions", o);
             auto* page = new CalendarPage(std::move(o));
             window.hooks().refresh_calendar = [](Dashboard& win) {
                 if (CalendarPage* p = calendar_of(win)) p->refresh();

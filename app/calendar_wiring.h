@@ -42,6 +42,16 @@ struct CalendarStores {
     // for once on the turn of the event loop after the page is built, so a
     // waiting proposal shows from the start (empty: nothing to ask).
     std::function<void(gui::dashboard::Dashboard&)> refresh_review;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("missions", missions);
+        c.required("goals", goals);
+        c.required("rhythm", rhythm);
+        c.required("reminders", reminders);
+        c.required("refresh_review", refresh_review);
+    }
 };
 
 // The Calendar page.  A page that cannot be built logs "Calendar tab build

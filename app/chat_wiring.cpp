@@ -10,6 +10,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/dashboard/dashboard.h"
@@ -51,6 +52,7 @@ void CheckinTimer::restart() {
 }
 
 void wire_chat_widget(gui::chat::ChatWidget& chat, const ChatWiring& in) {
+    wiring::note("ChatWiring", in);
     gui::dashboard::Dashboard* w = in.window;
     if (w) w->set_chat_widget(&chat);
     chat.set_ai(ai::chat_engine_of(in.engine));

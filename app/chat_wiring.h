@@ -67,6 +67,14 @@ struct ChatWiring {
     gui::dashboard::Dashboard* window = nullptr;
     std::shared_ptr<ai::AIEngine> engine;  // the monitor's
     CheckinTimer* checkins = nullptr;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("window", window);
+        c.required("engine", engine);
+        c.required("checkins", checkins);
+    }
 };
 // Everything after the monitor: the main window's handle, the engine, the
 // dispatcher and its result checks (ok, missed, and what a failed list left

@@ -9,6 +9,7 @@
 
 #include "core/caught.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "data/timers.h"
 #include "gui/clock_panel/clock_panel.h"
 #include "gui/dashboard/dashboard.h"
@@ -30,6 +31,7 @@ QWidget* make_reminders_tab(Dashboard& window, ConfigManager* config) {
                           const QString& toast) {
         if (w) w->push_undo(label, std::move(undo), std::move(redo), toast);
     };
+    wiring::note("RemindersWindow", hooks);
     return new gui::reminders::RemindersPage(config, window.stores().reminder_store, std::move(hooks));
 }
 
@@ -49,6 +51,7 @@ gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engin
                 if (w) w->on_timer_changed_locally();
             };
             hooks.open_clock_tab = [w](const QString& page) { return w && w->open_clock_tab(page); };
+            wiring::note("ClockWindow", hooks);
             if (fail_clock_panel_for_tests()) throw std::runtime_error("clock panel");
             auto* panel = new gui::clock_panel::ClockPanel(config, engine, reminders, store, std::move(hooks));
             QPointer<gui::clock_panel::ClockPanel> shown(panel);

@@ -60,6 +60,27 @@ struct CompanionServices {
     std::function<std::optional<std::string>()> reflection_message;
     std::function<void(const std::string& text)> add_assistant_message;
     std::function<void(std::function<void()>)> run_on_main;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.optional("background_ai_allowed", background_ai_allowed, "empty: the quiet module's gate");
+        c.required("sensitive_in_front", sensitive_in_front);
+        c.required("current_app", current_app);
+        c.required("app_timers", app_timers);
+        c.required("running_apps", running_apps);
+        c.required("top_distractions", top_distractions);
+        c.required("recurring_distractions", recurring_distractions);
+        c.required("today_mission", today_mission);
+        c.required("proposal_prefs", proposal_prefs);
+        c.required("update_context", update_context);
+        c.required("consider_check_in", consider_check_in);
+        c.required("show_chat", show_chat);
+        c.required("add_companion_bubble", add_companion_bubble);
+        c.required("reflection_message", reflection_message);
+        c.required("add_assistant_message", add_assistant_message);
+        c.required("run_on_main", run_on_main);
+    }
 };
 
 class CompanionJobs : public QObject {

@@ -9,6 +9,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "data/cowork.h"
 #include "data/day_records.h"
 #include "data/reminders.h"
@@ -16,9 +17,9 @@
 #include "data/timers.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/companion/dispatcher.h"
+#include "gui/companion/store_seams.h"
 #include "gui/cowork_flow/calm_down.h"
 #include "gui/cowork_flow/cowork_flow.h"
-#include "gui/companion/store_seams.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/day_lists/day_lists.h"
 #include "gui/presets/presets.h"
@@ -118,6 +119,7 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     parts.enter_cowork_mode = [flow](const json& session, const QString& intro) {
         if (flow) flow->enter_cowork_mode(CoworkSession::from_json(session), intro);
     };
+    wiring::note("DayParts", parts);
     d.set_day_parts(parts);
 
     // The planned-blocks start check, on the window's refresh.
@@ -152,6 +154,7 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         o.on_secondary = c.on_secondary;
         return gui::surfaces::show_capsule(QString::fromStdString(c.text), o) != nullptr;
     };
+    wiring::note("PlannedBlocks::Parts", blocks);
     auto planned = std::make_shared<gui::today::PlannedBlocks>(blocks);
     std::weak_ptr<gui::today::PlannedBlocks> weak = planned;
     planned->set_self(weak);

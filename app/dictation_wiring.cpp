@@ -11,6 +11,7 @@
 #include "ai/capture_engine.h"
 #include "core/handover.h"
 #include "core/shell_services.h"
+#include "core/slot_census.h"
 #include "dictation/cloud_fallback.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dictation/dictation_anywhere.h"
@@ -64,6 +65,7 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
     services.pill_made = [w = &window](gui::dictation::DictationIndicator* pill) {
         gui::dictation::DictationHandles::of(w)->indicator = pill;
     };
+    wiring::note("DictationServices", services);
     auto controller = std::make_unique<DictationAnywhere>(std::move(services));
     QPointer<DictationAnywhere> c = controller.get();
     DictationCallbacks& callbacks = shell_services().dictation;

@@ -5,6 +5,7 @@
 #include "agent/browser_discovery.h"
 #include "agent/pairing_desk.h"
 #include "core/config_manager.h"
+#include "core/slot_census.h"
 #include "gui/surfaces/open_link.h"
 
 namespace orvane::app {
@@ -12,6 +13,7 @@ namespace orvane::app {
 namespace bd = agent::browser_discovery;
 
 void wire_extension_offer(gui::interventions::ShellHooks& shell, ExtensionOfferParts parts) {
+    wiring::note("ExtensionOfferParts", parts);
     // The usual-browser road of the store page goes through the program's
     // one link opener, which opens https addresses only.
     bd::set_usual_browser_opener(

@@ -24,6 +24,13 @@ struct ExtensionOfferParts {
     std::function<std::shared_ptr<agent::PairingDesk>()> desk;
     // Opens the picker ("Show me").
     std::function<void()> open_picker;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("desk", desk);
+        c.required("open_picker", open_picker);
+    }
 };
 
 void wire_extension_offer(gui::interventions::ShellHooks& shell, ExtensionOfferParts parts);

@@ -7,6 +7,7 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "core/text.h"
 #include "gui/shortcuts/hotkey_table.h"
 #include "gui/surfaces/say.h"
@@ -163,6 +164,7 @@ std::string default_chord(const GlobalHotkey& row) {
 }
 
 HotkeysWired wire_hotkeys(const HotkeyWiring& in) {
+    wiring::note("HotkeyWiring", in);
     HotkeysWired out;
     std::optional<bool> dictation_answer;
     for (const Row& row : rows()) {

@@ -77,6 +77,24 @@ struct HotkeyWiring {
     // surfaces::say on the window and a single-shot on the window.
     std::function<void(const QString& text, const gui::surfaces::SayOptions& options)> say;
     std::function<void(int ms, std::function<void()>)> single_shot;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("hotkeys", hotkeys);
+        c.part("tools", tools);
+        c.required("helm", helm);
+        c.required("teleprompter", teleprompter);
+        c.required("companion", companion);
+        c.required("dictation_toggle", dictation_toggle);
+        c.required("dictation_gesture", dictation_gesture);
+        c.required("after_screenshot_assist", after_screenshot_assist);
+        c.required("after_snippet_picker", after_snippet_picker);
+        c.required("after_dictation", after_dictation);
+        c.required("window", window);
+        c.optional("say", say, "empty: say over the window (tests give their own)");
+        c.optional("single_shot", single_shot, "empty: a single-shot timer on the window (tests give their own)");
+    }
 };
 
 // What the wiring did, for the log and the tests.

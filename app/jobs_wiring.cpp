@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/run_marker.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "core/text.h"
 #include "data/brain_dump_store.h"
 #include "data/mission_store.h"
@@ -75,6 +76,7 @@ std::function<void(std::function<void()>)> hop_of(gui::dashboard::Dashboard* win
 }  // namespace
 
 std::unique_ptr<BackgroundJobs> make_background_jobs(const JobParts& p, QObject* owner) {
+    wiring::note("JobParts", p);
     JobServices s;
     s.config = p.config;
     if (p.engine) s.engine = std::make_shared<EngineWeekly>(p.engine, p.profiles, p.missions, p.rhythm);
@@ -107,6 +109,7 @@ std::unique_ptr<BackgroundJobs> make_background_jobs(const JobParts& p, QObject*
         if (auto llama = std::dynamic_pointer_cast<ai::LlamaCppProvider>(p.engine->providers().lo_llamacpp()))
             s.prewarm_llm = [llama] { llama->prewarm(); };
     }
+    wiring::note("JobServices", s);
     return std::make_unique<BackgroundJobs>(std::move(s), owner);
 }
 
@@ -170,10 +173,12 @@ std::unique_ptr<CompanionJobs> make_companion_jobs(const JobParts& p, JobWorkers
     if (ai::ConversationStore* conversation = p.conversation)
         s.add_assistant_message = [conversation](const std::string& text) { conversation->add("assistant", text); };
     s.run_on_main = hop_of(p.window);
+    wiring::note("CompanionServices", s);
     return std::make_unique<CompanionJobs>(std::move(s), workers, owner);
 }
 
 std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
+    wiring::note("TrayParts", p);
     gui::shell::TrayActions a;
     QPointer<gui::dashboard::Dashboard> w(p.window);
     a.show_and_raise = [w] {
@@ -220,6 +225,7 @@ std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
         }
         QCoreApplication::quit();
     };
+    wiring::note("TrayActions", a);
     auto tray = std::make_unique<gui::shell::Tray>(p.config, std::move(a));
     tray->show();
     if (p.window) {

@@ -59,6 +59,23 @@ struct JobParts {
     std::optional<std::string> speech_model;
     // A tray balloon; empty until the tray exists.
     std::function<void(const QString&, const QString&, int)> balloon;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("window", window);
+        c.required("chat", chat);
+        c.required("monitor", monitor);
+        c.required("engine", engine);
+        c.required("profiles", profiles);
+        c.required("missions", missions);
+        c.required("rhythm", rhythm);
+        c.required("brain_dump", brain_dump);
+        c.required("conversation", conversation);
+        c.required("situation", situation);
+        c.required("offer_feedback", offer_feedback);
+        c.required("balloon", balloon);
+    }
 };
 
 // The job table with the program's rows (not armed yet) and the prewarms'
@@ -74,6 +91,15 @@ struct TrayParts {
     std::function<void()> show_helm;
     // Stops the monitor's loop, saving its statistics.
     std::function<void()> stop_monitor;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("window", window);
+        c.required("day_pages", day_pages);
+        c.required("show_helm", show_helm);
+        c.required("stop_monitor", stop_monitor);
+    }
 };
 // The tray icon and its menu, shown; the main window's balloons go through it.
 std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& parts);

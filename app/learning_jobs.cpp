@@ -7,6 +7,7 @@
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/learning/ambient.h"
 #include "gui/learning/learning_wiring.h"
@@ -45,6 +46,7 @@ gl::AmbientLearning* add_learning_jobs(BackgroundJobs& jobs, gui::dashboard::Das
         }
         return false;
     };
+    wiring::note("AmbientWindowParts", parts);
     gl::AmbientLearning* ambient = gl::install_ambient_learning(window, std::move(parts));
     for (JobRow& row : learning_job_rows(ambient)) jobs.add(std::move(row));
     if (QCoreApplication* app = QCoreApplication::instance())

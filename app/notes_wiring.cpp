@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "core/shell_services.h"
+#include "core/slot_census.h"
 #include "data/notes_store.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/notes_tab/notes_panel.h"
@@ -51,6 +52,7 @@ gui::dashboard::PageBuilder notes_page(ConfigManager* config, NotesStore* store)
                 log::infof("notes: sync line skipped: %s", std::string(e.what()));
                 line = nullptr;
             }
+            wiring::note("NotesPanelServices", services);
             auto* panel = new NotesPanel(store, std::move(services), line);
             panel->setObjectName(QStringLiteral("notesPanel"));
             return panel;

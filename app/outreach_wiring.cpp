@@ -9,6 +9,7 @@
 #include "core/credentials.h"
 #include "core/handover.h"
 #include "core/shell_services.h"
+#include "core/slot_census.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/neighbours.h"
 #include "gui/settings/privacy_settings.h"
@@ -66,6 +67,7 @@ void arm_outreach(Dashboard& window, std::function<bool()> onboarded) {
         const QSignalBlocker quiet(box);
         box->setChecked(on);
     };
+    wiring::note("UsageAsk", ask);
     gui::startup_appearance::arm_usage_ask(ask);
     arm_credential_notices(window);
 }

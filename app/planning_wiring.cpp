@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "data/plan_proposals.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/companion/dispatcher.h"
@@ -189,6 +190,7 @@ planning::PlanningService& PlanningController::service() {
     callbacks.on_waiting = [this](const json& p) { on_waiting(p); };
     callbacks.on_applied = [this](const json& p) { on_applied(p); };
     callbacks.on_changed = [this] { on_changed(); };
+    wiring::note("planning::ServiceCallbacks", callbacks);
     service_ = std::make_unique<planning::PlanningService>(std::move(stores), proposals_.get(),
                                                            window_.stores().ai_actions_log, std::move(registry),
                                                            std::move(callbacks));

@@ -85,6 +85,19 @@ struct PlanningSeams {
     std::function<bool(const QString& title, const QStringList& writes, const QString& undo)> dev_confirm_samples;
     // Refreshes the Settings list of connected software (empty: nothing).
     std::function<void()> refresh_connected_apps;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("calendar", calendar);
+        c.required("notice", notice);
+        c.required("toast", toast);
+        c.required("toast_success", toast_success);
+        c.required("apply_changes", apply_changes);
+        c.required("registry", registry);
+        c.required("dev_result", dev_result);
+        c.required("dev_confirm_samples", dev_confirm_samples);
+        c.required("refresh_connected_apps", refresh_connected_apps);
+    }
 };
 
 class PlanningController : public QObject {

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/slot_census.h"
 #include "gui/anywhere_flows/telling.h"
 #include "gui/anywhere_flows/window_members.h"
 #include "gui/capture/brain_dump_page.h"
@@ -24,6 +25,7 @@ namespace orvane::app {
 using gui::selection_flows::SelectionFlows;
 
 SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
+    wiring::note("SelectionWiring", in);
     if (!in.window) return nullptr;
     gui::dashboard::Dashboard* w = in.window;
     gui::selection_flows::FlowServices s;
@@ -53,6 +55,7 @@ SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
         if (!today) throw std::runtime_error("the Today page is not built");
         return today->ops().add_action_items(lines);
     };
+    wiring::note("selection_flows::FlowServices", s);
     auto* flows = new SelectionFlows(std::move(s), w);
 
     AnywhereTools& t = in.tools ? *in.tools : shell_services().anywhere;

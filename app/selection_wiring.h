@@ -35,6 +35,16 @@ struct SelectionWiring {
     // The slots filled (null: the process's shell_services()).
     AnywhereTools* tools = nullptr;
     std::function<void(const std::string& shortcut)>* expand_snippet = nullptr;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("window", window);
+        c.required("snippets", snippets);
+        c.optional("close_helm", close_helm, "empty: the window member that closes the Rera");
+        c.optional("tools", tools, "null: the shell's own tools");
+        c.optional("expand_snippet", expand_snippet, "null: the shell's own expansion handler");
+    }
 };
 
 // Makes the flows as a child of the window (selection_flows_of finds them)

@@ -12,6 +12,7 @@
 #include "core/heard_from.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/onboarding/wizard.h"
@@ -104,8 +105,14 @@ QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(FirstSetup given) 
     auto in = std::make_shared<FirstSetup>(std::move(given));
     in->single_shot = gui::startup_appearance::single_shot_or_window(in->single_shot, in->window);
     gui::onboarding::OnboardingWizardV2* raw = nullptr;
-    if (in->make_wizard) raw = in->make_wizard();
-    else if (in->profiles) raw = new gui::onboarding::OnboardingWizardV2(*in->profiles, in->config);
+    wiring::note("FirstSetup", *in);
+    if (in->make_wizard) {
+        raw = in->make_wizard();
+    } else if (in->profiles) {
+        gui::onboarding::WizardServices services;
+        wiring::note("WizardServices", services);
+        raw = new gui::onboarding::OnboardingWizardV2(*in->profiles, in->config, nullptr, std::move(services));
+    }
     if (!raw) return {};
     QPointer<gui::onboarding::OnboardingWizardV2> wizard(raw);
     g_setup = wizard;

@@ -49,6 +49,23 @@ struct FirstSetup {
     // configuration.  Shown modally unless `modal` is false (tests).
     std::function<gui::onboarding::OnboardingWizardV2*()> make_wizard;
     bool modal = true;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("window", window);
+        c.required("profiles", profiles);
+        c.required("config", config);
+        c.optional("single_shot", single_shot, "empty: a single-shot timer on the window (tests give their own)");
+        c.required("track", track);
+        c.required("arm_heard_from", arm_heard_from);
+        c.required("draft_goals", draft_goals);
+        c.required("bring_forward", bring_forward);
+        c.required("open_day_page", open_day_page);
+        c.required("start_tour", start_tour);
+        c.required("apply_fully_local", apply_fully_local);
+        c.required("no_mission_reminder", no_mission_reminder);
+        c.optional("make_wizard", make_wizard, "empty: the real wizard (tests give their own)");
+    }
 };
 
 // Builds the wizard, wires its `completed` and `tour_requested`, and runs

@@ -54,6 +54,15 @@ struct AgentAccessParts {
     // when it stops a running one.
     std::function<void(std::shared_ptr<PairingDesk> desk)> start_pairing_watch;
     std::function<void()> stop_pairing_watch;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("providers", providers);
+        c.required("hop", hop);
+        c.required("start_pairing_watch", start_pairing_watch);
+        c.required("stop_pairing_watch", stop_pairing_watch);
+    }
 };
 
 class AgentAccess {

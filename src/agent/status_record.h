@@ -22,6 +22,12 @@ namespace orvane::agent {
 struct MonitorStatus {
     std::function<json()> wind_down;
     std::function<json()> time_block;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("wind_down", wind_down);
+        c.required("time_block", time_block);
+    }
 };
 
 // app_version, mission (only when today has one: goal, why, tasks of title
@@ -46,6 +52,19 @@ struct PlainProviderInputs {
     // The hop every GUI-thread call goes through (none: called in place);
     // changes go to the program's change applier through it.
     RunOnGui run_on_gui;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("missions", missions);
+        c.part("monitor", monitor);
+        c.required("context_thread", context_thread);
+        c.required("declared_activity", declared_activity);
+        c.required("browser_nudges", browser_nudges);
+        c.required("brain_dump", brain_dump);
+        c.required("notes", notes);
+        c.optional("run_on_gui", run_on_gui, "the start-up adds the window's hop for each server it starts");
+    }
 };
 
 // The status record, the context journal, the notes, the brain dump and

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/log.h"
+#include "core/slot_census.h"
 
 namespace orvane {
 
@@ -12,29 +13,26 @@ bool NoHotkeys::register_hotkey(const std::string& config_key, const std::string
 }
 
 void fill_stand_ins(ShellServices& s) {
-    if (!s.bridge_main)
-        s.bridge_main = [](const std::vector<std::string>&) {
-            std::fprintf(stderr, "%s\n", kBridgeMissing);
-            std::fflush(stderr);
-            return 1;
-        };
-    if (!s.apply_pending_restore)
-        s.apply_pending_restore = [](const std::string&, const std::string&) { return std::optional<RestoreResult>(); };
-    if (!s.track) s.track = [](const std::string&, ConfigManager*) {};
-    if (!s.open_phone_app) s.open_phone_app = [](QWidget*) { log::info(kPhoneAppMissing); };
-    if (!s.make_hotkeys)
-        s.make_hotkeys = [](ConfigManager* config) -> std::unique_ptr<HotkeyService> {
-            (void)config;
-            return std::make_unique<NoHotkeys>();
-        };
+    using wiring::fill_stand_in;
+    fill_stand_in(s.bridge_main, [](const std::vector<std::string>&) {
+        std::fprintf(stderr, "%s\n", kBridgeMissing);
+        std::fflush(stderr);
+        return 1;
+    });
+    fill_stand_in(s.apply_pending_restore,
+                  [](const std::string&, const std::string&) { return std::optional<RestoreResult>(); });
+    fill_stand_in(s.track, [](const std::string&, ConfigManager*) {});
+    fill_stand_in(s.open_phone_app, [](QWidget*) { log::info(kPhoneAppMissing); });
+    fill_stand_in(s.make_hotkeys,
+                  [](ConfigManager*) -> std::unique_ptr<HotkeyService> { return std::make_unique<NoHotkeys>(); });
     DictationCallbacks& d = s.dictation;
-    if (!d.is_active) d.is_active = [] { return false; };
-    if (!d.start) d.start = [] {};
-    if (!d.stop) d.stop = [] {};
-    if (!d.cancel) d.cancel = [] {};
-    if (!d.toggle) d.toggle = [] {};
-    if (!s.expand_snippet)
-        s.expand_snippet = [](const std::string&) { log::info("Snippet shortcut typed: no snippets in this build"); };
+    fill_stand_in(d.is_active, [] { return false; });
+    fill_stand_in(d.start, [] {});
+    fill_stand_in(d.stop, [] {});
+    fill_stand_in(d.cancel, [] {});
+    fill_stand_in(d.toggle, [] {});
+    fill_stand_in(s.expand_snippet,
+                  [](const std::string&) { log::info("Snippet shortcut typed: no snippets in this build"); });
 }
 
 std::optional<std::vector<std::string>> bridge_arguments(int argc, const char* const* argv) {

@@ -84,6 +84,15 @@ struct DictationCallbacks {
     std::function<void()> stop;       // stop recording and write the words up
     std::function<void()> cancel;     // abandon: nothing typed, nothing kept
     std::function<void()> toggle;     // start, or confirm the running one (a plain hotkey)
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("is_active", is_active);
+        c.required("start", start);
+        c.required("stop", stop);
+        c.required("cancel", cancel);
+        c.required("toggle", toggle);
+    }
 };
 
 // The anywhere tools (the tools area), each the action of its global hotkey,
@@ -100,6 +109,21 @@ struct AnywhereTools {
     std::function<void()> start_selection_actions;
     std::function<void()> smart_paste;
     std::function<void()> show_snippet_picker;
+
+    // Every tool is part of this build.
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("show_quick_capture", show_quick_capture);
+        c.required("show_quick_add", show_quick_add);
+        c.required("start_screenshot_assist", start_screenshot_assist);
+        c.required("show_clipboard", show_clipboard);
+        c.required("show_text_transform", show_text_transform);
+        c.required("start_write_into_field", start_write_into_field);
+        c.required("start_rewrite_selection", start_rewrite_selection);
+        c.required("start_selection_actions", start_selection_actions);
+        c.required("smart_paste", smart_paste);
+        c.required("show_snippet_picker", show_snippet_picker);
+    }
 };
 
 struct ShellServices {
@@ -126,6 +150,19 @@ struct ShellServices {
     // What a typed shortcut turns into (the anywhere tools' handler), called
     // on the snippet watch's thread.  The stand-in only says so in the log.
     std::function<void(const std::string& shortcut)> expand_snippet;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("bridge_main", bridge_main);
+        c.required("apply_pending_restore", apply_pending_restore);
+        c.required("track", track);
+        c.required("open_phone_app", open_phone_app);
+        c.required("make_hotkeys", make_hotkeys);
+        c.part("dictation", dictation);
+        c.part("anywhere", anywhere);
+        c.required("snippet_shortcuts", snippet_shortcuts);
+        c.required("expand_snippet", expand_snippet);
+    }
 };
 
 // The bridge stand-in's line on standard error.

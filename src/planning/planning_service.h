@@ -50,6 +50,13 @@ struct ServiceCallbacks {
     std::function<void(const json& proposal)> on_waiting;
     std::function<void(const json& proposal)> on_applied;
     std::function<void()> on_changed;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("on_waiting", on_waiting);
+        c.required("on_applied", on_applied);
+        c.required("on_changed", on_changed);
+    }
 };
 
 class PlanningService : public PlanningAccess {

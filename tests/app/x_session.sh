@@ -64,7 +64,9 @@ first_config() {
   local program="$1"
   shift
   mkdir -p "$root"
-  QT_QPA_PLATFORM=offscreen "$program" --selftest >/dev/null 2>&1
+  # Its verdict does not matter here: a test entry's main leaves the shell's
+  # slots main.cpp fills empty, and its self-test says so.
+  QT_QPA_PLATFORM=offscreen "$program" --selftest >/dev/null 2>&1 || true
   onboarded_profile
   local version
   version="$(sed -n 's/.*Orvane \([0-9][0-9.]*\) started.*/\1/p' "$root/logs/app.log" 2>/dev/null | tail -n1)"

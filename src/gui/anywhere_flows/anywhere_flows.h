@@ -97,6 +97,23 @@ struct WindowSide {
     std::function<bool()> onboarded;
     std::function<bool()> day_page_open;
     std::function<bool()> in_front;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("set_dnd_minutes", set_dnd_minutes);
+        c.required("open_wins", open_wins);
+        c.required("roadmap_to_today", roadmap_to_today);
+        c.required("add_from_anywhere", add_from_anywhere);
+        c.required("show_shortcuts_cheatsheet", show_shortcuts_cheatsheet);
+        c.required("refresh_brain_dump", refresh_brain_dump);
+        c.required("smart_route_capture", smart_route_capture);
+        c.required("show_dashboard", show_dashboard);
+        c.required("say", say);
+        c.required("toast", toast);
+        c.required("onboarded", onboarded);
+        c.required("day_page_open", day_page_open);
+        c.required("in_front", in_front);
+    }
 };
 
 // The companion chat window's side.
@@ -112,6 +129,17 @@ struct ChatSide {
     std::function<void(std::function<void()> fn)> on_dismiss_helm_requested;
     // A companion bubble, for an answer when there is no conversation store.
     std::function<void(const QString& text)> add_companion_bubble;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("summon_centered", summon_centered);
+        c.required("show_and_raise", show_and_raise);
+        c.required("hide_widget", hide_widget);
+        c.required("toggle_docked", toggle_docked);
+        c.required("send_text", send_text);
+        c.required("on_dismiss_helm_requested", on_dismiss_helm_requested);
+        c.required("add_companion_bubble", add_companion_bubble);
+    }
 };
 
 struct FlowServices {
@@ -142,6 +170,27 @@ struct FlowServices {
     // The dictation history popup over the store (default: the program's
     // one-at-a-time popup).
     std::function<QWidget*(DictationHistory* history)> open_dictation_history;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("brain_dump", brain_dump);
+        c.required("clipboard_history", clipboard_history);
+        c.required("dictation_history", dictation_history);
+        c.required("conversation", conversation);
+        c.required("situation", situation);
+        c.part("window", window);
+        c.part("chat", chat);
+        c.required("engine", engine);
+        c.optional("schedule", schedule, "empty: a single-shot timer (tests give their own)");
+        c.optional("say_floating", say_floating, "empty: the floating card");
+        c.optional("cloud_off_note", cloud_off_note, "empty: the fully-local line read afresh");
+        c.optional("clipboard_text", clipboard_text, "empty: the system clipboard");
+        c.required("make_helm", make_helm);
+        c.optional("make_quick_capture", make_quick_capture, "empty: the real quick capture popup");
+        c.optional("make_region_capture", make_region_capture, "empty: the real region capture");
+        c.optional("open_dictation_history", open_dictation_history, "empty: the one-at-a-time history popup");
+    }
 };
 
 class AnywhereFlows : public QObject {

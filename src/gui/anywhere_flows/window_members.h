@@ -46,6 +46,27 @@ public:
     // lands beneath or inside it (empty: no Rera in this build).
     std::function<void()> close_helm_if_visible;
     DictationHistory* _dictation_history = nullptr;
+
+    // Every tool is part of this build.
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("_show_quick_capture", _show_quick_capture);
+        c.required("_show_quick_add", _show_quick_add);
+        c.required("_show_helm", _show_helm);
+        c.required("_start_screenshot_assist", _start_screenshot_assist);
+        c.required("_show_clipboard", _show_clipboard);
+        c.required("_show_text_transform", _show_text_transform);
+        c.required("_show_dictation_history", _show_dictation_history);
+        c.required("_toggle_companion", _toggle_companion);
+        c.required("_start_write_into_field", _start_write_into_field);
+        c.required("_start_rewrite_selection", _start_rewrite_selection);
+        c.required("_start_selection_actions", _start_selection_actions);
+        c.required("_smart_paste", _smart_paste);
+        c.required("_show_snippet_picker", _show_snippet_picker);
+        c.required("_open_snippet_manager", _open_snippet_manager);
+        c.required("close_helm_if_visible", close_helm_if_visible);
+        c.required("_dictation_history", _dictation_history);
+    }
 };
 
 }  // namespace orvane::gui::anywhere_flows

@@ -66,6 +66,15 @@ struct DriverParts {
     Alive alive;      // default: process_running
     Capsule capsule;  // default: the desktop capsule
     ClockFn clock;    // default: orvane::now
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("show_card", show_card);
+        c.required("kill", kill);
+        c.optional("alive", alive, "empty: whether the process still runs");
+        c.optional("capsule", capsule, "empty: the desktop capsule");
+        c.optional("clock", clock, "empty: the program's clock (tests give their own)");
+    }
 };
 
 class BlockCountdownDriver : public QObject {

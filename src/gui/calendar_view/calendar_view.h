@@ -106,6 +106,32 @@ struct CalendarOptions {
     // The page's today and now; the local clock's when missing.
     std::function<QDate()> today_fn;
     std::function<QDateTime()> now_fn;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("mission_store", mission_store);
+        c.required("goal_store", goal_store);
+        c.required("config", config);
+        c.required("rhythm_store", rhythm_store);
+        c.required("reminder_store", reminder_store);
+        c.required("clock_engine", clock_engine);
+        c.required("monitor_getter", monitor_getter);
+        c.required("on_open_today", on_open_today);
+        c.required("on_open_rules", on_open_rules);
+        c.required("on_open_clock", on_open_clock);
+        c.required("on_goal_changed", on_goal_changed);
+        c.required("push_undo", push_undo);
+        c.required("on_add_today_task", on_add_today_task);
+        c.optional("on_start_blocks", on_start_blocks,
+                   "handed over once the planned blocks exist (set_on_start_blocks)");
+        c.required("goal_draft_state", goal_draft_state);
+        c.required("on_draft_goals", on_draft_goals);
+        c.required("claude_state", claude_state);
+        c.required("on_connect_claude", on_connect_claude);
+        c.required("on_open_agent_access", on_open_agent_access);
+        c.optional("today_fn", today_fn, "empty: the local clock's day (tests give their own)");
+        c.optional("now_fn", now_fn, "empty: the local clock (tests give their own)");
+    }
 };
 
 class CalendarPage : public QWidget {

@@ -51,6 +51,12 @@ struct ClockWindow {
     // Shows the window's Clock tab on a page, raising the window (also from
     // the tray); false when it could not.
     std::function<bool(const QString& page)> open_clock_tab;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("timer_changed_locally", timer_changed_locally);
+        c.required("open_clock_tab", open_clock_tab);
+    }
 };
 
 class ClockPanel : public QWidget {

@@ -34,6 +34,15 @@ struct DayParts {
     std::function<void(const std::vector<std::string>& ids, const QString& message)> offer_undo_let_go;
     // Switches the companion window to co-working for the session.
     std::function<void(const json& session, const QString& intro)> enter_cowork_mode;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("refresh_today", refresh_today);
+        c.required("refresh_unfinished_panel", refresh_unfinished_panel);
+        c.required("push_undo", push_undo);
+        c.required("offer_undo_let_go", offer_undo_let_go);
+        c.required("enter_cowork_mode", enter_cowork_mode);
+    }
 };
 
 // A message for one of the person's browsers, as the sender plans it.

@@ -232,6 +232,8 @@ public:
     bool admin() const { return admin_; }
     const WindowStores& stores() const { return stores_; }
     WindowHooks& hooks() { return hooks_; }
+    // The page builders the window was made with (the wiring census reads them).
+    const PageBuilders& pages() const { return pages_; }
 
     void set_monitor(MonitorThread* monitor);
     MonitorThread* monitor() const { return monitor_; }

@@ -80,6 +80,21 @@ struct PageBuilders {
     PageBuilder clock;
     PageBuilder settings;
     PageBuilder account;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("today", today);
+        c.required("calendar", calendar);
+        c.required("goals", goals);
+        c.required("apps_sites", apps_sites);
+        c.required("assistant", assistant);
+        c.required("brain_dump", brain_dump);
+        c.required("notes", notes);
+        c.required("learning", learning);
+        c.required("clock", clock);
+        c.required("settings", settings);
+        c.required("account", account);
+    }
 };
 
 // Hooks of the neighbouring areas and of the frame's later parts.
@@ -280,6 +295,101 @@ struct WindowHooks {
     // Applies a mission template by id.  No stand-in: while it is empty the
     // window has no such operation and the search palette offers none.
     std::function<void(Dashboard&, const QString& id)> apply_mission_template;
+
+    // Every hook has its owner in this build.
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("refresh_overview", refresh_overview);
+        c.required("setup_day_watch", setup_day_watch);
+        c.required("day_watch_window_shown", day_watch_window_shown);
+        c.required("init_sync_state", init_sync_state);
+        c.required("on_tab_changed_for_sync", on_tab_changed_for_sync);
+        c.required("setup_sync_timer", setup_sync_timer);
+        c.required("shutdown_sync", shutdown_sync);
+        c.required("make_tab_sync_line", make_tab_sync_line);
+        c.required("refresh_tab_sync_lines", refresh_tab_sync_lines);
+        c.required("open_sync_settings_from_tab", open_sync_settings_from_tab);
+        c.required("setup_brain_dump_topic_timer", setup_brain_dump_topic_timer);
+        c.required("poll_setting_conflicts", poll_setting_conflicts);
+        c.required("refresh_setting_conflicts", refresh_setting_conflicts);
+        c.required("open_settings_category", open_settings_category);
+        c.required("settings_active_category", settings_active_category);
+        c.required("track_usage", track_usage);
+        c.required("check_for_updates", check_for_updates);
+        c.required("on_update_available", on_update_available);
+        c.required("refresh_privacy_status", refresh_privacy_status);
+        c.required("refresh_today", refresh_today);
+        c.optional("connect_store_signals", connect_store_signals,
+                   "every area connects its own stores' signals; nothing is left for the window");
+        c.required("refresh_all_lists", refresh_all_lists);
+        c.required("show_apps_sites_page", show_apps_sites_page);
+        c.required("warn_selected_item", warn_selected_item);
+        c.required("preview_triggered_nudge", preview_triggered_nudge);
+        c.required("preview_enforce_countdown", preview_enforce_countdown);
+        c.required("build_header", build_header);
+        c.required("wrap_page", wrap_page);
+        c.required("refresh_help_links", refresh_help_links);
+        c.required("refresh_dnd_button", refresh_dnd_button);
+        c.required("open_command_palette", open_command_palette);
+        c.required("bind_shortcuts", bind_shortcuts);
+        c.required("show_tab_help", show_tab_help);
+        c.required("mark_all_tab_help_read", mark_all_tab_help_read);
+        c.required("on_tour_link", on_tour_link);
+        c.required("start_dashboard_tour", start_dashboard_tour);
+        c.required("draft_my_goals_from_onboarding", draft_my_goals_from_onboarding);
+        c.required("draft_calendar_goals", draft_calendar_goals);
+        c.required("goal_draft_state", goal_draft_state);
+        c.required("refresh_calendar", refresh_calendar);
+        c.required("claude_connect", claude_connect);
+        c.required("toggle_teleprompter", toggle_teleprompter);
+        c.required("open_phone_app", open_phone_app);
+        c.required("open_features_directory", open_features_directory);
+        c.required("refresh_claude_button", refresh_claude_button);
+        c.required("pretend_planner", pretend_planner);
+        c.required("client_planning_block", client_planning_block);
+        c.required("mcp_apply_toggle", mcp_apply_toggle);
+        c.required("mcp_connect_info", mcp_connect_info);
+        c.required("local_client_registry", local_client_registry);
+        c.required("pairing_desk", pairing_desk);
+        c.required("start_pairing_watch", start_pairing_watch);
+        c.required("stop_pairing_watch", stop_pairing_watch);
+        c.required("on_timer_changed_locally", on_timer_changed_locally);
+        c.required("on_timer_finished", on_timer_finished);
+        c.required("show_clock_page", show_clock_page);
+        c.required("timer_push_ring", timer_push_ring);
+        c.required("fire_reminder_toast", fire_reminder_toast);
+        c.required("add_quiet_conflict_note", add_quiet_conflict_note);
+        c.required("add_quiet_blocks_line", add_quiet_blocks_line);
+        c.required("open_feedback_dialog", open_feedback_dialog);
+        c.required("open_notifications_inbox", open_notifications_inbox);
+        c.required("refresh_notif_bell", refresh_notif_bell);
+        c.required("open_cowork_dialog", open_cowork_dialog);
+        c.required("sign_in_from_pill", sign_in_from_pill);
+        c.required("refresh_signed_out_pill", refresh_signed_out_pill);
+        c.required("open_adaptive_review", open_adaptive_review);
+        c.required("open_companion_activity", open_companion_activity);
+        c.required("preview_sound", preview_sound);
+        c.required("on_cowork_toggle", on_cowork_toggle);
+        c.required("on_calm_down_toggle", on_calm_down_toggle);
+        c.required("companion_schedule_saved", companion_schedule_saved);
+        c.required("show_helm", show_helm);
+        c.required("open_dictation_dictionary_window", open_dictation_dictionary_window);
+        c.required("show_dictation_history_popup", show_dictation_history_popup);
+        c.optional("on_whisper_model_changed", on_whisper_model_changed,
+                   "empty: the AI mode section's own handler, which the program uses");
+        for (const auto& [name, action] : dev_actions) c.required(name.c_str(), action);
+        c.required("dev_toast", dev_toast);
+        c.required("dev_result", dev_result);
+        c.required("build_developer_section", build_developer_section);
+        c.required("dev_reflow_columns", dev_reflow_columns);
+        c.required("undo_activity_changes", undo_activity_changes);
+        c.required("export_data_now", export_data_now);
+        c.required("plan_proposals", plan_proposals);
+        c.required("run_onboarding_wizard", run_onboarding_wizard);
+        c.required("make_history_tab", make_history_tab);
+        c.required("refresh_history", refresh_history);
+        c.required("apply_mission_template", apply_mission_template);
+    }
 };
 
 // Object names the Brain Dump page gives its capture box and its search

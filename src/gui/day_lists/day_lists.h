@@ -105,6 +105,14 @@ struct DayListsOptions {
     std::function<int(QDialog&)> run_dialog;
     // The Calendar's repaint after the task log was cleared or restored.
     std::function<void()> refresh_calendar;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.optional("engine", engine, "empty: the window's engine");
+        c.optional("monitor", monitor, "empty: the window's monitor");
+        c.optional("run_dialog", run_dialog, "empty: the dialog's own modal run (tests answer it)");
+        c.required("refresh_calendar", refresh_calendar);
+    }
 };
 
 class DayLists : public QObject {

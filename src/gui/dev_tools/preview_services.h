@@ -24,6 +24,13 @@ struct PreviewServices {
     std::function<bool(const std::string& name, bool force)> daily_reminder;
     // Shows the public review ask; forced: now, and nothing is stamped.
     std::function<bool(bool force)> review_ask;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("self_care", self_care);
+        c.required("daily_reminder", daily_reminder);
+        c.required("review_ask", review_ask);
+    }
 };
 
 // Replaces what the window holds.

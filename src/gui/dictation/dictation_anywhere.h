@@ -73,6 +73,22 @@ struct DictationServices {
     std::function<QString(const QString&, orvane::dictation::InsertOptions)> insert;
     // Where a new pill is handed (the main window's latest pill).
     std::function<void(DictationIndicator*)> pill_made;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("run_on_main", run_on_main);
+        c.optional("schedule", schedule, "empty: a single-shot timer (tests give their own)");
+        c.optional("make_worker", make_worker, "empty: the real speech worker (tests give their own)");
+        c.optional("active_context", active_context, "handed over with the monitor (set_active_context)");
+        c.required("engine", engine);
+        c.optional("track", track, "empty: the shell's usage event");
+        c.optional("show_message", show_message, "empty: the floating card");
+        c.required("open_history", open_history);
+        c.required("open_dictionary", open_dictionary);
+        c.optional("insert", insert, "empty: typing into the window in front (tests give their own)");
+        c.required("pill_made", pill_made);
+    }
 };
 
 class DictationAnywhere : public QObject {

@@ -173,6 +173,16 @@ struct GoalDraftSeams {
     std::function<std::shared_ptr<DraftEngine>(dashboard::Dashboard&)> engine;
     // Today as an ISO day (default: the local date).
     std::function<std::string()> today;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.optional("in_front", in_front, "empty: whether the window is in front");
+        c.required("day_page_is_takeover", day_page_is_takeover);
+        c.required("mark_calendar_dirty", mark_calendar_dirty);
+        c.required("goals_created", goals_created);
+        c.optional("engine", engine, "empty: the window's engine");
+        c.optional("today", today, "empty: the local date (tests give their own)");
+    }
 };
 
 // The window's drafts: one drafter of each kind, made on first use and

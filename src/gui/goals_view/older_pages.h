@@ -55,6 +55,14 @@ struct OlderPagesOptions {
     std::function<int(QDialog&)> run_dialog;
     // Today's ISO date (default: the local date).
     std::function<std::string()> today;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.optional("engine", engine, "empty: the activity monitor's engine");
+        c.required("situation", situation);
+        c.optional("run_dialog", run_dialog, "empty: the dialog's own modal run (tests answer it)");
+        c.optional("today", today, "empty: the local date (tests give their own)");
+    }
 };
 
 class OlderPages : public QObject {

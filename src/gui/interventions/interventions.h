@@ -99,6 +99,19 @@ struct MonitorOps {
     std::function<void(int minutes)> snooze_wind_down;
     std::function<bool()> in_call;
     std::function<bool()> foreground_fullscreen;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("snooze_current_app", snooze_current_app);
+        c.required("reset_current_app", reset_current_app);
+        c.required("last_app", last_app);
+        c.required("kill_app", kill_app);
+        c.required("still_running", still_running);
+        c.required("set_last_enforce_at", set_last_enforce_at);
+        c.required("snooze_wind_down", snooze_wind_down);
+        c.required("in_call", in_call);
+        c.required("foreground_fullscreen", foreground_fullscreen);
+    }
 };
 // The running monitor's operations; `set_last_enforce_at` comes from the
 // drift judgement that keeps the stamp.
@@ -126,6 +139,24 @@ struct ShellHooks {
         ask_autocomplete;
     // Opens the chat on a nudge card (the card's "Talk about it").
     std::function<void(overlay::OverlayWindow* card)> open_chat;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("open_today", open_today);
+        c.required("wrap_up_the_day", wrap_up_the_day);
+        c.required("open_calm_down_dialog", open_calm_down_dialog);
+        c.required("apply_ai_changes", apply_ai_changes);
+        c.required("last_ai_apply_ok", last_ai_apply_ok);
+        c.required("set_breaks_today", set_breaks_today);
+        c.required("track_usage", track_usage);
+        c.required("play", play);
+        c.required("may_offer_extension", may_offer_extension);
+        c.required("mark_extension_offered", mark_extension_offered);
+        c.required("dismiss_extension_offer", dismiss_extension_offer);
+        c.required("open_get_extension", open_get_extension);
+        c.required("ask_autocomplete", ask_autocomplete);
+        c.required("open_chat", open_chat);
+    }
 };
 
 // The surfaces; defaults: the real capsule, say, card and self-care break.
@@ -134,6 +165,14 @@ struct Surfaces {
     std::function<bool(const QString& text, const surfaces::SayOptions& options)> say;
     std::function<overlay::OverlayWindow*(overlay::CardInputs inputs)> make_card;
     std::function<self_care::SelfCareOverlay*(const QString& kind, const QString& message)> make_self_care;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.optional("capsule", capsule, "empty: the real capsule (tests give their own)");
+        c.optional("say", say, "empty: the real say (tests give their own)");
+        c.optional("make_card", make_card, "empty: the real nudge card (tests give their own)");
+        c.optional("make_self_care", make_self_care, "empty: the real self-care break (tests give their own)");
+    }
 };
 
 struct Inputs {
@@ -147,6 +186,20 @@ struct Inputs {
     MonitorOps monitor;
     ShellHooks shell;
     Surfaces surfaces;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("missions", missions);
+        c.required("profiles", profiles);
+        c.required("conversation", conversation);
+        c.required("ai", ai);
+        c.required("window", window);
+        c.required("learned", learned);
+        c.part("monitor", monitor);
+        c.part("shell", shell);
+        c.part("surfaces", surfaces);
+    }
 };
 
 class Interventions : public QObject {

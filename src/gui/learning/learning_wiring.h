@@ -19,6 +19,11 @@ struct AmbientWindowParts {
     // The shell holds overlays back (a call, a full-screen application);
     // empty: never.
     std::function<bool()> overlays_held;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("overlays_held", overlays_held);
+    }
 };
 
 // Makes the window's ambient review once (a later call gives the same one,

@@ -39,6 +39,14 @@ struct HistorySources {
     std::function<std::optional<AppSecondsList>(int days)> usage;
     // The question before marking a day completed; default: a question box.
     std::function<bool(const QString& day_name)> confirm_mark;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("missions", missions);
+        c.required("cowork", cowork);
+        c.required("usage", usage);
+        c.optional("confirm_mark", confirm_mark, "empty: the question box itself (tests answer it)");
+    }
 };
 
 // "{h}h {m}m" from one hour on, else "{m}m"; cut down, never rounded.

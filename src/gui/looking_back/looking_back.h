@@ -58,6 +58,20 @@ struct LookingBackOptions {
     std::function<QString(QWidget* parent, const QString& proposed)> save_path;
     // The wrap-up's celebration sound; default: the mission-complete sound.
     std::function<void()> play_mission_complete;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.optional("run_dialog", run_dialog, "empty: the dialog's own modal run (tests answer it)");
+        c.required("reflection", reflection);
+        c.required("add_assistant_message", add_assistant_message);
+        c.required("show_chat", show_chat);
+        c.optional("display_name", display_name, "empty: the profile's display name, which the program uses");
+        c.optional("apply", apply, "empty: the wrap-up's own store work");
+        c.optional("quit", quit, "empty: the run marker, then the application's quit");
+        c.optional("window_shown", window_shown, "empty: the window's own visibility");
+        c.optional("save_path", save_path, "empty: the standard Save dialog (tests answer it)");
+        c.optional("play_mission_complete", play_mission_complete, "empty: the mission-complete sound");
+    }
 };
 
 class LookingBack : public QObject {

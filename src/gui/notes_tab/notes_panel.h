@@ -58,6 +58,13 @@ struct NotesPanelServices {
         ask_save_path;
     // The autosave and undo timers.  Empty: real timers.
     OneShotFactory timers;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("track", track);
+        c.optional("ask_save_path", ask_save_path, "empty: the system's save dialog (tests answer it)");
+        c.optional("timers", timers, "empty: real timers (tests move them by hand)");
+    }
 };
 
 class NotesPanel : public QWidget {

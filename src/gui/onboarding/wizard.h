@@ -49,6 +49,11 @@ struct WizardServices {
     std::function<std::string(const ConfigManager*)> extension_store_page;
     // The question screens; empty: the question bank's.
     std::vector<::orvane::onboarding::Screen> screens;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("extension_store_page", extension_store_page);
+    }
 };
 
 class OnboardingWizardV2 : public QDialog {

@@ -78,6 +78,16 @@ struct FiringSurfaces {
     // The tray balloon; false when there is no tray icon to show it.
     std::function<bool(const QString& title, const QString& text, int ms)> tray;
     std::function<void(const std::string& sound)> play;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.optional("capsule", capsule, "empty: the real capsule");
+        c.optional("say_top", say_top, "empty: say at the top of the window");
+        c.optional("card", card, "empty: the nudge card over the window's monitor");
+        c.required("card_held", card_held);
+        c.optional("tray", tray, "empty: the window's tray balloon");
+        c.optional("play", play, "empty: the program's sounds");
+    }
 };
 
 class ReminderFiring : public QObject {

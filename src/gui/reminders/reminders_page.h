@@ -57,6 +57,12 @@ struct RemindersWindow {
     // A toast in the window ("success", "error", "info").  Empty: the
     // window's own toast.
     std::function<void(const QString& message, const QString& kind)> toast;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("push_undo", push_undo);
+        c.optional("toast", toast, "empty: the window's own toast");
+    }
 };
 
 class RemindersPage : public QWidget {

@@ -149,6 +149,24 @@ struct FlowServices {
     std::function<void(QWidget* dialog)> run_modal;
     // The clipboard (default: the system's).
     std::shared_ptr<ClipboardPort> clipboard;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("snippets", snippets);
+        c.required("engine", engine);
+        c.required("cloud_off_note", cloud_off_note);
+        c.required("say_floating", say_floating);
+        c.optional("single_shot", single_shot, "empty: a single-shot timer on the flows (tests give their own)");
+        c.required("run_on_main", run_on_main);
+        c.optional("start_background", start_background, "empty: a detached thread (tests run it in place)");
+        c.required("confirm_reminder", confirm_reminder);
+        c.required("add_action_items", add_action_items);
+        c.required("close_helm", close_helm);
+        c.required("window", window);
+        c.optional("run_modal", run_modal, "empty: a modal run over the window (tests answer it)");
+        c.optional("clipboard", clipboard, "empty: the system clipboard (tests give their own)");
+    }
 };
 
 class SelectionFlows : public QObject {

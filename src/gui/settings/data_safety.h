@@ -218,6 +218,34 @@ struct DataSafetyWindow {
     // handler is empty.
     std::function<void()> export_config;
     std::function<void()> import_config;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("window", window);
+        c.optional("pick_file", pick_file, "empty: the standard file dialog (tests answer it)");
+        c.optional("ask_password", ask_password, "empty: the program's masked prompt (tests answer it)");
+        c.optional("stage", stage, "empty: the restore staging over the data root");
+        c.optional("relaunch", relaunch, "empty: the restore staging's relaunch");
+        c.optional("set_aside", set_aside, "empty: the restore staging's set-aside");
+        c.required("stop_monitor", stop_monitor);
+        c.required("shutdown_sync", shutdown_sync);
+        c.required("stop_agent_access", stop_agent_access);
+        c.optional("stop_config_saves", stop_config_saves, "empty: the configuration's own stop_saving");
+        c.optional("encryption_off", encryption_off, "empty: encryption at rest unregistered");
+        c.optional("clear_api_key", clear_api_key, "empty: the configuration's set_api_key with empty text");
+        c.optional("models_root", models_root, "empty: the AI area's models folder");
+        c.optional("wipe", wipe, "empty: the local wipe with the OS credential store");
+        c.optional("remaining", remaining, "empty: the local wipe's own count of what is left");
+        c.optional("request_final_pass", request_final_pass, "empty: the local wipe's final-pass request");
+        c.optional("logon_entry_off", logon_entry_off, "empty: the autostart module's set_enabled(false)");
+        c.optional("remove_hosts_entries", remove_hosts_entries, "empty: the enforcer's hosts-file clean-up");
+        c.optional("record_exit", record_exit, "empty: the run marker's record_exit");
+        c.optional("quit", quit, "empty: the application's quit");
+        c.required("export_data_now", export_data_now);
+        c.required("export_config", export_config);
+        c.required("import_config", import_config);
+    }
 };
 
 class DataSafety : public QObject {

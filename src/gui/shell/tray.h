@@ -100,6 +100,25 @@ struct TrayActions {
     std::function<std::string(const std::string& mode)> save_mode;
     // The saved launch mode (default: the start-up appearance's).
     std::function<std::string()> saved_mode;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("show_and_raise", show_and_raise);
+        c.required("show_helm", show_helm);
+        c.required("plan_today", plan_today);
+        c.required("focus_brain_dump", focus_brain_dump);
+        c.required("dnd_minutes", dnd_minutes);
+        c.required("dnd_until_tomorrow", dnd_until_tomorrow);
+        c.required("dnd_indefinite", dnd_indefinite);
+        c.required("clear_dnd", clear_dnd);
+        c.required("is_paused", is_paused);
+        c.required("toggle_paused", toggle_paused);
+        c.required("register_pause_listener", register_pause_listener);
+        c.required("refresh_startup_mode_combo", refresh_startup_mode_combo);
+        c.required("quit", quit);
+        c.optional("save_mode", save_mode, "empty: the start-up appearance's writer, which the program uses");
+        c.optional("saved_mode", saved_mode, "empty: the start-up appearance's saved mode, which the program uses");
+    }
 };
 
 class Tray : public QObject {

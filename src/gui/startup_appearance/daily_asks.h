@@ -48,6 +48,23 @@ struct AskServices {
     std::function<bool()> review_ask;
     // The capsule (tests give their own); default: the real one.
     std::function<surfaces::DesktopCapsule*(const QString&, const surfaces::CapsuleOptions&)> capsule;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("onboarded", onboarded);
+        c.required("can_serve", can_serve);
+        c.required("sync_ready", sync_ready);
+        c.required("has_session", has_session);
+        c.required("has_mission_today", has_mission_today);
+        c.required("session_expired", session_expired);
+        c.required("overlays_suppressed", overlays_suppressed);
+        c.required("open_account", open_account);
+        c.required("go_to_mission_box", go_to_mission_box);
+        c.required("phone_app_intro", phone_app_intro);
+        c.required("review_ask", review_ask);
+        c.optional("capsule", capsule, "empty: the real capsule (tests give their own)");
+    }
 };
 
 class DailyAsks : public QObject {

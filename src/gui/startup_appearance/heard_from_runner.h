@@ -31,6 +31,17 @@ struct HeardFromServices {
     std::function<void(std::function<void()>)> run_on_gui;
     // The route (tests give their own); default: auth::heard_from.
     heard_from::SendFn send;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("onboarded", onboarded);
+        c.required("profile", profile);
+        c.required("token", token);
+        c.required("base_url", base_url);
+        c.required("run_on_gui", run_on_gui);
+        c.optional("send", send, "empty: the account's heard-from route (tests give their own)");
+    }
 };
 
 class HeardFromRunner : public QObject {

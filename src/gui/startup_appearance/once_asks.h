@@ -39,6 +39,16 @@ struct OnceAskServices {
     std::function<void()> open_phone_app;
     // The capsule (tests give their own); default: the real one.
     std::function<surfaces::DesktopCapsule*(const QString&, const surfaces::CapsuleOptions&)> capsule;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("onboarded", onboarded);
+        c.required("finished_days", finished_days);
+        c.required("can_ask_now", can_ask_now);
+        c.required("open_phone_app", open_phone_app);
+        c.optional("capsule", capsule, "empty: the real capsule (tests give their own)");
+    }
 };
 
 class OnceAsks : public QObject {

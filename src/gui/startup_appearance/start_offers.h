@@ -82,6 +82,19 @@ struct StartOffers {
     // The start's queue: the two questions wait their turn there and show
     // without blocking.  Null: their own timers and `ask`.
     StartQueue* queue = nullptr;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("window", window);
+        c.required("config", config);
+        c.required("onboarded", onboarded);
+        c.required("offer_finish_setup", offer_finish_setup);
+        c.optional("can_restart_elevated", can_restart_elevated, "empty: the OS layer's answer");
+        c.required("restart_as_admin", restart_as_admin);
+        c.optional("ask", ask, "empty: the question box itself (tests answer it)");
+        c.optional("single_shot", single_shot, "empty: a single-shot timer on the window (tests give their own)");
+        c.required("queue", queue);
+    }
 };
 
 // Arms the three offers; each looks at its conditions when its time comes.

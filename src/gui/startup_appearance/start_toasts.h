@@ -29,6 +29,12 @@ struct StartToasts {
     std::string data_dir;
     // The timer (tests give their own); default: a single-shot on the window.
     std::function<void(int ms, std::function<void()>)> single_shot;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("window", window);
+        c.optional("single_shot", single_shot, "empty: a single-shot timer on the window (tests give their own)");
+    }
 };
 
 // Arms the toasts that apply; nothing when neither does.

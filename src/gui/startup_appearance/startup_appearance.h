@@ -78,6 +78,20 @@ struct Surfaces {
     // The capsule and the timer (tests give their own); default: the real ones.
     std::function<surfaces::DesktopCapsule*(const QString&, const surfaces::CapsuleOptions&)> capsule;
     std::function<void(int ms, std::function<void()>)> single_shot;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("window", window);
+        c.required("show_and_raise", show_and_raise);
+        c.required("day_needs_starting", day_needs_starting);
+        c.required("open_morning", open_morning);
+        c.required("morning_waits", morning_waits);
+        c.required("after_show", after_show);
+        c.optional("foreground_fullscreen", foreground_fullscreen, "empty: the monitor's full-screen test");
+        c.required("tray", tray);
+        c.optional("capsule", capsule, "empty: the real capsule (tests give their own)");
+        c.optional("single_shot", single_shot, "empty: a real single-shot timer (tests give their own)");
+    }
 };
 
 struct DayStart {
@@ -85,6 +99,11 @@ struct DayStart {
     std::function<void()> on_open;  // "Plan today"
     bool started = true;            // false: a new day while running
     std::optional<bool> needs_starting;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("on_open", on_open);
+    }
 };
 
 // False on any failure (the test itself failing counts as no).

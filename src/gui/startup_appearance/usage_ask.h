@@ -52,6 +52,18 @@ struct UsageAsk {
     // The start's queue, where the question waits its turn.  Null: its own
     // timer.
     StartQueue* queue = nullptr;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("window", window);
+        c.required("config", config);
+        c.required("onboarded", onboarded);
+        c.required("track", track);
+        c.required("show_opt_in", show_opt_in);
+        c.optional("ask", ask, "empty: the modal box itself (tests answer it)");
+        c.optional("single_shot", single_shot, "empty: a single-shot timer on the window (tests give their own)");
+        c.required("queue", queue);
+    }
 };
 
 // Asks unless already asked, already opted in or setup is unfinished (all

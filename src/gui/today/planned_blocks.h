@@ -104,6 +104,18 @@ public:
         std::function<void()> refresh_calendar;
         // Shows a capsule; false when none could be shown (may throw).
         std::function<bool(const BlocksCapsule& capsule)> capsule;
+
+        template <class Census>
+        void describe(Census& c) const {
+            c.required("config", config);
+            c.required("has_monitor", has_monitor);
+            c.required("arm", arm);
+            c.required("cancel", cancel);
+            c.required("hold", hold);
+            c.required("refresh_card", refresh_card);
+            c.required("refresh_calendar", refresh_calendar);
+            c.required("capsule", capsule);
+        }
     };
     explicit PlannedBlocks(Parts parts) : parts_(std::move(parts)) {}
 

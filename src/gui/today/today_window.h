@@ -61,6 +61,32 @@ struct TodayActions {
     PageAction sync_roadmap_from_tasks;
     // The feedback note's "Send feedback": the account area's feedback form.
     PageAction open_feedback_dialog;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("complete_now_task", complete_now_task);
+        c.required("quick_add_task", quick_add_task);
+        c.required("suggest_tasks", suggest_tasks);
+        c.required("break_task_into_subtasks", break_task_into_subtasks);
+        c.required("open_task_log", open_task_log);
+        c.required("open_delete_all_tasks_dialog", open_delete_all_tasks_dialog);
+        c.required("refresh_unfinished_panel", refresh_unfinished_panel);
+        c.required("start_today_mission", start_today_mission);
+        c.required("open_new_mission_page", open_new_mission_page);
+        c.required("resume_yesterday_mission", resume_yesterday_mission);
+        c.required("reset_today_mission", reset_today_mission);
+        c.required("wrap_up_the_day", wrap_up_the_day);
+        c.required("yesterdays_resumable_mission", yesterdays_resumable_mission);
+        c.required("open_calm_down_dialog", open_calm_down_dialog);
+        c.required("open_mission_templates_dialog", open_mission_templates_dialog);
+        c.required("open_focus_profiles_dialog", open_focus_profiles_dialog);
+        c.required("open_weekly_review", open_weekly_review);
+        c.required("open_wins", open_wins);
+        c.required("open_share_week_dialog", open_share_week_dialog);
+        c.required("show_learned_today_popup", show_learned_today_popup);
+        c.required("sync_roadmap_from_tasks", sync_roadmap_from_tasks);
+        c.required("open_feedback_dialog", open_feedback_dialog);
+    }
 };
 
 // What the Edit task dialog writes of a task.
@@ -86,6 +112,15 @@ struct TaskServices {
     std::function<void()> offer_post_mission_choice;
     // Runs the modal Edit task dialog over the task; nothing when cancelled.
     std::function<std::optional<TaskEdit>(QWidget* parent, const Task& task)> run_edit_dialog;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("push_undo", push_undo);
+        c.required("track_usage", track_usage);
+        c.required("play_mission_complete", play_mission_complete);
+        c.required("offer_post_mission_choice", offer_post_mission_choice);
+        c.optional("run_edit_dialog", run_edit_dialog, "empty: the real Edit task dialog (tests answer it)");
+    }
 };
 
 struct TodayWindow {
@@ -95,6 +130,16 @@ struct TodayWindow {
     QPointer<QWidget> cowork_button;  // the header's Co-work pill, once it exists
     TodayActions actions;
     TaskServices tasks;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("missions", missions);
+        c.required("window", window);
+        c.required("cowork_button", cowork_button);
+        c.part("actions", actions);
+        c.part("tasks", tasks);
+    }
 };
 
 }  // namespace orvane::gui::today

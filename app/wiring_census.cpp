@@ -1,0 +1,146 @@
+#include "wiring_census.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+
+#include "core/log.h"
+#include "core/shell_services.h"
+#include "core/slot_census.h"
+#include "gui/anywhere_flows/window_members.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/interventions/interventions.h"
+#include "gui/looking_back/looking_back.h"
+#include "gui/reminders/reminder_firing.h"
+#include "gui/settings/data_safety.h"
+#include "gui/sidebar/sidebar_shell.h"
+#include "gui/today/today_page.h"
+#include "planning_wiring.h"
+
+namespace orvane::app {
+
+namespace {
+
+CensusParts g_parts;
+
+// The objects whose parts live on, each one the program makes.
+struct LiveObjects {
+    gui::dashboard::Dashboard* window = nullptr;
+    gui::interventions::Interventions* interventions = nullptr;
+    gui::today::TodayPage* today = nullptr;
+    gui::looking_back::LookingBack* looking_back = nullptr;
+    gui::reminders::ReminderFiring* reminder_firing = nullptr;
+    gui::settings_page::DataSafety* data_safety = nullptr;
+    PlanningController* planning = nullptr;
+    gui::anywhere_flows::WindowMembers* window_members = nullptr;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("window", window);
+        c.required("interventions", interventions);
+        c.required("today", today);
+        c.required("looking_back", looking_back);
+        c.required("reminder_firing", reminder_firing);
+        c.required("data_safety", data_safety);
+        c.required("planning", planning);
+        c.required("window_members", window_members);
+    }
+};
+
+// The Today page among the window's pages (the page or its wrapper's
+// child): a search of the whole window would cost more than the census.
+gui::today::TodayPage* today_page(gui::dashboard::Dashboard& w) {
+    if (!w.tabs()) return nullptr;
+    for (int i = 0; i < w.tabs()->count(); ++i) {
+        QWidget* page = w.tabs()->widget(i);
+        if (auto* today = qobject_cast<gui::today::TodayPage*>(page)) return today;
+        if (auto* today =
+                page ? page->findChild<gui::today::TodayPage*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+            return today;
+    }
+    return nullptr;
+}
+
+LiveObjects live_objects(const CensusParts& p) {
+    LiveObjects o;
+    o.window = p.window;
+    o.interventions = p.interventions;
+    if (gui::dashboard::Dashboard* w = p.window) {
+        o.today = today_page(*w);
+        o.looking_back = gui::looking_back::looking_back_of(*w);
+        o.reminder_firing = gui::reminders::reminder_firing_of(*w);
+        o.data_safety = w->findChild<gui::settings_page::DataSafety*>(QString(), Qt::FindDirectChildrenOnly);
+        o.planning = PlanningController::of(w);
+        o.window_members = w->findChild<gui::anywhere_flows::WindowMembers*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    return o;
+}
+
+void read_live(wiring::Census& c, const LiveObjects& o) {
+    c.read("ShellServices", shell_services());
+    c.read("Program", o);
+    if (o.window) {
+        c.read("WindowHooks", o.window->hooks());
+        c.read("PageBuilders", o.window->pages());
+    }
+    if (o.interventions) c.read("interventions::Inputs", o.interventions->inputs());
+    if (o.today) c.read("TodayWindow", o.today->window());
+    if (o.looking_back) c.read("LookingBackOptions", o.looking_back->options());
+    if (o.reminder_firing) c.read("FiringSurfaces", o.reminder_firing->surfaces());
+    if (o.data_safety) c.read("DataSafetyWindow", o.data_safety->window());
+    if (o.planning) c.read("PlanningSeams", o.planning->seams());
+    if (o.window_members) c.read("WindowMembers", *o.window_members);
+}
+
+}  // namespace
+
+void set_census_parts(const CensusParts& parts) { g_parts = parts; }
+
+CensusResult take_wiring_census() {
+    const auto start = std::chrono::steady_clock::now();
+    wiring::Census census;
+    read_live(census, live_objects(g_parts));
+    census.add(wiring::noted());
+    CensusResult out;
+    std::set<std::string> seen;
+    for (const std::string& name : census.empty())
+        if (seen.insert(name).second) out.empty.push_back(name);
+    out.slot_count = census.slot_count();
+    out.part_count = census.part_count();
+    const auto live_ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    out.milliseconds = static_cast<double>(live_ns + wiring::noted_nanoseconds()) / 1e6;
+    return out;
+}
+
+std::string census_verdict(const CensusResult& result) {
+    if (result.empty.empty()) return "SELFTEST OK";
+    std::string line = "SELFTEST: empty required slots:";
+    for (std::size_t i = 0; i < result.empty.size(); ++i) line += (i ? ", " : " ") + result.empty[i];
+    return line;
+}
+
+void log_wiring_census(const CensusResult& r) {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.3f", r.milliseconds);
+    if (r.empty.empty()) {
+        log::infof("Wiring census: every required slot is filled (%d slots in %d parts, %s ms)", r.slot_count,
+                   r.part_count, std::string(ms));
+        return;
+    }
+    log::warningf("Wiring census: %d required slot(s) empty (%d slots in %d parts, %s ms)",
+                  static_cast<int>(r.empty.size()), r.slot_count, r.part_count, std::string(ms));
+    for (const std::string& name : r.empty) log::warningf("Wiring census: empty required slot %s", name);
+}
+
+void log_wiring_census_soon() {
+    static bool armed = false;
+    if (armed || !QCoreApplication::instance()) return;
+    armed = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { log_wiring_census(take_wiring_census()); });
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,52 @@
+// The wiring census of the assembled program: the slot structs that live
+// on after the start-up (the window's hooks and pages, the shell's
+// services, the interventions' inputs and the other objects' parts), read
+// where they live, with the structs the start-up noted as it handed them
+// over (core/slot_census.h).  It names every required slot still empty;
+// the self-test fails on one, and a run logs the list once the start-up is
+// done.  GUI thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+namespace orvane::gui::interventions {
+class Interventions;
+}
+
+namespace orvane::app {
+
+// What the census reads at its moment, besides the hand-overs.
+struct CensusParts {
+    gui::dashboard::Dashboard* window = nullptr;
+    gui::interventions::Interventions* interventions = nullptr;
+};
+
+struct CensusResult {
+    std::vector<std::string> empty;  // "Struct.slot", each once, in reading order
+    int slot_count = 0;
+    int part_count = 0;
+    double milliseconds = 0;  // reading the live parts and every hand-over
+};
+
+// The parts of this run; the start-up sets them once its objects exist and
+// clears them before they go.
+void set_census_parts(const CensusParts& parts);
+
+// Reads the live parts and takes over the hand-overs.
+CensusResult take_wiring_census();
+
+// The self-test's verdict line: "SELFTEST OK" when nothing is empty, else
+// "SELFTEST: empty required slots: A, B".
+std::string census_verdict(const CensusResult& result);
+
+// The census as one line in the log, and one warning for each empty slot.
+void log_wiring_census(const CensusResult& result);
+// The same on the next turn of the event loop (once per run, the first
+// call wins).
+void log_wiring_census_soon();
+
+}  // namespace orvane::app

@@ -1,0 +1,149 @@
+// The wiring census.  The program is put together through slots (mostly
+// std::function members of small structs) that the start-up fills; a slot
+// nobody fills is a feature that silently does nothing.  Every slot struct
+// the start-up fills therefore says, in one member template next to its
+// members, which of its slots the running program needs and which it may
+// leave empty, and why:
+//
+//     template <class Census>
+//     void describe(Census& c) const {
+//         c.required("show_and_raise", show_and_raise);
+//         c.optional("save_mode", save_mode, "empty: the start-up appearance's own writer");
+//         c.part("dictation", dictation);  // a struct inside, read the same way
+//     }
+//
+// A slot that an owner fills with a stand-in (an answer that means "use the
+// default" or "nothing here") gets it through `fill_stand_in`; the census
+// counts a required slot that still holds its stand-in as empty, since the
+// stand-in is only there so that callers need not test the slot.
+//
+// A `Census` reads such structs and remembers every required slot it found
+// empty as "Struct.slot".  Reading costs one test per slot and makes no
+// text unless a slot is empty.  `note` reads a struct at the moment it is
+// handed over (what an object keeps by value cannot change afterwards);
+// the start-up reads the parts that live on at the end and reports both
+// (app/wiring_census.h).  GUI thread only.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvane::wiring {
+
+// A slot's stand-in: it runs like any filling, but the census knows it for
+// what it is.
+template <class Sig>
+class StandIn;
+
+template <class R, class... Args>
+class StandIn<R(Args...)> {
+public:
+    template <class F>
+    explicit StandIn(F f) : fn_(std::move(f)) {}
+    R operator()(Args... args) const { return fn_(std::forward<Args>(args)...); }
+
+private:
+    std::function<R(Args...)> fn_;
+};
+
+// Fills an empty slot with its stand-in.
+template <class Sig, class F>
+void fill_stand_in(std::function<Sig>& slot, F f) {
+    if (!slot) slot = StandIn<Sig>(std::move(f));
+}
+
+template <class Sig>
+bool holds_stand_in(const std::function<Sig>& slot) {
+    return slot.template target<StandIn<Sig>>() != nullptr;
+}
+
+// Whether a slot holds a filling of its own: not empty and not a stand-in.
+template <class Sig>
+bool filled(const std::function<Sig>& slot) {
+    return static_cast<bool>(slot) && !holds_stand_in(slot);
+}
+template <class T>
+bool filled(T* slot) {
+    return slot != nullptr;
+}
+template <class T>
+bool filled(const std::shared_ptr<T>& slot) {
+    return static_cast<bool>(slot);
+}
+// Anything else that says by itself whether it holds something (QPointer,
+// std::optional, an interface pointer wrapper).
+template <class T>
+bool filled(const T& slot) {
+    return static_cast<bool>(slot);
+}
+
+class Census {
+public:
+    // Reads one struct under its name.
+    template <class T>
+    void read(std::string_view owner, const T& parts) {
+        const std::string outer = std::move(owner_);
+        owner_ = std::string(owner);
+        ++parts_;
+        parts.describe(*this);
+        owner_ = outer;
+    }
+
+    // A slot the running program needs: empty (or its stand-in) is a fault.
+    template <class S>
+    void required(const char* name, const S& slot) {
+        ++slots_;
+        if (!filled(slot)) empty_.push_back(owner_ + "." + name);
+    }
+    // A slot the program may leave empty; `why` says what empty means.
+    template <class S>
+    void optional(const char*, const S&, const char*) {
+        ++slots_;
+    }
+    // A struct inside this one, read with its member's name.
+    template <class T>
+    void part(const char* name, const T& inner) {
+        const std::string outer = owner_;
+        owner_ = outer + "." + name;
+        inner.describe(*this);
+        owner_ = outer;
+    }
+
+    // Every required slot found empty, as "Struct.slot", in reading order.
+    const std::vector<std::string>& empty() const { return empty_; }
+    int slot_count() const { return slots_; }
+    int part_count() const { return parts_; }
+    // Takes over what another census found (the hand-overs, after the
+    // parts that live on).
+    void add(const Census& other);
+
+private:
+    std::string owner_;
+    std::vector<std::string> empty_;
+    int slots_ = 0;
+    int parts_ = 0;
+};
+
+// The hand-overs of this run: what `note` read, and the time it took.
+Census& noted();
+long long noted_nanoseconds();
+void add_noted_nanoseconds(long long ns);
+
+// Tests: forgets every hand-over.
+void forget_noted();
+
+// Reads a struct as it is handed over to the object that keeps it.
+template <class T>
+void note(std::string_view owner, const T& parts) {
+    const auto start = std::chrono::steady_clock::now();
+    noted().read(owner, parts);
+    add_noted_nanoseconds(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+}  // namespace orvane::wiring

@@ -1,0 +1,143 @@
+// The wiring census over small structs of its own: which slots it names
+// empty, how a stand-in counts, nested parts and the hand-overs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/shell_services.h"
+#include "core/slot_census.h"
+
+using namespace orvane;
+
+namespace {
+
+struct Inner {
+    std::function<void()> ring;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("ring", ring);
+    }
+};
+
+struct Parts {
+    int* store = nullptr;
+    std::shared_ptr<int> engine;
+    std::function<int(int)> count;
+    std::function<void()> picker;
+    Inner inner;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("store", store);
+        c.required("engine", engine);
+        c.required("count", count);
+        c.optional("picker", picker, "empty: the standard picker");
+        c.part("inner", inner);
+    }
+};
+
+std::vector<std::string> empty_of(const Parts& p) {
+    wiring::Census c;
+    c.read("Parts", p);
+    return c.empty();
+}
+
+}  // namespace
+
+TEST(WiringCensus, NamesEveryRequiredSlotLeftEmptyOrOnItsStandIn) {
+    int store = 0;
+    struct Case {
+        const char* what;
+        std::function<void(Parts&)> fill;
+        std::vector<std::string> empty;
+    };
+    const std::vector<Case> cases = {
+        {"nothing filled", [](Parts&) {}, {"Parts.store", "Parts.engine", "Parts.count", "Parts.inner.ring"}},
+        {"everything required filled",
+         [&](Parts& p) {
+             p.store = &store;
+             p.engine = std::make_shared<int>(1);
+             p.count = [](int n) { return n; };
+             p.inner.ring = [] {};
+         },
+         {}},
+        {"a stand-in is no filling",
+         [&](Parts& p) {
+             p.store = &store;
+             p.engine = std::make_shared<int>(1);
+             wiring::fill_stand_in(p.count, [](int) { return 0; });
+             wiring::fill_stand_in(p.inner.ring, [] {});
+         },
+         {"Parts.count", "Parts.inner.ring"}},
+        {"a filling replaces the stand-in",
+         [&](Parts& p) {
+             p.store = &store;
+             p.engine = std::make_shared<int>(1);
+             wiring::fill_stand_in(p.count, [](int) { return 0; });
+             p.count = [](int n) { return n + 1; };
+             p.inner.ring = [] {};
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        Parts p;
+        c.fill(p);
+        EXPECT_EQ(empty_of(p), c.empty) << c.what;
+    }
+
+    wiring::Census counted;
+    counted.read("Parts", Parts{});
+    EXPECT_EQ(counted.slot_count(), 5);
+    EXPECT_EQ(counted.part_count(), 1);
+}
+
+TEST(WiringCensus, AStandInRunsAndNeverTakesThePlaceOfAFilling) {
+    std::function<int(int)> slot;
+    wiring::fill_stand_in(slot, [](int n) { return -n; });
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot(3), -3);
+    EXPECT_TRUE(wiring::holds_stand_in(slot));
+    std::function<int(int)> real = [](int n) { return n; };
+    wiring::fill_stand_in(real, [](int) { return 0; });
+    EXPECT_EQ(real(3), 3);
+    EXPECT_FALSE(wiring::holds_stand_in(real));
+}
+
+TEST(WiringCensus, HandOversAreReadWhenNotedAndKeptUntilForgotten) {
+    wiring::forget_noted();
+    Parts p;
+    wiring::note("Given", p);
+    int store = 0;
+    p.store = &store;  // a change after the hand-over is not the census's
+    EXPECT_EQ(wiring::noted().empty(),
+              (std::vector<std::string>{"Given.store", "Given.engine", "Given.count", "Given.inner.ring"}));
+    EXPECT_GT(wiring::noted_nanoseconds(), 0);
+    wiring::Census all;
+    all.read("Parts", Parts{});
+    all.add(wiring::noted());
+    EXPECT_EQ(all.empty().size(), 8u);
+    EXPECT_EQ(all.part_count(), 2);
+    wiring::forget_noted();
+    EXPECT_TRUE(wiring::noted().empty().empty());
+    EXPECT_EQ(wiring::noted_nanoseconds(), 0);
+}
+
+// The shell's own stand-ins count as empty until an owner fills a slot.
+TEST(WiringCensus, TheShellsStandInsAreSeenThrough) {
+    ShellServices s;
+    fill_stand_ins(s);
+    wiring::Census c;
+    c.read("ShellServices", s);
+    const std::vector<std::string>& empty = c.empty();
+    EXPECT_NE(std::find(empty.begin(), empty.end(), "ShellServices.bridge_main"), empty.end());
+    EXPECT_NE(std::find(empty.begin(), empty.end(), "ShellServices.dictation.toggle"), empty.end());
+    s.bridge_main = [](const std::vector<std::string>&) { return 0; };
+    wiring::Census again;
+    again.read("ShellServices", s);
+    EXPECT_EQ(std::find(again.empty().begin(), again.empty().end(), "ShellServices.bridge_main"), again.empty().end());
+}
