@@ -320,12 +320,13 @@ bool usage_ping_wired() {
     return t && *t == &telemetry::track;
 }
 
-[[noreturn]] void end_selftest(const char* verdict) {
+// A verdict other than "SELFTEST OK" ends the process with 1.
+[[noreturn]] void end_selftest(const std::string& verdict) {
     log::info("selftest: startup construction OK");
-    std::puts(verdict);
+    std::puts(verdict.c_str());
     std::fflush(stdout);
     std::fflush(stderr);
-    std::_Exit(0);
+    std::_Exit(verdict == "SELFTEST OK" ? 0 : 1);
 }
 
 int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions& boot_options) {
@@ -650,6 +651,13 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                                                                                 .learning = learning.get(),
                                                                                 .profiles = profiles.get(),
                                                                                 .config = config.get()});
+
+    //     Crash reports carry the profile's id as the anonymous user.
+    try {
+        crash::set_user_id(profiles->profile_record().id);
+    } catch (const std::exception&) {
+        // A report without it is still sent.
+    }
 
     // 19. The main window, with the stores it keeps.
     gui::dashboard::WindowStores stores;
@@ -1309,7 +1317,16 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             }
     };
     asks_in.open_account = [open_tab] { open_tab(QStringLiteral("account")); };
-    asks_in.go_to_mission_box = [open_tab] { open_tab(QStringLiteral("today")); };
+    asks_in.go_to_mission_box = [w = window.get()] {
+        if (auto* pages = gui::day_page::day_pages_of(*w)) pages->go_to_mission_box();
+    };
+    //     Sync stands still without an account: switched on with consent,
+    //     and no saved session.
+    asks_in.sync_ready = [w = window.get()] {
+        const gui::sync::SyncDriver* driver = gui::sync::driver_of(*w);
+        return driver && driver->sync_ready();
+    };
+    asks_in.has_session = [c = config.get()] { return load_session(*c).has_value(); };
     //     Its last two turns: the phone app intro and the public review ask,
     //     each once, never in the first five minutes of a run.
     gui::startup_appearance::DailyAsks* asks_check = nullptr;
@@ -1359,12 +1376,14 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
 
     // 28. A self-test stops here.
     if (selftest) {
-        app::log_wiring_census(app::take_wiring_census());
+        const app::CensusResult census = app::take_wiring_census();
+        app::log_wiring_census(census);
         // The assembled program must run the real engine, not the stand-in,
         // the mission store must feed the real task log, and the engine
         // must read the real goal store and, when a rhythm report is on
         // file, see it through the real rhythm store; the companion's new
-        // goals must reach that store too.
+        // goals must reach that store too, crash reports must name the
+        // profile, and no required slot may be left empty.
         const auto* engine = dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get());
         end_selftest(
             !gui::day_page::day_pages_of(*window)                             ? "SELFTEST: no day pages"
@@ -1383,8 +1402,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                 ? "SELFTEST: co-work store not wired"
             : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window->dispatcher().browser())
                 ? "SELFTEST: browser messages not wired"
-            : !usage_ping_wired() ? "SELFTEST: usage ping not wired"
-                                  : "SELFTEST OK");
+            : !usage_ping_wired()                               ? "SELFTEST: usage ping not wired"
+            : crash::user_id() != profiles->profile_record().id ? "SELFTEST: crash reports lack the profile id"
+                                                                : app::census_verdict(census));
     }
     //     What the start says about the run before and the disk.
     const gui::startup_appearance::StartToasts start_toasts{

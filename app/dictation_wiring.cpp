@@ -5,17 +5,22 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <utility>
 
 #include "ai/ai_engine.h"
 #include "ai/capture_engine.h"
 #include "core/handover.h"
+#include "core/log.h"
 #include "core/shell_services.h"
 #include "core/slot_census.h"
 #include "dictation/cloud_fallback.h"
+#include "gui/anywhere_flows/anywhere_flows.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dictation/dictation_anywhere.h"
 #include "gui/dictation/dictation_pill.h"
+#include "gui/dictation/dictionary_window.h"
+#include "gui/dictation/history_popup.h"
 #include "gui/dictation/window_handles.h"
 #include "gui/shortcuts/tap_hold.h"
 #include "gui/surfaces/capsule.h"
@@ -64,6 +69,22 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
     };
     services.pill_made = [w = &window](gui::dictation::DictationIndicator* pill) {
         gui::dictation::DictationHandles::of(w)->indicator = pill;
+    };
+    //     The pill's, the typing pill's and the no-field card's history
+    //     opener is the program's own: the Rera goes away before the
+    //     history opens (the flows are made after this controller).
+    QPointer<gui::dashboard::Dashboard> win(&window);
+    services.open_history = [win] {
+        auto* flows =
+            win ? win->findChild<gui::anywhere_flows::AnywhereFlows*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (flows) flows->show_dictation_history();
+        else if (!gui::dictation::show_dictation_history()) log::info("dictation: no dictation history to show");
+    };
+    //     "My words..." over the main window.
+    services.open_dictionary = [win] {
+        std::unique_ptr<gui::dictation::DictationDictionaryDialog> done(
+            gui::dictation::open_dictation_dictionary(win.data()));
+        if (!done) log::info("dictation: no dictation dictionary to show");
     };
     wiring::note("DictationServices", services);
     auto controller = std::make_unique<DictationAnywhere>(std::move(services));

@@ -23,6 +23,8 @@
 #include "gui/companion/dispatcher.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/day_page/day_pages.h"
+#include "gui/palette/window_keys.h"
+#include "gui/settings/appearance_settings.h"
 #include "gui/shell/tray.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/privacy.h"
@@ -191,7 +193,7 @@ std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
         else if (w) w->show_and_raise();
     };
     a.focus_brain_dump = [w] {
-        if (w) w->switch_to_tab(QStringLiteral("Brain Dump"));
+        if (w) gui::palette::focus_brain_dump(*w);
     };
     a.dnd_minutes = [w](int minutes) {
         if (!w) throw std::runtime_error("no main window");
@@ -213,6 +215,12 @@ std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
     a.toggle_paused = [w] { return w && w->toggle_monitoring_paused(); };
     a.register_pause_listener = [w](std::function<void(bool)> fn) {
         if (w) w->register_pause_listener(std::move(fn));
+    };
+    //     A launch mode picked here shows in Settings at once, so its log-on
+    //     switch writes that mode.
+    a.refresh_startup_mode_combo = [w] {
+        if (!w) return;
+        if (auto* appearance = w->appearance_settings()) appearance->refresh_startup_mode_combo();
     };
     a.quit = [stop = p.stop_monitor] {
         // Named first, so the log and the next start tell a quit from the

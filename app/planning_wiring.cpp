@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/slot_census.h"
 #include "data/plan_proposals.h"
+#include "gui/agent_settings/agent_access_settings.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/controls/modals.h"
@@ -106,6 +107,11 @@ PlanningController::PlanningController(gui::dashboard::Dashboard& window, Config
     };
     seams_.dev_confirm_samples = [w](const QString& title, const QStringList& writes, const QString& undo) {
         return confirm_samples(w, title, writes, undo);
+    };
+    // Settings' list of connected software, redrawn after the pretend
+    // app's switch changed (the section is made on first use).
+    seams_.refresh_connected_apps = [w] {
+        if (auto* access = w->agent_access_settings()) access->refresh_local_clients();
     };
 
     // The three developer operations by name (the developer section's

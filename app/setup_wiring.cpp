@@ -109,9 +109,7 @@ QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(FirstSetup given) 
     if (in->make_wizard) {
         raw = in->make_wizard();
     } else if (in->profiles) {
-        gui::onboarding::WizardServices services;
-        wiring::note("WizardServices", services);
-        raw = new gui::onboarding::OnboardingWizardV2(*in->profiles, in->config, nullptr, std::move(services));
+        raw = new gui::onboarding::OnboardingWizardV2(*in->profiles, in->config);
     }
     if (!raw) return {};
     QPointer<gui::onboarding::OnboardingWizardV2> wizard(raw);

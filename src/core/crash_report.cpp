@@ -42,6 +42,7 @@ struct State {
     Dsn dsn;
     std::string dsn_text;
     std::string release;
+    std::string user_id;
     FailurePresenter presenter;
     std::thread::id main_thread = std::this_thread::get_id();
 
@@ -327,6 +328,7 @@ json make_event(std::string_view what, std::string_view stack, std::string_view 
         State& s = state();
         std::lock_guard lock(s.mu);
         if (!s.release.empty()) event["release"] = s.release;
+        if (!s.user_id.empty()) event["user"] = {{"id", s.user_id}};
     }
     event["exception"] = {{"values", json::array({exc})}};
     event["extra"] = {{"thread", thread_name.empty() ? std::string("?") : std::string(thread_name)}};
@@ -419,7 +421,20 @@ void reset_for_tests() {
     s.dsn = {};
     s.dsn_text.clear();
     s.release.clear();
+    s.user_id.clear();
     s.presenter = nullptr;
+}
+
+void set_user_id(const std::string& id) {
+    State& s = state();
+    std::lock_guard lock(s.mu);
+    s.user_id = id;
+}
+
+std::string user_id() {
+    State& s = state();
+    std::lock_guard lock(s.mu);
+    return s.user_id;
 }
 
 // ------------------------------------------------------ uncaught failures

@@ -29,6 +29,11 @@ std::string builtin_dsn();
 bool init_sentry(const std::string& version);
 bool reporting_active();
 
+// The anonymous user id every later report carries (the profile's id);
+// empty: none.
+void set_user_id(const std::string& id);
+std::string user_id();
+
 // Installs the handler of uncaught failures (std::terminate, for any thread)
 // and opens crash.log in the log folder for the fatal-fault handler.
 void install_excepthook();

@@ -5,16 +5,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 
 #include <vector>
 
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "data/dictation_dictionary.h"
 #include "dictation/cloud_fallback.h"
 #include "dictation/speech_engine.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
+#include "gui/anywhere_flows/anywhere_flows.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dictation/dictation_anywhere.h"
 #include "gui/dictation/dictation_pill.h"
@@ -110,6 +113,46 @@ TEST(DictationAnywhereWiring, TheKeyTheWindowAndTheShellReachTheOneController) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != &window) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The pill's and the cards' history opener is the program's own (the
+// anywhere flows', which put the Rera away first), also when the flows are
+// made after the controller; "My words..." opens over the main window.
+TEST(DictationAnywhereWiring, TheHistoryIsTheProgramsAndMyWordsOpensOverTheWindow) {
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"));
+    gui::dashboard::WindowStores stores;
+    gui::dashboard::Dashboard window(&config, false, stores);
+    const DictationCallbacks saved = shell_services().dictation;
+    auto controller = make_dictation_anywhere(window, &config);
+    int opened = 0;
+    QWidget popup;
+    gui::anywhere_flows::FlowServices s;
+    s.open_dictation_history = [&](DictationHistory*) -> QWidget* {
+        ++opened;
+        return &popup;
+    };
+    auto* flows = new gui::anywhere_flows::AnywhereFlows(std::move(s), &window);
+    controller->show_history();
+    EXPECT_EQ(opened, 1);
+    controller->open_history_from_pill();
+    EXPECT_EQ(opened, 2);
+
+    DictationDictionary words(dir.file("dictation_dictionary.json"), &config);
+    DictationDictionary::set_active(&words);
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            parent = modal->parentWidget();
+            modal->close();
+        }
+    });
+    controller->open_dictionary_from_pill();
+    EXPECT_EQ(parent, &window);
+    DictationDictionary::set_active(nullptr);
+    delete flows;
+    controller.reset();
+    shell_services().dictation = saved;
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ if [ "$verdict" != "SELFTEST OK" ]; then
   echo "the self-test said: $verdict"
   exit 1
 fi
-log="$root/logs/app.log"
-"$orvane" >/dev/null 2>&1 &
+# What the start itself logs (the self-tests above logged their own census).
+log="$tmp/finished.out"
+"$orvane" >"$log" 2>&1 &
 app=$!
 pids+=($app)
 wait_for_log "$log" "$app" "Wiring census:" 60
@@ -45,8 +46,8 @@ root="$XDG_DATA_HOME/Vardenne"
 mkdir -p "$root"
 printf '{"settings": {"show_launch_splash": false}, "state": {"feedback_welcome_shown": true}}\n' \
   >"$root/config.json"
-log="$root/logs/app.log"
-"$orvane" >/dev/null 2>&1 &
+log="$tmp/first.out"
+"$orvane" >"$log" 2>&1 &
 app=$!
 pids+=($app)
 wait_for_log "$log" "$app" "Wiring census:" 60

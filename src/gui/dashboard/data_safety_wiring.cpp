@@ -19,12 +19,14 @@ settings_page::DataSafety& data_safety(Dashboard& w) {
     d.shutdown_sync = [&w] {
         if (w.hooks().shutdown_sync) w.hooks().shutdown_sync(w);
     };
-    if (w.hooks().mcp_apply_toggle)
-        d.stop_agent_access = [&w] {
-            // In memory only: saves are off by now.
-            if (ConfigManager* c = w.config()) c->set({"settings", "mcp_server_enabled"}, false);
-            w.hooks().mcp_apply_toggle(w);
-        };
+    // The toggle is looked up when the wipe runs: this part is made while
+    // the window is built, before agent access hands the window its hooks.
+    d.stop_agent_access = [&w] {
+        if (!w.hooks().mcp_apply_toggle) return;
+        // In memory only: saves are off by now.
+        if (ConfigManager* c = w.config()) c->set({"settings", "mcp_server_enabled"}, false);
+        w.hooks().mcp_apply_toggle(w);
+    };
     d.export_data_now = [&w] { w.export_data_now(); };
     d.export_config = [&w] { export_config(w); };
     d.import_config = [&w] { import_config(w); };

@@ -100,6 +100,13 @@ void DayPages::focus_add_field() {
     });
 }
 
+void DayPages::go_to_mission_box() {
+    quietly("go to the mission box", [&] {
+        if (window_) window_->show_and_raise();
+    });
+    focus_add_field();
+}
+
 // ------------------------------------------------------------ opening
 
 DayPage* DayPages::open_day_page(const OpenRequest& request) {

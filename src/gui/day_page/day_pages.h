@@ -138,6 +138,10 @@ public:
     day_watch::DayWatch* watch() const { return watch_.get(); }
     QTimer* watch_timer() const { return watch_timer_; }
 
+    // The once-a-day ask's "Take me there": the window forward on Today,
+    // the cursor in the add-task field.
+    void go_to_mission_box();
+
     // What begin_day works with for this window.
     startup_appearance::Surfaces startup_surfaces();
     // The tray icon, once the start-up has made it (a morning that arrives

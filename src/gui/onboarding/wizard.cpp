@@ -15,6 +15,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "agent/browser_discovery.h"
 #include "ai/ai_settings.h"
 #include "ai/profile_store.h"
 #include "core/auth_client.h"
@@ -25,10 +26,10 @@
 #include "core/text.h"
 #include "gui/account/auth_dialog.h"
 #include "gui/controls/modals.h"
+#include "gui/get_extension/get_extension_dialog.h"
 #include "gui/onboarding/style_helpers.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/shortcuts/hotkey_table.h"
-#include "gui/surfaces/open_link.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -370,13 +371,14 @@ QWidget* OnboardingWizardV2::build_final_screen() {
     text->setAlignment(Qt::AlignCenter);
     final_text_ = text;
     col->addWidget(text);
-    std::string store_page;
+    // Offered only while the extension's store page is known.
+    bool store_known = false;
     try {
-        if (services_.extension_store_page) store_page = trim(services_.extension_store_page(config_));
+        store_known = agent::browser_discovery::store_ready(config_);
     } catch (...) {
-        store_page.clear();
+        store_known = false;
     }
-    if (!store_page.empty()) {
+    if (store_known) {
         auto* line = label(QString::fromUtf8(EXTENSION_LINE),
                            QStringLiteral("font-size: 13px; color: %1; line-height: 160%;").arg(TEXT_MUTED), page);
         line->setAlignment(Qt::AlignCenter);
@@ -389,10 +391,11 @@ QWidget* OnboardingWizardV2::build_final_screen() {
             "QPushButton { background: transparent; color: #cfd6e0; border: 1px solid #2c3340; border-radius: 8px;"
             " padding: 8px 16px; font-size: 13px; font-weight: 600; }"
             "QPushButton:hover { color: #F5F7FA; border-color: #4a5160; }"));
-        // Only an https store page reaches the browser.
-        connect(extension_button_, &QPushButton::clicked, this, [store_page] {
+        // The browser picker over the wizard: which browser, and the store
+        // page in it.
+        connect(extension_button_, &QPushButton::clicked, this, [this] {
             try {
-                surfaces::open_link(store_page);
+                (void)get_extension::open_get_extension(this, config_);
             } catch (...) {
             }
         });

@@ -41,19 +41,10 @@ class ProfileStore;
 
 namespace orvane::gui::onboarding {
 
-// What the wizard asks of areas outside it; an empty slot leaves its part
-// out.
+// What a wizard may be given in place of the program's own.
 struct WizardServices {
-    // The browser extension's store page when it is known (an https
-    // address); empty text or an empty slot leaves the offer out.
-    std::function<std::string(const ConfigManager*)> extension_store_page;
     // The question screens; empty: the question bank's.
     std::vector<::orvane::onboarding::Screen> screens;
-
-    template <class Census>
-    void describe(Census& c) const {
-        c.required("extension_store_page", extension_store_page);
-    }
 };
 
 class OnboardingWizardV2 : public QDialog {

@@ -50,13 +50,6 @@ QShortcut* bind(Dashboard& w, const QString& keys, std::function<void()> fn, con
     return shortcut;
 }
 
-void focus_brain_dump(Dashboard& w) {
-    const int index = select_first(w, [](const QString& l) { return l.contains("brain", Qt::CaseInsensitive); });
-    if (index < 0) return;
-    if (auto* input = w.tabs()->widget(index)->findChild<QWidget*>(QString::fromLatin1(dashboard::kBrainDumpInputName)))
-        input->setFocus(Qt::ShortcutFocusReason);
-}
-
 void focus_reminders(Dashboard& w) {
     const int index = select_first(w, [](const QString& l) {
         return l.contains("clock", Qt::CaseInsensitive) || l.contains("reminder", Qt::CaseInsensitive);
@@ -88,6 +81,13 @@ QString card_qss() {
 }
 
 }  // namespace
+
+void focus_brain_dump(Dashboard& w) {
+    const int index = select_first(w, [](const QString& l) { return l.contains("brain", Qt::CaseInsensitive); });
+    if (index < 0) return;
+    if (auto* input = w.tabs()->widget(index)->findChild<QWidget*>(QString::fromLatin1(dashboard::kBrainDumpInputName)))
+        input->setFocus(Qt::ShortcutFocusReason);
+}
 
 const std::vector<ShortcutRow>& shortcut_rows() {
     static const std::vector<ShortcutRow> rows = {

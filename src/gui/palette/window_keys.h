@@ -32,6 +32,9 @@ public:
 
 // Binds every key on the window: Ctrl+K first, then the rest.
 void bind_shortcuts(dashboard::Dashboard& window);
+// Ctrl+B: the Brain Dump page, the cursor in its capture box (the tray's
+// Brain Dump entry too).
+void focus_brain_dump(dashboard::Dashboard& window);
 // Moves delta pages through the add order, wrapping at both ends.
 void cycle_tab(dashboard::Dashboard& window, int delta);
 // Opens the card and returns when it is closed.

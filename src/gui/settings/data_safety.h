@@ -182,7 +182,7 @@ struct DataSafetyWindow {
     std::function<void(bool save)> stop_monitor;
     std::function<void()> shutdown_sync;
     // Switches agent access off for the rest of the run and stops its
-    // server; empty when the window has no agent access.
+    // server (nothing when the window has no agent access).
     std::function<void()> stop_agent_access;
     // Empty: the configuration manager's stop_saving.
     std::function<void()> stop_config_saves;

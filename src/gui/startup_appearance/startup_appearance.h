@@ -88,7 +88,7 @@ struct Surfaces {
         c.required("morning_waits", morning_waits);
         c.required("after_show", after_show);
         c.optional("foreground_fullscreen", foreground_fullscreen, "empty: the monitor's full-screen test");
-        c.required("tray", tray);
+        c.optional("tray", tray, "null until a tray appears on the desktop (the icon is made then)");
         c.optional("capsule", capsule, "empty: the real capsule (tests give their own)");
         c.optional("single_shot", single_shot, "empty: a real single-shot timer (tests give their own)");
     }

@@ -74,9 +74,7 @@ int main(int argc, char** argv) {
     orvane::test::shots::product_look(app, config);
     ai::ProfileStore profiles(dir + "/profile.json");
 
-    gui::onboarding::WizardServices services;
-    services.extension_store_page = [](const ConfigManager*) { return std::string("https://store.example/orvane"); };
-    OnboardingWizardV2 w(profiles, &config, nullptr, services);
+    OnboardingWizardV2 w(profiles, &config);
     w.resize(700, 720);
     w.move(60, 40);
     w.show();

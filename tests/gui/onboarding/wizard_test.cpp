@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "agent/browser_discovery.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -31,8 +32,10 @@
 #include "gui/account/auth_dialog.h"
 #include "gui/account/auth_worker.h"
 #include "gui/controls/modals.h"
+#include "gui/get_extension/get_extension_dialog.h"
 #include "gui/onboarding/wizard.h"
 #include "gui/overlay/overlay_window.h"
+#include "gui/surfaces/open_link.h"
 
 namespace orvane::gui::onboarding {
 namespace {
@@ -340,11 +343,34 @@ TEST_F(WizardTest, AScreenKeyWithoutARecordChangesNothing) {
     EXPECT_EQ(plain->question_keys().size(), 24u);
 }
 
-TEST_F(WizardTest, TheExtensionOfferShowsOnlyWithAStorePage) {
-    EXPECT_EQ(make()->extension_button(), nullptr);
-    WizardServices services;
-    services.extension_store_page = [](const ConfigManager*) { return std::string("https://store.example/orvane"); };
-    EXPECT_NE(make(std::move(services))->extension_button(), nullptr);
+TEST_F(WizardTest, TheExtensionOfferShowsOnlyWithAStorePageAndOpensThePicker) {
+    {
+        agent::browser_discovery::ScopedBuiltinStoreUrl none("");
+        EXPECT_EQ(make()->extension_button(), nullptr);
+        // The person's own store page is enough.
+        config.set({"settings", agent::browser_discovery::STORE_URL_SETTING}, "https://store.example/orvane");
+        EXPECT_NE(make()->extension_button(), nullptr);
+        config.set({"settings", agent::browser_discovery::STORE_URL_SETTING}, "");
+    }
+    agent::browser_discovery::ScopedBuiltinStoreUrl built_in("https://store.example/built-in");
+    auto w = make();
+    ASSERT_NE(w->extension_button(), nullptr);
+    // The button opens the browser picker over the wizard, not a page.
+    QWidget* parent = nullptr;
+    int pickers = 0;
+    get_extension::ScopedDialogRunner runner([&](get_extension::GetExtensionDialog& dialog) {
+        ++pickers;
+        parent = dialog.parentWidget();
+    });
+    std::vector<std::string> opened;
+    surfaces::ScopedLinkOpener links([&](const QUrl& url) {
+        opened.push_back(url.toString().toStdString());
+        return true;
+    });
+    w->extension_button()->click();
+    EXPECT_EQ(pickers, 1);
+    EXPECT_EQ(parent, w.get());
+    EXPECT_TRUE(opened.empty());
 }
 
 }  // namespace
