@@ -116,6 +116,7 @@
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/clock_capsule/clock_capsule.h"
+#include "gui/clock_panel/alarm_ringer.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/companion/monitor_adapter.h"
 #include "gui/companion_pages/about_me.h"
@@ -589,6 +590,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The alarm clock: made here, on the GUI thread, so alarms ring
     //     from the start whether or not a Clock tab ever builds.
     auto clock_engine = std::make_unique<ClockEngine>(config.get());
+    //     Its rings reach the person through the alarm card (or the bell and
+    //     a capsule), with or without the Clock page.
+    new gui::clock_panel::AlarmRinger(clock_engine.get(), config.get());
     set_ai_engine_factory(
         boot_options.engine_factory
             ? boot_options.engine_factory

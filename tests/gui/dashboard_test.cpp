@@ -154,7 +154,9 @@ TEST(DashboardFrame, CloseWritesWhereTheWindowIsAndAReopenLandsThere) {
 TEST(DashboardFrame, CloseOnlyHidesAndShowRefreshesAtOnce) {
     Frame f;
     auto w = f.make();
-    EXPECT_FALSE(w->refresh_timer()->isActive());  // a window never shown has nothing to refresh
+    // The refresh runs from the window's construction: a start into the
+    // tray never shows it, and its planned blocks and check-in still run.
+    EXPECT_TRUE(w->refresh_timer()->isActive());
     EXPECT_EQ(w->refresh_timer()->interval(), 3000);
     EXPECT_EQ(f.refreshes, 0);
     w->show_and_raise();
@@ -197,18 +199,22 @@ TEST(DashboardFrame, TheMinuteCadenceKeepsTheRunMarkersHeartbeat) {
     run_marker().record_exit(exit_reason::SOURCE_NOT_RECORDED);
 }
 
-TEST(DashboardFrame, TrayNoticeComesOnce) {
+TEST(DashboardFrame, TrayNoticeComesOnceAndNeverFromTheProgramsOwnClose) {
     Frame f;
     auto w = f.make();
     w->show();
-    w->close();  // no tray yet: nothing shown, nothing marked
+    w->tray_notice();  // no tray yet: nothing shown, nothing marked
     EXPECT_FALSE(settings::tray_notice_shown.get(f.config));
     std::vector<std::tuple<QString, QString, int>> balloons;
     w->set_tray([&](const QString& t, const QString& x, int ms) { balloons.emplace_back(t, x, ms); });
-    w->show();
+    // A close the program makes (as quitting does with the window open)
+    // is not the person's: nothing is shown or marked.
     w->close();
+    EXPECT_TRUE(balloons.empty());
+    EXPECT_FALSE(settings::tray_notice_shown.get(f.config));
     w->show();
-    w->close();
+    w->tray_notice();
+    w->tray_notice();
     ASSERT_EQ(balloons.size(), 1u);
     EXPECT_EQ(std::get<0>(balloons[0]), QString::fromLatin1(kTrayNoticeTitle));
     EXPECT_EQ(std::get<2>(balloons[0]), 6000);

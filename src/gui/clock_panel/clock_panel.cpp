@@ -188,17 +188,6 @@ ClockPanel::ClockPanel(ConfigManager* config, ClockEngine* engine, QWidget* remi
         own_store_ = std::make_unique<TimerStore>(std::string());
         store_ = own_store_.get();
     }
-    show_card = [this](const json& alarm, int snooze) -> QWidget* {
-        QPointer<ClockEngine> engine(engine_);
-        return alarm_card::show_alarm(
-            alarm, snooze, config_,
-            [engine](const QString& id) {
-                if (engine) engine->snooze_alarm(id.toStdString());
-            },
-            [engine](const QString& id) {
-                if (engine) engine->dismiss_alarm(id.toStdString());
-            });
-    };
     theme::palettes::set_stylesheet(this, panel_style());
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -218,7 +207,6 @@ ClockPanel::ClockPanel(ConfigManager* config, ClockEngine* engine, QWidget* remi
 
     if (engine_) {
         connect(engine_, &ClockEngine::changed, this, &ClockPanel::full_redraw);
-        connect(engine_, &ClockEngine::alarm_fired, this, &ClockPanel::ring);
     }
     connect(store_, &TimerStore::timer_added, this, &ClockPanel::full_redraw);
     connect(store_, &TimerStore::timer_updated, this, &ClockPanel::full_redraw);
@@ -762,34 +750,6 @@ void ClockPanel::preview(const std::string& tone) {
         if (!name.empty()) alarm_card::play_sound(name, config_);
     } catch (...) {
         log_caught("clock tab: preview");
-    }
-}
-
-void ClockPanel::ring(const json& alarm) {
-    QWidget* card = nullptr;
-    try {
-        const int snooze = engine_ ? engine_->snooze_minutes(alarm) : DEFAULT_SNOOZE_MINUTES;
-        if (show_card) card = show_card(alarm, snooze);
-    } catch (...) {
-        log_caught("clock tab: alarm card");
-        card = nullptr;
-    }
-    if (card) return;
-    // No card: the bell and a capsule, so an alarm never rings unseen.
-    try {
-        if (!config_ || settings::alarm_sounds_enabled.get(*config_)) alarm_card::play_sound("reminder_bell", config_);
-    } catch (...) {
-        log_caught("clock tab: bell");
-    }
-    try {
-        const std::string words = trim(get_str(alarm, "label"));
-        const QString text = words.empty() || words == "Alarm" ? QStringLiteral("Alarm")
-                                                               : QStringLiteral("Alarm: ") + q(words);
-        surfaces::CapsuleOptions options;
-        options.duration_ms = ALARM_CAPSULE_MS;
-        surfaces::show_capsule(text, options);
-    } catch (...) {
-        log_caught("clock tab: alarm capsule");
     }
 }
 

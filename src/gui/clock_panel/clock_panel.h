@@ -84,12 +84,6 @@ public:
     void start_preset(int minutes);
     void start_stopwatch();
     void add_alarm();
-    // The ring of an alarm (the engine's alarm_fired).
-    void ring(const json& alarm);
-
-    // The ring's card: (record, snooze minutes) -> the card, or null when
-    // none could be built.  Tests replace it.
-    std::function<QWidget*(const json& alarm, int snooze_minutes)> show_card;
 
     // What the pages hold, for the tests and the screenshots.
     QTabWidget* tabs() const { return tabs_; }

@@ -183,7 +183,10 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
         // Controls follow what the companion or an agent changed meanwhile.
         if (settings_page_) settings_page_->refresh_controls();
     });
-    // The refresh runs only while the window is on screen (showEvent).
+    // The refresh runs from here on (a start into the tray too: planned
+    // blocks start and the quiet check-in runs before the window is ever
+    // shown); each hide stops it and each show starts it again at once.
+    refresh_timer_->start();
     // Runs while the window is hidden too: the heartbeat shows a live run.
     sync_timer_ = new QTimer(this);
     sync_timer_->setInterval(kSyncCadenceMs);
@@ -436,7 +439,10 @@ void Dashboard::closeEvent(QCloseEvent* event) {
         log::debug(std::string("geometry save skipped: ") + e.what());
     }
     remember_last_tab();
-    tray_notice();
+    // Only the person's own close (through the window system) explains the
+    // tray: the program quitting closes its windows too, and that close
+    // must not use up the one notice.
+    if (event->spontaneous()) tray_notice();
     QMainWindow::closeEvent(event);
 }
 

@@ -238,6 +238,9 @@ public:
     void set_monitor(MonitorThread* monitor);
     MonitorThread* monitor() const { return monitor_; }
     void set_tray(TrayMessage tray);
+    // The one-time "keeps working in the background" balloon, shown the
+    // first time the person closes the window (once there is a tray).
+    void tray_notice();
     // The tray's balloon; empty until the tray icon exists.
     const TrayMessage& tray() const { return tray_; }
     void set_hotkey_manager(HotkeyService* hotkeys) { hotkeys_ = hotkeys; }
@@ -565,7 +568,6 @@ private:
     void build_pages();
     void restore_geometry();
     void save_geometry();
-    void tray_notice();
     void fade_in();
     void refresh_now();
     // Starts the 3 s refresh (not while minimised) and refreshes at once.

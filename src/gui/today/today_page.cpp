@@ -28,13 +28,14 @@
 #include "gui/controls/empty_state.h"
 #include "gui/controls/fit_height.h"
 #include "gui/controls/flow_layout.h"
-#include "gui/theme/icons.h"
-#include "gui/theme/palettes.h"
-#include "gui/theme/tokens.h"
-#include "gui/task_list/task_list_widget.h"
 #include "gui/stat_breakdown/stat_breakdown.h"
 #include "gui/streak_chip/streak_chip.h"
 #include "gui/surfaces/plain_text.h"
+#include "gui/task_list/task_list_widget.h"
+#include "gui/theme/icons.h"
+#include "gui/theme/motion.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/tokens.h"
 #include "gui/today/activity_feed.h"
 #include "gui/today/live_overview.h"
 #include "gui/today/mission_hero.h"
@@ -167,6 +168,12 @@ std::pair<QFrame*, QLabel*> TodayPage::make_stat_card(const QString& label, cons
                               .arg(tk::TYPE_H2.size)
                               .arg(tk::TYPE_H2.weight));
     col->addWidget(v);
+    // The card glows faintly while the pointer is over it.
+    try {
+        (new theme::motion::HoverGlow(card, theme::GLOW_TEAL_FAINT))->install();
+    } catch (...) {
+        log_caught("stat card glow");
+    }
     return {card, v};
 }
 

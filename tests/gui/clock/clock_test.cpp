@@ -27,6 +27,7 @@
 #include "fakes/test_util.h"
 #include "gui/alarm_card/alarm_card.h"
 #include "gui/clock_capsule/clock_capsule.h"
+#include "gui/clock_panel/alarm_ringer.h"
 #include "gui/clock_panel/clock_panel.h"
 #include "gui/surfaces/capsule.h"
 #include "gui/timer_pill/timer_pill.h"
@@ -230,9 +231,12 @@ TEST_F(ClockTab, AlarmsRingWithACardOrElseTheBellAndACapsule) {
     EXPECT_EQ(panel->alarm_rows()[0]->findChild<QLabel*>(QStringLiteral("alarmFace"))->text(), "7:00 AM");
     EXPECT_EQ(panel->alarm_rows()[0]->findChild<QLabel*>(QStringLiteral("alarmMeta"))->text(), "Standup  \u00b7  daily");
 
+    // The ring is the program's ringer's, not the panel's: it rings
+    // whether or not a panel was built.
     int cards = 0;
     QWidget card;
-    panel->show_card = [&](const json&, int snooze) -> QWidget* {
+    clock_panel::AlarmRinger ringer(&engine, &config);
+    ringer.show_card = [&](const json&, int snooze) -> QWidget* {
         ++cards;
         EXPECT_EQ(snooze, 9);
         return &card;
@@ -245,8 +249,8 @@ TEST_F(ClockTab, AlarmsRingWithACardOrElseTheBellAndACapsule) {
     EXPECT_TRUE(played.empty());
 
     // No card could be built: the bell and a 12-second capsule.
-    panel->show_card = [](const json&, int) -> QWidget* { return nullptr; };
-    panel->ring(engine.alarms()[0]);
+    ringer.show_card = [](const json&, int) -> QWidget* { return nullptr; };
+    ringer.ring(engine.alarms()[0]);
     EXPECT_EQ(played, (std::vector<std::string>{"reminder_bell"}));
     const auto stack = surfaces::capsule_stack();
     ASSERT_EQ(stack.size(), 1u);

@@ -350,9 +350,11 @@ TEST(TimeBlocksCard, FailuresAreLoggedByKindOnly) {
     EXPECT_TRUE(rig.live()->start_check_failed());
 }
 
-TEST(Overview, RunsOnTheWindowsRefreshOnlyWhileShown) {
+TEST(Overview, RunsOnTheWindowsRefreshUntilTheWindowIsHidden) {
     OverviewRig rig;
     rig.recorder->visible = {"alpha"};
+    // Running before the first show: a start into the tray ticks too.
+    EXPECT_TRUE(rig.window->refresh_timer()->isActive());
     rig.window->show();
     const int after_show = rig.recorder->listings;
     EXPECT_EQ(after_show, 1);  // a show refreshes at once

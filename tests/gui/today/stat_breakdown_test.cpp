@@ -14,6 +14,7 @@
 
 #include "core/clock.h"
 #include "gui/stat_breakdown/stat_breakdown.h"
+#include "gui/theme/motion.h"
 #include "gui/today/today_page.h"
 
 namespace orvane::gui::stat_breakdown {
@@ -195,6 +196,23 @@ TEST(StatCardOpener, SixSourcesFoldToFiveUntilShowMore) {
     EXPECT_FALSE(d->isVisible());
     rig.click_card();
     EXPECT_EQ(d->row_count(), 5);
+}
+
+// The card glows while the pointer is over it, and the glow fades after.
+TEST(StatCardOpener, TheCardGlowsUnderThePointer) {
+    OpenerRig rig;
+    auto* glow = rig.card->findChild<theme::motion::HoverGlow*>();
+    ASSERT_NE(glow, nullptr);
+    ASSERT_EQ(rig.card->graphicsEffect(), glow->effect());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(rig.card, &enter);
+    EXPECT_TRUE(glow->effect()->isEnabled());
+    ASSERT_NE(glow->current_ramp(), nullptr);
+    EXPECT_EQ(glow->current_ramp()->endValue().toDouble(), 1.0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(rig.card, &leave);
+    ASSERT_NE(glow->current_ramp(), nullptr);
+    EXPECT_EQ(glow->current_ramp()->endValue().toDouble(), 0.0);
 }
 
 TEST(StatCardOpener, KeysOpenAndCloseTheFocusedCard) {

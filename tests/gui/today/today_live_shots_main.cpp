@@ -23,6 +23,7 @@
 #include "fakes/x11_session.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/stat_breakdown/stat_breakdown.h"
+#include "gui/theme/motion.h"
 #include "gui/streak_chip/streak_chip.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
@@ -175,6 +176,13 @@ int main(int argc, char** argv) {
     scroll_to(page->card_nudges());
     card_shot(page->card_nudges(), QStringLiteral("today-nudges-open"));
     page->stat_opener()->close();
+
+    // The TASKS DONE card under the pointer: its faint glow.
+    QWidget* tasks_card = page->card_tasks_value()->parentWidget();
+    scroll_to(tasks_card);
+    if (auto* glow = tasks_card->findChild<gui::theme::motion::HoverGlow*>()) glow->ramp(1.0);
+    card_shot(tasks_card, QStringLiteral("today-stat-card-hover"));
+    if (auto* glow = tasks_card->findChild<gui::theme::motion::HoverGlow*>()) glow->ramp(0.0);
 
     // The ring's panel.
     page->today_scroll()->verticalScrollBar()->setValue(0);
