@@ -397,7 +397,8 @@ SituationService::SituationService(SituationStores stores, int debounce_ms, QObj
     debounce_.setInterval(std::max(0, debounce_ms));
     connect(&debounce_, &QTimer::timeout, this, &SituationService::situation_changed);
     // A store tells its changes through Qt signals when it is a Qt object;
-    // readers that stand in for stores not built yet have none.
+    // a reader that knows nothing (the base readers of data/*_reads.h) has
+    // none.
     const auto qobject = [](const auto* p) -> const QObject* { return p ? dynamic_cast<const QObject*>(p) : nullptr; };
     watch(qobject(stores.missions), {"mission_changed", "stats_changed"});
     watch(qobject(stores.goals), {"changed"});

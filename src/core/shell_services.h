@@ -1,8 +1,9 @@
-// What the program's start-up asks of areas that are not built yet, as slots
-// the owning area fills in and app/ installs.  Each slot starts with a
-// stand-in that answers what the start-up gets when that area cannot be
-// asked: the bridge cannot run, no restore is staged, usage events go
-// nowhere, no global hotkey binds, no anywhere tool exists.
+// What the program's start-up asks of areas above core, as slots the owning
+// area fills in and app/ installs.  Each slot starts with a stand-in that
+// answers what a program without that area gets (a test that links none of
+// it): the bridge cannot run, no restore is staged, usage events go nowhere,
+// no global hotkey binds, no anywhere tool exists.  The running program
+// fills every one; the wiring census names a slot still on its stand-in.
 //
 // Slots are filled before the start-up reads them and never changed after.
 #pragma once

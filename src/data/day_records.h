@@ -1,5 +1,5 @@
 // The day model: what the person wrote for a day (DailyMission with its
-// Tasks and DistractionRules) and what the program observed (DailyStats,
+// Tasks and DistractionRule entries) and what the program observed (DailyStats,
 // ActivityEvent), with the small rules every part asks about a day.
 //
 // Each record lists its fields once (fields()), in the order of its

@@ -1,7 +1,8 @@
 // What the areas above read of the goal store and the rhythm store.
-// GoalStore (data/goal_store.h) is the goal reader; the rhythm store is built
-// later.  The base classes know nothing (no goals, no rhythm report): a
-// reader that was not given one answers that way.
+// GoalStore (data/goal_store.h) is the goal reader; rhythm_reader
+// (data/rhythm.h) makes the rhythm store's.  The base classes know nothing
+// (no goals, no rhythm report): a reader that was not given one answers that
+// way.
 #pragma once
 
 #include <optional>

@@ -43,7 +43,7 @@ public:
     std::function<void()> _show_snippet_picker;
     std::function<void()> _open_snippet_manager;
     // Closes the Rera when it is on screen, so a tool opened over it never
-    // lands beneath or inside it (empty: no Rera in this build).
+    // lands beneath or inside it (the anywhere flows fill it).
     std::function<void()> close_helm_if_visible;
     DictationHistory* _dictation_history = nullptr;
 

@@ -321,7 +321,8 @@ public:
     // built by this window).
     settings_page::CompanionSettings* companion_settings() const;
     // The Appearance category's sections (null before the Settings page);
-    // the tray's "When I log in" menu calls its refresh_startup_mode_combo.
+    // a launch mode picked in the tray's "When I log in" menu reaches its
+    // refresh_startup_mode_combo (app/jobs_wiring.cpp).
     settings_page::AppearanceSettings* appearance_settings() const;
     // The Focus & wellbeing category's sections (null before the Settings
     // page is built by this window).

@@ -146,8 +146,8 @@ struct WindowHooks {
     std::function<void(Dashboard&, bool schedules)> show_apps_sites_page;
     // The manual warning for the selected rule (the nudge preview's).
     Action warn_selected_item;
-    // The intervention handlers' developer previews, filled by the
-    // application object once those handlers exist: a sample of the
+    // The intervention handlers' developer previews, filled by the start-up
+    // (app/boot.cpp) once it has made those handlers: a sample of the
     // notification a trigger shows, and the auto-enforce countdown as a dry
     // run that closes nothing (application, process name, message).  No
     // stand-ins: while empty the developer buttons show nothing or say so.
@@ -206,8 +206,9 @@ struct WindowHooks {
     std::function<std::shared_ptr<agent::LocalClientRegistry>(Dashboard&)> local_client_registry;
     std::function<std::shared_ptr<agent::PairingDesk>(Dashboard&)> pairing_desk;
     // The Settings pairing watch, started with the desk whenever agent
-    // access starts and stopped when it stops (the browser settings fill
-    // it; the stand-ins only log).
+    // access starts and stopped when it stops (the agent access section
+    // fills it, gui/dashboard/agent_access_wiring.cpp; the stand-ins only
+    // log).
     std::function<void(Dashboard&, std::shared_ptr<agent::PairingDesk> desk)> start_pairing_watch;
     Action stop_pairing_watch;
     // Timers: a change made on this computer (sync pushes it and moves the
@@ -217,7 +218,7 @@ struct WindowHooks {
     std::function<void(Dashboard&, const json& timer)> on_timer_finished;
     std::function<bool(Dashboard&, const QString& page)> show_clock_page;
     // The phone's ring for a countdown that ran out here (sync sends its
-    // push at once; nothing until sync exists), and a reminder's message
+    // push at once; nothing until sync is installed), and a reminder's message
     // where the person is looking (empty: said at the top of the window).
     std::function<void(Dashboard&, const json& timer)> timer_push_ring;
     std::function<void(Dashboard&, const QString& message)> fire_reminder_toast;

@@ -110,7 +110,7 @@ public:
     void close_preview_page();
     bool day_page_is_takeover() const;
     // The earlier days' panel of the pages opened from now on, and their
-    // repaint (the lists' owner gives them once it exists).
+    // repaint (the day lists give them as they are installed).
     void set_panel_hooks(std::function<QWidget*()> make_panel, std::function<void()> refresh_panels);
     // Tasks just copied onto today's list: the open form lists them too.
     void after_bring(const std::vector<Task>& tasks);

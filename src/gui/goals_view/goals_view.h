@@ -214,5 +214,5 @@ private:
     std::set<std::string> pending_;
 };
 
-// The window's side (goals_page.cpp).
+// The window's side is older_pages.h.
 }  // namespace orvane::gui::goals_view

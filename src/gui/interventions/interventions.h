@@ -117,7 +117,8 @@ struct MonitorOps {
 // drift judgement that keeps the stamp.
 MonitorOps monitor_ops(MonitorThread* monitor, std::function<void(double)> set_last_enforce_at = {});
 
-// What the main window and the areas built later offer; empty: nothing.
+// What the main window and the areas made after the handlers offer; empty:
+// nothing.
 struct ShellHooks {
     std::function<void()> open_today;  // shows the window and its Today page
     std::function<void()> wrap_up_the_day;

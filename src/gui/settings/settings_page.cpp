@@ -215,7 +215,7 @@ void fill_defaults(SettingsServices& s) {
         };
     if (!s.hooks.register_setting_target) s.hooks.register_setting_target = [](const QString&, QWidget*) {};
     if (!s.hooks.refresh_accent_swatches) s.hooks.refresh_accent_swatches = [] {};
-    // The developer section's grid has nobody to tell yet.
+    // Outside developer mode the developer section's grid has nobody to tell.
     if (!s.hooks.dev_reflow_columns) s.hooks.dev_reflow_columns = [](int) {};
 }
 
@@ -503,7 +503,7 @@ void SettingsPage::build_sections(QWidget* parent) {
                 return services_.sync.build_sync_section(QString::fromLatin1(kSectionAccent), p);
             };
         }
-        // A section no one builds yet gives nothing, without a word.
+        // A section no one builds gives nothing, without a word.
         if (!builder) continue;
         if (row.guard == SectionGuard::None) {
             reg_setting(builder(*this, parent), row.category);

@@ -69,9 +69,10 @@ private:
     CycleRunner runner_;
 };
 
-// The live set.  keep_alive adds a worker (the set owns it from now on);
-// reap deletes every worker whose thread has stopped and answers how many;
-// live_count is the set's size.  GUI thread, except live_count.
+// The live set.  keep_sync_worker_alive adds a worker (the set owns it from
+// now on); reap_finished_sync_workers deletes every worker whose thread has
+// stopped and answers how many; live_sync_workers is the set's size.  GUI
+// thread, except live_sync_workers.
 void keep_sync_worker_alive(SyncWorker* worker);
 int reap_finished_sync_workers();
 int live_sync_workers();

@@ -97,8 +97,8 @@ struct TaskEdit {
     QString description;
 };
 
-// What the task operations ask of the main window and of areas not built
-// yet.  An empty slot does nothing (the edit dialog's is the real one).
+// What the task operations ask of the main window and of other areas.  An
+// empty slot does nothing (the edit dialog's is the real one).
 struct TaskServices {
     // The window's undo stack: label, undo, redo and the toast to show.
     std::function<void(const QString& label, std::function<void()> undo, std::function<void()> redo,

@@ -60,9 +60,9 @@ struct ProgramSteps {
 // words; without it no window counts as goal work.
 ProgramSteps install_program_steps(MonitorThread& monitor, const GoalReader* goals = nullptr);
 
-// The slots that stay empty on purpose because the part of the program
-// that fills them is not built yet.  The part that builds one fills its
-// slot in install_program_steps and takes it off this list.
+// The slots that may stay empty on purpose because no part of the program
+// fills them (none today).  A slot added ahead of its filler goes here until
+// install_program_steps fills it.
 const std::set<std::string>& awaiting_slots();
 
 }  // namespace monitor_steps
