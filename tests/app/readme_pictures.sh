@@ -16,6 +16,10 @@ out="$2"
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
 begin_private_run Xvfb openbox xcompmgr xdotool xprop xmessage dbus-run-session dbus-send gnome-keyring-daemon
+# The data folder under the home, where a person's is when nothing else is
+# set, so the folders the pictures name read as they do on a desktop.
+export XDG_DATA_HOME="$HOME/.local/share"
+root="$XDG_DATA_HOME/Vardenne"
 mkdir -p "$out" "$tmp/bin"
 start_x_session 1440x900x24
 xcompmgr -n >/dev/null 2>&1 &
