@@ -247,7 +247,6 @@ void seed(Dashboard* w) {
                              "Of course. You have two tasks left: pulling the sales numbers and drafting the "
                              "summary. Want me to block news sites until lunch, and check in after your next "
                              "25 minutes?");
-        st.conversation->add("user", "Yes, block them until 12.");
     }
 }
 
