@@ -7,6 +7,7 @@
 #include "agent/pairing_desk.h"
 #include "core/slot_census.h"
 #include "gui/dashboard/dashboard.h"
+#include "core/handover.h"
 
 namespace orvane::app {
 
@@ -31,7 +32,7 @@ std::shared_ptr<agent::AgentAccess> wire_agent_access(AgentAccessWiring in) {
     // Store and window work hops to the GUI thread; changes reach the
     // window's dispatcher there.
     parts.hop = agent::hop_through([w](std::function<void()> fn) {
-        if (w) w->run_on_main(std::move(fn));
+        on_gui_while(w, std::move(fn));
     });
     parts.providers = [stores = in.stores, planning = in.planning](agent::RunOnGui hop) {
         return agent_providers(stores, planning, std::move(hop));

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
 #include "monitor/quieting.h"
 
 namespace orvane::app {
@@ -67,13 +68,7 @@ std::shared_ptr<JobTimers> qt_job_timers(QObject* owner) { return std::make_shar
 
 JobWorkers::JobWorkers(Spawn spawn) : shared_(std::make_shared<Shared>()), spawn_(std::move(spawn)) {
     if (!spawn_)
-        spawn_ = [](const std::string& name, std::function<void()> work) {
-            std::thread([name, work = std::move(work)] {
-                // The crash reports name the thread a failure came from.
-                QThread::currentThread()->setObjectName(QString::fromStdString(name));
-                work();
-            }).detach();
-        };
+        spawn_ = [](const std::string& name, std::function<void()> work) { workers::start(name, std::move(work)); };
 }
 
 bool JobWorkers::start(const std::string& name, std::function<void()> work) {

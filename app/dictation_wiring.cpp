@@ -62,7 +62,9 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
     using gui::dictation::DictationAnywhere;
     gui::dictation::DictationServices services;
     services.config = config;
-    services.run_on_main = [w = &window](std::function<void()> fn) { w->run_on_main(std::move(fn)); };
+    services.run_on_main = [live = QPointer<gui::dashboard::Dashboard>(&window)](std::function<void()> fn) {
+        on_gui_while(live, std::move(fn));
+    };
     services.engine = [w = &window]() -> std::shared_ptr<ai::CaptureEngine> {
         if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai())) return ai::capture_engine_of(engine);
         return nullptr;

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/slot_census.h"
 #include "core/text.h"
+#include "core/handover.h"
 #include "data/brain_dump_store.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
@@ -69,9 +70,8 @@ private:
 std::function<void(std::function<void()>)> hop_of(gui::dashboard::Dashboard* window) {
     QPointer<gui::dashboard::Dashboard> w(window);
     return [w](std::function<void()> fn) {
-        // run_on_main itself is safe from any thread; a window that has gone
-        // drops the step.
-        if (w) w->run_on_main(std::move(fn));
+        // The GUI hop: a window that has gone by then drops the step.
+        on_gui_while(w, std::move(fn));
     };
 }
 

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/handover.h"
 #include "core/slot_census.h"
 #include "gui/anywhere_flows/telling.h"
 #include "gui/anywhere_flows/window_members.h"
@@ -45,7 +46,9 @@ SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
         if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai())) return ai::capture_engine_of(engine);
         return nullptr;
     };
-    s.run_on_main = [w](std::function<void()> fn) { w->run_on_main(std::move(fn)); };
+    s.run_on_main = [live = QPointer<gui::dashboard::Dashboard>(w)](std::function<void()> fn) {
+        on_gui_while(live, std::move(fn));
+    };
     s.confirm_reminder = [w](const QString& content, double fire_at, const QString& source, double appointment,
                              long long travel, long long prep) {
         return gui::capture::capture_road(*w).confirm_reminder(content, fire_at, source, appointment, travel, prep);

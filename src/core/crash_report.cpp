@@ -22,6 +22,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
 #include "oslayer/files.h"
 #include "oslayer/process.h"
 
@@ -359,7 +360,7 @@ bool capture_event(json event) {
         std::lock_guard lock(s.flight_mu);
         ++s.in_flight;
     }
-    std::thread([dsn, client, body = std::move(body)] {
+    workers::start("crash-report", [dsn, client, body = std::move(body)] {
         State& st = state();
         try {
             const long status = post_envelope(dsn, client, body);
@@ -370,7 +371,7 @@ bool capture_event(json event) {
         std::lock_guard lock(st.flight_mu);
         --st.in_flight;
         st.flight_cv.notify_all();
-    }).detach();
+    });
     return true;
 }
 

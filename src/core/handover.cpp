@@ -1,10 +1,14 @@
 #include "core/handover.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 #include <QThreadPool>
 #include <mutex>
 #include <utility>
+
+#include "core/caught.h"
 
 namespace orvane {
 namespace {
@@ -38,6 +42,23 @@ void start_on(QThreadPool& pool, std::function<void()> fn) {
     Received work{std::move(fn)};
     const std::lock_guard<std::mutex> held(handover_lock());
     pool.start(std::move(work));
+}
+
+bool on_gui(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    auto guarded = [fn = std::move(fn)] {
+        try {
+            if (fn) fn();
+        } catch (...) {
+            log_caught("a call handed to the GUI thread");
+        }
+    };
+    if (QThread::currentThread() == app->thread()) {
+        guarded();
+        return true;
+    }
+    return queue_on(app, std::move(guarded));
 }
 
 }  // namespace orvane

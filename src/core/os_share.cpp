@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
 #include "oslayer/os_version.h"
 
 namespace orvane::os_share {
@@ -90,7 +91,8 @@ void push_now(ConfigManager& config, std::function<void()> done) {
             }
         });
         thread->setObjectName(THREAD_NAME);
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        // It reads the configuration: held, so the way out waits for it.
+        workers::hold(thread);
         thread->start();
     } catch (...) {
         // A thread that cannot start is no push; nothing else changes.

@@ -13,6 +13,7 @@
 #include "core/json.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
 
 namespace orvane::telemetry {
 
@@ -89,7 +90,7 @@ void track(const std::string& event, ConfigManager* config) {
         thread->setObjectName(QString::fromLatin1(THREAD_NAME));
         // Deleted by the application's thread once done, whoever counted.
         if (QCoreApplication* app = QCoreApplication::instance()) thread->moveToThread(app->thread());
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        workers::hold(thread);
         thread->start();
     } catch (...) {
         // Counting never fails its caller.

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
 #include "dictation/local_model.h"
 #include "dictation/speech_engine.h"
 #include "dictation/text_contains.h"
@@ -171,7 +172,7 @@ bool warm_local_fallback(const ConfigManager* config) {
         s.state.warms_started += 1;
     }
     try {
-        std::thread([name] {
+        workers::start("whisper-warm", [name] {
             const double started = monotonic_now();
             prewarm_model(name);
             const double took = monotonic_now() - started;
@@ -187,7 +188,7 @@ bool warm_local_fallback(const ConfigManager* config) {
             std::lock_guard lock(sh.warm_mu);
             sh.warm_running = false;
             sh.warm_done.notify_all();
-        }).detach();
+        });
     } catch (...) {
         std::lock_guard lock(s.warm_mu);
         s.warm_running = false;

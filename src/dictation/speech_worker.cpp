@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
 #include "dictation/backend_access.h"
 #include "dictation/cloud_fallback.h"
 #include "dictation/local_model.h"
@@ -256,12 +257,12 @@ void SpeechWorker::record() {
 
     // The connection handshake happens while the person speaks.
     try {
-        std::thread([config = options_.config] {
+        workers::start("dictation-warm", [config = options_.config] {
             try {
                 dictation::warm_for_recording(config);
             } catch (...) {
             }
-        }).detach();
+        });
     } catch (...) {
     }
 
@@ -507,7 +508,7 @@ void SpeechWorker::start_partial(const std::vector<Samples>& blocks, int rate) {
         state->cv.notify_all();
     };
     try {
-        std::thread([state, blocks, rate, config, done] {
+        workers::start("dictation-part", [state, blocks, rate, config, done] {
             try {
                 const Samples audio = resample_to_16k(joined(blocks), rate);
                 // Partials never load or fetch a model: only one already in memory serves.
@@ -536,7 +537,7 @@ void SpeechWorker::start_partial(const std::vector<Samples>& blocks, int rate) {
                 log::info("partial transcribe error: exception");
             }
             done();
-        }).detach();
+        });
     } catch (...) {
         done();
     }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QStandardPaths>
 #include <chrono>
 #include <deque>
@@ -18,15 +19,17 @@
 #ifdef _WIN32
 #include <io.h>
 #else
-#include <pthread.h>
 #include <unistd.h>
 #endif
 
+#include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/store_files.h"
+#include "core/worker_threads.h"
 
 namespace orvane::safety {
 
@@ -489,39 +492,60 @@ ExportResult build_export(const ExportRequest& request) {
 
 DataExporter::DataExporter(ConfigManager* config, QObject* parent) : QObject(parent), config_(config) {}
 
-DataExporter::~DataExporter() { wait(); }
+DataExporter::~DataExporter() = default;
 
 void DataExporter::wait() {
-    if (worker_.joinable()) worker_.join();
+    std::unique_lock lock(state_->mu);
+    state_->ended.wait(lock, [this] { return !state_->busy; });
 }
 
 bool DataExporter::export_async(const QString& out_dir, bool include_dictation) {
     bool idle = false;
-    if (!running_.compare_exchange_strong(idle, true)) return false;
-    wait();  // the last one has ended; its thread is gathered here
+    if (!state_->running.compare_exchange_strong(idle, true)) return false;
+    wait();  // the last one has ended
     ExportRequest req;
     req.data_root = config_ ? fs::path(config_->path()).parent_path().string() : std::string();
     req.out_dir = out_dir.toStdString();
     req.include_dictation = include_dictation;
     req.flush_stores = flush_stores_;
-    worker_ = std::thread([this, req = std::move(req)] {
-#if defined(__linux__)
-        pthread_setname_np(pthread_self(), "DataExporter");
-#endif
-        QString done, failed;
-        try {
-            done = QString::fromStdString(build_export(req).path);
-        } catch (const std::exception& e) {
-            failed = QString::fromStdString(e.what());
-            log::infof("Data export failed: %s", e.what());
-        } catch (...) {
-            failed = QStringLiteral("unknown failure");
-            log::info("Data export failed: unknown failure");
+    auto state = state_;
+    {
+        const std::lock_guard lock(state->mu);
+        state->busy = true;
+    }
+    const auto ended = [state] {
+        {
+            const std::lock_guard lock(state->mu);
+            state->busy = false;
         }
-        running_.store(false);
-        if (failed.isEmpty()) emit export_complete(done);
-        else emit export_failed(failed);
-    });
+        state->ended.notify_all();
+    };
+    const QPointer<DataExporter> self(this);
+    try {
+        workers::start("data-export", [self, state, ended, req = std::move(req)] {
+            QString done, failed;
+            try {
+                done = QString::fromStdString(build_export(req).path);
+            } catch (const std::exception& e) {
+                failed = QString::fromStdString(e.what());
+                log::infof("Data export failed: %s", e.what());
+            } catch (...) {
+                failed = QStringLiteral("unknown failure");
+                log::info("Data export failed: unknown failure");
+            }
+            state->running.store(false);
+            on_gui_while(self, [self, done, failed] {
+                if (failed.isEmpty()) emit self->export_complete(done);
+                else emit self->export_failed(failed);
+            });
+            ended();
+        });
+    } catch (...) {
+        state->running.store(false);
+        ended();
+        log_caught("data export: its thread");
+        return false;
+    }
     return true;
 }
 

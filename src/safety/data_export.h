@@ -16,9 +16,11 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/json.h"
@@ -107,9 +109,10 @@ struct ExportResult {
 // written, or a store cannot be read; nothing is left behind then.
 ExportResult build_export(const ExportRequest& request);
 
-// Builds the archive on a thread of its own ("DataExporter").  Its signals
-// are emitted from that thread; connect them queued (the default across
-// threads) to reach the GUI thread.
+// Builds the archive on a held thread of its own ("data-export",
+// core/worker_threads.h) with its own copy of the request; the way out
+// waits for it, this object does not.  Its signals are emitted on the GUI
+// thread once the archive is done, while this object still exists.
 class DataExporter : public QObject {
     Q_OBJECT
 public:
@@ -120,8 +123,8 @@ public:
 
     // False, starting nothing, while an export runs.
     bool export_async(const QString& out_dir, bool include_dictation);
-    bool running() const { return running_.load(); }
-    // Waits for a running export (tests, and the object's end).
+    bool running() const { return state_->running.load(); }
+    // Waits for a running export (tests).
     void wait();
     void set_flush_stores(std::function<void()> flush) { flush_stores_ = std::move(flush); }
 
@@ -132,8 +135,14 @@ signals:
 private:
     ConfigManager* config_;
     std::function<void()> flush_stores_;
-    std::atomic<bool> running_{false};
-    std::thread worker_;
+    // Shared with the thread, which may outlive this object.
+    struct State {
+        std::atomic<bool> running{false};
+        std::mutex mu;
+        std::condition_variable ended;
+        bool busy = false;  // the thread has not ended yet
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace orvane::safety

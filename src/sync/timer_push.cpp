@@ -1,7 +1,5 @@
 #include "sync/timer_push.h"
 
-#include <pthread.h>
-
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -15,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/worker_threads.h"
 #include "data/timers.h"
 #include "sync/sync_engine.h"
 
@@ -210,7 +209,6 @@ void carry_out(State& st, const Op& op) {
 }
 
 void work(const std::shared_ptr<State>& st) {
-    ::pthread_setname_np(::pthread_self(), "timer-push");
     const auto idle = std::chrono::duration<double>(st->idle_s);
     for (;;) {
         Op op;
@@ -245,9 +243,10 @@ void take(const std::shared_ptr<State>& st, Op op) {
     if (!st->running) {
         st->running = true;
         try {
-            // Detached: it never keeps the process alive, and it holds the
-            // state it needs, so the sender may go while a call is out.
-            std::thread([st] { work(st); }).detach();
+            // Held, not joined: it never keeps the process alive, and it
+            // holds the state it needs, so the sender may go while a call
+            // is out; the way out counts it.
+            workers::start("timer-push", [st] { work(st); });
         } catch (...) {
             st->running = false;
             st->queue.pop_back();

@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +81,44 @@ TEST(Handover, PoolJobsSeeWhatTheStarterBuiltAndHandBack) {
     std::sort(back.begin(), back.end());
     EXPECT_EQ(back.front(), "job 0");
     EXPECT_EQ(back.back(), "job 7");
+}
+
+// The GUI hop: from a worker the call waits for the GUI thread's loop and
+// runs there; on the GUI thread it runs at once; a throw goes no further;
+// and a guarded call whose object went meanwhile is dropped, the check made
+// on the GUI thread, where the object is destroyed.
+TEST(Handover, TheGuiHopRunsOnTheGuiThreadAndDropsWorkForAnObjectThatWent) {
+    QThread* ran_on = nullptr;
+    int ran = 0;
+    std::thread worker([&] {
+        on_gui([&] {
+            ran_on = QThread::currentThread();
+            ++ran;
+        });
+        on_gui([] { throw std::runtime_error("a failing step"); });
+    });
+    worker.join();
+    EXPECT_EQ(ran, 0) << "nothing runs before the event loop does";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran == 1; }, 5000));
+    EXPECT_EQ(ran_on, QCoreApplication::instance()->thread());
+
+    bool at_once = false;
+    on_gui([&] { at_once = true; });
+    EXPECT_TRUE(at_once) << "on the GUI thread it runs in place";
+
+    auto window = std::make_unique<QObject>();
+    const QPointer<QObject> alive(window.get());
+    bool kept = false, dropped = false;
+    std::thread late([&] {
+        on_gui_while(alive, [&] { dropped = true; });
+    });
+    late.join();
+    window.reset();  // gone before the GUI thread comes to the call
+    auto stays = std::make_unique<QObject>();
+    std::thread kept_worker([&, p = QPointer<QObject>(stays.get())] { on_gui_while(p, [&] { kept = true; }); });
+    kept_worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept; }, 5000));
+    EXPECT_FALSE(dropped);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The bound on a wait at the way out: a step that ends in time leaves the
 // process alone; one that overruns makes it leave with the loop's code,
-// without waiting for the step.  The leaving itself runs in a child process.
+// without waiting for the step, and only after the final save of every
+// store.  The leaving itself runs in a child process.  The quit clock caps
+// every wait of one quit.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,12 +46,15 @@ TEST(ShutdownBound, AStepInTimeIsLeftAloneAndAnOverrunLeavesWithTheCode) {
     EXPECT_GE(std::chrono::steady_clock::now() - t0, 100ms);
 }
 
-TEST(ShutdownBound, TheRealLeaveEndsTheProcessWithTheLoopsCodeWhileAThreadIsStillStuck) {
+TEST(ShutdownBound, TheRealLeaveSavesThenEndsTheProcessWithTheLoopsCodeWhileAThreadIsStillStuck) {
     orvane::test::TempDir logs;
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         orvane::log::init(logs.path());  // the overrun's line goes here, not to the real log
+        // The final save stands for every store's flush: it must be on disk
+        // when the process is gone.
+        orvane::set_final_save([path = logs.file("saved")] { std::ofstream(path) << "flushed"; });
         std::thread stuck([] { std::this_thread::sleep_for(60s); });
         ShutdownBound bound("a stuck thread", 100ms, 42);
         stuck.join();  // never returns in time: the bound ends the process
@@ -64,6 +69,37 @@ TEST(ShutdownBound, TheRealLeaveEndsTheProcessWithTheLoopsCodeWhileAThreadIsStil
     std::ifstream log(logs.file("app.log"));
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Shutdown: a stuck thread did not end in time"), std::string::npos) << text;
+    std::ifstream saved(logs.file("saved"));
+    const std::string kept((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "flushed");
+}
+
+// A save stuck on a store's lock does not hold the way out past its bound.
+TEST(ShutdownBound, AFinalSaveThatHangsIsLeftAtItsBound) {
+    std::atomic<bool> release{false};
+    orvane::set_final_save([&] {
+        while (!release) std::this_thread::sleep_for(1ms);
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(orvane::run_final_save(100ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    release = true;
+    orvane::set_final_save([] {});
+    EXPECT_TRUE(orvane::run_final_save(5s));
+    orvane::set_final_save(nullptr);
+    EXPECT_TRUE(orvane::run_final_save(0ms)) << "nothing to save is done at once";
+}
+
+TEST(ShutdownBound, TheQuitClockCapsEveryWaitOfOneQuit) {
+    orvane::reset_quit_clock_for_tests();
+    EXPECT_EQ(orvane::quit_time_left(8000ms), 8000ms) << "no quit yet: the wait's own cap";
+    orvane::start_quit_clock(300ms);
+    EXPECT_LE(orvane::quit_time_left(8000ms), 300ms);
+    EXPECT_EQ(orvane::quit_time_left(50ms), 50ms) << "a shorter cap stays";
+    orvane::start_quit_clock(60s);  // a second start changes nothing
+    std::this_thread::sleep_for(350ms);
+    EXPECT_EQ(orvane::quit_time_left(8000ms), 0ms);
+    orvane::reset_quit_clock_for_tests();
 }
 
 }  // namespace

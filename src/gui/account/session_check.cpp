@@ -13,6 +13,7 @@
 #include "core/os_share.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/worker_threads.h"
 
 namespace orvane::gui::account {
 
@@ -59,8 +60,7 @@ void start_session_check(SessionCheckServices s) {
                 s.run_on_gui(s.session_valid);
             }
         });
-        thread->setObjectName(QString::fromLatin1(SESSION_CHECK_THREAD));
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        workers::hold(thread, SESSION_CHECK_THREAD);
         thread->start();
     } catch (const std::exception& e) {
         log::infof("auto-signin: skipped (%s)", std::string(typeid(e).name()));

@@ -10,6 +10,7 @@
 #include "ai/capture_engine.h"
 #include "ai/conversation_store.h"
 #include "core/log.h"
+#include "core/handover.h"
 #include "gui/capture/capture_actions.h"
 #include "gui/capture/topic_naming.h"
 #include "gui/dashboard/dashboard.h"
@@ -32,10 +33,10 @@ std::function<std::shared_ptr<ai::CaptureEngine>()> monitor_engine(Dashboard& wi
 }
 
 std::function<void(std::function<void()>)> window_hop(Dashboard& window) {
-    // The window's hop is a queued signal; an answer that arrives after the
-    // window has gone (at quit) is dropped.
+    // The GUI hop; an answer that arrives after the window has gone (at
+    // quit) is dropped.
     return [win = QPointer<Dashboard>(&window)](std::function<void()> fn) {
-        if (win) win->run_on_main(std::move(fn));
+        on_gui_while(win, std::move(fn));
     };
 }
 

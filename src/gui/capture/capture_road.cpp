@@ -16,6 +16,7 @@
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "core/time_text.h"
+#include "core/worker_threads.h"
 #include "data/brain_dump_store.h"
 #include "data/reminders.h"
 #include "gui/capture/capture_answers.h"
@@ -25,11 +26,8 @@
 namespace orvane::gui::capture {
 
 void start_named(const char* name, std::function<void()> work) {
-    std::thread([name, work = std::move(work)] {
-        // Crash reports name the thread a failure came from.
-        QThread::currentThread()->setObjectName(QString::fromLatin1(name));
-        work();
-    }).detach();
+    // Held while it runs: it writes into the stores.
+    workers::start(name, std::move(work));
 }
 
 bool background_ai_ok(ConfigManager* config) {

@@ -1,20 +1,15 @@
 #include "gui/daily_mission/mission_workers.h"
 
-#include <QDeadlineTimer>
 #include <algorithm>
+#include <chrono>
 #include <exception>
-#include <unordered_set>
+
+#include "core/shutdown_bound.h"
+#include "core/worker_threads.h"
 
 namespace orvane::gui::daily_mission {
 
 namespace {
-
-// Never destroyed: a worker still running at the end of the process keeps
-// its QThread object, which must not be destroyed while its thread runs.
-std::unordered_set<QThread*>& live_set() {
-    static auto* set = new std::unordered_set<QThread*>;
-    return *set;
-}
 
 QString message_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -102,27 +97,14 @@ void DownscaleWorker::run() {
     }
 }
 
-void keep_worker_alive(QThread* worker) {
-    if (!worker) return;
-    live_set().insert(worker);
-    // Queued to the GUI thread (the worker object lives there).
-    QObject::connect(worker, &QThread::finished, worker, [worker] {
-        live_set().erase(worker);
-        worker->deleteLater();
-    });
-}
+void keep_worker_alive(QThread* worker) { workers::hold(worker); }
 
-int live_workers() { return static_cast<int>(live_set().size()); }
+int live_workers() { return workers::running_qthreads(); }
 
-bool is_live(const QThread* worker) { return live_set().contains(const_cast<QThread*>(worker)); }
+bool is_live(const QThread* worker) { return workers::held(worker); }
 
 int wait_for_live_workers(int ms) {
-    QDeadlineTimer deadline(std::max(0, ms));
-    int running = 0;
-    for (QThread* w : live_set()) {
-        if (!w->wait(deadline)) ++running;
-    }
-    return running;
+    return workers::wait(quit_time_left(std::chrono::milliseconds(std::max(0, ms))));
 }
 
 }  // namespace orvane::gui::daily_mission

@@ -89,15 +89,16 @@ private:
     json tasks_;
 };
 
-// Holds the worker until its thread has finished, then frees it.  GUI
-// thread only.
+// Holds the worker until its thread has finished, then frees it (the
+// program's thread registry, core/worker_threads.h).  GUI thread only.
 void keep_worker_alive(QThread* worker);
-// How many workers the live set holds.
+// How many workers (QThreads) are held.
 int live_workers();
 bool is_live(const QThread* worker);
-// At quit: waits up to `ms` in all for the live workers; answers how many
-// still run.  Those are left to the end of the process: their QThread
-// objects are never destroyed and never terminated.
+// At quit: waits up to `ms` in all (less when the quit clock has less
+// left) for every held thread; answers how many still run.  Those are left
+// to the end of the process: their objects are never destroyed and never
+// terminated.
 int wait_for_live_workers(int ms = kQuitWaitMs);
 
 }  // namespace orvane::gui::daily_mission

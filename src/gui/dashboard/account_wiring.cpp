@@ -6,6 +6,7 @@
 
 #include "core/caught.h"
 #include "core/log.h"
+#include "core/handover.h"
 #include "gui/account/account_page.h"
 #include "gui/account/session_check.h"
 #include "gui/dashboard/dashboard.h"
@@ -58,7 +59,7 @@ void Dashboard::start_session_check() {
     s.config = config_;
     QPointer<Dashboard> self(this);
     s.run_on_gui = [self](std::function<void()> fn) {
-        if (self) self->run_on_main(std::move(fn));
+        on_gui_while(self, std::move(fn));
     };
     s.session_expired = [self] {
         if (self) self->session_expired();

@@ -7,6 +7,7 @@
 #include "ai/ai_engine.h"
 #include "core/caught.h"
 #include "core/settings.h"
+#include "core/handover.h"
 #include "data/mission_store.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/ai_mode_diagnostics.h"
@@ -31,7 +32,7 @@ settings_page::AiModeDiagnostics* Dashboard::ai_mode() {
     w.admin = [this] { return admin_; };
     // From the probes' thread: the window may be gone by then.
     w.run_on_main = [self = QPointer<Dashboard>(this)](std::function<void()> fn) {
-        if (self) self->run_on_main(std::move(fn));
+        on_gui_while(self, std::move(fn));
     };
     ai_mode_ = new settings_page::AiModeDiagnostics(std::move(w), this);
     return ai_mode_;

@@ -10,6 +10,7 @@
 #include "ai/ai_engine.h"
 #include "core/caught.h"
 #include "core/log.h"
+#include "core/handover.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/local_ai_section.h"
 #include "gui/settings/settings_page.h"
@@ -63,7 +64,7 @@ surfaces::CollapsibleSection* Dashboard::build_local_ai_section(QWidget* parent)
     w.switch_to_tab = [this](const QString& label) { return switch_to_tab(label); };
     // From the section's workers: the window may be gone by then.
     w.run_on_main = [self = QPointer<Dashboard>(this)](std::function<void()> fn) {
-        if (self) self->run_on_main(std::move(fn));
+        on_gui_while(self, std::move(fn));
     };
     w.section = section;
     w.ai_mode_buttons = &ai_mode_buttons_;

@@ -8,6 +8,7 @@
 #include "core/caught.h"
 #include "core/log.h"
 #include "core/notify_client.h"
+#include "core/handover.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/notifications/message_poll.h"
 #include "gui/notifications/notifications_popover.h"
@@ -139,7 +140,7 @@ void Dashboard::kick_notifications() {
     s.config = config_;
     QPointer<Dashboard> self(this);
     s.run_on_gui = [self](std::function<void()> fn) {
-        if (self) self->run_on_main(std::move(fn));
+        on_gui_while(self, std::move(fn));
     };
     s.receive = [self](const json& notes) -> std::set<std::string> {
         if (!self) throw std::runtime_error("the window is gone");

@@ -6,6 +6,7 @@
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
 #include "core/caught.h"
+#include "core/handover.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/memory_profile.h"
@@ -53,7 +54,7 @@ settings_page::PrivacySettings* Dashboard::privacy_settings() {
     p.toast = [this](const QString& kind, const QString& text) { surfaces::show_toast(this, text, kind); };
     // From the section's threads: the window may be gone by then.
     p.run_on_main = [self = QPointer<Dashboard>(this)](std::function<void()> fn) {
-        if (self) self->run_on_main(std::move(fn));
+        on_gui_while(self, std::move(fn));
     };
     privacy_settings_ = new settings_page::PrivacySettings(std::move(p), this);
     // The card follows every caller of the window's privacy refresh (the

@@ -12,6 +12,7 @@
 #include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/handover.h"
 #include "gui/agent_settings/agent_access_settings.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/account/account_page.h"
@@ -67,7 +68,7 @@ QWidget* Dashboard::make_settings_page() {
     s.shell.apply_theme = [this](const QString& theme) { apply_theme(theme); };
     // From a worker: the window may be gone by then.
     s.shell.run_on_main = [self = QPointer<Dashboard>(this)](std::function<void()> fn) {
-        if (self) self->run_on_main(std::move(fn));
+        on_gui_while(self, std::move(fn));
     };
     s.hooks.poll_notes = [this] { hooks_.poll_setting_conflicts(*this); };
     s.hooks.setting_conflict_slot = [this](const QStringList& anchors) -> QWidget* {

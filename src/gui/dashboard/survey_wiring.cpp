@@ -12,6 +12,8 @@
 #include "core/session.h"
 #include "core/survey_client.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
+#include "core/handover.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/notifications/message_poll.h"
 #include "gui/notifications/survey_panel.h"
@@ -97,8 +99,7 @@ void Dashboard::submit_survey(const std::string& survey_id, const json& answers)
         send();
         return;
     }
-    thread->setObjectName(QString::fromLatin1(nt::SURVEY_SUBMIT_THREAD));
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    workers::hold(thread, nt::SURVEY_SUBMIT_THREAD);
     thread->start();
 }
 
@@ -119,7 +120,7 @@ void Dashboard::kick_surveys() {
     s.config = config_;
     QPointer<Dashboard> self(this);
     s.run_on_gui = [self](std::function<void()> fn) {
-        if (self) self->run_on_main(std::move(fn));
+        on_gui_while(self, std::move(fn));
     };
     s.receive = [self](const json& list) {
         if (self) self->receive_surveys(list);

@@ -4,7 +4,7 @@
 #include <typeinfo>
 
 #include "core/log.h"
-#include "gui/daily_mission/mission_workers.h"
+#include "core/worker_threads.h"
 
 namespace orvane::gui::day_lists {
 
@@ -29,12 +29,13 @@ void AskWorker::run() {
     emit answered(answer);
 }
 
-void ask_off_thread(QObject* context, std::function<json()> job, std::function<void(const json&)> on_answer) {
+void ask_off_thread(QObject* context, const char* thread_name, std::function<json()> job,
+                    std::function<void(const json&)> on_answer) {
     auto* worker = new AskWorker(std::move(job));
     QObject::connect(worker, &AskWorker::answered, context, [on_answer = std::move(on_answer)](const json& a) {
         if (on_answer) on_answer(a);
     });
-    daily_mission::keep_worker_alive(worker);
+    workers::hold(worker, thread_name);
     worker->start();
 }
 

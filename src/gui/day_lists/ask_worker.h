@@ -1,9 +1,9 @@
 // One AI request for today's list off the GUI thread: a parentless QThread
 // given everything it reads (the engine by shared ownership, the inputs by
-// value) as one job.  Its answer arrives queued on the GUI thread; any
-// failure answers an empty list.  The starter hands it to the day form's
-// live set, which owns it until its thread has finished and waits for it,
-// within a bound, at quit.
+// value) as one job, and a name for its thread.  Its answer arrives queued
+// on the GUI thread; any failure answers an empty list.  The program's
+// thread registry (core/worker_threads.h) owns it until its thread has
+// finished, and the way out waits for it within a bound.
 #pragma once
 
 #include <QThread>
@@ -30,8 +30,12 @@ private:
     std::function<json()> job_;
 };
 
-// Starts the job on a worker held by the live set; `on_answer` runs on the
-// GUI thread while `context` lives.
-void ask_off_thread(QObject* context, std::function<json()> job, std::function<void(const json&)> on_answer);
+inline constexpr char kSuggestTasksThread[] = "suggest-tasks";
+inline constexpr char kSplitTaskThread[] = "split-task";
+
+// Starts the job on a held worker named `thread_name`; `on_answer` runs on
+// the GUI thread while `context` lives.
+void ask_off_thread(QObject* context, const char* thread_name, std::function<json()> job,
+                    std::function<void(const json&)> on_answer);
 
 }  // namespace orvane::gui::day_lists

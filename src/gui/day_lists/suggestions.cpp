@@ -135,7 +135,7 @@ void DayLists::suggest_tasks_for_today(bool announce) {
     // 10. Off the GUI thread; busy is cleared before the answer is applied.
     const QPointer<DayLists> self(this);
     ask_off_thread(
-        this,
+        this, kSuggestTasksThread,
         [eng, goal, energy, context, existing] {
             return eng->propose_mission_split(goal, energy, context, existing);
         },
@@ -240,7 +240,8 @@ void DayLists::break_task_into_subtasks(int index, const std::string& id) {
     const std::string held = task.id;
     const QString shown = QString::fromStdString(task.title);
     ask_off_thread(
-        this, [eng, title, energy] { return eng->propose_mission_split(title, energy, std::nullopt, std::nullopt); },
+        this, kSplitTaskThread,
+        [eng, title, energy] { return eng->propose_mission_split(title, energy, std::nullopt, std::nullopt); },
         [self, shown, held](const json& steps) {
             if (self) self->present_subtask_split(shown, steps, held);
         });

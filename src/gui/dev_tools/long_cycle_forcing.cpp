@@ -20,6 +20,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/handover.h"
 #include "data/brain_dump_store.h"
 #include "data/cowork.h"
 #include "data/mission_store.h"
@@ -344,9 +345,8 @@ DevHandler adaptive_handler() {
         // the GUI thread, by the window's change dispatcher.
         QPointer<dashboard::Dashboard> window(&w);
         auto apply = [window](const json& actions) {
-            if (!window) return;
-            window->run_on_main([window, actions] {
-                if (!window) return;
+            // From the engine's thread: the GUI hop, which checks the window there.
+            on_gui_while(window, [window, actions] {
                 try {
                     window->dispatcher().apply_ai_changes(actions, change_sources::ADAPTIVE_AUTO);
                 } catch (...) {

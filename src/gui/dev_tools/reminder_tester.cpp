@@ -16,6 +16,7 @@
 
 #include "core/caught.h"
 #include "core/log.h"
+#include "core/worker_threads.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::dev_tools {
@@ -218,7 +219,7 @@ void ReminderTester::run_test() {
     });
     thread->setObjectName(QString::fromLatin1(kReminderThread));
     if (QCoreApplication* app = QCoreApplication::instance()) thread->moveToThread(app->thread());
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    workers::hold(thread);
     thread->start();
 }
 

@@ -37,6 +37,7 @@
 #include "core/settings.h"
 #include "core/store_files.h"
 #include "core/telemetry.h"
+#include "core/handover.h"
 #include "data/brain_dump_store.h"
 #include "data/learning_store.h"
 #include "data/mission_store.h"
@@ -985,7 +986,7 @@ void open_reminder_tester(DevTools& dev, const json&) {
     s.detect = [engine](const std::string& text) { return engine->detect_reminder_in_text(text); };
     const QPointer<Dashboard> win(&w);
     s.run_on_main = [win](std::function<void()> fn) {
-        if (win) win->run_on_main(std::move(fn));
+        on_gui_while(win, std::move(fn));
     };
     ReminderTester tester(std::move(s), &w);
     tester.exec();
@@ -1026,7 +1027,7 @@ startup_appearance::HeardFromRunner& heard_from_runner(DevTools& dev) {
         };
         s.base_url = [c] { return c ? auth::backend_base_url(*c) : std::string(); };
         s.run_on_gui = [win](std::function<void()> fn) {
-            if (win) win->run_on_main(std::move(fn));
+            on_gui_while(win, std::move(fn));
         };
         return new startup_appearance::HeardFromRunner(std::move(s));
     });

@@ -14,19 +14,17 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
 
 #include "ai/profile_store.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/run_marker.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
 #include "ai/ai_state.h"
 #include "data/mission_store.h"
 #include "data/task_in_hand.h"
@@ -94,26 +92,15 @@ QString all_done_qss() {
 
 }  // namespace
 
-// The reflection's worker: a flag saying whether one runs, which the
-// owner's destructor waits on for a bounded time.
-struct LookingBack::Worker {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool running = false;
-    std::atomic<bool> alive{true};
-};
-
 LookingBack::LookingBack(dashboard::Dashboard& window, today::TodayPage& today, LookingBackOptions options)
     : QObject(&window), window_(&window), page_(&today), options_(std::move(options)),
-      worker_(std::make_shared<Worker>()) {
+      reflecting_(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("lookingBack"));
 }
 
-LookingBack::~LookingBack() {
-    worker_->alive = false;
-    std::unique_lock lock(worker_->mu);
-    worker_->cv.wait_for(lock, std::chrono::milliseconds(kReflectionWaitMs), [this] { return !worker_->running; });
-}
+// A reflection still being asked for is not waited for: its thread holds
+// its own copies, and the way out waits for it (a held thread).
+LookingBack::~LookingBack() = default;
 
 int LookingBack::run_dialog(QDialog& dialog) {
     if (options_.run_dialog) return options_.run_dialog(dialog);
@@ -319,44 +306,40 @@ void LookingBack::wrap_up_the_day() {
 
 void LookingBack::start_reflection() {
     if (!options_.reflection || !window_) return;
-    {
-        std::lock_guard lock(worker_->mu);
-        if (worker_->running) return;
-        worker_->running = true;
-    }
-    auto worker = worker_;
+    // One at a time; the flag is the thread's own, so it may outlive this.
+    if (reflecting_->exchange(true)) return;
+    auto busy = reflecting_;
     auto ask = options_.reflection;
     const QPointer<LookingBack> self(this);
-    const QPointer<dashboard::Dashboard> window(window_);
-    dashboard::Dashboard* hop = window_.data();
     const std::string today = today_str();
-    std::thread([worker, ask, self, window, hop, today] {
-        std::optional<std::string> text;
-        try {
-            text = ask();
-        } catch (...) {
-            text.reset();
-        }
-        if (worker->alive && text && !trim(*text).empty()) {
-            // run_on_main queues onto the window's thread; the window is
-            // alive while its child (this object) waits for the worker.
-            hop->run_on_main([self, window, text = *text, today] {
-                if (!self || !window) return;
-                quietly("reflection: post", [&] {
-                    if (self->options_.add_assistant_message) self->options_.add_assistant_message(text);
-                });
-                quietly("reflection: show", [&] {
-                    if (self->options_.show_chat) self->options_.show_chat();
-                });
-                quietly("reflection: stamp", [&] {
-                    if (window->config()) settings::last_daily_reflection_date.set(*window->config(), today);
-                });
-            });
-        }
-        std::lock_guard lock(worker->mu);
-        worker->running = false;
-        worker->cv.notify_all();
-    }).detach();
+    try {
+        workers::start(kReflectionThread, [busy, ask, self, today] {
+            std::optional<std::string> text;
+            try {
+                text = ask();
+            } catch (...) {
+                text.reset();
+            }
+            if (text && !trim(*text).empty())
+                on_gui_while(self, [self, text = *text, today] { self->post_reflection(text, today); });
+            busy->store(false);
+        });
+    } catch (...) {
+        log_caught("reflection: its thread");
+        reflecting_->store(false);
+    }
+}
+
+void LookingBack::post_reflection(const std::string& text, const std::string& today) {
+    quietly("reflection: post", [&] {
+        if (options_.add_assistant_message) options_.add_assistant_message(text);
+    });
+    quietly("reflection: show", [&] {
+        if (options_.show_chat) options_.show_chat();
+    });
+    quietly("reflection: stamp", [&] {
+        if (window_ && window_->config()) settings::last_daily_reflection_date.set(*window_->config(), today);
+    });
 }
 
 void LookingBack::reset_today_mission() {

@@ -5,14 +5,16 @@
 // One LookingBack lives as a child of the main window (install_looking_back);
 // it fills the Today page's actions, the task operations' post-mission
 // slot and the interventions' wrap-up hook.  GUI thread only, except the
-// reflection, which runs on a worker that owns what it calls and hands its
-// text back through the window's run_on_main; the worker is waited for (a
-// bounded wait) when this object goes.
+// reflection, which runs on a held thread of its own ("wrap-up-day-
+// reflection", core/worker_threads.h) with copies of what it calls, and
+// hands its text back through the GUI hop; nothing here waits for it (the
+// way out does).
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,7 +36,7 @@ namespace orvane::gui::looking_back {
 
 inline constexpr int kAllDoneAfterWrapUpMs = 2400;
 inline constexpr int kWinsAfterDoneMs = 600;
-inline constexpr int kReflectionWaitMs = 3000;
+inline constexpr char kReflectionThread[] = "wrap-up-day-reflection";
 inline constexpr char kReviewCouldNotOpen[] = "Couldn't open the weekly review just now.  Try again?";
 
 struct LookingBackOptions {
@@ -101,13 +103,14 @@ public:
 private:
     int run_dialog(QDialog& dialog);
     void start_reflection();
+    void post_reflection(const std::string& text, const std::string& today);
 
     QPointer<dashboard::Dashboard> window_;
     QPointer<today::TodayPage> page_;
     LookingBackOptions options_;
     bool wrapped_planned_tomorrow_ = false;
-    struct Worker;
-    std::shared_ptr<Worker> worker_;
+    // Whether a reflection is being asked for (shared with its thread).
+    std::shared_ptr<std::atomic<bool>> reflecting_;
 };
 
 LookingBack* install_looking_back(dashboard::Dashboard& window, today::TodayPage& today,

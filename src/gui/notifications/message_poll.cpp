@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/notify_client.h"
 #include "core/survey_client.h"
+#include "core/worker_threads.h"
 
 namespace orvane::gui::notifications {
 
@@ -49,8 +50,7 @@ void start_message_poll(MessagePollServices s) {
     try {
         QThread* thread = QThread::create(
             [s] { notify::poll_once(*s.config, [&s](const json& notes) { return deliver(s, notes); }); });
-        thread->setObjectName(QString::fromLatin1(MESSAGE_POLL_THREAD));
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        workers::hold(thread, MESSAGE_POLL_THREAD);
         thread->start();
     } catch (...) {
         log::info("notification poll failed: " + caught_kind());
@@ -71,8 +71,7 @@ void start_survey_poll(SurveyPollServices s) {
                 });
             });
         });
-        thread->setObjectName(QString::fromLatin1(SURVEY_POLL_THREAD));
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        workers::hold(thread, SURVEY_POLL_THREAD);
         thread->start();
     } catch (...) {
         log::info("survey poll failed: " + caught_kind());

@@ -704,7 +704,7 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
         if (win) win->restart_as_admin();
     };
     w.run_on_main = [win](std::function<void()> fn) {
-        if (win) win->run_on_main(std::move(fn));
+        on_gui_while(win, std::move(fn));
     };
     w.show_page = [win](bool schedules) {
         if (win) win->show_apps_sites_page(schedules);

@@ -23,6 +23,7 @@
 #include "core/selection_settings.h"
 #include "core/settings.h"
 #include "core/text_clean.h"
+#include "core/worker_threads.h"
 #include "data/snippet_store.h"
 #include "gui/anywhere_lists/snippet_manager.h"
 #include "gui/anywhere_lists/snippet_picker.h"
@@ -465,10 +466,7 @@ void SelectionFlows::capture(const QString& kind) {
         s_.start_background(std::move(work));
         return;
     }
-    std::thread([work = std::move(work)] {
-        QThread::currentThread()->setObjectName(QStringLiteral("selection-capture"));
-        work();
-    }).detach();
+    workers::start("selection-capture", std::move(work));
 }
 
 // --- smart paste -------------------------------------------------------------

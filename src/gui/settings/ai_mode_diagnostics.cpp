@@ -28,6 +28,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "core/store_files.h"
+#include "core/worker_threads.h"
 #include "data/day_records.h"
 #include "dictation/local_model.h"
 #include "dictation/microphones.h"
@@ -455,7 +456,8 @@ AiModeDiagnostics::AiModeDiagnostics(AiModeWindow window, QObject* parent) : QOb
         w_.alert = [](QWidget* parent, const QString& title, const QString& body) {
             controls::alert(parent, title, controls::plain_html(body));
         };
-    if (!w_.run_detached) w_.run_detached = [](std::function<void()> fn) { std::thread(std::move(fn)).detach(); };
+    if (!w_.run_detached)
+        w_.run_detached = [](std::function<void()> fn) { workers::start("ai-mode-check", std::move(fn)); };
     if (!w_.month_summary) w_.month_summary = [] { return ai::usage_stats::current_month_summary(); };
     if (!w_.daily_costs) w_.daily_costs = [] { return ai::usage_stats::daily_costs(30); };
     if (!w_.admin) w_.admin = [] { return false; };

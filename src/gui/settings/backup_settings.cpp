@@ -25,6 +25,7 @@
 #include "core/config_manager.h"
 #include "core/handover.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
 #include "gui/controls/sizing.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/error_messages.h"
@@ -350,10 +351,7 @@ void EncBackupBlock::run_enc_backup_now() {
         if (w_.spawn) {
             w_.spawn(kBackupNowThread, std::move(body));
         } else {
-            std::thread([body = std::move(body)] {
-                QThread::currentThread()->setObjectName(QString::fromLatin1(kBackupNowThread));
-                body();
-            }).detach();
+            workers::start(kBackupNowThread, std::move(body));
         }
     } catch (const std::exception&) {
         log_caught("backup now: start");

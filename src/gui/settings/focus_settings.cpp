@@ -21,6 +21,7 @@
 #include "core/log.h"
 #include "core/mic_settings.h"
 #include "core/settings.h"
+#include "core/worker_threads.h"
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
 #include "dictation/local_model.h"
@@ -167,13 +168,8 @@ Conversion text_or_default(const QString& fallback) {
     return c;
 }
 
-// Starts the work on a thread of its own, named for crash reports.
-void start_named(const char* name, std::function<void()> work) {
-    std::thread([name, work = std::move(work)] {
-        QThread::currentThread()->setObjectName(QString::fromLatin1(name));
-        work();
-    }).detach();
-}
+// Starts the work on a held thread of its own, named for crash reports.
+void start_named(const char* name, std::function<void()> work) { workers::start(name, std::move(work)); }
 
 // Runs once, the first time the watched widget shows.
 class FirstShow final : public QObject {

@@ -29,6 +29,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/store_files.h"
+#include "core/worker_threads.h"
 #include "data/dictation_history.h"
 #include "data/mission_store.h"
 #include "data/task_log_reads.h"
@@ -327,11 +328,48 @@ json build_one_file_export(const OneFileSources& sources) {
 
 PrivacySettings::PrivacySettings(PrivacyWindow window, QObject* parent) : QObject(parent), w_(std::move(window)) {}
 
-PrivacySettings::~PrivacySettings() { wait_for_workers(); }
+PrivacySettings::~PrivacySettings() = default;
 
 void PrivacySettings::wait_for_workers() {
-    if (export_worker_.joinable()) export_worker_.join();
-    if (migration_worker_.joinable()) migration_worker_.join();
+    std::unique_lock lock(work_->mu);
+    work_->ended.wait(lock, [this] { return work_->running == 0; });
+}
+
+void PrivacySettings::start_work(const char* name, std::function<void()> body) {
+    {
+        const std::lock_guard lock(work_->mu);
+        ++work_->running;
+    }
+    auto work = work_;
+    const auto ended = [work] {
+        {
+            const std::lock_guard lock(work->mu);
+            --work->running;
+        }
+        work->ended.notify_all();
+    };
+    try {
+        workers::start(name, [body = std::move(body), ended] {
+            try {
+                body();
+            } catch (...) {
+                log_caught("privacy: a worker");
+            }
+            ended();
+        });
+    } catch (...) {
+        ended();
+        throw;
+    }
+}
+
+void PrivacySettings::post_from(const std::function<void(std::function<void()>)>& hop,
+                                QPointer<PrivacySettings> self, std::function<void()> fn) {
+    auto guarded = [self, fn = std::move(fn)] {
+        if (self && fn) fn();
+    };
+    if (hop) hop(std::move(guarded));
+    else on_gui(std::move(guarded));
 }
 
 void PrivacySettings::install(SettingsServices& services) {
@@ -387,17 +425,7 @@ void PrivacySettings::toast(const QString& kind, const QString& text) {
     }
 }
 
-void PrivacySettings::post(std::function<void()> fn) {
-    QPointer<PrivacySettings> self(this);
-    auto guarded = [self, fn = std::move(fn)] {
-        if (self) fn();
-    };
-    if (w_.run_on_main) {
-        w_.run_on_main(std::move(guarded));
-        return;
-    }
-    queue_on(qApp, std::move(guarded));
-}
+void PrivacySettings::post(std::function<void()> fn) { post_from(w_.run_on_main, QPointer<PrivacySettings>(this), std::move(fn)); }
 
 void PrivacySettings::invalidate() {
     try {
@@ -936,7 +964,7 @@ std::optional<std::vector<json>> PrivacySettings::_dictation_entries_for_export(
 }
 
 void PrivacySettings::_export_all_data() {
-    if (export_running_.load()) {
+    if (work_->exporting.load()) {
         toast(QStringLiteral("info"), QStringLiteral("The export is still being written."));
         return;
     }
@@ -982,10 +1010,13 @@ void PrivacySettings::_export_all_data() {
     }
     ai::ProfileStore* profiles = w_.profiles;
     ai::ConversationStore* conversation = w_.conversation;
-    if (export_worker_.joinable()) export_worker_.join();
-    export_running_ = true;
+    work_->exporting = true;
     const std::string target = QDir::toNativeSeparators(path).toStdString();
-    export_worker_ = std::thread([this, sources = std::move(sources), profiles, conversation, target, path]() mutable {
+    const QPointer<PrivacySettings> self(this);
+    const auto hop = w_.run_on_main;
+    auto work = work_;
+    start_work("one-file-export", [self, hop, work, sources = std::move(sources), profiles, conversation, target,
+                                   path]() mutable {
         QString error;
         try {
             if (profiles) sources.profile = profiles->export_mapping();
@@ -1002,8 +1033,8 @@ void PrivacySettings::_export_all_data() {
             log::warning("one-file export failed");
             error = QStringLiteral("export failed");
         }
-        post([this, path, error] { finish_export(path, error); });
-        export_running_ = false;
+        post_from(hop, self, [self, path, error] { self->finish_export(path, error); });
+        work->exporting = false;
     });
 }
 
@@ -1143,7 +1174,7 @@ void PrivacySettings::_toggle_local_encryption(bool checked) {
             return;
         }
     }
-    if (migration_running_.load()) {
+    if (work_->migrating.load()) {
         put_back();
         return;
     }
@@ -1159,9 +1190,11 @@ void PrivacySettings::_toggle_local_encryption(bool checked) {
     const std::vector<std::string> files = encrypted_store_files(folder.string());
     if (c_.encrypt) c_.encrypt->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (migration_worker_.joinable()) migration_worker_.join();
-    migration_running_ = true;
-    migration_worker_ = std::thread([this, files, checked] {
+    work_->migrating = true;
+    const QPointer<PrivacySettings> self(this);
+    const auto hop = w_.run_on_main;
+    auto work = work_;
+    start_work("store-encrypt", [self, hop, work, files, checked] {
         std::size_t left = 0;
         try {
             left = migrate(files).size();
@@ -1169,8 +1202,8 @@ void PrivacySettings::_toggle_local_encryption(bool checked) {
             log::warning("store files not converted");
             left = files.size();
         }
-        post([this, checked, left] { finish_migration(checked, left); });
-        migration_running_ = false;
+        post_from(hop, self, [self, checked, left] { self->finish_migration(checked, left); });
+        work->migrating = false;
     });
 }
 

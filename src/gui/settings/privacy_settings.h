@@ -19,11 +19,13 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/json.h"
@@ -219,10 +221,12 @@ public:
     void _reset_privacy_settings();
     void _toggle_local_encryption(bool checked);
 
-    // Waits for a running export or encryption rewrite (tests, shutdown).
+    // Waits for a running export or encryption rewrite (tests).  Nothing
+    // else waits for them here: each runs on a held thread with its own
+    // copies (core/worker_threads.h), which the way out waits for.
     void wait_for_workers();
-    bool export_running() const { return export_running_.load(); }
-    bool migration_running() const { return migration_running_.load(); }
+    bool export_running() const { return work_->exporting.load(); }
+    bool migration_running() const { return work_->migrating.load(); }
 
     PrivacyWindow& window() { return w_; }
 
@@ -266,10 +270,20 @@ private:
     PrivacyWindow w_;
     QPointer<SettingsPage> page_;
     Controls c_;
-    std::atomic<bool> export_running_{false};
-    std::atomic<bool> migration_running_{false};
-    std::thread export_worker_;
-    std::thread migration_worker_;
+    // Shared with the threads, which may outlive this section.
+    struct Work {
+        std::mutex mu;
+        std::condition_variable ended;
+        int running = 0;
+        std::atomic<bool> exporting{false};
+        std::atomic<bool> migrating{false};
+    };
+    std::shared_ptr<Work> work_ = std::make_shared<Work>();
+    // Starts `body` on a held thread; the work count covers it.
+    void start_work(const char* name, std::function<void()> body);
+    // Hands `fn` to the GUI thread, run there while this section lives.
+    static void post_from(const std::function<void(std::function<void()>)>& hop, QPointer<PrivacySettings> self,
+                          std::function<void()> fn);
 };
 
 }  // namespace orvane::gui::settings_page

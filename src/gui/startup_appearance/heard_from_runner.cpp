@@ -5,6 +5,7 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/worker_threads.h"
 
 namespace orvane::gui::startup_appearance {
 
@@ -96,6 +97,8 @@ void HeardFromRunner::attempt(bool force, std::function<void(const std::string&)
     QThread* t = QThread::create(std::move(work));
     t->setObjectName(QStringLiteral("heard-from"));
     threads_.push_back(t);
+    // It reads the configuration: the way out counts it until it ends.
+    workers::watch(t);
     t->start();
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <exception>
@@ -10,6 +11,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/shutdown_bound.h"
 #include "core/settings.h"
 #include "sync/sync_switch.h"
 #include "core/store_files.h"
@@ -459,7 +461,8 @@ void SyncDriver::shutdown_sync(int wait_ms) {
     shut_down_ = true;
     if (seams_.stop_wait_channel) {
         try {
-            seams_.stop_wait_channel(SYNC_WAIT_CHANNEL_STOP_MS);
+            seams_.stop_wait_channel(
+                static_cast<int>(quit_time_left(std::chrono::milliseconds(SYNC_WAIT_CHANNEL_STOP_MS)).count()));
         } catch (const std::exception& e) {
             log::infof("sync: wait channel stop failed: %s", what_of(e));
         }

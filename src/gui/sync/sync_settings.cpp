@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/worker_threads.h"
 #include "gui/controls/modals.h"
 #include "sync/sync_switch.h"
 #include "gui/consent_dialog/consent_dialog.h"
@@ -367,6 +368,8 @@ bool SyncDriver::purge_synced_data(bool confirm) {
         }
     });
     thread->setObjectName(QStringLiteral("sync-purge"));
+    // It reads the configuration: the way out counts it until it ends.
+    workers::watch(thread);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {
         QEventLoop loop;
@@ -374,9 +377,15 @@ bool SyncDriver::purge_synced_data(bool confirm) {
         thread->start();
         if (!thread->isFinished()) loop.exec();
     }
+    QApplication::restoreOverrideCursor();
+    if (!thread->isFinished()) {
+        // The program is quitting (the loop ended without the request): the
+        // request is left to end with the process, its thread object with it.
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        return false;
+    }
     thread->wait();
     delete thread;
-    QApplication::restoreOverrideCursor();
 
     const os::PurgeResult r = *result;
     if (!r.ok) {

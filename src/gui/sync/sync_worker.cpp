@@ -1,11 +1,13 @@
 #include "gui/sync/sync_worker.h"
 
+#include <chrono>
 #include <exception>
 #include <mutex>
 #include <set>
 
 #include "core/log.h"
 #include "core/session.h"
+#include "core/shutdown_bound.h"
 #include "sync/adapters.h"
 
 namespace orvane::gui::sync {
@@ -135,8 +137,14 @@ void stop_live_sync_workers(int wait_ms, int apply_grace_ms) {
         try {
             if (!w->isRunning()) continue;
             w->request_stop();
-            if (w->wait(QDeadlineTimer(wait_ms))) continue;
-            if (os::is_applying() && w->wait(QDeadlineTimer(apply_grace_ms))) continue;
+            // At quit, no longer than the quit clock has left: the stop has
+            // cut the cycle's requests short, and a worker still running is
+            // left to the process, which flushes every store and leaves
+            // without destroying what the worker holds.
+            if (w->wait(QDeadlineTimer(quit_time_left(std::chrono::milliseconds(wait_ms)).count()))) continue;
+            if (os::is_applying() &&
+                w->wait(QDeadlineTimer(quit_time_left(std::chrono::milliseconds(apply_grace_ms)).count())))
+                continue;
             // Ending a thread forcibly could leave a lock or the TLS state
             // held and hang the exit; it is left to end with the process.
             log::warning("sync: worker still running at shutdown, left to end with the process");

@@ -81,8 +81,10 @@ int live_sync_workers();
 // no extra tick runs once it is set.
 bool sync_shutting_down();
 // Asks every running worker to stop and waits up to `wait_ms` for each,
-// `apply_grace_ms` more while pulled records are being written; a worker
-// still running then is left to the process (logged).  Then sweeps.
+// `apply_grace_ms` more while pulled records are being written, each wait
+// no longer than the quit clock has left (core/shutdown_bound.h); a worker
+// still running then is left to the process (logged), which counts it
+// before it chooses how to leave.  Then sweeps.
 void stop_live_sync_workers(int wait_ms = 8000, int apply_grace_ms = 20000);
 // Clears the flag (tests only: one process runs many windows).
 void reset_sync_shutdown_for_tests();

@@ -10,11 +10,8 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/worker_threads.h"
 #include "sync/sync_engine.h"
-
-#if defined(__linux__)
-#include <pthread.h>
-#endif
 
 namespace orvane::gui::sync {
 namespace os = orvane::sync;
@@ -315,10 +312,7 @@ WaitChannel::Outcome WaitChannel::hold_request(const WaitCall& call, double sinc
         box->abort = abort_ ? abort_ : std::make_shared<os::AbortHandle>();
     }
     const double armed = now();
-    std::thread([box, since, kinds] {
-#if defined(__linux__)
-        pthread_setname_np(pthread_self(), "sync-wait");
-#endif
+    workers::start("sync-wait", [box, since, kinds] {
         json got;
         std::exception_ptr error;
         try {
@@ -334,7 +328,7 @@ WaitChannel::Outcome WaitChannel::hold_request(const WaitCall& call, double sinc
             box->done = true;
         }
         box->cv.notify_all();
-    }).detach();
+    });
 
     const auto tick = std::chrono::duration<double>(WAIT_IDLE_POLL_S);
     for (;;) {

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/worker_threads.h"
 #include "core/session.h"
 #include "gui/sync/sync_driver.h"
 #include "sync/sync_engine.h"
@@ -144,6 +145,8 @@ WaitChannel* WaitSide::ensure_wait_channel() {
                                    [kinds] { return *kinds->get(); }, [config] { return persisted_cursor(config); },
                                    this, o_.channel_now);
         connect(ch, &WaitChannel::answered, this, &WaitSide::on_wait_answer, Qt::QueuedConnection);
+        // It reads the configuration: the way out counts it until it ends.
+        workers::watch(ch);
         ch->start();
         _wait_channel = ch;
     } catch (const std::exception& e) {

@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "core/update_settings.h"
+#include "core/worker_threads.h"
 
 namespace orvane::gui::update {
 
@@ -160,8 +161,7 @@ void Updater::check_async(bool force) {
                 }
             });
         });
-    t->setObjectName(QString::fromLatin1(THREAD_NAME));
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    workers::hold(t, THREAD_NAME);
     worker_ = t;
     busy_ = true;
     t->start();

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
 #include "data/triggered_nudges.h"
 #include "monitor/ai_seam.h"
 #include "monitor/nudge_reason.h"
@@ -65,7 +66,7 @@ void CheckThreads::spawn(std::function<void()> fn) {
         ++count_->live;
     }
     try {
-        std::thread([count = count_, fn = std::move(fn)] {
+        workers::start("pin-vision", [count = count_, fn = std::move(fn)] {
             try {
                 fn();
             } catch (...) {
@@ -74,7 +75,7 @@ void CheckThreads::spawn(std::function<void()> fn) {
             std::lock_guard lock(count->mu);
             --count->live;
             count->cv.notify_all();
-        }).detach();
+        });
     } catch (const std::system_error&) {
         std::lock_guard lock(count_->mu);
         --count_->live;

@@ -1,12 +1,20 @@
 // The wrap-up: the store work on the real store, the dialog's pages, and
 // the window's wrap-up with its All done offer, Close Orvane, the fallback
 // and the reflection; the All done choices and Reset today.
+#include <pthread.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "ai/ai_state.h"
 #include "core/settings.h"
+#include "core/worker_threads.h"
 #include "gui/controls/modals.h"
 #include "gui/looking_back/shutdown_ritual.h"
 #include "gui/looking_back/wins_dialog.h"
@@ -250,6 +258,40 @@ TEST_F(WrapUpTest, TheReflectionIsPostedShownAndStampedOnlyWithText) {
     EXPECT_EQ(posted[0], "Good day: you shipped.");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(settings::last_daily_reflection_date.get(config_), day(0));
+}
+
+// The reflection runs on its own named, held thread with copies of what it
+// calls: the window may go while the model is still thinking (a quit), and
+// its late answer is then dropped on the GUI thread, touching nothing gone.
+TEST_F(WrapUpTest, AReflectionStillThinkingWhenTheWindowGoesIsHeldAndItsAnswerDropped) {
+    put_today({titled("Draft intro")});
+    build();
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto thread_name = std::make_shared<std::string>();
+    auto posted = std::make_shared<std::vector<std::string>>();
+    lb_->options().add_assistant_message = [posted](const std::string& t) { posted->push_back(t); };
+    lb_->options().reflection = [release, thread_name] {
+        char buf[16] = {};
+        pthread_getname_np(pthread_self(), buf, sizeof buf);
+        *thread_name = buf;
+        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::optional<std::string>(std::string("Late words."));
+    };
+    answer_ = ritual_answer(false);
+    lb_->wrap_up_the_day();
+    ASSERT_TRUE(wait_until([&] { return !thread_name->empty(); }));
+    EXPECT_EQ(*thread_name, "wrap-up-day-ref") << "the system keeps fifteen characters of its name";
+    const auto names = workers::running_names();
+    EXPECT_NE(std::find(names.begin(), names.end(), kReflectionThread), names.end());
+
+    const auto t0 = std::chrono::steady_clock::now();
+    window_.reset();  // nothing waits for the reflection here
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    *release = true;
+    EXPECT_EQ(workers::wait(std::chrono::seconds(5)), 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(posted->empty());
+    EXPECT_EQ(settings::last_daily_reflection_date.get(config_), "");
 }
 
 class AllDoneTest : public LookingBackTest {};
