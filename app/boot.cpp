@@ -35,6 +35,8 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,7 @@
 #include "core/autostart.h"
 #include "core/caught.h"
 #include "core/change_applier.h"
+#include "core/handover.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/crash_report.h"
@@ -85,6 +88,7 @@
 #include "core/store_files.h"
 #include "core/telemetry.h"
 #include "core/text.h"
+#include "core/worker_threads.h"
 #include "data/brain_dump_store.h"
 #include "data/clipboard_history.h"
 #include "data/clock_engine.h"
@@ -174,6 +178,7 @@
 #include "gui/surfaces/capsule.h"
 #include "gui/surfaces/open_link.h"
 #include "gui/sync/sync_install.h"
+#include "gui/sync/sync_worker.h"
 #include "gui/teleprompter/teleprompter_hook.h"
 #include "gui/theme/dialog_filters.h"
 #include "gui/theme/frameless_chrome.h"
@@ -252,6 +257,17 @@ public:
 private:
     std::shared_ptr<const RhythmStore> store_;
 };
+
+// The waits of one quit together: a polite stop saves and ends within five
+// seconds, with a second left for the flushes and the exit itself.
+constexpr std::chrono::milliseconds kQuitWaitLimit{4000};
+
+// A step's own bound, or what the quit clock has left, but never less than
+// a second: a stop that is merely slow still gets its turn, and one that
+// overruns leaves after the final save.
+std::chrono::milliseconds bound_at_quit(std::chrono::milliseconds own) {
+    return std::max(quit_time_left(own), std::chrono::milliseconds(1000));
+}
 
 bool has_flag(int argc, char** argv, const char* flag) {
     for (int i = 1; i < argc; ++i)
@@ -362,8 +378,24 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     os::settle_session_bus();
     app::OrvaneApplication application(argc, argv);
     QApplication::setWindowIcon(gui::theme::icons::icon_zuveve(64));
-    // Ctrl+C and a polite kill end the run cleanly from here on.
-    const int quit_fd = os::quit_request_fd();
+    // Ctrl+C and a polite kill end the run cleanly from here on, whatever
+    // window is up: the watch ends every event loop, a question's or a
+    // setup window's own modal loop too, as the tray's Quit does.  A
+    // request made before the main loop runs (the start turns loops of its
+    // own for the splash) is carried into it.
+    bool quit_asked = false;
+    std::unique_ptr<QSocketNotifier> quit_watch;
+    if (const int quit_fd = os::quit_request_fd(); quit_fd >= 0) {
+        quit_watch = std::make_unique<QSocketNotifier>(quit_fd, QSocketNotifier::Read);
+        QObject::connect(quit_watch.get(), &QSocketNotifier::activated, &application, [&quit_asked] {
+            os::drain_quit_requests();
+            quit_asked = true;
+            quit_the_program();
+        });
+    }
+    //     Every wait on the way out draws on one time limit, started by
+    //     the first about-to-quit handler.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { start_quit_clock(kQuitWaitLimit); });
     gui::install_crash_dialog();
     // 5. The application-wide filters, before any window exists: the wheel
     //    guard, then smooth scrolling (then the frameless chrome guard).
@@ -907,7 +939,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         // Releasing the keys waits on the hotkey thread; one stuck in the
         // display connection must not keep a quitting program alive.  Every
         // way out quits the loop with 0, so that is the code to leave with.
-        ShutdownBound bound("the hotkey thread", std::chrono::seconds(2), 0);
+        ShutdownBound bound("the hotkey thread", bound_at_quit(std::chrono::seconds(2)), 0);
         if (hotkeys) hotkeys->stop_all();
     });
     //     The saved session's verdict, on the "auto-signin" thread: an
@@ -1373,7 +1405,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         return session ? session->second : std::string();
     };
     heard_in.base_url = [c = config.get()] { return auth::backend_base_url(*c); };
-    heard_in.run_on_gui = [w = window.get()](std::function<void()> fn) { w->run_on_main(std::move(fn)); };
+    heard_in.run_on_gui = [w = QPointer<gui::dashboard::Dashboard>(window.get())](std::function<void()> fn) {
+        on_gui_while(w, std::move(fn));
+    };
     wiring::note("HeardFromServices", heard_in);
     auto heard_from_runner = std::make_unique<gui::startup_appearance::HeardFromRunner>(std::move(heard_in));
     heard_from_runner->arm(orvane::heard_from::AFTER_BOOT_DELAY_MS);
@@ -1461,10 +1495,9 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             log::warning("No window visible after startup - forcing dashboard up");
             gui::startup_appearance::surface_dashboard(start_mode, surfaces, from_logon);
         });
+    //     The maker's note of a first start, while it is up.
+    QPointer<gui::feedback::welcome::FeedbackWelcomeDialog> welcome_note;
     if (!quiet && setup_unfinished && !selftest) {
-        //     A fresh install's first sight is the maker's note, before the
-        //     wizard and with no window under it; it never stops the launch.
-        gui::feedback::welcome::show_at_start(config.get(), setup_unfinished);
         //     The first-run setup: the wizard over the window; what follows
         //     its finish (the tour or Start your day) brings the window.
         app::FirstSetup setup;
@@ -1487,9 +1520,14 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         setup.start_tour = [w = window.get()] { w->start_dashboard_tour(); };
         setup.apply_fully_local = [w = window.get()] { return w->apply_fully_local_choice_from_setup(); };
         setup.no_mission_reminder = [d = daily_asks.get()] { return d->daily_reminder("no_mission"); };
+        //     A fresh install's first sight is the maker's note, before the
+        //     wizard and with no window under it; it never stops the launch.
+        //     Neither runs a loop of its own: both open from the event loop.
         //     The census is logged once the wizard is built.
-        app::log_wiring_census_soon();
-        app::run_first_setup(std::move(setup));
+        welcome_note = gui::feedback::welcome::open_at_start(config.get(), setup_unfinished, [setup] {
+            app::run_first_setup(setup);
+            app::log_wiring_census_soon();
+        });
     } else {
         if (logon_over_fullscreen)
             log::info("Logon start (window): something is fullscreen \u2014 coming up behind it.");
@@ -1540,17 +1578,6 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             }
         });
 
-    // The event loop sleeps until a quit request arrives: no timer wakes the
-    // program to look.
-    std::unique_ptr<QSocketNotifier> quit_watch;
-    if (quit_fd >= 0) {
-        quit_watch = std::make_unique<QSocketNotifier>(quit_fd, QSocketNotifier::Read);
-        QObject::connect(quit_watch.get(), &QSocketNotifier::activated, &application, [] {
-            os::drain_quit_requests();
-            QCoreApplication::quit();
-        });
-    }
-
     //     What became of a restore staged before this start.
     if (restored_at_start)
         QTimer::singleShot(
@@ -1562,31 +1589,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     before the stores and the configuration it writes to go away;
     //     every store writes what its writer holds; then the second pass of
     //     a wipe deletes whatever was written again meanwhile.
-    const int rc = application.exec();
-    instance_server.reset();
-    const bool wiped = safety::local_wipe::final_pass_requested();
-    {
-        // A tick stuck in a system call must not keep a quitting program
-        // alive with no window.
-        ShutdownBound bound("the activity monitor", std::chrono::seconds(5), rc);
-        monitor->stop(!wiped);
-    }
-    const auto final_wipe_pass = [] {
-        try {
-            safety::local_wipe::run_final_pass();
-        } catch (const std::exception& e) {
-            log::warningf("wipe final pass skipped: %s", e.what());
-        }
-    };
-    if (block_driver) block_driver->stop();
-    //     Nobody waits for a background job's worker.  One still running
-    //     holds stores that must not go away under it: every store writes
-    //     what it holds, and the process ends here with the loop's code.
-    //     The same holds for a window worker still running past the
-    //     bounded wait at quit (the day form's, the goal pages', a rhythm
-    //     pass): its stores must outlive it.
-    if (const int busy = jobs->workers().running() + gui::daily_mission::wait_for_live_workers(0); busy > 0) {
-        log::infof("Quit: %d background job(s) still running; they end with the process", busy);
+    //     Every store's flush, for a way out that leaves without destroying
+    //     anything: a thread still running at the end, or a step of the way
+    //     out that overran its bound (ShutdownBound).
+    const auto flush_every_store = [&] {
         action_log->flush();
         offer_feedback->flush();
         missions->flush();
@@ -1608,6 +1614,41 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         dictation_history->flush();
         profiles->flush();
         conversation->flush();
+        planning_side->flush_proposals();
+    };
+    set_final_save(flush_every_store);
+    //     The event loop sleeps until a quit request arrives: no timer
+    //     wakes the program to look.  One that came during the start ends
+    //     it at its first turn.
+    if (quit_asked) QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
+    const int rc = application.exec();
+    instance_server.reset();
+    const bool wiped = safety::local_wipe::final_pass_requested();
+    {
+        // A tick stuck in a system call must not keep a quitting program
+        // alive with no window.
+        ShutdownBound bound("the activity monitor", bound_at_quit(std::chrono::seconds(5)), rc);
+        monitor->stop(!wiped);
+    }
+    const auto final_wipe_pass = [] {
+        try {
+            safety::local_wipe::run_final_pass();
+        } catch (const std::exception& e) {
+            log::warningf("wipe final pass skipped: %s", e.what());
+        }
+    };
+    if (block_driver) block_driver->stop();
+    //     A thread still running past the bounded waits (a held worker:
+    //     a background job, the reflection, an export, a poll; or a sync
+    //     cycle) may hold any store, the configuration or the window: every
+    //     store writes what it holds, and the process ends here with the
+    //     loop's code, destroying nothing a thread still uses.
+    if (const int busy = workers::wait(std::chrono::milliseconds(0)) + gui::sync::live_sync_workers(); busy > 0) {
+        std::string names;
+        for (const std::string& name : workers::running_names()) names += (names.empty() ? "" : ", ") + name;
+        if (gui::sync::live_sync_workers() > 0) names += names.empty() ? "sync-worker" : ", sync-worker";
+        log::infof("Quit: %d thread(s) still running (%s); they end with the process", busy, names);
+        flush_every_store();
         if (wiped) final_wipe_pass();
         run_marker().note_shutdown_complete();
         log::info("Orvane stopped");
@@ -1616,6 +1657,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         std::_Exit(rc);
     }
     app::set_census_parts({});
+    //     Nothing runs any more: the parts go in order, and the stores last.
+    set_final_save(nullptr);
+    app::close_first_setup();
+    delete welcome_note.data();
     companion_jobs.reset();
     jobs.reset();
     tray.reset();

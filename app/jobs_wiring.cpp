@@ -16,6 +16,7 @@
 #include "core/slot_census.h"
 #include "core/text.h"
 #include "core/handover.h"
+#include "core/shutdown_bound.h"
 #include "data/brain_dump_store.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
@@ -231,7 +232,7 @@ std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
         } catch (...) {
             log_caught("tray quit: stop the monitor");
         }
-        QCoreApplication::quit();
+        quit_the_program();
     };
     wiring::note("TrayActions", a);
     auto tray = std::make_unique<gui::shell::Tray>(p.config, std::move(a));

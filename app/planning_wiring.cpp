@@ -168,6 +168,10 @@ void PlanningController::attach_plan_proposals(std::unique_ptr<PlanProposalStore
     proposals_ = std::move(store);
 }
 
+void PlanningController::flush_proposals() {
+    if (proposals_) proposals_->flush();
+}
+
 planning::PlanningService& PlanningController::service() {
     if (service_) return *service_;
     gui::dashboard::Dashboard* w = &window_;

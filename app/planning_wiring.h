@@ -110,6 +110,9 @@ public:
     // Keeps the store and drops any service made before, so the next one
     // is made over it.
     void attach_plan_proposals(std::unique_ptr<PlanProposalStore> store);
+    // Writes what the plan proposal store holds (a way out that destroys
+    // nothing).  Any thread.
+    void flush_proposals();
     // The one service, made on first use.
     planning::PlanningService& service();
 

@@ -126,9 +126,15 @@ QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(FirstSetup given) 
         });
     });
     QObject::connect(raw, &QDialog::finished, raw, &QObject::deleteLater);
-    if (in->modal) raw->exec();
-    else raw->show();
+    raw->show();
     return wizard;
+}
+
+void close_first_setup() {
+    if (!g_setup) return;
+    // Destroyed, not closed: nothing of its finish runs on the way out.
+    delete g_setup.data();
+    g_setup_done = true;
 }
 
 void rerun_onboarding_wizard(gui::dashboard::Dashboard& window) {

@@ -1,4 +1,4 @@
-// The start-up's first-run branch: the setup wizard run over the main
+// The start-up's first-run branch: the setup wizard shown over the main
 // window and what follows its finish (the usage event, the heard-from
 // send, the goal drafts, the tour or Start your day, and a fully local
 // choice finished once the wizard is off the screen).
@@ -46,9 +46,8 @@ struct FirstSetup {
     std::function<bool()> apply_fully_local;
     std::function<bool()> no_mission_reminder;
     // The wizard; empty: the real one over the profile store and the
-    // configuration.  Shown modally unless `modal` is false (tests).
+    // configuration.
     std::function<gui::onboarding::OnboardingWizardV2*()> make_wizard;
-    bool modal = true;
 
     template <class Census>
     void describe(Census& c) const {
@@ -68,11 +67,15 @@ struct FirstSetup {
     }
 };
 
-// Builds the wizard, wires its `completed` and `tour_requested`, and runs
-// it; returns when its modal run ends, which may be before setup is done
-// (the wizard hides while its sample card is up).  The wizard deletes
-// itself after its finish.
+// Builds the wizard, wires its `completed` and `tour_requested`, and shows
+// it; returns at once, with no loop of its own: the program's event loop
+// runs the wizard, so a request to quit is honoured while it is up.  The
+// wizard deletes itself after its finish.
 QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(FirstSetup in);
+
+// The way out: the first-run wizard of this run, when one is still there,
+// goes now, before the stores and the configuration it writes to.
+void close_first_setup();
 
 // The welcome interview run again from Settings: the real wizard, modal
 // over the main window, over the window's profile store and configuration;

@@ -1,5 +1,6 @@
 #include "core/shutdown_bound.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ void reset_quit_clock_for_tests() {
     const std::lock_guard lock(c.mu);
     c.deadline.reset();
 }
+
+void quit_the_program() { QCoreApplication::exit(0); }
 
 void set_final_save(std::function<void()> save) {
     QuitClock& c = quit_clock();

@@ -32,6 +32,15 @@ std::chrono::milliseconds quit_time_left(std::chrono::milliseconds cap);
 // Forgets the clock (tests only: one process quits many times).
 void reset_quit_clock_for_tests();
 
+// Quits the program from any state: ends every event loop, a modal
+// question's or a setup window's own loop too, so no question on screen
+// can keep the program from quitting.  The windows are not asked to close
+// first: closing one may itself ask a question (and so wait for the
+// person) or count as an answer (the setup wizard's close finishes the
+// setup); what a window keeps at quit it keeps on about-to-quit.  GUI
+// thread.
+void quit_the_program();
+
 // What every early way out runs before it leaves: the flush of every
 // store.  Set by the program once its stores exist, cleared (empty) before
 // they go.  Any thread.

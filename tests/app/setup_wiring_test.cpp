@@ -47,7 +47,6 @@ struct SetupRig {
         in.window = &window;
         in.profiles = &profiles;
         in.config = &config;
-        in.modal = false;
         in.single_shot = [this](int ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
         in.track = [this](const std::string& e) { calls.push_back("track " + e); };
         in.arm_heard_from = [this](int ms) { calls.push_back("heard_from " + std::to_string(ms)); };
@@ -142,6 +141,22 @@ TEST(SetupWiring, FullyLocalWaitsForTheWizardAndGivesUp) {
         }
         if (w) w->hide();
     }
+}
+
+// The program quits while the wizard is up: it goes before the stores,
+// unfinished, and nothing of its finish runs.
+TEST(SetupWiring, TheWayOutTakesAWizardStillUpWithoutItsFinish) {
+    SetupRig rig;
+    QPointer<OnboardingWizardV2> w = rig.start();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible()) << "shown, with no loop of its own";
+    close_first_setup();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(rig.calls.empty());
+    EXPECT_TRUE(rig.timers.empty());
+    EXPECT_FALSE(setup_in_progress());
+    EXPECT_FALSE(rig.profiles.is_onboarded());
+    close_first_setup();  // twice, or with none: nothing
 }
 
 TEST(SetupWiring, MonitoringWaitsWhileTheWizardHidesBehindItsSample) {

@@ -200,8 +200,19 @@ Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, Pag
     undo_ = new UndoManager(kUndoLimit, this);
     hooks_.bind_shortcuts(*this);
     if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-                [this] { hooks_.shutdown_sync(*this); });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            // The quit ends the loops without closing the windows: what a
+            // close of the window on screen keeps is kept here.
+            if (isVisible()) {
+                try {
+                    save_geometry();
+                } catch (const std::exception& e) {
+                    log::debug(std::string("geometry save skipped: ") + e.what());
+                }
+                remember_last_tab();
+            }
+            hooks_.shutdown_sync(*this);
+        });
 }
 
 Dashboard::~Dashboard() = default;

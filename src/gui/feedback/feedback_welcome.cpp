@@ -1,8 +1,10 @@
 #include "gui/feedback/feedback_welcome.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/caught.h"
@@ -132,13 +134,30 @@ bool maybe_show(QWidget* parent, ConfigManager* config, bool fresh_install, bool
     }
 }
 
-void show_at_start(ConfigManager* config, bool setup_unfinished, const Runner& run) {
-    if (!setup_unfinished) return;
+QPointer<FeedbackWelcomeDialog> open_at_start(ConfigManager* config, bool setup_unfinished,
+                                              std::function<void()> then) {
+    QPointer<FeedbackWelcomeDialog> open;
     try {
-        (void)maybe_show(nullptr, config, true, false, run);
+        if (setup_unfinished && config && should_show(*config, true)) {
+            auto* note = new FeedbackWelcomeDialog(nullptr);
+            open = note;
+            note->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(note, &QDialog::finished, note, [config, then](int) {
+                mark_shown(*config);
+                log::info("feedback welcome shown on a fresh install");
+                // On the loop's next turn: a note closed by a quit (the
+                // windows close first) starts nothing, as the loop ends.
+                if (then) QTimer::singleShot(0, QCoreApplication::instance(), then);
+            });
+            note->show();
+            return open;
+        }
     } catch (...) {
         log::warningf("feedback welcome skipped (%s)", caught_kind());
+        delete open.data();
     }
+    if (then) then();
+    return nullptr;
 }
 
 }  // namespace orvane::gui::feedback::welcome

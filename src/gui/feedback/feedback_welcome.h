@@ -5,6 +5,7 @@
 // failure here is swallowed and reported as "not shown".
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -60,7 +61,8 @@ void mark_shown(ConfigManager& config);
 // Clears the flag (the developer section).
 void reset(ConfigManager& config);
 
-// How the note is run: modally by default; tests put their own.
+// How maybe_show runs the note: modally by default (the developer section's
+// showing); tests put their own.
 using Runner = std::function<void(FeedbackWelcomeDialog& note)>;
 
 // Shows the note when due (always when forced) and, unless forced, sets
@@ -68,9 +70,16 @@ using Runner = std::function<void(FeedbackWelcomeDialog& note)>;
 bool maybe_show(QWidget* parent, ConfigManager* config, bool fresh_install, bool force = false,
                 const Runner& run = {});
 
-// The start-up's call, before the setup wizard opens: with no parent, as a
-// fresh install, when the first-run setup is not finished.  A failure is
-// logged "feedback welcome skipped (<kind>)".
-void show_at_start(ConfigManager* config, bool setup_unfinished, const Runner& run = {});
+// The start-up's call, before the setup wizard opens: when the first-run
+// setup is not finished and the note is due, opens it with no parent and
+// no loop of its own (the program's event loop runs it, so a request to
+// quit is honoured while it is up) and calls `then` once it is closed, any
+// way (each counts as shown and sets the flag).  When the note is not due
+// or cannot be built, `then` runs at once; a failure is logged "feedback
+// welcome skipped (<kind>)".  A note destroyed without being closed (the
+// program quitting) stamps nothing and never calls `then`.  Answers the
+// open note, or null.
+QPointer<FeedbackWelcomeDialog> open_at_start(ConfigManager* config, bool setup_unfinished,
+                                              std::function<void()> then);
 
 }  // namespace orvane::gui::feedback::welcome

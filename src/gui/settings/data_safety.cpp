@@ -22,6 +22,7 @@
 #include "core/log.h"
 #include "core/run_marker.h"
 #include "core/store_files.h"
+#include "core/shutdown_bound.h"
 #include "gui/controls/modals.h"
 #include "gui/settings/account_about.h"
 #include "gui/settings/backup_settings.h"
@@ -285,7 +286,7 @@ bool DataSafety::finish_restore_by_restarting(int count) {
     if (w_.quit)
         w_.quit();
     else
-        QCoreApplication::quit();
+        quit_the_program();
     return started;
 }
 
@@ -415,7 +416,7 @@ void DataSafety::perform_wipe() {
     if (w_.quit)
         w_.quit();
     else
-        QCoreApplication::quit();
+        quit_the_program();
 }
 
 }  // namespace orvane::gui::settings_page

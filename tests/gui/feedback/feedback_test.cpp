@@ -451,16 +451,40 @@ TEST(FeedbackWelcome, FailuresNeverStopAFirstLaunch) {
     }
 }
 
-TEST(FeedbackWelcome, TheStartShowsItWithNoParentOnlyWhileSetupIsUnfinished) {
+// At start the note is opened, not run: the call returns with the note on
+// screen and the program's own loop carries it, so a quit is honoured
+// while it is up.  What follows it (the wizard) waits for its close.
+TEST(FeedbackWelcome, TheStartOpensItWithoutALoopAndGoesOnOnlyOnceItIsClosed) {
     NoteRig rig;
-    welcome::show_at_start(&rig.config, false, rig.runner());
-    EXPECT_EQ(rig.shown, 0);
-    welcome::show_at_start(&rig.config, true, rig.runner());
-    EXPECT_EQ(rig.shown, 1);
-    EXPECT_EQ(rig.parent_seen, nullptr);
+    int went_on = 0;
+    const auto then = [&went_on] { ++went_on; };
+    EXPECT_EQ(welcome::open_at_start(&rig.config, false, then), nullptr) << "setup finished: no note";
+    EXPECT_EQ(went_on, 1);
+
+    QPointer<welcome::FeedbackWelcomeDialog> note = welcome::open_at_start(&rig.config, true, then);
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->parentWidget(), nullptr);
+    EXPECT_TRUE(note->isModal()) << "nothing comes up over or behind it meanwhile";
+    EXPECT_EQ(went_on, 1) << "the wizard waits for the note";
+    EXPECT_FALSE(welcome::already_shown(rig.config));
+    note->ok_button()->click();
     EXPECT_TRUE(welcome::already_shown(rig.config));
-    welcome::show_at_start(&rig.config, true, rig.runner());
-    EXPECT_EQ(rig.shown, 1);
+    EXPECT_EQ(went_on, 1) << "on the loop's next turn, which a quit never takes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return went_on == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return note.isNull(); }, 5000)) << "it deletes itself once closed";
+
+    EXPECT_EQ(welcome::open_at_start(&rig.config, true, then), nullptr) << "shown once per install";
+    EXPECT_EQ(went_on, 3);
+
+    // A quit while it is up destroys it unclosed: nothing stamped, nothing after.
+    NoteRig fresh;
+    int after_quit = 0;
+    QPointer<welcome::FeedbackWelcomeDialog> left = welcome::open_at_start(&fresh.config, true, [&] { ++after_quit; });
+    ASSERT_TRUE(left);
+    delete left.data();
+    EXPECT_EQ(after_quit, 0);
+    EXPECT_FALSE(welcome::already_shown(fresh.config));
 }
 
 TEST(FeedbackWelcome, TheNoteReadsInOrder) {
