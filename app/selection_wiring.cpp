@@ -5,10 +5,10 @@
 
 #include "ai/ai_engine.h"
 #include "ai/capture_engine.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
-#include "core/handover.h"
 #include "core/slot_census.h"
 #include "gui/anywhere_flows/telling.h"
 #include "gui/anywhere_flows/window_members.h"

@@ -20,6 +20,7 @@
 #include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/worker_threads.h"
 #include "gui/controls/flow_layout.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/backend.h"
@@ -299,6 +300,8 @@ void DevTools::off_main(const char* thread_name, std::function<std::function<voi
         }
     });
     thread->setObjectName(title);
+    // The developer work may use the stores: the way out counts it.
+    orvane::workers::watch(thread);
     std::shared_ptr<Workers> workers = workers_;
     workers->live.insert(thread);
     QPointer<DevTools> self(this);

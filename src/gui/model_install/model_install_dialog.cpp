@@ -17,6 +17,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/worker_threads.h"
 #include "gui/controls/modals.h"
 #include "gui/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
@@ -227,6 +228,8 @@ void ModelInstallDialog::start_download() {
     thread_ = thread;
     worker_ = worker;
     connect(thread, &QThread::started, worker, &ai::local::DownloadWorker::run);
+    thread->setObjectName(QStringLiteral("model-download"));
+    workers::watch(thread);
     // Straight from the worker's thread: the GUI thread may be waiting for it.
     connect(worker, &ai::local::DownloadWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(worker, &ai::local::DownloadWorker::progress, this, &ModelInstallDialog::on_progress);
@@ -414,6 +417,8 @@ void ModelDeleteDialog::delete_selected() {
         std::tie(outcome->ok, outcome->message) = ai::local::delete_model(target);
     });
     thread->setParent(this);
+    thread->setObjectName(QStringLiteral("model-delete"));
+    workers::watch(thread);
     thread_ = thread;
     connect(thread, &QThread::finished, this, [this, thread, outcome, id] {
         thread->deleteLater();

@@ -436,6 +436,8 @@ void CacheDiagnosticWorker::start() {
         emit finished(QString::fromStdString(result.dump()));
     });
     thread_->setObjectName(QStringLiteral("cache-diagnostic"));
+    // Joined by this object; the way out counts it meanwhile.
+    workers::watch(thread_);
     thread_->start();
 }
 
