@@ -1,0 +1,282 @@
+// The program as it ships, for the runs that quit it at any moment
+// (quit_anytime.py).  Its parts outside the process are stand-ins started
+// here: the model (the real engine aimed at a loopback Messages stand-in
+// that can hold every answer, a slow model), the product's backend (a
+// signed-in account, and a sync service that can stall) and the
+// credential store.
+//
+// With ORVANE_QUIT_ROOT set, a driver inside waits for the main window,
+// saves a capture and says so ("quit run: expect brain_dump.json holds
+// …"), starts the long job ORVANE_QUIT_JOB names, says "quit run: job
+// started", and after ORVANE_QUIT_AFTER_MS quits the way ORVANE_QUIT_HOW
+// names: "tray" (the tray menu's Quit), "wipe" (Delete all data, both
+// questions answered yes), "signout" (Delete my account, then yes to
+// erasing this computer) or "sigterm" (nothing here: the harness sends
+// the signal).  Jobs: none, reflection (the wrap-up's reflection against
+// the held model), sync (a cycle against a backend whose sync calls never
+// answer), backup (Back up now), export (Download my data), deck (a large
+// deck import, on the GUI thread), dictation (a dictation recording from
+// the private sound server's microphone).  Without ORVANE_QUIT_ROOT this
+// is the program over the stand-ins with no driver.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMenu>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ai/ai_engine.h"
+#include "boot.h"
+#include "core/config_manager.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/shell_services.h"
+#include "data/brain_dump_store.h"
+#include "fakes/apkg_fixture.h"
+#include "fakes/fake_backend.h"
+#include "fakes/fake_messages_server.h"
+#include "gui/account/account_page.h"
+#include "gui/controls/modals.h"
+#include "gui/dashboard/dashboard.h"
+#include "gui/dashboard/data_safety_wiring.h"
+#include "gui/learning/deck_import.h"
+#include "gui/looking_back/looking_back.h"
+#include "gui/looking_back/shutdown_ritual.h"
+#include "gui/settings/backup_settings.h"
+#include "gui/settings/data_safety.h"
+#include "gui/settings/export_options.h"
+#include "gui/shell/tray.h"
+#include "gui/sync/sync_driver.h"
+#include "gui/sync/sync_install.h"
+#include "oslayer/fake/fake_os.h"
+#include "safety/encrypted_backup.h"
+#include "sync/consent.h"
+#include "sync/sync_switch.h"
+
+namespace {
+
+using namespace orvane;
+
+constexpr char kKey[] = "sk-quit-run";
+constexpr char kEmail[] = "quit@example.org";
+
+std::string env(const char* name, const char* fallback = "") {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : std::string(fallback);
+}
+
+void say(const std::string& s) {
+    std::printf("quit run: %s\n", s.c_str());
+    std::fflush(stdout);
+}
+
+// Never destroyed: a worker still waiting on one at the end of the process
+// must not see it go.
+test::FakeMessagesServer& model() {
+    static auto* s = new test::FakeMessagesServer;
+    return *s;
+}
+test::FakeBackend& backend() {
+    static auto* b = new test::FakeBackend;
+    return *b;
+}
+
+gui::dashboard::Dashboard* main_window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<gui::dashboard::Dashboard*>(w)) return d;
+    return nullptr;
+}
+
+gui::controls::ModalPresenter yes_to_everything() {
+    gui::controls::ModalPresenter p;
+    p.alert = [](QWidget*, const QString& title, const QString&, const QString&) { say("box " + title.toStdString()); };
+    p.confirm = [](QWidget*, const QString& title, const QString&, const QString&, const QString&, bool) {
+        say("asked " + title.toStdString());
+        return true;
+    };
+    p.prompt = [](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("quit-run-password"));
+    };
+    return p;
+}
+
+void signed_in(ConfigManager& config) {
+    settings::zuveve_backend_url.set(config, backend().base_url());
+    backend().add_account(kEmail, "pw");
+    save_session(config, kEmail, backend().session_for(kEmail));
+}
+
+// Polls `ready` every 50 ms for up to `ms`, then runs `then` with the answer.
+void when(std::function<bool()> ready, int ms, std::function<void(bool)> then) {
+    auto* t = new QTimer(qApp);
+    auto left = std::make_shared<int>(ms / 50);
+    QObject::connect(t, &QTimer::timeout, t, [t, left, ready = std::move(ready), then = std::move(then)] {
+        const bool ok = ready();
+        if (!ok && --*left > 0) return;
+        t->stop();
+        t->deleteLater();
+        then(ok);
+    });
+    t->start(50);
+}
+
+// A deck big enough that its import takes a while.
+QString big_deck() {
+    const std::string dir = env("ORVANE_QUIT_ROOT") + "/../deck";
+    QDir().mkpath(QString::fromStdString(dir));
+    std::vector<std::string> flds;
+    for (int i = 0; i < 20000; ++i) flds.push_back("question " + std::to_string(i) + "\x1f" "answer " + std::to_string(i));
+    const std::string path = dir + "/big.apkg";
+    test::make_zip(path, {{"collection.anki2", test::make_collection(dir + "/c.sqlite", flds)}});
+    return QString::fromStdString(path);
+}
+
+void quit_now(gui::dashboard::Dashboard* w, const std::string& how) {
+    say("quitting by " + how);
+    if (how == "tray") {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top))
+                for (QAction* a : menu->actions())
+                    if (a->text() == QString::fromLatin1(gui::shell::kQuit)) {
+                        a->trigger();
+                        return;
+                    }
+        say("FAILED: no tray menu with Quit");
+    } else if (how == "wipe") {
+        gui::dashboard::data_safety(*w).wipe_all_data();
+    } else if (how == "signout") {
+        if (auto* account = w->account_page()) account->account_delete();
+        else say("FAILED: no account page");
+    }
+}
+
+void start_job(gui::dashboard::Dashboard* w, const std::string& job, std::function<void()> started) {
+    ConfigManager& config = *w->config();
+    if (job == "reflection") {
+        auto* lb = gui::looking_back::looking_back_of(*w);
+        if (!lb) return say("FAILED: no wrap-up");
+        model().hold();
+        lb->options().run_dialog = [](QDialog& d) {
+            auto* ritual = qobject_cast<gui::looking_back::ShutdownRitualDialog*>(&d);
+            if (!ritual) return 0;
+            ritual->go_continue();
+            ritual->finish(false);
+            ritual->good_night();
+            return static_cast<int>(QDialog::Accepted);
+        };
+        const std::size_t before = model().count();
+        QTimer::singleShot(0, lb, [lb] { lb->wrap_up_the_day(); });
+        when([before] { return model().count() > before; }, 20000, [started](bool ok) {
+            if (!ok) return say("FAILED: the reflection asked the model nothing");
+            started();
+        });
+    } else if (job == "sync") {
+        test::FakeBackend::Reply stall;
+        stall.hold = true;
+        for (const char* route : {"GET /v1/sync/pull", "POST /v1/sync/push", "GET /v1/sync/wait"})
+            for (int i = 0; i < 8; ++i) backend().queue(route, stall);
+        sync::SYNC_ENABLED.set(config, true);
+        sync::record_consent(config);
+        auto* driver = gui::sync::driver_of(*w);
+        if (!driver) return say("FAILED: no sync driver");
+        if (!driver->start_sync_worker("manual")) return say("FAILED: no sync cycle started");
+        when([] { return !backend().requests("GET /v1/sync/pull").empty() || !backend().requests("POST /v1/sync/push").empty(); },
+             20000, [started](bool ok) {
+                 if (!ok) return say("FAILED: the sync cycle called nothing");
+                 started();
+             });
+    } else if (job == "backup") {
+        safety::set_backup_password("quit-run-password");
+        auto& safety = gui::dashboard::data_safety(*w);
+        w->switch_to_tab(QStringLiteral("Settings"));
+        when([&safety] { return safety.controls().backups != nullptr; }, 20000, [&safety, started](bool ok) {
+            if (!ok) return say("FAILED: no backup section");
+            safety.controls().backups->run_enc_backup_now();
+            started();
+        });
+    } else if (job == "export") {
+        static gui::settings_page::ScopedIncludeDictationAsker no_dictation(
+            [](QWidget*) { return std::optional<bool>(false); });
+        w->export_data_now();
+        started();
+    } else if (job == "deck") {
+        const QString path = big_deck();
+        auto& seams = gui::learning::deck_import_seams();
+        seams.choose_file = [path](QWidget*) { return path; };
+        seams.show_box = [](QWidget*, const QString& title, const QString&, bool) { say("box " + title.toStdString()); };
+        seams.ask = [](QWidget*, const QString&, const QString&) { return true; };
+        started();
+        QTimer::singleShot(0, w, [w] { gui::learning::import_anki_deck(*w); });
+    } else if (job == "dictation") {
+        auto& d = shell_services().dictation;
+        if (!d.start || !d.is_active) return say("FAILED: no dictation");
+        d.start();
+        when([&d] { return d.is_active(); }, 10000, [started](bool ok) {
+            if (!ok) return say("FAILED: the dictation did not start");
+            started();
+        });
+    } else {
+        started();
+    }
+}
+
+void drive() {
+    gui::dashboard::Dashboard* w = main_window();
+    const std::string how = env("ORVANE_QUIT_HOW", "sigterm");
+    if (how == "signout" || env("ORVANE_QUIT_JOB") == "sync") signed_in(*w->config());
+    // What the run saved before the quit is there after it.
+    if (BrainDumpStore* captures = w->stores().brain_dump_store) {
+        const std::string kept = "kept through the quit " + env("ORVANE_QUIT_RUN", "0");
+        captures->add(kept);
+        say("expect brain_dump.json holds " + kept);
+    }
+    const int after = std::atoi(env("ORVANE_QUIT_AFTER_MS", "0").c_str());
+    start_job(w, env("ORVANE_QUIT_JOB", "none"), [how, after] {
+        say("job started");
+        if (how == "sigterm") return;
+        QTimer::singleShot(after, qApp, [how] {
+            if (gui::dashboard::Dashboard* w = main_window()) quit_now(w, how);
+        });
+    });
+}
+
+void poll() {
+    gui::dashboard::Dashboard* w = main_window();
+    if (QThread::currentThread()->loopLevel() >= 1 && w && w->isVisible()) {
+        say("window up");
+        QTimer::singleShot(200, qApp, drive);
+        return;
+    }
+    QTimer::singleShot(100, qApp, poll);
+}
+
+void arm() { QTimer::singleShot(100, qApp, poll); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static os::fake::FakeCredentialStore credentials;
+    static os::Platform platform = os::native_platform();
+    platform.credentials = &credentials;
+    os::set_platform(&platform);
+    static gui::controls::ScopedModalPresenter presenter(yes_to_everything());
+    model().accept_keys({kKey});
+    app::BootOptions options;
+    options.engine_factory = [url = model().base_url()](ConfigManager& c) {
+        c.set({"auth_mode"}, "byok");
+        c.set_api_key(kKey);
+        ai::EngineOptions o;
+        o.vendor_base_url = url;
+        o.hosted_token = [] { return std::string(); };
+        return std::shared_ptr<AIEngine>(std::make_shared<ai::AIEngine>(c, std::move(o)));
+    };
+    if (!env("ORVANE_QUIT_ROOT").empty()) qAddPreRoutine(arm);
+    return app::program_main(argc, argv, options);
+}
