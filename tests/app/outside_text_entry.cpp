@@ -86,7 +86,10 @@ Run& run() {
 // surface the words never reached does not pass by showing nothing.
 bool look(const std::string& surface, QWidget* root, std::size_t need = 1, const char* shot = nullptr) {
     if (!root) return fail(surface + ": not found");
+    // A toast or card can go while the run waits (another message replaces it).
+    const QPointer<QWidget> kept(root);
     test::shots::settle(300);
+    if (!kept) return fail(surface + ": it went before it could be read");
     if (shot) test::shots::save_widget(root, QString::fromLatin1(shot));
     run().probe->show_tooltips(root);
     std::set<QString> here;
@@ -272,13 +275,27 @@ bool check_chat(Dashboard* w) {
     return ok;
 }
 
-// What the window says now: its toast, else the floating card.
-QWidget* said(Dashboard* w) {
+// What is on screen to say something: the window's current toast and the
+// floating card.
+struct Saying {
+    QPointer<QWidget> toast;
+    QPointer<QWidget> card;
+};
+
+Saying saying_now(Dashboard* w) { return {gui::surfaces::current_toast(w), gui::surfaces::current()}; }
+
+// What the window said since `before`: a new toast, else a new floating
+// card (the message goes to the card when the window is not in front).
+// Another message may be up already (a one-time tip comes at its own time,
+// and stays while the card shows): it is not taken for this one.
+QWidget* said(Dashboard* w, const Saying& before) {
     QWidget* out = nullptr;
     wait_for(
         [&] {
-            out = gui::surfaces::current_toast(w);
-            if (!out) out = shown_top<gui::surfaces::DictationStopped>();
+            QWidget* toast = gui::surfaces::current_toast(w);
+            QWidget* card = gui::surfaces::current();
+            if (card && !card->isVisible()) card = nullptr;
+            out = toast && toast != before.toast ? toast : card && card != before.card ? card : nullptr;
             return out != nullptr;
         },
         3000);
@@ -287,9 +304,10 @@ QWidget* said(Dashboard* w) {
 
 bool check_reminder_offer(Dashboard* w) {
     const double now = orvane::now();
+    const Saying before = saying_now(w);
     gui::capture::capture_road(*w).confirm_reminder(run().probe->text("place markers").text, now + 1800,
                                                     QStringLiteral("chat"), now + 3600, 20, 10);
-    return look("a reminder's confirmation", said(w));
+    return look("a reminder's confirmation", said(w, before));
 }
 
 bool check_alarm(Dashboard* w) {
@@ -342,9 +360,10 @@ bool drive() {
     ok = check_reminder_offer(w) && ok;
     ok = check_alarm(w) && ok;
     page(w, QStringLiteral("Today"));
+    const Saying before = saying_now(w);
     gui::surfaces::say(w, probe.text("emoji").text + QStringLiteral(" ") + probe.text("ampersand").text,
                        {.action_label = QStringLiteral("Undo"), .action_callback = [] {}});
-    ok = look("a toast", said(w), 2) && ok;
+    ok = look("a toast", said(w, before), 2) && ok;
 
     say("hostile texts seen: " + std::to_string(run().markers.size()) + " of " + std::to_string(probe.texts().size()));
     if (run().markers.size() < probe.texts().size()) ok = fail("some hostile texts reached no surface at all");
