@@ -17,6 +17,7 @@ begin_private_run() {
   pids=()
   trap end_private_run EXIT
   export HOME="$tmp/home" XDG_DATA_HOME="$tmp/share" XDG_CONFIG_HOME="$tmp/config" ZUVEVE_SENTRY_DSN=""
+  export XDG_CACHE_HOME="$tmp/cache" XDG_STATE_HOME="$tmp/state"
   export XDG_RUNTIME_DIR="$tmp/run"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   export ORVANE_NO_SYSTEM_CHANGES=1

@@ -2,6 +2,9 @@
 // display number (it picks one itself with -displayfd) and, where asked, the
 // openbox window manager.  While a session lives, DISPLAY names it, so the
 // X tools the tests run, and the backend's connection to $DISPLAY, talk to it.
+// openbox runs in a home of its own (it writes its log and session files
+// there), whatever home the caller has: a program that forgot its private
+// home, or a benchmark, never has it write into the person's folders.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,12 +39,13 @@ inline std::string find_program(const std::string& name) {
 class Child {
 public:
     // `capture_out`: the child's standard output goes to a pipe read by
-    // read_line.  `fd3`: given to the child as its descriptor 3.
+    // read_line.  `fd3`: given to the child as its descriptor 3.  `env`:
+    // the child's environment (nullptr: this process's).
     static std::unique_ptr<Child> spawn(const std::vector<std::string>& argv, bool capture_out,
-                                        int fd3 = -1) {
+                                        int fd3 = -1, const std::vector<std::string>* env = nullptr) {
         int out[2] = {-1, -1};
         if (capture_out && ::pipe2(out, O_CLOEXEC) != 0) return nullptr;
-        const pid_t pid = os::linux_backend::spawn_process(argv, out[1], fd3);
+        const pid_t pid = os::linux_backend::spawn_process(argv, out[1], fd3, env);
         if (capture_out) ::close(out[1]);
         if (pid <= 0) {
             if (capture_out) ::close(out[0]);
@@ -137,6 +142,7 @@ public:
         wm_.reset();
         restore_display();
         xvfb_.reset();
+        remove_wm_home();
     }
 
     // Empty when the session is up; otherwise why not (the caller skips).
@@ -169,9 +175,11 @@ public:
         // Now and then (under load) openbox stalls before it has set up the
         // desktop; a fresh one then comes up at once.  The stalled one goes
         // first, or the fresh one finds the screen taken.
+        const std::vector<std::string> env = wm_environment();
+        if (env.empty()) return "no home for openbox";
         for (int attempt = 0; attempt < 3; ++attempt) {
             wm_.reset();
-            wm_ = Child::spawn({openbox, "--sm-disable"}, false);
+            wm_ = Child::spawn({openbox, "--sm-disable"}, false, -1, &env);
             if (!wm_) return "openbox did not start";
             if (wm_ready(xprop)) return {};
         }
@@ -184,6 +192,7 @@ public:
     void stop_server() {
         wm_.reset();
         xvfb_.reset();
+        remove_wm_home();
     }
 
     // DISPLAY as it was before the session (also done when the session
@@ -197,6 +206,38 @@ public:
     }
 
 private:
+    // This process's environment with the home and XDG folders in a fresh
+    // temporary folder (empty when none could be made).
+    std::vector<std::string> wm_environment() {
+        remove_wm_home();
+        const char* tmpdir = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/orvane-openbox-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return {};
+        wm_home_ = pattern;
+        const std::vector<std::pair<std::string, std::string>> own{{"HOME", wm_home_},
+                                                                   {"XDG_CONFIG_HOME", wm_home_ + "/.config"},
+                                                                   {"XDG_CACHE_HOME", wm_home_ + "/.cache"},
+                                                                   {"XDG_DATA_HOME", wm_home_ + "/.local/share"},
+                                                                   {"XDG_STATE_HOME", wm_home_ + "/.local/state"}};
+        std::vector<std::string> env;
+        for (char** e = environ; e && *e; ++e) {
+            const std::string entry(*e);
+            const std::string name = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const auto& [key, value] : own) replaced = replaced || key == name;
+            if (!replaced) env.push_back(entry);
+        }
+        for (const auto& [key, value] : own) env.push_back(key + "=" + value);
+        return env;
+    }
+
+    void remove_wm_home() {
+        if (wm_home_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(wm_home_, ec);
+        wm_home_.clear();
+    }
+
     // openbox names itself before it has set up the desktop, and a window
     // mapped in between is never managed.  First the root properties it
     // writes last (the stacking list, the work area, its theme) must show;
@@ -238,6 +279,7 @@ private:
 
     std::unique_ptr<Child> xvfb_;
     std::unique_ptr<Child> wm_;
+    std::string wm_home_;
     std::string display_;
     std::optional<std::string> old_display_;
     bool started_ = false;
