@@ -8,13 +8,16 @@
 // after it (old widgets deleted, new ones laid out) and the task-log reads
 // per redraw.  Beside them, each with a target under 30 ms: the goals panel
 // redrawn over 300 goals on three levels (rows kept, and apart with one
-// goal changed so its row is built again; the turn after that one holds
-// the whole page's redraw the goal store's change asks for), and the day panel of a day
-// with 40 reminders and alarms (each with its Edit and Remove).
+// goal changed so its row is built again, in the whole page's redraw a
+// goal change makes), with the first batch of rows built and with every
+// row built, and the day panel of a day with 40 reminders and alarms (each
+// with its Edit and Remove).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -187,17 +190,34 @@ void BM_CalendarWeekRedraw(benchmark::State& state) {
 
 // A panel rebuilt kSamples times through the shared loop; the event-loop
 // turn after each rebuild (old widgets deleted, new ones laid out) is timed
-// apart and reported as its median.
+// apart and reported as its median, and "with_turn" is the call and its
+// turn together (wall and this thread's processor time).
 void calendar_panel_samples(benchmark::State& state, const std::function<void()>& rebuild) {
-    std::vector<double> turn_ms;
-    orvane::bench::timed_samples(state, kSamples, rebuild, orvane::bench::NoStep{}, [&turn_ms] {
-        const auto t0 = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        turn_ms.push_back(orvane::bench::elapsed_ms(t0, std::chrono::steady_clock::now()));
-    });
-    std::sort(turn_ms.begin(), turn_ms.end());
-    if (!turn_ms.empty()) state.counters["layout_turn_median_ms"] = turn_ms[turn_ms.size() / 2];
+    std::vector<double> turn_ms, whole_ms, whole_cpu;
+    std::chrono::steady_clock::time_point began;
+    double began_cpu = 0;
+    orvane::bench::timed_samples(
+        state, kSamples, rebuild,
+        [&] {
+            began = std::chrono::steady_clock::now();
+            began_cpu = orvane::bench::thread_cpu_ms();
+        },
+        [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const auto t1 = std::chrono::steady_clock::now();
+            turn_ms.push_back(orvane::bench::elapsed_ms(t0, t1));
+            whole_ms.push_back(orvane::bench::elapsed_ms(began, t1));
+            whole_cpu.push_back(orvane::bench::thread_cpu_ms() - began_cpu);
+        });
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    if (!turn_ms.empty()) state.counters["layout_turn_median_ms"] = median(turn_ms);
+    if (!whole_ms.empty()) state.counters["with_turn_median_ms"] = median(whole_ms);
+    if (!whole_cpu.empty()) state.counters["with_turn_cpu_median_ms"] = median(whole_cpu);
 }
 
 // 300 goals on three levels: 12 goals of 4 parts of 5 steps each.
@@ -208,7 +228,7 @@ int calendar_bench_goals(CalendarBenchStores& s, std::string* some_goal) {
         if (r % 3) top.target_date = s.today.addDays(r * 9).toString(Qt::ISODate).toStdString();
         top.notes = r % 2 ? "Why it matters, in a sentence or two." : "";
         const Goal root = s.goals.add("Goal " + std::to_string(r), top);
-        if (some_goal && r == 5) *some_goal = root.id;
+        if (some_goal && r == 1) *some_goal = root.id;
         ++n;
         for (int c = 0; c < 4; ++c) {
             NewGoal mid;
@@ -230,10 +250,14 @@ int calendar_bench_goals(CalendarBenchStores& s, std::string* some_goal) {
     return n;
 }
 
-// `change_one`: a goal's notes change before every redraw, so its row is
-// built again and slotted in among the kept ones; otherwise the redraw is
-// one for a change elsewhere on the page and every row is kept.
-void calendar_goals_panel(benchmark::State& state, bool change_one) {
+// `change_one`: a goal's notes change before every redraw and the page
+// redraws as after its own goal writes (the whole page, at once), so the
+// goal's row is built again and slotted in among the kept ones; otherwise
+// the panel alone is redrawn, as for a change elsewhere, and every row is
+// kept.  `every_row`: the page is first scrolled down until all 300 rows
+// are built (a redraw builds as many as were built before); otherwise only
+// the first batch is.
+void calendar_goals_panel(benchmark::State& state, bool change_one, bool every_row) {
     CalendarBenchStores s;
     std::string some_goal;
     const int n = calendar_bench_goals(s, &some_goal);
@@ -245,18 +269,32 @@ void calendar_goals_panel(benchmark::State& state, bool change_one) {
     page.resize(1280, 900);
     page.show();
     QCoreApplication::processEvents();
+    for (int guard = 0; every_row && page.goal_rows_built() < page.goal_rows_listed() && guard < 200; ++guard) {
+        QScrollBar* bar = page.scroll_area()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
     int round = 0;
     calendar_panel_samples(state, [&] {
-        if (change_one) s.goals.update(some_goal, {{"notes", "Changed " + std::to_string(++round)}});
-        page.fill_goals_panel();
+        if (change_one) {
+            s.goals.update(some_goal, {{"notes", "Changed " + std::to_string(++round)}});
+            page.refresh();
+        } else {
+            page.fill_goals_panel();
+        }
     });
     state.counters["goals"] = n;
-    state.SetLabel("target: < 30 ms");
+    state.counters["rows_built"] = page.goal_rows_built();
+    state.SetLabel("target: < 30 ms, the call and the turn after it");
 }
 
-void BM_CalendarGoalsPanel(benchmark::State& state) { calendar_goals_panel(state, false); }
+void BM_CalendarGoalsPanel(benchmark::State& state) { calendar_goals_panel(state, false, false); }
 
-void BM_CalendarGoalsPanelAfterAGoalChange(benchmark::State& state) { calendar_goals_panel(state, true); }
+void BM_CalendarGoalsPanelAfterAGoalChange(benchmark::State& state) { calendar_goals_panel(state, true, false); }
+
+void BM_CalendarGoalsPanelEveryRowBuilt(benchmark::State& state) { calendar_goals_panel(state, false, true); }
+
+void BM_CalendarGoalsPanelEveryRowAfterAGoalChange(benchmark::State& state) { calendar_goals_panel(state, true, true); }
 
 void BM_CalendarBusyDayPanel(benchmark::State& state) {
     CalendarBenchStores s;
@@ -298,6 +336,8 @@ void BM_CalendarBusyDayPanel(benchmark::State& state) {
 
 BENCHMARK(BM_CalendarGoalsPanel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarGoalsPanelAfterAGoalChange)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarGoalsPanelEveryRowBuilt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarGoalsPanelEveryRowAfterAGoalChange)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarBusyDayPanel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarMonthRedraw)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarMonthStep)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -237,6 +237,9 @@ void CalendarPage::build() {
 
     scroll_->setWidget(body_);
     outer->addWidget(scroll_);
+    // The goal rows past the first batch come as the page nears them.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { check_goal_rows_soon(); });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { check_goal_rows_soon(); });
     theme::palettes::set_stylesheet(this, calendar_qss());
     sync_toggles();
 }
@@ -394,11 +397,13 @@ void CalendarPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refresh_claude_button();
     if (dirty_) schedule();
+    check_goal_rows_soon();
 }
 
 void CalendarPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (mode_ != QLatin1String("month")) apply_floor();
+    check_goal_rows_soon();
 }
 
 void CalendarPage::apply_floor() {
@@ -668,10 +673,43 @@ bool CalendarPage::refill_month_cells() {
     return true;
 }
 
+// The same for the week: a card whose day reads as it did stays, so a
+// change to one goal or one task builds one card, not seven.
+bool CalendarPage::refill_week_cards() {
+    if (mode_ == QLatin1String("month") || !grid_host_ || !grid_) return false;
+    const std::size_t n = std::min<std::size_t>(7, summaries_.size());
+    if (week_cards_.size() != n || week_inputs_.size() != n) return false;
+    std::vector<WeekCardInputs> now;
+    now.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        now.push_back(week_card_inputs(summaries_[i]));
+        if (!week_cards_[i] || now.back().day.date != week_inputs_[i].day.date) return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (now[i] == week_inputs_[i]) continue;
+        QWidget* old = week_cards_[i].data();
+        grid_->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+        QWidget* card = week_card(summaries_[i]);
+        week_cards_.pop_back();
+        week_cards_[i] = card;
+        grid_->addWidget(card, 0, static_cast<int>(i));
+        week_inputs_[i] = std::move(now[i]);
+    }
+    return true;
+}
+
+CalendarPage::WeekCardInputs CalendarPage::week_card_inputs(const planning::DaySummary& day) const {
+    return {day, day.date == iso_of(selected_), today_iso()};
+}
+
 void CalendarPage::fill_grid(const std::vector<QDate>& days) {
     (void)days;
-    if (refill_month_cells()) return;
+    if (refill_month_cells() || refill_week_cards()) return;
     month_cells_.clear();
+    week_inputs_.clear();
     QWidget* old = grid_host_;
     grid_host_ = hidden_container(body_);
     grid_ = new QGridLayout(grid_host_);
@@ -699,8 +737,10 @@ void CalendarPage::fill_grid(const std::vector<QDate>& days) {
             month_cells_.emplace_back(look.key(), cell);
         }
     } else {
-        for (std::size_t i = 0; i < summaries_.size() && i < 7; ++i)
+        for (std::size_t i = 0; i < summaries_.size() && i < 7; ++i) {
             grid_->addWidget(week_card(summaries_[i]), 0, static_cast<int>(i));
+            week_inputs_.push_back(week_card_inputs(summaries_[i]));
+        }
     }
     if (old) {
         put_in_place(body_col_, old, grid_host_);

@@ -274,6 +274,11 @@ public:
     // Panels rebuilt alone (the page's redraw does both).
     void fill_day_panel(const planning::DaySummary& day);
     void fill_goals_panel();
+    // The goal rows are built a batch at a time: the first ones at a
+    // redraw, more as the page scrolls near the last one built.
+    static constexpr int GOAL_ROWS_AT_ONCE = 40;
+    int goal_rows_built() const { return static_cast<int>(goal_rows_built_.size()); }
+    int goal_rows_listed() const { return static_cast<int>(goal_rows_all_.size()); }
 
     // --- The sections' state and fields, for the tests and the screenshots
     struct TimedForm {
@@ -351,6 +356,15 @@ private:
     MonthCellLook month_cell_look(const planning::DaySummary& day) const;
     QWidget* month_cell(const MonthCellLook& look);
     bool refill_month_cells();
+    // What a week card is drawn from.
+    struct WeekCardInputs {
+        planning::DaySummary day;
+        bool selected = false;
+        std::string today;
+        bool operator==(const WeekCardInputs&) const = default;
+    };
+    WeekCardInputs week_card_inputs(const planning::DaySummary& day) const;
+    bool refill_week_cards();
     void style_day(QWidget* frame, const planning::DaySummary& day);
     void open_chip(const std::string& kind);
 
@@ -368,7 +382,12 @@ private:
     void start_at_row(QVBoxLayout* col, const planning::DaySummary& day);
     QWidget* start_form_widget(const planning::DaySummary& day);
     QWidget* goal_row(const GoalRow& row);
-    void place_goal_rows(const std::vector<GoalRow>& rows, QWidget* head_row);
+    void place_goal_rows(const std::vector<GoalRow>& rows);
+    void goal_rows_tab_order();
+    // After a scroll or a resize: more rows when the last one built is
+    // within two screens of the view.
+    void check_goal_rows_soon();
+    void more_goal_rows();
     QWidget* goal_form_widget(const GoalRow& row, const QString& kind);
     void goal_draft_offer(QVBoxLayout* col);
     void notify_goal();
@@ -463,8 +482,21 @@ private:
     std::vector<QPointer<QWidget>> goal_rows_built_;
     // The goal whose row held the open form at the last redraw.
     std::string goal_rows_form_id_;
+    // Every row of the last redraw, built or not, and how many a redraw
+    // builds (it grows as the page scrolls down to the last one built).
+    std::vector<GoalRow> goal_rows_all_;
+    int goal_rows_wanted_ = GOAL_ROWS_AT_ONCE;
+    bool goal_rows_check_pending_ = false;
+    QPointer<QWidget> goal_rows_head_;
+    // The panel's head and the words shown when there are no goals.
+    QPointer<QWidget> goal_head_;
+    std::string goal_head_day_;
+    QPointer<QWidget> goal_none_;
+    QString goal_none_state_;
+    bool goal_rows_stretch_ = false;
     std::map<QString, QPointer<QWidget>> day_widgets_;
     std::vector<QPointer<QWidget>> week_cards_;
+    std::vector<WeekCardInputs> week_inputs_;
 };
 
 // Takes every item out of a layout: a widget is hidden, detached and

@@ -125,46 +125,97 @@ std::vector<CalendarPage::GoalRow> CalendarPage::goal_rows() const {
 // ------------------------------------------------------------------ drawing
 
 void CalendarPage::fill_goals_panel() {
-    // The rows' host outlives the redraw; everything else is built anew.
-    if (goal_rows_host_) goals_col_->removeWidget(goal_rows_host_);
-    clear_layout(goals_col_);
-    goal_add_ = nullptr;
-    goal_add_date_ = nullptr;
+    // The panel's parts stay across redraws: the head (built again on a new
+    // day, its date field starts there), the words for no goals, the rows'
+    // host and the stretch.  Each is built hidden and shown once in place:
+    // a widget shown inside the visible panel one at a time would lay out
+    // the whole page, every goal row included, once per widget.
+    QVBoxLayout* col = goals_col_;
+    const std::string day = today_iso();
+    if (!goal_head_ || goal_head_day_ != day) {
+        QWidget* head = hidden_container(goals_card_);
+        auto* hv = new QVBoxLayout(head);
+        hv->setContentsMargins(0, 0, 0, 0);
+        hv->setSpacing(col->spacing());
+        hv->addWidget(kicker(QStringLiteral("GOALS")));
+        hv->addWidget(new Wrap(QString::fromLatin1(kGoalsLine), 12, MUTED));
+        auto* add_row = new QWidget;
+        auto* flow = new controls::FlowLayout(add_row, 0, 8, 8);
+        auto* field = goal_field(QStringLiteral("A new goal, in a few words"), QStringLiteral("A new goal"));
+        auto* date = new DateField(today(), true);
+        date->setToolTip(QString::fromLatin1(kDateTip));
+        date->setAccessibleName(QStringLiteral("When the new goal is due"));
+        auto* add = make_button(QStringLiteral("Add goal"), BTN);
+        connect(field, &QLineEdit::returnPressed, this, [this] { add_goal(); });
+        connect(add, &QPushButton::clicked, this, [this] { add_goal(); });
+        flow->addWidget(field);
+        flow->addWidget(date);
+        flow->addWidget(add);
+        hv->addWidget(add_row);
+        if (goal_head_) {
+            put_in_place(col, goal_head_, head);
+        } else {
+            col->insertWidget(0, head);
+            head->show();
+        }
+        goal_head_ = head;
+        goal_head_day_ = day;
+        goal_add_ = field;
+        goal_add_date_ = date;
+        goal_rows_head_ = add_row;
+    } else {
+        // A redraw empties the add field, as a new one would be.
+        if (goal_add_) goal_add_->clear();
+        if (goal_add_date_) goal_add_date_->set_iso(QString());
+    }
     goal_text_ = nullptr;
     goal_date_ = nullptr;
     goal_notes_ = nullptr;
-    QVBoxLayout* col = goals_col_;
-    col->addWidget(kicker(QStringLiteral("GOALS")));
-    col->addWidget(new Wrap(QString::fromLatin1(kGoalsLine), 12, MUTED));
-
-    auto* add_row = new QWidget;
-    auto* flow = new controls::FlowLayout(add_row, 0, 8, 8);
-    auto* field = goal_field(QStringLiteral("A new goal, in a few words"), QStringLiteral("A new goal"));
-    auto* date = new DateField(today(), true);
-    date->setToolTip(QString::fromLatin1(kDateTip));
-    date->setAccessibleName(QStringLiteral("When the new goal is due"));
-    auto* add = make_button(QStringLiteral("Add goal"), BTN);
-    connect(field, &QLineEdit::returnPressed, this, [this] { add_goal(); });
-    connect(add, &QPushButton::clicked, this, [this] { add_goal(); });
-    flow->addWidget(field);
-    flow->addWidget(date);
-    flow->addWidget(add);
-    col->addWidget(add_row);
-    goal_add_ = field;
-    goal_add_date_ = date;
 
     const std::vector<GoalRow> rows = goal_rows();
+    // No goals: a line, and the offer to draft some when there is one.
+    QString none_state;
     if (rows.empty()) {
-        col->addWidget(new Wrap(QString::fromLatin1(kNoGoals), 12, FAINT));
-        goal_draft_offer(col);
+        none_state = QStringLiteral("none");
+        if (o_.goal_draft_state && o_.on_draft_goals) {
+            try {
+                none_state += QLatin1Char(' ') + o_.goal_draft_state();
+            } catch (...) {
+            }
+        }
+    }
+    if (!goal_none_ || none_state != goal_none_state_) {
+        QWidget* none = hidden_container(goals_card_);
+        auto* nv = new QVBoxLayout(none);
+        nv->setContentsMargins(0, 0, 0, 0);
+        nv->setSpacing(col->spacing());
+        if (rows.empty()) {
+            nv->addWidget(new Wrap(QString::fromLatin1(kNoGoals), 12, FAINT));
+            goal_draft_offer(nv);
+        }
+        if (goal_none_) {
+            put_in_place(col, goal_none_, none);
+        } else {
+            col->insertWidget(col->indexOf(goal_head_) + 1, none);
+        }
+        none->setVisible(rows.empty());
+        goal_none_ = none;
+        goal_none_state_ = none_state;
     }
     // A form whose goal is gone closes.
     if (goal_form_ && std::none_of(rows.begin(), rows.end(), [&](const GoalRow& r) { return r.id == goal_form_->first; }))
         goal_form_.reset();
-    place_goal_rows(rows, add_row);
-    col->addWidget(goal_rows_host_);
+    QWidget* old_host = goal_rows_host_;
+    place_goal_rows(rows);
+    if (goal_rows_host_ != old_host || col->indexOf(goal_rows_host_) < 0) {
+        if (old_host) col->removeWidget(old_host);
+        col->insertWidget(col->indexOf(goal_none_) + 1, goal_rows_host_);
+    }
     goal_rows_host_->setVisible(!rows.empty());
-    col->addStretch(1);
+    if (!goal_rows_stretch_) {
+        col->addStretch(1);
+        goal_rows_stretch_ = true;
+    }
 }
 
 namespace {
@@ -244,23 +295,34 @@ void put_in_tab_order(const std::vector<QWidget*>& order) {
 
 }  // namespace
 
-void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows, QWidget* head_row) {
+void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows) {
     const std::string day = today_iso();
-    QStringList keys;
-    keys.reserve(static_cast<int>(rows.size()));
-    for (const GoalRow& row : rows) keys << q(row.id) + QChar(0x1e) + goal_row_key(row, day);
     const std::string form_id = goal_form_ ? goal_form_->first : std::string();
+    goal_rows_all_ = rows;
+    // The first rows are built now and the others as the page scrolls down
+    // to them (a redraw builds as many as were built before); the row of an
+    // open form is always among them.
+    std::size_t upto = std::min(rows.size(), static_cast<std::size_t>(std::max(goal_rows_wanted_, GOAL_ROWS_AT_ONCE)));
+    if (!form_id.empty())
+        for (std::size_t i = upto; i < rows.size(); ++i)
+            if (rows[i].id == form_id) {
+                upto = i + 1;
+                break;
+            }
+    QStringList keys;
+    keys.reserve(static_cast<int>(upto));
+    for (std::size_t i = 0; i < upto; ++i) keys << q(rows[i].id) + QChar(0x1e) + goal_row_key(rows[i], day);
 
     // The rows that can stay: same goal, same words, and no form in them now
     // or at the last redraw (an open form is always built again from the
     // stored goal).
-    std::vector<QWidget*> kept(rows.size(), nullptr);
-    std::size_t fresh = rows.size();
+    std::vector<QWidget*> kept(upto, nullptr);
+    std::size_t fresh = upto;
     if (goal_rows_host_ && goal_rows_built_.size() == static_cast<std::size_t>(goal_rows_keys_.size())) {
         QHash<QString, int> old_at;
         old_at.reserve(goal_rows_keys_.size());
         for (int i = 0; i < goal_rows_keys_.size(); ++i) old_at.insert(goal_rows_keys_[i], i);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (std::size_t i = 0; i < upto; ++i) {
             if (rows[i].id == form_id || rows[i].id == goal_rows_form_id_) continue;
             const auto at = old_at.constFind(keys[static_cast<int>(i)]);
             if (at == old_at.constEnd()) continue;
@@ -277,7 +339,7 @@ void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows, QWidget* he
     // visible parent lays out every parent above it at once, so rows shown
     // one by one would lay the whole list out once per row; the host is
     // shown once, with all its rows, when the panel takes it.
-    const std::size_t few = std::max<std::size_t>(8, rows.size() / 4);
+    const std::size_t few = std::max<std::size_t>(8, upto / 4);
     if (!goal_rows_host_ || fresh > few) {
         if (goal_rows_host_) {
             goal_rows_host_->hide();
@@ -317,8 +379,8 @@ void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows, QWidget* he
     if (!in_order)
         while (QLayoutItem* item = col->takeAt(0)) delete item;
     goal_rows_built_.clear();
-    goal_rows_built_.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    goal_rows_built_.reserve(upto);
+    for (std::size_t i = 0; i < upto; ++i) {
         QWidget* widget = kept[i];
         if (!widget) {
             widget = goal_row(rows[i]);
@@ -332,10 +394,13 @@ void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows, QWidget* he
     goal_rows_form_id_ = form_id;
     // The host's children in the order shown too, for whatever reads them
     // (raising a sibling moves it to the end of its parent's list).
-    if (fresh != rows.size())
+    if (fresh != upto)
         for (const QPointer<QWidget>& row : goal_rows_built_) row->raise();
+    goal_rows_tab_order();
+    if (upto < rows.size()) check_goal_rows_soon();
+}
 
-
+void CalendarPage::goal_rows_tab_order() {
     // Tab runs from the panel's head (built again on every redraw) through
     // the rows in the order shown, whenever each row was built.
     std::vector<QWidget*> order;
@@ -343,9 +408,45 @@ void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows, QWidget* he
         for (QWidget* w : root->findChildren<QWidget*>())
             if (w->focusPolicy() != Qt::NoFocus) order.push_back(w);
     };
-    if (head_row) tabbable(head_row);
-    for (const QPointer<QWidget>& row : goal_rows_built_) tabbable(row);
+    if (goal_rows_head_) tabbable(goal_rows_head_);
+    for (const QPointer<QWidget>& row : goal_rows_built_)
+        if (row) tabbable(row);
     put_in_tab_order(order);
+}
+
+void CalendarPage::check_goal_rows_soon() {
+    if (goal_rows_check_pending_ || goal_rows_built_.size() >= goal_rows_all_.size()) return;
+    goal_rows_check_pending_ = true;
+    QTimer::singleShot(0, this, &CalendarPage::more_goal_rows);
+}
+
+void CalendarPage::more_goal_rows() {
+    goal_rows_check_pending_ = false;
+    const std::size_t built = goal_rows_built_.size();
+    if (built >= goal_rows_all_.size() || !goal_rows_host_ || !isVisible() || !goal_rows_host_->isVisible()) return;
+    QWidget* last = goal_rows_built_.back().data();
+    if (!last) return;
+    // Where the last row stands once the rows shown so far are laid out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!last->isVisible()) return;
+    QWidget* view = scroll_->viewport();
+    const int bottom = last->mapTo(view, QPoint(0, last->height())).y();
+    if (bottom > 3 * view->height()) return;
+    // Built in the host as it is: a batch is small enough to lay out at
+    // once, and the rows already built keep their sizes.
+    const std::string day = today_iso();
+    const std::size_t upto = std::min(goal_rows_all_.size(), built + static_cast<std::size_t>(GOAL_ROWS_AT_ONCE));
+    auto* col = static_cast<QVBoxLayout*>(goal_rows_host_->layout());
+    for (std::size_t i = built; i < upto; ++i) {
+        const GoalRow& row = goal_rows_all_[i];
+        QWidget* widget = goal_row(row);
+        col->addWidget(widget);
+        goal_rows_built_.emplace_back(widget);
+        goal_rows_keys_ << q(row.id) + QChar(0x1e) + goal_row_key(row, day);
+    }
+    goal_rows_wanted_ = static_cast<int>(upto);
+    goal_rows_tab_order();
+    // The page grows: the next look comes with the scroll bar's new range.
 }
 
 QWidget* CalendarPage::goal_row(const GoalRow& row) {

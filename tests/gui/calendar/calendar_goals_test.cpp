@@ -4,6 +4,8 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <functional>
 #include <QWheelEvent>
 
@@ -319,6 +321,57 @@ TEST_F(CalendarGoalsTest, RedrawsKeepUnchangedRowsInTabOrder) {
     EXPECT_TRUE(std::find(before.begin(), before.end(), after.back()) == before.end());
     EXPECT_EQ(goals_panel_lines(*page).back().first, QStringLiteral("Some fine day"));
     EXPECT_EQ(tab_words(), in_order);
+}
+
+// A long list builds its rows a batch at a time: the first ones at once,
+// more as the page scrolls down to the last one built, every row in its
+// goal's words and Tab through them in order; a redraw builds as many as
+// were built, and a form opened on a goal far down builds down to it.
+TEST_F(CalendarGoalsTest, ALongListBuildsItsRowsAsThePageScrollsToThem) {
+    const int total = 3 * CalendarPage::GOAL_ROWS_AT_ONCE + 5;
+    std::vector<Goal> made;
+    for (int i = 0; i < total; ++i) made.push_back(goals.add("Goal " + std::to_string(i)));
+    auto page = shown();
+    const auto boxes = [&] { return page->goals_panel()->findChildren<QWidget*>(QStringLiteral("calGoalRow")); };
+    EXPECT_EQ(page->goal_rows_listed(), total);
+    EXPECT_EQ(page->goal_rows_built(), CalendarPage::GOAL_ROWS_AT_ONCE);
+    EXPECT_EQ(boxes().size(), CalendarPage::GOAL_ROWS_AT_ONCE);
+
+    // Left alone, no more are built.
+    for (int i = 0; i < 5; ++i) settle();
+    EXPECT_EQ(page->goal_rows_built(), CalendarPage::GOAL_ROWS_AT_ONCE);
+
+    QScrollBar* bar = page->scroll_area()->verticalScrollBar();
+    for (int guard = 0; guard < 50 && page->goal_rows_built() < total; ++guard) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    ASSERT_EQ(page->goal_rows_built(), total);
+    const auto lines = goals_panel_lines(*page);
+    ASSERT_EQ(static_cast<int>(lines.size()), total);
+    for (int i : {0, CalendarPage::GOAL_ROWS_AT_ONCE, total - 1})
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)].first, QStringLiteral("Goal %1").arg(i)) << i;
+    // Tab runs from the last row of one batch into the first of the next.
+    const auto all = boxes();
+    QPushButton* last_edit = calendar_button(all[CalendarPage::GOAL_ROWS_AT_ONCE - 1], QStringLiteral("Edit"));
+    QPushButton* next_step = calendar_button(all[CalendarPage::GOAL_ROWS_AT_ONCE], QStringLiteral("Put a step on a day"));
+    ASSERT_NE(last_edit, nullptr);
+    QWidget* after = last_edit->nextInFocusChain();
+    while (after && after->focusPolicy() == Qt::NoFocus) after = after->nextInFocusChain();
+    EXPECT_EQ(after, next_step);
+
+    // A redraw keeps every row built.
+    page->refresh();
+    settle();
+    EXPECT_EQ(page->goal_rows_built(), total);
+
+    // On a fresh page, a form on the last goal builds the rows down to it.
+    auto other = shown();
+    other->open_goal_form(made.back().id, QStringLiteral("edit"));
+    settle();
+    EXPECT_EQ(other->goal_rows_built(), total);
+    ASSERT_NE(other->goal_form_text(), nullptr);
+    EXPECT_EQ(other->goal_form_text()->text(), QStringLiteral("Goal %1").arg(total - 1));
 }
 
 TEST_F(CalendarGoalsTest, TheDraftOfferFollowsTheCallback) {
