@@ -319,6 +319,20 @@ std::optional<Timer> TimerStore::get(std::string_view id) const {
     return std::nullopt;
 }
 
+namespace {
+
+// The order of the active timers: by band, the one ending next first, then
+// the newest start.
+bool runs_before(const Timer& a, const Timer& b, double t) {
+    const int ba = band(a), bb = band(b);
+    if (ba != bb) return ba < bb;
+    const double ra = ba == 2 ? 0.0 : a.remaining(t), rb = bb == 2 ? 0.0 : b.remaining(t);
+    if (ra != rb) return ra < rb;
+    return a.started_at > b.started_at;
+}
+
+}  // namespace
+
 std::vector<Timer> TimerStore::active_all(double now) const {
     const double t = shared_now(now);
     std::vector<Timer> out;
@@ -327,21 +341,26 @@ std::vector<Timer> TimerStore::active_all(double now) const {
         for (const Timer& x : timers_)
             if (x.active()) out.push_back(x);
     }
-    std::stable_sort(out.begin(), out.end(), [t](const Timer& a, const Timer& b) {
-        const int ba = band(a), bb = band(b);
-        if (ba != bb) return ba < bb;
-        const double ra = ba == 2 ? 0.0 : a.remaining(t), rb = bb == 2 ? 0.0 : b.remaining(t);
-        if (ra != rb) return ra < rb;
-        return a.started_at > b.started_at;
-    });
+    std::stable_sort(out.begin(), out.end(), [t](const Timer& a, const Timer& b) { return runs_before(a, b, t); });
     return out;
 }
 
-std::optional<Timer> TimerStore::active(double now) const {
-    std::vector<Timer> list = active_all(now);
-    if (list.empty()) return std::nullopt;
-    return std::move(list.front());
+TimerStore::Lead TimerStore::active_lead(double now) const {
+    const double t = shared_now(now);
+    Lead lead;
+    std::lock_guard lk(mu_);
+    const Timer* best = nullptr;
+    for (const Timer& x : timers_) {
+        if (!x.active()) continue;
+        ++lead.count;
+        // The first of equals stays, as the stable sort keeps it first.
+        if (!best || runs_before(x, *best, t)) best = &x;
+    }
+    if (best) lead.first = *best;
+    return lead;
 }
+
+std::optional<Timer> TimerStore::active(double now) const { return active_lead(now).first; }
 
 std::optional<Timer> TimerStore::active_in_lane(long long lane) const {
     std::lock_guard lk(mu_);

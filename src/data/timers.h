@@ -153,6 +153,13 @@ public:
     // The active timers, the one ending next first.
     std::vector<Timer> active_all(double now = 0) const;
     std::optional<Timer> active(double now = 0) const;
+    // The first of active_all and how many there are, copying only that
+    // one (the header asks every second, whatever the store holds).
+    struct Lead {
+        std::optional<Timer> first;
+        int count = 0;
+    };
+    Lead active_lead(double now = 0) const;
     std::optional<Timer> active_in_lane(long long lane = SHARED_LANE) const;
     std::optional<Timer> shared() const { return active_in_lane(SHARED_LANE); }
     std::optional<Timer> active_by_preset(std::string_view preset) const;

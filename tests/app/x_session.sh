@@ -130,7 +130,7 @@ start_x_session() {
 wait_for_log() {
   local until=$((SECONDS + $4))
   while ((SECONDS < until)); do
-    grep -q -- "$3" "$1" && return 0
+    grep -q -- "$3" "$1" 2>/dev/null && return 0
     kill -0 "$2" 2>/dev/null || { echo "Orvane ended early"; cat "$1"; exit 1; }
     sleep 0.1
   done

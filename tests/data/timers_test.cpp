@@ -201,6 +201,11 @@ TEST_F(Timers, EdgeCases) {
              t.clk_.advance(1);
              const Timer b = t.countdown(299, {}, 6);
              EXPECT_EQ(t.store().active_all()[0].id, b.id);
+             // The header's lead and count, read without the whole list.
+             const TimerStore::Lead lead = t.store().active_lead();
+             ASSERT_TRUE(lead.first.has_value());
+             EXPECT_EQ(lead.first->id, b.id);
+             EXPECT_EQ(lead.count, static_cast<int>(t.store().active_all().size()));
              (void)a;
          }},
         {"a lane of -3 reads 0 and 2.7 reads 2; texts that hold numbers convert",

@@ -28,6 +28,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QColor>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -52,6 +53,9 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole + 1;
 constexpr int kMinRowHeight = 44;
+// How much of the list is built before it is on screen (its view has no
+// size of its own yet): more than a tall window shows.
+constexpr int kFirstScreenPx = 1200;
 constexpr int kSnippetChars = 160;
 const QString kAllTags = QStringLiteral("All tags");
 
@@ -188,6 +192,9 @@ void NotesPanel::build() {
     // current row before it selects, and focusing the list moves it to the
     // first row without selecting anything.
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { on_row_changed(); });
+    // Same-height rows: the list lays them out without asking each one.
+    list_->setUniformItemSizes(true);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { build_rows_in_view(); });
     col->addWidget(list_, 1);
     auto* hint = new QLabel(QStringLiteral("Link notes with [[title]] and follow them from Preview."), left);
     hint->setObjectName(QStringLiteral("notesHint"));
@@ -321,11 +328,52 @@ void NotesPanel::flush_pending() {
 void NotesPanel::refresh_row(const std::string& id) {
     const std::optional<Note> n = store_ ? store_->get(id) : std::nullopt;
     if (!n) return;
+    const QString want = q(id);
     for (int i = 0; i < list_->count(); ++i) {
         QListWidgetItem* item = list_->item(i);
-        if (item->data(kIdRole).toString().toStdString() != id) continue;
+        if (item->data(kIdRole).toString() != want) continue;
+        // A row built later shows the note as it is now.
+        if (static_cast<std::size_t>(i) < rows_.size() && rows_[static_cast<std::size_t>(i)].id == id)
+            rows_[static_cast<std::size_t>(i)] = *n;
         if (auto* row = dynamic_cast<NoteRow*>(list_->itemWidget(item))) row->fill(*n);
         return;
+    }
+}
+
+void NotesPanel::fit_row_widths() {
+    const int width = usable_row_width();
+    if (width == row_width_) return;
+    row_width_ = width;
+    for (int i = 0; i < list_->count(); ++i) {
+        QListWidgetItem* item = list_->item(i);
+        const QSize now = item->sizeHint();
+        const QSize wanted(width, std::max(kMinRowHeight, now.height()));
+        if (now != wanted) item->setSizeHint(wanted);
+    }
+}
+
+void NotesPanel::build_rows_in_view() {
+    const int n = list_->count();
+    if (n == 0 || static_cast<std::size_t>(n) != rows_.size()) return;
+    const int height = std::max(kMinRowHeight, row_height_);
+    // The rows of the screen shown and of one screen on either side; a
+    // list not laid out yet (or not on screen) builds its first screens.
+    int first = 0;
+    if (list_->isVisible()) {
+        const QModelIndex top = list_->indexAt(QPoint(4, 1));
+        if (top.isValid()) first = top.row();
+    }
+    const int screen = std::max(list_->viewport()->height(), kFirstScreenPx) / height + 1;
+    const int from = std::max(0, first - screen);
+    const int to = std::min(n, first + 2 * screen);
+    for (int i = from; i < to; ++i) {
+        QListWidgetItem* item = list_->item(i);
+        if (list_->itemWidget(item)) continue;
+        const Note& note = rows_[static_cast<std::size_t>(i)];
+        auto* row = new NoteRow(note, list_);
+        const std::string id = note.id;
+        connect(row->kebab(), &QToolButton::clicked, this, [this, id, kebab = row->kebab()] { open_row_menu(id, kebab); });
+        list_->setItemWidget(item, row);
     }
 }
 
@@ -368,20 +416,27 @@ void NotesPanel::_refresh_list() {
     {
         const QSignalBlocker quiet(list_);
         list_->clear();
-        const int width = usable_row_width();
+        rows_ = std::move(notes);
+        // Every row has the same height (a title line and a meta line), so
+        // it is measured once, and the rows get their widgets only as they
+        // come into view: a library of thousands of notes is a list of
+        // light items, not thousands of widgets.
+        if (row_height_ <= 0 && !rows_.empty()) {
+            NoteRow probe(rows_.front(), list_);
+            row_height_ = probe.measured_height();
+        }
+        row_width_ = usable_row_width();
+        const QSize hint(row_width_, std::max(kMinRowHeight, row_height_));
         int selected = -1;
-        for (const Note& n : notes) {
+        for (const Note& n : rows_) {
             auto* item = new QListWidgetItem(list_);
             item->setData(kIdRole, q(n.id));
-            auto* row = new NoteRow(n, list_);
-            const std::string id = n.id;
-            connect(row->kebab(), &QToolButton::clicked, this, [this, id, kebab = row->kebab()] { open_row_menu(id, kebab); });
-            item->setSizeHint(QSize(width, row->measured_height()));
-            list_->setItemWidget(item, row);
+            item->setSizeHint(hint);
             if (n.id == current_id_) selected = list_->count() - 1;
         }
         list_->setCurrentRow(selected);
     }
+    build_rows_in_view();
     load_selection();
 }
 
@@ -456,14 +511,19 @@ bool NotesPanel::eventFilter(QObject* watched, QEvent* event) {
         // New widths only; heights are measured when the list is rebuilt.
         // A size hint set again lays the list out again, which can resize
         // the viewport (its scroll bar comes or goes): only a width that
-        // changed is set.
-        const int width = usable_row_width();
-        for (int i = 0; i < list_->count(); ++i) {
-            QListWidgetItem* item = list_->item(i);
-            const QSize now = item->sizeHint();
-            const QSize wanted(width, std::max(kMinRowHeight, now.height()));
-            if (now != wanted) item->setSizeHint(wanted);
+        // changed is set.  The width is looked at once more when the
+        // list's own layout after this resize is done (its scroll bar
+        // coming narrows the view without a resize of its own).
+        fit_row_widths();
+        if (!widths_check_pending_) {
+            widths_check_pending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                widths_check_pending_ = false;
+                fit_row_widths();
+            });
         }
+        // A taller view shows rows not built yet.
+        build_rows_in_view();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "data/note.h"
 #include "one_shot.h"
 
 class QComboBox;
@@ -138,6 +139,10 @@ private:
     void reveal(const std::string& id);
     std::string selected_id() const;
     int usable_row_width() const;
+    // Gives the rows in and near the view their widgets.
+    void build_rows_in_view();
+    // Sets every row's width to the view's, when that changed.
+    void fit_row_widths();
     void open_row_menu(const std::string& id, QWidget* kebab);
 
     NotesStore* store_;
@@ -160,6 +165,12 @@ private:
     QPushButton* preview_btn_ = nullptr;  // hidden; its checked state is the preview switch
     QLabel* status_ = nullptr;
     MarkdownHighlighter* highlighter_ = nullptr;
+
+    // The notes listed, in the list's order, for rows built later.
+    std::vector<Note> rows_;
+    int row_height_ = 0;
+    int row_width_ = -1;
+    bool widths_check_pending_ = false;
 
     std::string current_id_;
     std::string loaded_id_;

@@ -209,16 +209,17 @@ void TimerPill::apply_running_look(bool paused) {
 }
 
 void TimerPill::refresh() {
-    std::vector<Timer> list;
+    // Once a second: the lead timer and the count, not a copy of them all.
+    TimerStore::Lead running;
     if (store_) {
         try {
-            list = store_->active_all();
+            running = store_->active_lead();
         } catch (...) {
             log_caught("timer pill: list");
-            list.clear();
+            running = {};
         }
     }
-    if (list.empty()) {
+    if (!running.first) {
         running_->hide();
         chip_->hide();
         idle_->show();
@@ -226,8 +227,8 @@ void TimerPill::refresh() {
     }
     idle_->hide();
     running_->show();
-    const Timer& lead = list.front();
-    const int count = static_cast<int>(list.size());
+    const Timer& lead = *running.first;
+    const int count = running.count;
     const QString name = pill_name(lead);
     const QString clock = clock_text(lead, sync_clock().now());
     if (name_->text() != name) name_->setText(name);

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -263,6 +264,12 @@ void TodayPage::build() {
     column_->addStretch(1);
 
     scroll_->setWidget(content);
+    // The cards still waiting past the first ones come as the page nears them.
+    const auto near = [this] {
+        if (rows_to_build() > 0) build_rows_soon();
+    };
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, near);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, near);
     addWidget(scroll_);
     setCurrentWidget(scroll_);
     controls_follow_actions();
@@ -777,9 +784,22 @@ void TodayPage::wait_task_row(QListWidgetItem* item) {
     if (list_->itemWidget(item)) list_->removeItemWidget(item);
     const int vw = list_->viewport()->width();
     item->setSizeHint(QSize(std::max(120, vw > 0 ? vw - 2 * list_->spacing() - 14 : 120), waiting_row_height_));
+    build_rows_soon();
+}
+
+void TodayPage::build_rows_soon() {
     if (rows_waiting_) return;
     rows_waiting_ = true;
     QTimer::singleShot(0, this, &TodayPage::build_waiting_rows);
+}
+
+bool TodayPage::row_near_view(QListWidgetItem* item) const {
+    if (!isVisible() || !scroll_->isVisible()) return false;
+    QWidget* view = scroll_->viewport();
+    const QRect r = list_->visualItemRect(item);
+    if (!r.isValid()) return false;
+    const int top = list_->viewport()->mapTo(view, r.topLeft()).y();
+    return top < 3 * view->height();
 }
 
 void TodayPage::build_waiting_rows() {
@@ -791,9 +811,12 @@ void TodayPage::build_waiting_rows() {
     for (int i = 0; i < list_->count() && i < static_cast<int>(rows.size()); ++i) {
         QListWidgetItem* item = list_->item(i);
         if (list_->itemWidget(item)) continue;
+        // A long day's later cards wait for the page to scroll near them
+        // (its scroll asks again), so thousands of tasks are not thousands
+        // of cards.
+        if (i >= kRowsBeforeScroll && !row_near_view(item)) break;
         if (built == kRowsAtOnce) {
-            rows_waiting_ = true;
-            QTimer::singleShot(0, this, &TodayPage::build_waiting_rows);
+            build_rows_soon();
             break;
         }
         place_task_row(item, rows[static_cast<std::size_t>(i)]);
@@ -891,8 +914,11 @@ void TodayPage::place_unfinished_btn() {
 }
 
 bool TodayPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tasks_box_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if (watched == tasks_box_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         place_unfinished_btn();
+        // Shown again: cards that waited for the page come now.
+        if (event->type() == QEvent::Show && rows_to_build() > 0) build_rows_soon();
+    }
     return QStackedWidget::eventFilter(watched, event);
 }
 

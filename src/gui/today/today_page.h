@@ -105,6 +105,8 @@ inline constexpr char REPEAT_BLUE[] = "#7FB3FF";
 inline constexpr int kRowMinHeight = 44;
 // The cards a repaint builds at once; the rest follow a batch a turn.
 inline constexpr int kRowsAtOnce = 12;
+// Past this many rows, a card is built only as the page scrolls near it.
+inline constexpr int kRowsBeforeScroll = 120;
 inline constexpr char MENU_START[] = "Start this one now";
 inline constexpr char MENU_COMPLETE[] = "\u2713 Complete";
 inline constexpr char MENU_SPLIT[] = "Break into subtasks";
@@ -285,6 +287,9 @@ private:
     // The item waits, empty at a row's height, for a later batch.
     void wait_task_row(QListWidgetItem* item);
     void build_waiting_rows();
+    // True when the row's place is within two screens below the page's view.
+    bool row_near_view(QListWidgetItem* item) const;
+    void build_rows_soon();
     void add_empty_state();
     void release_rows();
     void fit_task_list();

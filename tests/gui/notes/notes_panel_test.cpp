@@ -2,6 +2,7 @@
 // and the panel's timers held by the test.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -513,6 +515,68 @@ TEST_F(NotesPanelTest, AWrittenTitleReplacesTheUntitledRowAtOnce) {
     auto* meta = list->itemWidget(list->item(0))->findChild<controls::ElidedLabel*>(QStringLiteral("noteRowMeta"));
     ASSERT_TRUE(meta);
     EXPECT_TRUE(meta->full_text().endsWith(QStringLiteral("pack the charger"))) << meta->full_text().toStdString();
+}
+
+// A long library is a list of light items: rows get their widgets as they
+// come into view, all at one height, each in its own note's words; a resize
+// that keeps the width leaves the items' sizes alone (setting them again
+// lays the list out again, which can resize the view and start over).
+TEST_F(NotesPanelTest, ALongLibraryBuildsRowsAsTheyComeIntoView) {
+    constexpr int kNotes = 1500;
+    for (int i = 0; i < kNotes; ++i) {
+        store_.add("Note " + std::to_string(i), "body " + std::to_string(i));
+        clk_.advance(1);
+    }
+    panel().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel()));
+    QListWidget* list = panel().list();
+    ASSERT_EQ(list->count(), kNotes);
+    const auto built = [&] {
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i) n += list->itemWidget(list->item(i)) != nullptr;
+        return n;
+    };
+    const auto title_at = [&](int row) {
+        QWidget* w = list->itemWidget(list->item(row));
+        auto* label = w ? w->findChild<controls::ElidedLabel*>(QStringLiteral("noteRowTitle")) : nullptr;
+        return label ? label->full_text() : QString();
+    };
+    EXPECT_GT(built(), 0);
+    EXPECT_LT(built(), 200);
+    EXPECT_EQ(title_at(0), QStringLiteral("Note %1").arg(kNotes - 1));  // newest first
+    const QSize hint = list->item(0)->sizeHint();
+    EXPECT_GE(hint.height(), 44);
+    EXPECT_EQ(list->item(kNotes - 1)->sizeHint(), hint);
+
+    // Scrolled to the end: the last rows are built, in their notes' words.
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(title_at(kNotes - 1), QStringLiteral("Note 0"));
+    EXPECT_EQ(title_at(kNotes / 2), QString());  // far from both views
+    EXPECT_LT(built(), 400);
+    // A row built late acts on its own note.
+    auto* kebab = list->itemWidget(list->item(kNotes - 1))->findChild<QToolButton*>(QStringLiteral("noteKebab"));
+    ASSERT_NE(kebab, nullptr);
+    kebab->click();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) m->close();
+    EXPECT_EQ(panel().current_id(), list->item(kNotes - 1)->data(Qt::UserRole + 1).toString().toStdString());
+
+    QCoreApplication::processEvents();
+    const QSize settled = list->item(0)->sizeHint();
+    int changed = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list, [&] { ++changed; });
+    panel().resize(panel().width(), panel().height() + 120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed, 0) << "a taller view set the rows' sizes again";
+    // A wider library: every row takes the new width, at the same height.
+    const QList<int> sizes = panel().splitter()->sizes();
+    panel().splitter()->setSizes({sizes[0] + 160, sizes[1] - 160});
+    QCoreApplication::processEvents();
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(list->item(0)->sizeHint().height(), settled.height());
+    EXPECT_GT(list->item(0)->sizeHint().width(), settled.width());
+    EXPECT_EQ(list->item(kNotes - 1)->sizeHint(), list->item(0)->sizeHint());
 }
 
 TEST(NotesText, WikiLinksBecomeNoteLinks) {

@@ -12,7 +12,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <memory>
 #include <stdexcept>
@@ -316,6 +318,41 @@ TEST_F(TodayPageTest, RowsOfTheSameShapeAreKeptAndActOnTheirNewTask) {
     for (int i = 0; i < 10 && page->rows_to_build() > 0; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(page->rows_to_build(), 0);
     for (int i : {0, 12, 39}) {
+        QWidget* card = list->itemWidget(list->item(i));
+        ASSERT_NE(card, nullptr) << i;
+        EXPECT_TRUE(card->toolTip().contains(QStringLiteral("Task %1<").arg(i))) << i;
+    }
+}
+
+// A day of hundreds of tasks: past the first rows a card is built only as
+// the page scrolls near it, so the page does not hold a card per task.
+TEST_F(TodayPageTest, ALongDayBuildsItsLaterCardsAsThePageScrollsToThem) {
+    constexpr int kTasks = 3 * kRowsBeforeScroll;
+    std::vector<Task> many;
+    for (int i = 0; i < kTasks; ++i) many.push_back(task("Task " + std::to_string(i)));
+    store().set_mission(day("", many));
+    auto page = make_page();
+    page->resize(900, 660);
+    QListWidget* list = page->tasks_list_widget();
+    const auto settle = [&] {
+        for (int i = 0; i < 40; ++i) QCoreApplication::processEvents();
+    };
+    // Not on screen: the first rows only.
+    settle();
+    ASSERT_EQ(list->count(), kTasks);
+    EXPECT_EQ(kTasks - page->rows_to_build(), kRowsBeforeScroll);
+
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    settle();
+    EXPECT_EQ(kTasks - page->rows_to_build(), kRowsBeforeScroll) << "rows far below the view were built";
+    QScrollBar* bar = page->today_scroll()->verticalScrollBar();
+    for (int guard = 0; guard < 60 && page->rows_to_build() > 0; ++guard) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    EXPECT_EQ(page->rows_to_build(), 0);
+    for (int i : {kRowsBeforeScroll, kTasks - 1}) {
         QWidget* card = list->itemWidget(list->item(i));
         ASSERT_NE(card, nullptr) << i;
         EXPECT_TRUE(card->toolTip().contains(QStringLiteral("Task %1<").arg(i))) << i;
