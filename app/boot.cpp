@@ -1737,6 +1737,11 @@ int program_main(int argc, char** argv, const BootOptions& options) {
     if (auto args = bridge_arguments(argc, argv)) return shell_services().bridge_main(*args);
     QElapsedTimer boot;
     boot.start();
+    //    Ctrl+C and SIGTERM are caught from here on: one that comes while
+    //    the start still runs waits in the quit descriptor, and the quit
+    //    watch honours it once the application object exists, instead of
+    //    the signal ending the process before anything is saved.
+    (void)os::quit_request_fd();
     // 2. No console window.
     os::hide_console_window();
     // 3. The log, then crash reporting and the failure handlers, all before

@@ -259,6 +259,7 @@ def one_run(index, kind, how, delay_ms, tmp, template, session):
                     events.setdefault("started", now)
                 elif line.startswith("quit run: quitting by "):
                     events.setdefault("quit", now)
+                    events["from_inside"] = True
                 elif line.startswith("quit run: FAILED"):
                     events.setdefault("failed", line)
 
@@ -305,14 +306,17 @@ def one_run(index, kind, how, delay_ms, tmp, template, session):
             rc = proc.wait()
         took = time.monotonic() - quit_at
         reader.join(5)
-    if rc != 0:
+    # A signal that comes before the program has begun (no log yet) ends
+    # it as a signal does: nothing of it was there to save.
+    began = os.path.exists(os.path.join(root, "logs", "app.log")) or kind not in ("startup", "first")
+    if rc != 0 and not (rc == -signal.SIGTERM and not began):
         faults.append(f"ended with {rc}")
     with open(err_path, errors="replace") as f:
         err_text = f.read()
     for mark in SANITIZER_MARKS:
         if mark in err_text:
             faults.append(f"sanitizer report: {mark}")
-    wiped = how in ("wipe", "signout") and "quit" in events and kind not in ("startup", "first")
+    wiped = how in ("wipe", "signout") and events.get("from_inside", False)
     faults += store_faults(root, wiped, expected[0] if expected else "", seeded=kind != "first")
     left = ""
     log_path = os.path.join(root, "logs", "app.log")

@@ -152,6 +152,9 @@ void quit_now(gui::dashboard::Dashboard* w, const std::string& how) {
     } else if (how == "wipe") {
         gui::dashboard::data_safety(*w).wipe_all_data();
     } else if (how == "signout") {
+        // Signed in only now: a signed-in engine asks the backend rather
+        // than the model stand-in, and the reflection's run needs the model.
+        if (env("ORVANE_QUIT_JOB") != "sync") signed_in(*w->config());
         if (auto* account = w->account_page()) account->account_delete();
         else say("FAILED: no account page");
     }
@@ -230,7 +233,7 @@ void start_job(gui::dashboard::Dashboard* w, const std::string& job, std::functi
 void drive() {
     gui::dashboard::Dashboard* w = main_window();
     const std::string how = env("ORVANE_QUIT_HOW", "sigterm");
-    if (how == "signout" || env("ORVANE_QUIT_JOB") == "sync") signed_in(*w->config());
+    if (env("ORVANE_QUIT_JOB") == "sync") signed_in(*w->config());
     // What the run saved before the quit is there after it.
     if (BrainDumpStore* captures = w->stores().brain_dump_store) {
         const std::string kept = "kept through the quit " + env("ORVANE_QUIT_RUN", "0");
