@@ -277,6 +277,9 @@ public:
     // The goal rows are built a batch at a time: the first ones at a
     // redraw, more as the page scrolls near the last one built.
     static constexpr int GOAL_ROWS_AT_ONCE = 40;
+    // The same for the day panel's tasks.
+    static constexpr int DAY_TASKS_AT_ONCE = 40;
+    int day_tasks_built() const { return static_cast<int>(day_tasks_built_); }
     int goal_rows_built() const { return static_cast<int>(goal_rows_built_.size()); }
     int goal_rows_listed() const { return static_cast<int>(goal_rows_all_.size()); }
 
@@ -374,6 +377,12 @@ private:
     void future_tasks(QVBoxLayout* col, const planning::DaySummary& day);
     void today_tasks(QVBoxLayout* col, const planning::DaySummary& day);
     void past_tasks(QVBoxLayout* col, const planning::DaySummary& day);
+    // A day's task rows come a batch at a time, as the goal rows do: the
+    // first ones (at least `at_least`) now, more as the page nears them.
+    void start_day_tasks(QVBoxLayout* col, const planning::DaySummary& day, std::size_t at_least = 0);
+    void build_day_tasks(std::size_t upto);
+    QWidget* day_task_row(std::size_t i);
+    void more_day_tasks();
     void goals_due(QVBoxLayout* col, const planning::DaySummary& day);
     void section_timed(QVBoxLayout* col, const planning::DaySummary& day);
     QWidget* timed_row(const planning::DayItem& item, const planning::DaySummary& day);
@@ -413,6 +422,14 @@ private:
 
     // The panel's state.
     QString panel_day_;
+    // The day panel's task rows: the day they are of, how many are built
+    // and how many a redraw of the same day builds.
+    QPointer<QWidget> day_tasks_host_;
+    std::vector<planning::DayTask> day_tasks_;
+    QString day_tasks_date_;
+    char day_tasks_kind_ = 't';  // 'f'uture, 't'oday or 'p'ast
+    std::size_t day_tasks_built_ = 0;
+    std::size_t day_tasks_wanted_ = DAY_TASKS_AT_ONCE;
     std::map<std::pair<QString, QString>, QVariant> drafts_;
     std::vector<QPointer<QWidget>> kept_;
     QPointer<QLineEdit> mission_edit_;

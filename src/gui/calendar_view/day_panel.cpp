@@ -96,7 +96,11 @@ void CalendarPage::fill_day_panel(const planning::DaySummary& day) {
     block_minutes_ = nullptr;
     start_time_ = nullptr;
     kept_.clear();
+    if (panel_day_ != q(day.date)) day_tasks_wanted_ = DAY_TASKS_AT_ONCE;
     panel_day_ = q(day.date);
+    day_tasks_host_ = nullptr;
+    day_tasks_.clear();
+    day_tasks_built_ = 0;
 
     QVBoxLayout* col = day_col_;
     col->addWidget(kicker(day.is_future ? QStringLiteral("PLAN")
@@ -123,7 +127,42 @@ void CalendarPage::fill_day_panel(const planning::DaySummary& day) {
     col->addStretch(1);
     put_in_place(day_card_col_, old, day_body_);
     panel_drawn_from_ = panel_inputs(day);
+    if (day_tasks_built_ < day_tasks_.size()) check_goal_rows_soon();
 }
+
+void CalendarPage::start_day_tasks(QVBoxLayout* col, const planning::DaySummary& day, std::size_t at_least) {
+    auto* host = new QWidget;
+    auto* v = new QVBoxLayout(host);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(col->spacing());
+    col->addWidget(host);
+    day_tasks_host_ = host;
+    day_tasks_ = day.tasks;
+    day_tasks_date_ = q(day.date);
+    day_tasks_kind_ = day.is_future ? 'f' : day.is_today ? 't' : 'p';
+    day_tasks_built_ = 0;
+    build_day_tasks(std::max(day_tasks_wanted_, at_least));
+}
+
+void CalendarPage::build_day_tasks(std::size_t upto) {
+    if (!day_tasks_host_) return;
+    auto* v = static_cast<QVBoxLayout*>(day_tasks_host_->layout());
+    upto = std::min(upto, day_tasks_.size());
+    for (; day_tasks_built_ < upto; ++day_tasks_built_) v->addWidget(day_task_row(day_tasks_built_));
+}
+
+void CalendarPage::more_day_tasks() {
+    if (!day_tasks_host_ || day_tasks_built_ >= day_tasks_.size() || !day_tasks_host_->isVisible()) return;
+    QLayout* v = day_tasks_host_->layout();
+    QWidget* last = v->count() > 0 ? v->itemAt(v->count() - 1)->widget() : nullptr;
+    if (!last || !last->isVisible()) return;
+    QWidget* view = scroll_->viewport();
+    const int bottom = last->mapTo(view, QPoint(0, last->height())).y();
+    if (bottom > 3 * view->height()) return;
+    build_day_tasks(day_tasks_built_ + DAY_TASKS_AT_ONCE);
+    day_tasks_wanted_ = day_tasks_built_;
+}
+
 
 CalendarPage::PanelInputs CalendarPage::panel_inputs(const planning::DaySummary& day) {
     PanelInputs in;
@@ -166,41 +205,12 @@ void CalendarPage::mission_section(QVBoxLayout* col, const planning::DaySummary&
 
 void CalendarPage::future_tasks(QVBoxLayout* col, const planning::DaySummary& day) {
     const QString date = q(day.date);
-    for (const auto& task : day.tasks) {
-        const std::string id = task.id;
-        if (task_rename_ && task_rename_->first == date && task_rename_->second == id) {
-            auto* row = new QWidget;
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(8);
-            auto* edit = day_field(QString(), QStringLiteral("What this task says"));
-            edit->setText(q(task.title));
-            keep(edit, QStringLiteral("rename:") + q(id));
-            auto* save = make_button(QStringLiteral("Save"), BTN);
-            auto* cancel = make_button(QStringLiteral("Cancel"), QUIET);
-            connect(edit, &QLineEdit::returnPressed, this, [this, date, id] { save_rename(date, id); });
-            connect(save, &QPushButton::clicked, this, [this, date, id] { save_rename(date, id); });
-            connect(cancel, &QPushButton::clicked, this, [this] { close_rename(); });
-            h->addWidget(edit, 1);
-            h->addWidget(save);
-            h->addWidget(cancel);
-            col->addWidget(held_row(row));
-            rename_field_ = edit;
-            continue;
-        }
-        auto* row = new QWidget;
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(4);
-        h->addWidget(task_line(task, 12), 1);
-        auto* edit = make_button(QStringLiteral("Edit"), QUIET_TIGHT, QStringLiteral("Change what this task says."));
-        auto* remove = make_button(QStringLiteral("Remove"), QUIET_TIGHT, QStringLiteral("Take this task off the day's plan."));
-        connect(edit, &QPushButton::clicked, this, [this, date, id] { open_rename(date, id); });
-        connect(remove, &QPushButton::clicked, this, [this, date, id] { remove_task(date, id); });
-        h->addWidget(edit, 0, Qt::AlignTop);
-        h->addWidget(remove, 0, Qt::AlignTop);
-        col->addWidget(held_row(row));
-    }
+    // The row being renamed is always among those built.
+    std::size_t at_least = 0;
+    if (task_rename_ && task_rename_->first == date)
+        for (std::size_t i = 0; i < day.tasks.size(); ++i)
+            if (day.tasks[i].id == task_rename_->second) at_least = i + 1;
+    start_day_tasks(col, day, at_least);
     auto* add_row = new QWidget;
     auto* h = new QHBoxLayout(add_row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -222,8 +232,47 @@ void CalendarPage::future_tasks(QVBoxLayout* col, const planning::DaySummary& da
     }
 }
 
+QWidget* CalendarPage::day_task_row(std::size_t i) {
+    const planning::DayTask& task = day_tasks_[i];
+    if (day_tasks_kind_ == 't') return held_row(task_line(task, 12));
+    if (day_tasks_kind_ == 'p') return held_row(task_line(task, 12, true));
+    const QString date = day_tasks_date_;
+    const std::string id = task.id;
+    if (task_rename_ && task_rename_->first == date && task_rename_->second == id) {
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        auto* edit = day_field(QString(), QStringLiteral("What this task says"));
+        edit->setText(q(task.title));
+        keep(edit, QStringLiteral("rename:") + q(id));
+        auto* save = make_button(QStringLiteral("Save"), BTN);
+        auto* cancel = make_button(QStringLiteral("Cancel"), QUIET);
+        connect(edit, &QLineEdit::returnPressed, this, [this, date, id] { save_rename(date, id); });
+        connect(save, &QPushButton::clicked, this, [this, date, id] { save_rename(date, id); });
+        connect(cancel, &QPushButton::clicked, this, [this] { close_rename(); });
+        h->addWidget(edit, 1);
+        h->addWidget(save);
+        h->addWidget(cancel);
+        rename_field_ = edit;
+        return held_row(row);
+    }
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(4);
+    h->addWidget(task_line(task, 12), 1);
+    auto* edit = make_button(QStringLiteral("Edit"), QUIET_TIGHT, QStringLiteral("Change what this task says."));
+    auto* remove = make_button(QStringLiteral("Remove"), QUIET_TIGHT, QStringLiteral("Take this task off the day's plan."));
+    connect(edit, &QPushButton::clicked, this, [this, date, id] { open_rename(date, id); });
+    connect(remove, &QPushButton::clicked, this, [this, date, id] { remove_task(date, id); });
+    h->addWidget(edit, 0, Qt::AlignTop);
+    h->addWidget(remove, 0, Qt::AlignTop);
+    return held_row(row);
+}
+
 void CalendarPage::today_tasks(QVBoxLayout* col, const planning::DaySummary& day) {
-    for (const auto& task : day.tasks) col->addWidget(held_row(task_line(task, 12)));
+    start_day_tasks(col, day);
     const QString count = count_line(day);
     col->addWidget(new Wrap(count.isEmpty() ? QStringLiteral("Nothing on today's list yet.") : count, 12, MUTED));
     if (o_.on_add_today_task) {
@@ -252,7 +301,7 @@ void CalendarPage::today_tasks(QVBoxLayout* col, const planning::DaySummary& day
 }
 
 void CalendarPage::past_tasks(QVBoxLayout* col, const planning::DaySummary& day) {
-    for (const auto& task : day.tasks) col->addWidget(held_row(task_line(task, 12, true)));
+    start_day_tasks(col, day);
     const QString count = count_line(day);
     col->addWidget(new Wrap(count.isEmpty() ? QStringLiteral("Nothing was on the list that day.") : count, 12, MUTED));
     const QString minutes = q(planning::minutes_text(static_cast<double>(day.focused_minutes)));

@@ -415,20 +415,22 @@ void CalendarPage::goal_rows_tab_order() {
 }
 
 void CalendarPage::check_goal_rows_soon() {
-    if (goal_rows_check_pending_ || goal_rows_built_.size() >= goal_rows_all_.size()) return;
+    if (goal_rows_check_pending_) return;
+    if (goal_rows_built_.size() >= goal_rows_all_.size() && day_tasks_built_ >= day_tasks_.size()) return;
     goal_rows_check_pending_ = true;
     QTimer::singleShot(0, this, &CalendarPage::more_goal_rows);
 }
 
 void CalendarPage::more_goal_rows() {
     goal_rows_check_pending_ = false;
+    if (!isVisible()) return;
+    // Where the last rows stand once the rows shown so far are laid out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    more_day_tasks();
     const std::size_t built = goal_rows_built_.size();
     if (built >= goal_rows_all_.size() || !goal_rows_host_ || !isVisible() || !goal_rows_host_->isVisible()) return;
     QWidget* last = goal_rows_built_.back().data();
-    if (!last) return;
-    // Where the last row stands once the rows shown so far are laid out.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (!last->isVisible()) return;
+    if (!last || !last->isVisible()) return;
     QWidget* view = scroll_->viewport();
     const int bottom = last->mapTo(view, QPoint(0, last->height())).y();
     if (bottom > 3 * view->height()) return;

@@ -1,6 +1,9 @@
 // The Calendar page and its day panel, offscreen, over real stores in a
 // temporary folder, on Berlin's clock with today held on Wednesday,
 // December 16 2026.
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include "gui/calendar/calendar_fixture.h"
 
 namespace orvane::gui {
@@ -504,3 +507,55 @@ TEST_F(CalendarTest, PlainTextEverywhere) {
 
 }  // namespace
 }  // namespace orvane::gui
+
+namespace orvane::gui::calendar_testing {
+namespace {
+
+// A day of hundreds of tasks builds its panel rows a batch at a time, today
+// and a planned day alike: those within two screens of the view, the others
+// as the page scrolls down to them, each in its task's words and in order; a rename
+// opened on a task far down builds the rows down to it.
+TEST_F(CalendarTest, ALongDayBuildsItsTaskRowsAsThePageScrollsToThem) {
+    const int total = 10 * CalendarPage::DAY_TASKS_AT_ONCE + 5;
+    std::vector<std::string> titles;
+    for (int i = 0; i < total; ++i) titles.push_back("Task " + std::to_string(i));
+    plan(kToday, "Big day", titles);
+    plan(kFriday, "", titles);
+    for (const QDate& day : {kToday, kFriday}) {
+        SCOPED_TRACE(calendar_iso(day));
+        auto page = shown();
+        page->select(day);
+        settle();
+        // The rows within two screens below the view, not the whole day.
+        EXPECT_GE(page->day_tasks_built(), CalendarPage::DAY_TASKS_AT_ONCE);
+        EXPECT_LT(page->day_tasks_built(), total / 2);
+        EXPECT_FALSE(calendar_shows(page->day_panel(), QStringLiteral("Task %1").arg(total - 1)));
+        QScrollBar* bar = page->scroll_area()->verticalScrollBar();
+        for (int guard = 0; guard < 50 && page->day_tasks_built() < total; ++guard) {
+            bar->setValue(bar->maximum());
+            settle();
+        }
+        ASSERT_EQ(page->day_tasks_built(), total);
+        const QStringList texts = calendar_texts(page->day_panel());
+        const auto at = [&](int i) { return texts.indexOf(QStringLiteral("Task %1").arg(i)); };
+        EXPECT_GE(at(0), 0);
+        EXPECT_LT(at(0), at(CalendarPage::DAY_TASKS_AT_ONCE));
+        EXPECT_LT(at(CalendarPage::DAY_TASKS_AT_ONCE), at(total - 1));
+        // A redraw of the same day keeps as many.
+        page->refresh();
+        settle();
+        EXPECT_EQ(page->day_tasks_built(), total);
+    }
+    // A rename opened on the last task of a planned day.
+    auto page = shown();
+    page->select(kFriday);
+    settle();
+    const auto day = missions.mission_for(calendar_iso(kFriday));
+    ASSERT_TRUE(day.has_value());
+    page->open_rename(QString::fromStdString(calendar_iso(kFriday)), day->tasks.back().id);
+    settle();
+    EXPECT_EQ(page->day_tasks_built(), total);
+}
+
+}  // namespace
+}  // namespace orvane::gui::calendar_testing
