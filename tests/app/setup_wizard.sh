@@ -147,6 +147,8 @@ for _ in range(50):
 assert profile.get("onboarding_completed") is True, profile
 assert profile.get("display_name") == "Kai", profile
 PY
-grep -q "The guided tour starts with" "$log" || { echo "the tour was not asked for"; exit 1; }
+# The tour starts a moment after the wizard closes, on a timer of its own:
+# under load that can be after monitoring resumed.
+wait_for_log "$log" "$app" "The guided tour starts with" 30
 stop_politely "$app"
 echo "a first start goes through the setup wizard"
