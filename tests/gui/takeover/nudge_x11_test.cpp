@@ -187,9 +187,21 @@ TEST_F(NudgeX11, TheOtherMonitorGetsOneDimThatLeadsBackToTheCard) {
     other.setGeometry(100, 100, 300, 200);
     other.show();
     other.raise();
-    other.activateWindow();
-    xdotool({"windowactivate", id_of(&other)});
-    ASSERT_TRUE(nudge_wait_until([&] { return QApplication::activeWindow() == &other; }, 5000));
+    // Asked again until it has the keyboard: on a loaded machine the window
+    // is not mapped yet at the first ask, or the card's own late claim of
+    // the foreground takes it back.
+    QElapsedTimer asked;
+    ASSERT_TRUE(nudge_wait_until(
+        [&] {
+            if (QApplication::activeWindow() == &other) return true;
+            if (!asked.isValid() || asked.elapsed() > 500) {
+                other.activateWindow();
+                xdotool({"windowactivate", id_of(&other)});
+                asked.start();
+            }
+            return false;
+        },
+        15000));
     xdotool({"mousemove", std::to_string(screens[1]->geometry().center().x()),
              std::to_string(screens[1]->geometry().center().y()), "click", "1"});
     EXPECT_TRUE(nudge_wait_until([&] { return QApplication::activeWindow() == card; }, 5000));
