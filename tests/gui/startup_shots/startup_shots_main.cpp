@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
         box->show();
         box->activateWindow();
         settle(500);
+        // The window system reports the card's place a moment after it shows.
+        for (int waited = 0; waited < 3000 && box->frameGeometry().size() != box->size(); waited += 100) settle(100);
         save_window(box, name);
         box->close();
         delete box;
