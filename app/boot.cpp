@@ -187,6 +187,7 @@
 #include "gui/theme/look_settings.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
+#include "gui/theme/popup_frames.h"
 #include "gui/theme/sounds/sounds.h"
 #include "gui/theme/typography.h"
 #include "gui/today/planned_blocks.h"
@@ -481,7 +482,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         }
     }
 
-    // 8. Dialog entrance and interaction filters, then the focus ring.  The
+    // 8. Dialog entrance and interaction filters, the drop-downs' see-through
+    //    list windows, then the focus ring.  The
     //    text caret rests after a quiet spell.
     try {
         gui::theme::install_dialog_entrance_filter();
@@ -492,6 +494,11 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         gui::theme::install_dialog_interaction_filter();
     } catch (const std::exception& e) {
         log::infof("Dialog interaction filter skipped: %s", e.what());
+    }
+    try {
+        gui::theme::install_popup_frame_filter();
+    } catch (const std::exception& e) {
+        log::infof("Pop-up frame filter skipped: %s", e.what());
     }
     try {
         gui::theme::KeyboardFocusRing::install(&application);

@@ -1,12 +1,14 @@
-// The program's own look for a screenshot program: its fonts, the accent
-// and the application stylesheet composed from the configuration, as the
-// start-up applies them before the first window.
+// The program's own look for a screenshot program: its fonts, the accent,
+// the application stylesheet composed from the configuration and the
+// drop-downs' see-through list windows, as the start-up applies them
+// before the first window.
 #pragma once
 
 #include <QApplication>
 
 #include "core/config_manager.h"
 #include "gui/theme/palettes.h"
+#include "gui/theme/popup_frames.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/typography.h"
 
@@ -17,6 +19,7 @@ inline void product_look(QApplication& app, ConfigManager& config) {
     app.setFont(gui::theme::typography::app_default_font());
     gui::theme::palettes::apply(&config);
     gui::theme::stylesheets::compose_app_stylesheet(&config, &app);
+    gui::theme::install_popup_frame_filter();
 }
 
 }  // namespace orvane::test::shots

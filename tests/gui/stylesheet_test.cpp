@@ -1,16 +1,20 @@
 // The application stylesheet: the bundle's order, composition and the
 // window colour, chevrons, badges and the window backdrop.
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QWidget>
 
 #include "gui/theme/backdrop.h"
 #include "gui/theme/badges.h"
 #include "gui/theme/chevrons.h"
+#include "gui/theme/popup_frames.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/themes.h"
 #include "oslayer/fake/fake_os.h"
@@ -113,6 +117,51 @@ TEST(Chevrons, FilesInTheCacheAndAMemoThatSparesTheDisk) {
     EXPECT_TRUE(QFile::exists(url));
     EXPECT_THROW(chevrons::chevron_url("left", "#ACB4C2"), std::invalid_argument);
     chevrons::forget();
+}
+
+// A submenu's chevron is the drop-down's turned on its side, the same line.
+TEST(Chevrons, RightIsDownTurnedOnItsSide) {
+    for (int scale : {1, 2}) {
+        const QImage down = chevrons::draw("down", "#ACB4C2", 10, scale);
+        const QImage right = chevrons::draw("right", "#ACB4C2", 10, scale);
+        ASSERT_EQ(right.size(), down.size());
+        ASSERT_EQ(right.width(), right.height());
+        int ink = 0;
+        for (int y = 0; y < right.height(); ++y)
+            for (int x = 0; x < right.width(); ++x) {
+                // The same line, up to the rounding of its smoothed edge.
+                EXPECT_NEAR(qAlpha(right.pixel(x, y)), qAlpha(down.pixel(y, x)), 8) << scale << " at " << x << "," << y;
+                ink += qAlpha(right.pixel(x, y)) > 0;
+            }
+        EXPECT_GT(ink, 0) << scale;
+    }
+}
+
+// The window a drop-down's list opens in is see-through with no fill, so
+// only the list's own dark card shows; other pop-ups are left as they are.
+TEST(PopupFrames, OnlyTheDropDownListWindowIsMadeSeeThrough) {
+    ASSERT_EQ(install_popup_frame_filter(), install_popup_frame_filter());
+    QWidget host;
+    host.resize(300, 200);
+    auto* combo = new QComboBox(&host);
+    combo->addItems({QStringLiteral("Dark"), QStringLiteral("Darker")});
+    auto* other = new QWidget(&host, Qt::Popup);
+    host.show();
+    combo->showPopup();
+    QWidget* list_window = combo->view()->window();
+    ASSERT_NE(list_window, &host);
+    QTRY_VERIFY(list_window->isVisible());
+    EXPECT_TRUE(list_window->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(list_window->autoFillBackground());
+    EXPECT_EQ(list_window->palette().color(QPalette::Window).alpha(), 0);
+    EXPECT_EQ(list_window->palette().color(QPalette::Base).alpha(), 0);
+    combo->hidePopup();
+    // Shown again, its drop-down hands it a fresh palette: cleared again.
+    combo->showPopup();
+    QTRY_VERIFY(list_window->isVisible());
+    EXPECT_EQ(list_window->palette().color(QPalette::Window).alpha(), 0);
+    combo->hidePopup();
+    EXPECT_FALSE(other->testAttribute(Qt::WA_TranslucentBackground));
 }
 
 TEST(Chevrons, AnUnusableFolderAnswersEmptyUntilForgotten) {

@@ -86,6 +86,8 @@ QImage draw(const QString& direction, const QString& color, int size, int scale)
     QPolygonF line;
     if (direction == QStringLiteral("down"))
         line << QPointF(left, near) << QPointF(middle, far) << QPointF(right, near);
+    else if (direction == QStringLiteral("right"))
+        line << QPointF(near, left) << QPointF(far, middle) << QPointF(near, right);
     else
         line << QPointF(left, far) << QPointF(middle, near) << QPointF(right, far);
     p.drawPolyline(line);
@@ -94,8 +96,8 @@ QImage draw(const QString& direction, const QString& color, int size, int scale)
 }
 
 QString chevron_url(const QString& direction, const QString& color, int size) {
-    if (direction != QStringLiteral("up") && direction != QStringLiteral("down"))
-        throw std::invalid_argument("chevron direction must be up or down");
+    if (direction != QStringLiteral("up") && direction != QStringLiteral("down") && direction != QStringLiteral("right"))
+        throw std::invalid_argument("chevron direction must be up, down or right");
     const Key key{direction, color, size};
     if (auto it = memo().find(key); it != memo().end()) return it->second;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};

@@ -1,7 +1,7 @@
-// The line chevrons the stylesheet hands to combo boxes and spin boxes as
-// images.  Drawn once into the per-user cache folder (never the shared
-// temporary folder, where another user could plant files), each file
-// written through a temporary file and renamed.
+// The line chevrons the stylesheet hands to combo boxes, spin boxes and a
+// menu's submenu entries as images.  Drawn once into the per-user cache
+// folder (never the shared temporary folder, where another user could
+// plant files), each file written through a temporary file and renamed.
 #pragma once
 
 #include <QImage>
@@ -21,7 +21,7 @@ QImage draw(const QString& direction, const QString& color, int size, int scale)
 
 // The image's address for a stylesheet url(), forward slashes only; empty
 // when no image can be had.  The answer, empty or not, is remembered until
-// forget().  A direction other than "up" or "down" throws
+// forget().  A direction other than "up", "down" or "right" throws
 // std::invalid_argument.
 QString chevron_url(const QString& direction, const QString& color, int size = SIZE);
 void forget();

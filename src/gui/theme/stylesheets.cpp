@@ -226,6 +226,9 @@ QString text_input() {
               {"background-color: " + c("bg.elevated"), "color: " + c("text.primary"), "border: 1px solid " + c("border.default"),
                "border-radius: 12px", "padding: 4px", "selection-background-color: " + c("brand.teal"),
                "selection-color: " + c("text.on-brand"), "outline: none"});
+    // The window the list opens in draws nothing of its own: the list's
+    // rounded card is the whole pop-up (popup_frames.h makes it see-through).
+    r << rule("QComboBoxPrivateContainer", {"background: transparent", "border: none", "padding: 0px", "margin: 0px"});
     return r.join(QLatin1Char('\n'));
 }
 
@@ -258,6 +261,9 @@ QString input_indicators() {
     r << rule("QAbstractSpinBox::down-arrow", {url(down), "width: 10px", "height: 10px"});
     r << rule("QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off", {url(up_off)});
     r << rule("QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off", {url(down_off)});
+    // A submenu's entry: the same line chevron, never the toolkit's arrow.
+    const QString right = chevrons::chevron_url(QStringLiteral("right"), c("text.muted"));
+    if (!right.isEmpty()) r << rule("QMenu::right-arrow", {url(right), "width: 10px", "height: 10px", "margin-right: 8px"});
     return r.join(QLatin1Char('\n'));
 }
 
