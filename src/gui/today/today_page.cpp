@@ -382,10 +382,19 @@ QWidget* TodayPage::build_tools_shelf() {
     using Entry = std::pair<const char*, PageAction TodayActions::*>;
     const auto pill = [&](const QString& text, const QString& tip, std::initializer_list<Entry> entries) {
         auto* button = new QToolButton(flow_holder);
+        button->setObjectName(QStringLiteral("missionToolPill"));
         button->setText(text);
         button->setToolTip(surfaces::plain_tip(tip));
         button->setPopupMode(QToolButton::InstantPopup);
         button->setCursor(Qt::PointingHandCursor);
+        // A ghost pill; its label carries the one arrow, so the toolkit's
+        // menu arrow is left out.
+        ps::set_stylesheet(button, ghost_style(QStringLiteral("QToolButton#missionToolPill"), 13) +
+                                       QStringLiteral("QToolButton#missionToolPill::menu-indicator { image: none; "
+                                                      "width: 0px; }"
+                                                      "QToolButton#missionToolPill:open { background: rgba(24, 200, "
+                                                      "200, 0.10); color: %1; border-color: rgba(24, 200, 200, 0.40); }")
+                                           .arg(QString::fromLatin1(tk::TEXT_PRIMARY)));
         auto* menu = new QMenu(button);
         std::vector<std::pair<QAction*, PageAction TodayActions::*>> acts;
         for (const auto& [label, member] : entries) {
