@@ -40,10 +40,13 @@ ClipboardPopup::ClipboardPopup(ClipboardHistory* history, QWidget* parent)
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setAutoDefault(false);
     theme::palettes::set_stylesheet(clear_, QStringLiteral("QPushButton { background: transparent; color: %1; border: none; "
-                                         "font-size: 12px; padding: 2px 6px; margin-right: 24px; }"
+                                         "font-size: 12px; padding: 2px 6px; }"
                                          "QPushButton:hover { color: %2; }")
                               .arg(QLatin1String(theme::TEXT_FAINT), QLatin1String(theme::SEMANTIC_ERROR)));
     header->addWidget(clear_);
+    // Clear of the card's corner close: the space is the row's, so the
+    // button ends where its face does.
+    header->addSpacing(24);
     body()->addLayout(header);
 
     auto* note = new QLabel(QStringLiteral("In-memory only, cleared when Orvane closes."), this);

@@ -1,8 +1,19 @@
 #include "gui/help/tab_help.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -118,21 +129,137 @@ TabWithHelp::TabWithHelp(QWidget* content, const QString& key, const QString& se
 void TabWithHelp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     place_corner();
+    refit_later();
+}
+
+void TabWithHelp::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    watch_scroll_areas();
+    place_corner();
+    refit_later();
+}
+
+bool TabWithHelp::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+            // A scroll area of a stacked page came or went.
+            place_corner();
+            refit_later();
+            break;
+        case QEvent::LayoutRequest:
+            if (watched == content_) refit_later();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+// The widgets a person clicks or types into: what the corner must not cover.
+bool interactive(const QWidget* w) {
+    if (qobject_cast<const QScrollBar*>(w)) return false;
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+        qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+        qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QTabBar*>(w))
+        return true;
+    if (auto* t = qobject_cast<const QTextEdit*>(w)) return !t->isReadOnly();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return !t->isReadOnly();
+    return false;
+}
+
+bool scrolls_a_page(const QAbstractScrollArea* a) {
+    return !qobject_cast<const QAbstractItemView*>(a) && !qobject_cast<const QTextEdit*>(a) &&
+           !qobject_cast<const QPlainTextEdit*>(a);
+}
+
+constexpr int kCornerTop = 12;
+constexpr int kCornerAir = 6;
+
+}  // namespace
+
+void TabWithHelp::watch_scroll_areas() {
+    if (!content_) return;
+    // The page itself first when it is the scroll area: later is deeper.
+    QList<QAbstractScrollArea*> areas = content_->findChildren<QAbstractScrollArea*>();
+    if (auto* self = qobject_cast<QAbstractScrollArea*>(content_)) areas.prepend(self);
+    for (QAbstractScrollArea* a : areas) {
+        if (!scrolls_a_page(a) || watched_.contains(a)) continue;
+        watched_.append(a);
+        a->installEventFilter(this);
+        connect(a->verticalScrollBar(), &QScrollBar::valueChanged, this, &TabWithHelp::place_corner);
+    }
+    content_->installEventFilter(this);
+}
+
+int TabWithHelp::scrolled_under_corner() const {
+    const QPoint corner(width() - 30, kCornerTop + 10);
+    int offset = 0;
+    for (const QPointer<QAbstractScrollArea>& a : watched_) {
+        if (!a || !a->isVisible()) continue;
+        const QRect view(a->viewport()->mapTo(this, QPoint(0, 0)), a->viewport()->size());
+        // The deepest one holding the corner: later in the list is deeper.
+        if (view.contains(corner)) offset = a->verticalScrollBar()->value();
+    }
+    return offset;
 }
 
 void TabWithHelp::place_corner() {
     // The marker 12 px down with its right edge 20 px in; the gear 8 px to
-    // its left, or in its place when there is none.
+    // its left, or in its place when there is none.  Both go up with the
+    // page under them while it is scrolled.
+    const int top = kCornerTop - scrolled_under_corner();
     int right = width() - 20;
     if (badge_) {
-        badge_->move(right - badge_->width(), 12);
+        badge_->move(right - badge_->width(), top);
         badge_->raise();
         right = badge_->x() - 8;
     }
     if (gear_) {
-        gear_->move(right - gear_->width(), 12);
+        gear_->move(right - gear_->width(), top);
         gear_->raise();
     }
+}
+
+void TabWithHelp::refit_later() {
+    if (refit_queued_) return;
+    refit_queued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refit_queued_ = false;
+        fit_room();
+    });
+}
+
+void TabWithHelp::fit_room() {
+    if (!content_ || !layout() || (!badge_ && !gear_) || !isVisible()) return;
+    // The corner at rest with some air around it.
+    int left = width();
+    int bottom = 0;
+    for (QWidget* c : {static_cast<QWidget*>(badge_), static_cast<QWidget*>(gear_)})
+        if (c) {
+            left = std::min(left, c->x());
+            bottom = std::max(bottom, kCornerTop + c->height());
+        }
+    const QRect corner(left - kCornerAir, 0, width() - left + kCornerAir, bottom + kCornerAir);
+    // Every control where it sits with no room given and every scroll area
+    // above it at its top.
+    int need = 0;
+    for (QWidget* w : content_->findChildren<QWidget*>()) {
+        if (!interactive(w) || !w->isVisible()) continue;
+        QPoint at = w->mapTo(this, QPoint(0, 0));
+        at.ry() -= room_;
+        for (QWidget* p = w->parentWidget(); p && p != this; p = p->parentWidget())
+            if (auto* a = qobject_cast<QAbstractScrollArea*>(p); a && scrolls_a_page(a))
+                at.ry() += a->verticalScrollBar()->value();
+        const QRect r(at, w->size());
+        if (r.intersects(corner)) need = std::max(need, corner.bottom() + 1 - r.top());
+    }
+    if (need == room_) return;
+    room_ = need;
+    layout()->setContentsMargins(0, room_, 0, 0);
+    place_corner();
 }
 
 // ---------------------------------------------------------------- HelpCard

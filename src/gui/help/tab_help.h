@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "gui/dashboard/neighbours.h"
 #include "gui/help/help_content.h"
 
+class QAbstractScrollArea;
 class QLabel;
 
 namespace orvane::gui::sidebar {
@@ -51,6 +53,9 @@ private:
 };
 
 // A page with its help marker and gear floating over its top right corner.
+// The corner never covers the page: a page with a control under it at rest
+// is moved down just far enough (the page makes room), and while a scroll
+// area under the corner is scrolled the corner moves up with its content.
 class TabWithHelp : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +65,8 @@ public:
     QString key() const { return key_; }
     sidebar::HelpDot* badge() const { return badge_; }
     SettingsGear* gear() const { return gear_; }
+    // How far the page was moved down to clear the corner (0: not at all).
+    int room() const { return room_; }
 
 signals:
     void help_requested(const QString& key);
@@ -67,13 +74,25 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place_corner();
+    // Looks again, once the events in hand have run, whether the page
+    // needs room under the corner.
+    void refit_later();
+    void fit_room();
+    void watch_scroll_areas();
+    // The scroll position of the scroll area under the corner, or 0.
+    int scrolled_under_corner() const;
     QWidget* content_;
     QString key_;
     sidebar::HelpDot* badge_ = nullptr;
     SettingsGear* gear_ = nullptr;
+    QList<QPointer<QAbstractScrollArea>> watched_;
+    int room_ = 0;
+    bool refit_queued_ = false;
 };
 
 // The explainer card of one page, opened at the main window's top right.

@@ -220,7 +220,13 @@ void QuickCapturePopup::arm() {
     box_->setFocus(Qt::OtherFocusReason);
 }
 
-void QuickCapturePopup::set_status(const QString& text) { status_->setText(text); }
+void QuickCapturePopup::set_status(const QString& text) {
+    status_->setText(text);
+    // A longer line (a microphone error wraps to three) makes the card
+    // taller rather than squeezing the field over the buttons; the card
+    // keeps its top where it is.
+    if (isVisible()) QTimer::singleShot(0, this, [this] { adjustSize(); });
+}
 
 void QuickCapturePopup::replace_text(const QString& text) {
     box_->setPlainText(text);

@@ -2,7 +2,12 @@
 // read markers on the pages and the rail, the rail's links, the help tour
 // and where the card and the markers sit.
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -199,4 +204,62 @@ TEST(TabHelp, MarkersAndTheCardSitWhereTheyBelong) {
     card->close_button()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.stored(), QStringList{"Today"});
+}
+
+// The corner's marker and gear never cover the page: a control under them
+// at rest moves the page down just clear of them, a page with nothing
+// there keeps its place, and over a scrolled page they go up with it.
+TEST(TabHelp, TheCornerNeverCoversTheControlsOfItsPage) {
+    const auto corner_of = [](help::TabWithHelp& tab) { return tab.badge()->geometry() | tab.gear()->geometry(); };
+    const auto page_rect = [](help::TabWithHelp& tab, QWidget* w) {
+        return QRect(w->mapTo(&tab, QPoint(0, 0)), w->size());
+    };
+    {
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(8, 8, 8, 8);
+        row->addStretch(1);
+        auto* button = new QPushButton(QStringLiteral("Suggest tasks"), content);
+        row->addWidget(button, 0, Qt::AlignTop);
+        help::TabWithHelp tab(content, QStringLiteral("Today"), QStringLiteral("focus"), true);
+        tab.resize(600, 300);
+        tab.show();
+        QTRY_VERIFY(tab.room() > 0);
+        EXPECT_FALSE(page_rect(tab, button).intersects(corner_of(tab)));
+        EXPECT_EQ(tab.badge()->y(), 12);
+        // Only just: the page keeps the rest of its height.
+        EXPECT_LT(tab.room(), 40);
+    }
+    {
+        auto* area = new QScrollArea;
+        auto* inner = new QWidget;
+        auto* col = new QVBoxLayout(inner);
+        col->setContentsMargins(8, 8, 8, 8);
+        auto* left = new QPushButton(QStringLiteral("Add"), inner);
+        col->addWidget(left, 0, Qt::AlignLeft);
+        col->addSpacing(150);
+        auto* further = new QPushButton(QStringLiteral("Turn on"), inner);
+        col->addWidget(further, 0, Qt::AlignRight);
+        col->addSpacing(900);
+        area->setWidget(inner);
+        area->setWidgetResizable(true);
+        help::TabWithHelp tab(area, QStringLiteral("Brain Dump"), QStringLiteral("focus"), true);
+        tab.resize(600, 400);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QTest::qWait(50);
+        EXPECT_EQ(tab.room(), 0);
+        EXPECT_EQ(tab.badge()->y(), 12);
+        // The last puts the lower button where the corner rests.
+        for (int scrolled : {40, 400, further->y() - 14}) {
+            area->verticalScrollBar()->setValue(scrolled);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(tab.badge()->y(), 12 - scrolled) << scrolled;
+            EXPECT_EQ(tab.gear()->y(), 12 - scrolled) << scrolled;
+            EXPECT_FALSE(page_rect(tab, further).intersects(corner_of(tab))) << scrolled;
+        }
+        area->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tab.badge()->y(), 12);
+    }
 }
