@@ -136,6 +136,43 @@ TEST_F(ThemeTest, WidgetSheetsAreRecolouredButSwatchesKeepTheirColour) {
     EXPECT_EQ(swatch.size(), QSize(22, 22));
 }
 
+// An accent changed while the program runs: every sheet given through the
+// recolouring setters, a sheet built from the accent tokens and the
+// application's own included, takes the new accent at once, back to the
+// default too; a sheet set as it is keeps its colours.
+TEST_F(ThemeTest, AnAccentChangeRecoloursWhatIsShown) {
+    const QString app_was = qApp->styleSheet();
+    set("ui_palette", "rose");
+    palettes::apply(config.get());
+    QPushButton literal, from_tokens, swatch;
+    palettes::set_stylesheet(&literal, "QPushButton { background: #18C8C8; border: 1px solid rgba(24, 200, 200, 0.40); }");
+    palettes::set_stylesheet(&from_tokens, "QPushButton { color: " + BRAND_TEAL() + "; }");
+    look::style_accent_swatch(&swatch, "teal", true);
+    const QString swatch_sheet = swatch.styleSheet();
+    palettes::set_app_stylesheet(qApp, "QLabel#accentProbe { color: #18C8C8; }");
+    ASSERT_EQ(qApp->styleSheet(), "QLabel#accentProbe { color: #F0709A; }");
+
+    struct Step {
+        const char* palette;
+        const char* accent;
+        const char* border;
+    };
+    for (const Step& step : {Step{"sky", "#3B9EFF", "rgba(59, 158, 255, 0.40)"},
+                             Step{"violet", "#B06CF0", "rgba(176, 108, 240, 0.40)"},
+                             Step{"teal", "#18C8C8", "rgba(24, 200, 200, 0.40)"}}) {
+        set("ui_palette", step.palette);
+        palettes::apply(config.get());
+        const QString accent = QString::fromLatin1(step.accent);
+        EXPECT_EQ(literal.styleSheet(), "QPushButton { background: " + accent + "; border: 1px solid " +
+                                            QString::fromLatin1(step.border) + "; }")
+            << step.palette;
+        EXPECT_EQ(from_tokens.styleSheet(), "QPushButton { color: " + accent + "; }") << step.palette;
+        EXPECT_EQ(qApp->styleSheet(), "QLabel#accentProbe { color: " + accent + "; }") << step.palette;
+        EXPECT_EQ(swatch.styleSheet(), swatch_sheet) << step.palette;
+    }
+    palettes::set_raw_stylesheet(qApp, app_was);
+}
+
 TEST(Tokens, ColourMapKeysAndLookups) {
     EXPECT_EQ(COLORS().size(), 35u);  // with text.disabled
     EXPECT_EQ(COLORS().keys().front(), "brand.teal");

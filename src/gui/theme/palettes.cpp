@@ -21,7 +21,30 @@ struct AccentState {
     SubstitutionTable table;
     bool installed = false;
     int installs = 0;
+    // The application's sheet as its composer wrote it, before recolouring.
+    QString app_source;
+    bool app_source_known = false;
 };
+
+// The sheet a widget was given through the recolouring setter, before
+// recolouring: an accent change recolours it afresh from this.
+constexpr char kSourceProperty[] = "_orvane_sheet_source";
+
+void raw_widget_sheet(QWidget* widget, const QString& text) {
+    try {
+        widget->setStyleSheet(text);
+    } catch (...) {
+        log_caught("palettes: set_raw_stylesheet (widget->setStyleSheet)");
+    }
+}
+
+void raw_app_sheet(QApplication* app, const QString& text) {
+    try {
+        app->setStyleSheet(text);
+    } catch (...) {
+        log_caught("palettes: set_raw_stylesheet (app->setStyleSheet)");
+    }
+}
 
 AccentState& state() {
     static AccentState s;
@@ -196,9 +219,46 @@ QString resolve_accent(const ConfigManager* config) {
     return QString::fromLatin1(ACCENT_DEFAULT);
 }
 
+namespace {
+
+// A sheet in the default accent's texts: one built from the accent tokens
+// holds the accent current then, which a later change must find again.
+QString in_default_accent(const QString& text) {
+    const SubstitutionTable& table = state().table;
+    if (table.empty()) return text;
+    SubstitutionTable back;
+    back.reserve(table.size());
+    for (const auto& [from_default, to_accent] : table) back.emplace_back(to_accent, from_default);
+    return remap(text, back);
+}
+
+// Every sheet the recolouring setters gave, the application's included,
+// recoloured for the accent now current, and every widget drawn again
+// (a widget that paints itself reads the accent as it paints).
+void recolour_shown() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    const AccentState& s = state();
+    if (s.app_source_known) {
+        const QString sheet = remap(s.app_source, s.table);
+        if (app->styleSheet() != sheet) raw_app_sheet(app, sheet);
+    }
+    for (QWidget* w : QApplication::allWidgets()) {
+        const QVariant source = w->property(kSourceProperty);
+        if (source.isValid()) {
+            const QString sheet = remap(source.toString(), s.table);
+            if (w->styleSheet() != sheet) raw_widget_sheet(w, sheet);
+        }
+        w->update();
+    }
+}
+
+}  // namespace
+
 QString apply(const ConfigManager* config) {
     AccentState& s = state();
     const QString accent = resolve_accent(config);
+    const bool changed = s.installed && accent.compare(s.accent, Qt::CaseInsensitive) != 0;
     s.accent = accent;
     s.table = build_table(accent);
 
@@ -218,6 +278,7 @@ QString apply(const ConfigManager* config) {
         s.installed = true;
         ++s.installs;
     }
+    if (changed) recolour_shown();
     return accent;
 }
 
@@ -230,36 +291,34 @@ void set_stylesheet(QWidget* widget, const QString& text) {
     if (!widget) return;
     const AccentState& s = state();
     const QString sheet = s.installed ? remap(text, s.table) : text;
+    widget->setProperty(kSourceProperty, in_default_accent(text));
     // The same sheet again would polish the widget and everything in it
     // anew and draw it again, though nothing changed.
     if (widget->styleSheet() == sheet) return;
-    set_raw_stylesheet(widget, sheet);
+    raw_widget_sheet(widget, sheet);
 }
 
 void set_app_stylesheet(QApplication* app, const QString& text) {
     if (!app) return;
-    const AccentState& s = state();
+    AccentState& s = state();
+    s.app_source = in_default_accent(text);
+    s.app_source_known = true;
     const QString sheet = s.installed ? remap(text, s.table) : text;
     if (app->styleSheet() == sheet) return;
-    set_raw_stylesheet(app, sheet);
+    raw_app_sheet(app, sheet);
 }
 
 void set_raw_stylesheet(QWidget* widget, const QString& text) {
     if (!widget) return;
-    try {
-        widget->setStyleSheet(text);
-    } catch (...) {
-        log_caught("palettes: set_raw_stylesheet (widget->setStyleSheet)");
-    }
+    // A sheet set as it is keeps its colours through an accent change.
+    widget->setProperty(kSourceProperty, QVariant());
+    raw_widget_sheet(widget, text);
 }
 
 void set_raw_stylesheet(QApplication* app, const QString& text) {
     if (!app) return;
-    try {
-        app->setStyleSheet(text);
-    } catch (...) {
-        log_caught("palettes: set_raw_stylesheet (app->setStyleSheet)");
-    }
+    state().app_source_known = false;
+    raw_app_sheet(app, text);
 }
 
 void reset_for_tests() {

@@ -64,7 +64,9 @@ QString remap(const QString& text, const SubstitutionTable& table);
 // else the default teal.
 QString resolve_accent(const ConfigManager* config);
 // Makes the resolved accent current, re-points tokens and key palettes,
-// installs the recolouring setter (once) and answers the accent.
+// installs the recolouring setter (once) and answers the accent.  A
+// changed accent recolours at once every sheet the recolouring setters
+// gave (the application's too) and draws every widget again.
 QString apply(const ConfigManager* config);
 QString current_accent();
 const SubstitutionTable& current_table();
@@ -73,7 +75,8 @@ bool recolouring_installed();
 int recolouring_installs();
 
 // The recolouring setters.  The sheet a widget already has changes
-// nothing (no polish, no repaint).
+// nothing (no polish, no repaint).  Each remembers the sheet it was given
+// for the next accent change; a raw setter forgets it.
 void set_stylesheet(QWidget* widget, const QString& text);
 void set_app_stylesheet(QApplication* app, const QString& text);
 // Qt's own setters, without recolouring; failures are swallowed.  The same

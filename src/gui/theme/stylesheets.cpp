@@ -410,10 +410,12 @@ void compose_app_stylesheet(const ConfigManager* config, QApplication* app) {
     } catch (...) {
         log_caught("stylesheets: compose_app_stylesheet");
     }
+    // Through the recolouring setter, which keeps the sheet for an accent
+    // change to recolour.
     const QString recoloured = palettes::recolouring_installed() ? palettes::remap(text, palettes::current_table()) : text;
-    if (app->styleSheet() == recoloured) return;
-    palettes::set_raw_stylesheet(app, recoloured);
-    ++g_app_sets;
+    const bool same = app->styleSheet() == recoloured;
+    palettes::set_app_stylesheet(app, text);
+    if (!same) ++g_app_sets;
 }
 
 int app_stylesheet_sets() { return g_app_sets; }
