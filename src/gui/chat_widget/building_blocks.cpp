@@ -77,7 +77,15 @@ GrowingInput::GrowingInput(QWidget* parent) : QPlainTextEdit(parent) {
     setMaximumHeight(MIN_H_RESTING);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { adjust_height(); });
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { adjust_height(); });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        // Emptied (a message sent, the text cleared) it rests at its low
+        // height though it keeps the focus; typing lifts it again.
+        const bool has_text = !document()->isEmpty();
+        if (has_text) lifted_ = lifted_ || hasFocus();
+        else if (had_text_) lifted_ = false;
+        had_text_ = has_text;
+        adjust_height();
+    });
 }
 
 void GrowingInput::setPlaceholderText(const QString& text) {
@@ -97,7 +105,7 @@ int GrowingInput::target_height() const {
     measure.setTextWidth(std::max(1, viewport()->width()));
     int h = static_cast<int>(std::ceil(measure.size().height())) + 2 * frameWidth() + 14;
     h = std::min(h, MAX_H);
-    return std::max(h, hasFocus() ? MIN_H_FOCUSED : MIN_H_RESTING);
+    return std::max(h, hasFocus() && lifted_ ? MIN_H_FOCUSED : MIN_H_RESTING);
 }
 
 void GrowingInput::adjust_height() {
@@ -180,11 +188,13 @@ void GrowingInput::keyPressEvent(QKeyEvent* event) {
 }
 
 void GrowingInput::focusInEvent(QFocusEvent* event) {
+    lifted_ = true;
     QPlainTextEdit::focusInEvent(event);
     animate_to(target_height(), kFocusInMs);
 }
 
 void GrowingInput::focusOutEvent(QFocusEvent* event) {
+    lifted_ = false;
     QPlainTextEdit::focusOutEvent(event);
     animate_to(target_height(), kFocusOutMs);
 }

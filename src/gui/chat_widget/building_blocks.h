@@ -41,8 +41,10 @@ inline constexpr int COMPOSER_H = 44;
 QString composer_box_qss(int height, int border = 0, bool square = false);
 
 // A plain multi-line editor that grows with its text: 44 px at rest, at
-// least 90 px while focused, at most 200 px (then it scrolls).  Enter sends
-// (returnPressed), Shift+Enter breaks the line.
+// least 90 px while focused, at most 200 px (then it scrolls).  Emptied
+// (a message sent) it goes back to 44 px while it keeps the focus, until
+// the next key typed.  Enter sends (returnPressed), Shift+Enter breaks
+// the line.
 class GrowingInput : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -81,6 +83,9 @@ private:
 
     QString placeholder_;
     QPointer<QVariantAnimation> anim_;
+    // Focused and not emptied since: held at least at the focused height.
+    bool lifted_ = false;
+    bool had_text_ = false;
 };
 
 // Three dots pulsing in turn while a reply is on its way (34 × 14 px).

@@ -77,6 +77,14 @@ TEST_F(InputTest, HeightsRestingFocusedAndCapped) {
     settle();
     EXPECT_EQ(input->height(), 200);
     EXPECT_TRUE(input->verticalScrollBar()->maximum() > 0);
+    // Sent: emptied while it keeps the focus, it rests low until typed into.
+    input->clear();
+    settle();
+    ASSERT_TRUE(input->hasFocus());
+    EXPECT_EQ(input->height(), 44);
+    QTest::keyClicks(input, "n");
+    settle();
+    EXPECT_EQ(input->height(), 90);
     other->setFocus();
     input->clear();
     settle();
