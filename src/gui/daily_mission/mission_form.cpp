@@ -1116,6 +1116,26 @@ bool MissionForm::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+    } else if (task_list_ && watched == task_list_ &&
+               (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange ||
+                event->type() == QEvent::Polish)) {
+        // The rows' padding and font come from the sheets around the list,
+        // which can change after the rows were sized (the form put in its
+        // window): sized again, or a long task's second line is cut off.
+        if (!rows_resize_queued_) {
+            rows_resize_queued_ = true;
+            QTimer::singleShot(0, this, [this] {
+                rows_resize_queued_ = false;
+                if (!task_list_) return;
+                try {
+                    row_chrome_ = task_row_chrome(task_list_);
+                    size_task_rows(task_list_, row_chrome_, &rows_width_);
+                } catch (const std::exception&) {
+                    log_caught("mission form: row sizes");
+                }
+                fit_lists();
+            });
+        }
     } else if (event->type() == QEvent::Resize && task_list_ && watched == task_list_->viewport()) {
         if (task_list_->viewport()->width() != rows_width_) {
             try {

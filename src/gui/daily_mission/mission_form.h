@@ -212,6 +212,7 @@ private:
     std::optional<json> downscale_suggestion_;
     QSize row_chrome_{-1, -1};
     int rows_width_ = -1;
+    bool rows_resize_queued_ = false;
 
     FitStack* fit_stack_ = nullptr;
     QStackedWidget* stacked_ = nullptr;

@@ -127,6 +127,9 @@ UnfinishedPanel::UnfinishedPanel(PanelCallbacks callbacks, QWidget* parent)
     more_ = flat_button(QString(), "unfinishedMore", this);
     connect(more_, &QPushButton::clicked, this, &UnfinishedPanel::show_all_rows);
     column_->addWidget(more_, 0, Qt::AlignLeft);
+    // A panel given more height than it needs (beside a taller form)
+    // keeps its heading at the top: the room left over goes under it.
+    column_->addStretch(1);
 
     redraw();
 }

@@ -6,6 +6,7 @@
 // missing.
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -60,6 +61,18 @@ int main(int argc, char** argv) {
         gui::daily_mission::MissionForm* form = prompt.form();
         check(form->current_step() == 1, "the form did not open on its review page");
         check(form->task_list()->count() == 9, "the review page does not list nine tasks");
+        // Every row holds its lines inside the row's box (8 px of padding
+        // above and below, a 1 px border, 6 px under it): the long task's
+        // two lines and a one-line task's one, none cut off.
+        {
+            QListWidget* list = form->task_list();
+            const int line = QFontMetrics(list->font()).height();
+            for (int i = 0; i < list->count(); ++i) {
+                const int lines = list->item(i)->text().size() > 60 ? 2 : 1;
+                check(list->visualItemRect(list->item(i)).height() >= lines * line + 2 * 8 + 2 + 6,
+                      "a task row is too low for its text");
+            }
+        }
         check(form->task_list()->verticalScrollBar()->maximum() == 0, "the task list scrolls inside itself");
         check(form->rules_list()->verticalScrollBar()->maximum() == 0, "the rules list scrolls inside itself");
         // Scrolled to the task list: the rows and the rules below it at
