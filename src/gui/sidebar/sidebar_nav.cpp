@@ -474,9 +474,11 @@ void SidebarNav::build_corner(int idx) {
 
 QIcon SidebarNav::active_icon(int idx) {
     auto& e = entries_[static_cast<std::size_t>(idx)];
-    if (!e.active_icon.isNull()) return e.active_icon;
+    // Made again after an accent change.
+    const QString accent_now = theme::BRAND_TEAL();
+    if (!e.active_icon.isNull() && e.active_icon_accent == accent_now) return e.active_icon;
     // The glyph keeps its shape and alpha, in the accent as it is now.
-    const QColor accent(theme::BRAND_TEAL());
+    const QColor accent(accent_now);
     QIcon out;
     for (const qreal dpr : {1.0, 1.5, 2.0, 3.0}) {
         QPixmap pm = e.icon.pixmap(QSize(ICON, ICON), dpr);
@@ -488,6 +490,7 @@ QIcon SidebarNav::active_icon(int idx) {
         out.addPixmap(pm);
     }
     e.active_icon = out.isNull() ? e.icon : out;
+    e.active_icon_accent = accent_now;
     return e.active_icon;
 }
 

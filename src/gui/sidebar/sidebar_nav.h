@@ -136,6 +136,7 @@ public:
         QPointer<NavButton> button;
         QPointer<HelpDot> help_dot;
         QIcon active_icon;  // the brand-coloured copy, made on first use
+        QString active_icon_accent;  // the accent it was made in
     };
 
     explicit SidebarNav(QWidget* parent = nullptr);
