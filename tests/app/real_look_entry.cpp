@@ -110,10 +110,17 @@ void take(QWidget* window, const QString& what);
 // A question of the start (the usage question comes minutes in) that came
 // up over the window while the driver went round: its own picture, then
 // answered No, so it never stands in another picture.
-void answer_start_questions(const QWidget* keep) {
+std::vector<gui::controls::ZuveveModal*> start_questions(const QWidget* keep) {
+    std::vector<gui::controls::ZuveveModal*> out;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* card = qobject_cast<gui::controls::ZuveveModal*>(top);
-        if (!card || card == keep || !card->isVisible() || card->parentWidget() != run().w) continue;
+        if (card && card != keep && card->isVisible() && card->parentWidget() == run().w) out.push_back(card);
+    }
+    return out;
+}
+
+void answer_start_questions(const QWidget* keep) {
+    for (gui::controls::ZuveveModal* card : start_questions(keep)) {
         take(card, QStringLiteral("start-question-") + slug(card->windowTitle()));
         card->reject();
         shots::settle(300);
@@ -126,7 +133,6 @@ void take(QWidget* window, const QString& what) {
         fail("nothing on screen for " + what.toStdString());
         return;
     }
-    answer_start_questions(window);
     const QString name = QStringLiteral("real-") + what;
     // A toast is a moment's notice over the page, not the page.
     for (int i = 0; run().w && i < 5; ++i) {
@@ -137,7 +143,13 @@ void take(QWidget* window, const QString& what) {
     }
     QElapsedTimer took;
     took.start();
-    shots::save_window(window, name);
+    // One that comes up while the picture is taken: answered, and the
+    // picture taken again without it.
+    for (int again = 0; again < 3; ++again) {
+        answer_start_questions(window);
+        shots::save_window(window, name);
+        if (start_questions(window).empty()) break;
+    }
     ++run().pictures;
     for (const std::string& f : look::faults(window)) {
         if (run().faults.count(f)) continue;
