@@ -73,7 +73,12 @@ class Session:
         os.close(rfd)
         self.env["DISPLAY"] = ":" + display.decode().strip()
         if have("openbox"):
-            self.procs.append(subprocess.Popen(["openbox"], env={**os.environ, **self.env},
+            # A home of its own: openbox writes its log under it.
+            wm_home = os.path.join(tmp, "openbox-home")
+            os.makedirs(wm_home)
+            wm_env = {**os.environ, **self.env, "HOME": wm_home, "XDG_CACHE_HOME": os.path.join(wm_home, ".cache"),
+                      "XDG_CONFIG_HOME": os.path.join(wm_home, ".config")}
+            self.procs.append(subprocess.Popen(["openbox"], env=wm_env,
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
             time.sleep(0.5)
         self.sound = False
@@ -329,7 +334,10 @@ def one_run(index, kind, how, delay_ms, tmp, template, session):
     if faults:
         say(f"FAILED {label}: " + "; ".join(faults))
         say("  its output: " + " | ".join(lines[-12:]))
-        tail = err_text.strip().splitlines()[-25:]
+        err_lines = err_text.strip().splitlines()
+        report = [i for i, ln in enumerate(err_lines) if any(m in ln for m in SANITIZER_MARKS)]
+        # A sanitizer's report from its first line; otherwise the end.
+        tail = err_lines[report[0]:report[0] + 40] if report else err_lines[-25:]
         if tail:
             say("  its errors:\n    " + "\n    ".join(tail))
         if os.path.exists(log_path):

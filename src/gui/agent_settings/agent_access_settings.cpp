@@ -119,6 +119,7 @@ surfaces::CollapsibleSection* AgentAccessSettings::make_agent_access_section(set
     auto* section = new surfaces::CollapsibleSection(QString::fromLatin1(kSectionTitle), parent,
                                                      surfaces::CollapsibleOptions{.expanded = false, .accent = accent});
     c_.section = section;
+    watched_section_ = section;
     section->installEventFilter(this);
     auto* body = new QWidget(section);
     auto* col = new QVBoxLayout(body);
@@ -452,7 +453,7 @@ void AgentAccessSettings::refresh_client_words() {
 }
 
 bool AgentAccessSettings::eventFilter(QObject* watched, QEvent* event) {
-    if (c_.section && watched == c_.section.data()) {
+    if (watched_section_ && watched == watched_section_.data()) {
         if (event->type() == QEvent::Show) {
             refresh_client_words();
             words_timer_->start();

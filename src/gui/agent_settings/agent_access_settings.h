@@ -256,6 +256,10 @@ private:
     QPointer<settings_page::SettingsPage> page_;
     Controls c_;
     std::map<std::string, QPointer<surfaces::CollapsibleSection>> client_sections_;
+    // The section the filter watches, as a plain object: the filter still
+    // sees its events while it is destroyed, when it is no longer a
+    // section, and a section pointer read then is a wrong downcast.
+    QPointer<QObject> watched_section_;
     bool revealed_ = false;
     std::string shown_token_;
     // The pairing watch.
