@@ -189,6 +189,23 @@ TEST(Toast, ButtonWhoseCallbackOpensAModalDialog) {
     EXPECT_TRUE(bad.isNull() || bad->dismissed());
 }
 
+// Once faded in, a toast paints without its opacity effect (which would
+// render it offscreen at every repaint of what it covers); the fade out
+// takes the effect up again and ends with the toast gone.
+TEST(Toast, AWholeToastPaintsWithoutItsFadeAndFadesOutAtTheEnd) {
+    ToastReduceMotion off(false);
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    QPointer<Toast> t = toast_success(&parent, "Saved");
+    EXPECT_TRUE(t->opacity_effect()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!t->opacity_effect()->isEnabled(), 3000);
+    EXPECT_DOUBLE_EQ(t->opacity_effect()->opacity(), 1.0);
+    t->dismiss();
+    EXPECT_TRUE(t->opacity_effect()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(t.isNull(), 3000);
+}
+
 TEST(Toast, ReducedMotionShowsAtOnceAndVanishesAtOnce) {
     ToastReduceMotion on(true);
     QWidget parent;

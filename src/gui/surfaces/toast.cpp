@@ -169,6 +169,12 @@ void Toast::fade_in() {
         anim->setStartValue(0.0);
         anim->setEndValue(1.0);
         anim->setEasingCurve(QEasingCurve::OutCubic);
+        // Whole, the toast paints straight onto the window: a live opacity
+        // effect would render it and all under its card offscreen at every
+        // repaint of anything it covers, for as long as it is shown.
+        connect(anim, &QAbstractAnimation::finished, this, [this] {
+            if (!dismissed_) opacity_->setEnabled(false);
+        });
         fade_ = anim;
         anim->start(QAbstractAnimation::DeleteWhenStopped);
     }

@@ -196,6 +196,10 @@ OpenAppsCard::OpenAppsCard(QWidget* parent) : QGroupBox(QStringLiteral("Open app
 }
 
 void OpenAppsCard::rebuild(const std::vector<std::string>& names, const std::string& focused) {
+    // Every few seconds the same apps come again: building their rows anew
+    // would polish, lay out and repaint the card each time for nothing.
+    if (shown_ && shown_->first == names && shown_->second == focused) return;
+    shown_.emplace(names, focused);
     for (auto& row : rows_)
         if (row) delete row.data();
     rows_.clear();

@@ -19,6 +19,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ private:
     std::vector<QPointer<QLabel>> rows_;
     QPointer<QLabel> nothing_;
     bool expanded_ = false;
+    // What the rows show now: the same list again builds nothing.
+    std::optional<std::pair<std::vector<std::string>, std::string>> shown_;
 };
 
 // The running time-block plan, or the offer of today's planned blocks.

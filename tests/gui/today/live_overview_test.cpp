@@ -247,9 +247,19 @@ TEST(OpenApps, FoldedToFiveKeptUnfoldedAcrossRebuilds) {
     QTest::mouseClick(card->more_button(), Qt::LeftButton);
     EXPECT_EQ(rig.shown_rows().size(), 7);
     EXPECT_EQ(card->more_button()->text(), QStringLiteral("Show fewer"));
+    // The same apps again: the rows stay as they are, not built anew.
+    const QPointer<QLabel> first_row = card->rows().front();
+    rig.clock.advance(6);
+    rig.tick();
+    EXPECT_EQ(rig.shown_rows().size(), 7);
+    EXPECT_EQ(card->rows().front(), first_row);
+    // Another app in front: rebuilt, still unfolded.
+    rig.recorder->front = "alpha";
     rig.clock.advance(6);
     rig.tick();
     EXPECT_EQ(rig.shown_rows().size(), 7);  // a rebuild keeps it unfolded
+    EXPECT_TRUE(rig.shown_rows()[0].startsWith(QStringLiteral("\u25cf  ")));
+    EXPECT_EQ(rig.shown_rows()[2], QStringLiteral("\u25cb  Google Chrome"));
 
     rig.recorder->visible = {"alpha", "beta", "chrome", "delta", "echo"};
     rig.clock.advance(6);
