@@ -10,7 +10,8 @@
 // The driver visits every page of the sidebar, every Settings category and
 // every section of each opened in turn, a drop-down's list, the Today
 // page's menus, the tray menu, the palette, the Rera, each anywhere tool's
-// pop-up and the floating companion, and writes one PNG each under the
+// pop-up, the floating companion and the cards that ask for a timer's
+// length and the backup password, and writes one PNG each under the
 // screenshot folder (real-<what>.png); last it picks another accent in
 // Settings and looks at the Today page again.  Each shown window is looked
 // over (tests/fakes/look_check.h): a widget drawn by the toolkit's own style, a
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -67,6 +69,7 @@
 #include "gui/shell/tray.h"
 #include "gui/surfaces/collapsible.h"
 #include "gui/surfaces/toast.h"
+#include "gui/timer_pill/timer_pill.h"
 #include "gui/today/today_page.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "planning/planning_service.h"
@@ -456,6 +459,55 @@ void visit_companion(Dashboard* w) {
     chat->hide();
 }
 
+// A card that `open` shows and waits on: its picture taken once it is up,
+// then cancelled, which ends the wait.
+void take_card(const std::function<void()>& open, const QString& what) {
+    const auto before = windows_now();
+    bool taken = false;
+    auto* poll = new QTimer;
+    poll->setInterval(100);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* card = qobject_cast<gui::controls::ZuveveModal*>(top);
+            if (!card || before.count(card) || !card->isVisible()) continue;
+            poll->stop();
+            shots::settle(500);
+            take(card, what);
+            taken = true;
+            card->reject();
+            return;
+        }
+        if (waited.elapsed() > 5000) poll->stop();
+    });
+    poll->start();
+    open();
+    poll->stop();
+    delete poll;
+    if (!taken) fail("no card came up for " + what.toStdString());
+}
+
+// The cards that ask for a number or a password: how long a timer from the
+// header runs, and the backup password.
+void visit_asking_cards(Dashboard* w) {
+    if (auto* pill = w->findChild<gui::timer_pill::TimerPill*>(); pill && pill->ask_minutes)
+        take_card([pill] { pill->ask_minutes(pill->window()); }, QStringLiteral("card-timer-how-long"));
+    else
+        fail("no header timer");
+    open_page(w, QStringLiteral("Settings"));
+    gs::SettingsPage* settings = w->settings_page();
+    QPushButton* set_password = nullptr;
+    if (settings && settings->settings_root)
+        for (QPushButton* b : settings->settings_root->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Set password\u2026")) set_password = b;
+    if (!set_password) {
+        fail("no backup password button in Settings");
+        return;
+    }
+    take_card([set_password] { set_password->click(); }, QStringLiteral("card-backup-password"));
+}
+
 // The swatch of an accent in Settings, Appearance, pressed as a person
 // would; false when it is not there.
 bool press_swatch(Dashboard* w, const QString& label) {
@@ -529,6 +581,7 @@ bool drive() {
     visit_palette(w);
     visit_anywhere(w);
     visit_companion(w);
+    visit_asking_cards(w);
     visit_accent_change(w);
 
     say(std::to_string(run().pictures) + " pictures, " + std::to_string(run().faults.size()) + " look fault(s)");

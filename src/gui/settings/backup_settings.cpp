@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -26,6 +25,7 @@
 #include "core/handover.h"
 #include "core/text.h"
 #include "core/worker_threads.h"
+#include "gui/controls/modals.h"
 #include "gui/controls/sizing.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/error_messages.h"
@@ -265,11 +265,13 @@ void EncBackupBlock::set_enc_backup_password() {
     if (w_.ask_password) {
         typed = w_.ask_password(parent);
     } else {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(parent, QString::fromLatin1(kBackupPasswordTitle),
-                                  QString::fromLatin1(kBackupPasswordPrompt), QLineEdit::Password, QString(), &ok);
-        if (ok) typed = text;
+        // The program's own card, its field hiding what is typed.
+        controls::ModalOptions options;
+        options.input_default = QString();
+        controls::ZuveveModal ask(parent, QString::fromLatin1(kBackupPasswordTitle),
+                                  controls::plain_html(QString::fromLatin1(kBackupPasswordPrompt)), options);
+        if (ask.input()) ask.input()->setEchoMode(QLineEdit::Password);
+        if (ask.exec() == QDialog::Accepted) typed = ask.input_value();
     }
     if (!typed) return;
     if (typed->trimmed().isEmpty()) {

@@ -3,11 +3,11 @@
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +20,7 @@
 #include "core/log.h"
 #include "core/sync_clock.h"
 #include "data/timers.h"
+#include "gui/controls/modals.h"
 #include "gui/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
@@ -152,11 +153,20 @@ TimerPill::TimerPill(TimerStore* store, QWidget* parent) : QWidget(parent), stor
     connect(stop_, &QToolButton::clicked, this, [this] { stop_timer(); });
 
     ask_minutes = [](QWidget* parent) -> std::optional<int> {
-        bool ok = false;
-        const int m = QInputDialog::getInt(parent, QStringLiteral("How long?"), QStringLiteral("Minutes:"), 30, 1, 600,
-                                           5, &ok);
-        if (!ok) return std::nullopt;
-        return m;
+        // The program's own card with a number box, not the system's
+        // input dialog.
+        auto* minutes = new QSpinBox;
+        minutes->setRange(1, 600);
+        minutes->setSingleStep(5);
+        minutes->setValue(30);
+        minutes->setSuffix(QStringLiteral(" min"));
+        controls::ModalOptions options;
+        options.extra_widget = minutes;
+        controls::ZuveveModal ask(parent, QStringLiteral("How long?"), QStringLiteral("Minutes:"), options);
+        minutes->setFocus(Qt::OtherFocusReason);
+        minutes->selectAll();
+        if (ask.exec() != QDialog::Accepted) return std::nullopt;
+        return minutes->value();
     };
 
     if (store_) {
