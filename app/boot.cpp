@@ -1,5 +1,4 @@
 // The program's start-up order, its event loop and its shutdown.
-#include "boot.h"
 #include "agent_access_wiring.h"
 #include "anywhere_wiring.h"
 #include "backup_jobs.h"
@@ -23,6 +22,7 @@
 #include "outreach_wiring.h"
 #include "planning/planning_service.h"
 #include "planning_wiring.h"
+#include "program.h"
 #include "setup_wiring.h"
 #include "start_asks_wiring.h"
 #include "wiring_census.h"
@@ -72,11 +72,11 @@
 #include "core/autostart.h"
 #include "core/caught.h"
 #include "core/change_applier.h"
-#include "core/handover.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/crash_report.h"
 #include "core/facilities.h"
+#include "core/handover.h"
 #include "core/launch_mode.h"
 #include "core/log.h"
 #include "core/run_marker.h"
@@ -347,17 +347,28 @@ bool usage_ping_wired() {
     std::_Exit(verdict == "SELFTEST OK" ? 0 : 1);
 }
 
-int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions& boot_options) {
+}  // namespace
+
+namespace orvane::app {
+
+Program::Program(int argc, char** argv, BootOptions options) : argc_(argc), argv_(argv), options_(std::move(options)) {}
+
+Program::~Program() = default;
+
+void Program::breathe() {
+    if (splash_ && !splash_->dismissed()) QCoreApplication::processEvents();
+}
+
+int Program::boot_and_run() {
     // 1. Identity and the administrator fact (here: whether the hosts file
     //    may be written).
     os::set_app_user_model_id("Orvane.App.1");
-    bool admin = false;
     try {
-        admin = is_admin();
+        admin_ = is_admin();
     } catch (const std::exception&) {
-        admin = false;
+        admin_ = false;
     }
-    log::infof("Orvane starting (admin=%s)", admin);
+    log::infof("Orvane starting (admin=%s)", admin_);
 
     // 2. Optional facilities.
     try {
@@ -367,8 +378,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     }
 
     // 3. The UI scale, before the application object exists.
-    const json raw_config = gui::shell::read_raw_config(ConfigManager::default_path());
-    gui::shell::apply_ui_scale(raw_config);
+    raw_config_ = gui::shell::read_raw_config(ConfigManager::default_path());
+    gui::shell::apply_ui_scale(raw_config_);
 
     // Without any display the program still runs (headless sessions).
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
@@ -377,43 +388,41 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // 4. The application object (it does not quit with its last window).
     //    Without a desktop message bus nothing of ours may start one.
     os::settle_session_bus();
-    app::OrvaneApplication application(argc, argv);
+    application_ = std::make_unique<OrvaneApplication>(argc_, argv_);
     QApplication::setWindowIcon(gui::theme::icons::icon_zuveve(64));
     // Ctrl+C and a polite kill end the run cleanly from here on, whatever
     // window is up: the watch ends every event loop, a question's or a
     // setup window's own modal loop too, as the tray's Quit does.  A
     // request made before the main loop runs (the start turns loops of its
     // own for the splash) is carried into it.
-    bool quit_asked = false;
-    std::unique_ptr<QSocketNotifier> quit_watch;
     if (const int quit_fd = os::quit_request_fd(); quit_fd >= 0) {
-        quit_watch = std::make_unique<QSocketNotifier>(quit_fd, QSocketNotifier::Read);
-        QObject::connect(quit_watch.get(), &QSocketNotifier::activated, &application, [&quit_asked] {
+        quit_watch_ = std::make_unique<QSocketNotifier>(quit_fd, QSocketNotifier::Read);
+        QObject::connect(quit_watch_.get(), &QSocketNotifier::activated, application_.get(), [this] {
             os::drain_quit_requests();
-            quit_asked = true;
+            quit_asked_ = true;
             quit_the_program();
         });
     }
     //     Every wait on the way out draws on one time limit, started by
     //     the first about-to-quit handler.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { start_quit_clock(kQuitWaitLimit); });
+    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [] { start_quit_clock(kQuitWaitLimit); });
     gui::install_crash_dialog();
     // 5. The application-wide filters, before any window exists: the wheel
     //    guard, then smooth scrolling (then the frameless chrome guard).
     //    Qt 6.4 has no colour-scheme switch; the stylesheet and the window
     //    palette already draw dark.
     try {
-        gui::controls::wheel_guard::install(&application);
+        gui::controls::wheel_guard::install(application_.get());
     } catch (const std::exception& e) {
         log::infof("wheel guard skipped: %s", e.what());
     }
     try {
-        gui::controls::smooth_scroll::install(&application);
+        gui::controls::smooth_scroll::install(application_.get());
     } catch (const std::exception& e) {
         log::infof("smooth scroll skipped: %s", e.what());
     }
     try {
-        gui::theme::frameless_chrome::install(&application);
+        gui::theme::frameless_chrome::install(application_.get());
     } catch (const std::exception& e) {
         log::infof("frameless chrome guard skipped: %s", e.what());
     }
@@ -436,24 +445,22 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // 6. The self-test flag.  A self-test runs beside a live copy and changes
     //    nothing: no file that exists is written over, no port is opened and
     //    the log-on entry is left as it is.
-    const bool selftest = has_flag(argc, argv, "--selftest");
-    if (selftest) keep_files_as_they_are();
+    selftest_ = has_flag(argc_, argv_, "--selftest");
+    if (selftest_) keep_files_as_they_are();
 
     // The launch: its mode and whether the system started the program.
-    const std::vector<std::string> launch_args(argv + 1, argv + argc);
-    const std::string launch_mode = launch::mode_from_argv(launch_args);
-    const bool from_logon = launch::is_logon_launch(launch_args);
-    const bool quiet_start = launch_mode != launch::MODE_WINDOW;
-    bool logon_over_fullscreen = false;
-    if (from_logon && !quiet_start)
-        logon_over_fullscreen = gui::startup_appearance::foreground_is_fullscreen(gui::startup_appearance::Surfaces{});
-    if (from_logon)
-        log::infof("Logon start (%s): fullscreen ahead of me=%s", launch_mode,
-                   logon_over_fullscreen ? "True" : "False");
+    launch_args_.assign(argv_ + 1, argv_ + argc_);
+    launch_mode_ = launch::mode_from_argv(launch_args_);
+    from_logon_ = launch::is_logon_launch(launch_args_);
+    quiet_start_ = launch_mode_ != launch::MODE_WINDOW;
+    if (from_logon_ && !quiet_start_)
+        logon_over_fullscreen_ = gui::startup_appearance::foreground_is_fullscreen(gui::startup_appearance::Surfaces{});
+    if (from_logon_)
+        log::infof("Logon start (%s): fullscreen ahead of me=%s", launch_mode_,
+                   logon_over_fullscreen_ ? "True" : "False");
 
     // 7. One copy per user.  A self-test runs beside a live copy and never asks.
-    std::unique_ptr<gui::shell::InstanceServer> instance_server;
-    if (!selftest) {
+    if (!selftest_) {
         os::InstanceGuard* guard = os::platform().instance;
         const std::string user = gui::shell::instance_user_name();
         const std::string folder = guard ? guard->private_folder(app_data_root()) : std::string();
@@ -474,7 +481,7 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                                                     "moment."));
                 return 0;
             case gui::shell::InstanceAnswer::Primary:
-                instance_server = channel.take_server();
+                instance_server_ = channel.take_server();
                 break;
             case gui::shell::InstanceAnswer::NoServer:
                 log::info("Single instance: starting without a server");
@@ -501,72 +508,67 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         log::infof("Pop-up frame filter skipped: %s", e.what());
     }
     try {
-        gui::theme::KeyboardFocusRing::install(&application);
+        gui::theme::KeyboardFocusRing::install(application_.get());
     } catch (const std::exception& e) {
         log::infof("Keyboard focus ring skipped: %s", e.what());
     }
-    new gui::theme::motion::CaretRest(&application);
+    new gui::theme::motion::CaretRest(application_.get());
     // 9. The splash, so a start by hand shows something at once.  Never for
     //    a quiet start, nor at log-on over something fullscreen; otherwise
     //    the person's choice (on by hand, off at log-on unless chosen).
-    std::unique_ptr<gui::splash::ZuveveSplash> splash;
-    const auto raw_it = raw_config.find("settings");
-    const json raw_settings = raw_it != raw_config.end() && raw_it->is_object() ? *raw_it : json::object();
-    if (!quiet_start && !logon_over_fullscreen &&
-        gui::startup_appearance::should_show_splash(launch_args, raw_settings)) {
+    const auto raw_it = raw_config_.find("settings");
+    const json raw_settings = raw_it != raw_config_.end() && raw_it->is_object() ? *raw_it : json::object();
+    if (!quiet_start_ && !logon_over_fullscreen_ &&
+        gui::startup_appearance::should_show_splash(launch_args_, raw_settings)) {
         try {
-            splash = gui::splash::ZuveveSplash::create_and_show(&application);
+            splash_ = gui::splash::ZuveveSplash::create_and_show(application_.get());
         } catch (const std::exception& e) {
             log::infof("Splash skipped: %s", e.what());
         }
     }
     // The splash's card keeps moving between the heavy steps.
-    const auto breathe = [&splash] {
-        if (splash && !splash->dismissed()) QCoreApplication::processEvents();
-    };
 
     // 10. The one configuration, and the log-on entry matched to it.
     triggered_nudges::install_migration();
-    auto config = std::make_unique<ConfigManager>();
+    config_ = std::make_unique<ConfigManager>();
     try {
-        const bool on = settings::start_on_windows_login.get(*config);
-        const std::string mode = launch::normalize_mode(json(settings::startup_appearance.get(*config)));
-        const std::string result = selftest ? std::string("left as it is (self-test)") : autostart::reconcile(on, mode);
+        const bool on = settings::start_on_windows_login.get(*config_);
+        const std::string mode = launch::normalize_mode(json(settings::startup_appearance.get(*config_)));
+        const std::string result =
+            selftest_ ? std::string("left as it is (self-test)") : autostart::reconcile(on, mode);
         log::infof("autostart sync: on=%s mode=%s -> %s", on, mode, result);
     } catch (const std::exception& e) {
         log::warningf("autostart sync failed: %s", e.what());
     }
 
     // 11-12. Fonts and the configuration handed to the look and the ledger.
-    start_look(*config);
+    start_look(*config_);
 
     breathe();
     // 13. The data folder.
-    const std::string root = app_data_root();
-    const std::string data_dir = root + "/data";
-    make_private_folder(data_dir);
+    root_ = app_data_root();
+    data_dir_ = root_ + "/data";
+    make_private_folder(data_dir_);
 
     // 14. How the last run ended; how this one will.
-    bool previous_unclean = false;
-    bool disk_low = false;
     try {
-        if (selftest) run_marker().disable();
-        const PreviousRun previous = run_marker().begin_run(ORVANE_VERSION, {}, data_dir + "/.running");
-        previous_unclean = previous.unclean();
+        if (selftest_) run_marker().disable();
+        const PreviousRun previous = run_marker().begin_run(ORVANE_VERSION, {}, data_dir_ + "/.running");
+        previous_unclean_ = previous.unclean();
         //     The quit fallback first of every about-to-quit hook, and the
         //     session's end; neither replaces a reason named before it.
-        app::hook_exit_reasons(application, run_marker(), &application);
-        disk_low = is_disk_low(data_dir, settings::low_disk_warn_mb.get(*config));
-        if (disk_low) log::warning("Reliability: low disk space on data drive");
+        app::hook_exit_reasons(*application_, run_marker(), application_.get());
+        disk_low_ = is_disk_low(data_dir_, settings::low_disk_warn_mb.get(*config_));
+        if (disk_low_) log::warning("Reliability: low disk space on data drive");
     } catch (const std::exception& e) {
         log::infof("Reliability init skipped: %s", e.what());
-        previous_unclean = false;
-        disk_low = false;
+        previous_unclean_ = false;
+        disk_low_ = false;
     }
 
     // 15. The anonymous start event (sent only with consent).
     try {
-        shell_services().track("app_open", config.get());
+        shell_services().track("app_open", config_.get());
     } catch (const std::exception&) {
         // Usage counting never stops a start.
     }
@@ -574,13 +576,12 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     breathe();
     // 16. A staged restore goes in before any store loads; the window
     //     reports it once it is up.
-    std::optional<RestoreResult> restored_at_start;
-    if (!selftest) {
+    if (!selftest_) {
         try {
-            restored_at_start = shell_services().apply_pending_restore(root, data_dir);
-            if (restored_at_start)
-                log::infof("Restore at start: %s (%d store(s))", restored_at_start->status,
-                           static_cast<int>(restored_at_start->files.size()));
+            restored_at_start_ = shell_services().apply_pending_restore(root_, data_dir_);
+            if (restored_at_start_)
+                log::infof("Restore at start: %s (%d store(s))", restored_at_start_->status,
+                           static_cast<int>(restored_at_start_->files.size()));
         } catch (const std::exception& e) {
             log::warningf("Restore at start skipped: %s", e.what());
         }
@@ -589,137 +590,140 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // 17. The stores (those that exist in this build): the chat history every
     //     companion surface shares first of all, beside config.json, and the
     //     profile and memories right after it.
-    auto conversation = std::make_unique<ai::ConversationStore>(
-        (std::filesystem::path(config->path()).parent_path() / ai::CONVERSATION_FILE).string());
-    auto profiles = std::make_unique<ai::ProfileStore>(data_dir + "/" + ai::PROFILE_FILE);
-    auto missions = std::make_unique<MissionStore>(data_dir + "/missions.json");
+    conversation_ = std::make_unique<ai::ConversationStore>(
+        (std::filesystem::path(config_->path()).parent_path() / ai::CONVERSATION_FILE).string());
+    profiles_ = std::make_unique<ai::ProfileStore>(data_dir_ + "/" + ai::PROFILE_FILE);
+    missions_ = std::make_unique<MissionStore>(data_dir_ + "/missions.json");
     //     The task log right after it: the store hands it the day map at
     //     every save.  Without it the program runs on, with no log.
-    std::unique_ptr<TaskLog> task_log;
     try {
-        task_log = std::make_unique<TaskLog>(data_dir + "/" + std::string(TASK_LOG_FILE));
-        missions->attach_task_log(task_log.get());
+        task_log_ = std::make_unique<TaskLog>(data_dir_ + "/" + std::string(TASK_LOG_FILE));
+        missions_->attach_task_log(task_log_.get());
+        detach_task_log_ = [m = missions_.get()] { m->attach_task_log(nullptr); };
     } catch (const std::exception& e) {
         log::warningf("Task log not available: %s", e.what());
     }
     //     The goals: the engine's prompts, the day's roadmap rule and the
     //     monitor read them; the engine shares the store.
-    auto goals = std::make_shared<GoalStore>(data_dir + "/" + std::string(GOALS_FILE));
+    goals_ = std::make_shared<GoalStore>(data_dir_ + "/" + std::string(GOALS_FILE));
     //     The snippets: the picker, the manager and the snippet watch,
     //     which asks for the shortcuts on its own thread at every key.
-    auto snippets = std::make_unique<SnippetStore>(data_dir + "/" + std::string(SNIPPETS_FILE));
-    shell_services().snippet_shortcuts = [s = snippets.get()] { return s->shortcuts(); };
-    auto brain_dump = std::make_unique<BrainDumpStore>(data_dir + "/" + std::string(BRAIN_DUMP_FILE));
+    snippets_ = std::make_unique<SnippetStore>(data_dir_ + "/" + std::string(SNIPPETS_FILE));
+    shell_services().snippet_shortcuts = [s = snippets_.get()] { return s->shortcuts(); };
+    brain_dump_ = std::make_unique<BrainDumpStore>(data_dir_ + "/" + std::string(BRAIN_DUMP_FILE));
     //     The notes right after (the Notes tab, agent access and sync).
-    auto notes = std::make_unique<NotesStore>(data_dir + "/" + std::string(NOTES_FILE));
+    notes_ = std::make_unique<NotesStore>(data_dir_ + "/" + std::string(NOTES_FILE));
     //     The latest rhythm report; the engine reads it through its rhythm
     //     reader, so the store lives as long as the last engine does.
-    auto rhythm = std::make_shared<RhythmStore>(data_dir + "/" + std::string(RHYTHM_FILE));
+    rhythm_ = std::make_shared<RhythmStore>(data_dir_ + "/" + std::string(RHYTHM_FILE));
     //     The co-work sessions, then the reminders (the sync worker writes
     //     into the reminder store; the window and the situation read both).
-    auto cowork = std::make_unique<CoworkStore>(data_dir + "/" + std::string(COWORK_FILE));
-    auto reminders = std::make_unique<ReminderStore>(data_dir + "/" + std::string(REMINDERS_FILE));
+    cowork_ = std::make_unique<CoworkStore>(data_dir_ + "/" + std::string(COWORK_FILE));
+    reminders_ = std::make_unique<ReminderStore>(data_dir_ + "/" + std::string(REMINDERS_FILE));
     //     The timers shared with the phone, right after (sync writes into
     //     it too; the header pill's tick settles it).
-    auto timers = std::make_unique<TimerStore>(data_dir + "/" + std::string(TIMERS_FILE));
-    auto templates = std::make_unique<MissionTemplateStore>(data_dir + "/" + std::string(MISSION_TEMPLATES_FILE));
-    auto focus_profiles = std::make_unique<FocusProfileStore>(data_dir + "/" + std::string(FOCUS_PROFILES_FILE));
-    auto learning = std::make_unique<LearningStore>(data_dir + "/learning.json");
-    auto wins = std::make_unique<WinsStore>(data_dir + "/" + std::string(WINS_FILE));
+    timers_ = std::make_unique<TimerStore>(data_dir_ + "/" + std::string(TIMERS_FILE));
+    templates_ = std::make_unique<MissionTemplateStore>(data_dir_ + "/" + std::string(MISSION_TEMPLATES_FILE));
+    focus_profiles_ = std::make_unique<FocusProfileStore>(data_dir_ + "/" + std::string(FOCUS_PROFILES_FILE));
+    learning_ = std::make_unique<LearningStore>(data_dir_ + "/learning.json");
+    wins_ = std::make_unique<WinsStore>(data_dir_ + "/" + std::string(WINS_FILE));
     //     The alarm clock: made here, on the GUI thread, so alarms ring
     //     from the start whether or not a Clock tab ever builds.
-    auto clock_engine = std::make_unique<ClockEngine>(config.get());
+    clock_engine_ = std::make_unique<ClockEngine>(config_.get());
     //     Its rings reach the person through the alarm card (or the bell and
     //     a capsule), with or without the Clock page.
-    new gui::clock_panel::AlarmRinger(clock_engine.get(), config.get());
-    set_ai_engine_factory(
-        boot_options.engine_factory
-            ? boot_options.engine_factory
-            : AIEngineFactory([goals, reader = rhythm_reader(rhythm)](ConfigManager& c) -> std::shared_ptr<AIEngine> {
-                  ai::EngineOptions engine_options;
-                  engine_options.goals = goals;
-                  engine_options.rhythm = reader;
-                  return std::make_shared<ai::AIEngine>(c, std::move(engine_options));
-              }));
+    new gui::clock_panel::AlarmRinger(clock_engine_.get(), config_.get());
+    set_ai_engine_factory(options_.engine_factory
+                              ? options_.engine_factory
+                              : AIEngineFactory([goals = goals_, reader = rhythm_reader(rhythm_)](
+                                                    ConfigManager& c) -> std::shared_ptr<AIEngine> {
+                                    ai::EngineOptions engine_options;
+                                    engine_options.goals = goals;
+                                    engine_options.rhythm = reader;
+                                    return std::make_shared<ai::AIEngine>(c, std::move(engine_options));
+                                }));
     //     The dictation stores, one each for the whole process: the
     //     dictionary folds the old vocabulary setting in on its first start.
-    auto dictionary =
-        std::make_unique<DictationDictionary>(data_dir + "/" + std::string(DICTATION_DICTIONARY_FILE), config.get());
-    DictationDictionary::set_active(dictionary.get());
-    auto dictation_history =
-        std::make_unique<DictationHistory>(data_dir + "/" + std::string(DICTATION_HISTORY_FILE), config.get());
-    DictationHistory::set_active(dictation_history.get());
+    dictionary_ =
+        std::make_unique<DictationDictionary>(data_dir_ + "/" + std::string(DICTATION_DICTIONARY_FILE), config_.get());
+    DictationDictionary::set_active(dictionary_.get());
+    dictation_history_ =
+        std::make_unique<DictationHistory>(data_dir_ + "/" + std::string(DICTATION_HISTORY_FILE), config_.get());
+    DictationHistory::set_active(dictation_history_.get());
     //     What dictation needs of the account (the signed-in access token,
     //     read at each use) and the local speech engine of the plug-in
     //     beside the program; the model loads now only when the person
     //     chose local transcription.
-    dictation::set_token_source([c = config.get()] {
+    dictation::set_token_source([c = config_.get()] {
         const auto session = load_session(*c);
         return session ? session->second : std::string();
     });
     //     The notice that a dictation went to the local model.
     orvane::app::install_dictation_notices();
+    forget_dictation_ = [] {
+        dictation::set_token_source(nullptr);
+        orvane::app::remove_dictation_notices();
+        DictationDictionary::set_active(nullptr);
+        DictationHistory::set_active(nullptr);
+    };
     //     (The model loads on the prewarm worker of the background jobs.)
-    std::optional<std::string> speech_model;
-    if (dictation::install_local_speech_engine(QCoreApplication::applicationDirPath().toStdString()) && !selftest)
-        speech_model = dictation::resolve_whisper_model_name(config.get());
+    if (dictation::install_local_speech_engine(QCoreApplication::applicationDirPath().toStdString()) && !selftest_)
+        speech_model_ = dictation::resolve_whisper_model_name(config_.get());
     // What the browser extension reports and the queue of what it shows; the
     // agent area's registry answers the monitor's browser questions.
-    auto declared_activity =
-        std::make_unique<agent::DeclaredActivityStore>(data_dir + "/" + agent::DECLARED_ACTIVITY_FILE);
+    declared_activity_ =
+        std::make_unique<agent::DeclaredActivityStore>(data_dir_ + "/" + agent::DECLARED_ACTIVITY_FILE);
     //     The site focus reads this store from the monitor's first tick on
     //     (and lets go of it before the store goes).
-    agent::browser_focus::set_store(declared_activity.get());
-    struct ForgetSiteStore {
-        ~ForgetSiteStore() { agent::browser_focus::set_store(nullptr); }
-    } forget_declared_activity;
-    auto browser_nudges =
-        std::make_unique<agent::BrowserNudgeStore>(data_dir + "/" + agent::BROWSER_NUDGES_FILE, config.get());
+    agent::browser_focus::set_store(declared_activity_.get());
+    forget_declared_activity_ = [] { agent::browser_focus::set_store(nullptr); };
+    browser_nudges_ =
+        std::make_unique<agent::BrowserNudgeStore>(data_dir_ + "/" + agent::BROWSER_NUDGES_FILE, config_.get());
     agent::install_browser_services();
     //     The extension's store page opens in the usual browser through the
     //     program's one link opener (https only).
     agent::browser_discovery::set_usual_browser_opener(
         [](const std::string& url, std::string* why) { return gui::surfaces::open_link(url, why); });
     //     The applied-changes log every companion change is written to.
-    auto action_log = std::make_unique<ai::AIActionLog>(data_dir + "/" + ai::ACTION_LOG_FILE);
+    action_log_ = std::make_unique<ai::AIActionLog>(data_dir_ + "/" + ai::ACTION_LOG_FILE);
     //     How often the person took or passed on each kind of offer.
-    auto offer_feedback = std::make_unique<ai::ProposalFeedbackStore>(data_dir + "/" + ai::PROPOSAL_FEEDBACK_FILE);
+    offer_feedback_ = std::make_unique<ai::ProposalFeedbackStore>(data_dir_ + "/" + ai::PROPOSAL_FEEDBACK_FILE);
 
     breathe();
     // 18. The live picture of the day over the stores.
-    auto situation = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = missions.get(),
-                                                                                .goals = goals.get(),
-                                                                                .reminders = reminders.get(),
-                                                                                .brain_dump = brain_dump.get(),
-                                                                                .learning = learning.get(),
-                                                                                .profiles = profiles.get(),
-                                                                                .config = config.get()});
+    situation_ = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = missions_.get(),
+                                                                            .goals = goals_.get(),
+                                                                            .reminders = reminders_.get(),
+                                                                            .brain_dump = brain_dump_.get(),
+                                                                            .learning = learning_.get(),
+                                                                            .profiles = profiles_.get(),
+                                                                            .config = config_.get()});
 
     //     Crash reports carry the profile's id as the anonymous user.
     try {
-        crash::set_user_id(profiles->profile_record().id);
+        crash::set_user_id(profiles_->profile_record().id);
     } catch (const std::exception&) {
         // A report without it is still sent.
     }
 
     // 19. The main window, with the stores it keeps.
     gui::dashboard::WindowStores stores;
-    stores.mission_store = missions.get();
-    stores.goal_store = goals.get();
-    stores.brain_dump_store = brain_dump.get();
-    stores.notes_store = notes.get();
-    stores.learning_store = learning.get();
-    stores.rhythm_store = rhythm.get();
-    stores.cowork_store = cowork.get();
-    stores.reminder_store = reminders.get();
-    stores.timer_store = timers.get();
-    stores.template_store = templates.get();
-    stores.focus_profile_store = focus_profiles.get();
-    stores.wins_store = wins.get();
-    stores.profile_store = profiles.get();
-    stores.ai_actions_log = action_log.get();
-    stores.conversation = conversation.get();
-    stores.dictation_history = dictation_history.get();
+    stores.mission_store = missions_.get();
+    stores.goal_store = goals_.get();
+    stores.brain_dump_store = brain_dump_.get();
+    stores.notes_store = notes_.get();
+    stores.learning_store = learning_.get();
+    stores.rhythm_store = rhythm_.get();
+    stores.cowork_store = cowork_.get();
+    stores.reminder_store = reminders_.get();
+    stores.timer_store = timers_.get();
+    stores.template_store = templates_.get();
+    stores.focus_profile_store = focus_profiles_.get();
+    stores.wins_store = wins_.get();
+    stores.profile_store = profiles_.get();
+    stores.ai_actions_log = action_log_.get();
+    stores.conversation = conversation_.get();
+    stores.dictation_history = dictation_history_.get();
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) {
         gui::today::TodayActions actions;
@@ -755,17 +759,17 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     The Brain Dump page, and the reminder road it shares with the
     //     conversation (made with the page).
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
-    pages.notes = app::notes_page(config.get(), notes.get());
+    pages.notes = app::notes_page(config_.get(), notes_.get());
     pages.learning = [](gui::dashboard::Dashboard& w) { return gui::learning::make_learning_tab(w); };
     //     The companion's two pages: About me and the Companion tab.
     pages.goals = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_goals_tab(w); };
     pages.assistant = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_assistant_tab(w); };
-    pages.clock = app::clock_page(config.get(), clock_engine.get(), timers.get());
-    pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config.get(),
-                                                                .missions = missions.get(),
-                                                                .goals = goals.get(),
-                                                                .rhythm = rhythm.get(),
-                                                                .reminders = reminders.get(),
+    pages.clock = app::clock_page(config_.get(), clock_engine_.get(), timers_.get());
+    pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config_.get(),
+                                                                .missions = missions_.get(),
+                                                                .goals = goals_.get(),
+                                                                .rhythm = rhythm_.get(),
+                                                                .reminders = reminders_.get(),
                                                                 .refresh_review = [](gui::dashboard::Dashboard& w) {
                                                                     if (auto* side = app::PlanningController::of(&w))
                                                                         side->refresh_review();
@@ -825,13 +829,13 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         for (auto* page : w.findChildren<gui::looking_back::HistoryPage*>(Qt::FindDirectChildrenOnly))
             page->refresh_history();
     };
-    auto window = std::make_unique<gui::dashboard::Dashboard>(config.get(), admin, stores, std::move(pages),
-                                                              std::move(frame_hooks));
-    app::FirstPaintLog first_paint(window.get(), boot);
+    window_ = std::make_unique<gui::dashboard::Dashboard>(config_.get(), admin_, stores, std::move(pages),
+                                                          std::move(frame_hooks));
+    first_paint_ = std::make_unique<FirstPaintLog>(window_.get(), boot_);
     //     The browser blocks of agent-access Settings read site minutes.
-    window->set_declared_activity(declared_activity.get());
+    window_->set_declared_activity(declared_activity_.get());
     //     The developer section's nudge buttons drive the same queue.
-    window->set_browser_nudges(browser_nudges.get());
+    window_->set_browser_nudges(browser_nudges_.get());
     //     Goal drafts from the setup answers: the automatic draft after
     //     setup, the About me offer and the Calendar's draft button.
     {
@@ -848,71 +852,74 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
                 if (auto* view = older->goals_view()) view->rebuild();
         };
         wiring::note("GoalDraftSeams", seams);
-        gui::goal_draft_ui::install_goal_drafts(*window, std::move(seams));
+        gui::goal_draft_ui::install_goal_drafts(*window_, std::move(seams));
         //     The About me page was built with the window, before the drafts.
-        if (auto* about = gui::companion_pages::about_me_of(*window)) about->link_drafts();
+        if (auto* about = gui::companion_pages::about_me_of(*window_)) about->link_drafts();
     }
     //     The older Rhythm, Insights and Roadmap pages, built on request by
     //     the developer section (none is in the sidebar).
     {
         gui::goals_view::OlderPagesOptions older;
-        older.situation = [s = situation.get()] { return s ? s->prompt_block() : std::string(); };
+        older.situation = [s = situation_.get()] { return s ? s->prompt_block() : std::string(); };
         wiring::note("OlderPagesOptions", older);
-        gui::goals_view::install_older_pages(*window, std::move(older));
+        gui::goals_view::install_older_pages(*window_, std::move(older));
     }
     //     Keys typed into a note in its last 700 ms are written at quit.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [w = window.get()] {
+    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [w = window_.get()] {
         if (auto* panel = app::notes_panel_of(*w)) panel->flush_pending();
     });
     //     Right after the window: the plan proposal store, handed to the
     //     window's planning side.
-    auto* planning_side = new app::PlanningController(*window, *config);
-    app::attach_plan_proposals(*planning_side, data_dir);
+    planning_side_ = new app::PlanningController(*window_, *config_);
+    app::attach_plan_proposals(*planning_side_, data_dir_);
     //     Its first review redraw makes the one planning service here, on
     //     the GUI thread, and shows any plan still waiting from before.
-    planning_side->refresh_review();
+    planning_side_->refresh_review();
     //     The window's dispatcher applies every change list of the program
     //     (agents reach it through the change applier on the GUI thread).
-    set_change_applier(&window->dispatcher());
+    set_change_applier(&window_->dispatcher());
+    window_goes_ = [] {
+        set_change_applier(nullptr);
+        gui::clock_capsule::close_all();
+    };
     //     The companion's wins and rhythm changes reach the real stores.
-    window->set_clock_engine(clock_engine.get());
-    window->dispatcher().set_wins(std::make_shared<WinsSeamOnStore>(wins.get()));
-    window->dispatcher().set_rhythm(std::make_shared<RhythmSeamOnStore>(rhythm));
-    window->dispatcher().set_goals(std::make_shared<GoalsSeamOnStore>(goals.get()));
+    window_->set_clock_engine(clock_engine_.get());
+    window_->dispatcher().set_wins(std::make_shared<WinsSeamOnStore>(wins_.get()));
+    window_->dispatcher().set_rhythm(std::make_shared<RhythmSeamOnStore>(rhythm_));
+    window_->dispatcher().set_goals(std::make_shared<GoalsSeamOnStore>(goals_.get()));
     //     The day's changes reach the day stores and the Today page; the
     //     planned blocks start at their set time on the window's refresh.
-    const auto planned_blocks = app::wire_day(*window, app::DayStores{.config = config.get(),
-                                                                      .missions = missions.get(),
-                                                                      .task_log = task_log.get(),
-                                                                      .reminders = reminders.get(),
-                                                                      .cowork = cowork.get(),
-                                                                      .learning = learning.get(),
-                                                                      .focus_profiles = focus_profiles.get()});
+    planned_blocks_ = app::wire_day(*window_, app::DayStores{.config = config_.get(),
+                                                             .missions = missions_.get(),
+                                                             .task_log = task_log_.get(),
+                                                             .reminders = reminders_.get(),
+                                                             .cowork = cowork_.get(),
+                                                             .learning = learning_.get(),
+                                                             .focus_profiles = focus_profiles_.get()});
     //     Start these blocks on the Calendar is the same start.
-    app::bind_planned_blocks(*window, planned_blocks);
+    app::bind_planned_blocks(*window_, planned_blocks_);
     //     The companion's browser messages go into the queue the extension
     //     polls, for the browser the registry and the routing name.
     //     "Show me a code" opens the manual browser code.
-    window->dispatcher().set_browser(std::make_shared<app::BrowserMessagesOnQueue>(
-        *config, browser_nudges.get(), [w = QPointer<gui::dashboard::Dashboard>(window.get())] {
+    window_->dispatcher().set_browser(std::make_shared<app::BrowserMessagesOnQueue>(
+        *config_, browser_nudges_.get(), [w = QPointer<gui::dashboard::Dashboard>(window_.get())] {
             if (w) w->connect_browser_extension();
         }));
     //     Due reminders: 8 s after the start, then every minute, handed to
     //     the window's firing side.
-    app::ReminderDueCheck reminder_check(
-        *reminders, [w = window.get()](const std::vector<Reminder>& due) { app::fire_due_reminders(*w, due); });
-    reminder_check.start();
+    reminder_check_ = std::make_unique<ReminderDueCheck>(
+        *reminders_, [w = window_.get()](const std::vector<Reminder>& due) { app::fire_due_reminders(*w, due); });
+    reminder_check_->start();
 
     //     The one floating companion window, over the shared conversation.
-    std::unique_ptr<gui::chat::ChatWidget> chat =
-        app::make_chat_widget(*config, conversation.get(), profiles.get(), missions.get(), goals.get(), situation.get(),
-                              offer_feedback.get());
+    chat_ = app::make_chat_widget(*config_, conversation_.get(), profiles_.get(), missions_.get(), goals_.get(),
+                                  situation_.get(), offer_feedback_.get());
 
     //     Captures left open and untouched for the chosen number of days
     //     move to the archive once per start.
-    if (const int days = settings::brain_dump_auto_archive_days.get(*config); days > 0) {
+    if (const int days = settings::brain_dump_auto_archive_days.get(*config_); days > 0) {
         try {
-            if (const int archived = brain_dump->archive_stale(days); archived > 0) {
+            if (const int archived = brain_dump_->archive_stale(days); archived > 0) {
                 std::printf("%s\n", pformat(BRAIN_DUMP_AUTO_ARCHIVED, archived).c_str());
                 std::fflush(stdout);
             }
@@ -930,38 +937,37 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     Dictation anywhere: one controller for the process, after every
     //     store and the main window; its operations are the dictation's
     //     callbacks.
-    std::unique_ptr<gui::dictation::DictationAnywhere> dictation_anywhere =
-        app::make_dictation_anywhere(*window, config.get());
+    dictation_anywhere_ = app::make_dictation_anywhere(*window_, config_.get());
     //     The dictation key (tap or hold) over the dictation's callbacks; it
     //     outlives every binding of the manager made after it.
     const DictationCallbacks& dictation = shell_services().dictation;
-    gui::shortcuts::TapOrHold dictation_key({.is_active = dictation.is_active,
+    dictation_key_ = std::make_unique<gui::shortcuts::TapOrHold>(
+        gui::shortcuts::TapOrHold::Callbacks{.is_active = dictation.is_active,
                                              .start = dictation.start,
                                              .stop = dictation.stop,
                                              .cancel = dictation.cancel});
-    app::attach_dictation_key(*dictation_anywhere, dictation_key, *window, config.get());
-    auto hotkeys = shell_services().make_hotkeys(config.get());
-    window->set_hotkey_manager(hotkeys.get());
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&hotkeys] {
+    app::attach_dictation_key(*dictation_anywhere_, *dictation_key_, *window_, config_.get());
+    hotkeys_ = shell_services().make_hotkeys(config_.get());
+    window_->set_hotkey_manager(hotkeys_.get());
+    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
         // Releasing the keys waits on the hotkey thread; one stuck in the
         // display connection must not keep a quitting program alive.  Every
         // way out quits the loop with 0, so that is the code to leave with.
         ShutdownBound bound("the hotkey thread", bound_at_quit(std::chrono::seconds(2)), 0);
-        if (hotkeys) hotkeys->stop_all();
+        if (hotkeys_) hotkeys_->stop_all();
     });
     //     The saved session's verdict, on the "auto-signin" thread: an
     //     expired session becomes the Signed out pill (not in a self-test,
     //     which must not change the account of a live copy).
-    if (!selftest) window->start_session_check();
+    if (!selftest_) window_->start_session_check();
     //     The maker's messages and surveys, polled while a session exists
     //     (a self-test would take a live copy's messages off the server).
-    if (!selftest) window->start_outreach_polls();
+    if (!selftest_) window_->start_outreach_polls();
     //     The keys themselves are bound once the monitor is wired, just
     //     before it starts.
-    std::unique_ptr<gui::shortcuts::SnippetExpander> snippet_watch;
     // The day form's workers get a bounded wait; one still running is left
     // to the end of the process, never ended by force.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] {
+    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [] {
         if (const int running = gui::daily_mission::wait_for_live_workers())
             log::infof("Quit: %d mission worker(s) still running", running);
     });
@@ -969,108 +975,106 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     breathe();
     // 23. The activity monitor over the day's records, suppressed at once.
     MonitorThread::Options options;
-    options.mission_store = missions.get();
-    options.profile_store = profiles.get();
-    options.goal_store = goals.get();
-    options.browser_nudge_store = browser_nudges.get();
-    auto monitor = std::make_unique<MonitorThread>(*config, options);
-    app::attach_dictation_monitor(*dictation_anywhere, monitor.get());
-    const monitor_steps::ProgramSteps program = monitor_steps::install_program_steps(*monitor, goals.get());
+    options.mission_store = missions_.get();
+    options.profile_store = profiles_.get();
+    options.goal_store = goals_.get();
+    options.browser_nudge_store = browser_nudges_.get();
+    monitor_ = std::make_unique<MonitorThread>(*config_, options);
+    app::attach_dictation_monitor(*dictation_anywhere_, monitor_.get());
+    steps_ = monitor_steps::install_program_steps(*monitor_, goals_.get());
     //     The developer readouts of busy, immersion and goal words ask the holds.
-    gui::dev_probes::set_drift_holds(*window, program.holds);
-    monitor->suppress();
+    gui::dev_probes::set_drift_holds(*window_, steps_.holds);
+    monitor_->suppress();
 
     // 24. Wired to the window and to the intervention handlers, then started.
-    window->set_monitor(monitor.get());
-    window->dispatcher().set_monitor(std::make_shared<gui::companion::MonitorAdapter>(
-        *config, monitor->enforcer_ptr(), program.block_ctl, monitor.get()));
-    const auto refresh_today = [w = window.get()] {
+    window_->set_monitor(monitor_.get());
+    window_->dispatcher().set_monitor(std::make_shared<gui::companion::MonitorAdapter>(
+        *config_, monitor_->enforcer_ptr(), steps_.block_ctl, monitor_.get()));
+    const auto refresh_today = [w = window_.get()] {
         if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
     };
-    auto learned = std::make_unique<gui::learned_rules::LearnedRules>(
-        gui::learned_rules::Services{.missions = missions.get(),
-                                     .profiles = profiles.get(),
-                                     .parent = window.get(),
+    learned_ = std::make_unique<gui::learned_rules::LearnedRules>(
+        gui::learned_rules::Services{.missions = missions_.get(),
+                                     .profiles = profiles_.get(),
+                                     .parent = window_.get(),
                                      .refresh_today = refresh_today});
-    window->set_learned_rules(learned.get());
+    window_->set_learned_rules(learned_.get());
+    forget_learned_ = [w = window_.get()] { w->set_learned_rules(nullptr); };
     //     The friction prompt over a limited application the person just
     //     switched to.
-    app::wire_friction_prompt(*window, monitor.get());
+    app::wire_friction_prompt(*window_, monitor_.get());
     //     The companion window meets the engine, the dispatcher, the
     //     check-in timer and its hotkeys.
-    app::CheckinTimer checkins(*config);
+    checkins_ = std::make_unique<CheckinTimer>(*config_);
     //     The background jobs' table (armed after the monitor starts) and
     //     its two prewarms, started now; the tray's balloons reach the
     //     summaries once the tray exists.
-    QPointer<gui::shell::Tray> tray_ref;
-    app::JobParts job_parts;
-    job_parts.config = config.get();
-    job_parts.window = window.get();
-    job_parts.chat = chat.get();
-    job_parts.monitor = monitor.get();
-    job_parts.engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr());
-    job_parts.profiles = profiles.get();
-    job_parts.missions = missions.get();
-    job_parts.rhythm = rhythm;
-    job_parts.brain_dump = brain_dump.get();
-    job_parts.conversation = conversation.get();
-    job_parts.situation = situation.get();
-    job_parts.offer_feedback = offer_feedback.get();
-    job_parts.speech_model = speech_model;
-    job_parts.balloon = [&tray_ref](const QString& title, const QString& text, int ms) {
-        if (tray_ref) tray_ref->balloon(title, text, ms);
+    job_parts_.config = config_.get();
+    job_parts_.window = window_.get();
+    job_parts_.chat = chat_.get();
+    job_parts_.monitor = monitor_.get();
+    job_parts_.engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr());
+    job_parts_.profiles = profiles_.get();
+    job_parts_.missions = missions_.get();
+    job_parts_.rhythm = rhythm_;
+    job_parts_.brain_dump = brain_dump_.get();
+    job_parts_.conversation = conversation_.get();
+    job_parts_.situation = situation_.get();
+    job_parts_.offer_feedback = offer_feedback_.get();
+    job_parts_.speech_model = speech_model_;
+    job_parts_.balloon = [this](const QString& title, const QString& text, int ms) {
+        if (tray_ref_) tray_ref_->balloon(title, text, ms);
     };
-    auto jobs = app::make_background_jobs(job_parts, &application);
-    if (!selftest) {
-        jobs->prewarm_whisper();
-        jobs->prewarm_llm();
+    jobs_ = app::make_background_jobs(job_parts_, application_.get());
+    if (!selftest_) {
+        jobs_->prewarm_whisper();
+        jobs_->prewarm_llm();
     }
-    if (chat)
-        app::wire_chat_widget(*chat,
-                              app::ChatWiring{.config = config.get(),
-                                              .window = window.get(),
-                                              .engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()),
-                                              .checkins = &checkins});
+    if (chat_)
+        app::wire_chat_widget(*chat_,
+                              app::ChatWiring{.config = config_.get(),
+                                              .window = window_.get(),
+                                              .engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr()),
+                                              .checkins = checkins_.get()});
     //     The wrap-up's reflection: the engine is shared with the worker,
     //     the stores outlive the window that waits for it.
-    if (auto* looking_back = gui::looking_back::looking_back_of(*window)) {
+    if (auto* looking_back = gui::looking_back::looking_back_of(*window_)) {
         gui::looking_back::LookingBackOptions& o = looking_back->options();
-        if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr())) {
+        if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr())) {
             ai::DayStores day_stores;
-            day_stores.profiles = profiles.get();
-            day_stores.missions = missions.get();
-            day_stores.brain_dump = brain_dump.get();
-            day_stores.conversation = conversation.get();
-            day_stores.situation = situation.get();
+            day_stores.profiles = profiles_.get();
+            day_stores.missions = missions_.get();
+            day_stores.brain_dump = brain_dump_.get();
+            day_stores.conversation = conversation_.get();
+            day_stores.situation = situation_.get();
             o.reflection = [engine, day_stores] { return engine->generate_daily_reflection_message(day_stores); };
         }
-        o.add_assistant_message = [c = conversation.get()](const std::string& text) { c->add("assistant", text); };
-        QPointer<gui::chat::ChatWidget> chat_ref(chat.get());
+        o.add_assistant_message = [c = conversation_.get()](const std::string& text) { c->add("assistant", text); };
+        QPointer<gui::chat::ChatWidget> chat_ref(chat_.get());
         o.show_chat = [chat_ref] {
             if (chat_ref) chat_ref->show_and_raise();
         };
     }
-    std::unique_ptr<gui::interventions::Interventions> interventions;
     try {
         gui::interventions::Inputs in;
-        in.config = config.get();
-        in.missions = missions.get();
-        in.profiles = profiles.get();
-        in.conversation = conversation.get();
-        in.ai = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr());
-        in.window = window.get();
-        in.learned = learned.get();
-        in.monitor = gui::interventions::monitor_ops(monitor.get(), [drift = program.drift](double t) {
+        in.config = config_.get();
+        in.missions = missions_.get();
+        in.profiles = profiles_.get();
+        in.conversation = conversation_.get();
+        in.ai = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr());
+        in.window = window_.get();
+        in.learned = learned_.get();
+        in.monitor = gui::interventions::monitor_ops(monitor_.get(), [drift = steps_.drift](double t) {
             if (drift) drift->set_last_enforce_at(t);
         });
         // The hero card reads the break count from the day's state.
         in.shell.set_breaks_today = [refresh_today](int) { refresh_today(); };
         //     The nudge card's chat asks before anything that loosens a rule.
-        in.shell.apply_ai_changes = [w = window.get()](const json& changes) {
+        in.shell.apply_ai_changes = [w = window_.get()](const json& changes) {
             w->dispatcher().apply_ai_changes(changes, change_sources::NUDGE_CARD);
         };
-        in.shell.last_ai_apply_ok = [w = window.get()] { return w->dispatcher().last_ai_apply_ok(); };
-        in.shell.open_today = [w = window.get()] {
+        in.shell.last_ai_apply_ok = [w = window_.get()] { return w->dispatcher().last_ai_apply_ok(); };
+        in.shell.open_today = [w = window_.get()] {
             w->show_and_raise();
             for (const QString& label : w->tab_labels())
                 if (label.contains(QStringLiteral("today"), Qt::CaseInsensitive)) {
@@ -1084,17 +1088,17 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             };
         }
         //     The calm-down suggestion's "Take a breath" opens the form.
-        in.shell.wrap_up_the_day = [w = window.get()] {
+        in.shell.wrap_up_the_day = [w = window_.get()] {
             if (auto* lb = gui::looking_back::looking_back_of(*w)) lb->wrap_up_the_day();
         };
-        in.shell.open_calm_down_dialog = [w = window.get()] {
+        in.shell.open_calm_down_dialog = [w = window_.get()] {
             if (auto* calm = gui::cowork_flow::calm_down_of(*w)) calm->open_calm_down_dialog();
         };
-        in.shell.play = [cfg = config.get()](const QString& sound) {
+        in.shell.play = [cfg = config_.get()](const QString& sound) {
             gui::theme::sounds::play(sound.toStdString(), cfg);
         };
         //     The automatic countdown and its close are counted (with consent).
-        in.shell.track_usage = app::usage_counter(config.get());
+        in.shell.track_usage = app::usage_counter(config_.get());
         //     The screen's guess that a task is finished is only ever a
         //     question: the pill at the top of the screen, one at a time.
         in.shell.ask_autocomplete = [](const QString& id, const QString& title, std::function<void()> confirm,
@@ -1102,35 +1106,36 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             gui::autocomplete_confirm::ask(
                 id, title, [confirm](const QString&) { confirm(); }, [opt_out](const QString&) { opt_out(); });
         };
-        interventions = std::make_unique<gui::interventions::Interventions>(std::move(in));
-        app::set_census_parts({.window = window.get(), .interventions = interventions.get()});
-        interventions->connect_monitor(monitor.get());
+        interventions_ = std::make_unique<gui::interventions::Interventions>(std::move(in));
+        app::set_census_parts({.window = window_.get(), .interventions = interventions_.get()});
+        forget_census_parts_ = [] { app::set_census_parts({}); };
+        interventions_->connect_monitor(monitor_.get());
         //     A reminder the nudge card would hold back shows as a capsule.
-        if (auto* firing = gui::reminders::reminder_firing_of(*window))
-            firing->surfaces().card_held = [iv = QPointer<gui::interventions::Interventions>(interventions.get())] {
+        if (auto* firing = gui::reminders::reminder_firing_of(*window_))
+            firing->surfaces().card_held = [iv = QPointer<gui::interventions::Interventions>(interventions_.get())] {
                 return iv && iv->card_held();
             };
         QObject::connect(
-            window.get(), &gui::dashboard::Dashboard::manual_warning, interventions.get(),
-            [iv = interventions.get()](const QString& message, const QString& severity, const json& reason) {
+            window_.get(), &gui::dashboard::Dashboard::manual_warning, interventions_.get(),
+            [iv = interventions_.get()](const QString& message, const QString& severity, const json& reason) {
                 iv->show_overlay(message, severity, reason);
             });
         //     The developer section's sample notification and its dry-run
         //     auto-enforce countdown.
-        window->hooks().preview_triggered_nudge =
-            [iv = QPointer<gui::interventions::Interventions>(interventions.get())](gui::dashboard::Dashboard&,
-                                                                                    const QString& message) {
+        window_->hooks().preview_triggered_nudge =
+            [iv = QPointer<gui::interventions::Interventions>(interventions_.get())](gui::dashboard::Dashboard&,
+                                                                                     const QString& message) {
                 if (iv) iv->on_triggered_nudge(message);
             };
-        window->hooks().preview_enforce_countdown =
-            [iv = QPointer<gui::interventions::Interventions>(interventions.get())](
+        window_->hooks().preview_enforce_countdown =
+            [iv = QPointer<gui::interventions::Interventions>(interventions_.get())](
                 gui::dashboard::Dashboard&, const QString& app, const QString& process, const QString& message) {
                 if (iv) iv->preview_enforce_countdown(app, process, message);
             };
         //     The developer section's welcome-back preview: the capsule on a
         //     fixed sample, through the same handler the monitor's return calls.
-        window->hooks().dev_actions["_preview_welcome_back"] =
-            [iv = QPointer<gui::interventions::Interventions>(interventions.get())](gui::dashboard::Dashboard&) {
+        window_->hooks().dev_actions["_preview_welcome_back"] =
+            [iv = QPointer<gui::interventions::Interventions>(interventions_.get())](gui::dashboard::Dashboard&) {
                 if (iv)
                     iv->on_welcome_back(json{{"prev_app", "code.exe"},
                                              {"idle_minutes", 23},
@@ -1142,30 +1147,29 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     }
     // The block countdown driver: the monitor registers countdowns, the
     // driver runs their clock here on the GUI thread.
-    gui::block_countdown::BlockCountdownDriver* block_driver = nullptr;
     try {
         gui::block_countdown::DriverParts parts;
-        if (interventions)
-            parts.show_card = [iv = interventions.get()](const QString& message, const QString& severity,
-                                                         const json& reason) {
+        if (interventions_)
+            parts.show_card = [iv = interventions_.get()](const QString& message, const QString& severity,
+                                                          const json& reason) {
                 iv->show_overlay(message, severity, reason);
             };
-        parts.kill = [m = monitor.get()](const std::string& target) {
+        parts.kill = [m = monitor_.get()](const std::string& target) {
             auto enforcer = m->enforcer_ptr();
             return enforcer ? enforcer->kill_app(target) : KillResult{};
         };
         wiring::note("block_countdown::DriverParts", parts);
-        block_driver = new gui::block_countdown::BlockCountdownDriver(program.block_ctl, *config,
-                                                                      gui::block_countdown::monitor_view(monitor.get()),
-                                                                      std::move(parts), missions.get(), window.get());
-        QObject::connect(monitor.get(), &MonitorThread::block_countdown, block_driver,
+        block_driver_ = new gui::block_countdown::BlockCountdownDriver(
+            steps_.block_ctl, *config_, gui::block_countdown::monitor_view(monitor_.get()), std::move(parts),
+            missions_.get(), window_.get());
+        QObject::connect(monitor_.get(), &MonitorThread::block_countdown, block_driver_,
                          &gui::block_countdown::BlockCountdownDriver::on_countdown, Qt::QueuedConnection);
-        if (interventions)
-            interventions->set_close_now(
-                [block_driver](const std::string& key) { return block_driver->close_now(key); });
-        if (auto engine = monitor->ai_ptr())
-            engine->set_block_countdowns_provider([ctl = program.block_ctl] { return ctl->prompt_block(); });
-        block_driver->start();
+        if (interventions_)
+            interventions_->set_close_now(
+                [driver = block_driver_](const std::string& key) { return driver->close_now(key); });
+        if (auto engine = monitor_->ai_ptr())
+            engine->set_block_countdowns_provider([ctl = steps_.block_ctl] { return ctl->prompt_block(); });
+        block_driver_->start();
     } catch (const std::exception& e) {
         log::warningf("block countdown driver failed to start: %s", std::string(typeid(e).name()));
     }
@@ -1174,184 +1178,180 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     person switched it on (a taken port is logged and the program runs
     //     on without it).  A self-test opens no port and never migrates the
     //     old agent token.
-    auto agent_brain_dump = agent::brain_dump_library(*brain_dump);
-    std::shared_ptr<agent::AgentAccess> agent_access;
+    agent_brain_dump_ = agent::brain_dump_library(*brain_dump_);
     {
         app::AgentAccessWiring wiring;
-        wiring.window = window.get();
-        wiring.selftest = selftest;
+        wiring.window = window_.get();
+        wiring.selftest = selftest_;
         agent::PlainProviderInputs& in = wiring.stores;
-        in.config = config.get();
-        in.missions = missions.get();
-        in.context_thread = [m = monitor.get()] { return m->context_thread(); };
-        in.monitor.wind_down = [m = monitor.get()] { return m->wind_down_status(); };
-        in.monitor.time_block = [m = monitor.get()] { return m->time_blocks_status(); };
-        in.declared_activity = declared_activity.get();
-        in.browser_nudges = browser_nudges.get();
-        in.brain_dump = agent_brain_dump.get();
-        in.notes = notes.get();
+        in.config = config_.get();
+        in.missions = missions_.get();
+        in.context_thread = [m = monitor_.get()] { return m->context_thread(); };
+        in.monitor.wind_down = [m = monitor_.get()] { return m->wind_down_status(); };
+        in.monitor.time_block = [m = monitor_.get()] { return m->time_blocks_status(); };
+        in.declared_activity = declared_activity_.get();
+        in.browser_nudges = browser_nudges_.get();
+        in.brain_dump = agent_brain_dump_.get();
+        in.notes = notes_.get();
         // The one planning service, made here on the GUI thread before the
         // server can call for it.
-        wiring.planning = &planning_side->service();
-        agent_access = app::wire_agent_access(std::move(wiring));
-        QObject::connect(&application, &QCoreApplication::aboutToQuit, [&agent_access] { agent_access->stop(); });
+        wiring.planning = &planning_side_->service();
+        agent_access_ = app::wire_agent_access(std::move(wiring));
+        QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] { agent_access_->stop(); });
     }
     //     The browser extension's one offer: the gate asks the pairing desk
     //     (when one was made), "Show me" opens the picker over the window.
-    if (interventions) {
-        app::wire_extension_offer(
-            interventions->inputs().shell,
-            {.config = config.get(),
-             .desk = [weak = std::weak_ptr<agent::AgentAccess>(agent_access)]() -> std::shared_ptr<agent::PairingDesk> {
-                 auto access = weak.lock();
-                 return access && access->desk_made() ? access->desk() : nullptr;
-             },
-             .open_picker =
-                 [w = QPointer<gui::dashboard::Dashboard>(window.get())] {
-                     if (w) w->open_extension_picker();
-                 }});
+    if (interventions_) {
+        app::wire_extension_offer(interventions_->inputs().shell,
+                                  {.config = config_.get(),
+                                   .desk = [weak = std::weak_ptr<agent::AgentAccess>(
+                                                agent_access_)]() -> std::shared_ptr<agent::PairingDesk> {
+                                       auto access = weak.lock();
+                                       return access && access->desk_made() ? access->desk() : nullptr;
+                                   },
+                                   .open_picker =
+                                       [w = QPointer<gui::dashboard::Dashboard>(window_.get())] {
+                                           if (w) w->open_extension_picker();
+                                       }});
         //     The developer section's offer preview draws the same capsule
         //     past its gate, without spending the one real offer.
-        window->hooks().dev_actions["_preview_extension_offer"] =
-            [iv = QPointer<gui::interventions::Interventions>(interventions.get())](gui::dashboard::Dashboard&) {
+        window_->hooks().dev_actions["_preview_extension_offer"] =
+            [iv = QPointer<gui::interventions::Interventions>(interventions_.get())](gui::dashboard::Dashboard&) {
                 if (iv) iv->on_browser_extension_offer(true);
             };
     }
     //     The global hotkeys in their order, with the clipboard history
     //     (made whatever its switch says; only the watch follows it), the
     //     snippet expansion and the dictation key between them.
-    auto clipboard_history = std::make_unique<ClipboardHistory>();
-    std::unique_ptr<QObject> clipboard_watch;
+    clipboard_history_ = std::make_unique<ClipboardHistory>();
     //     The anywhere tools' flows, a child of the window: they fill the
     //     tools' slots (the ones no other area filled), the window's members
     //     and the Rera's and companion's ways in.
-    gui::anywhere_flows::AnywhereFlows* anywhere = nullptr;
     try {
-        anywhere = app::wire_anywhere({.config = config.get(),
-                                       .window = window.get(),
-                                       .chat = chat.get(),
-                                       .brain_dump = brain_dump.get(),
-                                       .clipboard_history = clipboard_history.get(),
-                                       .dictation_history = dictation_history.get(),
-                                       .conversation = conversation.get(),
-                                       .profiles = profiles.get(),
-                                       .situation = situation.get(),
-                                       .missions = missions.get(),
-                                       .reminders = reminders.get(),
-                                       .goals = goals.get()},
-                                      shell_services().anywhere);
+        anywhere_ = app::wire_anywhere({.config = config_.get(),
+                                        .window = window_.get(),
+                                        .chat = chat_.get(),
+                                        .brain_dump = brain_dump_.get(),
+                                        .clipboard_history = clipboard_history_.get(),
+                                        .dictation_history = dictation_history_.get(),
+                                        .conversation = conversation_.get(),
+                                        .profiles = profiles_.get(),
+                                        .situation = situation_.get(),
+                                        .missions = missions_.get(),
+                                        .reminders = reminders_.get(),
+                                        .goals = goals_.get()},
+                                       shell_services().anywhere);
     } catch (const std::exception& e) {
         log::warningf("anywhere tools failed to start: %s", std::string(e.what()));
     }
     //     The selection flows (write into a field, rewrite, actions, smart
     //     paste, the snippet picker and inline expansion) over the window.
-    app::wire_selection_flows({.config = config.get(), .window = window.get(), .snippets = snippets.get()});
+    app::wire_selection_flows({.config = config_.get(), .window = window_.get(), .snippets = snippets_.get()});
     {
         app::HotkeyWiring keys;
-        keys.config = config.get();
-        keys.hotkeys = hotkeys.get();
+        keys.config = config_.get();
+        keys.hotkeys = hotkeys_.get();
         keys.tools = shell_services().anywhere;
-        keys.helm = app::helm_toggle(chat.get());
-        keys.companion = app::companion_toggle(chat.get());
-        app::add_anywhere_keys(keys, anywhere);
-        keys.teleprompter = [w = window.get()] { w->toggle_teleprompter(); };
+        keys.helm = app::helm_toggle(chat_.get());
+        keys.companion = app::companion_toggle(chat_.get());
+        app::add_anywhere_keys(keys, anywhere_);
+        keys.teleprompter = [w = window_.get()] { w->toggle_teleprompter(); };
         keys.dictation_toggle = dictation.toggle;
-        keys.dictation_gesture = &dictation_key;
-        keys.window = window.get();
+        keys.dictation_gesture = dictation_key_.get();
+        keys.window = window_.get();
         keys.after_screenshot_assist = [&] {
-            clipboard_watch = app::watch_clipboard(*clipboard_history, *config, nullptr,
-                                                   [m = monitor.get()] { return m->last_was_sensitive(); });
+            clipboard_watch_ = app::watch_clipboard(*clipboard_history_, *config_, nullptr,
+                                                    [m = monitor_.get()] { return m->last_was_sensitive(); });
         };
         keys.after_snippet_picker = [&] {
-            snippet_watch = app::start_snippet_watch(*config, [m = monitor.get()] { return m->last_was_sensitive(); });
-            if (auto* flows = gui::selection_flows::selection_flows_of(*window))
-                flows->set_snippet_expander(snippet_watch.get());
-            if (snippet_watch)
-                QObject::connect(&application, &QCoreApplication::aboutToQuit, [&snippet_watch] {
-                    if (snippet_watch) snippet_watch->stop();
+            snippet_watch_ =
+                app::start_snippet_watch(*config_, [m = monitor_.get()] { return m->last_was_sensitive(); });
+            if (auto* flows = gui::selection_flows::selection_flows_of(*window_))
+                flows->set_snippet_expander(snippet_watch_.get());
+            if (snippet_watch_)
+                QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
+                    if (snippet_watch_) snippet_watch_->stop();
                 });
         };
         app::wire_hotkeys(keys);
     }
-    monitor->start();
+    monitor_->start();
 
     // 25. The background jobs and the companion's own: the check-ins on the
     //     check-in timer, the end-of-day reflection's check.
-    auto companion_jobs = app::make_companion_jobs(job_parts, jobs->workers(), &application);
-    QObject::connect(&checkins, &app::CheckinTimer::due, companion_jobs.get(),
-                     [c = companion_jobs.get()] { c->do_check_in(); });
+    companion_jobs_ = app::make_companion_jobs(job_parts_, jobs_->workers(), application_.get());
+    QObject::connect(checkins_.get(), &app::CheckinTimer::due, companion_jobs_.get(),
+                     [c = companion_jobs_.get()] { c->do_check_in(); });
     //     The flashcards' ambient tick and cards-ready notice join the table.
     try {
-        app::add_learning_jobs(*jobs, *window, config.get());
+        app::add_learning_jobs(*jobs_, *window_, config_.get());
     } catch (const std::exception& e) {
         log::warningf("ambient learning failed to start: %s", std::string(typeid(e).name()));
     }
     //     The weekly snapshot and the scheduled encrypted backup, each on
     //     its own worker.
-    if (!selftest) app::add_backup_jobs(*jobs, {.config = config.get(), .base_dir = root});
-    jobs->arm();
-    companion_jobs->arm();
+    if (!selftest_) app::add_backup_jobs(*jobs_, {.config = config_.get(), .base_dir = root_});
+    jobs_->arm();
+    companion_jobs_->arm();
 
     // 26. The tray icon (the way back in while no window shows), handed to
     //     the main window and the day pages for their balloons.
-    std::unique_ptr<gui::shell::Tray> tray;
     try {
-        tray = app::make_tray({.config = config.get(),
-                               .window = window.get(),
-                               .day_pages = gui::day_page::day_pages_of(*window),
-                               .show_helm = app::helm_member(window.get()),
-                               .stop_monitor = [m = monitor.get()] {
-                                   ShutdownBound bound("the activity monitor", std::chrono::seconds(5), 0);
-                                   m->stop(true);
-                               }});
-        tray_ref = tray.get();
+        tray_ = app::make_tray({.config = config_.get(),
+                                .window = window_.get(),
+                                .day_pages = gui::day_page::day_pages_of(*window_),
+                                .show_helm = app::helm_member(window_.get()),
+                                .stop_monitor = [m = monitor_.get()] {
+                                    ShutdownBound bound("the activity monitor", std::chrono::seconds(5), 0);
+                                    m->stop(true);
+                                }});
+        tray_ref_ = tray_.get();
     } catch (const std::exception& e) {
         log::warningf("tray icon failed to start: %s", std::string(e.what()));
     }
     //     The single-instance server brings the window forward.
-    if (instance_server)
-        QObject::connect(instance_server.get(), &gui::shell::InstanceServer::raise_requested, window.get(), [&window] {
+    if (instance_server_)
+        QObject::connect(instance_server_.get(), &gui::shell::InstanceServer::raise_requested, window_.get(), [this] {
             log::info("Single instance: another launch asked for the window");
-            window->show_and_raise();
+            window_->show_and_raise();
         });
 
     // 27. The UI is ready.  A quiet start of someone who has not finished
     //     setup becomes a start with the window, so the wizard shows.
-    bool setup_unfinished = false;
     try {
-        setup_unfinished = !profiles->is_onboarded();
+        setup_unfinished_ = !profiles_->is_onboarded();
     } catch (...) {
         log_caught("boot: onboarding check");
     }
-    std::string start_mode = launch_mode;
-    bool quiet = quiet_start;
-    if (quiet && setup_unfinished) {
-        start_mode = launch::MODE_WINDOW;
-        quiet = false;
+    start_mode_ = launch_mode_;
+    quiet_ = quiet_start_;
+    if (quiet_ && setup_unfinished_) {
+        start_mode_ = launch::MODE_WINDOW;
+        quiet_ = false;
         log::info("First-run setup is not finished: this quiet start shows the window and the setup wizard");
     }
     // The log's patterns take each conversion as "the next text": the
     // one decimal is formatted here.
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f", boot.elapsed() / 1000.0);
+    std::snprintf(seconds, sizeof seconds, "%.1f", boot_.elapsed() / 1000.0);
     log::infof("Boot: UI ready in %ss", seconds);
     log::infof("Orvane %s started", ORVANE_VERSION);
     //     The start-up is done: the splash goes (it may have gone already).
-    if (splash) {
-        (void)splash->close_splash();
-        splash.reset();
+    if (splash_) {
+        (void)splash_->close_splash();
+        splash_.reset();
     }
 
     //     The once-a-day asks (a capsule at most every ten minutes).
     gui::startup_appearance::AskServices asks_in;
-    asks_in.config = config.get();
-    asks_in.onboarded = [p = profiles.get()] { return p->is_onboarded(); };
-    if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()))
+    asks_in.config = config_.get();
+    asks_in.onboarded = [p = profiles_.get()] { return p->is_onboarded(); };
+    if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr()))
         asks_in.can_serve = [engine] { return engine->can_serve(); };
-    asks_in.has_mission_today = [m = missions.get()] { return m->has_mission_for_today(); };
-    asks_in.session_expired = [c = config.get()] { return settings::session_expired.get(*c); };
-    if (interventions) asks_in.overlays_suppressed = [iv = interventions.get()] { return iv->overlays_suppressed(); };
-    const auto open_tab = [w = window.get()](const QString& name) {
+    asks_in.has_mission_today = [m = missions_.get()] { return m->has_mission_for_today(); };
+    asks_in.session_expired = [c = config_.get()] { return settings::session_expired.get(*c); };
+    if (interventions_) asks_in.overlays_suppressed = [iv = interventions_.get()] { return iv->overlays_suppressed(); };
+    const auto open_tab = [w = window_.get()](const QString& name) {
         w->show_and_raise();
         for (const QString& label : w->tab_labels())
             if (label.contains(name, Qt::CaseInsensitive)) {
@@ -1360,67 +1360,65 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             }
     };
     asks_in.open_account = [open_tab] { open_tab(QStringLiteral("account")); };
-    asks_in.go_to_mission_box = [w = window.get()] {
+    asks_in.go_to_mission_box = [w = window_.get()] {
         if (auto* pages = gui::day_page::day_pages_of(*w)) pages->go_to_mission_box();
     };
     //     Sync stands still without an account: switched on with consent,
     //     and no saved session.
-    asks_in.sync_ready = [w = window.get()] {
+    asks_in.sync_ready = [w = window_.get()] {
         const gui::sync::SyncDriver* driver = gui::sync::driver_of(*w);
         return driver && driver->sync_ready();
     };
-    asks_in.has_session = [c = config.get()] { return load_session(*c).has_value(); };
+    asks_in.has_session = [c = config_.get()] { return load_session(*c).has_value(); };
     //     Its last two turns: the phone app intro and the public review ask,
     //     each once, never in the first five minutes of a run.
-    gui::startup_appearance::DailyAsks* asks_check = nullptr;
     gui::startup_appearance::OnceAskServices once_in;
-    once_in.config = config.get();
-    once_in.boot_wall = orvane::now() - boot.elapsed() / 1000.0;
-    once_in.onboarded = [p = profiles.get()] { return p->is_onboarded(); };
-    once_in.finished_days = [m = missions.get()] { return finished_days(m); };
-    once_in.can_ask_now = [&asks_check] { return asks_check && asks_check->can_ask_now(); };
-    once_in.open_phone_app = [w = window.get()] { w->open_phone_app_card(); };
+    once_in.config = config_.get();
+    once_in.boot_wall = orvane::now() - boot_.elapsed() / 1000.0;
+    once_in.onboarded = [p = profiles_.get()] { return p->is_onboarded(); };
+    once_in.finished_days = [m = missions_.get()] { return finished_days(m); };
+    once_in.can_ask_now = [this] { return asks_check_ && asks_check_->can_ask_now(); };
+    once_in.open_phone_app = [w = window_.get()] { w->open_phone_app_card(); };
     wiring::note("OnceAskServices", once_in);
-    auto once_asks = std::make_unique<gui::startup_appearance::OnceAsks>(std::move(once_in));
-    asks_in.phone_app_intro = [o = once_asks.get()] { return o->phone_app_intro(); };
-    asks_in.review_ask = [o = once_asks.get()] { return o->review_ask(); };
+    once_asks_ = std::make_unique<gui::startup_appearance::OnceAsks>(std::move(once_in));
+    asks_in.phone_app_intro = [o = once_asks_.get()] { return o->phone_app_intro(); };
+    asks_in.review_ask = [o = once_asks_.get()] { return o->review_ask(); };
     wiring::note("AskServices", asks_in);
-    auto daily_asks = std::make_unique<gui::startup_appearance::DailyAsks>(std::move(asks_in));
-    asks_check = daily_asks.get();
-    daily_asks->start();
+    daily_asks_ = std::make_unique<gui::startup_appearance::DailyAsks>(std::move(asks_in));
+    asks_check_ = daily_asks_.get();
+    daily_asks_->start();
     //     The developer section's previews reach the self-care breaks and
     //     the once-a-day asks through the window.
     {
         gui::dev_tools::PreviewServices previews;
-        if (auto care = program.self_care)
-            previews.self_care = [care](const std::string& kind) { care->preview(kind); };
-        previews.daily_reminder = [d = daily_asks.get()](const std::string& name, bool force) {
+        if (auto care = steps_.self_care) previews.self_care = [care](const std::string& kind) { care->preview(kind); };
+        previews.daily_reminder = [d = daily_asks_.get()](const std::string& name, bool force) {
             return d->daily_reminder(name, force);
         };
-        previews.review_ask = [o = once_asks.get()](bool force) { return o->review_ask(force); };
+        previews.review_ask = [o = once_asks_.get()](bool force) { return o->review_ask(force); };
         wiring::note("PreviewServices", previews);
-        gui::dev_tools::set_preview_services(*window, std::move(previews));
+        gui::dev_tools::set_preview_services(*window_, std::move(previews));
     }
     //     Where the person heard of the program goes to the account once, a
     //     minute after the start, on a thread of its own.
     gui::startup_appearance::HeardFromServices heard_in;
-    heard_in.config = config.get();
-    heard_in.onboarded = [p = profiles.get()] { return p->is_onboarded(); };
-    heard_in.profile = [p = profiles.get()] { return p->profile(); };
-    heard_in.token = [c = config.get()] {
+    heard_in.config = config_.get();
+    heard_in.onboarded = [p = profiles_.get()] { return p->is_onboarded(); };
+    heard_in.profile = [p = profiles_.get()] { return p->profile(); };
+    heard_in.token = [c = config_.get()] {
         const auto session = load_session(*c);
         return session ? session->second : std::string();
     };
-    heard_in.base_url = [c = config.get()] { return auth::backend_base_url(*c); };
-    heard_in.run_on_gui = [w = QPointer<gui::dashboard::Dashboard>(window.get())](std::function<void()> fn) {
+    heard_in.base_url = [c = config_.get()] { return auth::backend_base_url(*c); };
+    heard_in.run_on_gui = [w = QPointer<gui::dashboard::Dashboard>(window_.get())](std::function<void()> fn) {
         on_gui_while(w, std::move(fn));
     };
     wiring::note("HeardFromServices", heard_in);
-    auto heard_from_runner = std::make_unique<gui::startup_appearance::HeardFromRunner>(std::move(heard_in));
-    heard_from_runner->arm(orvane::heard_from::AFTER_BOOT_DELAY_MS);
+    heard_from_runner_ = std::make_unique<gui::startup_appearance::HeardFromRunner>(std::move(heard_in));
+    heard_from_runner_->arm(orvane::heard_from::AFTER_BOOT_DELAY_MS);
 
     // 28. A self-test stops here.
-    if (selftest) {
+    if (selftest_) {
         const app::CensusResult census = app::take_wiring_census();
         app::log_wiring_census(census);
         // The assembled program must run the real engine, not the stand-in,
@@ -1429,49 +1427,50 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         // file, see it through the real rhythm store; the companion's new
         // goals must reach that store too, crash reports must name the
         // profile, and no required slot may be left empty.
-        const auto* engine = dynamic_cast<ai::AIEngine*>(monitor->ai_ptr().get());
+        const auto* engine = dynamic_cast<ai::AIEngine*>(monitor_->ai_ptr().get());
         end_selftest(
-            !gui::day_page::day_pages_of(*window)                             ? "SELFTEST: no day pages"
-            : window->clock_engine() != clock_engine.get()                    ? "SELFTEST: no alarm clock"
-            : !dynamic_cast<TaskLog*>(missions->task_log())                   ? "SELFTEST: no task log"
-            : !engine                                                         ? "SELFTEST: no AI engine"
-            : !dynamic_cast<const GoalStore*>(&engine->goals())               ? "SELFTEST: no goal store"
-            : engine->rhythm().latest().has_value() != rhythm->has_report()   ? "SELFTEST: rhythm store not wired"
-            : !dynamic_cast<GoalsSeamOnStore*>(&window->dispatcher().goals()) ? "SELFTEST: companion goals not wired"
-            : dictation::access_token() != (load_session(*config) ? load_session(*config)->second : "")
+            !gui::day_page::day_pages_of(*window_)                             ? "SELFTEST: no day pages"
+            : window_->clock_engine() != clock_engine_.get()                   ? "SELFTEST: no alarm clock"
+            : !dynamic_cast<TaskLog*>(missions_->task_log())                   ? "SELFTEST: no task log"
+            : !engine                                                          ? "SELFTEST: no AI engine"
+            : !dynamic_cast<const GoalStore*>(&engine->goals())                ? "SELFTEST: no goal store"
+            : engine->rhythm().latest().has_value() != rhythm_->has_report()   ? "SELFTEST: rhythm store not wired"
+            : !dynamic_cast<GoalsSeamOnStore*>(&window_->dispatcher().goals()) ? "SELFTEST: companion goals not wired"
+            : dictation::access_token() != (load_session(*config_) ? load_session(*config_)->second : "")
                 ? "SELFTEST: dictation token not wired"
-            : window->stores().reminder_store != reminders.get() || window->dispatcher().reminders() != reminders.get()
+            : window_->stores().reminder_store != reminders_.get() ||
+                    window_->dispatcher().reminders() != reminders_.get()
                 ? "SELFTEST: reminder store not wired"
-            : window->stores().timer_store != timers.get() ? "SELFTEST: timer store not wired"
-            : window->stores().cowork_store != cowork.get() || window->dispatcher().cowork() != cowork.get()
+            : window_->stores().timer_store != timers_.get() ? "SELFTEST: timer store not wired"
+            : window_->stores().cowork_store != cowork_.get() || window_->dispatcher().cowork() != cowork_.get()
                 ? "SELFTEST: co-work store not wired"
-            : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window->dispatcher().browser())
+            : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window_->dispatcher().browser())
                 ? "SELFTEST: browser messages not wired"
-            : !usage_ping_wired()                               ? "SELFTEST: usage ping not wired"
-            : crash::user_id() != profiles->profile_record().id ? "SELFTEST: crash reports lack the profile id"
-                                                                : app::census_verdict(census));
+            : !usage_ping_wired()                                ? "SELFTEST: usage ping not wired"
+            : crash::user_id() != profiles_->profile_record().id ? "SELFTEST: crash reports lack the profile id"
+                                                                 : app::census_verdict(census));
     }
     //     What the start says about the run before and the disk.
     const gui::startup_appearance::StartToasts start_toasts{
-        .window = window.get(), .previous_unclean = previous_unclean, .disk_low = disk_low, .data_dir = data_dir};
+        .window = window_.get(), .previous_unclean = previous_unclean_, .disk_low = disk_low_, .data_dir = data_dir_};
     wiring::note("StartToasts", start_toasts);
     gui::startup_appearance::arm_start_toasts(start_toasts);
     //     The start's asks come one at a time, in the order they fall due.
-    gui::startup_appearance::StartQueue& start_asks = app::start_asks(*window);
+    start_asks_ = &app::start_asks(*window_);
     //     What the start offers: the AI setup, screen awareness, and the
     //     administrator warning where a restart with those rights exists.
     const gui::startup_appearance::StartOffers start_offers{
-        .window = window.get(),
-        .config = config.get(),
-        .onboarded = [p = profiles.get()] { return p->is_onboarded(); },
-        .offer_finish_setup = [d = daily_asks.get()] { return d->offer("finish_setup"); },
-        .elevated = admin,
-        .restart_as_admin = [w = window.get()] { w->restart_as_admin(); },
-        .queue = &start_asks};
+        .window = window_.get(),
+        .config = config_.get(),
+        .onboarded = [p = profiles_.get()] { return p->is_onboarded(); },
+        .offer_finish_setup = [d = daily_asks_.get()] { return d->offer("finish_setup"); },
+        .elevated = admin_,
+        .restart_as_admin = [w = window_.get()] { w->restart_as_admin(); },
+        .queue = start_asks_};
     wiring::note("StartOffers", start_offers);
     gui::startup_appearance::arm_start_offers(start_offers);
     //     The quiet update check (3 s) and the question about usage counts (45 s).
-    app::arm_outreach(*window, [p = profiles.get()] { return p->is_onboarded(); });
+    app::arm_outreach(*window_, [p = profiles_.get()] { return p->is_onboarded(); });
 
     // 29. The day starts: the window comes forward (not for a start to the
     //     tray), and the monitor is let go once the event loop runs.
@@ -1480,41 +1479,39 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     namespace startup = gui::startup_appearance;
     //     The day pages say whether the day needs starting and open the
     //     morning before the window comes up.
-    gui::day_page::DayPages* day_pages = gui::day_page::day_pages_of(*window);
+    gui::day_page::DayPages* day_pages = gui::day_page::day_pages_of(*window_);
     startup::Surfaces surfaces = day_pages ? day_pages->startup_surfaces() : startup::Surfaces{};
-    surfaces.window = window.get();
-    surfaces.show_and_raise = [w = window.get()] { w->show_and_raise(); };
-    if (tray) surfaces.tray = tray->icon();
+    surfaces.window = window_.get();
+    surfaces.show_and_raise = [w = window_.get()] { w->show_and_raise(); };
+    if (tray_) surfaces.tray = tray_->icon();
     surfaces.icon = QApplication::windowIcon();
     startup::DayStart day;
-    day.from_logon = from_logon;
-    day.on_open = [w = window.get(), day_pages] {
+    day.from_logon = from_logon_;
+    day.on_open = [w = window_.get(), day_pages] {
         if (day_pages) day_pages->plan_today();
         else w->show_and_raise();
     };
     //     A backstop: a start that should show a window but shows none
     //     brings the main window up (never over a setup window).
-    if (!quiet)
-        QTimer::singleShot(1500, window.get(), [surfaces, start_mode, from_logon] {
+    if (!quiet_)
+        QTimer::singleShot(1500, window_.get(), [surfaces, start_mode = start_mode_, from_logon = from_logon_] {
             QWidget* w = surfaces.window;
             if (!w || w->isVisible()) return;
             if (!app::monitoring_may_resume(w)) return;
             log::warning("No window visible after startup - forcing dashboard up");
             gui::startup_appearance::surface_dashboard(start_mode, surfaces, from_logon);
         });
-    //     The maker's note of a first start, while it is up.
-    QPointer<gui::feedback::welcome::FeedbackWelcomeDialog> welcome_note;
-    if (!quiet && setup_unfinished && !selftest) {
+    if (!quiet_ && setup_unfinished_ && !selftest_) {
         //     The first-run setup: the wizard over the window; what follows
         //     its finish (the tour or Start your day) brings the window.
         app::FirstSetup setup;
-        setup.window = window.get();
-        setup.profiles = profiles.get();
-        setup.config = config.get();
-        setup.track = [c = config.get()](const std::string& event) { shell_services().track(event, c); };
-        setup.arm_heard_from = [h = heard_from_runner.get()](int ms) { h->arm(ms); };
-        setup.draft_goals = [w = window.get()] { w->draft_my_goals_from_onboarding(); };
-        setup.bring_forward = [surfaces, from_logon] {
+        setup.window = window_.get();
+        setup.profiles = profiles_.get();
+        setup.config = config_.get();
+        setup.track = [c = config_.get()](const std::string& event) { shell_services().track(event, c); };
+        setup.arm_heard_from = [h = heard_from_runner_.get()](int ms) { h->arm(ms); };
+        setup.draft_goals = [w = window_.get()] { w->draft_my_goals_from_onboarding(); };
+        setup.bring_forward = [surfaces, from_logon = from_logon_] {
             gui::startup_appearance::surface_dashboard(launch::MODE_WINDOW, surfaces, from_logon);
         };
         setup.open_day_page = [day_pages] {
@@ -1524,40 +1521,40 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
             request.takeover = true;
             if (!day_pages->open_day_page(request)) throw std::runtime_error("the day page did not open");
         };
-        setup.start_tour = [w = window.get()] { w->start_dashboard_tour(); };
-        setup.apply_fully_local = [w = window.get()] { return w->apply_fully_local_choice_from_setup(); };
-        setup.no_mission_reminder = [d = daily_asks.get()] { return d->daily_reminder("no_mission"); };
+        setup.start_tour = [w = window_.get()] { w->start_dashboard_tour(); };
+        setup.apply_fully_local = [w = window_.get()] { return w->apply_fully_local_choice_from_setup(); };
+        setup.no_mission_reminder = [d = daily_asks_.get()] { return d->daily_reminder("no_mission"); };
         //     A fresh install's first sight is the maker's note, before the
         //     wizard and with no window under it; it never stops the launch.
         //     Neither runs a loop of its own: both open from the event loop.
         //     The census is logged once the wizard is built.
-        welcome_note = gui::feedback::welcome::open_at_start(config.get(), setup_unfinished, [setup] {
+        welcome_note_ = gui::feedback::welcome::open_at_start(config_.get(), setup_unfinished_, [setup] {
             app::run_first_setup(setup);
             app::log_wiring_census_soon();
         });
     } else {
-        if (logon_over_fullscreen)
+        if (logon_over_fullscreen_)
             log::info("Logon start (window): something is fullscreen \u2014 coming up behind it.");
         wiring::note("startup_appearance::Surfaces", surfaces);
         wiring::note("DayStart", day);
         app::log_wiring_census_soon();
         try {
-            startup::begin_day(start_mode, surfaces, day);
+            startup::begin_day(start_mode_, surfaces, day);
         } catch (const std::exception& e) {
             log::warningf("begin-day failed (%s); showing the window", std::string(typeid(e).name()));
-            startup::surface_dashboard(start_mode, surfaces, from_logon);
+            startup::surface_dashboard(start_mode_, surfaces, from_logon_);
         }
     }
     //     What's new, 1.2 s on: the notes this version has that the person
     //     has not seen (a fresh install only records the version); then
     //     the companion.  Both wait for the setup and for Start your day.
-    app::queue_whats_new(start_asks, *window, config.get(), setup_unfinished);
-    if (chat) app::queue_chat_at_start(start_asks, *chat, *config, quiet, logon_over_fullscreen);
+    app::queue_whats_new(*start_asks_, *window_, config_.get(), setup_unfinished_);
+    if (chat_) app::queue_chat_at_start(*start_asks_, *chat_, *config_, quiet_, logon_over_fullscreen_);
     //     Monitoring resumes once no setup window is up: a first look after
     //     6 s, then every 1.5 s.
-    auto* resume = new QTimer(monitor.get());
+    auto* resume = new QTimer(monitor_.get());
     resume->setInterval(1500);
-    const auto try_resume = [resume, m = monitor.get(), w = window.get()] {
+    const auto try_resume = [resume, m = monitor_.get(), w = window_.get()] {
         if (!app::monitoring_may_resume(w)) return false;
         resume->stop();
         resume->deleteLater();
@@ -1573,8 +1570,8 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     // one built and thrown away soon after a start with the window pays
     // that early, so a real card meets its construction budget.  A quiet
     // start builds no card nobody sees: its first real card pays.
-    if (!quiet)
-        QTimer::singleShot(3000, &application, [] {
+    if (!quiet_)
+        QTimer::singleShot(3000, application_.get(), [] {
             try {
                 QElapsedTimer t;
                 t.start();
@@ -1586,10 +1583,10 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         });
 
     //     What became of a restore staged before this start.
-    if (restored_at_start)
+    if (restored_at_start_)
         QTimer::singleShot(
-            safety::restore_staging::kReportAfterMs, window.get(),
-            [w = window.get(), result = *restored_at_start] { gui::dashboard::report_restore_at_start(*w, result); });
+            safety::restore_staging::kReportAfterMs, window_.get(),
+            [w = window_.get(), result = *restored_at_start_] { gui::dashboard::report_restore_at_start(*w, result); });
 
     // 30. The event loop, then the exit steps: the monitor stops (it saves
     //     today's application time, unless all data was just deleted)
@@ -1599,52 +1596,61 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
     //     Every store's flush, for a way out that leaves without destroying
     //     anything: a thread still running at the end, or a step of the way
     //     out that overran its bound (ShutdownBound).
-    const auto flush_every_store = [&] {
-        action_log->flush();
-        offer_feedback->flush();
-        missions->flush();
-        if (task_log) task_log->flush();
-        goals->flush();
-        snippets->flush();
-        brain_dump->flush();
-        notes->flush();
-        learning->flush();
-        declared_activity->flush();
-        browser_nudges->flush();
-        wins->flush();
-        reminders->flush();
-        timers->flush();
-        cowork->flush();
-        focus_profiles->flush();
-        templates->flush();
-        dictionary->flush();
-        dictation_history->flush();
-        profiles->flush();
-        conversation->flush();
-        planning_side->flush_proposals();
-    };
-    set_final_save(flush_every_store);
+    set_final_save([this] { save_everything(); });
     //     The event loop sleeps until a quit request arrives: no timer
     //     wakes the program to look.  One that came during the start ends
     //     it at its first turn.
-    if (quit_asked) QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
-    const int rc = application.exec();
-    instance_server.reset();
+    if (quit_asked_) QTimer::singleShot(0, application_.get(), [] { QCoreApplication::exit(0); });
+    return shut_down(application_->exec());
+}
+
+void Program::save_everything() {
+    action_log_->flush();
+    offer_feedback_->flush();
+    missions_->flush();
+    if (task_log_) task_log_->flush();
+    goals_->flush();
+    snippets_->flush();
+    brain_dump_->flush();
+    notes_->flush();
+    learning_->flush();
+    declared_activity_->flush();
+    browser_nudges_->flush();
+    wins_->flush();
+    reminders_->flush();
+    timers_->flush();
+    cowork_->flush();
+    focus_profiles_->flush();
+    templates_->flush();
+    dictionary_->flush();
+    dictation_history_->flush();
+    profiles_->flush();
+    conversation_->flush();
+    planning_side_->flush_proposals();
+}
+
+int Program::shut_down(int rc) {
+    // Another launch may start as soon as this one has left its loop.
+    instance_server_.reset();
     const bool wiped = safety::local_wipe::final_pass_requested();
     {
         // A tick stuck in a system call must not keep a quitting program
         // alive with no window.
         ShutdownBound bound("the activity monitor", bound_at_quit(std::chrono::seconds(5)), rc);
-        monitor->stop(!wiped);
+        monitor_->stop(!wiped);
     }
-    const auto final_wipe_pass = [] {
-        try {
-            safety::local_wipe::run_final_pass();
-        } catch (const std::exception& e) {
-            log::warningf("wipe final pass skipped: %s", e.what());
+    const auto final_steps = [wiped] {
+        if (wiped) {
+            try {
+                safety::local_wipe::run_final_pass();
+            } catch (const std::exception& e) {
+                log::warningf("wipe final pass skipped: %s", e.what());
+            }
         }
+        run_marker().note_shutdown_complete();
+        log::info("Orvane stopped");
     };
-    if (block_driver) block_driver->stop();
+    if (block_driver_) block_driver_->stop();
     //     A thread still running past the bounded waits (a held worker:
     //     a background job, the reflection, an export, a poll; or a sync
     //     cycle) may hold any store, the configuration or the window: every
@@ -1655,95 +1661,33 @@ int run(int argc, char** argv, const QElapsedTimer& boot, const app::BootOptions
         for (const std::string& name : workers::running_names()) names += (names.empty() ? "" : ", ") + name;
         if (gui::sync::live_sync_workers() > 0) names += names.empty() ? "sync-worker" : ", sync-worker";
         log::infof("Quit: %d thread(s) still running (%s); they end with the process", busy, names);
-        flush_every_store();
-        if (wiped) final_wipe_pass();
-        run_marker().note_shutdown_complete();
-        log::info("Orvane stopped");
+        save_everything();
+        final_steps();
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(rc);
     }
-    app::set_census_parts({});
-    //     Nothing runs any more: the parts go in order, and the stores last.
+    //     Nothing runs any more: the first-run windows close, and the
+    //     members go in the reverse of their making: the
+    //     views, the services, then the stores, each writing what its
+    //     writer holds as it goes; then the wipe's second pass deletes
+    //     whatever was written again meanwhile.
     set_final_save(nullptr);
     app::close_first_setup();
-    delete welcome_note.data();
-    companion_jobs.reset();
-    jobs.reset();
-    tray.reset();
-    heard_from_runner.reset();
-    daily_asks.reset();
-    once_asks.reset();
-    interventions.reset();
-    dictation_anywhere.reset();
-    monitor.reset();
-    window->set_learned_rules(nullptr);
-    learned.reset();
-    chat.reset();
-    set_change_applier(nullptr);
-    gui::clock_capsule::close_all();
-    window.reset();
-    action_log->flush();
-    action_log.reset();
-    offer_feedback->flush();
-    offer_feedback.reset();
-    situation.reset();
-    missions->flush();
-    missions->attach_task_log(nullptr);
-    missions.reset();
-    task_log.reset();
-    goals->flush();
-    goals.reset();
-    brain_dump->flush();
-    brain_dump.reset();
-    notes->flush();
-    notes.reset();
-    learning->flush();
-    learning.reset();
-    wins->flush();
-    wins.reset();
-    reminder_check.first_timer().stop();
-    reminder_check.minute_timer().stop();
-    reminders->flush();
-    reminders.reset();
-    timers->flush();
-    timers.reset();
-    cowork->flush();
-    cowork.reset();
-    focus_profiles->flush();
-    focus_profiles.reset();
-    templates->flush();
-    templates.reset();
-    dictation::set_token_source(nullptr);
-    orvane::app::remove_dictation_notices();
-    DictationDictionary::set_active(nullptr);
-    dictionary->flush();
-    dictionary.reset();
-    DictationHistory::set_active(nullptr);
-    dictation_history->flush();
-    dictation_history.reset();
-    profiles->flush();
-    profiles.reset();
-    conversation->flush();
-    conversation.reset();
-    if (wiped) final_wipe_pass();
-    run_marker().note_shutdown_complete();
-    log::info("Orvane stopped");
-    gui::surfaces::configure(nullptr);
-    configure(nullptr);
+    delete welcome_note_.data();
+    after_the_stores_ = [final_steps] {
+        final_steps();
+        gui::surfaces::configure(nullptr);
+        configure(nullptr);
+    };
     return rc;
 }
 
-}  // namespace
-
-namespace orvane::app {
-
-int program_main(int argc, char** argv, const BootOptions& options) {
+int Program::run() {
     // 1. The desktop bridge runs instead of the program, with every
     //    argument after the program name.
-    if (auto args = bridge_arguments(argc, argv)) return shell_services().bridge_main(*args);
-    QElapsedTimer boot;
-    boot.start();
+    if (auto args = bridge_arguments(argc_, argv_)) return shell_services().bridge_main(*args);
+    boot_.start();
     //    Ctrl+C and SIGTERM are caught from here on: one that comes while
     //    the start still runs waits in the quit descriptor, and the quit
     //    watch honours it once the application object exists, instead of
@@ -1756,7 +1700,12 @@ int program_main(int argc, char** argv, const BootOptions& options) {
     log::get_logger();
     crash::init_sentry(ORVANE_VERSION);
     crash::install_excepthook();
-    return run(argc, argv, boot, options);
+    return boot_and_run();
+}
+
+int program_main(int argc, char** argv, const BootOptions& options) {
+    Program program(argc, argv, options);
+    return program.run();
 }
 
 }  // namespace orvane::app
