@@ -329,6 +329,13 @@ void start_look(ConfigManager& config) {
     }
 }
 
+// Redraws the Today page through the window's hook.
+std::function<void()> today_refresh(gui::dashboard::Dashboard* w) {
+    return [w] {
+        if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
+    };
+}
+
 // Ends a self-test at once: nothing after this point runs, no about-to-quit
 // handler, no marker write, no thread is waited for.
 // The start-up's usage slot holds the real ping (main fills it).
@@ -359,9 +366,9 @@ void Program::breathe() {
     if (splash_ && !splash_->dismissed()) QCoreApplication::processEvents();
 }
 
-int Program::boot_and_run() {
-    // 1. Identity and the administrator fact (here: whether the hosts file
-    //    may be written).
+std::optional<int> Program::start_the_process() {
+    // Identity and the administrator fact (here: whether the hosts file
+    // may be written).
     os::set_app_user_model_id("Orvane.App.1");
     try {
         admin_ = is_admin();
@@ -370,14 +377,14 @@ int Program::boot_and_run() {
     }
     log::infof("Orvane starting (admin=%s)", admin_);
 
-    // 2. Optional facilities.
+    // Optional facilities.
     try {
         log_missing_facilities(optional_facilities());
     } catch (const std::exception&) {
         // The check itself failing says nothing about the facilities.
     }
 
-    // 3. The UI scale, before the application object exists.
+    // The UI scale, before the application object exists.
     raw_config_ = gui::shell::read_raw_config(ConfigManager::default_path());
     gui::shell::apply_ui_scale(raw_config_);
 
@@ -385,8 +392,8 @@ int Program::boot_and_run() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // 4. The application object (it does not quit with its last window).
-    //    Without a desktop message bus nothing of ours may start one.
+    // The application object (it does not quit with its last window).
+    // Without a desktop message bus nothing of ours may start one.
     os::settle_session_bus();
     application_ = std::make_unique<OrvaneApplication>(argc_, argv_);
     QApplication::setWindowIcon(gui::theme::icons::icon_zuveve(64));
@@ -407,10 +414,10 @@ int Program::boot_and_run() {
     //     the first about-to-quit handler.
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [] { start_quit_clock(kQuitWaitLimit); });
     gui::install_crash_dialog();
-    // 5. The application-wide filters, before any window exists: the wheel
-    //    guard, then smooth scrolling (then the frameless chrome guard).
-    //    Qt 6.4 has no colour-scheme switch; the stylesheet and the window
-    //    palette already draw dark.
+    // The application-wide filters, before any window exists: the wheel
+    // guard, then smooth scrolling (then the frameless chrome guard).
+    // Qt 6.4 has no colour-scheme switch; the stylesheet and the window
+    // palette already draw dark.
     try {
         gui::controls::wheel_guard::install(application_.get());
     } catch (const std::exception& e) {
@@ -442,9 +449,9 @@ int Program::boot_and_run() {
     os::set_system_changes_allowed(!env_on("ORVANE_NO_SYSTEM_CHANGES"));
     os::set_siblings_closable_for_tests(env_on("ORVANE_TEST_ONLY_CLOSE_SIBLINGS"));
 
-    // 6. The self-test flag.  A self-test runs beside a live copy and changes
-    //    nothing: no file that exists is written over, no port is opened and
-    //    the log-on entry is left as it is.
+    // The self-test flag.  A self-test runs beside a live copy and changes
+    // nothing: no file that exists is written over, no port is opened and
+    // the log-on entry is left as it is.
     selftest_ = has_flag(argc_, argv_, "--selftest");
     if (selftest_) keep_files_as_they_are();
 
@@ -459,7 +466,7 @@ int Program::boot_and_run() {
         log::infof("Logon start (%s): fullscreen ahead of me=%s", launch_mode_,
                    logon_over_fullscreen_ ? "True" : "False");
 
-    // 7. One copy per user.  A self-test runs beside a live copy and never asks.
+    // One copy per user.  A self-test runs beside a live copy and never asks.
     if (!selftest_) {
         os::InstanceGuard* guard = os::platform().instance;
         const std::string user = gui::shell::instance_user_name();
@@ -489,9 +496,9 @@ int Program::boot_and_run() {
         }
     }
 
-    // 8. Dialog entrance and interaction filters, the drop-downs' see-through
-    //    list windows, then the focus ring.  The
-    //    text caret rests after a quiet spell.
+    // Dialog entrance and interaction filters, the drop-downs' see-through
+    // list windows, then the focus ring.  The text caret rests after a quiet
+    // spell.
     try {
         gui::theme::install_dialog_entrance_filter();
     } catch (const std::exception& e) {
@@ -513,9 +520,9 @@ int Program::boot_and_run() {
         log::infof("Keyboard focus ring skipped: %s", e.what());
     }
     new gui::theme::motion::CaretRest(application_.get());
-    // 9. The splash, so a start by hand shows something at once.  Never for
-    //    a quiet start, nor at log-on over something fullscreen; otherwise
-    //    the person's choice (on by hand, off at log-on unless chosen).
+    // The splash, so a start by hand shows something at once.  Never for
+    // a quiet start, nor at log-on over something fullscreen; otherwise
+    // the person's choice (on by hand, off at log-on unless chosen).
     const auto raw_it = raw_config_.find("settings");
     const json raw_settings = raw_it != raw_config_.end() && raw_it->is_object() ? *raw_it : json::object();
     if (!quiet_start_ && !logon_over_fullscreen_ &&
@@ -526,9 +533,11 @@ int Program::boot_and_run() {
             log::infof("Splash skipped: %s", e.what());
         }
     }
-    // The splash's card keeps moving between the heavy steps.
+    return std::nullopt;
+}
 
-    // 10. The one configuration, and the log-on entry matched to it.
+void Program::open_the_data() {
+    // The one configuration, and the log-on entry matched to it.
     triggered_nudges::install_migration();
     config_ = std::make_unique<ConfigManager>();
     try {
@@ -541,16 +550,16 @@ int Program::boot_and_run() {
         log::warningf("autostart sync failed: %s", e.what());
     }
 
-    // 11-12. Fonts and the configuration handed to the look and the ledger.
+    // Fonts and the configuration handed to the look and the ledger.
     start_look(*config_);
 
     breathe();
-    // 13. The data folder.
+    // The data folder.
     root_ = app_data_root();
     data_dir_ = root_ + "/data";
     make_private_folder(data_dir_);
 
-    // 14. How the last run ended; how this one will.
+    // How the last run ended; how this one will.
     try {
         if (selftest_) run_marker().disable();
         const PreviousRun previous = run_marker().begin_run(ORVANE_VERSION, {}, data_dir_ + "/.running");
@@ -566,7 +575,7 @@ int Program::boot_and_run() {
         disk_low_ = false;
     }
 
-    // 15. The anonymous start event (sent only with consent).
+    // The anonymous start event (sent only with consent).
     try {
         shell_services().track("app_open", config_.get());
     } catch (const std::exception&) {
@@ -574,8 +583,8 @@ int Program::boot_and_run() {
     }
 
     breathe();
-    // 16. A staged restore goes in before any store loads; the window
-    //     reports it once it is up.
+    // A staged restore goes in before any store loads; the window
+    // reports it once it is up.
     if (!selftest_) {
         try {
             restored_at_start_ = shell_services().apply_pending_restore(root_, data_dir_);
@@ -586,10 +595,12 @@ int Program::boot_and_run() {
             log::warningf("Restore at start skipped: %s", e.what());
         }
     }
+}
 
-    // 17. The stores (those that exist in this build): the chat history every
-    //     companion surface shares first of all, beside config.json, and the
-    //     profile and memories right after it.
+void Program::open_the_stores() {
+    // The stores (those that exist in this build): the chat history every
+    // companion surface shares first of all, beside config.json, and the
+    // profile and memories right after it.
     conversation_ = std::make_unique<ai::ConversationStore>(
         (std::filesystem::path(config_->path()).parent_path() / ai::CONVERSATION_FILE).string());
     profiles_ = std::make_unique<ai::ProfileStore>(data_dir_ + "/" + ai::PROFILE_FILE);
@@ -688,42 +699,9 @@ int Program::boot_and_run() {
     action_log_ = std::make_unique<ai::AIActionLog>(data_dir_ + "/" + ai::ACTION_LOG_FILE);
     //     How often the person took or passed on each kind of offer.
     offer_feedback_ = std::make_unique<ai::ProposalFeedbackStore>(data_dir_ + "/" + ai::PROPOSAL_FEEDBACK_FILE);
+}
 
-    breathe();
-    // 18. The live picture of the day over the stores.
-    situation_ = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = missions_.get(),
-                                                                            .goals = goals_.get(),
-                                                                            .reminders = reminders_.get(),
-                                                                            .brain_dump = brain_dump_.get(),
-                                                                            .learning = learning_.get(),
-                                                                            .profiles = profiles_.get(),
-                                                                            .config = config_.get()});
-
-    //     Crash reports carry the profile's id as the anonymous user.
-    try {
-        crash::set_user_id(profiles_->profile_record().id);
-    } catch (const std::exception&) {
-        // A report without it is still sent.
-    }
-
-    // 19. The main window, with the stores it keeps.
-    gui::dashboard::WindowStores stores;
-    stores.mission_store = missions_.get();
-    stores.goal_store = goals_.get();
-    stores.brain_dump_store = brain_dump_.get();
-    stores.notes_store = notes_.get();
-    stores.learning_store = learning_.get();
-    stores.rhythm_store = rhythm_.get();
-    stores.cowork_store = cowork_.get();
-    stores.reminder_store = reminders_.get();
-    stores.timer_store = timers_.get();
-    stores.template_store = templates_.get();
-    stores.focus_profile_store = focus_profiles_.get();
-    stores.wins_store = wins_.get();
-    stores.profile_store = profiles_.get();
-    stores.ai_actions_log = action_log_.get();
-    stores.conversation = conversation_.get();
-    stores.dictation_history = dictation_history_.get();
+gui::dashboard::PageBuilders Program::page_builders() {
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) {
         gui::today::TodayActions actions;
@@ -774,7 +752,13 @@ int Program::boot_and_run() {
                                                                     if (auto* side = app::PlanningController::of(&w))
                                                                         side->refresh_review();
                                                                 }});
-    //     The frame's own parts: per-page help, the search palette, the
+    return pages;
+}
+
+// The frame's own parts and the window's hooks that need nothing of the
+// program's parts.
+gui::dashboard::WindowHooks Program::frame_hooks() {
+    //     Per-page help, the search palette, the
     //     window's keyboard shortcuts and the guided tour.
     gui::dashboard::WindowHooks frame_hooks;
     gui::help::install(frame_hooks);
@@ -829,8 +813,47 @@ int Program::boot_and_run() {
         for (auto* page : w.findChildren<gui::looking_back::HistoryPage*>(Qt::FindDirectChildrenOnly))
             page->refresh_history();
     };
-    window_ = std::make_unique<gui::dashboard::Dashboard>(config_.get(), admin_, stores, std::move(pages),
-                                                          std::move(frame_hooks));
+    return frame_hooks;
+}
+
+void Program::build_the_window() {
+    breathe();
+    // The live picture of the day over the stores.
+    situation_ = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = missions_.get(),
+                                                                            .goals = goals_.get(),
+                                                                            .reminders = reminders_.get(),
+                                                                            .brain_dump = brain_dump_.get(),
+                                                                            .learning = learning_.get(),
+                                                                            .profiles = profiles_.get(),
+                                                                            .config = config_.get()});
+
+    //     Crash reports carry the profile's id as the anonymous user.
+    try {
+        crash::set_user_id(profiles_->profile_record().id);
+    } catch (const std::exception&) {
+        // A report without it is still sent.
+    }
+
+    // The main window, with the stores it keeps.
+    gui::dashboard::WindowStores stores;
+    stores.mission_store = missions_.get();
+    stores.goal_store = goals_.get();
+    stores.brain_dump_store = brain_dump_.get();
+    stores.notes_store = notes_.get();
+    stores.learning_store = learning_.get();
+    stores.rhythm_store = rhythm_.get();
+    stores.cowork_store = cowork_.get();
+    stores.reminder_store = reminders_.get();
+    stores.timer_store = timers_.get();
+    stores.template_store = templates_.get();
+    stores.focus_profile_store = focus_profiles_.get();
+    stores.wins_store = wins_.get();
+    stores.profile_store = profiles_.get();
+    stores.ai_actions_log = action_log_.get();
+    stores.conversation = conversation_.get();
+    stores.dictation_history = dictation_history_.get();
+    window_ =
+        std::make_unique<gui::dashboard::Dashboard>(config_.get(), admin_, stores, page_builders(), frame_hooks());
     first_paint_ = std::make_unique<FirstPaintLog>(window_.get(), boot_);
     //     The browser blocks of agent-access Settings read site minutes.
     window_->set_declared_activity(declared_activity_.get());
@@ -868,6 +891,9 @@ int Program::boot_and_run() {
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [w = window_.get()] {
         if (auto* panel = app::notes_panel_of(*w)) panel->flush_pending();
     });
+}
+
+void Program::wire_the_window() {
     //     Right after the window: the plan proposal store, handed to the
     //     window's planning side.
     planning_side_ = new app::PlanningController(*window_, *config_);
@@ -927,10 +953,12 @@ int Program::boot_and_run() {
             log_caught("boot: brain dump stale archive");
         }
     }
+}
 
+void Program::make_the_keys_and_the_monitor() {
     breathe();
-    // 20. The hotkey manager.
-    //     Global hotkeys go through the OS layer's own thread and connection.
+    // The hotkey manager.
+    // Global hotkeys go through the OS layer's own thread and connection.
     shell_services().make_hotkeys = [](ConfigManager* c) -> std::unique_ptr<HotkeyService> {
         return std::make_unique<gui::shortcuts::HotkeyManager>(c);
     };
@@ -973,7 +1001,7 @@ int Program::boot_and_run() {
     });
 
     breathe();
-    // 23. The activity monitor over the day's records, suppressed at once.
+    // The activity monitor over the day's records, suppressed at once.
     MonitorThread::Options options;
     options.mission_store = missions_.get();
     options.profile_store = profiles_.get();
@@ -985,14 +1013,14 @@ int Program::boot_and_run() {
     //     The developer readouts of busy, immersion and goal words ask the holds.
     gui::dev_probes::set_drift_holds(*window_, steps_.holds);
     monitor_->suppress();
+}
 
-    // 24. Wired to the window and to the intervention handlers, then started.
+void Program::wire_the_monitor() {
+    // Wired to the window and to the intervention handlers, then started.
     window_->set_monitor(monitor_.get());
     window_->dispatcher().set_monitor(std::make_shared<gui::companion::MonitorAdapter>(
         *config_, monitor_->enforcer_ptr(), steps_.block_ctl, monitor_.get()));
-    const auto refresh_today = [w = window_.get()] {
-        if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
-    };
+    const auto refresh_today = today_refresh(window_.get());
     learned_ = std::make_unique<gui::learned_rules::LearnedRules>(
         gui::learned_rules::Services{.missions = missions_.get(),
                                      .profiles = profiles_.get(),
@@ -1055,6 +1083,10 @@ int Program::boot_and_run() {
             if (chat_ref) chat_ref->show_and_raise();
         };
     }
+}
+
+void Program::start_the_interventions() {
+    const auto refresh_today = today_refresh(window_.get());
     try {
         gui::interventions::Inputs in;
         in.config = config_.get();
@@ -1173,11 +1205,14 @@ int Program::boot_and_run() {
     } catch (const std::exception& e) {
         log::warningf("block countdown driver failed to start: %s", std::string(typeid(e).name()));
     }
-    // 25. Agent access, while the monitor still waits: the window gets its
-    //     hooks and the toggle runs once, starting the server when the
-    //     person switched it on (a taken port is logged and the program runs
-    //     on without it).  A self-test opens no port and never migrates the
-    //     old agent token.
+}
+
+void Program::start_agent_access_and_the_keys() {
+    // Agent access, while the monitor still waits: the window gets its
+    // hooks and the toggle runs once, starting the server when the
+    // person switched it on (a taken port is logged and the program runs
+    // on without it).  A self-test opens no port and never migrates the
+    // old agent token.
     agent_brain_dump_ = agent::brain_dump_library(*brain_dump_);
     {
         app::AgentAccessWiring wiring;
@@ -1256,7 +1291,7 @@ int Program::boot_and_run() {
         keys.companion = app::companion_toggle(chat_.get());
         app::add_anywhere_keys(keys, anywhere_);
         keys.teleprompter = [w = window_.get()] { w->toggle_teleprompter(); };
-        keys.dictation_toggle = dictation.toggle;
+        keys.dictation_toggle = shell_services().dictation.toggle;
         keys.dictation_gesture = dictation_key_.get();
         keys.window = window_.get();
         keys.after_screenshot_assist = [&] {
@@ -1276,9 +1311,11 @@ int Program::boot_and_run() {
         app::wire_hotkeys(keys);
     }
     monitor_->start();
+}
 
-    // 25. The background jobs and the companion's own: the check-ins on the
-    //     check-in timer, the end-of-day reflection's check.
+void Program::start_the_jobs_and_the_tray() {
+    // The background jobs and the companion's own: the check-ins on the
+    // check-in timer, the end-of-day reflection's check.
     companion_jobs_ = app::make_companion_jobs(job_parts_, jobs_->workers(), application_.get());
     QObject::connect(checkins_.get(), &app::CheckinTimer::due, companion_jobs_.get(),
                      [c = companion_jobs_.get()] { c->do_check_in(); });
@@ -1294,8 +1331,8 @@ int Program::boot_and_run() {
     jobs_->arm();
     companion_jobs_->arm();
 
-    // 26. The tray icon (the way back in while no window shows), handed to
-    //     the main window and the day pages for their balloons.
+    // The tray icon (the way back in while no window shows), handed to
+    // the main window and the day pages for their balloons.
     try {
         tray_ = app::make_tray({.config = config_.get(),
                                 .window = window_.get(),
@@ -1315,9 +1352,11 @@ int Program::boot_and_run() {
             log::info("Single instance: another launch asked for the window");
             window_->show_and_raise();
         });
+}
 
-    // 27. The UI is ready.  A quiet start of someone who has not finished
-    //     setup becomes a start with the window, so the wizard shows.
+void Program::declare_the_ui_ready() {
+    // The UI is ready.  A quiet start of someone who has not finished
+    // setup becomes a start with the window, so the wizard shows.
     try {
         setup_unfinished_ = !profiles_->is_onboarded();
     } catch (...) {
@@ -1341,7 +1380,9 @@ int Program::boot_and_run() {
         (void)splash_->close_splash();
         splash_.reset();
     }
+}
 
+void Program::make_the_asks() {
     //     The once-a-day asks (a capsule at most every ten minutes).
     gui::startup_appearance::AskServices asks_in;
     asks_in.config = config_.get();
@@ -1416,40 +1457,42 @@ int Program::boot_and_run() {
     wiring::note("HeardFromServices", heard_in);
     heard_from_runner_ = std::make_unique<gui::startup_appearance::HeardFromRunner>(std::move(heard_in));
     heard_from_runner_->arm(orvane::heard_from::AFTER_BOOT_DELAY_MS);
+}
 
-    // 28. A self-test stops here.
-    if (selftest_) {
-        const app::CensusResult census = app::take_wiring_census();
-        app::log_wiring_census(census);
-        // The assembled program must run the real engine, not the stand-in,
-        // the mission store must feed the real task log, and the engine
-        // must read the real goal store and, when a rhythm report is on
-        // file, see it through the real rhythm store; the companion's new
-        // goals must reach that store too, crash reports must name the
-        // profile, and no required slot may be left empty.
-        const auto* engine = dynamic_cast<ai::AIEngine*>(monitor_->ai_ptr().get());
-        end_selftest(
-            !gui::day_page::day_pages_of(*window_)                             ? "SELFTEST: no day pages"
-            : window_->clock_engine() != clock_engine_.get()                   ? "SELFTEST: no alarm clock"
-            : !dynamic_cast<TaskLog*>(missions_->task_log())                   ? "SELFTEST: no task log"
-            : !engine                                                          ? "SELFTEST: no AI engine"
-            : !dynamic_cast<const GoalStore*>(&engine->goals())                ? "SELFTEST: no goal store"
-            : engine->rhythm().latest().has_value() != rhythm_->has_report()   ? "SELFTEST: rhythm store not wired"
-            : !dynamic_cast<GoalsSeamOnStore*>(&window_->dispatcher().goals()) ? "SELFTEST: companion goals not wired"
-            : dictation::access_token() != (load_session(*config_) ? load_session(*config_)->second : "")
-                ? "SELFTEST: dictation token not wired"
-            : window_->stores().reminder_store != reminders_.get() ||
-                    window_->dispatcher().reminders() != reminders_.get()
-                ? "SELFTEST: reminder store not wired"
-            : window_->stores().timer_store != timers_.get() ? "SELFTEST: timer store not wired"
-            : window_->stores().cowork_store != cowork_.get() || window_->dispatcher().cowork() != cowork_.get()
-                ? "SELFTEST: co-work store not wired"
-            : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window_->dispatcher().browser())
-                ? "SELFTEST: browser messages not wired"
-            : !usage_ping_wired()                                ? "SELFTEST: usage ping not wired"
-            : crash::user_id() != profiles_->profile_record().id ? "SELFTEST: crash reports lack the profile id"
-                                                                 : app::census_verdict(census));
-    }
+// A self-test stops here.
+void Program::end_the_selftest() {
+    const app::CensusResult census = app::take_wiring_census();
+    app::log_wiring_census(census);
+    // The assembled program must run the real engine, not the stand-in,
+    // the mission store must feed the real task log, and the engine
+    // must read the real goal store and, when a rhythm report is on
+    // file, see it through the real rhythm store; the companion's new
+    // goals must reach that store too, crash reports must name the
+    // profile, and no required slot may be left empty.
+    const auto* engine = dynamic_cast<ai::AIEngine*>(monitor_->ai_ptr().get());
+    end_selftest(
+        !gui::day_page::day_pages_of(*window_)                             ? "SELFTEST: no day pages"
+        : window_->clock_engine() != clock_engine_.get()                   ? "SELFTEST: no alarm clock"
+        : !dynamic_cast<TaskLog*>(missions_->task_log())                   ? "SELFTEST: no task log"
+        : !engine                                                          ? "SELFTEST: no AI engine"
+        : !dynamic_cast<const GoalStore*>(&engine->goals())                ? "SELFTEST: no goal store"
+        : engine->rhythm().latest().has_value() != rhythm_->has_report()   ? "SELFTEST: rhythm store not wired"
+        : !dynamic_cast<GoalsSeamOnStore*>(&window_->dispatcher().goals()) ? "SELFTEST: companion goals not wired"
+        : dictation::access_token() != (load_session(*config_) ? load_session(*config_)->second : "")
+            ? "SELFTEST: dictation token not wired"
+        : window_->stores().reminder_store != reminders_.get() || window_->dispatcher().reminders() != reminders_.get()
+            ? "SELFTEST: reminder store not wired"
+        : window_->stores().timer_store != timers_.get() ? "SELFTEST: timer store not wired"
+        : window_->stores().cowork_store != cowork_.get() || window_->dispatcher().cowork() != cowork_.get()
+            ? "SELFTEST: co-work store not wired"
+        : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window_->dispatcher().browser())
+            ? "SELFTEST: browser messages not wired"
+        : !usage_ping_wired()                                ? "SELFTEST: usage ping not wired"
+        : crash::user_id() != profiles_->profile_record().id ? "SELFTEST: crash reports lack the profile id"
+                                                             : app::census_verdict(census));
+}
+
+void Program::arm_the_start() {
     //     What the start says about the run before and the disk.
     const gui::startup_appearance::StartToasts start_toasts{
         .window = window_.get(), .previous_unclean = previous_unclean_, .disk_low = disk_low_, .data_dir = data_dir_};
@@ -1471,11 +1514,13 @@ int Program::boot_and_run() {
     gui::startup_appearance::arm_start_offers(start_offers);
     //     The quiet update check (3 s) and the question about usage counts (45 s).
     app::arm_outreach(*window_, [p = profiles_.get()] { return p->is_onboarded(); });
+}
 
-    // 29. The day starts: the window comes forward (not for a start to the
-    //     tray), and the monitor is let go once the event loop runs.
-    //     What the start looks like follows the launch: the window (without
-    //     focus when the system started the program), a hello, or the tray.
+void Program::begin_the_day() {
+    // The day starts: the window comes forward (not for a start to the
+    // tray), and the monitor is let go once the event loop runs.
+    // What the start looks like follows the launch: the window (without
+    // focus when the system started the program), a hello, or the tray.
     namespace startup = gui::startup_appearance;
     //     The day pages say whether the day needs starting and open the
     //     morning before the window comes up.
@@ -1545,6 +1590,9 @@ int Program::boot_and_run() {
             startup::surface_dashboard(start_mode_, surfaces, from_logon_);
         }
     }
+}
+
+void Program::after_the_start() {
     //     What's new, 1.2 s on: the notes this version has that the person
     //     has not seen (a fresh install only records the version); then
     //     the companion.  Both wait for the setup and for Start your day.
@@ -1587,21 +1635,6 @@ int Program::boot_and_run() {
         QTimer::singleShot(
             safety::restore_staging::kReportAfterMs, window_.get(),
             [w = window_.get(), result = *restored_at_start_] { gui::dashboard::report_restore_at_start(*w, result); });
-
-    // 30. The event loop, then the exit steps: the monitor stops (it saves
-    //     today's application time, unless all data was just deleted)
-    //     before the stores and the configuration it writes to go away;
-    //     every store writes what its writer holds; then the second pass of
-    //     a wipe deletes whatever was written again meanwhile.
-    //     Every store's flush, for a way out that leaves without destroying
-    //     anything: a thread still running at the end, or a step of the way
-    //     out that overran its bound (ShutdownBound).
-    set_final_save([this] { save_everything(); });
-    //     The event loop sleeps until a quit request arrives: no timer
-    //     wakes the program to look.  One that came during the start ends
-    //     it at its first turn.
-    if (quit_asked_) QTimer::singleShot(0, application_.get(), [] { QCoreApplication::exit(0); });
-    return shut_down(application_->exec());
 }
 
 void Program::save_everything() {
@@ -1684,23 +1717,52 @@ int Program::shut_down(int rc) {
 }
 
 int Program::run() {
-    // 1. The desktop bridge runs instead of the program, with every
-    //    argument after the program name.
+    // The desktop bridge runs instead of the program, with every
+    // argument after the program name.
     if (auto args = bridge_arguments(argc_, argv_)) return shell_services().bridge_main(*args);
     boot_.start();
-    //    Ctrl+C and SIGTERM are caught from here on: one that comes while
-    //    the start still runs waits in the quit descriptor, and the quit
-    //    watch honours it once the application object exists, instead of
-    //    the signal ending the process before anything is saved.
+    // Ctrl+C and SIGTERM are caught from here on: one that comes while the
+    // start still runs waits in the quit descriptor, and the quit watch
+    // honours it once the application object exists, instead of the signal
+    // ending the process before anything is saved.
     (void)os::quit_request_fd();
-    // 2. No console window.
+    // No console window.
     os::hide_console_window();
-    // 3. The log, then crash reporting and the failure handlers, all before
-    //    the application object exists.
+    // The log, then crash reporting and the failure handlers, all before
+    // the application object exists.
     log::get_logger();
     crash::init_sentry(ORVANE_VERSION);
     crash::install_excepthook();
-    return boot_and_run();
+    if (const std::optional<int> early = start_the_process()) return *early;
+    open_the_data();
+    open_the_stores();
+    build_the_window();
+    wire_the_window();
+    make_the_keys_and_the_monitor();
+    wire_the_monitor();
+    start_the_interventions();
+    start_agent_access_and_the_keys();
+    start_the_jobs_and_the_tray();
+    declare_the_ui_ready();
+    make_the_asks();
+    if (selftest_) end_the_selftest();
+    arm_the_start();
+    begin_the_day();
+    after_the_start();
+    // The event loop, then the exit steps: the monitor stops (it saves
+    // today's application time, unless all data was just deleted) before
+    // the stores and the configuration it writes to go away; every store
+    // writes what its writer holds; then the second pass of a wipe deletes
+    // whatever was written again meanwhile.  Until the members go, a way
+    // out that leaves without destroying anything (a thread still running
+    // at the end, or a step of the way out that overran its bound) makes
+    // every store flush first.
+    set_final_save([this] { save_everything(); });
+    // The event loop sleeps until a quit request arrives: no timer wakes
+    // the program to look.  One that came during the start ends it at its
+    // first turn.
+    if (quit_asked_) QTimer::singleShot(0, application_.get(), [] { QCoreApplication::exit(0); });
+    return shut_down(application_->exec());
 }
 
 int program_main(int argc, char** argv, const BootOptions& options) {

@@ -1,9 +1,9 @@
 // Orvane: the main program's entry.  The program carries the desktop bridge
 // too: `--mcp-bridge` anywhere among the arguments runs it instead.
-#include "boot.h"
 #include "bridge.h"
 #include "core/shell_services.h"
 #include "core/telemetry.h"
+#include "program.h"
 #include "safety/restore_staging.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
     orvane::shell_services().apply_pending_restore = [](const std::string& root, const std::string& data_dir) {
         return orvane::safety::restore_staging::apply_pending(root, data_dir);
     };
-    return orvane::app::program_main(argc, argv);
+    orvane::app::Program program(argc, argv);
+    return program.run();
 }

@@ -66,7 +66,9 @@ class ChatWidget;
 }
 namespace orvane::gui::dashboard {
 class Dashboard;
-}
+struct PageBuilders;
+struct WindowHooks;
+}  // namespace orvane::gui::dashboard
 namespace orvane::gui::dictation {
 class DictationAnywhere;
 }
@@ -140,12 +142,32 @@ public:
     int run();
 
 private:
-    int boot_and_run();
+    // The start-up's phases, in their order.  The first answers an exit
+    // code when the program must not go on (another copy runs).
+    std::optional<int> start_the_process();
+    void open_the_data();
+    void open_the_stores();
+    void build_the_window();
+    void wire_the_window();
+    void make_the_keys_and_the_monitor();
+    void wire_the_monitor();
+    void start_the_interventions();
+    void start_agent_access_and_the_keys();
+    void start_the_jobs_and_the_tray();
+    void declare_the_ui_ready();
+    void make_the_asks();
+    [[noreturn]] void end_the_selftest();
+    void arm_the_start();
+    void begin_the_day();
+    void after_the_start();
     // After the event loop: the monitor stops, and either the process ends
     // at once (a thread still holds the stores) or the members go.
     int shut_down(int rc);
     // Every store writes what it holds, and the plan proposals too.
     void save_everything();
+
+    gui::dashboard::PageBuilders page_builders();
+    static gui::dashboard::WindowHooks frame_hooks();
     // The splash's card keeps moving between the heavy steps.
     void breathe();
 
