@@ -358,6 +358,12 @@ bool usage_ping_wired() {
 
 namespace orvane::app {
 
+void Stores::flush_all() {
+    visit([](auto& store) {
+        if constexpr (requires { store.flush(); }) store.flush();
+    });
+}
+
 Program::Program(int argc, char** argv, BootOptions options) : argc_(argc), argv_(argv), options_(std::move(options)) {}
 
 Program::~Program() = default;
@@ -601,43 +607,43 @@ void Program::open_the_stores() {
     // The stores (those that exist in this build): the chat history every
     // companion surface shares first of all, beside config.json, and the
     // profile and memories right after it.
-    conversation_ = std::make_unique<ai::ConversationStore>(
+    stores_.conversation = std::make_unique<ai::ConversationStore>(
         (std::filesystem::path(config_->path()).parent_path() / ai::CONVERSATION_FILE).string());
-    profiles_ = std::make_unique<ai::ProfileStore>(data_dir_ + "/" + ai::PROFILE_FILE);
-    missions_ = std::make_unique<MissionStore>(data_dir_ + "/missions.json");
+    stores_.profiles = std::make_unique<ai::ProfileStore>(data_dir_ + "/" + ai::PROFILE_FILE);
+    stores_.missions = std::make_unique<MissionStore>(data_dir_ + "/missions.json");
     //     The task log right after it: the store hands it the day map at
     //     every save.  Without it the program runs on, with no log.
     try {
-        task_log_ = std::make_unique<TaskLog>(data_dir_ + "/" + std::string(TASK_LOG_FILE));
-        missions_->attach_task_log(task_log_.get());
-        detach_task_log_ = [m = missions_.get()] { m->attach_task_log(nullptr); };
+        stores_.task_log = std::make_unique<TaskLog>(data_dir_ + "/" + std::string(TASK_LOG_FILE));
+        stores_.missions->attach_task_log(stores_.task_log.get());
+        stores_.detach_task_log = [m = stores_.missions.get()] { m->attach_task_log(nullptr); };
     } catch (const std::exception& e) {
         log::warningf("Task log not available: %s", e.what());
     }
     //     The goals: the engine's prompts, the day's roadmap rule and the
     //     monitor read them; the engine shares the store.
-    goals_ = std::make_shared<GoalStore>(data_dir_ + "/" + std::string(GOALS_FILE));
+    stores_.goals = std::make_shared<GoalStore>(data_dir_ + "/" + std::string(GOALS_FILE));
     //     The snippets: the picker, the manager and the snippet watch,
     //     which asks for the shortcuts on its own thread at every key.
-    snippets_ = std::make_unique<SnippetStore>(data_dir_ + "/" + std::string(SNIPPETS_FILE));
-    shell_services().snippet_shortcuts = [s = snippets_.get()] { return s->shortcuts(); };
-    brain_dump_ = std::make_unique<BrainDumpStore>(data_dir_ + "/" + std::string(BRAIN_DUMP_FILE));
+    stores_.snippets = std::make_unique<SnippetStore>(data_dir_ + "/" + std::string(SNIPPETS_FILE));
+    shell_services().snippet_shortcuts = [s = stores_.snippets.get()] { return s->shortcuts(); };
+    stores_.brain_dump = std::make_unique<BrainDumpStore>(data_dir_ + "/" + std::string(BRAIN_DUMP_FILE));
     //     The notes right after (the Notes tab, agent access and sync).
-    notes_ = std::make_unique<NotesStore>(data_dir_ + "/" + std::string(NOTES_FILE));
+    stores_.notes = std::make_unique<NotesStore>(data_dir_ + "/" + std::string(NOTES_FILE));
     //     The latest rhythm report; the engine reads it through its rhythm
     //     reader, so the store lives as long as the last engine does.
-    rhythm_ = std::make_shared<RhythmStore>(data_dir_ + "/" + std::string(RHYTHM_FILE));
+    stores_.rhythm = std::make_shared<RhythmStore>(data_dir_ + "/" + std::string(RHYTHM_FILE));
     //     The co-work sessions, then the reminders (the sync worker writes
     //     into the reminder store; the window and the situation read both).
-    cowork_ = std::make_unique<CoworkStore>(data_dir_ + "/" + std::string(COWORK_FILE));
-    reminders_ = std::make_unique<ReminderStore>(data_dir_ + "/" + std::string(REMINDERS_FILE));
+    stores_.cowork = std::make_unique<CoworkStore>(data_dir_ + "/" + std::string(COWORK_FILE));
+    stores_.reminders = std::make_unique<ReminderStore>(data_dir_ + "/" + std::string(REMINDERS_FILE));
     //     The timers shared with the phone, right after (sync writes into
     //     it too; the header pill's tick settles it).
-    timers_ = std::make_unique<TimerStore>(data_dir_ + "/" + std::string(TIMERS_FILE));
-    templates_ = std::make_unique<MissionTemplateStore>(data_dir_ + "/" + std::string(MISSION_TEMPLATES_FILE));
-    focus_profiles_ = std::make_unique<FocusProfileStore>(data_dir_ + "/" + std::string(FOCUS_PROFILES_FILE));
-    learning_ = std::make_unique<LearningStore>(data_dir_ + "/learning.json");
-    wins_ = std::make_unique<WinsStore>(data_dir_ + "/" + std::string(WINS_FILE));
+    stores_.timers = std::make_unique<TimerStore>(data_dir_ + "/" + std::string(TIMERS_FILE));
+    stores_.templates = std::make_unique<MissionTemplateStore>(data_dir_ + "/" + std::string(MISSION_TEMPLATES_FILE));
+    stores_.focus_profiles = std::make_unique<FocusProfileStore>(data_dir_ + "/" + std::string(FOCUS_PROFILES_FILE));
+    stores_.learning = std::make_unique<LearningStore>(data_dir_ + "/learning.json");
+    stores_.wins = std::make_unique<WinsStore>(data_dir_ + "/" + std::string(WINS_FILE));
     //     The alarm clock: made here, on the GUI thread, so alarms ring
     //     from the start whether or not a Clock tab ever builds.
     clock_engine_ = std::make_unique<ClockEngine>(config_.get());
@@ -646,7 +652,7 @@ void Program::open_the_stores() {
     new gui::clock_panel::AlarmRinger(clock_engine_.get(), config_.get());
     set_ai_engine_factory(options_.engine_factory
                               ? options_.engine_factory
-                              : AIEngineFactory([goals = goals_, reader = rhythm_reader(rhythm_)](
+                              : AIEngineFactory([goals = stores_.goals, reader = rhythm_reader(stores_.rhythm)](
                                                     ConfigManager& c) -> std::shared_ptr<AIEngine> {
                                     ai::EngineOptions engine_options;
                                     engine_options.goals = goals;
@@ -655,12 +661,12 @@ void Program::open_the_stores() {
                                 }));
     //     The dictation stores, one each for the whole process: the
     //     dictionary folds the old vocabulary setting in on its first start.
-    dictionary_ =
+    stores_.dictionary =
         std::make_unique<DictationDictionary>(data_dir_ + "/" + std::string(DICTATION_DICTIONARY_FILE), config_.get());
-    DictationDictionary::set_active(dictionary_.get());
-    dictation_history_ =
+    DictationDictionary::set_active(stores_.dictionary.get());
+    stores_.dictation_history =
         std::make_unique<DictationHistory>(data_dir_ + "/" + std::string(DICTATION_HISTORY_FILE), config_.get());
-    DictationHistory::set_active(dictation_history_.get());
+    DictationHistory::set_active(stores_.dictation_history.get());
     //     What dictation needs of the account (the signed-in access token,
     //     read at each use) and the local speech engine of the plug-in
     //     beside the program; the model loads now only when the person
@@ -671,7 +677,7 @@ void Program::open_the_stores() {
     });
     //     The notice that a dictation went to the local model.
     orvane::app::install_dictation_notices();
-    forget_dictation_ = [] {
+    stores_.forget_dictation = [] {
         dictation::set_token_source(nullptr);
         orvane::app::remove_dictation_notices();
         DictationDictionary::set_active(nullptr);
@@ -682,13 +688,13 @@ void Program::open_the_stores() {
         speech_model_ = dictation::resolve_whisper_model_name(config_.get());
     // What the browser extension reports and the queue of what it shows; the
     // agent area's registry answers the monitor's browser questions.
-    declared_activity_ =
+    stores_.declared_activity =
         std::make_unique<agent::DeclaredActivityStore>(data_dir_ + "/" + agent::DECLARED_ACTIVITY_FILE);
     //     The site focus reads this store from the monitor's first tick on
     //     (and lets go of it before the store goes).
-    agent::browser_focus::set_store(declared_activity_.get());
-    forget_declared_activity_ = [] { agent::browser_focus::set_store(nullptr); };
-    browser_nudges_ =
+    agent::browser_focus::set_store(stores_.declared_activity.get());
+    stores_.forget_declared_activity = [] { agent::browser_focus::set_store(nullptr); };
+    stores_.browser_nudges =
         std::make_unique<agent::BrowserNudgeStore>(data_dir_ + "/" + agent::BROWSER_NUDGES_FILE, config_.get());
     agent::install_browser_services();
     //     The extension's store page opens in the usual browser through the
@@ -696,9 +702,9 @@ void Program::open_the_stores() {
     agent::browser_discovery::set_usual_browser_opener(
         [](const std::string& url, std::string* why) { return gui::surfaces::open_link(url, why); });
     //     The applied-changes log every companion change is written to.
-    action_log_ = std::make_unique<ai::AIActionLog>(data_dir_ + "/" + ai::ACTION_LOG_FILE);
+    stores_.action_log = std::make_unique<ai::AIActionLog>(data_dir_ + "/" + ai::ACTION_LOG_FILE);
     //     How often the person took or passed on each kind of offer.
-    offer_feedback_ = std::make_unique<ai::ProposalFeedbackStore>(data_dir_ + "/" + ai::PROPOSAL_FEEDBACK_FILE);
+    stores_.offer_feedback = std::make_unique<ai::ProposalFeedbackStore>(data_dir_ + "/" + ai::PROPOSAL_FEEDBACK_FILE);
 }
 
 gui::dashboard::PageBuilders Program::page_builders() {
@@ -737,17 +743,17 @@ gui::dashboard::PageBuilders Program::page_builders() {
     //     The Brain Dump page, and the reminder road it shares with the
     //     conversation (made with the page).
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
-    pages.notes = app::notes_page(config_.get(), notes_.get());
+    pages.notes = app::notes_page(config_.get(), stores_.notes.get());
     pages.learning = [](gui::dashboard::Dashboard& w) { return gui::learning::make_learning_tab(w); };
     //     The companion's two pages: About me and the Companion tab.
     pages.goals = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_goals_tab(w); };
     pages.assistant = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_assistant_tab(w); };
-    pages.clock = app::clock_page(config_.get(), clock_engine_.get(), timers_.get());
+    pages.clock = app::clock_page(config_.get(), clock_engine_.get(), stores_.timers.get());
     pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config_.get(),
-                                                                .missions = missions_.get(),
-                                                                .goals = goals_.get(),
-                                                                .rhythm = rhythm_.get(),
-                                                                .reminders = reminders_.get(),
+                                                                .missions = stores_.missions.get(),
+                                                                .goals = stores_.goals.get(),
+                                                                .rhythm = stores_.rhythm.get(),
+                                                                .reminders = stores_.reminders.get(),
                                                                 .refresh_review = [](gui::dashboard::Dashboard& w) {
                                                                     if (auto* side = app::PlanningController::of(&w))
                                                                         side->refresh_review();
@@ -819,46 +825,46 @@ gui::dashboard::WindowHooks Program::frame_hooks() {
 void Program::build_the_window() {
     breathe();
     // The live picture of the day over the stores.
-    situation_ = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = missions_.get(),
-                                                                            .goals = goals_.get(),
-                                                                            .reminders = reminders_.get(),
-                                                                            .brain_dump = brain_dump_.get(),
-                                                                            .learning = learning_.get(),
-                                                                            .profiles = profiles_.get(),
+    situation_ = std::make_unique<ai::SituationService>(ai::SituationStores{.missions = stores_.missions.get(),
+                                                                            .goals = stores_.goals.get(),
+                                                                            .reminders = stores_.reminders.get(),
+                                                                            .brain_dump = stores_.brain_dump.get(),
+                                                                            .learning = stores_.learning.get(),
+                                                                            .profiles = stores_.profiles.get(),
                                                                             .config = config_.get()});
 
     //     Crash reports carry the profile's id as the anonymous user.
     try {
-        crash::set_user_id(profiles_->profile_record().id);
+        crash::set_user_id(stores_.profiles->profile_record().id);
     } catch (const std::exception&) {
         // A report without it is still sent.
     }
 
     // The main window, with the stores it keeps.
     gui::dashboard::WindowStores stores;
-    stores.mission_store = missions_.get();
-    stores.goal_store = goals_.get();
-    stores.brain_dump_store = brain_dump_.get();
-    stores.notes_store = notes_.get();
-    stores.learning_store = learning_.get();
-    stores.rhythm_store = rhythm_.get();
-    stores.cowork_store = cowork_.get();
-    stores.reminder_store = reminders_.get();
-    stores.timer_store = timers_.get();
-    stores.template_store = templates_.get();
-    stores.focus_profile_store = focus_profiles_.get();
-    stores.wins_store = wins_.get();
-    stores.profile_store = profiles_.get();
-    stores.ai_actions_log = action_log_.get();
-    stores.conversation = conversation_.get();
-    stores.dictation_history = dictation_history_.get();
+    stores.mission_store = stores_.missions.get();
+    stores.goal_store = stores_.goals.get();
+    stores.brain_dump_store = stores_.brain_dump.get();
+    stores.notes_store = stores_.notes.get();
+    stores.learning_store = stores_.learning.get();
+    stores.rhythm_store = stores_.rhythm.get();
+    stores.cowork_store = stores_.cowork.get();
+    stores.reminder_store = stores_.reminders.get();
+    stores.timer_store = stores_.timers.get();
+    stores.template_store = stores_.templates.get();
+    stores.focus_profile_store = stores_.focus_profiles.get();
+    stores.wins_store = stores_.wins.get();
+    stores.profile_store = stores_.profiles.get();
+    stores.ai_actions_log = stores_.action_log.get();
+    stores.conversation = stores_.conversation.get();
+    stores.dictation_history = stores_.dictation_history.get();
     window_ =
         std::make_unique<gui::dashboard::Dashboard>(config_.get(), admin_, stores, page_builders(), frame_hooks());
     first_paint_ = std::make_unique<FirstPaintLog>(window_.get(), boot_);
     //     The browser blocks of agent-access Settings read site minutes.
-    window_->set_declared_activity(declared_activity_.get());
+    window_->set_declared_activity(stores_.declared_activity.get());
     //     The developer section's nudge buttons drive the same queue.
-    window_->set_browser_nudges(browser_nudges_.get());
+    window_->set_browser_nudges(stores_.browser_nudges.get());
     //     Goal drafts from the setup answers: the automatic draft after
     //     setup, the About me offer and the Calendar's draft button.
     {
@@ -910,42 +916,43 @@ void Program::wire_the_window() {
     };
     //     The companion's wins and rhythm changes reach the real stores.
     window_->set_clock_engine(clock_engine_.get());
-    window_->dispatcher().set_wins(std::make_shared<WinsSeamOnStore>(wins_.get()));
-    window_->dispatcher().set_rhythm(std::make_shared<RhythmSeamOnStore>(rhythm_));
-    window_->dispatcher().set_goals(std::make_shared<GoalsSeamOnStore>(goals_.get()));
+    window_->dispatcher().set_wins(std::make_shared<WinsSeamOnStore>(stores_.wins.get()));
+    window_->dispatcher().set_rhythm(std::make_shared<RhythmSeamOnStore>(stores_.rhythm));
+    window_->dispatcher().set_goals(std::make_shared<GoalsSeamOnStore>(stores_.goals.get()));
     //     The day's changes reach the day stores and the Today page; the
     //     planned blocks start at their set time on the window's refresh.
     planned_blocks_ = app::wire_day(*window_, app::DayStores{.config = config_.get(),
-                                                             .missions = missions_.get(),
-                                                             .task_log = task_log_.get(),
-                                                             .reminders = reminders_.get(),
-                                                             .cowork = cowork_.get(),
-                                                             .learning = learning_.get(),
-                                                             .focus_profiles = focus_profiles_.get()});
+                                                             .missions = stores_.missions.get(),
+                                                             .task_log = stores_.task_log.get(),
+                                                             .reminders = stores_.reminders.get(),
+                                                             .cowork = stores_.cowork.get(),
+                                                             .learning = stores_.learning.get(),
+                                                             .focus_profiles = stores_.focus_profiles.get()});
     //     Start these blocks on the Calendar is the same start.
     app::bind_planned_blocks(*window_, planned_blocks_);
     //     The companion's browser messages go into the queue the extension
     //     polls, for the browser the registry and the routing name.
     //     "Show me a code" opens the manual browser code.
     window_->dispatcher().set_browser(std::make_shared<app::BrowserMessagesOnQueue>(
-        *config_, browser_nudges_.get(), [w = QPointer<gui::dashboard::Dashboard>(window_.get())] {
+        *config_, stores_.browser_nudges.get(), [w = QPointer<gui::dashboard::Dashboard>(window_.get())] {
             if (w) w->connect_browser_extension();
         }));
     //     Due reminders: 8 s after the start, then every minute, handed to
     //     the window's firing side.
     reminder_check_ = std::make_unique<ReminderDueCheck>(
-        *reminders_, [w = window_.get()](const std::vector<Reminder>& due) { app::fire_due_reminders(*w, due); });
+        *stores_.reminders,
+        [w = window_.get()](const std::vector<Reminder>& due) { app::fire_due_reminders(*w, due); });
     reminder_check_->start();
 
     //     The one floating companion window, over the shared conversation.
-    chat_ = app::make_chat_widget(*config_, conversation_.get(), profiles_.get(), missions_.get(), goals_.get(),
-                                  situation_.get(), offer_feedback_.get());
+    chat_ = app::make_chat_widget(*config_, stores_.conversation.get(), stores_.profiles.get(), stores_.missions.get(),
+                                  stores_.goals.get(), situation_.get(), stores_.offer_feedback.get());
 
     //     Captures left open and untouched for the chosen number of days
     //     move to the archive once per start.
     if (const int days = settings::brain_dump_auto_archive_days.get(*config_); days > 0) {
         try {
-            if (const int archived = brain_dump_->archive_stale(days); archived > 0) {
+            if (const int archived = stores_.brain_dump->archive_stale(days); archived > 0) {
                 std::printf("%s\n", pformat(BRAIN_DUMP_AUTO_ARCHIVED, archived).c_str());
                 std::fflush(stdout);
             }
@@ -1003,13 +1010,13 @@ void Program::make_the_keys_and_the_monitor() {
     breathe();
     // The activity monitor over the day's records, suppressed at once.
     MonitorThread::Options options;
-    options.mission_store = missions_.get();
-    options.profile_store = profiles_.get();
-    options.goal_store = goals_.get();
-    options.browser_nudge_store = browser_nudges_.get();
+    options.mission_store = stores_.missions.get();
+    options.profile_store = stores_.profiles.get();
+    options.goal_store = stores_.goals.get();
+    options.browser_nudge_store = stores_.browser_nudges.get();
     monitor_ = std::make_unique<MonitorThread>(*config_, options);
     app::attach_dictation_monitor(*dictation_anywhere_, monitor_.get());
-    steps_ = monitor_steps::install_program_steps(*monitor_, goals_.get());
+    steps_ = monitor_steps::install_program_steps(*monitor_, stores_.goals.get());
     //     The developer readouts of busy, immersion and goal words ask the holds.
     gui::dev_probes::set_drift_holds(*window_, steps_.holds);
     monitor_->suppress();
@@ -1022,8 +1029,8 @@ void Program::wire_the_monitor() {
         *config_, monitor_->enforcer_ptr(), steps_.block_ctl, monitor_.get()));
     const auto refresh_today = today_refresh(window_.get());
     learned_ = std::make_unique<gui::learned_rules::LearnedRules>(
-        gui::learned_rules::Services{.missions = missions_.get(),
-                                     .profiles = profiles_.get(),
+        gui::learned_rules::Services{.missions = stores_.missions.get(),
+                                     .profiles = stores_.profiles.get(),
                                      .parent = window_.get(),
                                      .refresh_today = refresh_today});
     window_->set_learned_rules(learned_.get());
@@ -1042,13 +1049,13 @@ void Program::wire_the_monitor() {
     job_parts_.chat = chat_.get();
     job_parts_.monitor = monitor_.get();
     job_parts_.engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr());
-    job_parts_.profiles = profiles_.get();
-    job_parts_.missions = missions_.get();
-    job_parts_.rhythm = rhythm_;
-    job_parts_.brain_dump = brain_dump_.get();
-    job_parts_.conversation = conversation_.get();
+    job_parts_.profiles = stores_.profiles.get();
+    job_parts_.missions = stores_.missions.get();
+    job_parts_.rhythm = stores_.rhythm;
+    job_parts_.brain_dump = stores_.brain_dump.get();
+    job_parts_.conversation = stores_.conversation.get();
     job_parts_.situation = situation_.get();
-    job_parts_.offer_feedback = offer_feedback_.get();
+    job_parts_.offer_feedback = stores_.offer_feedback.get();
     job_parts_.speech_model = speech_model_;
     job_parts_.balloon = [this](const QString& title, const QString& text, int ms) {
         if (tray_ref_) tray_ref_->balloon(title, text, ms);
@@ -1070,14 +1077,16 @@ void Program::wire_the_monitor() {
         gui::looking_back::LookingBackOptions& o = looking_back->options();
         if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr())) {
             ai::DayStores day_stores;
-            day_stores.profiles = profiles_.get();
-            day_stores.missions = missions_.get();
-            day_stores.brain_dump = brain_dump_.get();
-            day_stores.conversation = conversation_.get();
+            day_stores.profiles = stores_.profiles.get();
+            day_stores.missions = stores_.missions.get();
+            day_stores.brain_dump = stores_.brain_dump.get();
+            day_stores.conversation = stores_.conversation.get();
             day_stores.situation = situation_.get();
             o.reflection = [engine, day_stores] { return engine->generate_daily_reflection_message(day_stores); };
         }
-        o.add_assistant_message = [c = conversation_.get()](const std::string& text) { c->add("assistant", text); };
+        o.add_assistant_message = [c = stores_.conversation.get()](const std::string& text) {
+            c->add("assistant", text);
+        };
         QPointer<gui::chat::ChatWidget> chat_ref(chat_.get());
         o.show_chat = [chat_ref] {
             if (chat_ref) chat_ref->show_and_raise();
@@ -1090,9 +1099,9 @@ void Program::start_the_interventions() {
     try {
         gui::interventions::Inputs in;
         in.config = config_.get();
-        in.missions = missions_.get();
-        in.profiles = profiles_.get();
-        in.conversation = conversation_.get();
+        in.missions = stores_.missions.get();
+        in.profiles = stores_.profiles.get();
+        in.conversation = stores_.conversation.get();
         in.ai = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr());
         in.window = window_.get();
         in.learned = learned_.get();
@@ -1193,7 +1202,7 @@ void Program::start_the_interventions() {
         wiring::note("block_countdown::DriverParts", parts);
         block_driver_ = new gui::block_countdown::BlockCountdownDriver(
             steps_.block_ctl, *config_, gui::block_countdown::monitor_view(monitor_.get()), std::move(parts),
-            missions_.get(), window_.get());
+            stores_.missions.get(), window_.get());
         QObject::connect(monitor_.get(), &MonitorThread::block_countdown, block_driver_,
                          &gui::block_countdown::BlockCountdownDriver::on_countdown, Qt::QueuedConnection);
         if (interventions_)
@@ -1213,21 +1222,21 @@ void Program::start_agent_access_and_the_keys() {
     // person switched it on (a taken port is logged and the program runs
     // on without it).  A self-test opens no port and never migrates the
     // old agent token.
-    agent_brain_dump_ = agent::brain_dump_library(*brain_dump_);
+    agent_brain_dump_ = agent::brain_dump_library(*stores_.brain_dump);
     {
         app::AgentAccessWiring wiring;
         wiring.window = window_.get();
         wiring.selftest = selftest_;
         agent::PlainProviderInputs& in = wiring.stores;
         in.config = config_.get();
-        in.missions = missions_.get();
+        in.missions = stores_.missions.get();
         in.context_thread = [m = monitor_.get()] { return m->context_thread(); };
         in.monitor.wind_down = [m = monitor_.get()] { return m->wind_down_status(); };
         in.monitor.time_block = [m = monitor_.get()] { return m->time_blocks_status(); };
-        in.declared_activity = declared_activity_.get();
-        in.browser_nudges = browser_nudges_.get();
+        in.declared_activity = stores_.declared_activity.get();
+        in.browser_nudges = stores_.browser_nudges.get();
         in.brain_dump = agent_brain_dump_.get();
-        in.notes = notes_.get();
+        in.notes = stores_.notes.get();
         // The one planning service, made here on the GUI thread before the
         // server can call for it.
         wiring.planning = &planning_side_->service();
@@ -1266,22 +1275,22 @@ void Program::start_agent_access_and_the_keys() {
         anywhere_ = app::wire_anywhere({.config = config_.get(),
                                         .window = window_.get(),
                                         .chat = chat_.get(),
-                                        .brain_dump = brain_dump_.get(),
+                                        .brain_dump = stores_.brain_dump.get(),
                                         .clipboard_history = clipboard_history_.get(),
-                                        .dictation_history = dictation_history_.get(),
-                                        .conversation = conversation_.get(),
-                                        .profiles = profiles_.get(),
+                                        .dictation_history = stores_.dictation_history.get(),
+                                        .conversation = stores_.conversation.get(),
+                                        .profiles = stores_.profiles.get(),
                                         .situation = situation_.get(),
-                                        .missions = missions_.get(),
-                                        .reminders = reminders_.get(),
-                                        .goals = goals_.get()},
+                                        .missions = stores_.missions.get(),
+                                        .reminders = stores_.reminders.get(),
+                                        .goals = stores_.goals.get()},
                                        shell_services().anywhere);
     } catch (const std::exception& e) {
         log::warningf("anywhere tools failed to start: %s", std::string(e.what()));
     }
     //     The selection flows (write into a field, rewrite, actions, smart
     //     paste, the snippet picker and inline expansion) over the window.
-    app::wire_selection_flows({.config = config_.get(), .window = window_.get(), .snippets = snippets_.get()});
+    app::wire_selection_flows({.config = config_.get(), .window = window_.get(), .snippets = stores_.snippets.get()});
     {
         app::HotkeyWiring keys;
         keys.config = config_.get();
@@ -1358,7 +1367,7 @@ void Program::declare_the_ui_ready() {
     // The UI is ready.  A quiet start of someone who has not finished
     // setup becomes a start with the window, so the wizard shows.
     try {
-        setup_unfinished_ = !profiles_->is_onboarded();
+        setup_unfinished_ = !stores_.profiles->is_onboarded();
     } catch (...) {
         log_caught("boot: onboarding check");
     }
@@ -1386,10 +1395,10 @@ void Program::make_the_asks() {
     //     The once-a-day asks (a capsule at most every ten minutes).
     gui::startup_appearance::AskServices asks_in;
     asks_in.config = config_.get();
-    asks_in.onboarded = [p = profiles_.get()] { return p->is_onboarded(); };
+    asks_in.onboarded = [p = stores_.profiles.get()] { return p->is_onboarded(); };
     if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr()))
         asks_in.can_serve = [engine] { return engine->can_serve(); };
-    asks_in.has_mission_today = [m = missions_.get()] { return m->has_mission_for_today(); };
+    asks_in.has_mission_today = [m = stores_.missions.get()] { return m->has_mission_for_today(); };
     asks_in.session_expired = [c = config_.get()] { return settings::session_expired.get(*c); };
     if (interventions_) asks_in.overlays_suppressed = [iv = interventions_.get()] { return iv->overlays_suppressed(); };
     const auto open_tab = [w = window_.get()](const QString& name) {
@@ -1416,8 +1425,8 @@ void Program::make_the_asks() {
     gui::startup_appearance::OnceAskServices once_in;
     once_in.config = config_.get();
     once_in.boot_wall = orvane::now() - boot_.elapsed() / 1000.0;
-    once_in.onboarded = [p = profiles_.get()] { return p->is_onboarded(); };
-    once_in.finished_days = [m = missions_.get()] { return finished_days(m); };
+    once_in.onboarded = [p = stores_.profiles.get()] { return p->is_onboarded(); };
+    once_in.finished_days = [m = stores_.missions.get()] { return finished_days(m); };
     once_in.can_ask_now = [this] { return asks_check_ && asks_check_->can_ask_now(); };
     once_in.open_phone_app = [w = window_.get()] { w->open_phone_app_card(); };
     wiring::note("OnceAskServices", once_in);
@@ -1444,8 +1453,8 @@ void Program::make_the_asks() {
     //     minute after the start, on a thread of its own.
     gui::startup_appearance::HeardFromServices heard_in;
     heard_in.config = config_.get();
-    heard_in.onboarded = [p = profiles_.get()] { return p->is_onboarded(); };
-    heard_in.profile = [p = profiles_.get()] { return p->profile(); };
+    heard_in.onboarded = [p = stores_.profiles.get()] { return p->is_onboarded(); };
+    heard_in.profile = [p = stores_.profiles.get()] { return p->profile(); };
     heard_in.token = [c = config_.get()] {
         const auto session = load_session(*c);
         return session ? session->second : std::string();
@@ -1471,25 +1480,27 @@ void Program::end_the_selftest() {
     // profile, and no required slot may be left empty.
     const auto* engine = dynamic_cast<ai::AIEngine*>(monitor_->ai_ptr().get());
     end_selftest(
-        !gui::day_page::day_pages_of(*window_)                             ? "SELFTEST: no day pages"
-        : window_->clock_engine() != clock_engine_.get()                   ? "SELFTEST: no alarm clock"
-        : !dynamic_cast<TaskLog*>(missions_->task_log())                   ? "SELFTEST: no task log"
-        : !engine                                                          ? "SELFTEST: no AI engine"
-        : !dynamic_cast<const GoalStore*>(&engine->goals())                ? "SELFTEST: no goal store"
-        : engine->rhythm().latest().has_value() != rhythm_->has_report()   ? "SELFTEST: rhythm store not wired"
-        : !dynamic_cast<GoalsSeamOnStore*>(&window_->dispatcher().goals()) ? "SELFTEST: companion goals not wired"
+        !gui::day_page::day_pages_of(*window_)                                  ? "SELFTEST: no day pages"
+        : window_->clock_engine() != clock_engine_.get()                        ? "SELFTEST: no alarm clock"
+        : !dynamic_cast<TaskLog*>(stores_.missions->task_log())                 ? "SELFTEST: no task log"
+        : !engine                                                               ? "SELFTEST: no AI engine"
+        : !dynamic_cast<const GoalStore*>(&engine->goals())                     ? "SELFTEST: no goal store"
+        : engine->rhythm().latest().has_value() != stores_.rhythm->has_report() ? "SELFTEST: rhythm store not wired"
+        : !dynamic_cast<GoalsSeamOnStore*>(&window_->dispatcher().goals())      ? "SELFTEST: companion goals not wired"
         : dictation::access_token() != (load_session(*config_) ? load_session(*config_)->second : "")
             ? "SELFTEST: dictation token not wired"
-        : window_->stores().reminder_store != reminders_.get() || window_->dispatcher().reminders() != reminders_.get()
+        : window_->stores().reminder_store != stores_.reminders.get() ||
+                window_->dispatcher().reminders() != stores_.reminders.get()
             ? "SELFTEST: reminder store not wired"
-        : window_->stores().timer_store != timers_.get() ? "SELFTEST: timer store not wired"
-        : window_->stores().cowork_store != cowork_.get() || window_->dispatcher().cowork() != cowork_.get()
+        : window_->stores().timer_store != stores_.timers.get() ? "SELFTEST: timer store not wired"
+        : window_->stores().cowork_store != stores_.cowork.get() ||
+                window_->dispatcher().cowork() != stores_.cowork.get()
             ? "SELFTEST: co-work store not wired"
         : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window_->dispatcher().browser())
             ? "SELFTEST: browser messages not wired"
-        : !usage_ping_wired()                                ? "SELFTEST: usage ping not wired"
-        : crash::user_id() != profiles_->profile_record().id ? "SELFTEST: crash reports lack the profile id"
-                                                             : app::census_verdict(census));
+        : !usage_ping_wired()                                       ? "SELFTEST: usage ping not wired"
+        : crash::user_id() != stores_.profiles->profile_record().id ? "SELFTEST: crash reports lack the profile id"
+                                                                    : app::census_verdict(census));
 }
 
 void Program::arm_the_start() {
@@ -1505,7 +1516,7 @@ void Program::arm_the_start() {
     const gui::startup_appearance::StartOffers start_offers{
         .window = window_.get(),
         .config = config_.get(),
-        .onboarded = [p = profiles_.get()] { return p->is_onboarded(); },
+        .onboarded = [p = stores_.profiles.get()] { return p->is_onboarded(); },
         .offer_finish_setup = [d = daily_asks_.get()] { return d->offer("finish_setup"); },
         .elevated = admin_,
         .restart_as_admin = [w = window_.get()] { w->restart_as_admin(); },
@@ -1513,7 +1524,7 @@ void Program::arm_the_start() {
     wiring::note("StartOffers", start_offers);
     gui::startup_appearance::arm_start_offers(start_offers);
     //     The quiet update check (3 s) and the question about usage counts (45 s).
-    app::arm_outreach(*window_, [p = profiles_.get()] { return p->is_onboarded(); });
+    app::arm_outreach(*window_, [p = stores_.profiles.get()] { return p->is_onboarded(); });
 }
 
 void Program::begin_the_day() {
@@ -1551,7 +1562,7 @@ void Program::begin_the_day() {
         //     its finish (the tour or Start your day) brings the window.
         app::FirstSetup setup;
         setup.window = window_.get();
-        setup.profiles = profiles_.get();
+        setup.profiles = stores_.profiles.get();
         setup.config = config_.get();
         setup.track = [c = config_.get()](const std::string& event) { shell_services().track(event, c); };
         setup.arm_heard_from = [h = heard_from_runner_.get()](int ms) { h->arm(ms); };
@@ -1638,27 +1649,7 @@ void Program::after_the_start() {
 }
 
 void Program::save_everything() {
-    action_log_->flush();
-    offer_feedback_->flush();
-    missions_->flush();
-    if (task_log_) task_log_->flush();
-    goals_->flush();
-    snippets_->flush();
-    brain_dump_->flush();
-    notes_->flush();
-    learning_->flush();
-    declared_activity_->flush();
-    browser_nudges_->flush();
-    wins_->flush();
-    reminders_->flush();
-    timers_->flush();
-    cowork_->flush();
-    focus_profiles_->flush();
-    templates_->flush();
-    dictionary_->flush();
-    dictation_history_->flush();
-    profiles_->flush();
-    conversation_->flush();
+    stores_.flush_all();
     planning_side_->flush_proposals();
 }
 

@@ -124,6 +124,73 @@ private:
     std::function<void()> step_;
 };
 
+// Every store of the program, in the order they are made; they go in the
+// reverse, each writing what its writer holds as it goes.
+struct Stores {
+    std::unique_ptr<ai::ConversationStore> conversation;
+    std::unique_ptr<ai::ProfileStore> profiles;
+    std::unique_ptr<MissionStore> missions;
+    std::unique_ptr<TaskLog> task_log;  // none when its file cannot be opened
+    Undo detach_task_log;
+    std::shared_ptr<GoalStore> goals;
+    std::unique_ptr<SnippetStore> snippets;
+    std::unique_ptr<BrainDumpStore> brain_dump;
+    std::unique_ptr<NotesStore> notes;
+    std::shared_ptr<RhythmStore> rhythm;
+    std::unique_ptr<CoworkStore> cowork;
+    std::unique_ptr<ReminderStore> reminders;
+    std::unique_ptr<TimerStore> timers;
+    std::unique_ptr<MissionTemplateStore> templates;
+    std::unique_ptr<FocusProfileStore> focus_profiles;
+    std::unique_ptr<LearningStore> learning;
+    std::unique_ptr<WinsStore> wins;
+    std::unique_ptr<DictationDictionary> dictionary;
+    std::unique_ptr<DictationHistory> dictation_history;
+    // Dictation's token source, notices and active stores are let go of
+    // before the two stores go.
+    Undo forget_dictation;
+    std::unique_ptr<agent::DeclaredActivityStore> declared_activity;
+    // The site focus lets go of the store before it goes.
+    Undo forget_declared_activity;
+    std::unique_ptr<agent::BrowserNudgeStore> browser_nudges;
+    std::unique_ptr<ai::AIActionLog> action_log;
+    std::unique_ptr<ai::ProposalFeedbackStore> offer_feedback;
+
+    // Calls `each` with every store made so far, in the order they are made.
+    template <class F>
+    void visit(F&& each) {
+        const auto one = [&each](auto& store) {
+            if (store) each(*store);
+        };
+        one(conversation);
+        one(profiles);
+        one(missions);
+        one(task_log);
+        one(goals);
+        one(snippets);
+        one(brain_dump);
+        one(notes);
+        one(rhythm);
+        one(cowork);
+        one(reminders);
+        one(timers);
+        one(templates);
+        one(focus_profiles);
+        one(learning);
+        one(wins);
+        one(dictionary);
+        one(dictation_history);
+        one(declared_activity);
+        one(browser_nudges);
+        one(action_log);
+        one(offer_feedback);
+    }
+
+    // Every store writes what its writer holds now (the rhythm store writes
+    // as it changes).
+    void flush_all();
+};
+
 class CheckinTimer;
 class FirstPaintLog;
 class OrvaneApplication;
@@ -204,37 +271,12 @@ private:
     bool disk_low_ = false;
     std::optional<RestoreResult> restored_at_start_;
 
-    // --- The stores, and the services made among them
-    std::unique_ptr<ai::ConversationStore> conversation_;
-    std::unique_ptr<ai::ProfileStore> profiles_;
-    std::unique_ptr<MissionStore> missions_;
-    std::unique_ptr<TaskLog> task_log_;
-    Undo detach_task_log_;
-    std::shared_ptr<GoalStore> goals_;
-    std::unique_ptr<SnippetStore> snippets_;
-    std::unique_ptr<BrainDumpStore> brain_dump_;
-    std::unique_ptr<NotesStore> notes_;
-    std::shared_ptr<RhythmStore> rhythm_;
-    std::unique_ptr<CoworkStore> cowork_;
-    std::unique_ptr<ReminderStore> reminders_;
-    std::unique_ptr<TimerStore> timers_;
-    std::unique_ptr<MissionTemplateStore> templates_;
-    std::unique_ptr<FocusProfileStore> focus_profiles_;
-    std::unique_ptr<LearningStore> learning_;
-    std::unique_ptr<WinsStore> wins_;
+    // --- The stores, then what was made among them
+    Stores stores_;
+    // Made on the GUI thread right after the wins store, so alarms ring
+    // from the start whether or not a Clock page is built.
     std::unique_ptr<ClockEngine> clock_engine_;
-    std::unique_ptr<DictationDictionary> dictionary_;
-    std::unique_ptr<DictationHistory> dictation_history_;
-    // Dictation's token source, notices and active stores are let go of
-    // before the two stores go.
-    Undo forget_dictation_;
     std::optional<std::string> speech_model_;
-    std::unique_ptr<agent::DeclaredActivityStore> declared_activity_;
-    // The site focus lets go of the store before it goes.
-    Undo forget_declared_activity_;
-    std::unique_ptr<agent::BrowserNudgeStore> browser_nudges_;
-    std::unique_ptr<ai::AIActionLog> action_log_;
-    std::unique_ptr<ai::ProposalFeedbackStore> offer_feedback_;
     std::unique_ptr<ai::SituationService> situation_;
 
     // --- The main window and what hangs on it
