@@ -13,14 +13,21 @@
 //            countdown over a blocked program the driver starts itself
 //            (ORVANE_README_BLOCKED names it; its own child, so the program
 //            may close it even with system changes off).
+// On the way it fails on two look faults only the assembled program shows:
+// a TOOLS button of Today drawn as a stock button, and a page's help corner
+// over one of its buttons or fields.
 // It prints "readme pictures e2e: PASSED" or its failures, then quits.
 //
 // Without ORVANE_README_PICTURES_ROOT set it is the program as it ships.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -52,6 +59,8 @@
 #include "gui/day_page/day_page.h"
 #include "gui/day_page/day_pages.h"
 #include "gui/helm/helm_overlay.h"
+#include "gui/help/tab_help.h"
+#include "gui/sidebar/help_dot.h"
 #include "gui/notes_tab/notes_panel.h"
 #include "gui/overlay/overlay_window.h"
 #include "gui/settings/settings_page.h"
@@ -195,6 +204,72 @@ QWidget* page(Dashboard* w, const QString& label) {
         }
     fail("the sidebar has no " + label.toStdString());
     return nullptr;
+}
+
+// ------------------------------------------------------------ the look
+
+// The help marker and gear in a page's corner cover none of the page's
+// buttons or fields at the width the pictures are taken at.
+bool corner_covers_nothing(QWidget* shown, const QString& label) {
+    if (!shown) return false;
+    auto* tab = qobject_cast<gui::help::TabWithHelp*>(shown);
+    if (!tab) tab = shown->findChild<gui::help::TabWithHelp*>();
+    if (!tab) return fail(label.toStdString() + " has no help corner");
+    QRect corner;
+    for (QWidget* c : {static_cast<QWidget*>(tab->badge()), static_cast<QWidget*>(tab->gear())})
+        if (c && c->isVisible()) corner |= c->geometry();
+    if (corner.isEmpty()) return true;
+    bool ok = true;
+    for (QWidget* x : tab->findChildren<QWidget*>()) {
+        if (x == tab->badge() || x == tab->gear() || tab->badge()->isAncestorOf(x) || tab->gear()->isAncestorOf(x))
+            continue;
+        const bool touchable = qobject_cast<QAbstractButton*>(x) || qobject_cast<QLineEdit*>(x) ||
+                               qobject_cast<QComboBox*>(x) || qobject_cast<QAbstractSpinBox*>(x);
+        if (!touchable || !x->isVisible()) continue;
+        // Only what shows: a control scrolled out of sight is not covered.
+        const QRect seen = x->visibleRegion().boundingRect();
+        if (seen.isEmpty()) continue;
+        const QRect at(x->mapTo(tab, seen.topLeft()), seen.size());
+        if (at.intersects(corner)) {
+            const QString name = x->objectName().isEmpty() ? QString::fromLatin1(x->metaObject()->className())
+                                                           : x->objectName();
+            const auto* b = qobject_cast<QAbstractButton*>(x);
+            ok = fail(label.toStdString() + ": the corner covers " + name.toStdString() +
+                      (b && !b->text().isEmpty() ? " \"" + b->text().toStdString() + "\"" : std::string()));
+        }
+    }
+    return ok;
+}
+
+// The TOOLS shelf's buttons draw as the page's outlined pills: the ground
+// of the page shows through their inside and at their rounded corners,
+// where a stock tool button paints its own square fill and frame.
+bool tool_pills_drawn_as_pills(Dashboard* w) {
+    auto* shelf = w->findChild<QWidget*>(QStringLiteral("missionToolsShelf"));
+    if (!shelf) return fail("the Today page has no TOOLS shelf");
+    const QList<QToolButton*> pills = shelf->findChildren<QToolButton*>();
+    if (pills.isEmpty()) return fail("the TOOLS shelf has no buttons");
+    // No pill under the pointer: a hovered one is tinted on purpose.
+    QCursor::setPos(w->mapToGlobal(QPoint(w->width() / 2, w->height() - 4)));
+    test::shots::settle(300);
+    const QImage shot = w->grab().toImage();
+    const auto near = [](QColor a, QColor b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) <=
+               12;
+    };
+    bool ok = true;
+    for (QToolButton* pill : pills) {
+        if (!pill->isVisible()) continue;
+        const QRect r(pill->mapTo(w, QPoint(0, 0)), pill->size());
+        const QColor ground = shot.pixelColor(r.left() - 3, r.center().y());
+        const QColor inside = shot.pixelColor(r.left() + 3, r.center().y());
+        const QColor corner = shot.pixelColor(r.left() + 1, r.top() + 1);
+        if (!near(inside, ground) || !near(corner, ground))
+            ok = fail("the TOOLS button \"" + pill->text().toStdString() + "\" is drawn as a stock button (inside " +
+                      inside.name().toStdString() + ", corner " + corner.name().toStdString() + ", page " +
+                      ground.name().toStdString() + ")");
+    }
+    return ok;
 }
 
 // ----------------------------------------------------------- the person's day
@@ -403,8 +478,11 @@ bool drive_day() {
     test::shots::settle(900);
     clear_notices(w);
     bool ok = shoot_window(w, QStringLiteral("main-window"), kLargeWidth);
+    ok = tool_pills_drawn_as_pills(w) && ok;
+    ok = corner_covers_nothing(w->tabs()->widget(w->tabs()->currentIndex()), QStringLiteral("Today")) && ok;
 
     if (QWidget* calendar = page(w, QStringLiteral("Calendar"))) {
+        ok = corner_covers_nothing(calendar, QStringLiteral("Calendar")) && ok;
         auto* scroll = calendar->findChild<QScrollArea*>(QStringLiteral("calScroll"));
         if (!scroll) {
             ok = fail("the Calendar has no scrolled body");
@@ -420,7 +498,12 @@ bool drive_day() {
             ok = shoot_scrolled(w, calendar, scroll, [] { return 0; }, week_bottom, QStringLiteral("calendar")) && ok;
         }
     }
-    ok = shoot_window(page(w, QStringLiteral("Brain Dump")), QStringLiteral("brain-dump")) && ok;
+    if (QWidget* brain_dump = page(w, QStringLiteral("Brain Dump"))) {
+        ok = shoot_window(brain_dump, QStringLiteral("brain-dump")) && ok;
+        ok = corner_covers_nothing(brain_dump, QStringLiteral("Brain Dump")) && ok;
+    } else {
+        ok = false;
+    }
     if (QWidget* notes = page(w, QStringLiteral("Notes"))) {
         if (auto* panel = w->findChild<gui::notes_tab::NotesPanel*>()) {
             panel->_refresh_list();
@@ -434,6 +517,7 @@ bool drive_day() {
             test::shots::settle(700);
         }
         ok = shoot_window(notes, QStringLiteral("notes")) && ok;
+        ok = corner_covers_nothing(notes, QStringLiteral("Notes")) && ok;
     }
     ok = shoot_companion(w) && ok;
     ok = shoot_rera(w) && ok;
