@@ -225,7 +225,8 @@ TEST(TabHelp, TheCornerNeverCoversTheControlsOfItsPage) {
         tab.resize(600, 300);
         tab.show();
         QTRY_VERIFY(tab.room() > 0);
-        EXPECT_FALSE(page_rect(tab, button).intersects(corner_of(tab)));
+        // The new margin reaches the button with the layout's next pass.
+        QTRY_VERIFY(!page_rect(tab, button).intersects(corner_of(tab)));
         EXPECT_EQ(tab.badge()->y(), 12);
         // Only just: the page keeps the rest of its height.
         EXPECT_LT(tab.room(), 40);
