@@ -190,8 +190,9 @@ TEST(Toast, ButtonWhoseCallbackOpensAModalDialog) {
 }
 
 // Once faded in, a toast paints without its opacity effect (which would
-// render it offscreen at every repaint of what it covers); the fade out
-// takes the effect up again and ends with the toast gone.
+// render it offscreen at every repaint of what it covers) and its card's
+// shadow from one blurred picture; the fade out takes the effect up again
+// and ends with the toast gone.
 TEST(Toast, AWholeToastPaintsWithoutItsFadeAndFadesOutAtTheEnd) {
     ToastReduceMotion off(false);
     QWidget parent;
@@ -201,6 +202,15 @@ TEST(Toast, AWholeToastPaintsWithoutItsFadeAndFadesOutAtTheEnd) {
     EXPECT_TRUE(t->opacity_effect()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!t->opacity_effect()->isEnabled(), 3000);
     EXPECT_DOUBLE_EQ(t->opacity_effect()->opacity(), 1.0);
+    // Repaints draw the card's shadow from the picture blurred once.
+    for (int i = 0; i < 5; ++i) t->repaint();
+    EXPECT_EQ(t->shadows_blurred(), 1);
+    // The shadow is there: darker under the card's bottom edge than far off.
+    const QImage shown = parent.grab().toImage();
+    const QRect r = t->geometry();
+    const QColor under = shown.pixelColor(r.center().x(), r.bottom() - SHADOW_PAD / 2);
+    const QColor away = shown.pixelColor(5, 5);
+    EXPECT_LT(under.lightness(), away.lightness());
     t->dismiss();
     EXPECT_TRUE(t->opacity_effect()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(t.isNull(), 3000);

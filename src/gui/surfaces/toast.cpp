@@ -1,9 +1,13 @@
 #include "gui/surfaces/toast.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -101,11 +105,7 @@ Toast::Toast(QWidget* parent, const QString& message, const QString& kind, const
     palettes::set_stylesheet(card, QStringLiteral("QFrame#zuveveToastCard { background: %1; border: 1px solid %2; "
                                                   "border-radius: 16px; }")
                                        .arg(QLatin1String(k.background), QLatin1String(k.border)));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(30);
-    shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 150));
-    card->setGraphicsEffect(shadow);
+    card_ = card;
     outer->addWidget(card);
 
     auto* row = new QHBoxLayout(card);
@@ -153,6 +153,66 @@ Toast::Toast(QWidget* parent, const QString& message, const QString& kind, const
     hide_timer_ = new QTimer(this);
     hide_timer_->setSingleShot(true);
     connect(hide_timer_, &QTimer::timeout, this, &Toast::dismiss);
+}
+
+namespace {
+
+constexpr double kShadowBlur = 30.0;
+constexpr int kShadowDrop = 8;
+constexpr int kCardRadius = 16;
+
+// A card's soft shadow, drawn once by the same drop-shadow effect the card
+// used to carry live (blurred from the card's rounded shape, dropped a
+// little), with room for the blur on every side.  The shape itself, which
+// the effect draws over its shadow, is cleared: the card covers that place.
+QImage blurred_card_shadow(const QSize& card, qreal dpr) {
+    const int room = static_cast<int>(std::ceil(kShadowBlur));
+    const QSize whole = card + QSize(2 * room, 2 * room);
+    QPixmap shape(whole * dpr);
+    shape.setDevicePixelRatio(dpr);
+    shape.fill(Qt::transparent);
+    const QRectF at(QPointF(room, room), QSizeF(card));
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(at, kCardRadius, kCardRadius);
+    }
+    QGraphicsScene scene;
+    QGraphicsPixmapItem* item = scene.addPixmap(shape);
+    auto* shadow = new QGraphicsDropShadowEffect;
+    shadow->setBlurRadius(kShadowBlur);
+    shadow->setOffset(0, kShadowDrop);
+    shadow->setColor(QColor(0, 0, 0, 150));
+    item->setGraphicsEffect(shadow);
+    QImage out(whole * dpr, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    const QRectF area(QPointF(0, 0), QSizeF(whole));
+    scene.render(&p, area, area);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(at, kCardRadius, kCardRadius);
+    return out;
+}
+
+}  // namespace
+
+void Toast::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (!card_ || card_->size().isEmpty()) return;
+    if (shadow_.isNull() || shadow_for_ != card_->size()) {
+        shadow_ = blurred_card_shadow(card_->size(), devicePixelRatioF());
+        shadow_for_ = card_->size();
+        ++shadows_blurred_;
+    }
+    const int room = static_cast<int>(std::ceil(kShadowBlur));
+    QPainter p(this);
+    p.drawImage(card_->pos() - QPoint(room, room), shadow_);
 }
 
 void Toast::fade_in() {

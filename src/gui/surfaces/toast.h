@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QString>
@@ -86,9 +87,20 @@ public:
     QGraphicsOpacityEffect* opacity_effect() const { return opacity_; }
     // Shows, raises and fades in; starts the hide timer.
     void fade_in();
+    // How often the card's shadow was blurred (once per card size).
+    int shadows_blurred() const { return shadows_blurred_; }
+
+protected:
+    // The card's shadow, blurred once and painted from that picture: a
+    // live drop-shadow effect blurs again at every repaint of the toast.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void on_button();
+    QFrame* card_ = nullptr;
+    QImage shadow_;
+    QSize shadow_for_;
+    int shadows_blurred_ = 0;
     QLabel* message_ = nullptr;
     QPushButton* button_ = nullptr;
     QGraphicsOpacityEffect* opacity_ = nullptr;
