@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -76,14 +77,23 @@ TEST(ShutdownBound, TheRealLeaveSavesThenEndsTheProcessWithTheLoopsCodeWhileAThr
 
 // A save stuck on a store's lock does not hold the way out past its bound.
 TEST(ShutdownBound, AFinalSaveThatHangsIsLeftAtItsBound) {
-    std::atomic<bool> release{false};
-    orvane::set_final_save([&] {
-        while (!release) std::this_thread::sleep_for(1ms);
+    // Shared with the stuck save, which is left running past its bound and
+    // may still look at it after this test has returned.
+    struct Stuck {
+        std::atomic<bool> release{false};
+        std::atomic<bool> ended{false};
+    };
+    auto stuck = std::make_shared<Stuck>();
+    orvane::set_final_save([stuck] {
+        while (!stuck->release) std::this_thread::sleep_for(1ms);
+        stuck->ended = true;
     });
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(orvane::run_final_save(100ms));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
-    release = true;
+    stuck->release = true;
+    for (int i = 0; i < 5000 && !stuck->ended; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(stuck->ended) << "the stuck save ends once let go";
     orvane::set_final_save([] {});
     EXPECT_TRUE(orvane::run_final_save(5s));
     orvane::set_final_save(nullptr);
