@@ -11,12 +11,12 @@
 // every section of each opened in turn, a drop-down's list, the Today
 // page's menus, the tray menu, the palette, the Rera, each anywhere tool's
 // pop-up, the floating companion and the cards that ask for a timer's
-// length and the backup password, and writes one PNG each under the
-// screenshot folder (real-<what>.png); last it picks another accent in
-// Settings and looks at the Today page again.  Each shown window is looked
-// over (tests/fakes/look_check.h): a widget drawn by the toolkit's own style, a
-// light palette, a system message box or two interactive widgets covering
-// each other fails the run.  It prints "real look e2e: PASSED" or its
+// length, the backup password and a custom accent, and writes one PNG
+// each under the screenshot folder (real-<what>.png); last it picks
+// another accent in Settings and looks at the Today page again.  Each
+// shown window is looked over (tests/fakes/look_check.h): a widget drawn
+// by the toolkit's own style, a light palette, a system message box or two
+// interactive widgets covering each other fails the run.  It prints "real look e2e: PASSED" or its
 // failures, then quits the program.
 //
 // Without ORVANE_REAL_LOOK_E2E_ROOT set it is the program as it ships.
@@ -506,6 +506,11 @@ void visit_asking_cards(Dashboard* w) {
         return;
     }
     take_card([set_password] { set_password->click(); }, QStringLiteral("card-backup-password"));
+    QPushButton* custom = nullptr;
+    for (QPushButton* b : settings->settings_root->findChildren<QPushButton*>())
+        if (b->text().startsWith(QStringLiteral("Custom"))) custom = b;
+    if (custom) take_card([custom] { custom->click(); }, QStringLiteral("card-accent-colour"));
+    else fail("no custom accent button in Settings");
 }
 
 // The swatch of an accent in Settings, Appearance, pressed as a person

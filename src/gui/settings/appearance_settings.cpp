@@ -25,6 +25,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "gui/controls/modals.h"
 #include "gui/settings/section_kit.h"
 #include "gui/settings/settings_page.h"
 #include "gui/shortcuts/cheat_sheet.h"
@@ -416,6 +417,25 @@ void AppearanceSettings::set_accent_from_text(const QString& value) {
     else set_accent_palette(v.toLower());
 }
 
+namespace {
+
+// The toolkit's colour picker without its buttons or window, inside the
+// program's own card, so it is dark like every other question; the card's
+// OK and Cancel answer for it.
+QColor pick_color_on_card(const QColor& initial, QWidget* parent, const QString& title) {
+    auto* picker = new QColorDialog(initial);
+    picker->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+    picker->setWindowFlags(Qt::Widget);
+    controls::ModalOptions options;
+    options.extra_widget = picker;
+    controls::ZuveveModal card(parent, title, QString(), options);
+    picker->show();
+    if (card.exec() != QDialog::Accepted) return {};
+    return picker->currentColor();
+}
+
+}  // namespace
+
 void AppearanceSettings::pick_custom_accent() {
     ConfigManager* config = page_ ? page_->config() : nullptr;
     const QColor initial(theme::palettes::resolve_accent(config));
@@ -423,7 +443,7 @@ void AppearanceSettings::pick_custom_accent() {
     QColor chosen;
     try {
         chosen = w_.pick_color ? w_.pick_color(initial, over, QString::fromLatin1(kAccentDialogTitle))
-                               : QColorDialog::getColor(initial, over, QString::fromLatin1(kAccentDialogTitle));
+                               : pick_color_on_card(initial, over, QString::fromLatin1(kAccentDialogTitle));
     } catch (const std::exception&) {
         log_caught("appearance: colour dialog");
         return;
