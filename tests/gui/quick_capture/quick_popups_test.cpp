@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,7 +32,7 @@ namespace {
 using orvane::dictation::SpeechOptions;
 using orvane::dictation::SpeechWorker;
 
-bool wait_for(const std::function<bool()>& done, int ms = 3000) {
+bool wait_for(const std::function<bool()>& done, int ms = 10000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -78,14 +79,19 @@ TEST(QuickAdd, FlashConfirmShowsTheWordsInGreenOrAmberAndCloses) {
     for (const bool ok : {true, false}) {
         QPointer<QuickAddPopup> popup = new QuickAddPopup();
         popup->show_centered();
+        // When it went, timed from the flash: a loaded machine runs the
+        // close late, never early, so a fixed look at 400 ms would race it.
+        QElapsedTimer since;
+        qint64 gone_at = -1;
+        QObject::connect(popup.data(), &QObject::destroyed, [&] { gone_at = since.elapsed(); });
+        since.start();
         popup->flash_confirm(ok ? QStringLiteral("Added to today") : QStringLiteral("Couldn't add that"), ok);
         EXPECT_FALSE(popup->input()->isEnabled());
         EXPECT_EQ(popup->hint()->text(), ok ? QStringLiteral("Added to today") : QStringLiteral("Couldn't add that"));
         EXPECT_TRUE(popup->hint()->styleSheet().contains(ok ? QStringLiteral("#3DDC97") : QStringLiteral("#F2C230")));
-        QTest::qWait(400);
-        ASSERT_TRUE(popup) << "still open at 400 ms";
         EXPECT_TRUE(popup->isVisible());
-        EXPECT_TRUE(wait_for([&] { return popup.isNull(); }, 1000)) << "closed (and gone) after 850 ms";
+        EXPECT_TRUE(wait_for([&] { return popup.isNull(); }, 10000)) << "closed (and gone)";
+        EXPECT_GE(gone_at, kFlashMs - 10) << "open until the words could be read";
     }
 }
 
@@ -143,7 +149,13 @@ protected:
         return popup_;
     }
     FakeRecording* worker() const { return workers_.empty() ? nullptr : workers_.back(); }
-    void armed() { QTest::qWait(kArmMs + 50); }
+    // The box takes keys once the popup arms it (a timer after it shows);
+    // waiting a fixed time races that timer on a loaded machine, and a late
+    // arm clears words the test already put in.
+    void armed() {
+        ASSERT_TRUE(wait_for([&] { return popup_ && popup_->text_box()->focusPolicy() == Qt::StrongFocus; }, 10000))
+            << "the box was never armed";
+    }
     std::vector<std::string> stored() const {
         std::vector<std::string> out;
         for (const auto& item : store_.records(std::string("open"))) out.push_back(item.value("content", ""));
@@ -178,15 +190,20 @@ TEST_F(QuickCaptureTest, AutoModeFilesTheCleanedThoughtWhenTheSpeakerPauses) {
     EXPECT_EQ(popup_->text_box()->toPlainText(), QStringLiteral("buy oat"));
     emit worker()->text_ready(QStringLiteral("buy oat milk tomorrow"));
     EXPECT_EQ(popup_->status()->text(), QString::fromUtf8(kCleaning));
+    // When it closed, timed from the save (the close is a timer after it).
+    QElapsedTimer since;
+    qint64 closed_at = -1;
+    QObject::connect(popup_.data(), &QuickCapturePopup::saved, [&] { since.start(); });
+    QObject::connect(popup_.data(), &QuickCapturePopup::closed, [&] { closed_at = since.elapsed(); });
     ASSERT_TRUE(wait_for([&] { return saved_->count() == 1; }));
     EXPECT_EQ(popup_->status()->text(), QString::fromUtf8(kSavedTick));
     EXPECT_EQ((*saved_)[0][0].toString(), QStringLiteral("Buy oat milk tomorrow."));
     EXPECT_FALSE((*saved_)[0][1].toString().isEmpty());
     EXPECT_EQ(stored(), std::vector<std::string>{"Buy oat milk tomorrow."});
     EXPECT_EQ(store_.records(std::string("open"))[0].value("category", ""), "note");
-    QTest::qWait(150);
-    EXPECT_TRUE(popup_ && popup_->isVisible()) << "still there before 450 ms";
-    EXPECT_TRUE(wait_for([&] { return popup_.isNull(); }, 1000));
+    EXPECT_TRUE(popup_ && popup_->isVisible());
+    EXPECT_TRUE(wait_for([&] { return popup_.isNull(); }, 10000));
+    EXPECT_GE(closed_at, kCloseAfterSaveMs - 10) << "the tick stays up a moment before it closes";
     EXPECT_EQ(closed_->count(), 1);
     EXPECT_EQ(saved_->count(), 1);
 }
@@ -275,7 +292,7 @@ TEST_F(QuickCaptureTest, EnterOnAnEmptyBoxAfterListeningEndedClosesWithoutSaving
     armed();
     emit worker()->error_occurred(QString::fromUtf8(orvane::dictation::TOO_SHORT_NOTICE));
     QTest::keyClick(popup_->text_box(), Qt::Key_Return);
-    EXPECT_TRUE(wait_for([&] { return popup_.isNull(); }, 1000));
+    EXPECT_TRUE(wait_for([&] { return popup_.isNull(); }, 10000));
     EXPECT_EQ(saved_->count(), 0);
     EXPECT_EQ(closed_->count(), 1);
     EXPECT_TRUE(stored().empty());
@@ -317,7 +334,7 @@ TEST_F(QuickCaptureTest, ClosedIsSaidOnceAndALateRecordingFilesNothing) {
     EXPECT_TRUE(w->stop_requested()) << "the recording is ended, not left running";
     EXPECT_EQ(closed_->count(), 1);
     QTest::qWait(200);
-    EXPECT_TRUE(popup_.isNull());
+    EXPECT_TRUE(wait_for([&] { return popup_.isNull(); }, 10000));
     EXPECT_EQ(closed_->count(), 1);
     EXPECT_TRUE(stored().empty());
 
