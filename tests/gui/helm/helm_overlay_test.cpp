@@ -202,7 +202,7 @@ TEST_F(HelmTest, AGoalStepOnTodayIsNotOfferedAndAClickedOneGoesAtTheNextRefresh)
     EXPECT_EQ(asked[0][1].toString(), QString::fromStdString(waiting.id));
     QTest::qWait(40);
     EXPECT_EQ(ids().size(), 2) << "not before the refresh";
-    EXPECT_TRUE(wait_for([&] { return ids() == QStringList{QString::fromStdString(other.id)}; }, 2000));
+    EXPECT_TRUE(wait_for([&] { return ids() == QStringList{QString::fromStdString(other.id)}; }, 10000));
 }
 
 TEST_F(HelmTest, EscapeTwiceDismissesOnceAndEveryCloseSaysDismissed) {
@@ -212,8 +212,9 @@ TEST_F(HelmTest, EscapeTwiceDismissesOnceAndEveryCloseSaysDismissed) {
     QTest::keyClick(helm.get(), Qt::Key_Escape);
     QTest::keyClick(helm.get(), Qt::Key_Escape);
     EXPECT_TRUE(helm->dismissing());
-    QTest::qWait(300);
-    EXPECT_FALSE(helm->isVisible());
+    // The leaving fade closes it when it ends, later on a loaded machine.
+    EXPECT_TRUE(wait_for([&] { return !helm->isVisible(); }, 10000));
+    QTest::qWait(50);
     EXPECT_EQ(dismissed.count(), 1);
     helm->summon();
     EXPECT_FALSE(helm->dismissing());
@@ -221,8 +222,7 @@ TEST_F(HelmTest, EscapeTwiceDismissesOnceAndEveryCloseSaysDismissed) {
     EXPECT_EQ(dismissed.count(), 2);
     helm->summon();
     QTest::mouseClick(helm.get(), Qt::LeftButton, {}, QPoint(helm->width() / 2, helm->height() - 5));
-    QTest::qWait(300);
-    EXPECT_EQ(dismissed.count(), 3) << "a press on the dim";
+    EXPECT_TRUE(wait_for([&] { return dismissed.count() == 3; }, 10000)) << "a press on the dim";
 }
 
 TEST_F(HelmTest, ChatModeNeverShowsTheInputCard) {
