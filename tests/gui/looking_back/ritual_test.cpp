@@ -267,20 +267,26 @@ TEST_F(WrapUpTest, AReflectionStillThinkingWhenTheWindowGoesIsHeldAndItsAnswerDr
     put_today({titled("Draft intro")});
     build();
     auto release = std::make_shared<std::atomic<bool>>(false);
-    auto thread_name = std::make_shared<std::string>();
+    // The name is read here only after the flag says the thread wrote it.
+    struct Seen {
+        std::string name;
+        std::atomic<bool> named{false};
+    };
+    auto seen = std::make_shared<Seen>();
     auto posted = std::make_shared<std::vector<std::string>>();
     lb_->options().add_assistant_message = [posted](const std::string& t) { posted->push_back(t); };
-    lb_->options().reflection = [release, thread_name] {
+    lb_->options().reflection = [release, seen] {
         char buf[16] = {};
         pthread_getname_np(pthread_self(), buf, sizeof buf);
-        *thread_name = buf;
+        seen->name = buf;
+        seen->named = true;
         while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return std::optional<std::string>(std::string("Late words."));
     };
     answer_ = ritual_answer(false);
     lb_->wrap_up_the_day();
-    ASSERT_TRUE(wait_until([&] { return !thread_name->empty(); }));
-    EXPECT_EQ(*thread_name, "wrap-up-day-ref") << "the system keeps fifteen characters of its name";
+    ASSERT_TRUE(wait_until([&] { return seen->named.load(); }));
+    EXPECT_EQ(seen->name, "wrap-up-day-ref") << "the system keeps fifteen characters of its name";
     const auto names = workers::running_names();
     EXPECT_NE(std::find(names.begin(), names.end(), kReflectionThread), names.end());
 
