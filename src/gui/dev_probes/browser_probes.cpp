@@ -1,6 +1,5 @@
 #include "gui/dev_probes/browser_probes.h"
 
-#include <QInputDialog>
 #include <algorithm>
 #include <cmath>
 
@@ -501,9 +500,7 @@ void BrowserProbes::set_store_url() {
     if (s_.ask_text) {
         answer = s_.ask_text(title, label, current);
     } else {
-        bool ok = false;
-        const QString v = QInputDialog::getText(nullptr, title, label, QLineEdit::Normal, current, &ok);
-        if (ok) answer = v;
+        answer = controls::prompt(nullptr, title, controls::plain_html(label), current);
     }
     if (!answer) return;
     const std::string cleaned = discovery::clean_url(json(answer->toStdString()));

@@ -1,8 +1,8 @@
 #include "gui/dev_probes/nudge_probes.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QInputDialog>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "agent/client_registry.h"
 #include "agent/declared_activity.h"
 #include "core/clock.h"
+#include "gui/controls/modals.h"
 #include "gui/dev_probes/text_helpers.h"
 
 namespace orvane::gui::dev_probes {
@@ -91,10 +92,7 @@ std::vector<agent::LocalClient> NudgeProbes::browser_clients() const {
 
 std::optional<QString> NudgeProbes::ask_text(const QString& title, const QString& label, const QString& value) const {
     if (s_.ask_text) return s_.ask_text(title, label, value);
-    bool ok = false;
-    const QString v = QInputDialog::getText(nullptr, title, label, QLineEdit::Normal, value, &ok);
-    if (!ok) return std::nullopt;
-    return v;
+    return controls::prompt(nullptr, title, controls::plain_html(label), value);
 }
 
 std::optional<std::pair<std::string, std::string>> NudgeProbes::ask_browser_and_words(const QString& title,
@@ -108,9 +106,13 @@ std::optional<std::pair<std::string, std::string>> NudgeProbes::ask_browser_and_
     if (s_.ask_choice) {
         chosen = s_.ask_choice(title, prompt, labels);
     } else {
-        bool ok = false;
-        const QString v = QInputDialog::getItem(nullptr, title, prompt, labels, 0, false, &ok);
-        if (ok) chosen = v;
+        // The program's card with a drop-down of the browsers.
+        auto* pick = new QComboBox;
+        pick->addItems(labels);
+        controls::ModalOptions options;
+        options.extra_widget = pick;
+        controls::ZuveveModal ask(nullptr, title, controls::plain_html(prompt), options);
+        if (ask.exec() == QDialog::Accepted) chosen = pick->currentText();
     }
     if (!chosen) return std::nullopt;
     std::string source = agent::NUDGE_DEFAULT_SOURCE;

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QInputDialog>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "agent/mcp_messages.h"
 #include "agent/pairing_desk.h"
 #include "core/log.h"
+#include "gui/controls/modals.h"
 #include "gui/dev_probes/text_helpers.h"
 
 namespace orvane::gui::dev_probes {
@@ -296,18 +297,20 @@ void PairingProbes::raise_pairing_request() {
     auto ask_text = s_.ask_text
                         ? s_.ask_text
                         : [](const QString& t, const QString& label, const QString& value) -> std::optional<QString> {
-        bool ok = false;
-        const QString v = QInputDialog::getText(nullptr, t, label, QLineEdit::Normal, value, &ok);
-        if (!ok) return std::nullopt;
-        return v;
+        return controls::prompt(nullptr, t, controls::plain_html(label), value);
     };
     auto ask_number =
         s_.ask_number ? s_.ask_number
                       : [](const QString& t, const QString& label, int value, int low, int high) -> std::optional<int> {
-        bool ok = false;
-        const int v = QInputDialog::getInt(nullptr, t, label, value, low, high, 1, &ok);
-        if (!ok) return std::nullopt;
-        return v;
+        // The program's card with a number box.
+        auto* number = new QSpinBox;
+        number->setRange(low, high);
+        number->setValue(value);
+        controls::ModalOptions options;
+        options.extra_widget = number;
+        controls::ZuveveModal ask(nullptr, t, controls::plain_html(label), options);
+        if (ask.exec() != QDialog::Accepted) return std::nullopt;
+        return number->value();
     };
     const std::optional<QString> named =
         ask_text(title,

@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -31,6 +30,7 @@
 #include "data/task_log.h"
 #include "data/task_match.h"
 #include "data/today_tasks.h"
+#include "gui/controls/modals.h"
 #include "gui/daily_mission/mission_form.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/day_lists/day_lists.h"
@@ -625,13 +625,13 @@ void clear_phrase_preview(DevTools& dev, const json& arg) {
     if (arg.is_string()) {
         phrase = q(arg.get<std::string>());
     } else {
-        QInputDialog ask(&dev.window());
-        ask.setWindowTitle(QStringLiteral("Clear by phrase: preview"));
-        ask.setLabelText(QStringLiteral("Which phrase? (nothing is changed)"));
-        ask.setInputMode(QInputDialog::TextInput);
+        controls::ModalOptions options;
+        options.input_default = QString();
+        controls::ZuveveModal ask(&dev.window(), QStringLiteral("Clear by phrase: preview"),
+                                  QStringLiteral("Which phrase? (nothing is changed)"), options);
         ask.setObjectName(QStringLiteral("devClearPhrase"));
         if (run_dev_modal(ask) != QDialog::Accepted) return;
-        phrase = ask.textValue();
+        phrase = ask.input_value();
     }
     dev.dev_result(QStringLiteral("Clear by phrase"), clear_phrase_preview_text(dev, phrase));
 }
