@@ -5,8 +5,8 @@
 // an edit made while its push is under way).  After a quiet round both
 // devices and the server must agree, and no person's words may be lost.
 //
-// ORVANE_SYNC_SEEDS sets how many seeds run (20 unless given; 500 under the
-// label long).
+// ORVANE_SYNC_SEEDS sets how many seeds run (20 unless given, which the
+// suite runs as four runs of five; 500 under the label long).
 #include <gtest/gtest.h>
 
 #include <QDir>
