@@ -94,14 +94,15 @@ TEST_F(Review, ApplyOnOneCardDispatchesItAloneAndReopensWithTheRest) {
     EXPECT_EQ(pending()["proposals"], json::array({a, c}));
     EXPECT_EQ(pending()["generated_at"], 1781000000.5);
     EXPECT_EQ(opened.size(), 1u);  // not yet: 50 ms later
-    QTest::qWait(150);
+    // Later still on a loaded machine: wait for it rather than a fixed time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() >= 2u; }, 10000));
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(latest()->cards().size(), 2u);
 
     // Dismiss the two left, one after the other: the last leaves an empty
     // list and no review after it.
     QTest::mouseClick(card_button(latest()->cards()[0], "reviewDismiss"), Qt::LeftButton);
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() >= 3u; }, 10000));
     ASSERT_EQ(opened.size(), 3u);
     ASSERT_EQ(latest()->cards().size(), 1u);
     QTest::mouseClick(card_button(latest()->cards()[0], "reviewDismiss"), Qt::LeftButton);

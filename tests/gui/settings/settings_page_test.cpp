@@ -361,14 +361,21 @@ TEST(SettingsPagePill, TwoSavesASecondApartThenTheFade) {
     ASSERT_TRUE(p.autosave(st::check_interval_seconds, 60));
     QElapsedTimer since;
     since.start();
-    QTest::qWait(1100);
-    EXPECT_TRUE(pill->isVisible());
-    EXPECT_DOUBLE_EQ(pill->opacity(), 1.0);
-    EXPECT_FALSE(pill->fading());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pill->fading(); }, 3000));
+    // Fully shown every time it is looked at until the fade starts, and the
+    // fade starts a full hold after the second save: looking at a fixed
+    // moment would race the hold's timer on a loaded machine.
+    bool steady = true;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (pill->fading()) return true;
+            steady = steady && pill->isVisible() && pill->opacity() == 1.0;
+            return false;
+        },
+        10000));
+    EXPECT_TRUE(steady) << "the pill dimmed or went before its fade";
     const qint64 fade_at = since.elapsed();
     EXPECT_GE(fade_at, 1195);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pill->isHidden(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pill->isHidden(); }, 10000));
     EXPECT_GE(since.elapsed() - fade_at, 360);
     EXPECT_EQ(rig.notes, 2);
     EXPECT_EQ(st::check_interval_seconds.get(rig.config), 60);
