@@ -105,11 +105,17 @@ TEST_F(X11Chat, FloatingIsAboveAndDrags) {
     ChatWidget w(config);
     w.show_and_raise();
     ASSERT_TRUE(wait_until([&] { return mapped(&w); }, 5000));
+    // The window manager sets the state after it maps the window, later on
+    // a loaded machine.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return run("xprop", {"-id", id_of(&w), "_NET_WM_STATE"}).find("_NET_WM_STATE_ABOVE") != std::string::npos;
+        },
+        10000));
     QTest::qWait(400);
-    EXPECT_NE(run("xprop", {"-id", id_of(&w), "_NET_WM_STATE"}).find("_NET_WM_STATE_ABOVE"), std::string::npos);
     const QPoint before = x_position(&w);
     drag(&w, -200, -120);
-    EXPECT_TRUE(wait_until([&] { return x_position(&w) == before + QPoint(-200, -120); }, 2000))
+    EXPECT_TRUE(wait_until([&] { return x_position(&w) == before + QPoint(-200, -120); }, 10000))
         << x_position(&w).x() << "," << x_position(&w).y();
 }
 
@@ -119,11 +125,13 @@ TEST_F(X11Chat, SidebarsShowOnTheirSideAndDoNotDrag) {
         ChatWidget w(config);
         w.show_and_raise();
         ASSERT_TRUE(wait_until([&] { return mapped(&w); }, 5000)) << side;
+        const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+        const int want = std::strcmp(side, "left") == 0 ? avail.left() + 12 : avail.right() - 360 - 12;
+        // Where the window manager has put it once it is done placing it.
+        EXPECT_TRUE(wait_until([&] { return x_position(&w).x() == want; }, 10000)) << side;
         QTest::qWait(400);
         const QPoint at = x_position(&w);
-        const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-        if (std::strcmp(side, "left") == 0) EXPECT_EQ(at.x(), avail.left() + 12);
-        else EXPECT_EQ(at.x(), avail.right() - 360 - 12);
+        EXPECT_EQ(at.x(), want) << side;
         drag(&w, -150, 40);
         EXPECT_EQ(x_position(&w), at) << side;
     }
