@@ -239,7 +239,12 @@ void Dashboard::build_pages() {
                                   &PageBuilders::notes,      &PageBuilders::learning, &PageBuilders::clock,
                                   &PageBuilders::settings,   &PageBuilders::account};
     const auto& entries = page_entries();
-    tabs_ = new sidebar::SidebarShell(this);
+    // The shell is made inside the central widget and takes its place in
+    // the layout at once: moving a built tree to a new parent re-polishes
+    // every styled widget in it, which for every page at once cost about a
+    // quarter of a second of the start.
+    tabs_ = new sidebar::SidebarShell(centralWidget());
+    central_root_->addWidget(tabs_, 1);
     // Every page exists before the first is added.
     std::vector<QWidget*> built;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -292,7 +297,6 @@ void Dashboard::build_pages() {
     // writes nothing.
     if (config_ && settings::sidebar_folded.get(*config_)) tabs_->set_nav_folded(true);
     connect(tabs_, &sidebar::SidebarShell::foldChanged, this, &Dashboard::on_sidebar_fold_changed);
-    central_root_->addWidget(tabs_, 1);
     hooks_.refresh_help_links(*this);
     reopen_last_tab();
     forbid_horizontal_scroll();
