@@ -35,9 +35,11 @@ struct ConnectionState {
     std::string ca_file;
 };
 
+// Never destroyed: the warm-up and the requests run on threads of their
+// own, which may still be there when the process ends.
 ConnectionState& state() {
-    static ConnectionState s;
-    return s;
+    static auto* s = new ConnectionState;
+    return *s;
 }
 
 struct Borrowed {

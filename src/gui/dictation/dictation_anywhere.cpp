@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/worker_threads.h"
 #include "data/dictation_history.h"
 #include "dictation/dictation_turns.h"
 #include "dictation/microphones.h"
@@ -66,6 +67,11 @@ DictationAnywhere::DictationAnywhere(DictationServices services, QObject* parent
         services_.run_on_main = [](std::function<void()> fn) { queue_on(QCoreApplication::instance(), std::move(fn)); };
     if (!services_.schedule)
         services_.schedule = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
+    // A quit lets go of a running dictation at once, as this object's end
+    // would: its threads then end within the way out's bounded wait, and
+    // none is left running to the process's end.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { cancel_dictation(); });
     if (!services_.make_worker)
         services_.make_worker = [](SpeechOptions options) {
             return thread_handle(new SpeechWorker(std::move(options)));
@@ -188,6 +194,9 @@ void DictationAnywhere::start_dictation() {
         Qt::DirectConnection);
 
     state_.worker = worker;
+    // It reads the configuration while it records: the way out counts it.
+    if (w->objectName().isEmpty()) w->setObjectName(QStringLiteral("dictation-record"));
+    workers::watch(w);
     w->start();
     state_.active = true;
 
@@ -328,6 +337,8 @@ void DictationAnywhere::on_dictation_text(const QString& raw) {
                 });
             },
             Qt::DirectConnection);
+        if (pass->objectName().isEmpty()) pass->setObjectName(QStringLiteral("dictation-polish"));
+        workers::watch(pass);
         pass->start();
     } catch (...) {
         state_.polish.reset();

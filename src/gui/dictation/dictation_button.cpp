@@ -5,6 +5,7 @@
 #include <QTextEdit>
 
 #include "core/log.h"
+#include "core/worker_threads.h"
 #include "data/dictation_history.h"
 #include "dictation/microphones.h"
 #include "dictation/speech_worker.h"
@@ -109,6 +110,9 @@ void DictationButton::start() {
         });
         connect(worker.get(), &QThread::finished, this, [this, raw] { on_finished(raw); });
         worker_ = worker;
+        // It reads the configuration while it records: the way out counts it.
+        if (worker->objectName().isEmpty()) worker->setObjectName(QStringLiteral("dictation-record"));
+        workers::watch(worker.get());
         worker->start();
         set_look(Look::Recording);
     } catch (const std::exception& e) {
