@@ -1,7 +1,8 @@
 // Start-up against its floor, on one private X display with openbox:
 //   cold start to the main window's first paint (a fresh home each time;
 //   the program logs "Main window first paint %.0f ms after start"), against
-//   an empty QMainWindow's first paint (both measured from main());
+//   an empty QMainWindow's first paint (both measured from main()), with an
+//   empty data folder and with 60 days of missions at the store's caps;
 //   --selftest wall time (spawn to exit), against the floor program's wall
 //   time (spawn to exit after its first paint).
 // Prints the medians and the ratios.  Usage: orvane_startup_bench ORVANE FLOOR [runs]
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "fakes/x11_session.h"
+#include "mission_document.h"
 
 namespace {
 
@@ -53,6 +55,12 @@ struct Home {
         QDir().mkpath(QString::fromStdString(path() + "/share/Vardenne/data"));
         QFile f(QString::fromStdString(path() + "/share/Vardenne/data/profile.json"));
         if (f.open(QIODevice::WriteOnly)) f.write("{\"profile\": {\"onboarding_completed\": true}, \"memory\": []}\n");
+    }
+    // Sixty days of missions at the store's caps, as a long-used folder has.
+    void sixty_days(const std::string& document) const {
+        QDir().mkpath(QString::fromStdString(path() + "/share/Vardenne/data"));
+        QFile f(QString::fromStdString(path() + "/share/Vardenne/data/missions.json"));
+        if (f.open(QIODevice::WriteOnly)) f.write(document.data(), static_cast<qint64>(document.size()));
     }
     std::string log() const {
         QFile f(QString::fromStdString(path() + "/share/Vardenne/logs/app.log"));
@@ -112,10 +120,11 @@ std::optional<std::pair<double, double>> floor_run(const std::string& floor) {
 }
 
 // Orvane's cold start to its first paint (from its log), then ended.
-std::optional<double> cold_start(const std::string& orvane) {
+std::optional<double> cold_start(const std::string& orvane, const std::string& missions = {}) {
     Home home;
     home.splash_off();
     home.onboarded();
+    if (!missions.empty()) home.sixty_days(missions);
     auto [pid, fd] = spawn({orvane}, home.env());
     ::close(fd);
     const std::regex line("Main window first paint (\\d+) ms after start");
@@ -161,20 +170,24 @@ int main(int argc, char** argv) {
         std::printf("start-up benchmark skipped: %s\n", why.c_str());
         return 0;
     }
-    std::vector<double> floor_paint, floor_wall, cold, self;
+    const std::string missions = orvane::bench::make_full_document().dump();
+    std::vector<double> floor_paint, floor_wall, cold, cold_full, self;
     for (int i = 0; i < runs; ++i) {
         if (auto f = floor_run(floor)) {
             floor_paint.push_back(f->first);
             floor_wall.push_back(f->second);
         }
         if (auto c = cold_start(orvane)) cold.push_back(*c);
+        if (auto c = cold_start(orvane, missions)) cold_full.push_back(*c);
         if (auto s = selftest_wall(orvane)) self.push_back(*s);
     }
     const double fp = median(floor_paint), fw = median(floor_wall), c = median(cold), s = median(self);
+    const double cf = median(cold_full);
     std::printf("\n%-40s %12s %12s %8s\n", "start-up (median of runs, ms)", "orvane", "floor", "ratio");
     std::printf("%-40s %12.0f %12.0f %7.2fx\n", "cold start to first paint", c, fp, fp > 0 ? c / fp : 0.0);
+    std::printf("%-40s %12.0f %12.0f %7.2fx\n", "  with 60 days of missions", cf, fp, fp > 0 ? cf / fp : 0.0);
     std::printf("%-40s %12.0f %12.0f %7.2fx\n", "--selftest wall time", s, fw, fw > 0 ? s / fw : 0.0);
-    std::printf("(runs: %d; %zu/%zu/%zu usable; target: ratio at most 3x)\n", runs, cold.size(), self.size(),
-                floor_paint.size());
+    std::printf("(runs: %d; %zu/%zu/%zu/%zu usable; target: ratio at most 3x, first paint under 1000 ms)\n", runs,
+                cold.size(), cold_full.size(), self.size(), floor_paint.size());
     return 0;
 }
