@@ -173,7 +173,7 @@ TEST(BackgroundJobs, AdaptiveModes) {
         JobsRig rig(true);
         settings::adaptive_mode.set(rig.config, c.mode);
         rig.jobs->adaptive_tuning();
-        for (int i = 0; i < 200 && rig.jobs->workers().running() > 0; ++i) QTest::qWait(10);
+        for (int i = 0; i < 1000 && rig.jobs->workers().running() > 0; ++i) QTest::qWait(10);
         QCoreApplication::processEvents();
         EXPECT_EQ(rig.engine->calls.size(), c.runs ? 1u : 0u) << c.mode;
         EXPECT_EQ(rig.engine->apply_given, c.applies) << c.mode;

@@ -198,7 +198,9 @@ bool drive() {
                            [&] { return page->goal_form_text() && page->goal_form_text()->hasFocus(); }))
         return draft_fail("the step's words did not take the cursor");
     draft_xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QString::fromLatin1(kStep)});
-    test::shots::settle(200);
+    // The keys are queued; a loaded machine takes its time to read them.
+    draft_wait([&] { return page->goal_form_text() && page->goal_form_text()->text() == QString::fromLatin1(kStep); },
+               10000);
     if (!page->goal_form_text() || page->goal_form_text()->text() != QString::fromLatin1(kStep))
         return draft_fail("the step form reads " +
                           (page->goal_form_text() ? page->goal_form_text()->text().toStdString() : "(gone)"));
