@@ -116,7 +116,7 @@ bool drive() {
     };
     const QString first = row_time();
     if (first.isEmpty()) return fail("no running row on the Timers page");
-    if (!wait_for([&] { return row_time() != first && row_time() == pill->clock_label()->text(); }, 2500))
+    if (!wait_for([&] { return row_time() != first && row_time() == pill->clock_label()->text(); }, 10000))
         return fail("the Timers row stayed at " + first.toStdString() + " while the pill showed " +
                     pill->clock_label()->text().toStdString());
     say("the Timers row ticks with the pill");

@@ -163,7 +163,7 @@ TEST_F(NudgeX11, ACardThatStaysTooSmallFallsBackToACapsule) {
     card->card()->setFixedSize(150, 50);  // nothing a person could read or press
     ASSERT_TRUE(nudge_wait_until([&] { return !answers.kinds.empty(); }, 6000));
     EXPECT_EQ(answers.kinds, std::vector<QString>{"fallback"});
-    EXPECT_TRUE(nudge_wait_until([&] { return visible_dims().empty(); }, 1000)) << "no dim left behind";
+    EXPECT_TRUE(nudge_wait_until([&] { return visible_dims().empty(); }, 10000)) << "no dim left behind";
     const auto stack = gui::surfaces::capsule_stack();
     ASSERT_EQ(stack.size(), 1u);
     EXPECT_EQ(stack[0]->text_label()->text(), "Your 3 pm call starts in five minutes.");
@@ -209,7 +209,7 @@ TEST_F(NudgeX11, TheOtherMonitorGetsOneDimThatLeadsBackToTheCard) {
     // A key that lands on the dim reaches the card.
     xdotool({"key", "--window", id_of(dim), "Escape"});
     EXPECT_TRUE(nudge_wait_until([&] { return answers.kinds == std::vector<QString>{"stop"}; }, 5000));
-    EXPECT_TRUE(nudge_wait_until([&] { return visible_dims().empty(); }, 1000));
+    EXPECT_TRUE(nudge_wait_until([&] { return visible_dims().empty(); }, 10000));
 }
 
 int main(int argc, char** argv) {

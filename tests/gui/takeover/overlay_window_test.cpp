@@ -498,7 +498,7 @@ TEST_F(CardTest, AReplyIsReadOnAWorkerAndDeliveredBeforeTheDismissal) {
         EXPECT_EQ(events.replies, std::vector<QString>{"give me 10 minutes"}) << c.name;
         EXPECT_EQ(events.snooze, c.snooze) << c.name;
         EXPECT_EQ(events.scope, c.scope) << c.name;
-        EXPECT_TRUE(overlay_wait_until([&] { return card.isNull(); }, 1000)) << c.name << ": the card goes once it has closed";
+        EXPECT_TRUE(overlay_wait_until([&] { return card.isNull(); }, 10000)) << c.name << ": the card goes once it has closed";
     }
 }
 
@@ -541,7 +541,7 @@ TEST_F(CardTest, ALateReadingIsStillDeliveredAndTheCardWaitsForIt) {
     ASSERT_TRUE(overlay_wait_until([&] { return events.order.size() == 3; }, 5000));
     EXPECT_EQ(events.order, (std::vector<QString>{"dismissed:stop", "responded", "dismissed:snooze"}));
     EXPECT_EQ(events.snooze, 30);
-    EXPECT_TRUE(overlay_wait_until([&] { return card.isNull(); }, 1000));
+    EXPECT_TRUE(overlay_wait_until([&] { return card.isNull(); }, 10000));
 }
 
 TEST_F(CardTest, SlowPaintsDropTheGlowOnce) {

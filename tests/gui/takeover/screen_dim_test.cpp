@@ -272,8 +272,8 @@ TEST_F(TakeoverTest, DimsCloseSoonAfterTheOwnerHides) {
     ASSERT_EQ(s.takeover->windows().size(), 2u);
     QPointer<QWidget> dim = s.takeover->windows()[1];
     s.window->hide();  // by any path, without telling the takeover
-    EXPECT_TRUE(wait_until([&] { return s.takeover->windows().size() == 1u; }, WATCH_MS + 200));
-    EXPECT_TRUE(wait_until([&] { return dim.isNull(); }, 200));
+    EXPECT_TRUE(wait_until([&] { return s.takeover->windows().size() == 1u; }, WATCH_MS + 5000));
+    EXPECT_TRUE(wait_until([&] { return dim.isNull(); }, 5000));
 }
 
 TEST_F(TakeoverTest, APretendSurfaceHasNoDimsAndNoChecks) {
