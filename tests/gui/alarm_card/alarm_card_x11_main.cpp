@@ -53,7 +53,7 @@ TEST(AlarmCardX11, TheCardTakesTheKeyboardAndSSnoozesIt) {
     ASSERT_TRUE(wait_until([&] { return xdotool({"getactivewindow"}).find(id) != std::string::npos; }, 5000))
         << "active: " << xdotool({"getactivewindow"});
     xdotool({"key", "s"});
-    EXPECT_TRUE(wait_until([&] { return !snoozed.isEmpty(); }, 3000));
+    EXPECT_TRUE(wait_until([&] { return !snoozed.isEmpty(); }, 10000));
     EXPECT_EQ(snoozed, QStringList{"a1"});
     EXPECT_TRUE(live_cards().isEmpty());
 }

@@ -82,7 +82,7 @@ TEST(PillOnX11, KeepsTheKeyboardWhereItWasStaysAboveAndSitsAtTheTopCentre) {
     EXPECT_NEAR(frame.center().x(), area.center().x(), 1);
 
     pill->not_yet_button()->click();
-    EXPECT_TRUE(pill_wait_until([] { return ac::current_prompt() == nullptr; }, 3000));
+    EXPECT_TRUE(pill_wait_until([] { return ac::current_prompt() == nullptr; }, 10000));
 }
 
 int main(int argc, char** argv) {

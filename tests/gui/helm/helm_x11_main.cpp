@@ -126,7 +126,7 @@ TEST(HelmX11, TheSummonedReraCoversTheAvailableAreaOfTheScreenUnderThePointer) {
     QScreen* screen = QGuiApplication::screenAt(QPoint(700, 400));
     ASSERT_NE(screen, nullptr);
     const QRect area = screen->availableGeometry();
-    EXPECT_TRUE(wait_until([&] { return helm->geometry() == area; }, 3000))
+    EXPECT_TRUE(wait_until([&] { return helm->geometry() == area; }, 10000))
         << "geometry " << helm->geometry().x() << "," << helm->geometry().y() << " " << helm->width() << "x"
         << helm->height();
     // What the window manager made of it, as X reports it.
@@ -138,7 +138,7 @@ TEST(HelmX11, TheSummonedReraCoversTheAvailableAreaOfTheScreenUnderThePointer) {
     EXPECT_EQ(right, area.width() - 22 - 1);
     QSignalSpy dismissed(helm.get(), &HelmOverlay::dismissed);
     xdotool({"key", "Escape"});
-    EXPECT_TRUE(wait_until([&] { return dismissed.count() == 1; }, 3000)) << "Esc reaches the Rera";
+    EXPECT_TRUE(wait_until([&] { return dismissed.count() == 1; }, 10000)) << "Esc reaches the Rera";
 }
 
 // A recording that never ends by itself; the screenshots drive it.

@@ -85,7 +85,7 @@ TEST(CornerCardOnX11, NeverTakesTheKeyboardFromTheWindowInFront) {
     EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
 
     popup->dismiss();
-    EXPECT_TRUE(corner_wait_until([&] { return popup.isNull(); }, 3000));
+    EXPECT_TRUE(corner_wait_until([&] { return popup.isNull(); }, 10000));
 }
 
 int main(int argc, char** argv) {

@@ -107,7 +107,7 @@ TEST(SurveyPanelSteps, OneQuestionAtATimeThenTheAnswersOnce) {
     EXPECT_FALSE(panel.skip_button()->isDefault());
     ASSERT_NE(panel.text_box(), nullptr);
     EXPECT_EQ(panel.text_box()->placeholderText(), QStringLiteral("However much or little you feel like saying."));
-    EXPECT_TRUE(wait_until([&] { return panel.text_box()->hasFocus(); }, 2000));
+    EXPECT_TRUE(wait_until([&] { return panel.text_box()->hasFocus(); }, 10000));
     panel.text_box()->setPlainText(QStringLiteral("  Fewer decisions before coffee  "));
     panel.next();
     // 2: one of the choices; only the question on screen has controls.

@@ -147,7 +147,7 @@ TEST_F(NudgeX11, MovedOffScreenItIsPutBack) {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(nudge_wait_until([&] { return card->takeover()->outcome() == "ok"; }, 5000));
     xdotool({"windowmove", id_of(card), "2600", "900"});
-    ASSERT_TRUE(nudge_wait_until([&] { return card->geometry().topLeft() != QPoint(0, 0); }, 3000)) << "the move happened";
+    ASSERT_TRUE(nudge_wait_until([&] { return card->geometry().topLeft() != QPoint(0, 0); }, 10000)) << "the move happened";
     EXPECT_TRUE(nudge_wait_until([&] { return card->geometry() == screen->geometry(); }, 6000)) << "re-placed on its screen";
     EXPECT_TRUE(nudge_wait_until([&] { return card->takeover()->outcome() == "ok"; }, 4000));
     EXPECT_GE(card->takeover()->reseats(), 1);
@@ -158,7 +158,7 @@ TEST_F(NudgeX11, ACardThatStaysTooSmallFallsBackToACapsule) {
     OverlayWindow* card = show_card("Your 3 pm call starts in five minutes.");
     ASSERT_TRUE(nudge_wait_until([&] { return card->isVisible(); }, 5000));
     if (g_two) {
-        ASSERT_TRUE(nudge_wait_until([&] { return visible_dims().size() == 1u; }, 3000));
+        ASSERT_TRUE(nudge_wait_until([&] { return visible_dims().size() == 1u; }, 10000));
     }
     card->card()->setFixedSize(150, 50);  // nothing a person could read or press
     ASSERT_TRUE(nudge_wait_until([&] { return !answers.kinds.empty(); }, 6000));

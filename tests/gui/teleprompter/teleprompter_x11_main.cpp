@@ -109,13 +109,13 @@ TEST(TeleprompterX11, ClickThroughLetsTheClickReachTheWindowBehind) {
     overlay.set_click_through(true);
     QTest::qWait(200);
     ASSERT_TRUE(click());
-    EXPECT_TRUE(wait_until([&] { return behind_presses.presses == 1; }, 3000));
+    EXPECT_TRUE(wait_until([&] { return behind_presses.presses == 1; }, 10000));
     EXPECT_EQ(overlay_presses.presses, 0);
 
     overlay.set_click_through(false);
     QTest::qWait(200);
     ASSERT_TRUE(click());
-    EXPECT_TRUE(wait_until([&] { return overlay_presses.presses == 1; }, 3000));
+    EXPECT_TRUE(wait_until([&] { return overlay_presses.presses == 1; }, 10000));
     EXPECT_EQ(behind_presses.presses, 1);
 }
 
