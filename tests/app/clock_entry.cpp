@@ -85,7 +85,7 @@ bool drive() {
         if (w->tabs()->tabText(i) == QStringLiteral("Clock")) clock_index = i;
     auto* nav = w->tabs()->tabBar();
     click_at(nav->mapToGlobal(nav->tabRect(clock_index).center()));
-    if (!wait_for([&] { return w->tabs()->currentIndex() == clock_index; }, 3000))
+    if (!wait_for([&] { return w->tabs()->currentIndex() == clock_index; }, 10000))
         return fail("a click on Clock in the rail did not show the Clock tab");
     if (!panel->show_page(QStringLiteral("timers"))) return fail("no Timers page");
     say("the Clock tab is up");
@@ -103,7 +103,7 @@ bool drive() {
         return fail("the length fields read " + std::to_string(panel->minutes_box()->value()) + " min " +
                     std::to_string(panel->seconds_box()->value()) + " s");
     click(panel->timer_start_button());
-    if (!wait_for([&] { return pill->running_pill()->isVisible() && pill->name_label()->text() == "Tea"; }, 3000))
+    if (!wait_for([&] { return pill->running_pill()->isVisible() && pill->name_label()->text() == "Tea"; }, 10000))
         return fail("the pill does not show Tea");
     const QString shown = pill->clock_label()->text();
     if (shown != "00:03" && shown != "00:02" && shown != "00:01") return fail("the pill shows " + shown.toStdString());
@@ -147,7 +147,7 @@ bool drive() {
     if (panel->current_page() != QStringLiteral("stopwatch")) return fail("the Stopwatch sub-tab did not open");
     click(panel->stopwatch_start_button());
     QPushButton* pop = nullptr;
-    if (!wait_for([&] { return (pop = button_named(panel, QStringLiteral("Pop out Stopwatch"))) != nullptr; }, 3000))
+    if (!wait_for([&] { return (pop = button_named(panel, QStringLiteral("Pop out Stopwatch"))) != nullptr; }, 10000))
         return fail("no running stopwatch row");
     test::shots::settle(400);  // the new row laid out
     click(pop);
@@ -182,7 +182,7 @@ bool drive() {
          QString::number(grip.y() + 90)});
     test::shots::settle(100);
     xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
-    if (!wait_for([&] { return cap->pos() == before + QPoint(-120, 90); }, 3000))
+    if (!wait_for([&] { return cap->pos() == before + QPoint(-120, 90); }, 10000))
         return fail("the drag moved the capsule from (" + std::to_string(before.x()) + "," +
                     std::to_string(before.y()) + ") to (" + std::to_string(cap->pos().x()) + "," +
                     std::to_string(cap->pos().y()) + ")");

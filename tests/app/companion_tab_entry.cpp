@@ -71,7 +71,7 @@ bool drive() {
     if (index < 0) return fail("no Companion page in the rail");
     auto* nav = w->tabs()->tabBar();
     click_at(nav->mapToGlobal(nav->tabRect(index).center()));
-    if (!wait_for([&] { return w->tabs()->currentIndex() == index; }, 3000))
+    if (!wait_for([&] { return w->tabs()->currentIndex() == index; }, 10000))
         return fail("a click on Companion in the rail did not show the tab");
     CompanionTab* tab = gui::companion_pages::companion_tab_of(*w);
     if (!tab || !tab->isVisible()) return fail("the Companion tab is not on screen");

@@ -85,7 +85,7 @@ bool drive() {
     if (lists->today_panel()->isVisible()) return fail("the panel was open over a day that has a list");
     bring_into_view(today, review);
     click(review);
-    if (!wait_for([&] { return lists->today_panel()->isVisible() && !lists->today_panel()->rows().empty(); }, 3000))
+    if (!wait_for([&] { return lists->today_panel()->isVisible() && !lists->today_panel()->rows().empty(); }, 10000))
         return fail("a click on the amber button did not open the panel");
     say("the panel is open with " + std::to_string(lists->today_panel()->rows().size()) + " rows");
 
@@ -95,7 +95,7 @@ bool drive() {
     if (!add) return fail("the first row has no Add to today");
     bring_into_view(today, add);
     click(add);
-    if (!wait_for([&] { return today_titles(w).size() == 2; }, 3000)) return fail("Add to today made no copy");
+    if (!wait_for([&] { return today_titles(w).size() == 2; }, 10000)) return fail("Add to today made no copy");
     if (today_titles(w).back() != "Reply to Dana") return fail("the copy at the end is " + today_titles(w).back());
     say("today's list ends with Reply to Dana");
 

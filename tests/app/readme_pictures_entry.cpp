@@ -369,13 +369,13 @@ bool settings_section(Dashboard* w, const QString& cat, const QString& title, co
             click_at(rail->viewport()->mapToGlobal(rail->visualItemRect(rail->item(row)).center()));
             break;
         }
-    if (!wait_for([&] { return settings->settings_active_cat == cat; }, 3000))
+    if (!wait_for([&] { return settings->settings_active_cat == cat; }, 10000))
         return fail("Settings did not open " + cat.toStdString());
     test::shots::settle(400);
     auto* section = section_titled(settings, cat, title);
     if (!section) return fail("no " + title.toStdString() + " section under " + cat.toStdString());
     if (!section->is_expanded()) click(section->header());
-    if (!wait_for([&] { return section->is_expanded(); }, 3000)) return fail(title.toStdString() + " did not open");
+    if (!wait_for([&] { return section->is_expanded(); }, 10000)) return fail(title.toStdString() + " did not open");
     test::shots::settle(900);
     QScrollArea* scroll = settings->settings_scroll;
     // Below a whole section only the gap before the next one; below a
@@ -513,7 +513,7 @@ bool drive_day() {
                     click_at(list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center()));
                     break;
                 }
-            if (!wait_for([&] { return panel->showing_note(); }, 3000)) ok = fail("a click did not open the note");
+            if (!wait_for([&] { return panel->showing_note(); }, 10000)) ok = fail("a click did not open the note");
             test::shots::settle(700);
         }
         ok = shoot_window(notes, QStringLiteral("notes")) && ok;

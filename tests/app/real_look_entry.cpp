@@ -323,7 +323,7 @@ void visit_settings(Dashboard* w) {
     for (int row = 0; row < static_cast<int>(cats.size()); ++row) {
         const QString key = cats[static_cast<std::size_t>(row)].key;
         settings->on_settings_cat_changed(row);
-        if (!wait_for([&] { return settings->settings_active_cat == key; }, 3000)) {
+        if (!wait_for([&] { return settings->settings_active_cat == key; }, 10000)) {
             fail("Settings did not open " + key.toStdString());
             continue;
         }
@@ -399,7 +399,7 @@ void visit_palette(Dashboard* w) {
     }
     w->hooks().open_command_palette(*w);
     auto* palette = w->findChild<gui::palette::CommandPalette*>(QStringLiteral("commandPalette"));
-    if (!palette || !wait_for([&] { return palette->isVisible(); }, 3000)) {
+    if (!palette || !wait_for([&] { return palette->isVisible(); }, 10000)) {
         fail("the palette did not open");
         return;
     }

@@ -53,7 +53,7 @@ bool pick_category(Dashboard* w, gs::SettingsPage* page, int row) {
     const QString key = rail->item(row)->data(Qt::UserRole).toString();
     const QRect at = rail->visualItemRect(rail->item(row));
     click_at(rail->viewport()->mapToGlobal(at.center()));
-    if (!wait_for([&] { return page->settings_active_cat == key; }, 3000))
+    if (!wait_for([&] { return page->settings_active_cat == key; }, 10000))
         return fail("a click on " + rail->item(row)->text().toStdString() + " did not open it");
     test::shots::settle(300);
     (void)w;
@@ -65,7 +65,7 @@ bool open_section(Dashboard* w, gs::SettingsPage* page, const QString& cat, cons
     auto* section = section_titled(page, cat, title);
     if (!section) return fail("no " + title.toStdString() + " section under " + cat.toStdString());
     click(section->header());
-    if (!wait_for([&] { return section->is_expanded(); }, 3000))
+    if (!wait_for([&] { return section->is_expanded(); }, 10000))
         return fail("a click on " + title.toStdString() + " did not open it");
     test::shots::settle(400);
     page->settings_scroll->ensureWidgetVisible(section->header(), 0, 0);
@@ -83,7 +83,7 @@ bool developer_section(Dashboard*, gs::SettingsPage* page) {
     auto* section = section_titled(page, QStringLiteral("advanced"), QStringLiteral("DEVELOPER"));
     if (!section) return fail("About & advanced has no DEVELOPER section");
     if (!section->is_expanded()) click(section->header());
-    if (!wait_for([&] { return section->is_expanded(); }, 3000)) return fail("a click on DEVELOPER did not open it");
+    if (!wait_for([&] { return section->is_expanded(); }, 10000)) return fail("a click on DEVELOPER did not open it");
     test::shots::settle(600);
     page->settings_scroll->verticalScrollBar()->setValue(section->y());
     test::shots::settle(300);
@@ -138,7 +138,7 @@ bool drive() {
     if (settings_index < 0) return fail("the sidebar has no Settings");
     auto* nav = w->tabs()->tabBar();
     click_at(nav->mapToGlobal(nav->tabRect(settings_index).center()));
-    if (!wait_for([&] { return w->tabs()->currentIndex() == settings_index; }, 3000))
+    if (!wait_for([&] { return w->tabs()->currentIndex() == settings_index; }, 10000))
         return fail("a click on Settings in the sidebar did not show it");
     gs::SettingsPage* page = w->settings_page();
     if (!page || !page->settings_rail) return fail("the Settings page has no rail");

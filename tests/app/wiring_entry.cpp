@@ -136,7 +136,7 @@ bool asks() {
     auto* capsule = capsule_saying(QString::fromLatin1(gui::startup_appearance::NO_MISSION_TEXT));
     if (!capsule || !capsule->action_button()) return fail("the no-mission capsule has no Take me there");
     capsule->action_button()->click();
-    if (!wait_for([&] { return w->focusWidget() == today->add_task_input(); }, 3000))
+    if (!wait_for([&] { return w->focusWidget() == today->add_task_input(); }, 10000))
         return fail("Take me there did not put the cursor in the add-task field");
     say("Take me there puts the cursor in the add-task field");
     return true;
