@@ -107,8 +107,14 @@ bool drive() {
     say("the header has " + std::to_string(collapsed) + " controls collapsed at the narrowest size");
     ok = watch_untouched("on Today at the narrowest size") && ok;
 
-    xdo({QStringLiteral("windowminimize"), QString::number(w->winId())});
-    if (!wait_for([&] { return w->isMinimized(); }, 5000)) return fail("the window did not minimise");
+    // On a loaded machine the window manager can miss one request, so the
+    // run asks again every two seconds until the window is minimised.
+    bool minimised = false;
+    for (int ask = 0; ask < 10 && !minimised; ++ask) {
+        xdo({QStringLiteral("windowminimize"), QString::number(w->winId())});
+        minimised = wait_for([&] { return w->isMinimized(); }, 2000);
+    }
+    if (!minimised) return fail("the window did not minimise");
     test::shots::settle(1000);
     ok = watch_untouched("minimised") && ok;
     return ok;
