@@ -352,10 +352,22 @@ def one_run(index, kind, how, delay_ms, tmp, template, session):
     return (not faults, took, kind, how)
 
 
+def wait_out_midnight(margin=90):
+    """The template plants today's mission and the checks read the day back:
+    a run begun just before local midnight waits for the new day first."""
+    now = datetime.datetime.now()
+    midnight = datetime.datetime.combine(now.date() + datetime.timedelta(days=1), datetime.time())
+    left = (midnight - now).total_seconds()
+    if left <= margin:
+        say(f"local midnight is {left:.0f} s away: waiting for the new day before the run")
+        time.sleep(left + 1)
+
+
 def main():
     if not have("Xvfb"):
         say("skipping: Xvfb not installed")
         return 77
+    wait_out_midnight()
     rng = random.Random(SEED)
     say(f"quit anytime: {RUNS} quits, seed {SEED}, {PARALLEL} at once")
     tmp = tempfile.mkdtemp(prefix="orvane-quit-")

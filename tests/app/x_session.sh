@@ -13,6 +13,7 @@ begin_private_run() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "skipping: $tool not installed"; exit 77; }
   done
+  wait_out_midnight
   tmp="$(mktemp -d)"
   pids=()
   trap end_private_run EXIT
@@ -24,6 +25,22 @@ begin_private_run() {
   unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
   mkdir -p "$HOME"
   root="$XDG_DATA_HOME/Vardenne"
+}
+
+# wait_out_midnight [SECONDS]
+# The runs plant today's mission (or plan tomorrow) before the program starts
+# and check the day's record after; a run that began just before local
+# midnight would find the program already on the next day.  A start within
+# SECONDS (90 by default) of midnight waits until the new day has begun.
+wait_out_midnight() {
+  local margin="${1:-90}" left
+  left=$(python3 -c 'import datetime as d
+n = d.datetime.now()
+print(int((d.datetime.combine(n.date() + d.timedelta(days=1), d.time()) - n).total_seconds()) + 1)')
+  if ((left <= margin)); then
+    echo "local midnight is ${left} s away: waiting for the new day before the run"
+    sleep "$((left + 1))"
+  fi
 }
 
 end_private_run() {
