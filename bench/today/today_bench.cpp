@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/config_manager.h"
@@ -65,21 +66,35 @@ void fill_today(MissionStore& store, int tasks) {
     store.set_mission(d);
 }
 
-void run_case(benchmark::State& state, bool full) {
-    const int tasks = static_cast<int>(state.range(0));
-    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
-    ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
-    MissionStore store(dir.path().toStdString() + "/missions.json");
-    fill_today(store, tasks);
+// A Today page on a folder of its own with `tasks` tasks on today's list;
+// `show()` makes the page at 1280x900 once the store holds what the case
+// needs, and `drive_by_hand()` cuts the store's signals, so each sample
+// times exactly the repaint the case asks for.
+struct TodayCase {
+    explicit TodayCase(int tasks) { fill_today(store, tasks); }
+    gui::today::TodayPage& show() {
+        w.config = &config;
+        w.missions = &store;
+        page = std::make_unique<gui::today::TodayPage>(w);
+        page->resize(1280, 900);
+        page->show();
+        QCoreApplication::processEvents();
+        return *page;
+    }
+    void drive_by_hand() { QObject::disconnect(&store, nullptr, page.get(), nullptr); }
+
+    QTemporaryDir dir{g_home->path() + QStringLiteral("/case-XXXXXX")};
+    ConfigManager config{dir.path().toStdString() + "/config.json", default_config()};
+    MissionStore store{dir.path().toStdString() + "/missions.json"};
     gui::today::TodayWindow w;
-    w.config = &config;
-    w.missions = &store;
-    gui::today::TodayPage page(w);
-    page.resize(1280, 900);
-    page.show();
-    QCoreApplication::processEvents();
-    // The page is driven by hand here: each sample times exactly one repaint.
-    QObject::disconnect(&store, nullptr, &page, nullptr);
+    std::unique_ptr<gui::today::TodayPage> page;
+};
+
+void run_case(benchmark::State& state, bool full) {
+    TodayCase c(static_cast<int>(state.range(0)));
+    MissionStore& store = c.store;
+    gui::today::TodayPage& page = c.show();
+    c.drive_by_hand();
 
     std::vector<double> ms, framed;
     ms.reserve(kSamples);
@@ -116,19 +131,10 @@ void run_case(benchmark::State& state, bool full) {
 
 // Every row built anew: the rows are dropped before each repaint.
 void BM_TodayRowsFromNothing(benchmark::State& state) {
-    const int tasks = static_cast<int>(state.range(0));
-    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
-    ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
-    MissionStore store(dir.path().toStdString() + "/missions.json");
-    fill_today(store, tasks);
-    gui::today::TodayWindow w;
-    w.config = &config;
-    w.missions = &store;
-    gui::today::TodayPage page(w);
-    page.resize(1280, 900);
-    page.show();
-    QCoreApplication::processEvents();
-    QObject::disconnect(&store, nullptr, &page, nullptr);
+    TodayCase c(static_cast<int>(state.range(0)));
+    MissionStore& store = c.store;
+    gui::today::TodayPage& page = c.show();
+    c.drive_by_hand();
     std::vector<double> ms, framed, whole;
     for (auto _ : state) {
         for (int i = 0; i < kSamples / 2; ++i) {
@@ -182,20 +188,12 @@ private:
 };
 
 void BM_TodaySettlesAfterShow(benchmark::State& state) {
-    QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
-    ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
-    MissionStore store(dir.path().toStdString() + "/missions.json");
+    TodayCase c(50);
+    MissionStore& store = c.store;
     finished_days(store);
-    fill_today(store, 50);
     store.add_minutes("focused", 25);
     store.add_minutes("distracted", 5);
-    gui::today::TodayWindow w;
-    w.config = &config;
-    w.missions = &store;
-    gui::today::TodayPage page(w);
-    page.resize(1280, 900);
-    page.show();
-    QCoreApplication::processEvents();
+    gui::today::TodayPage& page = c.show();
     std::vector<double> settled;
     int paints = 0;
     for (auto _ : state) {
