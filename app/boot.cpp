@@ -364,7 +364,11 @@ void Stores::flush_all() {
     });
 }
 
-Program::Program(int argc, char** argv, BootOptions options) : argc_(argc), argv_(argv), options_(std::move(options)) {}
+Program::Program(int argc, char** argv, BootOptions options)
+    : argc_(argc),
+      argv_(argv),
+      options_(std::move(options)),
+      ui_(options_.ui_ports ? *options_.ui_ports : real_ui_) {}
 
 Program::~Program() = default;
 
@@ -859,7 +863,7 @@ void Program::build_the_window() {
     stores.conversation = stores_.conversation.get();
     stores.dictation_history = stores_.dictation_history.get();
     window_ =
-        std::make_unique<gui::dashboard::Dashboard>(config_.get(), admin_, stores, page_builders(), frame_hooks());
+        std::make_unique<gui::dashboard::Dashboard>(ui_, config_.get(), admin_, stores, page_builders(), frame_hooks());
     first_paint_ = std::make_unique<FirstPaintLog>(window_.get(), boot_);
     //     The browser blocks of agent-access Settings read site minutes.
     window_->set_declared_activity(stores_.declared_activity.get());

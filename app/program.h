@@ -14,6 +14,7 @@
 #include "boot.h"
 #include "core/json.h"
 #include "core/shell_services.h"
+#include "gui/dashboard/real_ui_ports.h"
 #include "jobs_wiring.h"
 #include "monitor/steps/program_steps.h"
 
@@ -242,6 +243,11 @@ private:
     int argc_;
     char** argv_;
     BootOptions options_;
+    // What the views ask of the desktop and of the process that a test
+    // answers in their place: the program's own unless a test entry gave
+    // its own.
+    gui::dashboard::RealUiPorts real_ui_;
+    gui::controls::UiPorts& ui_;
     QElapsedTimer boot_;
     bool admin_ = false;
     json raw_config_;

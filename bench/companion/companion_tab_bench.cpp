@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/dashboard/real_ui_ports.h"
 #include "ai/conversation_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -37,7 +38,8 @@ struct Setup {
                                      "other, long enough to wrap once in the column.");
         gui::dashboard::WindowStores stores;
         stores.conversation = &conversation;
-        window = std::make_unique<gui::dashboard::Dashboard>(&config, false, stores);
+        static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
+        window = std::make_unique<gui::dashboard::Dashboard>(ports, &config, false, stores);
     }
 };
 

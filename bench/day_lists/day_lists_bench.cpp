@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "gui/dashboard/real_ui_ports.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -75,7 +76,8 @@ void BM_EarlierDaysPanelUnderCounterChanges(benchmark::State& state) {
         return tab;
     };
     {
-        gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+        static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
+        gui::dashboard::Dashboard window(ports, &config, false, stores, std::move(pages));
         window.resize(1280, 900);
         window.show();
         QCoreApplication::processEvents();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/dashboard/real_ui_ports.h"
 #include "ai/conversation_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -64,7 +65,8 @@ struct PaletteRig {
         dash::WindowHooks hooks;
         pal::install(hooks);
         hooks.apply_mission_template = [](dash::Dashboard&, const QString&) {};
-        window = std::make_unique<dash::Dashboard>(&config, false, stores, dash::PageBuilders{}, hooks);
+        static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
+        window = std::make_unique<dash::Dashboard>(ports, &config, false, stores, dash::PageBuilders{}, hooks);
         window->resize(1280, 800);
         window->show();
         QCoreApplication::processEvents();

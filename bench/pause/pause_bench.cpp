@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gui/dashboard/real_ui_ports.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -37,7 +38,8 @@ void run_refresh(benchmark::State& state, bool paused) {
     os::fake::ScopedFakePlatform platform;
     QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
     ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
-    Dashboard window(&config, false, {});
+    static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
+    Dashboard window(ports, &config, false, {});
     window.resize(1280, 760);
     auto& pause = window.pause();
     if (paused) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "gui/dashboard/real_ui_ports.h"
 #include "core/config_events.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -91,7 +92,8 @@ void BM_ApplyFocusProfile(benchmark::State& state) {
         presets = gui::presets::install_presets(w, static_cast<gui::today::TodayPage*>(tab));
         return tab;
     };
-    gui::dashboard::Dashboard window(&config, true, stores, std::move(pages));
+    static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
+    gui::dashboard::Dashboard window(ports, &config, true, stores, std::move(pages));
     window.dispatcher().set_monitor(monitor);
 
     int saves = 0;

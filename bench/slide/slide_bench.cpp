@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "gui/dashboard/real_ui_ports.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "gui/dashboard/dashboard.h"
@@ -26,7 +27,8 @@ QTemporaryDir* g_home = nullptr;
 void BM_RailSlideStep(benchmark::State& state) {
     orvane::ConfigManager config(g_home->path().toStdString() + "/config.json", orvane::default_config());
     orvane::gui::theme::palettes::apply(&config);
-    orvane::gui::dashboard::Dashboard window(&config, false, {});
+    static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
+    orvane::gui::dashboard::Dashboard window(ports, &config, false, {});
     window.resize(1920, 1080);
     window.show();
     QCoreApplication::processEvents();

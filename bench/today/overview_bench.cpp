@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/dashboard/real_ui_ports.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -53,7 +54,8 @@ void BM_OverviewTick(benchmark::State& state) {
     stores.mission_store = &store;
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
-    gui::dashboard::Dashboard window(&config, false, stores, pages);
+    static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
+    gui::dashboard::Dashboard window(ports, &config, false, stores, pages);
     auto monitor = std::make_shared<BenchMonitor>();
     for (int i = 0; i < static_cast<int>(state.range(0)); ++i)
         monitor->visible.push_back("app" + std::string(i < 10 ? "0" : "") + std::to_string(i));

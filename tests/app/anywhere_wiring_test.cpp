@@ -4,6 +4,7 @@
 // order, the window's members, the Rera's key and the window's member reaching the one
 // Rera, a switch turned off leaving its chord free while the same flow is
 // still reached another way.
+#include "fakes/program_ports.h"
 #include "anywhere_wiring.h"
 
 #include "selection_wiring.h"
@@ -77,7 +78,7 @@ protected:
 
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json"), default_config()};
-    gui::dashboard::Dashboard window_{&config_, false, gui::dashboard::WindowStores{}};
+    gui::dashboard::Dashboard window_{orvane::test::program_ports(), &config_, false, gui::dashboard::WindowStores{}};
     gui::chat::ChatWidget chat_{config_};
     ClipboardHistory clips_;
     SnippetStore snippets_{dir_.file("snippets.json")};

@@ -20,6 +20,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "data/mission_store.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion/adaptive_review.h"
 #include "gui/companion/dispatcher.h"
@@ -41,7 +42,7 @@ protected:
         stores_.ai_actions_log = &activity;
         gui::dashboard::WindowHooks hooks;
         install_companion_windows(hooks);
-        window = std::make_unique<gui::dashboard::Dashboard>(&config, false, stores_, gui::dashboard::PageBuilders{},
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores_, gui::dashboard::PageBuilders{},
                                                              std::move(hooks));
         set_companion_window_runner([this](QDialog* d) { opened.emplace_back(d); });
     }

@@ -16,6 +16,7 @@
 #include "data/time_blocks.h"
 #include "calendar_wiring.h"
 #include "day_wiring.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/reminders/reminder_firing.h"
@@ -83,7 +84,7 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     stores.mission_store = &missions;
     stores.reminder_store = &reminders;
     stores.cowork_store = &cowork;
-    gui::dashboard::Dashboard window(&config, false, stores);
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores);
     window.dispatcher().set_mission_store(&missions);
     const auto planned = wire_day(window, DayStores{.config = &config,
                                                     .missions = &missions,
@@ -144,7 +145,7 @@ TEST(DayWiring, StartTheseBlocksOnTheCalendarIsTheTodaySidesStart) {
     stores.reminder_store = &reminders;
     gui::dashboard::PageBuilders pages;
     pages.calendar = make_calendar_tab(CalendarStores{.config = &config, .missions = &missions, .reminders = &reminders});
-    gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
     auto* page = calendar_of(window);
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->can_start_blocks());
@@ -172,7 +173,7 @@ TEST(DayWiring, WithATodayPageTheStartCheckIsTheOverviewsSecondStep) {
     stores.mission_store = &missions;
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
-    gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
     gui::today::LiveOverview* live = gui::today::live_overview_of(window);
     ASSERT_NE(live, nullptr);
     const auto planned = wire_day(window, DayStores{.config = &config, .missions = &missions});
@@ -206,7 +207,7 @@ TEST(DayWiring, CoworkingAndCalmDownAreReachedFromTheirControls) {
     stores.conversation = &conversation;
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
-    gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
     gui::chat::ChatWidget chat(config, &conversation);
     window.set_chat_widget(&chat);
     wire_day(window, DayStores{.config = &config, .missions = &missions, .cowork = &cowork});

@@ -15,6 +15,7 @@
 #include "data/dictation_dictionary.h"
 #include "dictation/cloud_fallback.h"
 #include "dictation/speech_engine.h"
+#include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
 #include "gui/anywhere_flows/anywhere_flows.h"
@@ -78,7 +79,7 @@ TEST(DictationAnywhereWiring, TheKeyTheWindowAndTheShellReachTheOneController) {
     os::fake::ScopedAudioInput scoped_audio(&audio);
     audio.hold_reads();  // the recording stays open
     gui::dashboard::WindowStores stores;
-    gui::dashboard::Dashboard window(&config, false, stores);
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores);
     const DictationCallbacks saved = shell_services().dictation;
     auto controller = make_dictation_anywhere(window, &config);
     const DictationCallbacks& callbacks = shell_services().dictation;
@@ -122,7 +123,7 @@ TEST(DictationAnywhereWiring, TheHistoryIsTheProgramsAndMyWordsOpensOverTheWindo
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"));
     gui::dashboard::WindowStores stores;
-    gui::dashboard::Dashboard window(&config, false, stores);
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores);
     const DictationCallbacks saved = shell_services().dictation;
     auto controller = make_dictation_anywhere(window, &config);
     int opened = 0;

@@ -20,6 +20,7 @@
 #include "core/telemetry.h"
 #include "data/apply_mission.h"
 #include "data/mission_store.h"
+#include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
@@ -60,7 +61,7 @@ protected:
     std::unique_ptr<gui::dashboard::Dashboard> window() {
         gui::dashboard::WindowHooks hooks;
         app::install_outreach(hooks);
-        return std::make_unique<gui::dashboard::Dashboard>(&config_, false, gui::dashboard::WindowStores{},
+        return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, gui::dashboard::WindowStores{},
                                                            gui::dashboard::PageBuilders{}, std::move(hooks));
     }
 

@@ -11,6 +11,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/session.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/account/account_page.h"
 #include "gui/dashboard/dashboard.h"
@@ -34,7 +35,7 @@ struct AccountRig {
     std::unique_ptr<Dashboard> make() {
         WindowHooks hooks;
         hooks.refresh_tab_sync_lines = [this](Dashboard&) { ++sync_line_repaints; };
-        return std::make_unique<Dashboard>(&config, false, WindowStores{}, PageBuilders{}, std::move(hooks));
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, PageBuilders{}, std::move(hooks));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/timers.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/header.h"
@@ -36,7 +37,7 @@ struct HeaderRig {
         WindowHooks hooks;
         hooks.open_command_palette = [this](Dashboard&) { ++palette; };
         hooks.open_features_directory = [this](Dashboard&) { ++features; };
-        return std::make_unique<Dashboard>(&config, false, stores, PageBuilders{}, hooks);
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, stores, PageBuilders{}, hooks);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "core/log_capture.h"
 #include "core/run_marker.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/sidebar/help_dot.h"
@@ -45,7 +46,7 @@ struct Frame {
             wrapped.emplace_back(label, gear, help);
             return page;
         };
-        return std::make_unique<Dashboard>(&config, false, WindowStores{}, PageBuilders{}, hooks);
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, PageBuilders{}, hooks);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/pause_controls.h"
@@ -69,7 +70,7 @@ struct PauseRig {
         hooks.refresh_overview = [this](Dashboard&) { ++overview_refreshes; };
         hooks.open_command_palette = [this](Dashboard&) { ++palette_opens; };
         hooks.open_features_directory = [this](Dashboard&) { ++features_opens; };
-        window = std::make_unique<Dashboard>(&config, false, stores, PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, stores, PageBuilders{}, hooks);
         auto m = recorder;
         pause().monitor = [m] { return m; };
     }

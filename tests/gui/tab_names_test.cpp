@@ -5,6 +5,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/tab_names.h"
@@ -108,7 +109,7 @@ struct Window {
             return true;
         };
         hooks.settings_active_category = [this](Dashboard&) { return active_category; };
-        return std::make_unique<Dashboard>(&config, false, WindowStores{}, PageBuilders{}, hooks);
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, PageBuilders{}, hooks);
     }
 };
 

@@ -247,6 +247,19 @@ std::optional<QString> prompt(QWidget* parent, const QString& title, const QStri
     return answer;
 }
 
+std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) {
+    if (presenter().prompt) return presenter().prompt(parent, title, label, QString(), QString());
+    ModalOptions o;
+    o.input_default = QString();
+    QPointer<ZuveveModal> modal = new ZuveveModal(parent, title, label, o);
+    modal->input()->setEchoMode(QLineEdit::Password);
+    const bool accepted = modal->exec() == QDialog::Accepted;
+    std::optional<QString> typed;
+    if (modal && accepted) typed = modal->input_value();
+    delete modal.data();
+    return typed;
+}
+
 // ------------------------------------------------------------ MessageDialog
 
 namespace {

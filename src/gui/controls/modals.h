@@ -180,6 +180,9 @@ std::optional<QString> prompt(QWidget* parent, const QString& title, const QStri
                               const QString& default_text = {}, const QString& placeholder = {},
                               const QString& ok_text = QStringLiteral("OK"),
                               const QString& cancel_text = QStringLiteral("Cancel"));
+// A password or other secret: the input masked, the text as typed
+// (untrimmed) when accepted, nothing when cancelled, escaped or closed.
+std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label);
 
 // What a test puts in place of the real boxes.  An unset slot shows the
 // real box.

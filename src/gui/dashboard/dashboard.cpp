@@ -117,9 +117,10 @@ Placement placement_from(const json& saved) {
     return p;
 }
 
-Dashboard::Dashboard(ConfigManager* config, bool admin, WindowStores stores, PageBuilders pages, WindowHooks hooks,
-                     QWidget* parent)
+Dashboard::Dashboard(controls::UiPorts& ui, ConfigManager* config, bool admin, WindowStores stores, PageBuilders pages,
+                     WindowHooks hooks, QWidget* parent)
     : QMainWindow(parent),
+      ui_(ui),
       config_(config),
       admin_(admin),
       stores_(stores),

@@ -60,6 +60,9 @@ class ConversationStore;
 }
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::sidebar {
 class SidebarShell;
 }
@@ -224,10 +227,13 @@ public:
     // The tray's balloon: title, text, milliseconds.
     using TrayMessage = std::function<void(const QString& title, const QString& text, int ms)>;
 
-    Dashboard(ConfigManager* config, bool admin, WindowStores stores, PageBuilders pages = {}, WindowHooks hooks = {},
-              QWidget* parent = nullptr);
+    // `ui` answers the window's boxes, pickers and safety operations (the
+    // program's own, or a test's fake); it outlives the window.
+    Dashboard(controls::UiPorts& ui, ConfigManager* config, bool admin, WindowStores stores, PageBuilders pages = {},
+              WindowHooks hooks = {}, QWidget* parent = nullptr);
     ~Dashboard() override;
 
+    controls::UiPorts& ui() const { return ui_; }
     ConfigManager* config() const { return config_; }
     bool admin() const { return admin_; }
     const WindowStores& stores() const { return stores_; }
@@ -588,6 +594,7 @@ private:
     // Fills the bell's slots with the window's own inbox and popover.
     void make_notifications_area();
 
+    controls::UiPorts& ui_;
     ConfigManager* config_;
     bool admin_;
     WindowStores stores_;

@@ -1,6 +1,7 @@
 // The reminder road over the scripted engine, real stores in a temporary
 // folder and a recording `say`: what is asked, what is offered, what "Yes"
 // stores, and the routing of a quick capture.
+#include "fakes/program_ports.h"
 #include "gui/capture/capture_road.h"
 
 #include <gtest/gtest.h>
@@ -308,7 +309,7 @@ TEST(CaptureRoad, TheWindowWiresTheConversationAndThePage) {
     pages.brain_dump = [](dashboard::Dashboard& w) { return make_brain_dump_tab(w); };
     dashboard::WindowHooks hooks;
     palette::install(hooks);  // the window's keys, Ctrl+B among them
-    dashboard::Dashboard window(&s.config, false, stores, std::move(pages), std::move(hooks));
+    dashboard::Dashboard window(orvane::test::program_ports(), &s.config, false, stores, std::move(pages), std::move(hooks));
     CaptureRoad* road = capture_road_of(window);
     ASSERT_TRUE(road);
     EXPECT_EQ(&capture_road(window), road);

@@ -6,6 +6,7 @@
 #include "ai/action_log.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/dashboard/dashboard.h"
@@ -25,7 +26,7 @@ TEST(WindowDispatcher, TheWindowAppliesChangesThroughItsDispatcher) {
     dashboard::WindowHooks hooks;
     hooks.refresh_all_lists = [&](dashboard::Dashboard&) { ++list_refreshes; };
     hooks.refresh_dnd_button = [&](dashboard::Dashboard&) { ++quiet_refreshes; };
-    dashboard::Dashboard w(&config, false, stores, {}, hooks);
+    dashboard::Dashboard w(orvane::test::program_ports(), &config, false, stores, {}, hooks);
     ASSERT_EQ(w.change_applier(), static_cast<ChangeApplier*>(&w.dispatcher()));
     w.dispatcher().set_asker([](const Question&) { return false; });
     const int quiet_before = quiet_refreshes;

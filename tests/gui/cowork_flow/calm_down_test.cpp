@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "data/brain_dump_store.h"
 #include "data/mission_store.h"
+#include "fakes/program_ports.h"
 #include "fakes/scripted_day_lines.h"
 #include "fakes/test_util.h"
 #include "gui/cowork_flow/calm_down.h"
@@ -45,7 +46,7 @@ protected:
         stores.conversation = &conversation;
         stores.mission_store = &missions;
         stores.brain_dump_store = &dump;
-        window = std::make_unique<dashboard::Dashboard>(&config, true, stores);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, true, stores);
         CalmSeams s;
         s.ask = [this](QWidget*, int minutes) {
             asked.push_back(minutes);

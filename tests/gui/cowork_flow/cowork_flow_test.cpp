@@ -18,6 +18,7 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/timers.h"
+#include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/scripted_day_lines.h"
 #include "fakes/test_util.h"
@@ -59,7 +60,7 @@ protected:
         stores.timer_store = &timers;
         stores.conversation = &conversation;
         stores.mission_store = &missions;
-        window = std::make_unique<dashboard::Dashboard>(&config, true, stores);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, true, stores);
         window->hooks().on_timer_changed_locally = [this](dashboard::Dashboard&) { ++syncs; };
         window->hooks().timer_push_ring = [this](dashboard::Dashboard&, const json& t) {
             rings.push_back(get_str(t, "id"));

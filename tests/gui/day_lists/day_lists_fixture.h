@@ -23,6 +23,7 @@
 #include "core/defaults.h"
 #include "data/store_fixture.h"
 #include "data/task_log.h"
+#include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
@@ -81,7 +82,7 @@ public:
             lists_ = install_day_lists(w, *page_, o);
             return tab;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(&config_, false, stores, pb);
+        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, stores, pb);
     }
 
     // Date n days from today (negative: earlier).

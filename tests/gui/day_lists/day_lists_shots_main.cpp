@@ -18,6 +18,7 @@
 #include "core/defaults.h"
 #include "data/mission_store.h"
 #include "data/task_log.h"
+#include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/screenshots.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
         lists = dl::install_day_lists(w, *today, std::move(lo));
         return tab;
     };
-    gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
     window.resize(1280, 900);
     window.move(40, 30);
     window.show_and_raise();

@@ -11,6 +11,7 @@
 #include "agent/client_tokens.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_probes/agent_probes.h"
@@ -33,7 +34,7 @@ struct AgentRows : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(&config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
     std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(config);
     DevTools* dev = new DevTools(*window);
     ScopedProbeBoxes boxes;

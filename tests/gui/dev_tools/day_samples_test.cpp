@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 
+#include "fakes/program_ports.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -89,7 +90,7 @@ protected:
         };
         gui::dashboard::WindowHooks hooks;
         dev::install(hooks);
-        window_ = std::make_unique<Dashboard>(config_.get(), false, stores, pb, hooks);
+        window_ = std::make_unique<Dashboard>(orvane::test::program_ports(), config_.get(), false, stores, pb, hooks);
     }
     dev::DevTools& tools() const { return *dev::DevTools::of(*window_); }
     void press(const char* name, const json& arg = {}) { ASSERT_TRUE(tools().run_handler(name, arg)) << name; }

@@ -25,6 +25,7 @@
 #include "core/defaults.h"
 #include "core/log_capture.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/backend.h"
@@ -58,7 +59,7 @@ struct Window {
         install(hooks);
     }
     Dashboard& make() {
-        window = std::make_unique<Dashboard>(&config, false, gui::dashboard::WindowStores{},
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{},
                                              gui::dashboard::PageBuilders{}, hooks);
         return *window;
     }

@@ -25,6 +25,7 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
+#include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
@@ -70,7 +71,7 @@ struct HealthRows : ::testing::Test {
         stores.rhythm_store = &rhythm;
         stores.cowork_store = &cowork;
         stores.brain_dump_store = &brain;
-        window = std::make_unique<Dashboard>(&config, false, stores, gui::dashboard::PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, stores, gui::dashboard::PageBuilders{}, hooks);
     }
     ~HealthRows() override {
         window.reset();

@@ -16,6 +16,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
@@ -47,7 +48,7 @@ struct ShellRows : ::testing::Test {
         gui::dashboard::WindowHooks hooks;
         gui::tour::install(hooks);
         gui::help::install(hooks);
-        window = std::make_unique<gui::dashboard::Dashboard>(&config, false, gui::dashboard::WindowStores{},
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{},
                                                              gui::dashboard::PageBuilders{}, hooks);
         window->resize(1000, 700);
         window->show();

@@ -8,6 +8,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
 
     dashboard::WindowHooks hooks;
     features_directory::install(hooks);
-    dashboard::Dashboard window(&config, false, dashboard::WindowStores{}, dashboard::PageBuilders{}, hooks);
+    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{}, hooks);
     window.move(20, 20);
     window.resize(1280, 860);
     window.show_and_raise();

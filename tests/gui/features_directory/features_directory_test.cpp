@@ -13,6 +13,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/features_directory/features_directory.h"
@@ -52,7 +53,7 @@ struct DirectoryFrame {
             note(QStringLiteral("clock:") + page);
             return true;
         };
-        window = std::make_unique<Dashboard>(&config, false, dashboard::WindowStores{}, dashboard::PageBuilders{},
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{},
                                              std::move(hooks));
         window->resize(1200, 800);
         window->show();

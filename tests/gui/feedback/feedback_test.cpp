@@ -30,6 +30,7 @@
 #include "core/review_ask.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
@@ -511,7 +512,7 @@ struct WindowRig {
     }
     ~WindowRig() { forget_session_memory(); }
     std::unique_ptr<dashboard::Dashboard> make() {
-        return std::make_unique<dashboard::Dashboard>(&config, false, dashboard::WindowStores{});
+        return std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{});
     }
 };
 

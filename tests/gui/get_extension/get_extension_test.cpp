@@ -15,6 +15,7 @@
 #include "agent/browser_discovery.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/get_extension/extension_block.h"
@@ -279,7 +280,7 @@ TEST(ExtensionBlock, ButtonOrLineFollowTheStorePage) {
 // the window.
 TEST(ExtensionBlock, InTheWindowItRefreshesLateAndOpensThePicker) {
     Rig r("");
-    gui::dashboard::Dashboard w(&r.config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), &r.config, false, gui::dashboard::WindowStores{});
     ASSERT_TRUE(w.settings_page());
     auto* block = w.findChild<QWidget*>(QStringLiteral("extensionGetBlock"));
     ASSERT_TRUE(block);

@@ -20,6 +20,7 @@
 #include "data/goal_store.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
+#include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/screenshots.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
         auto* l = new QLabel(QStringLiteral("History"));
         return l;
     };
-    gui::dashboard::Dashboard window(&config, false, stores, {}, std::move(hooks));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, {}, std::move(hooks));
     window.resize(1100, 760);
     window.move(20, 20);
     window.show_and_raise();

@@ -24,6 +24,7 @@
 #include "data/goal_store.h"
 #include "data/rhythm.h"
 #include "data/store_fixture.h"
+#include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "gui/controls/modals.h"
 #include "gui/daily_mission/mission_workers.h"
@@ -76,7 +77,7 @@ public:
         hooks.make_history_tab = [](dashboard::Dashboard&, bool) -> QWidget* {
             return new QLabel(QStringLiteral("history page"));
         };
-        window_ = std::make_unique<dashboard::Dashboard>(&config_, false, stores, dashboard::PageBuilders{},
+        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, stores, dashboard::PageBuilders{},
                                                          std::move(hooks));
         goals_view::OlderPagesOptions o;
         o.engine = [this, with_engine](dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> {

@@ -12,6 +12,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/help/tab_help.h"
@@ -33,7 +34,7 @@ struct HelpFrame {
     Dashboard& make() {
         dashboard::WindowHooks hooks;
         help::install(hooks);
-        window = std::make_unique<Dashboard>(&config, false, dashboard::WindowStores{}, dashboard::PageBuilders{},
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{},
                                              hooks);
         // Wide enough that the rail keeps its names and links.
         window->resize(1400, 820);

@@ -1,3 +1,4 @@
+#include "fakes/program_ports.h"
 #include "gui/learning/learning_tab.h"
 
 #include <QApplication>
@@ -388,7 +389,7 @@ TEST(LearningPage, TheWindowsLearningPageIsTheTabWithItsRepaintHook) {
     stores.learning_store = &store;
     dashboard::PageBuilders pages;
     pages.learning = [](dashboard::Dashboard& w) { return make_learning_tab(w); };
-    dashboard::Dashboard window(&config, false, stores, pages);
+    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, pages);
     LearningTab* tab = learning_tab_of(window);
     ASSERT_TRUE(tab);
     EXPECT_TRUE(tab->settings_card());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/program_ports.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -62,7 +63,7 @@ public:
             lb_ = install_looking_back(w, *page_, o);
             return tab;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(&config_, false, stores, pb);
+        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, stores, pb);
     }
 
     static std::string day(int n) { return QDate(2025, 1, 8).addDays(n).toString(Qt::ISODate).toStdString(); }

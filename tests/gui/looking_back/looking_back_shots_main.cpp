@@ -19,6 +19,7 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/wins_store.h"
+#include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
         looking = lb::install_looking_back(w, *today, std::move(o));
         return tab;
     };
-    gui::dashboard::Dashboard window(&config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
     window.resize(1280, 900);
     window.move(40, 30);
     window.show_and_raise();

@@ -23,6 +23,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/survey_client.h"
+#include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
@@ -219,7 +220,7 @@ struct WindowRig {
     }
     void sign_in() { ASSERT_TRUE(save_session(config, "sam@example.org", fake.session_for("sam@example.org"))); }
     std::unique_ptr<dashboard::Dashboard> make() {
-        auto w = std::make_unique<dashboard::Dashboard>(&config, false, dashboard::WindowStores{});
+        auto w = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{});
         w->move(0, 0);
         w->resize(800, 600);
         w->show();

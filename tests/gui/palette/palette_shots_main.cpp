@@ -14,6 +14,7 @@
 #include "data/brain_dump_store.h"
 #include "data/preset_stores.h"
 #include "data/reminders.h"
+#include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     dashboard::WindowHooks hooks;
     palette::install(hooks);
     hooks.apply_mission_template = [](dashboard::Dashboard&, const QString&) {};
-    dashboard::Dashboard window(&config, false, stores, dashboard::PageBuilders{}, hooks);
+    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, dashboard::PageBuilders{}, hooks);
     window.move(20, 20);
     window.resize(1280, 800);
     window.show_and_raise();

@@ -17,6 +17,7 @@
 #include "data/brain_dump_store.h"
 #include "data/preset_stores.h"
 #include "data/reminders.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/palette/install.h"
@@ -60,7 +61,7 @@ struct PaletteFrame {
         dashboard::WindowHooks hooks;
         palette::install(hooks);
         hooks.apply_mission_template = [this](Dashboard&, const QString& id) { applied.push_back(id); };
-        window = std::make_unique<Dashboard>(&config, false, stores, pages, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, stores, pages, hooks);
         window->move(0, 0);
         window->resize(width, 800);
         window->show();

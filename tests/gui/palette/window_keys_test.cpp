@@ -9,6 +9,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/palette/command_palette.h"
@@ -51,7 +52,7 @@ struct KeysFrame {
             return false;
         };
         hooks.export_data_now = [this](Dashboard&) { ++exports; };
-        window = std::make_unique<Dashboard>(&config, false, dashboard::WindowStores{}, pages, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, pages, hooks);
         window->resize(1200, 800);
         window->show();
         QApplication::setActiveWindow(window.get());

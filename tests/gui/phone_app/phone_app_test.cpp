@@ -22,6 +22,7 @@
 #include "core/defaults.h"
 #include "core/phone_intro.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/phone_app/phone_app_dialog.h"
@@ -284,7 +285,7 @@ struct PhoneWindow {
         gs::install(hooks, options);
         install(hooks);
         if (record_sync_settings) hooks.open_sync_settings_from_tab = [this](Dashboard&) { ++sync_settings_opened; };
-        window = std::make_unique<Dashboard>(&config, false, gui::dashboard::WindowStores{},
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{},
                                              gui::dashboard::PageBuilders{}, std::move(hooks));
         window->resize(1200, 800);
         window->show();
@@ -322,7 +323,7 @@ TEST(PhoneAppCard, SyncIsAskedOfTheMainWindowTheHostIsOrSitsIn) {
         ConfigManager config(dir.file("config.json"), default_config());
         sync::SYNC_ENABLED.set(config, true);
         sync::record_consent(config);
-        Dashboard bare(&config, false, gui::dashboard::WindowStores{});
+        Dashboard bare(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
         EXPECT_FALSE(sync_is_on(&bare));
     }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/program_ports.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/preset_stores.h"
@@ -108,7 +109,7 @@ public:
             install_day_previews(w, o.run_dialog);
             return tab;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(&config_, true, stores, pb);
+        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config_, true, stores, pb);
         window_->dispatcher().set_monitor(monitor_);
     }
 

@@ -20,6 +20,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     orvane::ConfigManager config(home.path().toStdString() + "/config.json", orvane::default_config());
     orvane::gui::theme::palettes::apply(&config);
 
-    orvane::gui::dashboard::Dashboard window(&config, false, {});
+    orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, {});
     window.resize(1100, 720);
     window.move(30, 30);
     window.show_and_raise();

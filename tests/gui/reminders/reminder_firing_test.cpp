@@ -14,6 +14,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/reminders.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "local_time.h"
 #include "gui/dashboard/dashboard.h"
@@ -32,7 +33,7 @@ class FiringTest : public ::testing::Test {
 protected:
     FiringTest() {
         clock.set(local(2026, 6, 3, 15, 0));
-        window = std::make_unique<dashboard::Dashboard>(&config, true, dashboard::WindowStores{});
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, true, dashboard::WindowStores{});
         FiringSurfaces s;
         s.capsule = [this](const QString& text, const surfaces::CapsuleOptions& o) {
             shown.push_back("capsule:" + text);

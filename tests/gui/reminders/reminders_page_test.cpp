@@ -19,6 +19,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/reminders.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "local_time.h"
 #include "gui/controls/empty_state.h"
@@ -73,7 +74,7 @@ protected:
     ConfigManager config{dir.file("config.json"), default_config()};
     ReminderStore store{dir.file("data/reminders.json")};
     std::unique_ptr<dashboard::Dashboard> window =
-        std::make_unique<dashboard::Dashboard>(&config, true, dashboard::WindowStores{});
+        std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, true, dashboard::WindowStores{});
     std::unique_ptr<RemindersPage> page;
     QStringList toasts;
 };

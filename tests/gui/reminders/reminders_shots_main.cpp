@@ -15,6 +15,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/reminders.h"
+#include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
         if (!inside(display, x_focus(display), helper_id)) fail("the helper window never got the focus");
 
         ReminderStore store(root + "/reminders-fire.json");
-        gui::dashboard::Dashboard window(&config, true, gui::dashboard::WindowStores{});
+        gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, true, gui::dashboard::WindowStores{});
         auto* firing = gui::reminders::install_reminder_firing(window, &store);
         gui::surfaces::DesktopCapsule* capsule = nullptr;
         firing->surfaces().capsule = [&capsule](const QString& text, const gui::surfaces::CapsuleOptions& o) {

@@ -36,6 +36,7 @@
 #include "core/settings.h"
 #include "core/store_files.h"
 #include "dictation/local_model.h"
+#include "fakes/program_ports.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/test_util.h"
 #include "gui/controls/modals.h"
@@ -762,7 +763,7 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     int refreshes = 0;
     gui::dashboard::WindowHooks hooks;
     hooks.refresh_privacy_status = [&](gui::dashboard::Dashboard&) { ++refreshes; };
-    gui::dashboard::Dashboard w(&config, true, gui::dashboard::WindowStores{}, {}, hooks);
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, true, gui::dashboard::WindowStores{}, {}, hooks);
     w.resize(1400, 820);
     w.show();
     QCoreApplication::processEvents();

@@ -25,6 +25,7 @@
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
 #include "dictation/microphones.h"
+#include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
@@ -684,7 +685,7 @@ TEST(FocusSettingsWindow, TheBrainDumpGearOpensTheCategoryWithTheWindowsHooks) {
     };
     gui::dashboard::WindowStores stores;
     stores.dictation_history = &history;
-    gui::dashboard::Dashboard w(&config, false, stores, {}, hooks);
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, stores, {}, hooks);
     w.resize(1400, 820);
     w.show();
     QCoreApplication::processEvents();

@@ -28,6 +28,7 @@
 #include "core/run_marker.h"
 #include "core/store_files.h"
 #include "core/store_writer.h"
+#include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
@@ -688,7 +689,7 @@ TEST(DataSettingsWindow, TheWindowFilesBothSectionsAndRunsDownloadMyData) {
     profiles.add_memory("goal", "Ship the beta");
     gui::dashboard::WindowStores stores;
     stores.profile_store = &profiles;
-    gui::dashboard::Dashboard w(&config, false, stores);
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, stores);
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     const auto titles = [&](const char* cat) {

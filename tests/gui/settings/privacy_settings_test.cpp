@@ -26,6 +26,7 @@
 #include "data/dictation_history.h"
 #include "data/mission_store.h"
 #include "data/plan_proposals.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/privacy_settings.h"
@@ -622,7 +623,7 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     ConfigManager config(dir.file("config.json"), default_config());
     gui::dashboard::WindowHooks hooks;
     hooks.plan_proposals = [](gui::dashboard::Dashboard&) { return std::vector<json>{json{{"id", "p1"}}}; };
-    gui::dashboard::Dashboard w(&config, false, {}, {}, std::move(hooks));
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, {}, {}, std::move(hooks));
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     QStringList titles;

@@ -22,6 +22,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/setting_conflict_notes.h"
@@ -512,7 +513,7 @@ TEST(SettingNotes, ThePreviewStandsInAndAFailingFinderReadsAsNoNotes) {
 TEST(SettingNotesWindow, TheWindowsNotesFollowASaveAndItsQuietMenu) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(&config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
     SettingConflictNotes* notes = w.setting_notes();
     ASSERT_TRUE(notes);
     ASSERT_TRUE(w.settings_page());

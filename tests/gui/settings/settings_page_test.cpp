@@ -25,6 +25,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
@@ -575,7 +576,7 @@ TEST(SettingsPageBindings, AWorkerThreadsWriteIsHandedToTheGuiThread) {
 TEST(SettingsPageWindow, TheWindowHoldsThePageAndReachesItsCategories) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(&config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     const int settings_at = w.tab_labels().indexOf("Settings");
@@ -598,7 +599,7 @@ TEST(SettingsPageWindow, TheWindowHoldsThePageAndReachesItsCategories) {
     w.hooks().open_settings_category(w, "account");
     w.remember_last_tab();
     EXPECT_EQ(st::last_tab_category.get(config), "account");
-    gui::dashboard::Dashboard again(&config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard again(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
     EXPECT_EQ(again.tabs()->currentIndex(), settings_at);
     EXPECT_EQ(again.settings_page()->settings_active_cat, "account");
 }

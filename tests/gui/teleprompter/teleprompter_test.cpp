@@ -24,6 +24,7 @@
 #include "core/defaults.h"
 #include "core/teleprompter_settings.h"
 #include "dictation/voice_activity.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/neighbours.h"
@@ -293,7 +294,7 @@ TEST_F(TeleprompterTest, TheHotkeyTakesClickThroughBackBeforeItHides) {
 TEST_F(TeleprompterTest, TheWindowsHookReachesTheSharedOverlay) {
     dashboard::WindowHooks hooks;
     install(hooks);
-    dashboard::Dashboard window(&config_, true, dashboard::WindowStores{}, {}, std::move(hooks));
+    dashboard::Dashboard window(orvane::test::program_ports(), &config_, true, dashboard::WindowStores{}, {}, std::move(hooks));
     window.toggle_teleprompter();
     ASSERT_NE(shared_teleprompter(), nullptr);
     EXPECT_TRUE(shared_teleprompter()->isVisible());

@@ -15,6 +15,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     dashboard::WindowHooks hooks;
     tour::install(hooks);
     hooks.open_command_palette = [&](dashboard::Dashboard&) { ++palette_opens; };
-    dashboard::Dashboard window(&config, false, dashboard::WindowStores{}, dashboard::PageBuilders{}, hooks);
+    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{}, hooks);
     window.move(20, 20);
     window.resize(1280, 800);
     window.show_and_raise();

@@ -9,6 +9,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/controls/header_chrome.h"
 #include "gui/dashboard/dashboard.h"
@@ -33,7 +34,7 @@ struct TourFrame {
         dashboard::WindowHooks hooks;
         tour::install(hooks);
         hooks.open_command_palette = [this](Dashboard&) { ++palette_opens; };
-        window = std::make_unique<Dashboard>(&config, false, dashboard::WindowStores{}, dashboard::PageBuilders{},
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{},
                                              hooks);
         window->move(10, 10);
         window->resize(1400, 820);

@@ -1,0 +1,117 @@
+// The one fake of gui/controls/ui_ports.h: every box, picker and safety
+// operation is recorded in the order asked and answered from a script;
+// nothing real is shown, started, deleted or ended.  `real_boxes` shows the
+// program's own boxes instead (a test that looks at a box itself), and a
+// safety operation can be given a stand-in of the test's own (the real
+// staging over a temporary folder, say).  GUI thread only.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/controls/modals.h"
+#include "gui/controls/ui_ports.h"
+#include "safety/local_wipe.h"
+
+namespace orvane::test {
+
+class FakeUiPorts : public gui::controls::UiPorts {
+public:
+    // ----- what was asked
+    std::vector<std::string> boxes;  // "alert: title | body", "confirm: title | body [ok/cancel]", "secret: title | label"
+    std::vector<std::string> steps;  // pickers and safety operations: "pick: title in start filter", "relaunch", ...
+
+    // ----- the script
+    bool real_boxes = false;
+    std::deque<bool> confirms;                    // in order; none left: No
+    std::deque<std::optional<QString>> secrets;   // in order; none left: a cancel
+    QString picked;                               // the file every picker answers
+    bool relaunch_ok = true;
+    std::optional<std::string> set_aside_to;
+    safety::local_wipe::WipeResult wiped;
+    safety::local_wipe::Remaining left;
+    std::pair<bool, int> hosts{true, 0};
+    bool logon_off = true;
+    // Stand-ins of the test's own; empty: the step is only recorded.
+    std::function<std::vector<std::string>(const std::string& zip, const std::string& root, const std::string& password)>
+        stage;
+    std::function<std::optional<std::string>(const std::string& root)> set_aside;
+    std::function<safety::local_wipe::WipeResult(const std::string&, const json&, const std::string&)> wipe_with;
+    std::function<safety::local_wipe::Remaining(const std::string&, const json&, const std::string&)> left_with;
+    std::function<void(const std::string&, const json&, const std::string&)> final_pass_with;
+    std::function<std::pair<bool, int>()> hosts_with;
+
+    int count(const std::string& kind) const {
+        int n = 0;
+        for (const auto& s : boxes) n += s.rfind(kind, 0) == 0;
+        return n;
+    }
+    // ----- the ports
+    void alert(QWidget* parent, const QString& title, const QString& body, const QString& ok) override {
+        if (real_boxes) return gui::controls::alert(parent, title, body, ok);
+        boxes.push_back("alert: " + title.toStdString() + " | " + body.toStdString());
+    }
+    bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok, const QString& cancel,
+                 bool danger, bool cancel_default) override {
+        if (real_boxes) return gui::controls::confirm(parent, title, body, ok, cancel, danger, cancel_default);
+        boxes.push_back("confirm: " + title.toStdString() + " | " + body.toStdString() + " [" + ok.toStdString() + "/" +
+                        cancel.toStdString() + "]");
+        if (confirms.empty()) return false;
+        const bool a = confirms.front();
+        confirms.pop_front();
+        return a;
+    }
+    std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) override {
+        if (real_boxes) return gui::controls::ask_secret(parent, title, label);
+        boxes.push_back("secret: " + title.toStdString() + " | " + label.toStdString());
+        if (secrets.empty()) return std::nullopt;
+        auto a = secrets.front();
+        secrets.pop_front();
+        return a;
+    }
+    QString open_file(QWidget*, const QString& title, const QString& start, const QString& filter) override {
+        steps.push_back("pick: " + title.toStdString() + " in " + start.toStdString() + " " + filter.toStdString());
+        return picked;
+    }
+    std::vector<std::string> stage_restore(const std::string& zip, const std::string& root,
+                                           const std::string& password) override {
+        steps.push_back("stage");
+        return stage ? stage(zip, root, password) : std::vector<std::string>{};
+    }
+    bool relaunch_for_restore() override {
+        steps.push_back("relaunch");
+        return relaunch_ok;
+    }
+    std::optional<std::string> set_restore_aside(const std::string& root) override {
+        steps.push_back("set aside");
+        return set_aside ? set_aside(root) : set_aside_to;
+    }
+    safety::local_wipe::WipeResult wipe(const std::string& root, const json& config_data,
+                                        const std::string& models_root) override {
+        steps.push_back("wipe " + root + " " + models_root);
+        return wipe_with ? wipe_with(root, config_data, models_root) : wiped;
+    }
+    safety::local_wipe::Remaining wipe_left(const std::string& root, const json& config_data,
+                                            const std::string& models_root) override {
+        return left_with ? left_with(root, config_data, models_root) : left;
+    }
+    void request_final_wipe_pass(const std::string& root, const json& config_data,
+                                 const std::string& models_root) override {
+        steps.push_back("final pass asked");
+        if (final_pass_with) final_pass_with(root, config_data, models_root);
+    }
+    bool logon_entry_off() override {
+        steps.push_back("log-on off");
+        return logon_off;
+    }
+    std::pair<bool, int> remove_hosts_entries() override {
+        steps.push_back("hosts");
+        return hosts_with ? hosts_with() : hosts;
+    }
+    void record_exit(const char* reason) override { steps.push_back(std::string("exit: ") + reason); }
+    void quit() override { steps.push_back("quit"); }
+};
+
+}  // namespace orvane::test
