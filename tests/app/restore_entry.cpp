@@ -30,6 +30,7 @@
 #include "e2e_driver.h"
 #include "gui/controls/modals.h"
 #include "gui/dashboard/data_safety_wiring.h"
+#include "gui/dashboard/real_ui_ports.h"
 #include "gui/settings/backup_settings.h"
 #include "gui/settings/data_download.h"
 #include "gui/settings/data_safety.h"
@@ -104,16 +105,18 @@ bool export_data(gui::dashboard::Dashboard& w) {
     return true;
 }
 
+// The program's own ports, but the picker answers the file of the order.
+class Ports final : public gui::dashboard::RealUiPorts {
+public:
+    QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return picked; }
+    QString picked;
+};
+Ports g_ports;
+
 bool restore(gui::dashboard::Dashboard& w, const std::string& zip, const std::string& password) {
     g_password = password;
-    gs::DataSafety& safety = gui::dashboard::data_safety(w);
-    safety.window().pick_file = [zip](QWidget*, const QString&, const QString&, const QString&) {
-        return QString::fromStdString(zip);
-    };
-    safety.window().ask_password = [](QWidget* parent, const QString& title, const QString& label) {
-        return gui::controls::prompt(parent, title, label);
-    };
-    safety.restore_from_backup();
+    g_ports.picked = QString::fromStdString(zip);
+    gui::dashboard::data_safety(w).restore_from_backup();
     return true;
 }
 
@@ -193,5 +196,7 @@ int main(int argc, char** argv) {
     Driver d;
     d.name = "restore";
     d.drive = drive;
-    return run_program(argc, argv, "ORVANE_RESTORE_E2E_ROOT", std::move(d));
+    app::BootOptions options;
+    options.ui_ports = &g_ports;
+    return run_program(argc, argv, "ORVANE_RESTORE_E2E_ROOT", std::move(d), options);
 }

@@ -39,6 +39,15 @@ public:
         return false;
     }
 
+    // The lines that contain `part`, in the order logged.
+    std::vector<std::string> lines_with(const std::string& part) const {
+        std::lock_guard lock(mu_);
+        std::vector<std::string> out;
+        for (const auto& l : lines_)
+            if (l.text.find(part) != std::string::npos) out.push_back(l.text);
+        return out;
+    }
+
 private:
     struct Line {
         log::Level level;

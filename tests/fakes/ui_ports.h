@@ -21,7 +21,9 @@ class FakeUiPorts : public gui::controls::UiPorts {
 public:
     // ----- what was asked
     std::vector<std::string> boxes;  // "alert: title | body", "confirm: title | body [ok/cancel]", "secret: title | label"
-    std::vector<std::string> steps;  // pickers and safety operations: "pick: title in start filter", "relaunch", ...
+    // The picker and the safety operations that change something: "pick:
+    // title in start filter", "relaunch", "wipe <root> <models>", "quit", ...
+    std::vector<std::string> steps;
 
     // ----- the script
     bool real_boxes = false;
@@ -77,7 +79,6 @@ public:
     }
     std::vector<std::string> stage_restore(const std::string& zip, const std::string& root,
                                            const std::string& password) override {
-        steps.push_back("stage");
         return stage ? stage(zip, root, password) : std::vector<std::string>{};
     }
     bool relaunch_for_restore() override {
@@ -85,7 +86,6 @@ public:
         return relaunch_ok;
     }
     std::optional<std::string> set_restore_aside(const std::string& root) override {
-        steps.push_back("set aside");
         return set_aside ? set_aside(root) : set_aside_to;
     }
     safety::local_wipe::WipeResult wipe(const std::string& root, const json& config_data,

@@ -1,5 +1,9 @@
 #include "gui/dashboard/data_safety_wiring.h"
 
+#include <filesystem>
+
+#include "ai/local/model_catalog.h"
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "gui/dashboard/config_transfer_wiring.h"
 #include "gui/dashboard/dashboard.h"
@@ -8,29 +12,55 @@
 
 namespace orvane::gui::dashboard {
 
+namespace {
+
+// The window's side of data safety, a child of the window made just before
+// the DataSafety it serves.
+class WindowForSafety final : public QObject, public settings_page::DataSafetyWindow {
+public:
+    explicit WindowForSafety(Dashboard& w) : QObject(&w), w_(w) {}
+    QWidget* over() override { return &w_; }
+    void stop_monitor(bool save) override {
+        if (MonitorThread* m = w_.monitor()) m->stop(save);
+    }
+    void shutdown_sync() override {
+        if (w_.hooks().shutdown_sync) w_.hooks().shutdown_sync(w_);
+    }
+    void export_data_now() override { w_.export_data_now(); }
+    void export_config() override { dashboard::export_config(w_); }
+    void import_config() override { dashboard::import_config(w_); }
+
+private:
+    Dashboard& w_;
+};
+
+std::string models_folder() {
+    try {
+        return ai::local::models_root();
+    } catch (...) {
+        log_caught("wipe: the models folder");
+        return {};
+    }
+}
+
+}  // namespace
+
 settings_page::DataSafety& data_safety(Dashboard& w) {
     if (auto* made = w.findChild<settings_page::DataSafety*>(QString(), Qt::FindDirectChildrenOnly)) return *made;
-    settings_page::DataSafetyWindow d;
-    d.config = w.config();
-    d.window = [&w]() -> QWidget* { return &w; };
-    d.stop_monitor = [&w](bool save) {
-        if (MonitorThread* m = w.monitor()) m->stop(save);
-    };
-    d.shutdown_sync = [&w] {
-        if (w.hooks().shutdown_sync) w.hooks().shutdown_sync(w);
-    };
+    settings_page::DataSafetyOptional optional;
     // The toggle is looked up when the wipe runs: this part is made while
     // the window is built, before agent access hands the window its hooks.
-    d.stop_agent_access = [&w] {
+    optional.stop_agent_access = [&w] {
         if (!w.hooks().mcp_apply_toggle) return;
         // In memory only: saves are off by now.
         if (ConfigManager* c = w.config()) c->set({"settings", "mcp_server_enabled"}, false);
         w.hooks().mcp_apply_toggle(w);
     };
-    d.export_data_now = [&w] { w.export_data_now(); };
-    d.export_config = [&w] { export_config(w); };
-    d.import_config = [&w] { import_config(w); };
-    return *new settings_page::DataSafety(std::move(d), &w);
+    ConfigManager& config = *w.config();
+    settings_page::DataSafetyPlaces places{std::filesystem::path(config.path()).parent_path().string(),
+                                           models_folder()};
+    auto* window = new WindowForSafety(w);
+    return *new settings_page::DataSafety(config, *window, w.ui(), std::move(places), std::move(optional), &w);
 }
 
 void restore_from_backup(Dashboard& w) { data_safety(w).restore_from_backup(); }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,15 +14,13 @@
 #include <filesystem>
 
 #include "agent/client_tokens.h"
-#include "ai/local/model_catalog.h"
-#include "core/autostart.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/run_marker.h"
 #include "core/store_files.h"
-#include "core/shutdown_bound.h"
 #include "gui/controls/modals.h"
+#include "gui/controls/ui_ports.h"
 #include "gui/settings/account_about.h"
 #include "gui/settings/backup_settings.h"
 #include "gui/settings/section_kit.h"
@@ -31,14 +28,12 @@
 #include "gui/surfaces/collapsible.h"
 #include "gui/surfaces/system_words.h"
 #include "gui/theme/palettes.h"
-#include "monitor/enforcer.h"
 #include "oslayer/process.h"
 #include "safety/encrypted_backup.h"
 #include "safety/restore_staging.h"
 
 namespace orvane::gui::settings_page {
 
-namespace fs = std::filesystem;
 namespace lw = safety::local_wipe;
 
 QString unreadable_backup_text(const QString& kind) {
@@ -85,15 +80,14 @@ QString wipe_done_text(const lw::Remaining& left, bool hosts_lines_kept) {
     return body + QStringLiteral("<br><br>") + QString::fromLatin1(kWipedClosing);
 }
 
-DataSafety::DataSafety(DataSafetyWindow window, QObject* parent) : QObject(parent), w_(std::move(window)) {}
-
-std::string DataSafety::base_dir() const {
-    if (!w_.base_dir.empty()) return w_.base_dir;
-    if (w_.config) return fs::path(w_.config->path()).parent_path().string();
-    return app_data_root();
-}
-
-QWidget* DataSafety::parent_widget() const { return w_.window ? w_.window() : nullptr; }
+DataSafety::DataSafety(ConfigManager& config, DataSafetyWindow& window, controls::UiPorts& ui, DataSafetyPlaces places,
+                       DataSafetyOptional optional, QObject* parent)
+    : QObject(parent),
+      config_(config),
+      window_(window),
+      ui_(ui),
+      places_(std::move(places)),
+      optional_(std::move(optional)) {}
 
 // ------------------------------------------------------------ the section
 
@@ -115,13 +109,6 @@ QPushButton* secondary(const QString& text) {
     b->style()->polish(b);
     b->setCursor(Qt::PointingHandCursor);
     return b;
-}
-
-// A question whose cancelling answer is the default: Enter, or a click
-// on nothing in particular, never deletes or replaces anything.
-bool ask_cancel_default(QWidget* parent, const QString& title, const QString& body, const QString& ok,
-                        const QString& cancel, bool danger = false) {
-    return controls::confirm(parent, title, body, ok, cancel, danger, /*cancel_default=*/true);
 }
 
 }  // namespace
@@ -149,29 +136,23 @@ surfaces::CollapsibleSection* DataSafety::make_backup_restore_section(SettingsPa
     c_.export_config->setObjectName(QStringLiteral("exportConfigButton"));
     c_.import_config = secondary(QString::fromUtf8(kImportConfigButton));
     c_.import_config->setObjectName(QStringLiteral("importConfigButton"));
-    for (auto [button, handler] : {std::pair{c_.export_config.data(), &DataSafetyWindow::export_config},
-                                   std::pair{c_.import_config.data(), &DataSafetyWindow::import_config}}) {
-        button->setEnabled(static_cast<bool>(w_.*handler));
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-            if (w_.*handler) (w_.*handler)();
-        });
-        config_row->addWidget(button);
-    }
+    connect(c_.export_config, &QPushButton::clicked, this, [this] { window_.export_config(); });
+    connect(c_.import_config, &QPushButton::clicked, this, [this] { window_.import_config(); });
+    config_row->addWidget(c_.export_config);
+    config_row->addWidget(c_.import_config);
     config_row->addStretch(1);
     column->addLayout(config_row);
     auto* heading = new QLabel(QString::fromLatin1(kDeleteHeading));
     heading->setTextFormat(Qt::RichText);
     column->addWidget(heading);
     column->addWidget(muted(delete_intro_text()));
-    if (w_.export_data_now) {
-        column->addWidget(muted(QString::fromLatin1(kDownloadIntro)));
-        c_.download = secondary(QString::fromLatin1(kDownloadButton));
-        c_.download->setObjectName(QStringLiteral("downloadMyDataButton"));
-        connect(c_.download, &QPushButton::clicked, this, [this] { w_.export_data_now(); });
-        column->addWidget(c_.download, 0, Qt::AlignLeft);
-    }
+    column->addWidget(muted(QString::fromLatin1(kDownloadIntro)));
+    c_.download = secondary(QString::fromLatin1(kDownloadButton));
+    c_.download->setObjectName(QStringLiteral("downloadMyDataButton"));
+    connect(c_.download, &QPushButton::clicked, this, [this] { window_.export_data_now(); });
+    column->addWidget(c_.download, 0, Qt::AlignLeft);
     BackupWindow backups;
-    backups.base_dir = w_.base_dir;
+    backups.base_dir = places_.root;
     c_.backups = new EncBackupBlock(page, std::move(backups), this);
     column->addWidget(c_.backups->enc_backup_settings_block());
     column->addWidget(muted(QString::fromLatin1(kRestoreIntro)));
@@ -193,28 +174,26 @@ surfaces::CollapsibleSection* DataSafety::make_backup_restore_section(SettingsPa
 // ------------------------------------------------------------ restore
 
 void DataSafety::restore_from_backup() {
-    QWidget* parent = parent_widget();
+    QWidget* parent = window_.over();
     const QString title = QString::fromLatin1(kRestoreTitle);
     // Without the AES facility only a plain archive can be read: the person
     // may still pick one, and an encrypted one is refused when it is read.
     // The file.
-    QString start;
-    if (w_.config) start = QString::fromStdString(w_.config->setting("encrypted_backup_dir", "").get<std::string>());
-    if (start.trimmed().isEmpty()) start = QString::fromStdString(safety::default_backup_dir(base_dir()));
-    const QString zip = w_.pick_file ? w_.pick_file(parent, QString::fromLatin1(kChooseBackupTitle), start.trimmed(),
-                                                    QString::fromLatin1(kBackupFilter))
-                                     : QFileDialog::getOpenFileName(parent, QString::fromLatin1(kChooseBackupTitle),
-                                                                    start.trimmed(), QString::fromLatin1(kBackupFilter));
+    QString start = QString::fromStdString(config_.setting("encrypted_backup_dir", "").get<std::string>());
+    if (start.trimmed().isEmpty()) start = QString::fromStdString(safety::default_backup_dir(places_.root));
+    const QString zip =
+        ui_.open_file(parent, QString::fromLatin1(kChooseBackupTitle), start.trimmed(), QString::fromLatin1(kBackupFilter));
     if (zip.isEmpty()) return;
-    // The question, No the default.
-    if (!ask_cancel_default(parent, QString::fromLatin1(kRestoreConfirmTitle),
-                            controls::plain_html(QString::fromUtf8(RESTORE_CONFIRM_TEXT)), QStringLiteral("Yes"),
-                            QStringLiteral("No")))
+    // The question, No the default: Enter, or a click on nothing in
+    // particular, never replaces anything.
+    if (!ui_.confirm(parent, QString::fromLatin1(kRestoreConfirmTitle),
+                     controls::plain_html(QString::fromUtf8(RESTORE_CONFIRM_TEXT)), QStringLiteral("Yes"),
+                     QStringLiteral("No"), false, /*cancel_default=*/true))
         return;
     // Staged with no password first, then up to three asked for.
     const std::string zip_path = zip.toStdString();
     const auto stage = [this, &zip_path](const std::string& password) {
-        return w_.stage ? w_.stage(zip_path, password) : safety::restore_staging::stage(zip_path, base_dir(), password);
+        return ui_.stage_restore(zip_path, places_.root, password);
     };
     std::string password;
     int asked = 0;
@@ -225,24 +204,25 @@ void DataSafety::restore_from_backup() {
             break;
         } catch (const safety::BackupPasswordNeeded&) {
             if (asked == kRestorePasswordTries) {
-                controls::alert(parent, title, QString::fromLatin1(kWrongPasswordText));
+                ui_.alert(parent, title, QString::fromLatin1(kWrongPasswordText));
                 return;
             }
-            const auto typed = ask_password(parent);
+            const auto typed = ui_.ask_secret(parent, QString::fromLatin1(kRestorePasswordTitle),
+                                              QString::fromLatin1(kRestorePasswordLabel));
             if (!typed) return;
             ++asked;
             password = typed->trimmed().toStdString();
         } catch (const safety::EncryptionUnavailable&) {
-            controls::alert(parent, title, QString::fromLatin1(kRestoreNoAesText));
+            ui_.alert(parent, title, QString::fromLatin1(kRestoreNoAesText));
             return;
         } catch (const std::invalid_argument& e) {
             // What is wrong with the backup itself: its message as it stands.
-            controls::alert(parent, title, controls::plain_html(QString::fromStdString(e.what())));
+            ui_.alert(parent, title, controls::plain_html(QString::fromStdString(e.what())));
             return;
         } catch (...) {
             // Anything else, by its kind only.
             log::warningf("restore: the backup could not be read: %s", os::current_exception_type());
-            controls::alert(parent, title, controls::plain_html(unreadable_backup_text(error_kind_name())));
+            ui_.alert(parent, title, controls::plain_html(unreadable_backup_text(error_kind_name())));
             return;
         }
     }
@@ -250,43 +230,22 @@ void DataSafety::restore_from_backup() {
     finish_restore_by_restarting(static_cast<int>(names.size()));
 }
 
-std::optional<QString> DataSafety::ask_password(QWidget* parent) {
-    const QString title = QString::fromLatin1(kRestorePasswordTitle);
-    const QString label = QString::fromLatin1(kRestorePasswordLabel);
-    if (w_.ask_password) return w_.ask_password(parent, title, label);
-    controls::ModalOptions o;
-    o.input_default = QString();
-    QPointer<controls::ZuveveModal> modal = new controls::ZuveveModal(parent, title, label, o);
-    modal->input()->setEchoMode(QLineEdit::Password);
-    const bool accepted = modal->exec() == QDialog::Accepted;
-    std::optional<QString> typed;
-    if (modal && accepted) typed = modal->input_value();
-    delete modal.data();
-    return typed;
-}
-
 bool DataSafety::finish_restore_by_restarting(int count) {
-    QWidget* parent = parent_widget();
-    controls::alert(parent, QString::fromLatin1(kPuttingBackTitle), QString::fromLatin1(kPuttingBackText).arg(count));
-    const bool started = w_.relaunch ? w_.relaunch() : safety::restore_staging::relaunch();
-    if (!started) controls::alert(parent, QString::fromLatin1(kOpenAgainTitle), QString::fromLatin1(kOpenAgainText));
+    QWidget* parent = window_.over();
+    ui_.alert(parent, QString::fromLatin1(kPuttingBackTitle), QString::fromLatin1(kPuttingBackText).arg(count));
+    const bool started = ui_.relaunch_for_restore();
+    if (!started) ui_.alert(parent, QString::fromLatin1(kOpenAgainTitle), QString::fromLatin1(kOpenAgainText));
     try {
-        if (w_.record_exit)
-            w_.record_exit(exit_reason::RESTORE);
-        else
-            run_marker().record_exit(exit_reason::RESTORE);
+        ui_.record_exit(exit_reason::RESTORE);
     } catch (...) {
         log_caught("restore: recording why the program closes");
     }
     try {
-        if (w_.stop_monitor) w_.stop_monitor(true);
+        window_.stop_monitor(true);
     } catch (...) {
         log_caught("restore: stopping the monitor");
     }
-    if (w_.quit)
-        w_.quit();
-    else
-        quit_the_program();
+    ui_.quit();
     return started;
 }
 
@@ -294,30 +253,30 @@ void DataSafety::report_restore_at_start(const std::optional<RestoreResult>& res
     if (!result) return;
     const auto text = restore_report_text(*result);
     if (!text) return;
-    QWidget* parent = parent_widget();
+    QWidget* parent = window_.over();
     if (result->status == safety::restore_staging::FAILED &&
         result->failures >= safety::restore_staging::kSetAsideAfterFailures) {
-        if (!controls::confirm(parent, text->first, text->second, QString::fromLatin1(kSetAsideButton),
-                               QStringLiteral("OK")))
+        if (!ui_.confirm(parent, text->first, text->second, QString::fromLatin1(kSetAsideButton), QStringLiteral("OK")))
             return;
-        const auto moved = w_.set_aside ? w_.set_aside() : safety::restore_staging::set_aside(base_dir());
-        controls::alert(parent, text->first,
-                        moved ? QString::fromLatin1(kSetAsideDone).arg(controls::plain_html(QString::fromStdString(*moved)))
-                              : QString::fromLatin1(kSetAsideFailed));
+        const auto moved = ui_.set_restore_aside(places_.root);
+        ui_.alert(parent, text->first,
+                  moved ? QString::fromLatin1(kSetAsideDone).arg(controls::plain_html(QString::fromStdString(*moved)))
+                        : QString::fromLatin1(kSetAsideFailed));
         return;
     }
-    controls::alert(parent, text->first, text->second);
+    ui_.alert(parent, text->first, text->second);
 }
 
 // ------------------------------------------------------------ delete all data
 
 void DataSafety::wipe_all_data() {
-    QWidget* parent = parent_widget();
-    if (!ask_cancel_default(parent, QString::fromLatin1(kWipeTitle), in_system_words(QString::fromUtf8(kWipeText)),
-                            QStringLiteral("Yes"), QStringLiteral("Cancel"), true))
+    QWidget* parent = window_.over();
+    // Cancel is the default of both: Enter never deletes anything.
+    if (!ui_.confirm(parent, QString::fromLatin1(kWipeTitle), in_system_words(QString::fromUtf8(kWipeText)),
+                     QStringLiteral("Yes"), QStringLiteral("Cancel"), true, /*cancel_default=*/true))
         return;
-    if (!ask_cancel_default(parent, QString::fromLatin1(kWipeAgainTitle), QString::fromLatin1(kWipeAgainText),
-                            QStringLiteral("OK"), QStringLiteral("Cancel"), true))
+    if (!ui_.confirm(parent, QString::fromLatin1(kWipeAgainTitle), QString::fromLatin1(kWipeAgainText),
+                     QStringLiteral("OK"), QStringLiteral("Cancel"), true, /*cancel_default=*/true))
         return;
     perform_wipe();
 }
@@ -340,83 +299,37 @@ void DataSafety::perform_wipe() {
     };
     // 1. What names the local clients, before anything changes.
     json config_data = json::object();
-    quietly([&] {
-        if (w_.config) config_data = w_.config->data();
-    });
-    const std::string root = base_dir();
+    quietly([&] { config_data = config_.data(); });
+    const std::string& root = places_.root;
+    const std::string& models = places_.models_root;
     // 2-6. Every writer that can be stopped.
-    step("config saves off", [&] {
-        if (w_.stop_config_saves)
-            w_.stop_config_saves();
-        else if (w_.config)
-            w_.config->stop_saving();
-    });
-    step("monitor", [&] {
-        if (w_.stop_monitor) w_.stop_monitor(false);
-    });
-    step("sync", [&] {
-        if (w_.shutdown_sync) w_.shutdown_sync();
-    });
-    if (w_.stop_agent_access)
+    step("config saves off", [&] { config_.stop_saving(); });
+    step("monitor", [&] { window_.stop_monitor(false); });
+    step("sync", [&] { window_.shutdown_sync(); });
+    if (optional_.stop_agent_access)
         step("agent access", [&] {
-            w_.stop_agent_access();
+            optional_.stop_agent_access();
             // Tokens held in memory because the credential store refused them.
             agent::drop_tokens_held_for_this_run();
         });
-    quietly([&] {
-        if (w_.encryption_off)
-            w_.encryption_off();
-        else
-            configure(nullptr);
-    });
-    step("api_key", [&] {
-        if (w_.clear_api_key)
-            w_.clear_api_key();
-        else if (w_.config)
-            w_.config->set_api_key("");
-    });
-    // 8. The folders.
-    std::string models;
-    quietly([&] { models = w_.models_root ? w_.models_root() : ai::local::models_root(); });
-    // 9-10. Both passes' lists.
-    step("files and credentials", [&] {
-        if (w_.wipe)
-            w_.wipe(root, config_data, models);
-        else
-            lw::wipe(root, config_data, models);
-    });
-    quietly([&] {
-        if (w_.request_final_pass)
-            w_.request_final_pass(root, config_data, models);
-        else
-            lw::request_final_pass(root, config_data, models);
-    });
+    quietly([&] { configure(nullptr); });
+    step("api_key", [&] { config_.set_api_key(""); });
+    // 8-10. The folders, and both passes' lists.
+    step("files and credentials", [&] { ui_.wipe(root, config_data, models); });
+    quietly([&] { ui_.request_final_wipe_pass(root, config_data, models); });
     // 11. Start at log-on off.
-    quietly([&] {
-        if (w_.logon_entry_off)
-            w_.logon_entry_off();
-        else
-            autostart::set_enabled(false);
-    });
+    quietly([&] { ui_.logon_entry_off(); });
     // 12. The program's hosts lines (administrator only).
     std::pair<bool, int> hosts{false, 0};
-    quietly([&] { hosts = w_.remove_hosts_entries ? w_.remove_hosts_entries() : remove_all_zuveve_entries(); });
+    quietly([&] { hosts = ui_.remove_hosts_entries(); });
     log::infof("hosts cleanup ok=%s removed=%d", hosts.first ? "True" : "False", hosts.second);
     // 13. What was done, and what is left when something is.
     lw::Remaining left;
-    quietly([&] { left = w_.remaining ? w_.remaining(root, config_data, models) : lw::remaining(root, config_data, models); });
-    controls::alert(parent_widget(), QString::fromLatin1(kWipedTitle), wipe_done_text(left, !hosts.first));
+    quietly([&] { left = ui_.wipe_left(root, config_data, models); });
+    ui_.alert(window_.over(), QString::fromLatin1(kWipedTitle), wipe_done_text(left, !hosts.first));
     // 14. Why, then quit.
-    quietly([&] {
-        if (w_.record_exit)
-            w_.record_exit(exit_reason::WIPE_DATA);
-        else
-            run_marker().record_exit(exit_reason::WIPE_DATA);
-    });
-    if (w_.quit)
-        w_.quit();
-    else
-        quit_the_program();
+    quietly([&] { ui_.record_exit(exit_reason::WIPE_DATA); });
+    ui_.quit();
 }
 
 }  // namespace orvane::gui::settings_page

@@ -7,9 +7,9 @@
 // can be stopped is stopped, the files and credentials go, the second pass
 // is asked for, start at log-on goes off, the hosts lines go, the last box
 // says what was done (and what is left, when something is), and the
-// program quits.  Every step the window takes goes through a slot of
-// DataSafetyWindow, so tests record the order and nothing real is touched.
-// GUI thread only.
+// program quits.  The boxes, the picker and every step that touches the
+// machine go through the UI ports, so tests record the order and nothing
+// real is touched.  GUI thread only.
 #pragma once
 
 #include <QObject>
@@ -33,6 +33,9 @@ namespace orvane {
 class ConfigManager;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
@@ -153,105 +156,44 @@ inline constexpr char kWipedClosing[] = "The app will now close.";
 // of what remains.
 QString wipe_done_text(const safety::local_wipe::Remaining& left, bool hosts_lines_kept);
 
-struct DataSafetyWindow {
-    ConfigManager* config = nullptr;
-    // What the boxes show over.
-    std::function<QWidget*()> window;
-    // The data root (config.json and data); empty: the folder of the
-    // configuration's file.
-    std::string base_dir;
-
-    // ----- restore
-    // The file picker (title, start folder, filter); empty text for a
-    // cancel.  Empty: the standard file dialog.
-    std::function<QString(QWidget* parent, const QString& title, const QString& start, const QString& filter)>
-        pick_file;
-    // The password box (title, label): the text typed, or nothing for a
-    // cancel.  Empty: the program's modal with the input masked.
-    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label)> ask_password;
-    // Empty: restore_staging::stage over the data root.
-    std::function<std::vector<std::string>(const std::string& zip, const std::string& password)> stage;
-    // Empty: restore_staging::relaunch.
-    std::function<bool()> relaunch;
-    // Empty: restore_staging::set_aside over the data root.
-    std::function<std::optional<std::string>()> set_aside;
-
-    // ----- the steps of leaving and wiping (each empty: nothing, except
-    // where a default is named)
+// What the window does for the section and for the way out: what the boxes
+// show over, stopping its writers, and the section's three buttons.
+class DataSafetyWindow {
+public:
+    virtual ~DataSafetyWindow() = default;
+    virtual QWidget* over() = 0;
     // Stops the activity monitor, saving its statistics or not.
-    std::function<void(bool save)> stop_monitor;
-    std::function<void()> shutdown_sync;
-    // Switches agent access off for the rest of the run and stops its
-    // server (nothing when the window has no agent access).
-    std::function<void()> stop_agent_access;
-    // Empty: the configuration manager's stop_saving.
-    std::function<void()> stop_config_saves;
-    // Empty: encryption at rest unregistered (configure(nullptr)).
-    std::function<void()> encryption_off;
-    // Empty: the configuration's set_api_key with empty text.
-    std::function<void()> clear_api_key;
-    // The downloaded local models' folder.  Empty: the AI area's models_root.
-    std::function<std::string()> models_root;
-    // The first pass.  Empty: local_wipe::wipe with the OS credential store.
-    std::function<safety::local_wipe::WipeResult(const std::string& root, const json& config_data,
-                                                 const std::string& models_root)>
-        wipe;
-    // What the pass left.  Empty: local_wipe::remaining.
-    std::function<safety::local_wipe::Remaining(const std::string& root, const json& config_data,
-                                                const std::string& models_root)>
-        remaining;
-    // Empty: local_wipe::request_final_pass.
-    std::function<void(const std::string& root, const json& config_data, const std::string& models_root)>
-        request_final_pass;
-    // Empty: the autostart module's set_enabled(false).
-    std::function<bool()> logon_entry_off;
-    // (ok, lines removed).  Empty: the enforcer's remove_all_zuveve_entries.
-    std::function<std::pair<bool, int>()> remove_hosts_entries;
-    // Empty: the run marker's record_exit.
-    std::function<void(const char* reason)> record_exit;
-    // Empty: the application's quit.
-    std::function<void()> quit;
+    virtual void stop_monitor(bool save) = 0;
+    virtual void shutdown_sync() = 0;
+    // Download my data, Export Config… and Import Config….
+    virtual void export_data_now() = 0;
+    virtual void export_config() = 0;
+    virtual void import_config() = 0;
+};
 
-    // Download my data (the section's button); empty: the button is left out.
-    std::function<void()> export_data_now;
-    // Export Config… and Import Config…; each button is disabled while its
-    // handler is empty.
-    std::function<void()> export_config;
-    std::function<void()> import_config;
+// Where the wipe and the restore work.
+struct DataSafetyPlaces {
+    std::string root;         // the data root (config.json and data)
+    std::string models_root;  // the downloaded local models' folder
+};
+
+// What a window may lack.
+struct DataSafetyOptional {
+    // Switches agent access off for the rest of the run and stops its
+    // server.  Empty: a window without agent access skips the wipe's step.
+    std::function<void()> stop_agent_access;
 
     template <class Census>
     void describe(Census& c) const {
-        c.required("config", config);
-        c.required("window", window);
-        c.optional("pick_file", pick_file, "empty: the standard file dialog (tests answer it)");
-        c.optional("ask_password", ask_password, "empty: the program's masked prompt (tests answer it)");
-        c.optional("stage", stage, "empty: the restore staging over the data root");
-        c.optional("relaunch", relaunch, "empty: the restore staging's relaunch");
-        c.optional("set_aside", set_aside, "empty: the restore staging's set-aside");
-        c.required("stop_monitor", stop_monitor);
-        c.required("shutdown_sync", shutdown_sync);
-        c.required("stop_agent_access", stop_agent_access);
-        c.optional("stop_config_saves", stop_config_saves, "empty: the configuration's own stop_saving");
-        c.optional("encryption_off", encryption_off, "empty: encryption at rest unregistered");
-        c.optional("clear_api_key", clear_api_key, "empty: the configuration's set_api_key with empty text");
-        c.optional("models_root", models_root, "empty: the AI area's models folder");
-        c.optional("wipe", wipe, "empty: the local wipe with the OS credential store");
-        c.optional("remaining", remaining, "empty: the local wipe's own count of what is left");
-        c.optional("request_final_pass", request_final_pass, "empty: the local wipe's final-pass request");
-        c.optional("logon_entry_off", logon_entry_off, "empty: the autostart module's set_enabled(false)");
-        c.optional("remove_hosts_entries", remove_hosts_entries, "empty: the enforcer's hosts-file clean-up");
-        c.optional("record_exit", record_exit, "empty: the run marker's record_exit");
-        c.optional("quit", quit, "empty: the application's quit");
-        c.required("export_data_now", export_data_now);
-        c.required("export_config", export_config);
-        c.required("import_config", import_config);
+        c.optional("stop_agent_access", stop_agent_access, "empty: a window without agent access skips the step");
     }
 };
 
 class DataSafety : public QObject {
     Q_OBJECT
 public:
-    explicit DataSafety(DataSafetyWindow window, QObject* parent = nullptr);
+    DataSafety(ConfigManager& config, DataSafetyWindow& window, controls::UiPorts& ui, DataSafetyPlaces places,
+               DataSafetyOptional optional = {}, QObject* parent = nullptr);
 
     // The "Restore from backup…" button.
     void restore_from_backup();
@@ -270,7 +212,7 @@ public:
     void install(SettingsServices& services);
     surfaces::CollapsibleSection* make_backup_restore_section(SettingsPage& page, QWidget* parent);
 
-    DataSafetyWindow& window() { return w_; }
+    const DataSafetyOptional& optional() const { return optional_; }
 
     struct Controls {
         QPointer<QPushButton> export_config, import_config, download, restore, wipe;
@@ -279,11 +221,11 @@ public:
     const Controls& controls() const { return c_; }
 
 private:
-    std::string base_dir() const;
-    QWidget* parent_widget() const;
-    std::optional<QString> ask_password(QWidget* parent);
-
-    DataSafetyWindow w_;
+    ConfigManager& config_;
+    DataSafetyWindow& window_;
+    controls::UiPorts& ui_;
+    const DataSafetyPlaces places_;
+    DataSafetyOptional optional_;
     Controls c_;
 };
 

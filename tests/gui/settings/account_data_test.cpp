@@ -32,11 +32,13 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/settings/account_about.h"
 #include "gui/settings/ai_mode_diagnostics.h"
 #include "gui/settings/data_safety.h"
+#include "gui/settings/safety_window.h"
 #include "gui/settings/memory_profile.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
@@ -415,27 +417,10 @@ TEST(AboutSection, AButtonWithoutItsHandlerIsDisabled) {
 TEST(BackupRestoreSection, ElevenItemsInOrderEachButtonOnItsHandler) {
     os::fake::ScopedFakePlatform platform;
     RowsRig rows;
-    QStringList ran;
-    DataSafetyWindow w;
-    w.config = &rows.config;
-    w.base_dir = rows.dir.path();
-    w.export_config = [&] { ran << "export config"; };
-    w.import_config = [&] { ran << "import config"; };
-    w.export_data_now = [&] { ran << "download"; };
-    w.pick_file = [&](QWidget*, const QString&, const QString&, const QString&) {
-        ran << "restore";
-        return QString();
-    };
-    // The wipe's first question, answered No.
-    gui::controls::ScopedModalPresenter boxes([&] {
-        gui::controls::ModalPresenter p;
-        p.confirm = [&](QWidget*, const QString& title, const QString&, const QString&, const QString&, bool) {
-            ran << "wipe: " + title;
-            return false;
-        };
-        return p;
-    }());
-    DataSafety safety(std::move(w));
+    // Each button's work, and the wipe's first question (answered No).
+    test::FakeUiPorts ui;
+    test::SafetyWindow window(ui.steps);
+    DataSafety safety(rows.config, window, ui, DataSafetyPlaces{rows.dir.path(), rows.dir.file("models")});
     rows.adjust = [&](SettingsServices& s) { safety.install(s); };
     rows.build();
     surf::CollapsibleSection* section = nullptr;
@@ -487,27 +472,18 @@ TEST(BackupRestoreSection, ElevenItemsInOrderEachButtonOnItsHandler) {
          {safety.controls().export_config.data(), safety.controls().import_config.data(),
           safety.controls().download.data(), safety.controls().restore.data(), safety.controls().wipe.data()})
         b->click();
-    EXPECT_EQ(ran,
-              QStringList({"export config", "import config", "download", "restore", "wipe: Delete all Orvane data?"}));
+    ASSERT_EQ(ui.steps.size(), 4u);
+    EXPECT_EQ(ui.steps[0], "export config");
+    EXPECT_EQ(ui.steps[1], "import config");
+    EXPECT_EQ(ui.steps[2], "download");
+    EXPECT_EQ(ui.steps[3].rfind("pick: Choose a backup to restore", 0), 0u) << ui.steps[3];
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].rfind("confirm: Delete all Orvane data?", 0), 0u) << ui.boxes[0];
 
     for (const char* words : {"backup", "delete all orvane data", "BACKUP"}) {
         rows.page->settings_search->setText(words);
         EXPECT_TRUE(rows.shown().contains("BACKUP & RESTORE")) << words;
     }
-}
-
-TEST(BackupRestoreSection, ConfigButtonsWaitForTheirHandlers) {
-    os::fake::ScopedFakePlatform platform;
-    RowsRig rows;
-    DataSafetyWindow w;
-    w.config = &rows.config;
-    w.base_dir = rows.dir.path();
-    DataSafety safety(std::move(w));
-    rows.adjust = [&](SettingsServices& s) { safety.install(s); };
-    rows.build();
-    EXPECT_FALSE(safety.controls().export_config->isEnabled());
-    EXPECT_FALSE(safety.controls().import_config->isEnabled());
-    EXPECT_TRUE(safety.controls().wipe->isEnabled());
 }
 
 // ------------------------------------- WHAT ORVANE REMEMBERS, DIAGNOSTICS

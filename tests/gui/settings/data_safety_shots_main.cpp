@@ -4,7 +4,7 @@
 // (restore-report-applied.png), the first question of Delete all data
 // (wipe-confirm.png) and its last box (wipe-done.png).  The flows run for
 // real over a private folder; their steps that would leave the program are
-// stand-ins.  Exits 77 (skipped) where Xvfb or openbox is missing.
+// the fake ports'.  Exits 77 (skipped) where Xvfb or openbox is missing.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWindow>
@@ -17,9 +17,11 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/controls/modals.h"
 #include "gui/settings/data_safety.h"
+#include "gui/settings/safety_window.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "oslayer/fake/fake_os.h"
@@ -87,27 +89,15 @@ int main(int argc, char** argv) {
     window.show();
     shots::settle(500);
 
-    gs::DataSafetyWindow w;
-    w.config = &config;
-    w.window = [&window]() -> QWidget* { return &window; };
-    w.base_dir = home.path().toStdString() + "/root";
-    w.pick_file = [](QWidget*, const QString&, const QString&, const QString&) {
-        return QStringLiteral("/backups/orvane-data-20260905-090700.zip");
-    };
-    // Nothing is deleted or stopped: each step that would leave the
-    // program is a stand-in.
-    w.stop_config_saves = [] {};
-    w.encryption_off = [] {};
-    w.clear_api_key = [] {};
-    w.models_root = [] { return std::string(); };
-    w.wipe = [](const std::string&, const json&, const std::string&) { return safety::local_wipe::WipeResult{}; };
-    w.remaining = [](const std::string&, const json&, const std::string&) { return safety::local_wipe::Remaining{}; };
-    w.request_final_pass = [](const std::string&, const json&, const std::string&) {};
-    w.logon_entry_off = [] { return true; };
-    w.remove_hosts_entries = [] { return std::make_pair(true, 0); };
-    w.record_exit = [](const char*) {};
-    w.quit = [] {};
-    gs::DataSafety safety(std::move(w));
+    // The program's own boxes over the window; nothing is deleted, started
+    // or ended: the steps that would leave the program are the fake's.
+    orvane::test::FakeUiPorts ui;
+    ui.real_boxes = true;
+    ui.picked = QStringLiteral("/backups/orvane-data-20260905-090700.zip");
+    std::vector<std::string> steps;
+    orvane::test::SafetyWindow w(steps, &window);
+    const std::string root = home.path().toStdString() + "/root";
+    gs::DataSafety safety(config, w, ui, gs::DataSafetyPlaces{root, root + "/models"});
 
     shoot_modal([&] { safety.restore_from_backup(); }, QStringLiteral("restore-confirm"), false);
     shoot_modal(

@@ -2,7 +2,7 @@
 // over a temporary data root with the fake OS layer: the restore's
 // questions, passwords and refusals over real archives, the restart, the
 // report at start, and the wipe's questions and the order of its steps.
-// Every box is answered by a scripted presenter; nothing real is touched.
+// Every box is answered by the fake ports; nothing real is touched.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,9 +18,11 @@
 #include "core/log_capture.h"
 #include "core/store_files.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/controls/modals.h"
 #include "gui/settings/data_safety.h"
 #include "gui/surfaces/system_words.h"
+#include "gui/settings/safety_window.h"
 #include "gui/settings/settings_page.h"
 #include "gui/surfaces/collapsible.h"
 #include "monitor/enforcer.h"
@@ -39,41 +41,6 @@ namespace lw = safety::local_wipe;
 
 constexpr char kPassword[] = "right one";
 
-// What the boxes were asked, and the scripted answers.
-struct Boxes {
-    std::vector<std::string> seen;  // "kind: title | body"
-    std::deque<bool> confirms;      // answers, in order (default: false)
-    std::deque<std::optional<QString>> prompts;
-    controls::ModalPresenter presenter() {
-        controls::ModalPresenter p;
-        p.alert = [this](QWidget*, const QString& title, const QString& body, const QString&) {
-            seen.push_back("alert: " + title.toStdString() + " | " + body.toStdString());
-        };
-        p.confirm = [this](QWidget*, const QString& title, const QString& body, const QString& ok, const QString& cancel,
-                           bool) {
-            seen.push_back("confirm: " + title.toStdString() + " | " + body.toStdString() + " [" + ok.toStdString() +
-                           "/" + cancel.toStdString() + "]");
-            if (confirms.empty()) return false;
-            const bool a = confirms.front();
-            confirms.pop_front();
-            return a;
-        };
-        p.prompt = [this](QWidget*, const QString& title, const QString& body, const QString&, const QString&) {
-            seen.push_back("prompt: " + title.toStdString() + " | " + body.toStdString());
-            if (prompts.empty()) return std::optional<QString>();
-            auto a = prompts.front();
-            prompts.pop_front();
-            return a;
-        };
-        return p;
-    }
-    int count(const std::string& kind) const {
-        int n = 0;
-        for (const auto& s : seen) n += s.rfind(kind, 0) == 0;
-        return n;
-    }
-};
-
 class DataSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,51 +50,19 @@ protected:
     }
     void TearDown() override { configure(nullptr); }
 
-    // The window's slots, each recording its step.
-    DataSafetyWindow window() {
-        DataSafetyWindow w;
-        w.config = config.get();
-        w.base_dir = root.path();
-        w.pick_file = [this](QWidget*, const QString& title, const QString& start, const QString& filter) {
-            steps.push_back("pick: " + title.toStdString() + " in " + start.toStdString() + " " + filter.toStdString());
-            return picked;
-        };
-        w.ask_password = [](QWidget* parent, const QString& title, const QString& label) {
-            return controls::prompt(parent, title, label);
-        };
-        w.relaunch = [this] {
-            steps.push_back("relaunch");
-            return relaunch_ok;
-        };
-        w.stop_monitor = [this](bool save) { steps.push_back(save ? "monitor saved" : "monitor unsaved"); };
-        w.shutdown_sync = [this] { steps.push_back("sync"); };
-        w.stop_agent_access = [this] { steps.push_back("agent access"); };
-        w.stop_config_saves = [this] { steps.push_back("config saves off"); };
-        w.encryption_off = [this] { steps.push_back("encryption off"); };
-        w.clear_api_key = [this] { steps.push_back("api key"); };
-        w.models_root = [this] {
-            steps.push_back("models");
-            return root.file("models");
-        };
-        w.wipe = [this](const std::string& r, const json&, const std::string& m) {
-            steps.push_back("wipe " + fs::path(r).filename().string() + " " + fs::path(m).filename().string());
-            return lw::WipeResult{};
-        };
-        w.remaining = [this](const std::string&, const json&, const std::string&) { return left; };
-        w.request_final_pass = [this](const std::string&, const json&, const std::string&) {
-            steps.push_back("final pass asked");
-        };
-        w.logon_entry_off = [this] {
-            steps.push_back("log-on off");
-            return true;
-        };
-        w.remove_hosts_entries = [this] {
-            steps.push_back("hosts");
-            return hosts;
-        };
-        w.record_exit = [this](const char* reason) { steps.push_back(std::string("exit: ") + reason); };
-        w.quit = [this] { steps.push_back("quit"); };
-        return w;
+    // The real staging over the temporary root; everything else recorded.
+    std::unique_ptr<DataSafety> make(bool agent_access = true) {
+        DataSafetyOptional optional;
+        if (agent_access) optional.stop_agent_access = [this] { steps.push_back("agent access"); };
+        return std::make_unique<DataSafety>(*config, window, ui, DataSafetyPlaces{root.path(), root.file("models")},
+                                            std::move(optional));
+    }
+    // A fresh script for the next case of a table.
+    void fresh() {
+        steps.clear();
+        ui.boxes.clear();
+        ui.confirms.clear();
+        ui.secrets.clear();
     }
     std::string backup() {
         write_text_atomic(root.file("data/notes.json"), R"([{"text":"caf\u00e9"}])");
@@ -141,17 +76,23 @@ protected:
     os::fake::ScopedFakeProcessLife lives;
     test::TempDir root;
     std::unique_ptr<ConfigManager> config;
-    std::vector<std::string> steps;
-    QString picked;
-    bool relaunch_ok = true;
-    lw::Remaining left;
-    std::pair<bool, int> hosts{true, 2};
+    test::FakeUiPorts ui = [] {
+        test::FakeUiPorts p;
+        p.stage = [](const std::string& zip, const std::string& r, const std::string& password) {
+            return rs::stage(zip, r, password);
+        };
+        p.set_aside = [](const std::string& r) { return rs::set_aside(r); };
+        p.hosts = {true, 2};
+        return p;
+    }();
+    std::vector<std::string>& steps = ui.steps;
+    test::SafetyWindow window{ui.steps};
 };
 
 // ------------------------------------------------------------ restore
 
 TEST_F(DataSafetyTest, ThreePasswordsAreAskedAndTheRightOneStages) {
-    picked = QString::fromStdString(backup());
+    ui.picked = QString::fromStdString(backup());
     struct Case {
         const char* name;
         std::vector<std::optional<QString>> typed;
@@ -173,41 +114,40 @@ TEST_F(DataSafetyTest, ThreePasswordsAreAskedAndTheRightOneStages) {
         SCOPED_TRACE(c.name);
         steps.clear();
         rs::discard(root.path());
-        Boxes boxes;
-        boxes.confirms = {true};
-        boxes.prompts.assign(c.typed.begin(), c.typed.end());
-        controls::ScopedModalPresenter scoped(boxes.presenter());
-        DataSafety safety(window());
-        safety.restore_from_backup();
-        EXPECT_EQ(boxes.count("prompt: Backup password | This backup is encrypted.  Enter its password:"), c.prompts);
+        fresh();
+        ui.confirms = {true};
+        ui.secrets.assign(c.typed.begin(), c.typed.end());
+        auto safety = make();
+        safety->restore_from_backup();
+        EXPECT_EQ(ui.count("secret: Backup password | This backup is encrypted.  Enter its password:"), c.prompts);
         EXPECT_EQ(rs::pending(root.path()).size(), c.staged ? 2u : 0u);
         if (c.staged) {
             EXPECT_EQ(steps, (std::vector<std::string>{
                                  "pick: Choose a backup to restore in " + root.file("encrypted_backups") +
                                      " Backup archives (*.zip)",
                                  "relaunch", "exit: restart to put a backup back", "monitor saved", "quit"}));
-            EXPECT_EQ(boxes.seen.back(),
+            EXPECT_EQ(ui.boxes.back(),
                       "alert: Putting your backup back | 2 file(s) from the backup are ready.  Orvane closes now and "
                       "opens again in a moment with them in place.");
         } else {
             EXPECT_EQ(steps.size(), 1u) << "only the picker: no restart, no quit";
             if (*c.last_alert) {
-                EXPECT_EQ(boxes.seen.back(), c.last_alert);
+                EXPECT_EQ(ui.boxes.back(), c.last_alert);
             }
         }
     }
 }
 
 TEST_F(DataSafetyTest, ThePasswordBoxNeverShowsWhatIsTyped) {
-    picked = QString::fromStdString(backup());
-    Boxes boxes;
-    boxes.confirms = {true};
-    controls::ModalPresenter answers = boxes.presenter();
-    answers.prompt = nullptr;  // the real password box
+    ui.picked = QString::fromStdString(backup());
+    // The real boxes: Yes to the question, then the real password box.
+    ui.real_boxes = true;
+    controls::ModalPresenter answers;
+    answers.confirm = [](QWidget*, const QString&, const QString&, const QString&, const QString&, bool) {
+        return true;
+    };
     controls::ScopedModalPresenter scoped(answers);
-    DataSafetyWindow w = window();
-    w.ask_password = nullptr;
-    DataSafety safety(std::move(w));
+    auto safety = make();
     bool masked = false, seen = false;
     QTimer poll;
     poll.setInterval(20);
@@ -220,26 +160,25 @@ TEST_F(DataSafetyTest, ThePasswordBoxNeverShowsWhatIsTyped) {
             }
     });
     poll.start();
-    safety.restore_from_backup();
+    safety->restore_from_backup();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(masked);
     EXPECT_FALSE(fs::exists(rs::pending_dir(root.path()))) << "a cancelled password stages nothing";
 }
 
 TEST_F(DataSafetyTest, TheQuestionComesFirstAndNoChangesNothing) {
-    picked = QString::fromStdString(backup());
-    Boxes boxes;  // No to the question
-    controls::ScopedModalPresenter scoped(boxes.presenter());
-    DataSafety safety(window());
-    safety.restore_from_backup();
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0], std::string("confirm: Put this backup back? | ") +
+    ui.picked = QString::fromStdString(backup());
+    fresh();  // No to the question
+    auto safety = make();
+    safety->restore_from_backup();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0], std::string("confirm: Put this backup back? | ") +
                                  controls::plain_html(QString::fromUtf8(RESTORE_CONFIRM_TEXT)).toStdString() +
                                  " [Yes/No]");
     EXPECT_FALSE(fs::exists(rs::pending_dir(root.path())));
-    picked.clear();  // the picker cancelled: not even the question
-    safety.restore_from_backup();
-    EXPECT_EQ(boxes.seen.size(), 1u);
+    ui.picked.clear();  // the picker cancelled: not even the question
+    safety->restore_from_backup();
+    EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
 TEST_F(DataSafetyTest, WhatCannotBeReadIsSaidInPlainWordsAndChangesNothing) {
@@ -251,7 +190,7 @@ TEST_F(DataSafetyTest, WhatCannotBeReadIsSaidInPlainWordsAndChangesNothing) {
     struct Case {
         const char* name;
         std::string zip;
-        std::function<std::vector<std::string>(const std::string&, const std::string&)> stage;
+        std::function<std::vector<std::string>(const std::string&, const std::string&, const std::string&)> stage;
         std::string alert;
     };
     const Case cases[] = {
@@ -259,20 +198,20 @@ TEST_F(DataSafetyTest, WhatCannotBeReadIsSaidInPlainWordsAndChangesNothing) {
         {"nothing recognisable", empty_zip, {}, "No recognisable Orvane data files in this backup."},
         {"unreadable",
          not_zip,
-         [](const std::string&, const std::string&) -> std::vector<std::string> {
+         [](const std::string&, const std::string&, const std::string&) -> std::vector<std::string> {
              throw safety::BackupUnreadable("notes.json in this backup is damaged, so it can't be put back. Nothing "
                                             "has been changed.");
          },
          "notes.json in this backup is damaged, so it can't be put back. Nothing has been changed."},
         {"no encryption library",
          not_zip,
-         [](const std::string&, const std::string&) -> std::vector<std::string> {
+         [](const std::string&, const std::string&, const std::string&) -> std::vector<std::string> {
              throw safety::EncryptionUnavailable();
          },
          kRestoreNoAesText},
         {"another failure",
          not_zip,
-         [](const std::string&, const std::string&) -> std::vector<std::string> {
+         [](const std::string&, const std::string&, const std::string&) -> std::vector<std::string> {
              throw std::system_error(std::make_error_code(std::errc::no_space_on_device));
          },
          "Couldn't read that backup (system error). Nothing has been changed."},
@@ -280,29 +219,28 @@ TEST_F(DataSafetyTest, WhatCannotBeReadIsSaidInPlainWordsAndChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         steps.clear();
-        picked = QString::fromStdString(c.zip);
-        Boxes boxes;
-        boxes.confirms = {true};
-        controls::ScopedModalPresenter scoped(boxes.presenter());
-        DataSafetyWindow w = window();
-        if (c.stage) w.stage = c.stage;
-        DataSafety safety(std::move(w));
-        safety.restore_from_backup();
-        EXPECT_EQ(boxes.seen.back(), "alert: Restore | " + c.alert);
-        EXPECT_EQ(boxes.count("prompt"), 0);
+        ui.picked = QString::fromStdString(c.zip);
+        fresh();
+        ui.confirms = {true};
+        const auto real_staging = ui.stage;
+        if (c.stage) ui.stage = c.stage;
+        auto safety = make();
+        safety->restore_from_backup();
+        ui.stage = real_staging;
+        EXPECT_EQ(ui.boxes.back(), "alert: Restore | " + c.alert);
+        EXPECT_EQ(ui.count("secret"), 0);
         EXPECT_EQ(steps.size(), 1u) << "no restart";
         EXPECT_FALSE(fs::exists(rs::pending_dir(root.path())));
     }
 }
 
 TEST_F(DataSafetyTest, AFailedRestartSaysToOpenOrvaneAgain) {
-    relaunch_ok = false;
-    Boxes boxes;
-    controls::ScopedModalPresenter scoped(boxes.presenter());
-    DataSafety safety(window());
-    EXPECT_FALSE(safety.finish_restore_by_restarting(24));
-    ASSERT_EQ(boxes.seen.size(), 2u);
-    EXPECT_EQ(boxes.seen[1],
+    ui.relaunch_ok = false;
+    fresh();
+    auto safety = make();
+    EXPECT_FALSE(safety->finish_restore_by_restarting(24));
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1],
               "alert: Open Orvane again to finish | Orvane couldn't start again by itself.  Open it the way you "
               "usually do and your backup goes in before anything else loads.  Until then nothing has changed.");
     EXPECT_EQ(steps, (std::vector<std::string>{"relaunch", "exit: restart to put a backup back", "monitor saved",
@@ -334,35 +272,32 @@ TEST_F(DataSafetyTest, TheReportAtStartSaysWhatBecameOfIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
-        Boxes boxes;
-        controls::ScopedModalPresenter scoped(boxes.presenter());
-        DataSafety safety(window());
-        safety.report_restore_at_start(c.result);
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_EQ(boxes.seen[0], c.box);
+        fresh();
+        auto safety = make();
+        safety->report_restore_at_start(c.result);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0], c.box);
     }
-    Boxes none;
-    controls::ScopedModalPresenter scoped(none.presenter());
-    DataSafety(window()).report_restore_at_start(std::nullopt);
-    EXPECT_TRUE(none.seen.empty());
+    fresh();
+    make()->report_restore_at_start(std::nullopt);
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(DataSafetyTest, AStagingThatKeepsFailingCanBeSetAside) {
     fs::create_directories(root.file("restore_pending"));
     test::write_bytes(root.file("restore_pending/manifest.json"), R"({"files":["notes.json"],"failures":3})");
     for (bool take : {false, true}) {
-        Boxes boxes;
-        boxes.confirms = {take};
-        controls::ScopedModalPresenter scoped(boxes.presenter());
-        DataSafety safety(window());
-        safety.report_restore_at_start(RestoreResult{"failed", {"notes.json"}, "", 3});
-        EXPECT_NE(boxes.seen[0].find("[Set the waiting backup aside/OK]"), std::string::npos);
+        fresh();
+        ui.confirms = {take};
+        auto safety = make();
+        safety->report_restore_at_start(RestoreResult{"failed", {"notes.json"}, "", 3});
+        EXPECT_NE(ui.boxes[0].find("[Set the waiting backup aside/OK]"), std::string::npos);
         EXPECT_EQ(fs::exists(rs::pending_dir(root.path())), !take);
         if (take) {
-            ASSERT_EQ(boxes.seen.size(), 2u);
-            EXPECT_NE(boxes.seen[1].find("The waiting backup was set aside in " + root.file("backups/data/")),
+            ASSERT_EQ(ui.boxes.size(), 2u);
+            EXPECT_NE(ui.boxes[1].find("The waiting backup was set aside in " + root.file("backups/data/")),
                       std::string::npos);
-            EXPECT_NE(boxes.seen[1].find("-restore-set-aside.  Nothing else was changed."), std::string::npos);
+            EXPECT_NE(ui.boxes[1].find("-restore-set-aside.  Nothing else was changed."), std::string::npos);
         }
     }
 }
@@ -370,7 +305,8 @@ TEST_F(DataSafetyTest, AStagingThatKeepsFailingCanBeSetAside) {
 // ------------------------------------------------------------ delete all data
 
 TEST_F(DataSafetyTest, EnterAtTheQuestionsCancels) {
-    picked = QString::fromStdString(backup());
+    ui.picked = QString::fromStdString(backup());
+    ui.real_boxes = true;
     for (bool wipe : {false, true}) {
         SCOPED_TRACE(wipe ? "wipe" : "restore");
         steps.clear();
@@ -387,8 +323,8 @@ TEST_F(DataSafetyTest, EnterAtTheQuestionsCancels) {
                 }
         });
         poll.start();
-        DataSafety safety(window());
-        wipe ? safety.wipe_all_data() : safety.restore_from_backup();
+        auto safety = make();
+        wipe ? safety->wipe_all_data() : safety->restore_from_backup();
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(cancel_default);
         EXPECT_EQ(steps.size(), wipe ? 0u : 1u) << "only the picker";
@@ -399,40 +335,48 @@ TEST_F(DataSafetyTest, EnterAtTheQuestionsCancels) {
 TEST_F(DataSafetyTest, CancelAtEitherBoxDoesNothing) {
     for (const std::deque<bool>& answers : {std::deque<bool>{false}, std::deque<bool>{true, false}}) {
         steps.clear();
-        Boxes boxes;
-        boxes.confirms = answers;
-        controls::ScopedModalPresenter scoped(boxes.presenter());
-        DataSafety safety(window());
-        safety.wipe_all_data();
+        fresh();
+        ui.confirms = answers;
+        auto safety = make();
+        safety->wipe_all_data();
         EXPECT_TRUE(steps.empty());
-        EXPECT_EQ(boxes.count("alert"), 0);
+        EXPECT_EQ(ui.count("alert"), 0);
     }
 }
 
 TEST_F(DataSafetyTest, TheWipeStopsEveryWriterFirstAndSaysWhatItDid) {
-    Boxes boxes;
-    boxes.confirms = {true, true};
-    controls::ScopedModalPresenter scoped(boxes.presenter());
+    config->set_api_key("sk-ant-kept-until-the-wipe");
+    fresh();
+    ui.confirms = {true, true};
+    // When the first file goes, the key is already gone from memory.
+    std::string key_at_wipe = "unread";
+    ui.wipe_with = [&](const std::string&, const json&, const std::string&) {
+        key_at_wipe = config->get_api_key();
+        return lw::WipeResult{};
+    };
     test::LogCapture log;
-    DataSafety safety(window());
-    safety.wipe_all_data();
-    EXPECT_EQ(steps, (std::vector<std::string>{"config saves off", "monitor unsaved", "sync", "agent access",
-                                               "encryption off", "api key", "models",
-                                               "wipe " + fs::path(root.path()).filename().string() + " models",
-                                               "final pass asked", "log-on off", "hosts",
-                                               "exit: wipe all data", "quit"}));
-    ASSERT_EQ(boxes.seen.size(), 3u);
-    EXPECT_EQ(boxes.seen[0], "confirm: Delete all Orvane data? | " + in_system_words(QString::fromUtf8(kWipeText)).toStdString() +
+    auto safety = make();
+    safety->wipe_all_data();
+    EXPECT_EQ(steps, (std::vector<std::string>{"monitor unsaved", "sync", "agent access",
+                                               "wipe " + root.path() + " " + root.file("models"), "final pass asked",
+                                               "log-on off", "hosts", "exit: wipe all data", "quit"}));
+    EXPECT_EQ(key_at_wipe, "");
+    // The configuration's saves stop before anything else, the files go last.
+    EXPECT_EQ(log.lines_with("wipe: "),
+              (std::vector<std::string>{"wipe: config saves off OK", "wipe: monitor OK", "wipe: sync OK",
+                                        "wipe: agent access OK", "wipe: api_key OK", "wipe: files and credentials OK"}));
+    ASSERT_EQ(ui.boxes.size(), 3u);
+    EXPECT_EQ(ui.boxes[0], "confirm: Delete all Orvane data? | " + in_system_words(QString::fromUtf8(kWipeText)).toStdString() +
                                  " [Yes/Cancel]");
-    EXPECT_EQ(boxes.seen[1], std::string("confirm: Really delete everything? | ") + kWipeAgainText + " [OK/Cancel]");
-    EXPECT_EQ(boxes.seen[2], "alert: Orvane wiped | " + in_system_words(QString::fromUtf8(kWipedText)).toStdString());
+    EXPECT_EQ(ui.boxes[1], std::string("confirm: Really delete everything? | ") + kWipeAgainText + " [OK/Cancel]");
+    EXPECT_EQ(ui.boxes[2], "alert: Orvane wiped | " + in_system_words(QString::fromUtf8(kWipedText)).toStdString());
 #ifndef _WIN32
     // Linux keeps its keys in the login keyring: no box names Windows.
-    for (const std::string& box : boxes.seen) {
+    for (const std::string& box : ui.boxes) {
         EXPECT_EQ(box.find("Credential Manager"), std::string::npos) << box;
         EXPECT_EQ(box.find("this PC"), std::string::npos) << box;
     }
-    EXPECT_NE(boxes.seen[0].find("Every key Orvane keeps in your login keyring"), std::string::npos);
+    EXPECT_NE(ui.boxes[0].find("Every key Orvane keeps in your login keyring"), std::string::npos);
 #endif
     for (const char* name : {"config saves off", "monitor", "sync", "agent access", "api_key", "files and credentials"})
         EXPECT_EQ(log.infos(std::string("wipe: ") + name + " OK"), 1) << name;
@@ -440,24 +384,19 @@ TEST_F(DataSafetyTest, TheWipeStopsEveryWriterFirstAndSaysWhatItDid) {
 }
 
 TEST_F(DataSafetyTest, AFailingStepIsLoggedAndTheLastBoxSaysWhatIsLeft) {
-    hosts = {false, 0};  // no administrator rights
-    left.files = {"data"};
-    left.credentials = {{"Vardenne", "anthropic_api_key"}, {"Orvane", "local_data_key"}};
-    DataSafetyWindow w = window();
-    w.shutdown_sync = [this] {
-        steps.push_back("sync");
-        throw std::runtime_error("sync is busy");
-    };
-    Boxes boxes;
-    controls::ScopedModalPresenter scoped(boxes.presenter());
+    ui.hosts = {false, 0};  // no administrator rights
+    ui.left.files = {"data"};
+    ui.left.credentials = {{"Vardenne", "anthropic_api_key"}, {"Orvane", "local_data_key"}};
+    window.sync = [] { throw std::runtime_error("sync is busy"); };
+    fresh();
     test::LogCapture log;
-    DataSafety safety(std::move(w));
-    safety.perform_wipe();
+    auto safety = make();
+    safety->perform_wipe();
     EXPECT_EQ(log.warnings("wipe: sync failed: std::runtime_error"), 1);
     EXPECT_EQ(log.infos("hosts cleanup ok=False removed=0"), 1);
     EXPECT_EQ(steps.back(), "quit") << "every later step still ran";
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0],
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0],
               "alert: Orvane wiped | Orvane deleted what it could, but some of it is still on this computer:<br>"
               "&nbsp;&nbsp;\u2022 1 of its files or folders, which could not be deleted (the log names them)<br>"
               "&nbsp;&nbsp;\u2022 2 of its keys in " + credential_store_name().toStdString() +
@@ -483,21 +422,16 @@ TEST_F(DataSafetyTest, TheWipeOverTheRealStepsLeavesOnlyTheEncryptedBackups) {
     const std::string hosts_path = root.file("hosts");
     test::write_bytes(hosts_path, QByteArray::fromStdString("127.0.0.1 localhost\n127.0.0.1 example.com " + std::string(hosts::ZUVEVE_TAG) + "\n"));
     platform.fake.machine.admin = true;
-    DataSafetyWindow w;
-    w.config = config.get();
-    w.base_dir = root.path();
-    w.models_root = [this] { return root.file("models"); };
-    w.logon_entry_off = [this] {
-        steps.push_back("log-on off");
-        return true;
+    // The real wipe and its passes; the log-on entry, exit and quit recorded.
+    ui.wipe_with = [](const std::string& r, const json& c, const std::string& m) { return lw::wipe(r, c, m); };
+    ui.left_with = [](const std::string& r, const json& c, const std::string& m) { return lw::remaining(r, c, m); };
+    ui.final_pass_with = [](const std::string& r, const json& c, const std::string& m) {
+        lw::request_final_pass(r, c, m);
     };
-    w.remove_hosts_entries = [&] { return remove_all_zuveve_entries(HostsPaths{hosts_path, root.file("hosts.bak")}); };
-    w.record_exit = [this](const char* reason) { steps.push_back(reason); };
-    w.quit = [this] { steps.push_back("quit"); };
-    Boxes boxes;
-    controls::ScopedModalPresenter scoped(boxes.presenter());
-    DataSafety safety(std::move(w));
-    safety.perform_wipe();
+    ui.hosts_with = [&] { return remove_all_zuveve_entries(HostsPaths{hosts_path, root.file("hosts.bak")}); };
+    fresh();
+    auto safety = make(/*agent_access=*/false);
+    safety->perform_wipe();
     std::vector<std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(root.path()))
         if (e.is_regular_file()) files.push_back(fs::relative(e.path(), root.path()).string());
@@ -506,7 +440,7 @@ TEST_F(DataSafetyTest, TheWipeOverTheRealStepsLeavesOnlyTheEncryptedBackups) {
     EXPECT_EQ(test::read_bytes(hosts_path).toStdString(), "127.0.0.1 localhost\n");
     EXPECT_EQ(creds.size(), 1u);
     EXPECT_TRUE(creds.peek("Other", "keep"));
-    EXPECT_EQ(boxes.seen.back(), "alert: Orvane wiped | " + in_system_words(QString::fromUtf8(kWipedText)).toStdString());
+    EXPECT_EQ(ui.boxes.back(), "alert: Orvane wiped | " + in_system_words(QString::fromUtf8(kWipedText)).toStdString());
     EXPECT_TRUE(lw::final_pass_requested());
     // Saves stay off: a later setting change writes no config.json.
     config->set({"settings", "theme"}, "light");
@@ -514,7 +448,9 @@ TEST_F(DataSafetyTest, TheWipeOverTheRealStepsLeavesOnlyTheEncryptedBackups) {
     // The final pass takes what a writer made in between.
     write_text_atomic(root.file("data/notes.json"), "[]");
     EXPECT_EQ(lw::run_final_pass()->files, 1);
-    EXPECT_EQ(steps, (std::vector<std::string>{"log-on off", "wipe all data", "quit"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"monitor unsaved", "sync",
+                                               "wipe " + root.path() + " " + root.file("models"), "final pass asked",
+                                               "log-on off", "hosts", "exit: wipe all data", "quit"}));
 }
 
 // ------------------------------------------------------------ the section
@@ -524,23 +460,24 @@ TEST_F(DataSafetyTest, TheSectionsButtonsRunTheFlows) {
     s.core.config = config.get();
     s.core.is_dev_mode = [] { return false; };
     SettingsPage page(std::move(s));
-    DataSafetyWindow w = window();
-    bool exported = false;
-    w.export_data_now = [&] { exported = true; };
-    DataSafety safety(std::move(w));
-    std::unique_ptr<surfaces::CollapsibleSection> section(safety.make_backup_restore_section(page, nullptr));
-    const auto& c = safety.controls();
+    auto safety = make();
+    std::unique_ptr<surfaces::CollapsibleSection> section(safety->make_backup_restore_section(page, nullptr));
+    const auto& c = safety->controls();
     ASSERT_TRUE(c.download && c.restore && c.wipe && c.backups);
     EXPECT_EQ(c.restore->text(), QStringLiteral("Restore from backup\u2026"));
     EXPECT_EQ(c.wipe->text(), QStringLiteral("Delete all Orvane data\u2026"));
-    Boxes boxes;
-    controls::ScopedModalPresenter scoped(boxes.presenter());
+    fresh();
     c.download->click();
-    EXPECT_TRUE(exported);
     c.restore->click();  // the picker is cancelled
     c.wipe->click();     // the first box is cancelled
-    EXPECT_EQ(steps.size(), 1u);
-    EXPECT_EQ(boxes.count("confirm: Delete all Orvane data?"), 1);
+    c.export_config->click();
+    c.import_config->click();
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0], "download");
+    EXPECT_EQ(steps[1].rfind("pick: Choose a backup to restore", 0), 0u) << steps[1];
+    EXPECT_EQ(steps[2], "export config");
+    EXPECT_EQ(steps[3], "import config");
+    EXPECT_EQ(ui.count("confirm: Delete all Orvane data?"), 1);
 }
 
 }  // namespace data_safety_test
