@@ -1396,36 +1396,8 @@ void Program::declare_the_ui_ready() {
 }
 
 void Program::make_the_asks() {
-    //     The once-a-day asks (a capsule at most every ten minutes).
-    gui::startup_appearance::AskServices asks_in;
-    asks_in.config = config_.get();
-    asks_in.onboarded = [p = stores_.profiles.get()] { return p->is_onboarded(); };
-    if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr()))
-        asks_in.can_serve = [engine] { return engine->can_serve(); };
-    asks_in.has_mission_today = [m = stores_.missions.get()] { return m->has_mission_for_today(); };
-    asks_in.session_expired = [c = config_.get()] { return settings::session_expired.get(*c); };
-    if (interventions_) asks_in.overlays_suppressed = [iv = interventions_.get()] { return iv->overlays_suppressed(); };
-    const auto open_tab = [w = window_.get()](const QString& name) {
-        w->show_and_raise();
-        for (const QString& label : w->tab_labels())
-            if (label.contains(name, Qt::CaseInsensitive)) {
-                w->switch_to_tab(label);
-                break;
-            }
-    };
-    asks_in.open_account = [open_tab] { open_tab(QStringLiteral("account")); };
-    asks_in.go_to_mission_box = [w = window_.get()] {
-        if (auto* pages = gui::day_page::day_pages_of(*w)) pages->go_to_mission_box();
-    };
-    //     Sync stands still without an account: switched on with consent,
-    //     and no saved session.
-    asks_in.sync_ready = [w = window_.get()] {
-        const gui::sync::SyncDriver* driver = gui::sync::driver_of(*w);
-        return driver && driver->sync_ready();
-    };
-    asks_in.has_session = [c = config_.get()] { return load_session(*c).has_value(); };
-    //     Its last two turns: the phone app intro and the public review ask,
-    //     each once, never in the first five minutes of a run.
+    //     The phone app intro and the public review ask, each once, never
+    //     in the first five minutes of a run.
     gui::startup_appearance::OnceAskServices once_in;
     once_in.config = config_.get();
     once_in.boot_wall = orvane::now() - boot_.elapsed() / 1000.0;
@@ -1435,10 +1407,12 @@ void Program::make_the_asks() {
     once_in.open_phone_app = [w = window_.get()] { w->open_phone_app_card(); };
     wiring::note("OnceAskServices", once_in);
     once_asks_ = std::make_unique<gui::startup_appearance::OnceAsks>(std::move(once_in));
-    asks_in.phone_app_intro = [o = once_asks_.get()] { return o->phone_app_intro(); };
-    asks_in.review_ask = [o = once_asks_.get()] { return o->review_ask(); };
-    wiring::note("AskServices", asks_in);
-    daily_asks_ = std::make_unique<gui::startup_appearance::DailyAsks>(std::move(asks_in));
+    //     The once-a-day asks (a capsule at most every ten minutes): finish
+    //     the AI setup, sync standing still, then the two above.
+    ask_facts_ = app::make_ask_facts(*config_, *stores_.profiles, *stores_.missions,
+                                     std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr()), interventions_.get(),
+                                     *window_, *once_asks_);
+    daily_asks_ = std::make_unique<gui::startup_appearance::DailyAsks>(*config_, *ask_facts_, ui_);
     asks_check_ = daily_asks_.get();
     daily_asks_->start();
     //     The developer section's previews reach the self-care breaks and
@@ -1509,10 +1483,8 @@ void Program::end_the_selftest() {
 
 void Program::arm_the_start() {
     //     What the start says about the run before and the disk.
-    const gui::startup_appearance::StartToasts start_toasts{
-        .window = window_.get(), .previous_unclean = previous_unclean_, .disk_low = disk_low_, .data_dir = data_dir_};
-    wiring::note("StartToasts", start_toasts);
-    gui::startup_appearance::arm_start_toasts(start_toasts);
+    gui::startup_appearance::arm_start_toasts(
+        ui_, *window_, {.previous_unclean = previous_unclean_, .disk_low = disk_low_, .data_dir = data_dir_});
     //     The start's asks come one at a time, in the order they fall due.
     start_asks_ = &app::start_asks(*window_);
     //     What the start offers: the AI setup, screen awareness, and the

@@ -94,6 +94,7 @@ namespace orvane::gui::splash {
 class ZuveveSplash;
 }
 namespace orvane::gui::startup_appearance {
+class AskFacts;
 class DailyAsks;
 class HeardFromRunner;
 class OnceAsks;
@@ -326,6 +327,7 @@ private:
     bool quiet_ = false;
     gui::startup_appearance::DailyAsks* asks_check_ = nullptr;
     std::unique_ptr<gui::startup_appearance::OnceAsks> once_asks_;
+    std::unique_ptr<gui::startup_appearance::AskFacts> ask_facts_;  // what the daily asks read
     std::unique_ptr<gui::startup_appearance::DailyAsks> daily_asks_;
     std::unique_ptr<gui::startup_appearance::HeardFromRunner> heard_from_runner_;
     gui::startup_appearance::StartQueue* start_asks_ = nullptr;  // the window's

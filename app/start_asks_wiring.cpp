@@ -4,18 +4,92 @@
 #include <QString>
 #include <exception>
 
+#include "ai/ai_engine.h"
 #include "chat_wiring.h"
+#include "core/account_settings.h"
 #include "core/caught.h"
 #include "core/log.h"
+#include "core/session.h"
+#include "data/mission_store.h"
+#include "ai/profile_store.h"
 #include "gui/chat_widget/chat_widget.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/day_page/day_pages.h"
+#include "gui/interventions/interventions.h"
+#include "gui/startup_appearance/daily_asks.h"
+#include "gui/startup_appearance/once_asks.h"
 #include "gui/startup_appearance/start_queue.h"
+#include "gui/sync/sync_driver.h"
+#include "gui/sync/sync_install.h"
 #include "gui/whats_new/changelog_dialog.h"
 #include "orvane_version.h"
 #include "setup_wiring.h"
 
 namespace orvane::app {
+
+namespace {
+
+class ProgramAskFacts final : public gui::startup_appearance::AskFacts {
+public:
+    ProgramAskFacts(ConfigManager& config, ai::ProfileStore& profiles, MissionStore& missions,
+                    std::shared_ptr<ai::AIEngine> engine, gui::interventions::Interventions* interventions,
+                    gui::dashboard::Dashboard& window, gui::startup_appearance::OnceAsks& once)
+        : config_(config),
+          profiles_(profiles),
+          missions_(missions),
+          engine_(std::move(engine)),
+          interventions_(interventions),
+          window_(window),
+          once_(once) {}
+
+    bool onboarded() override { return profiles_.is_onboarded(); }
+    bool can_serve() override { return engine_ && engine_->can_serve(); }
+    // Sync stands still without an account: switched on with consent, and
+    // no saved session.
+    bool sync_ready() override {
+        const gui::sync::SyncDriver* driver = gui::sync::driver_of(window_);
+        return driver && driver->sync_ready();
+    }
+    bool has_session() override { return load_session(config_).has_value(); }
+    bool has_mission_today() override { return missions_.has_mission_for_today(); }
+    bool session_expired() override { return settings::session_expired.get(config_); }
+    bool overlays_suppressed() override { return interventions_ && interventions_->overlays_suppressed(); }
+    void open_account() override { open_tab(QStringLiteral("account")); }
+    void go_to_mission_box() override {
+        if (auto* pages = gui::day_page::day_pages_of(window_)) pages->go_to_mission_box();
+    }
+    // Its last two turns, each once, never in the first five minutes of a run.
+    bool phone_app_intro() override { return once_.phone_app_intro(); }
+    bool review_ask() override { return once_.review_ask(); }
+
+private:
+    void open_tab(const QString& name) {
+        window_.show_and_raise();
+        for (const QString& label : window_.tab_labels())
+            if (label.contains(name, Qt::CaseInsensitive)) {
+                window_.switch_to_tab(label);
+                break;
+            }
+    }
+
+    ConfigManager& config_;
+    ai::ProfileStore& profiles_;
+    MissionStore& missions_;
+    const std::shared_ptr<ai::AIEngine> engine_;
+    gui::interventions::Interventions* const interventions_;
+    gui::dashboard::Dashboard& window_;
+    gui::startup_appearance::OnceAsks& once_;
+};
+
+}  // namespace
+
+std::unique_ptr<gui::startup_appearance::AskFacts> make_ask_facts(
+    ConfigManager& config, ai::ProfileStore& profiles, MissionStore& missions, std::shared_ptr<ai::AIEngine> engine,
+    gui::interventions::Interventions* interventions, gui::dashboard::Dashboard& window,
+    gui::startup_appearance::OnceAsks& once) {
+    return std::make_unique<ProgramAskFacts>(config, profiles, missions, std::move(engine), interventions, window,
+                                             once);
+}
 
 using gui::startup_appearance::StartQueue;
 

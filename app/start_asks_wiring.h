@@ -7,20 +7,41 @@
 // join the same queue.
 #pragma once
 
+#include <memory>
+
 namespace orvane {
 class ConfigManager;
-}
+class MissionStore;
+}  // namespace orvane
+namespace orvane::ai {
+class AIEngine;
+class ProfileStore;
+}  // namespace orvane::ai
 namespace orvane::gui::chat {
 class ChatWidget;
 }
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
-namespace orvane::gui::startup_appearance {
-class StartQueue;
+namespace orvane::gui::interventions {
+class Interventions;
 }
+namespace orvane::gui::startup_appearance {
+class AskFacts;
+class OnceAsks;
+class StartQueue;
+}  // namespace orvane::gui::startup_appearance
 
 namespace orvane::app {
+
+// What the once-a-day asks read, over the program's parts: `engine` none
+// when the monitor's engine is not the AI engine (the AI setup then reads
+// as not answering), `interventions` none when they did not start (cards
+// are then never held back).
+std::unique_ptr<gui::startup_appearance::AskFacts> make_ask_facts(
+    ConfigManager& config, ai::ProfileStore& profiles, MissionStore& missions, std::shared_ptr<ai::AIEngine> engine,
+    gui::interventions::Interventions* interventions, gui::dashboard::Dashboard& window,
+    gui::startup_appearance::OnceAsks& once);
 
 // The window's queue with its hold.
 gui::startup_appearance::StartQueue& start_asks(gui::dashboard::Dashboard& window);

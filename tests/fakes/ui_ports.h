@@ -3,16 +3,22 @@
 // nothing real is shown, started, deleted or ended.  `real_boxes` shows the
 // program's own boxes instead (a test that looks at a box itself), and a
 // safety operation can be given a stand-in of the test's own (the real
-// staging over a temporary folder, say).  GUI thread only.
+// staging over a temporary folder, say).  A capsule is made but never shown
+// (its options kept, so a test can press its button); single-shot timers
+// wait for `run_timers`.  GUI thread only.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/controls/modals.h"
 #include "gui/controls/ui_ports.h"
+#include "gui/surfaces/capsule.h"
 #include "safety/local_wipe.h"
 
 namespace orvane::test {
@@ -45,6 +51,42 @@ public:
     std::function<void(const std::string&, const json&, const std::string&)> final_pass_with;
     std::function<std::pair<bool, int>()> hosts_with;
 
+    // Each capsule asked for, with its options; `capsule_appears` false
+    // answers null (one that did not appear).
+    std::vector<std::pair<QString, gui::surfaces::CapsuleOptions>> capsules;
+    bool capsule_appears = true;
+
+    // Runs every timer held, in the order set, and any they set meanwhile;
+    // none whose context has gone.  How many ran.
+    int run_timers() {
+        int ran = 0;
+        while (!timers_.empty()) {
+            Timer t = std::move(timers_.front());
+            timers_.pop_front();
+            if (!t.context) continue;
+            t.fn();
+            ++ran;
+        }
+        return ran;
+    }
+    // Runs the first timer held; whether one ran.
+    bool run_one() {
+        while (!timers_.empty()) {
+            Timer t = std::move(timers_.front());
+            timers_.pop_front();
+            if (!t.context) continue;
+            t.fn();
+            return true;
+        }
+        return false;
+    }
+    // The delays of the timers held, in the order set.
+    std::vector<int> timer_delays() const {
+        std::vector<int> out;
+        for (const auto& t : timers_) out.push_back(t.ms);
+        return out;
+    }
+
     int count(const std::string& kind) const {
         int n = 0;
         for (const auto& s : boxes) n += s.rfind(kind, 0) == 0;
@@ -76,6 +118,16 @@ public:
     QString open_file(QWidget*, const QString& title, const QString& start, const QString& filter) override {
         steps.push_back("pick: " + title.toStdString() + " in " + start.toStdString() + " " + filter.toStdString());
         return picked;
+    }
+    gui::surfaces::DesktopCapsule* capsule(const QString& text, const gui::surfaces::CapsuleOptions& options) override {
+        capsules.emplace_back(text, options);
+        if (!capsule_appears) return nullptr;
+        made_.push_back(std::make_unique<gui::surfaces::DesktopCapsule>(
+            text, options.accent, options.action_label, options.secondary_label, options.duration_ms));
+        return made_.back().get();
+    }
+    void single_shot(int ms, QObject* context, std::function<void()> fn) override {
+        if (context) timers_.push_back(Timer{ms, QPointer<QObject>(context), std::move(fn)});
     }
     std::vector<std::string> stage_restore(const std::string& zip, const std::string& root,
                                            const std::string& password) override {
@@ -112,6 +164,15 @@ public:
     }
     void record_exit(const char* reason) override { steps.push_back(std::string("exit: ") + reason); }
     void quit() override { steps.push_back("quit"); }
+
+private:
+    struct Timer {
+        int ms;
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+    std::deque<Timer> timers_;
+    std::vector<std::unique_ptr<gui::surfaces::DesktopCapsule>> made_;
 };
 
 }  // namespace orvane::test

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QWidget>
 
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/daily_reminders.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
+#include "gui/ask_facts.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/surfaces/capsule.h"
 
@@ -58,51 +59,63 @@ TEST(DailyReminders, ShouldShowAndTheStamps) {
 
 class AsksTest : public ::testing::Test {
 protected:
-    AskServices services() {
-        AskServices s;
-        s.config = &config_;
-        s.onboarded = [] { return true; };
-        s.can_serve = [] { return false; };
-        s.sync_ready = [] { return true; };
-        s.has_session = [] { return false; };
-        s.overlays_suppressed = [this] { return in_call_; };
-        s.capsule = [this](const QString& text, const surfaces::CapsuleOptions&) {
-            shown_.push_back(text);
-            return reinterpret_cast<surfaces::DesktopCapsule*>(&dummy_);
-        };
-        return s;
+    AsksTest() {
+        facts_.is_onboarded = true;
+        facts_.sync_on = true;
+    }
+    std::vector<QString> shown() const {
+        std::vector<QString> out;
+        for (const auto& [text, options] : ui_.capsules) out.push_back(text);
+        return out;
     }
     ManualClock clk_{static_cast<double>(QDateTime(QDate(2026, 12, 15), QTime(10, 0)).toSecsSinceEpoch())};
     ScopedClock scoped_{clk_};
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json")};
-    QWidget dummy_;
-    bool in_call_ = false;
-    std::vector<QString> shown_;
+    test::AskFactsSet facts_;
+    test::FakeUiPorts ui_;
 };
 
 TEST_F(AsksTest, OneCapsulePerCheckAndHeldDuringACall) {
-    DailyAsks asks(services());
-    in_call_ = true;
+    DailyAsks asks(config_, facts_, ui_);
+    facts_.suppressed = true;  // a call
     asks.check();
-    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_EQ(daily_reminders::last_shown(config_, "finish_setup"), 0.0);  // held, not spent
+    EXPECT_EQ(facts_.phone_intros, 1) << "the owners' asks still get their turn";
 
-    in_call_ = false;
+    facts_.suppressed = false;
     asks.check();
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0], QString::fromLatin1(FINISH_SETUP_TEXT));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0], QString::fromLatin1(FINISH_SETUP_TEXT));
     asks.check();  // the same day: finish_setup is spent, sync_stuck's turn
-    ASSERT_EQ(shown_.size(), 2u);
-    EXPECT_EQ(shown_[1], QString::fromLatin1(SYNC_SIGNED_OUT_TEXT));
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[1], QString::fromLatin1(SYNC_SIGNED_OUT_TEXT));
+    EXPECT_EQ(facts_.phone_intros, 1) << "a check that showed a capsule asks no owner";
     asks.check();
-    EXPECT_EQ(shown_.size(), 2u);
+    EXPECT_EQ(shown().size(), 2u);
+    EXPECT_EQ(facts_.phone_intros, 2);
+    EXPECT_EQ(facts_.review_asks, 2) << "the phone intro did not show: the review's turn";
 
     clk_.advance(86400);
     asks.check();
-    EXPECT_EQ(shown_.size(), 3u);
+    EXPECT_EQ(shown().size(), 3u);
     EXPECT_TRUE(asks.daily_reminder("no_mission", true));  // forced: regardless of the rules
-    EXPECT_EQ(shown_.back(), QString::fromLatin1(NO_MISSION_TEXT));
+    EXPECT_EQ(shown().back(), QString::fromLatin1(NO_MISSION_TEXT));
+}
+
+TEST_F(AsksTest, EachCapsulesButtonLeadsWhereItSays) {
+    DailyAsks asks(config_, facts_, ui_);
+    for (const char* name : {"finish_setup", "sync_stuck", "no_mission"}) ASSERT_TRUE(asks.daily_reminder(name, true));
+    ASSERT_EQ(ui_.capsules.size(), 3u);
+    for (auto& [text, options] : ui_.capsules) options.on_action();
+    EXPECT_EQ(facts_.accounts_opened, 2);
+    EXPECT_EQ(facts_.mission_box_visits, 1);
+    // A capsule that did not appear is not stamped.
+    ui_.capsule_appears = false;
+    daily_reminders::reset_stamps(config_, {"no_mission"});
+    EXPECT_FALSE(asks.daily_reminder("no_mission", true));
+    EXPECT_EQ(daily_reminders::last_shown(config_, "no_mission"), 0.0);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "core/review_ask.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
+#include "gui/ask_facts.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/heard_from_runner.h"
 #include "gui/startup_appearance/once_asks.h"
@@ -166,33 +168,32 @@ TEST_F(OnceAsksTest, APreviewRecordsNothingAndOnlyHttpsOpens) {
 }
 
 TEST_F(OnceAsksTest, TheCheckHoldsADueAskDuringACall) {
-    bool in_call = false;
-    AskServices a;
-    a.config = &config_;
-    a.onboarded = [] { return true; };
-    a.can_serve = [] { return true; };  // no finish-setup reminder
-    a.overlays_suppressed = [&] { return in_call; };
-    a.capsule = services().capsule;
-    OnceAsks* once_ptr = nullptr;
-    a.phone_app_intro = [&once_ptr] { return once_ptr->phone_app_intro(); };
-    a.review_ask = [&once_ptr] { return once_ptr->review_ask(); };
-    DailyAsks daily(std::move(a));
+    // The daily check's last two turns are the once-asks' own.
+    struct Facts final : test::AskFactsSet {
+        OnceAsks* once = nullptr;
+        bool phone_app_intro() override { return once->phone_app_intro(); }
+        bool review_ask() override { return once->review_ask(); }
+    } facts;
+    facts.is_onboarded = true;
+    facts.serves = true;  // no finish-setup reminder
+    test::FakeUiPorts ui;
+    DailyAsks daily(config_, facts, ui);
     OnceAskServices o = services();
     o.boot_wall = T - 100;
     o.can_ask_now = [&daily] { return daily.can_ask_now(); };
     OnceAsks once(std::move(o));
-    once_ptr = &once;
+    facts.once = &once;
 
     daily.check();  // 100 s after the start: too soon for either
     EXPECT_TRUE(shown_.empty());
     clk_.advance(250);
-    in_call = true;
+    facts.suppressed = true;
     daily.check();
     EXPECT_TRUE(shown_.empty());
     EXPECT_EQ(phone_intro::intro_shown_at(config_), 0.0);  // held, not spent
     EXPECT_EQ(review_ask::asked_at(config_), 0.0);
 
-    in_call = false;
+    facts.suppressed = false;
     daily.check();  // the intro first, alone
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0], QString::fromUtf8(PHONE_INTRO_TEXT));

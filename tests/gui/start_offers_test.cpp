@@ -18,6 +18,8 @@
 #include "core/settings.h"
 #include "core/start_offer_settings.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
+#include "gui/ask_facts.h"
 #include "gui/controls/modals.h"
 #include "gui/startup_appearance/daily_asks.h"
 #include "gui/startup_appearance/start_offers.h"
@@ -116,17 +118,15 @@ TEST_F(OffersTest, FinishSetupOfferLeavesTheDayUnstamped) {
         test::TempDir dir;
         ConfigManager config(dir.file("config.json"));
         settings::auth_mode.set(config, mode);
-        std::vector<QString> shown;
-        QWidget dummy;
-        AskServices s;
-        s.config = &config;
-        s.onboarded = [] { return true; };
-        s.can_serve = [] { return false; };
-        s.capsule = [&](const QString& text, const surfaces::CapsuleOptions&) {
-            shown.push_back(text);
-            return reinterpret_cast<surfaces::DesktopCapsule*>(&dummy);
+        test::AskFactsSet facts;
+        facts.is_onboarded = true;
+        test::FakeUiPorts ui;
+        DailyAsks asks(config, facts, ui);
+        const auto shown = [&ui] {
+            std::vector<QString> out;
+            for (const auto& [text, options] : ui.capsules) out.push_back(text);
+            return out;
         };
-        DailyAsks asks(std::move(s));
         StartOffers o = offers();
         o.offer_finish_setup = [&asks] { return asks.offer("finish_setup"); };
         Timers timers;
@@ -136,18 +136,18 @@ TEST_F(OffersTest, FinishSetupOfferLeavesTheDayUnstamped) {
 
         timers.fire(20000);
         const bool hosted = std::string(mode) == "hosted";
-        EXPECT_EQ(shown.size(), hosted ? 1u : 0u);
+        EXPECT_EQ(shown().size(), hosted ? 1u : 0u);
         EXPECT_EQ(lines.has("offered AI setup (hosted, can_serve=False)"), hosted);
         EXPECT_EQ(daily_reminders::last_shown(config, "finish_setup"), 0.0);
 
         clk_.advance(600);
         asks.check();
-        EXPECT_EQ(shown.size(), hosted ? 2u : 0u);
+        EXPECT_EQ(shown().size(), hosted ? 2u : 0u);
         EXPECT_EQ(daily_reminders::last_shown(config, "finish_setup") > 0, hosted);
         clk_.advance(600);
         asks.check();
-        EXPECT_EQ(shown.size(), hosted ? 2u : 0u);
-        for (const auto& t : shown) EXPECT_EQ(t, QString::fromLatin1(FINISH_SETUP_TEXT));
+        EXPECT_EQ(shown().size(), hosted ? 2u : 0u);
+        for (const auto& t : shown()) EXPECT_EQ(t, QString::fromLatin1(FINISH_SETUP_TEXT));
     }
 
     StartOffers failing = offers();

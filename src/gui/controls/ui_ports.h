@@ -1,13 +1,14 @@
 // What a view asks of the person's desktop and of the process that a test
-// must answer in its place: the modal boxes, the file picker, and the
-// operations that put a backup back or delete the person's data and end
-// the run.  The program makes one real
+// must answer in its place: the modal boxes, the file picker, the desktop
+// capsule, single-shot timers, and the operations that put a backup back or
+// delete the person's data and end the run.  The program makes one real
 // set (gui/dashboard/real_ui_ports.h) and hands it on by reference; tests
 // hand over the one fake of tests/fakes/ui_ports.h, which answers from a
 // script and records what was asked.  GUI thread only.
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,12 +16,18 @@
 
 #include "core/json.h"
 
+class QObject;
 class QWidget;
 
 namespace orvane::safety::local_wipe {
 struct WipeResult;
 struct Remaining;
 }  // namespace orvane::safety::local_wipe
+
+namespace orvane::gui::surfaces {
+class DesktopCapsule;
+struct CapsuleOptions;
+}  // namespace orvane::gui::surfaces
 
 namespace orvane::gui::controls {
 
@@ -39,6 +46,14 @@ public:
 
     // ----- the file picker: the path chosen, empty for a cancel
     virtual QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) = 0;
+
+    // ----- the desktop capsule (gui/surfaces/capsule.h); null when it did
+    // not appear
+    virtual surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) = 0;
+
+    // ----- time: runs `fn` once after `ms` on the GUI thread, unless
+    // `context` has gone by then
+    virtual void single_shot(int ms, QObject* context, std::function<void()> fn) = 0;
 
     // ----- the safety operations, over the data root and the models folder
     // Checks the whole backup and stages it to go in at the next start; the

@@ -1,11 +1,13 @@
 #include "gui/dashboard/real_ui_ports.h"
 
 #include <QFileDialog>
+#include <QTimer>
 
 #include "core/autostart.h"
 #include "core/run_marker.h"
 #include "core/shutdown_bound.h"
 #include "gui/controls/modals.h"
+#include "gui/surfaces/capsule.h"
 #include "monitor/enforcer.h"
 #include "safety/local_wipe.h"
 #include "safety/restore_staging.h"
@@ -27,6 +29,14 @@ std::optional<QString> RealUiPorts::ask_secret(QWidget* parent, const QString& t
 
 QString RealUiPorts::open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, title, start, filter);
+}
+
+surfaces::DesktopCapsule* RealUiPorts::capsule(const QString& text, const surfaces::CapsuleOptions& options) {
+    return surfaces::show_capsule(text, options);
+}
+
+void RealUiPorts::single_shot(int ms, QObject* context, std::function<void()> fn) {
+    if (context) QTimer::singleShot(ms, context, std::move(fn));
 }
 
 std::vector<std::string> RealUiPorts::stage_restore(const std::string& zip, const std::string& root,

@@ -1,6 +1,7 @@
 // The program's own answers to gui/controls/ui_ports.h: the program's modal
-// boxes, the system's file dialog, and the real restore staging, wipe,
-// log-on entry, hosts file, run marker and quit.  The program makes one and hands it on.  GUI thread only.
+// boxes, the system's file dialog, the desktop capsule, Qt's single-shot
+// timers, and the real restore staging, wipe, log-on entry, hosts file, run
+// marker and quit.  The program makes one and hands it on.  GUI thread only.
 #pragma once
 
 #include "gui/controls/ui_ports.h"
@@ -14,6 +15,8 @@ public:
                  bool danger, bool cancel_default) override;
     std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) override;
     QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override;
+    surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) override;
+    void single_shot(int ms, QObject* context, std::function<void()> fn) override;
     std::vector<std::string> stage_restore(const std::string& zip, const std::string& root,
                                            const std::string& password) override;
     bool relaunch_for_restore() override;

@@ -8,12 +8,27 @@
 #include "core/config_manager.h"
 #include "core/daily_reminders.h"
 #include "core/log.h"
-#include "gui/startup_appearance/timed_asks.h"
+#include "gui/controls/ui_ports.h"
 #include "gui/surfaces/capsule.h"
 
 namespace orvane::gui::startup_appearance {
 
-DailyAsks::DailyAsks(AskServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {}
+namespace {
+
+// The fact's answer; a failing one reads as false.
+template <class F>
+bool holds(F&& fact) {
+    try {
+        return fact();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+DailyAsks::DailyAsks(ConfigManager& config, AskFacts& facts, controls::UiPorts& ui, QObject* parent)
+    : QObject(parent), config_(config), facts_(facts), ui_(ui) {}
 
 void DailyAsks::start() {
     if (timer_) return;
@@ -26,31 +41,26 @@ void DailyAsks::start() {
 
 bool DailyAsks::can_ask_now() const {
     if (QApplication::activeModalWidget()) return false;
-    if (s_.overlays_suppressed) {
-        try {
-            if (s_.overlays_suppressed()) return false;
-        } catch (...) {
-            // The test failing does not hold the ask back.
-        }
-    }
-    return true;
+    // The test failing does not hold the ask back.
+    return !holds([this] { return facts_.overlays_suppressed(); });
 }
 
 bool DailyAsks::condition(const std::string& name) const {
     if (name == "finish_setup") {
         std::string mode = "hosted";
-        if (s_.config) {
-            try {
-                const json v = s_.config->get({"auth_mode"});
-                if (v.is_string()) mode = v.get<std::string>();
-            } catch (...) {
-                mode = "hosted";
-            }
+        try {
+            const json v = config_.get({"auth_mode"});
+            if (v.is_string()) mode = v.get<std::string>();
+        } catch (...) {
+            mode = "hosted";
         }
-        return daily_reminders::ai_setup_needed(holds(s_.onboarded), mode, s_.can_serve);
+        return daily_reminders::ai_setup_needed(holds([this] { return facts_.onboarded(); }), mode,
+                                                [this] { return facts_.can_serve(); });
     }
-    if (name == "no_mission") return holds(s_.onboarded) && !holds(s_.has_mission_today);
-    if (name == "sync_stuck") return holds(s_.sync_ready) && !holds(s_.has_session);
+    if (name == "no_mission")
+        return holds([this] { return facts_.onboarded(); }) && !holds([this] { return facts_.has_mission_today(); });
+    if (name == "sync_stuck")
+        return holds([this] { return facts_.sync_ready(); }) && !holds([this] { return facts_.has_session(); });
     return false;
 }
 
@@ -61,21 +71,22 @@ surfaces::DesktopCapsule* DailyAsks::show_capsule_of(const std::string& name) {
     if (name == "finish_setup") {
         text = QString::fromLatin1(FINISH_SETUP_TEXT);
         o.action_label = QStringLiteral("Finish setup");
-        o.on_action = s_.open_account;
+        o.on_action = [this] { facts_.open_account(); };
     } else if (name == "no_mission") {
         text = QString::fromLatin1(NO_MISSION_TEXT);
         o.action_label = QStringLiteral("Take me there");
-        o.on_action = s_.go_to_mission_box;
+        o.on_action = [this] { facts_.go_to_mission_box(); };
     } else if (name == "sync_stuck") {
-        text = QString::fromLatin1(holds(s_.session_expired) ? SYNC_EXPIRED_TEXT : SYNC_SIGNED_OUT_TEXT);
+        text = QString::fromLatin1(holds([this] { return facts_.session_expired(); }) ? SYNC_EXPIRED_TEXT
+                                                                                        : SYNC_SIGNED_OUT_TEXT);
         o.accent = QStringLiteral("#F2C230");
         o.duration_ms = 16000;
         o.action_label = QStringLiteral("Sign in");
-        o.on_action = s_.open_account;
+        o.on_action = [this] { facts_.open_account(); };
     } else {
         return nullptr;
     }
-    return s_.capsule ? s_.capsule(text, o) : surfaces::show_capsule(text, o);
+    return ui_.capsule(text, o);
 }
 
 bool DailyAsks::offer(const std::string& name) { return condition(name) && show_capsule_of(name) != nullptr; }
@@ -83,12 +94,12 @@ bool DailyAsks::offer(const std::string& name) { return condition(name) && show_
 bool DailyAsks::daily_reminder(const std::string& name, bool force) {
     try {
         if (!force) {
-            const double last = s_.config ? daily_reminders::last_shown(*s_.config, name) : 0.0;
+            const double last = daily_reminders::last_shown(config_, name);
             if (!daily_reminders::should_show(orvane::now(), last, condition(name))) return false;
             if (!can_ask_now()) return false;  // held for the next check, not spent
         }
         if (!show_capsule_of(name)) return false;
-        if (s_.config) daily_reminders::stamp_shown(*s_.config, name);
+        daily_reminders::stamp_shown(config_, name);
         log::infof("daily reminder shown: %s%s", name, force ? " (forced)" : "");
         return true;
     } catch (const std::exception& e) {
@@ -100,8 +111,8 @@ bool DailyAsks::daily_reminder(const std::string& name, bool force) {
 void DailyAsks::check() {
     if (daily_reminder("finish_setup")) return;
     if (daily_reminder("sync_stuck")) return;
-    if (holds(s_.phone_app_intro)) return;
-    holds(s_.review_ask);
+    if (holds([this] { return facts_.phone_app_intro(); })) return;
+    holds([this] { return facts_.review_ask(); });
 }
 
 }  // namespace orvane::gui::startup_appearance

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <string>
 
 class QTimer;
@@ -14,10 +13,12 @@ class QTimer;
 namespace orvane {
 class ConfigManager;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::surfaces {
 class DesktopCapsule;
-struct CapsuleOptions;
-}  // namespace orvane::gui::surfaces
+}
 
 namespace orvane::gui::startup_appearance {
 
@@ -29,48 +30,31 @@ inline constexpr char SYNC_EXPIRED_TEXT[] =
 inline constexpr char SYNC_SIGNED_OUT_TEXT[] =
     "You're signed out, so I stopped syncing. Sign in again and I will pick up where I left off.";
 
-struct AskServices {
-    ConfigManager* config = nullptr;
-    // The facts the reminders test; an empty one reads as false.
-    std::function<bool()> onboarded;
-    std::function<bool()> can_serve;       // the AI engine answers now
-    std::function<bool()> sync_ready;      // sync switched on with consent
-    std::function<bool()> has_session;     // a saved account session
-    std::function<bool()> has_mission_today;
-    std::function<bool()> session_expired;
+// What the asks read and where their buttons lead; the program answers
+// them over its stores, engine, sync and window.
+class AskFacts {
+public:
+    virtual ~AskFacts() = default;
+    virtual bool onboarded() = 0;
+    virtual bool can_serve() = 0;     // the AI engine answers now
+    virtual bool sync_ready() = 0;    // sync switched on with consent
+    virtual bool has_session() = 0;   // a saved account session
+    virtual bool has_mission_today() = 0;
+    virtual bool session_expired() = 0;
     // Cards are held back (a call, a full-screen window).
-    std::function<bool()> overlays_suppressed;
-    // Where the buttons lead.
-    std::function<void()> open_account;
-    std::function<void()> go_to_mission_box;
+    virtual bool overlays_suppressed() = 0;
+    virtual void open_account() = 0;
+    virtual void go_to_mission_box() = 0;
     // Asks whose rules live with their owners; each answers whether it showed.
-    std::function<bool()> phone_app_intro;
-    std::function<bool()> review_ask;
-    // The capsule (tests give their own); default: the real one.
-    std::function<surfaces::DesktopCapsule*(const QString&, const surfaces::CapsuleOptions&)> capsule;
-
-    template <class Census>
-    void describe(Census& c) const {
-        c.required("config", config);
-        c.required("onboarded", onboarded);
-        c.required("can_serve", can_serve);
-        c.required("sync_ready", sync_ready);
-        c.required("has_session", has_session);
-        c.required("has_mission_today", has_mission_today);
-        c.required("session_expired", session_expired);
-        c.required("overlays_suppressed", overlays_suppressed);
-        c.required("open_account", open_account);
-        c.required("go_to_mission_box", go_to_mission_box);
-        c.required("phone_app_intro", phone_app_intro);
-        c.required("review_ask", review_ask);
-        c.optional("capsule", capsule, "empty: the real capsule (tests give their own)");
-    }
+    virtual bool phone_app_intro() = 0;
+    virtual bool review_ask() = 0;
 };
 
 class DailyAsks : public QObject {
     Q_OBJECT
 public:
-    explicit DailyAsks(AskServices services, QObject* parent = nullptr);
+    // A fact that fails reads as false.
+    DailyAsks(ConfigManager& config, AskFacts& facts, controls::UiPorts& ui, QObject* parent = nullptr);
 
     // Arms the check every CHECK_EVERY_MS.
     void start();
@@ -89,7 +73,9 @@ private:
     // Shows the reminder's capsule; null when it did not appear.
     surfaces::DesktopCapsule* show_capsule_of(const std::string& name);
 
-    AskServices s_;
+    ConfigManager& config_;
+    AskFacts& facts_;
+    controls::UiPorts& ui_;
     QTimer* timer_ = nullptr;
 };
 

@@ -1,12 +1,12 @@
 #include "gui/startup_appearance/start_toasts.h"
 
-#include <QTimer>
+#include <QPointer>
 #include <QWidget>
 #include <cmath>
 
 #include "core/log.h"
 #include "core/run_marker.h"
-#include "gui/startup_appearance/timed_asks.h"
+#include "gui/controls/ui_ports.h"
 #include "gui/surfaces/say.h"
 #include "gui/surfaces/toast.h"
 
@@ -18,10 +18,10 @@ QString low_disk_text(double free_mb) {
         .arg(whole);
 }
 
-void arm_start_toasts(const StartToasts& in) {
-    const auto later = single_shot_or_window(in.single_shot, in.window);
+void arm_start_toasts(controls::UiPorts& ui, QWidget& window, const StartToasts& in) {
+    const QPointer<QWidget> live(&window);
     if (in.previous_unclean)
-        later(RECOVERY_TOAST_MS, [w = in.window] {
+        ui.single_shot(RECOVERY_TOAST_MS, &window, [w = live] {
             try {
                 if (!w) return;
                 surfaces::ToastOptions o;
@@ -32,7 +32,7 @@ void arm_start_toasts(const StartToasts& in) {
             }
         });
     if (in.disk_low)
-        later(LOW_DISK_TOAST_MS, [w = in.window, dir = in.data_dir] {
+        ui.single_shot(LOW_DISK_TOAST_MS, &window, [w = live, dir = in.data_dir] {
             try {
                 if (!w) return;
                 surfaces::SayOptions o;

@@ -4,12 +4,14 @@
 // logged and never reaches the start.
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <functional>
 #include <string>
 
 class QWidget;
+
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::startup_appearance {
 
@@ -21,23 +23,15 @@ inline constexpr char RECOVERY_TEXT[] = "Welcome back. Orvane didn't close clean
 QString low_disk_text(double free_mb);
 
 struct StartToasts {
-    QPointer<QWidget> window;
     bool previous_unclean = false;
     bool disk_low = false;
     // The folder whose drive was checked (its free space is read again
     // when the toast shows).
     std::string data_dir;
-    // The timer (tests give their own); default: a single-shot on the window.
-    std::function<void(int ms, std::function<void()>)> single_shot;
-
-    template <class Census>
-    void describe(Census& c) const {
-        c.required("window", window);
-        c.optional("single_shot", single_shot, "empty: a single-shot timer on the window (tests give their own)");
-    }
 };
 
-// Arms the toasts that apply; nothing when neither does.
-void arm_start_toasts(const StartToasts& in);
+// Arms the toasts that apply over `window`, on the ports' timers; nothing
+// when neither does.  A toast whose window has gone by then is not shown.
+void arm_start_toasts(controls::UiPorts& ui, QWidget& window, const StartToasts& in);
 
 }  // namespace orvane::gui::startup_appearance

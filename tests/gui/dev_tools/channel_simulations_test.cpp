@@ -27,6 +27,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
+#include "gui/ask_facts.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dev_tools/channel_simulations.h"
 #include "gui/dev_tools/dev_tools.h"
@@ -236,9 +237,8 @@ TEST_F(ChannelRows, DailyRemindersFireThroughTheStartUpsCheckAndResetOnlyTheirSt
     EXPECT_TRUE(results.last().message.contains("not installed"));
     EXPECT_TRUE(results.last().error);
 
-    gui::startup_appearance::AskServices in;
-    in.config = &config;
-    gui::startup_appearance::DailyAsks asks(std::move(in));
+    test::AskFactsSet facts;
+    gui::startup_appearance::DailyAsks asks(config, facts, test::program_ports());
     set_preview_services(*window, {.daily_reminder = [&asks](const std::string& name, bool force) {
         return asks.daily_reminder(name, force);
     }});

@@ -15,6 +15,8 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
+#include "gui/ask_facts.h"
 #include "fakes/x11_session.h"
 #include "gui/controls/modals.h"
 #include "gui/startup_appearance/daily_asks.h"
@@ -79,17 +81,19 @@ int main(int argc, char** argv) {
 
     // The once-a-day reminder to finish the AI setup.
     gui::surfaces::DesktopCapsule* reminder = nullptr;
-    startup::AskServices asks;
-    asks.config = &config;
-    asks.onboarded = [] { return true; };
-    asks.can_serve = [] { return false; };
-    asks.open_account = [] {};
-    asks.capsule = [&reminder](const QString& text, const gui::surfaces::CapsuleOptions& o) {
-        reminder = gui::surfaces::show_capsule(text, o);
-        return reminder;
-    };
-    startup::DailyAsks daily(std::move(asks));
+    orvane::test::AskFactsSet facts;
+    facts.is_onboarded = true;
+    // The program's own capsule, and the timers of the start's toasts
+    // fired at once below.
+    struct ShownPorts final : orvane::test::FakeUiPorts {
+        gui::surfaces::DesktopCapsule* shown = nullptr;
+        gui::surfaces::DesktopCapsule* capsule(const QString& text, const gui::surfaces::CapsuleOptions& o) override {
+            return shown = gui::surfaces::show_capsule(text, o);
+        }
+    } ports;
+    startup::DailyAsks daily(config, facts, ports);
     daily.daily_reminder("finish_setup", true);
+    reminder = ports.shown;
     save_capsule(reminder, "daily-reminder-capsule");
 
     // The asks made once, as previews (shown regardless of their rules,
@@ -115,13 +119,14 @@ int main(int argc, char** argv) {
     main_window.show();
     main_window.activateWindow();
     settle(600);
-    const auto at_once = [](int, std::function<void()> fn) { fn(); };
-    startup::arm_start_toasts({.window = &main_window, .previous_unclean = true, .single_shot = at_once});
+    startup::arm_start_toasts(ports, main_window, {.previous_unclean = true});
+    ports.run_timers();
     settle(900);
     save_window(&main_window, "start-recovery-toast");
     if (auto* t = gui::surfaces::current_toast(&main_window)) t->dismiss();
     settle(900);
-    startup::arm_start_toasts({.window = &main_window, .disk_low = true, .data_dir = home.path().toStdString(), .single_shot = at_once});
+    startup::arm_start_toasts(ports, main_window, {.disk_low = true, .data_dir = home.path().toStdString()});
+    ports.run_timers();
     settle(900);
     save_window(&main_window, "start-low-disk-toast");
     if (auto* t = gui::surfaces::current_toast(&main_window)) t->dismiss();
