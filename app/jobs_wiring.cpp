@@ -1,6 +1,8 @@
 #include "jobs_wiring.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <stdexcept>
 
 #include "ai/action_log.h"
 #include "ai/ai_engine.h"
@@ -28,6 +30,7 @@
 #include "gui/palette/window_keys.h"
 #include "gui/settings/appearance_settings.h"
 #include "gui/shell/tray.h"
+#include "gui/startup_appearance/startup_appearance.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/privacy.h"
 #include "monitor/window_monitor.h"
@@ -180,62 +183,79 @@ std::unique_ptr<CompanionJobs> make_companion_jobs(const JobParts& p, JobWorkers
     return std::make_unique<CompanionJobs>(std::move(s), workers, owner);
 }
 
-std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
-    wiring::note("TrayParts", p);
-    gui::shell::TrayActions a;
-    QPointer<gui::dashboard::Dashboard> w(p.window);
-    a.show_and_raise = [w] {
-        if (w) w->show_and_raise();
-    };
-    a.show_helm = p.show_helm;
-    QPointer<gui::day_page::DayPages> pages(p.day_pages);
-    a.plan_today = [w, pages] {
-        if (pages) pages->plan_today();
-        else if (w) w->show_and_raise();
-    };
-    a.focus_brain_dump = [w] {
-        if (w) gui::palette::focus_brain_dump(*w);
-    };
-    a.dnd_minutes = [w](int minutes) {
-        if (!w) throw std::runtime_error("no main window");
-        w->pause()._set_dnd_minutes(minutes);
-    };
-    a.dnd_until_tomorrow = [w] {
-        if (!w) throw std::runtime_error("no main window");
-        w->pause()._set_dnd_until_tomorrow();
-    };
-    a.dnd_indefinite = [w] {
-        if (!w) throw std::runtime_error("no main window");
-        w->pause()._set_dnd_indefinite();
-    };
-    a.clear_dnd = [w] {
-        if (!w) throw std::runtime_error("no main window");
-        w->pause()._clear_dnd();
-    };
-    a.is_paused = [w] { return w && w->_dnd_is_active(); };
-    a.toggle_paused = [w] { return w && w->toggle_monitoring_paused(); };
-    a.register_pause_listener = [w](std::function<void(bool)> fn) {
-        if (w) w->register_pause_listener(std::move(fn));
-    };
+namespace {
+
+// The tray's entries over the main window, the monitor and the start-up
+// appearance; a child of the tray it answers.
+class TrayActionsOfProgram final : public QObject, public gui::shell::TrayActions {
+public:
+    explicit TrayActionsOfProgram(const TrayParts& p)
+        : config_(p.config), w_(p.window), pages_(p.day_pages), show_helm_(p.show_helm), stop_(p.stop_monitor) {}
+
+    void show_and_raise() override {
+        if (w_) w_->show_and_raise();
+    }
+    void show_helm() override {
+        if (show_helm_) show_helm_();
+    }
+    void plan_today() override {
+        if (pages_) pages_->plan_today();
+        else if (w_) w_->show_and_raise();
+    }
+    void focus_brain_dump() override {
+        if (w_) gui::palette::focus_brain_dump(*w_);
+    }
+    void dnd_minutes(int minutes) override { window().pause()._set_dnd_minutes(minutes); }
+    void dnd_until_tomorrow() override { window().pause()._set_dnd_until_tomorrow(); }
+    void dnd_indefinite() override { window().pause()._set_dnd_indefinite(); }
+    void clear_dnd() override { window().pause()._clear_dnd(); }
+    bool is_paused() override { return w_ && w_->_dnd_is_active(); }
+    bool toggle_paused() override { return w_ && w_->toggle_monitoring_paused(); }
+    void register_pause_listener(std::function<void(bool)> fn) override {
+        if (w_) w_->register_pause_listener(std::move(fn));
+    }
     //     A launch mode picked here shows in Settings at once, so its log-on
     //     switch writes that mode.
-    a.refresh_startup_mode_combo = [w] {
-        if (!w) return;
-        if (auto* appearance = w->appearance_settings()) appearance->refresh_startup_mode_combo();
-    };
-    a.quit = [stop = p.stop_monitor] {
+    void refresh_startup_mode_combo() override {
+        if (!w_) return;
+        if (auto* appearance = w_->appearance_settings()) appearance->refresh_startup_mode_combo();
+    }
+    void quit() override {
         // Named first, so the log and the next start tell a quit from the
         // tray from a crash, a kill or a log-off.
         run_marker().record_exit(exit_reason::TRAY_QUIT);
         try {
-            if (stop) stop();
+            if (stop_) stop_();
         } catch (...) {
             log_caught("tray quit: stop the monitor");
         }
         quit_the_program();
-    };
-    wiring::note("TrayActions", a);
-    auto tray = std::make_unique<gui::shell::Tray>(p.config, std::move(a));
+    }
+    std::string save_mode(const std::string& mode) override {
+        return config_ ? gui::startup_appearance::save_mode(*config_, json(mode)) : mode;
+    }
+    std::string saved_mode() override { return gui::startup_appearance::saved_mode(config_); }
+
+private:
+    gui::dashboard::Dashboard& window() {
+        if (!w_) throw std::runtime_error("no main window");
+        return *w_;
+    }
+
+    ConfigManager* const config_;
+    const QPointer<gui::dashboard::Dashboard> w_;
+    const QPointer<gui::day_page::DayPages> pages_;
+    const std::function<void()> show_helm_;
+    const std::function<void()> stop_;
+};
+
+}  // namespace
+
+std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
+    wiring::note("TrayParts", p);
+    auto* actions = new TrayActionsOfProgram(p);
+    auto tray = std::make_unique<gui::shell::Tray>(*actions);
+    actions->setParent(tray.get());
     tray->show();
     if (p.window) {
         QPointer<gui::shell::Tray> t(tray.get());

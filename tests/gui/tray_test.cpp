@@ -13,48 +13,25 @@
 
 #include "fakes/log_watch.h"
 #include "gui/shell/tray.h"
+#include "gui/tray_actions.h"
 
 namespace orvane::gui::shell {
 namespace {
 
 struct TrayRig {
-    std::vector<std::string> calls;
+    orvane::test::RecordedTray a;
+    std::vector<std::string>& calls = a.calls;
+    std::function<void(bool)>& listener = a.listener;
+    bool& paused = a.paused;
+    std::string& saved = a.saved;
     std::vector<std::pair<QString, int>> balloons;
-    std::function<void(bool)> listener;
-    bool paused = false;
-    std::string saved = "window";
     std::unique_ptr<Tray> tray;
 
     // `host_ready`: the look for a tray (default: the real one, which is
     // always yes offscreen).
     explicit TrayRig(std::function<bool()> host_ready = {}) {
-        TrayActions a;
-        a.show_and_raise = [this] { calls.push_back("raise"); };
-        a.show_helm = [this] { calls.push_back("helm"); };
-        a.plan_today = [this] { calls.push_back("plan"); };
-        a.focus_brain_dump = [this] { calls.push_back("brain dump"); };
-        a.dnd_minutes = [this](int m) { calls.push_back("dnd " + std::to_string(m)); };
-        a.dnd_until_tomorrow = [this] { calls.push_back("dnd tomorrow"); };
-        a.dnd_indefinite = [] { throw std::runtime_error("refused"); };
-        a.clear_dnd = [this] { calls.push_back("dnd off"); };
-        a.is_paused = [this] { return paused; };
-        a.toggle_paused = [this] {
-            paused = !paused;
-            if (listener) listener(paused);
-            return paused;
-        };
-        a.register_pause_listener = [this](std::function<void(bool)> fn) {
-            listener = std::move(fn);
-            listener(paused);
-        };
-        a.refresh_startup_mode_combo = [this] { calls.push_back("combo"); };
-        a.quit = [this] { calls.push_back("quit"); };
-        a.save_mode = [this](const std::string& m) {
-            saved = m;
-            return m;
-        };
-        a.saved_mode = [this] { return saved; };
-        tray = std::make_unique<Tray>(nullptr, std::move(a), nullptr, std::move(host_ready));
+        a.refuse_indefinite = true;
+        tray = std::make_unique<Tray>(a, nullptr, std::move(host_ready));
         tray->balloon_sink = [this](const QString&, const QString& text, int ms) { balloons.emplace_back(text, ms); };
     }
 

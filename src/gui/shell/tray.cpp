@@ -69,10 +69,9 @@ bool tray_host_ready() {
 
 bool tray_available() { return g_icons > 0 && QSystemTrayIcon::isSystemTrayAvailable(); }
 
-Tray::Tray(ConfigManager* config, TrayActions actions, QObject* parent, std::function<bool()> host_ready)
+Tray::Tray(TrayActions& actions, QObject* parent, std::function<bool()> host_ready)
     : QObject(parent),
-      config_(config),
-      a_(std::move(actions)),
+      a_(actions),
       host_ready_(host_ready ? std::move(host_ready) : std::function<bool()>(tray_host_ready)) {
     mark_ = theme::icons::icon_zuveve(64);
     QApplication::setWindowIcon(mark_);
@@ -82,7 +81,7 @@ Tray::Tray(ConfigManager* config, TrayActions actions, QObject* parent, std::fun
     click_.setSingleShot(true);
     connect(&click_, &QTimer::timeout, this, [this] {
         try {
-            if (a_.show_helm) a_.show_helm();
+            a_.show_helm();
         } catch (const std::exception& e) {
             log::infof("tray activation failed: %s", std::string(e.what()));
         }
@@ -139,7 +138,7 @@ void Tray::build_menu() {
     QAction* open = menu_->addAction(icons::icon_open_window(grey), QString::fromLatin1(kOpenDashboard));
     connect(open, &QAction::triggered, this, [this] {
         guarded("tray: open dashboard", [this] {
-            if (a_.show_and_raise) a_.show_and_raise();
+            a_.show_and_raise();
         });
     });
     QAction* rera = menu_->addAction(QString::fromUtf8(kOpenRera));
@@ -147,19 +146,19 @@ void Tray::build_menu() {
     menu_->setToolTipsVisible(true);
     connect(rera, &QAction::triggered, this, [this] {
         guarded("tray: open the Rera", [this] {
-            if (a_.show_helm) a_.show_helm();
+            a_.show_helm();
         });
     });
     menu_->addSeparator();
     connect(menu_->addAction(QString::fromUtf8(kPlanToday)), &QAction::triggered, this, [this] {
         guarded("tray: plan today", [this] {
-            if (a_.plan_today) a_.plan_today();
+            a_.plan_today();
         });
     });
     connect(menu_->addAction(QString::fromUtf8(kBrainDump)), &QAction::triggered, this, [this] {
         guarded("tray: brain dump", [this] {
-            if (a_.show_and_raise) a_.show_and_raise();
-            if (a_.focus_brain_dump) a_.focus_brain_dump();
+            a_.show_and_raise();
+            a_.focus_brain_dump();
         });
     });
 
@@ -191,10 +190,10 @@ void Tray::build_menu() {
     pause_ = menu_->addAction(icons::icon_pause(grey), QString::fromLatin1(kPauseMonitoring));
     connect(pause_, &QAction::triggered, this, [this] {
         guarded("tray: pause", [this] {
-            if (a_.toggle_paused) a_.toggle_paused();
+            a_.toggle_paused();
         });
     });
-    if (a_.register_pause_listener) {
+    {
         QPointer<Tray> self(this);
         guarded("tray: pause listener", [&] {
             a_.register_pause_listener([self](bool paused) {
@@ -202,10 +201,8 @@ void Tray::build_menu() {
             });
         });
     }
-    connect(menu_, &QMenu::aboutToShow, this, [this] {
-        if (!a_.is_paused) return;
-        guarded("tray: pause state", [this] { refresh_pause_row(a_.is_paused()); });
-    });
+    connect(menu_, &QMenu::aboutToShow, this,
+            [this] { guarded("tray: pause state", [this] { refresh_pause_row(a_.is_paused()); }); });
     menu_->addSeparator();
     connect(menu_->addAction(icons::icon_quit(grey), QString::fromLatin1(kQuit)), &QAction::triggered, this,
             &Tray::quit);
@@ -235,7 +232,7 @@ void Tray::activated(QSystemTrayIcon::ActivationReason reason) {
             click_.start(click_delay_ms());
         } else if (reason == QSystemTrayIcon::DoubleClick) {
             click_.stop();
-            if (a_.show_and_raise) a_.show_and_raise();
+            a_.show_and_raise();
         }
     } catch (const std::exception& e) {
         log::infof("tray activation failed: %s", std::string(e.what()));
@@ -271,18 +268,10 @@ void Tray::dnd(const std::function<void()>& operation) {
 
 void Tray::choose_mode(const std::string& mode) {
     std::string saved = mode;
-    const bool ok = guarded("tray: launch mode", [&] {
-        if (a_.save_mode) {
-            saved = a_.save_mode(mode);
-        } else if (config_) {
-            saved = startup_appearance::save_mode(*config_, json(mode));
-        }
-    });
+    const bool ok = guarded("tray: launch mode", [&] { saved = a_.save_mode(mode); });
     if (!ok) return;
     refresh_mode_checks();
-    guarded("tray: launch mode control", [this] {
-        if (a_.refresh_startup_mode_combo) a_.refresh_startup_mode_combo();
-    });
+    guarded("tray: launch mode control", [this] { a_.refresh_startup_mode_combo(); });
     log::infof("Tray: launch mode %s checked", saved);
     guarded("tray: launch mode balloon", [&] {
         show_balloon(QString::fromLatin1(kTrayTitle),
@@ -293,11 +282,7 @@ void Tray::choose_mode(const std::string& mode) {
 
 void Tray::refresh_mode_checks() {
     std::string saved;
-    if (a_.saved_mode) {
-        guarded("tray: saved mode", [&] { saved = a_.saved_mode(); });
-    } else {
-        saved = startup_appearance::saved_mode(config_);
-    }
+    guarded("tray: saved mode", [&] { saved = a_.saved_mode(); });
     for (auto& [mode, entry] : modes_) entry->setChecked(mode == saved);
 }
 
@@ -315,9 +300,7 @@ void Tray::refresh_pause_row(bool paused) {
 }
 
 void Tray::quit() {
-    guarded("tray: quit", [this] {
-        if (a_.quit) a_.quit();
-    });
+    guarded("tray: quit", [this] { a_.quit(); });
 }
 
 }  // namespace orvane::gui::shell

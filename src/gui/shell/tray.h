@@ -75,50 +75,34 @@ bool tray_host_ready();
 // the icon is made (its answer would settle the kind of icon too early).
 bool tray_available();
 
-// What the tray's entries do.
-struct TrayActions {
-    std::function<void()> show_and_raise;  // Open Dashboard, a double click, Brain Dump's first half
-    std::function<void()> show_helm;       // a click, Open the Rera
-    std::function<void()> plan_today;
-    std::function<void()> focus_brain_dump;  // the cursor into the brain-dump box
+// What the tray's entries do; the program answers them over the main
+// window, the monitor and the start-up appearance.  An entry whose answer
+// fails is logged and does nothing.
+class TrayActions {
+public:
+    virtual ~TrayActions() = default;
+    virtual void show_and_raise() = 0;  // Open Dashboard, a double click, Brain Dump's first half
+    virtual void show_helm() = 0;       // a click, Open the Rera
+    virtual void plan_today() = 0;
+    virtual void focus_brain_dump() = 0;  // the cursor into the brain-dump box
     // The shared pause and quiet operations of the main window.
-    std::function<void(int minutes)> dnd_minutes;
-    std::function<void()> dnd_until_tomorrow;
-    std::function<void()> dnd_indefinite;
-    std::function<void()> clear_dnd;
-    std::function<bool()> is_paused;
-    std::function<bool()> toggle_paused;
+    virtual void dnd_minutes(int minutes) = 0;
+    virtual void dnd_until_tomorrow() = 0;
+    virtual void dnd_indefinite() = 0;
+    virtual void clear_dnd() = 0;
+    virtual bool is_paused() = 0;
+    virtual bool toggle_paused() = 0;
     // fn(paused) at once and after every pause change.
-    std::function<void(std::function<void(bool)>)> register_pause_listener;
+    virtual void register_pause_listener(std::function<void(bool)> fn) = 0;
     // Settings' own launch-mode control follows a choice made here.
-    std::function<void()> refresh_startup_mode_combo;
+    virtual void refresh_startup_mode_combo() = 0;
     // Records the tray's exit reason, stops the monitor and quits.
-    std::function<void()> quit;
-    // How a launch mode is saved (default: the saved mode of the start-up
-    // appearance, which also rewrites the log-on entry); answers the mode
-    // now saved.
-    std::function<std::string(const std::string& mode)> save_mode;
-    // The saved launch mode (default: the start-up appearance's).
-    std::function<std::string()> saved_mode;
-
-    template <class Census>
-    void describe(Census& c) const {
-        c.required("show_and_raise", show_and_raise);
-        c.required("show_helm", show_helm);
-        c.required("plan_today", plan_today);
-        c.required("focus_brain_dump", focus_brain_dump);
-        c.required("dnd_minutes", dnd_minutes);
-        c.required("dnd_until_tomorrow", dnd_until_tomorrow);
-        c.required("dnd_indefinite", dnd_indefinite);
-        c.required("clear_dnd", clear_dnd);
-        c.required("is_paused", is_paused);
-        c.required("toggle_paused", toggle_paused);
-        c.required("register_pause_listener", register_pause_listener);
-        c.required("refresh_startup_mode_combo", refresh_startup_mode_combo);
-        c.required("quit", quit);
-        c.optional("save_mode", save_mode, "empty: the start-up appearance's writer, which the program uses");
-        c.optional("saved_mode", saved_mode, "empty: the start-up appearance's saved mode, which the program uses");
-    }
+    virtual void quit() = 0;
+    // Saves a launch mode (the start-up appearance's writer, which also
+    // rewrites the log-on entry); the mode now saved.
+    virtual std::string save_mode(const std::string& mode) = 0;
+    // The saved launch mode.
+    virtual std::string saved_mode() = 0;
 };
 
 class Tray : public QObject {
@@ -126,7 +110,7 @@ class Tray : public QObject {
 public:
     // Builds the menu, and the icon once `host_ready` (default:
     // tray_host_ready) answers yes; `show` puts it in the tray.
-    Tray(ConfigManager* config, TrayActions actions, QObject* parent = nullptr, std::function<bool()> host_ready = {});
+    Tray(TrayActions& actions, QObject* parent = nullptr, std::function<bool()> host_ready = {});
     ~Tray() override;
 
     // Null until a tray was there (icon_made says when).
@@ -169,8 +153,7 @@ private:
     bool host_ready_now();
     void make_icon();
 
-    ConfigManager* config_;
-    TrayActions a_;
+    TrayActions& a_;
     std::function<bool()> host_ready_;
     QIcon mark_;
     QPointer<QSystemTrayIcon> icon_;

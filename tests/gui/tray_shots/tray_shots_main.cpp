@@ -17,6 +17,7 @@
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/shell/tray.h"
+#include "gui/tray_actions.h"
 
 using namespace orvane;
 using namespace orvane::test::shots;
@@ -65,15 +66,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    bool paused = true;  // the menu as it reads during a quiet spell
-    std::string mode = "tray";
-    gui::shell::TrayActions actions;
-    actions.dnd_minutes = [](int) {};
-    actions.is_paused = [&] { return paused; };
-    actions.register_pause_listener = [&](std::function<void(bool)> fn) { fn(paused); };
-    actions.save_mode = [&](const std::string& m) { return mode = m; };
-    actions.saved_mode = [&] { return mode; };
-    gui::shell::Tray tray(&config, std::move(actions));
+    orvane::test::RecordedTray actions;
+    actions.paused = true;  // the menu as it reads during a quiet spell
+    actions.saved = "tray";
+    gui::shell::Tray tray(actions);
     tray.show();
     for (int i = 0; i < 60 && tray.icon()->geometry().isEmpty(); ++i) settle(50);
     settle(400);
