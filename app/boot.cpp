@@ -1536,32 +1536,16 @@ void Program::begin_the_day() {
     if (!quiet_ && setup_unfinished_ && !selftest_) {
         //     The first-run setup: the wizard over the window; what follows
         //     its finish (the tour or Start your day) brings the window.
-        app::FirstSetup setup;
-        setup.window = window_.get();
-        setup.profiles = stores_.profiles.get();
-        setup.config = config_.get();
-        setup.track = [c = config_.get()](const std::string& event) { shell_services().track(event, c); };
-        setup.arm_heard_from = [h = heard_from_runner_.get()](int ms) { h->arm(ms); };
-        setup.draft_goals = [w = window_.get()] { w->draft_my_goals_from_onboarding(); };
-        setup.bring_forward = [surfaces, from_logon = from_logon_] {
-            gui::startup_appearance::surface_dashboard(launch::MODE_WINDOW, surfaces, from_logon);
-        };
-        setup.open_day_page = [day_pages] {
-            if (!day_pages) throw std::runtime_error("no day pages");
-            gui::day_page::OpenRequest request;
-            request.mode = QStringLiteral("new");
-            request.takeover = true;
-            if (!day_pages->open_day_page(request)) throw std::runtime_error("the day page did not open");
-        };
-        setup.start_tour = [w = window_.get()] { w->start_dashboard_tour(); };
-        setup.apply_fully_local = [w = window_.get()] { return w->apply_fully_local_choice_from_setup(); };
-        setup.no_mission_reminder = [d = daily_asks_.get()] { return d->daily_reminder("no_mission"); };
+        setup_steps_ = app::make_setup_steps(
+            *window_, day_pages, surfaces, from_logon_,
+            [c = config_.get()](const std::string& event) { shell_services().track(event, c); }, *heard_from_runner_,
+            *daily_asks_);
         //     A fresh install's first sight is the maker's note, before the
         //     wizard and with no window under it; it never stops the launch.
         //     Neither runs a loop of its own: both open from the event loop.
         //     The census is logged once the wizard is built.
-        welcome_note_ = gui::feedback::welcome::open_at_start(config_.get(), setup_unfinished_, [setup] {
-            app::run_first_setup(setup);
+        welcome_note_ = gui::feedback::welcome::open_at_start(config_.get(), setup_unfinished_, [this] {
+            app::run_first_setup(ui_, *window_, *stores_.profiles, *config_, *setup_steps_);
             app::log_wiring_census_soon();
         });
     } else {

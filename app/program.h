@@ -195,6 +195,7 @@ struct Stores {
 
 class CheckinTimer;
 class FirstPaintLog;
+class SetupSteps;
 class OrvaneApplication;
 class PlanningController;
 class ReminderDueCheck;
@@ -330,6 +331,8 @@ private:
     std::unique_ptr<gui::startup_appearance::AskFacts> ask_facts_;  // what the daily asks read
     std::unique_ptr<gui::startup_appearance::DailyAsks> daily_asks_;
     std::unique_ptr<gui::startup_appearance::HeardFromRunner> heard_from_runner_;
+    // What follows the first-run wizard's finish, when this start runs it.
+    std::unique_ptr<SetupSteps> setup_steps_;
     gui::startup_appearance::StartQueue* start_asks_ = nullptr;  // the window's
     // The maker's note of a first start, while it is up.
     QPointer<gui::feedback::welcome::FeedbackWelcomeDialog> welcome_note_;

@@ -12,14 +12,30 @@
 #include "core/heard_from.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "core/slot_census.h"
 #include "gui/controls/modals.h"
+#include "gui/controls/ui_ports.h"
+#include "core/launch_mode.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/day_page/day_pages.h"
+#include "gui/startup_appearance/daily_asks.h"
+#include "gui/startup_appearance/heard_from_runner.h"
 #include "gui/onboarding/wizard.h"
 
 namespace orvane::app {
 
 namespace {
+
+// What the wizard's finish works with, held by its handlers.
+struct FirstSetup {
+    gui::controls::UiPorts& ui;
+    QPointer<QWidget> window;  // the main window: timers live on it
+    ConfigManager& config;
+    SetupSteps& steps;
+
+    void later(int ms, std::function<void()> fn) const {
+        if (window) ui.single_shot(ms, window.data(), std::move(fn));
+    }
+};
 
 // The wizard of this run, while setup is under way.
 QPointer<gui::onboarding::OnboardingWizardV2> g_setup;
@@ -40,7 +56,7 @@ void logged_failure(const char* format, Fn&& fn) {
 // look, then a look every 300 ms, given up after 40 looks.
 void finish_fully_local(const std::shared_ptr<FirstSetup>& in, QPointer<gui::onboarding::OnboardingWizardV2> wizard,
                         int look) {
-    in->single_shot(look == 1 ? FULLY_LOCAL_FIRST_LOOK_MS : FULLY_LOCAL_LOOK_EVERY_MS, [in, wizard, look] {
+    in->later(look == 1 ? FULLY_LOCAL_FIRST_LOOK_MS : FULLY_LOCAL_LOOK_EVERY_MS, [in, wizard, look] {
         if (wizard && wizard->isVisible()) {
             if (look >= FULLY_LOCAL_MAX_LOOKS) {
                 log::info("fully local choice not finished: the setup window stayed open");
@@ -49,50 +65,97 @@ void finish_fully_local(const std::shared_ptr<FirstSetup>& in, QPointer<gui::onb
             finish_fully_local(in, wizard, look + 1);
             return;
         }
-        logged_failure("fully local choice not finished (%s)", [&] {
-            if (in->apply_fully_local) in->apply_fully_local();
-        });
+        logged_failure("fully local choice not finished (%s)", [&] { in->steps.apply_fully_local(); });
     });
 }
 
 void on_completed(const std::shared_ptr<FirstSetup>& in, QPointer<gui::onboarding::OnboardingWizardV2> wizard) {
     g_setup_done = true;
     try {
-        if (in->track) in->track("onboarding_complete");
+        in->steps.track("onboarding_complete");
     } catch (...) {
         // Usage counting never stops anything.
     }
-    if (in->arm_heard_from) in->arm_heard_from(heard_from::AFTER_ONBOARDING_DELAY_MS);
+    in->steps.arm_heard_from(heard_from::AFTER_ONBOARDING_DELAY_MS);
     bool fully_local = false;
     try {
-        fully_local = in->config && settings::privacy_mode.get(*in->config) == "fully_local";
+        fully_local = settings::privacy_mode.get(in->config) == "fully_local";
     } catch (...) {
         fully_local = false;
     }
-    logged_failure("my goals draft not started (%s)", [&] {
-        if (in->draft_goals) in->draft_goals();
-    });
+    logged_failure("my goals draft not started (%s)", [&] { in->steps.draft_goals(); });
     const bool tour = wizard && wizard->tour_choice();
     if (tour) {
-        if (in->bring_forward) in->bring_forward();
+        in->steps.bring_forward();
         if (fully_local) finish_fully_local(in, wizard, 1);
-        in->single_shot(daily_reminders::TOUR_NO_MISSION_DELAY_MS, [in] {
+        in->later(daily_reminders::TOUR_NO_MISSION_DELAY_MS, [in] {
             try {
-                if (in->no_mission_reminder) in->no_mission_reminder();
+                in->steps.no_mission_reminder();
             } catch (...) {
                 log::info("daily reminder no_mission skipped");
             }
         });
     } else {
-        logged_failure("day page could not open (%s); Today instead", [&] {
-            if (in->open_day_page) in->open_day_page();
-        });
-        if (in->bring_forward) in->bring_forward();
+        logged_failure("day page could not open (%s); Today instead", [&] { in->steps.open_day_page(); });
+        in->steps.bring_forward();
         if (fully_local) finish_fully_local(in, wizard, 1);
     }
 }
 
+class ProgramSetupSteps final : public SetupSteps {
+public:
+    ProgramSetupSteps(gui::dashboard::Dashboard& window, QPointer<gui::day_page::DayPages> day_pages,
+                      gui::startup_appearance::Surfaces surfaces, bool from_logon,
+                      std::function<void(const std::string&)> track, gui::startup_appearance::HeardFromRunner& heard,
+                      gui::startup_appearance::DailyAsks& daily)
+        : window_(window),
+          day_pages_(std::move(day_pages)),
+          surfaces_(std::move(surfaces)),
+          from_logon_(from_logon),
+          track_(std::move(track)),
+          heard_(heard),
+          daily_(daily) {}
+
+    void track(const std::string& event) override {
+        if (track_) track_(event);
+    }
+    void arm_heard_from(int ms) override { heard_.arm(ms); }
+    void draft_goals() override { window_.draft_my_goals_from_onboarding(); }
+    void bring_forward() override {
+        gui::startup_appearance::surface_dashboard(launch::MODE_WINDOW, surfaces_, from_logon_);
+    }
+    void open_day_page() override {
+        if (!day_pages_) throw std::runtime_error("no day pages");
+        gui::day_page::OpenRequest request;
+        request.mode = QStringLiteral("new");
+        request.takeover = true;
+        if (!day_pages_->open_day_page(request)) throw std::runtime_error("the day page did not open");
+    }
+    void start_tour() override { window_.start_dashboard_tour(); }
+    bool apply_fully_local() override { return window_.apply_fully_local_choice_from_setup(); }
+    bool no_mission_reminder() override { return daily_.daily_reminder("no_mission"); }
+
+private:
+    gui::dashboard::Dashboard& window_;
+    const QPointer<gui::day_page::DayPages> day_pages_;
+    const gui::startup_appearance::Surfaces surfaces_;
+    const bool from_logon_;
+    const std::function<void(const std::string&)> track_;
+    gui::startup_appearance::HeardFromRunner& heard_;
+    gui::startup_appearance::DailyAsks& daily_;
+};
+
 }  // namespace
+
+std::unique_ptr<SetupSteps> make_setup_steps(gui::dashboard::Dashboard& window,
+                                             QPointer<gui::day_page::DayPages> day_pages,
+                                             gui::startup_appearance::Surfaces surfaces, bool from_logon,
+                                             std::function<void(const std::string& event)> track,
+                                             gui::startup_appearance::HeardFromRunner& heard_from,
+                                             gui::startup_appearance::DailyAsks& daily_asks) {
+    return std::make_unique<ProgramSetupSteps>(window, std::move(day_pages), std::move(surfaces), from_logon,
+                                               std::move(track), heard_from, daily_asks);
+}
 
 bool setup_in_progress() { return g_setup && !g_setup_done; }
 
@@ -101,17 +164,11 @@ bool monitoring_may_resume(const QWidget* main_window) {
     return !gui::controls::modal_besides(main_window);
 }
 
-QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(FirstSetup given) {
-    auto in = std::make_shared<FirstSetup>(std::move(given));
-    in->single_shot = gui::startup_appearance::single_shot_or_window(in->single_shot, in->window);
-    gui::onboarding::OnboardingWizardV2* raw = nullptr;
-    wiring::note("FirstSetup", *in);
-    if (in->make_wizard) {
-        raw = in->make_wizard();
-    } else if (in->profiles) {
-        raw = new gui::onboarding::OnboardingWizardV2(*in->profiles, in->config);
-    }
-    if (!raw) return {};
+QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(gui::controls::UiPorts& ui, QWidget& window,
+                                                              ai::ProfileStore& profiles, ConfigManager& config,
+                                                              SetupSteps& steps) {
+    auto in = std::make_shared<FirstSetup>(FirstSetup{ui, &window, config, steps});
+    auto* raw = new gui::onboarding::OnboardingWizardV2(profiles, &config);
     QPointer<gui::onboarding::OnboardingWizardV2> wizard(raw);
     g_setup = wizard;
     g_setup_done = false;
@@ -119,10 +176,8 @@ QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(FirstSetup given) 
                      [in, wizard](const QString&) { on_completed(in, wizard); });
     QObject::connect(raw, &gui::onboarding::OnboardingWizardV2::tour_requested, raw, [in](bool tour) {
         if (!tour) return;
-        in->single_shot(TOUR_START_DELAY_MS, [in] {
-            logged_failure("guided tour not started (%s)", [&] {
-                if (in->start_tour) in->start_tour();
-            });
+        in->later(TOUR_START_DELAY_MS, [in] {
+            logged_failure("guided tour not started (%s)", [&] { in->steps.start_tour(); });
         });
     });
     QObject::connect(raw, &QDialog::finished, raw, &QObject::deleteLater);

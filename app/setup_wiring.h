@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "gui/startup_appearance/timed_asks.h"
+#include "gui/startup_appearance/startup_appearance.h"
+
 
 namespace orvane {
 class ConfigManager;
@@ -17,12 +19,22 @@ class ConfigManager;
 namespace orvane::ai {
 class ProfileStore;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::onboarding {
 class OnboardingWizardV2;
 }
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
+namespace orvane::gui::day_page {
+class DayPages;
+}
+namespace orvane::gui::startup_appearance {
+class DailyAsks;
+class HeardFromRunner;
+}  // namespace orvane::gui::startup_appearance
 
 namespace orvane::app {
 
@@ -31,47 +43,41 @@ inline constexpr int FULLY_LOCAL_FIRST_LOOK_MS = 220;
 inline constexpr int FULLY_LOCAL_LOOK_EVERY_MS = 300;
 inline constexpr int FULLY_LOCAL_MAX_LOOKS = 40;
 
-struct FirstSetup {
-    QWidget* window = nullptr;  // the main window: timers live on it
-    ai::ProfileStore* profiles = nullptr;
-    ConfigManager* config = nullptr;
-    // Runs a step later; empty: a single-shot timer on the window.
-    gui::startup_appearance::SingleShot single_shot;
-    std::function<void(const std::string& event)> track;  // anonymous usage events
-    std::function<void(int ms)> arm_heard_from;
-    std::function<void()> draft_goals;      // the main window's goal drafts from the answers
-    std::function<void()> bring_forward;    // the main window forward
-    std::function<void()> open_day_page;    // Start your day, as a takeover of Today
-    std::function<void()> start_tour;       // the guided tour of the window
-    std::function<bool()> apply_fully_local;
-    std::function<bool()> no_mission_reminder;
-    // The wizard; empty: the real one over the profile store and the
-    // configuration.
-    std::function<gui::onboarding::OnboardingWizardV2*()> make_wizard;
-
-    template <class Census>
-    void describe(Census& c) const {
-        c.required("window", window);
-        c.required("profiles", profiles);
-        c.required("config", config);
-        c.optional("single_shot", single_shot, "empty: a single-shot timer on the window (tests give their own)");
-        c.required("track", track);
-        c.required("arm_heard_from", arm_heard_from);
-        c.required("draft_goals", draft_goals);
-        c.required("bring_forward", bring_forward);
-        c.required("open_day_page", open_day_page);
-        c.required("start_tour", start_tour);
-        c.required("apply_fully_local", apply_fully_local);
-        c.required("no_mission_reminder", no_mission_reminder);
-        c.optional("make_wizard", make_wizard, "empty: the real wizard (tests give their own)");
-    }
+// What follows the wizard's finish; the program answers it over the main
+// window, the day pages, the heard-from runner and the daily asks.  A step
+// that fails is logged and the finish goes on.
+class SetupSteps {
+public:
+    virtual ~SetupSteps() = default;
+    virtual void track(const std::string& event) = 0;  // anonymous usage events
+    virtual void arm_heard_from(int ms) = 0;
+    virtual void draft_goals() = 0;    // the main window's goal drafts from the answers
+    virtual void bring_forward() = 0;  // the main window forward
+    virtual void open_day_page() = 0;  // Start your day, as a takeover of Today
+    virtual void start_tour() = 0;     // the guided tour of the window
+    virtual bool apply_fully_local() = 0;
+    virtual bool no_mission_reminder() = 0;
 };
 
 // Builds the wizard, wires its `completed` and `tour_requested`, and shows
 // it; returns at once, with no loop of its own: the program's event loop
 // runs the wizard, so a request to quit is honoured while it is up.  The
 // wizard deletes itself after its finish.
-QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(FirstSetup in);
+// The program's steps: `track` counts a usage event; `surfaces` bring the
+// main window forward as a window start would; `day_pages` none when the
+// window has none (Start your day then fails, and Today shows instead).
+std::unique_ptr<SetupSteps> make_setup_steps(gui::dashboard::Dashboard& window,
+                                             QPointer<gui::day_page::DayPages> day_pages,
+                                             gui::startup_appearance::Surfaces surfaces, bool from_logon,
+                                             std::function<void(const std::string& event)> track,
+                                             gui::startup_appearance::HeardFromRunner& heard_from,
+                                             gui::startup_appearance::DailyAsks& daily_asks);
+
+// Its timers are the ports' single shots on `window`.  `steps` outlives the
+// wizard (the way out closes it first).
+QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(gui::controls::UiPorts& ui, QWidget& window,
+                                                              ai::ProfileStore& profiles, ConfigManager& config,
+                                                              SetupSteps& steps);
 
 // The way out: the first-run wizard of this run, when one is still there,
 // goes now, before the stores and the configuration it writes to.

@@ -19,6 +19,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "fakes/log_watch.h"
+#include "fakes/ui_ports.h"
 #include "gui/controls/modals.h"
 #include "gui/onboarding/wizard.h"
 #include "gui/overlay/overlay_window.h"
@@ -29,52 +30,52 @@ namespace {
 
 using gui::onboarding::OnboardingWizardV2;
 
+// What follows the finish, each step recorded.
+struct RecordedSteps final : SetupSteps {
+    std::vector<std::string> calls;
+    bool day_page_fails = false;
+    void track(const std::string& e) override { calls.push_back("track " + e); }
+    void arm_heard_from(int ms) override { calls.push_back("heard_from " + std::to_string(ms)); }
+    void draft_goals() override { calls.push_back("draft_goals"); }
+    void bring_forward() override { calls.push_back("forward"); }
+    void open_day_page() override {
+        calls.push_back("day_page");
+        if (day_page_fails) throw std::runtime_error("no page");
+    }
+    void start_tour() override { calls.push_back("tour"); }
+    bool apply_fully_local() override {
+        calls.push_back("fully_local");
+        return true;
+    }
+    bool no_mission_reminder() override {
+        calls.push_back("no_mission");
+        return true;
+    }
+};
+
 struct SetupRig {
     QTemporaryDir dir;
     ai::ProfileStore profiles{dir.filePath("profile.json").toStdString()};
     ConfigManager config{dir.filePath("config.json").toStdString(), default_config()};
     QWidget window;
-    std::vector<std::pair<int, std::function<void()>>> timers;
-    std::vector<std::string> calls;
-    bool day_page_fails = false;
+    orvane::test::FakeUiPorts ui;  // its timers wait for fire()
+    RecordedSteps steps;
+    std::vector<std::string>& calls = steps.calls;
+    bool& day_page_fails = steps.day_page_fails;
     gui::controls::ScopedModalPresenter names{
         {.prompt = [](QWidget*, const QString&, const QString&, const QString&, const QString&) {
             return std::optional<QString>(QStringLiteral("Sam"));
         }}};
 
-    QPointer<OnboardingWizardV2> start() {
-        FirstSetup in;
-        in.window = &window;
-        in.profiles = &profiles;
-        in.config = &config;
-        in.single_shot = [this](int ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
-        in.track = [this](const std::string& e) { calls.push_back("track " + e); };
-        in.arm_heard_from = [this](int ms) { calls.push_back("heard_from " + std::to_string(ms)); };
-        in.draft_goals = [this] { calls.push_back("draft_goals"); };
-        in.bring_forward = [this] { calls.push_back("forward"); };
-        in.open_day_page = [this] {
-            calls.push_back("day_page");
-            if (day_page_fails) throw std::runtime_error("no page");
-        };
-        in.start_tour = [this] { calls.push_back("tour"); };
-        in.apply_fully_local = [this] {
-            calls.push_back("fully_local");
-            return true;
-        };
-        in.no_mission_reminder = [this] {
-            calls.push_back("no_mission");
-            return true;
-        };
-        return run_first_setup(std::move(in));
-    }
+    QPointer<OnboardingWizardV2> start() { return run_first_setup(ui, window, profiles, config, steps); }
     // Runs the first pending timer and answers its delay (-1: none).
     int fire() {
-        if (timers.empty()) return -1;
-        auto [ms, fn] = std::move(timers.front());
-        timers.erase(timers.begin());
-        fn();
-        return ms;
+        const std::vector<int> delays = ui.timer_delays();
+        if (delays.empty()) return -1;
+        ui.run_one();
+        return delays.front();
     }
+    std::size_t timers() const { return ui.timer_delays().size(); }
 };
 
 TEST(SetupWiring, TheFinishWithTheTour) {
@@ -89,7 +90,7 @@ TEST(SetupWiring, TheFinishWithTheTour) {
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"track onboarding_complete", "heard_from 20000", "draft_goals",
                                                     "forward"}));
     // The no-mission pointer 10 minutes on, the tour 700 ms on.
-    ASSERT_EQ(rig.timers.size(), 2u);
+    ASSERT_EQ(rig.timers(), 2u);
     EXPECT_EQ(rig.fire(), 600000);
     EXPECT_EQ(rig.fire(), 700);
     EXPECT_EQ(rig.calls.back(), "tour");
@@ -109,7 +110,7 @@ TEST(SetupWiring, TheFinishWithoutTheTourOpensStartYourDay) {
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"track onboarding_complete", "heard_from 20000", "draft_goals",
                                                     "day_page", "forward"}));
     EXPECT_NE(log.line_with("; Today instead"), "");
-    EXPECT_TRUE(rig.timers.empty());
+    EXPECT_TRUE(rig.timers() == 0u);
 }
 
 TEST(SetupWiring, FullyLocalWaitsForTheWizardAndGivesUp) {
@@ -153,7 +154,7 @@ TEST(SetupWiring, TheWayOutTakesAWizardStillUpWithoutItsFinish) {
     close_first_setup();
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(rig.calls.empty());
-    EXPECT_TRUE(rig.timers.empty());
+    EXPECT_TRUE(rig.timers() == 0u);
     EXPECT_FALSE(setup_in_progress());
     EXPECT_FALSE(rig.profiles.is_onboarded());
     close_first_setup();  // twice, or with none: nothing
