@@ -906,7 +906,7 @@ void Program::build_the_window() {
 void Program::wire_the_window() {
     //     Right after the window: the plan proposal store, handed to the
     //     window's planning side.
-    planning_side_ = new app::PlanningController(*window_, *config_);
+    planning_side_ = &app::make_planning_side(*window_, *config_, ui_);
     app::attach_plan_proposals(*planning_side_, data_dir_);
     //     Its first review redraw makes the one planning service here, on
     //     the GUI thread, and shows any plan still waiting from before.

@@ -16,6 +16,7 @@
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/companion/dispatcher.h"
 #include "gui/controls/modals.h"
+#include "gui/controls/ui_ports.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/undo.h"
 #include "gui/plan_review/plan_review.h"
@@ -68,51 +69,47 @@ void guarded(F&& fn) {
 
 // The developer section's question before sample data goes into the
 // person's real days; Cancel is the default and the answer to Escape.
-bool confirm_samples(QWidget* parent, const QString& title, const QStringList& writes, const QString& undo) {
+bool confirm_samples(gui::controls::UiPorts& ui, QWidget* parent, const QString& title, const QStringList& writes,
+                     const QString& undo) {
     QString body = QStringLiteral("This writes into your real data:\n");
     for (const QString& w : writes) body += QStringLiteral("\n\u2022 ") + w;
     body += QStringLiteral("\n\nWhen you are signed in, these changes sync to your other devices too.\n\n") + undo;
-    return gui::controls::confirm(parent, title, gui::controls::plain_html(body), QStringLiteral("OK"),
-                                  QStringLiteral("Cancel"), false, true);
+    return ui.confirm(parent, title, gui::controls::plain_html(body), QStringLiteral("OK"), QStringLiteral("Cancel"),
+                      false, true);
 }
+
+// The controller's window parts over the main window; a child of the
+// controller, so it goes after everything the controller holds.
+class WindowPlanningParts final : public QObject, public PlanningWindow {
+public:
+    WindowPlanningParts(gui::dashboard::Dashboard& window, ConfigManager& config) : w_(window), config_(config) {}
+    gui::calendar_view::CalendarPage* calendar() override { return calendar_of(w_); }
+    void apply_changes(const json& changes) override {
+        w_.dispatcher().apply_ai_changes(changes, change_sources::ACTIVITY_UNDO);
+    }
+    std::shared_ptr<planning::PlanningClients> registry() override { return agent::planning_clients(config_); }
+    // The developer result dialog is the developer section's, reached
+    // through the window's seam.
+    void dev_result(const QString& title, const QString& message, bool error) override {
+        w_.hooks().dev_result(w_, title, message, error);
+    }
+    // Settings' list of connected software, redrawn after the pretend
+    // app's switch changed (the section is made on first use).
+    void refresh_connected_apps() override {
+        if (auto* access = w_.agent_access_settings()) access->refresh_local_clients();
+    }
+
+private:
+    gui::dashboard::Dashboard& w_;
+    ConfigManager& config_;
+};
 
 }  // namespace
 
-PlanningController::PlanningController(gui::dashboard::Dashboard& window, ConfigManager& config)
-    : QObject(&window), window_(window), config_(config) {
+PlanningController::PlanningController(gui::dashboard::Dashboard& window, ConfigManager& config,
+                                       gui::controls::UiPorts& ui, PlanningWindow& parts)
+    : QObject(&window), window_(window), config_(config), ui_(ui), parts_(parts) {
     setObjectName(QString::fromLatin1(kPlanningControllerName));
-    gui::dashboard::Dashboard* w = &window_;
-    ConfigManager* cfg = &config_;
-    seams_.calendar = [w] { return calendar_of(*w); };
-    seams_.notice = [](const QString& text, const QString& first, std::function<void()> on_first,
-                       const QString& second, std::function<void()> on_second) {
-        gui::surfaces::CapsuleOptions o;
-        o.action_label = first;
-        o.on_action = std::move(on_first);
-        o.secondary_label = second;
-        o.on_secondary = std::move(on_second);
-        o.duration_ms = PLAN_NOTICE_MS;
-        if (!gui::surfaces::show_capsule(text, o)) throw std::runtime_error("the capsule could not be made");
-    };
-    seams_.toast = [w](const QString& text) { gui::surfaces::toast_info(w, text); };
-    seams_.toast_success = [w](const QString& text) { gui::surfaces::toast_success(w, text); };
-    seams_.apply_changes = [w](const json& changes) {
-        w->dispatcher().apply_ai_changes(changes, change_sources::ACTIVITY_UNDO);
-    };
-    seams_.registry = [cfg] { return agent::planning_clients(*cfg); };
-    // The developer result dialog is the developer section's, reached
-    // through the window's seam.
-    seams_.dev_result = [w](const QString& title, const QString& message, bool error) {
-        w->hooks().dev_result(*w, title, message, error);
-    };
-    seams_.dev_confirm_samples = [w](const QString& title, const QStringList& writes, const QString& undo) {
-        return confirm_samples(w, title, writes, undo);
-    };
-    // Settings' list of connected software, redrawn after the pretend
-    // app's switch changed (the section is made on first use).
-    seams_.refresh_connected_apps = [w] {
-        if (auto* access = w->agent_access_settings()) access->refresh_local_clients();
-    };
 
     // The three developer operations by name (the developer section's
     // buttons and the palette run them), and the activity window's way to
@@ -192,7 +189,7 @@ planning::PlanningService& PlanningController::service() {
     if (!proposals_) proposals_ = std::make_unique<PlanProposalStore>();
     std::shared_ptr<planning::PlanningClients> registry;
     try {
-        if (seams_.registry) registry = seams_.registry();
+        registry = parts_.registry();
     } catch (const std::exception&) {
         log::infof("planning without a client registry: %s", caught_kind());
     }
@@ -210,14 +207,19 @@ planning::PlanningService& PlanningController::service() {
 // ------------------------------------------------------------------ notices
 
 void PlanningController::say(const QString& text) {
-    if (seams_.toast) guarded([&] { seams_.toast(text); });
+    guarded([&] { ui_.toast(&window_, QStringLiteral("info"), text); });
 }
 
 void PlanningController::show_notice(const QString& text, const QString& first, std::function<void()> on_first,
                                      const QString& second, std::function<void()> on_second) {
     try {
-        if (!seams_.notice) throw std::runtime_error("no notice");
-        seams_.notice(text, first, std::move(on_first), second, std::move(on_second));
+        gui::surfaces::CapsuleOptions o;
+        o.action_label = first;
+        o.on_action = std::move(on_first);
+        o.secondary_label = second;
+        o.on_secondary = std::move(on_second);
+        o.duration_ms = PLAN_NOTICE_MS;
+        if (!ui_.capsule(text, o)) throw std::runtime_error("the capsule could not be made");
     } catch (const std::exception&) {
         // The plan stays reachable from the Calendar.
         log::infof("plan notice not shown: %s", caught_kind());
@@ -250,14 +252,12 @@ void PlanningController::push_undo(const std::string& id) {
 }
 
 void PlanningController::on_changed() {
-    if (seams_.calendar) {
-        guarded([&] {
-            if (gui::calendar_view::CalendarPage* page = seams_.calendar()) {
-                page->mark_dirty();
-                if (!page->isVisible()) page->refresh();
-            }
-        });
-    }
+    guarded([&] {
+        if (gui::calendar_view::CalendarPage* page = parts_.calendar()) {
+            page->mark_dirty();
+            if (!page->isVisible()) page->refresh();
+        }
+    });
     // Today and its time blocks card repaint through the page's one repaint.
     guarded([&] {
         if (window_.hooks().refresh_today) window_.hooks().refresh_today(window_);
@@ -269,7 +269,7 @@ void PlanningController::on_changed() {
 
 void PlanningController::refresh_review() {
     gui::calendar_view::CalendarPage* page = nullptr;
-    guarded([&] { page = seams_.calendar ? seams_.calendar() : nullptr; });
+    guarded([&] { page = parts_.calendar(); });
     if (!page) return;
     planning::PlanningService& svc = service();
     std::vector<QWidget*> widgets;
@@ -309,7 +309,7 @@ void PlanningController::open_review(const std::string& id) {
     guarded([&] { window_.show_and_raise(); });
     guarded([&] { window_.switch_to_tab(QStringLiteral("Calendar")); });
     gui::calendar_view::CalendarPage* page = nullptr;
-    guarded([&] { page = seams_.calendar ? seams_.calendar() : nullptr; });
+    guarded([&] { page = parts_.calendar(); });
     if (page) {
         const std::optional<json> p = service().proposals().get(id);
         if (p) {
@@ -389,14 +389,14 @@ void PlanningController::undo_activity_changes(const json& changes) {
             rest.push_back(c);
         }
     }
-    if (!rest.empty() && seams_.apply_changes) seams_.apply_changes(rest);
+    if (!rest.empty()) parts_.apply_changes(rest);
 }
 
 QWidget* PlanningController::client_planning_block(std::shared_ptr<planning::PlanningClients> registry,
                                                    const planning::ConnectedApp& client, QWidget* parent) {
     return review::planning_switches(std::move(registry), client,
                                      [this](const QString& text) {
-                                         if (seams_.toast_success) guarded([&] { seams_.toast_success(text); });
+                                         guarded([&] { ui_.toast(&window_, QStringLiteral("success"), text); });
                                      },
                                      parent);
 }
@@ -404,8 +404,7 @@ QWidget* PlanningController::client_planning_block(std::shared_ptr<planning::Pla
 // ------------------------------------------------------------------ developer
 
 std::pair<std::shared_ptr<planning::PlanningClients>, planning::ConnectedApp> PlanningController::dev_pretend_planner() {
-    if (!seams_.registry) throw std::runtime_error("no client registry");
-    std::shared_ptr<planning::PlanningClients> registry = seams_.registry();
+    std::shared_ptr<planning::PlanningClients> registry = parts_.registry();
     if (!registry) throw std::runtime_error("no client registry");
     for (const planning::ConnectedApp& app : registry->list_clients())
         if (app.client.name == PRETEND_NAME && app.kind == "native") return {registry, app};
@@ -448,7 +447,7 @@ std::pair<json, std::string> PlanningController::dev_plan_sample(const QDate& to
 
 void PlanningController::dev_plan_simulate() {
     auto result = [this](const QString& title, const QString& message, bool error) {
-        if (seams_.dev_result) seams_.dev_result(title, message, error);
+        parts_.dev_result(title, message, error);
     };
     std::pair<std::shared_ptr<planning::PlanningClients>, planning::ConnectedApp> pretend;
     try {
@@ -457,9 +456,9 @@ void PlanningController::dev_plan_simulate() {
         return result(QStringLiteral("Planning"), QStringLiteral("No pretend app: ") + QString::fromUtf8(e.what()), true);
     }
     const auto [changes, note] = dev_plan_sample(service().stores().today());
-    if (pretend.second.client.can_plan && pretend.second.client.plans_without_asking && seams_.dev_confirm_samples) {
-        const bool go = seams_.dev_confirm_samples(
-            QString::fromLatin1(kSimulateTitle),
+    if (pretend.second.client.can_plan && pretend.second.client.plans_without_asking) {
+        const bool go = confirm_samples(
+            ui_, &window_, QString::fromLatin1(kSimulateTitle),
             {QStringLiteral("The pretend app may change your plans without asking, so its three day sample plan goes "
                             "straight onto your real days: missions and tasks for the next three days, a reminder, a "
                             "one-time alarm and time blocks.")},
@@ -485,7 +484,7 @@ void PlanningController::dev_plan_brief() {
         message = QStringLiteral("It failed: ") + QString::fromUtf8(e.what());
         error = true;
     }
-    if (seams_.dev_result) seams_.dev_result(QStringLiteral("Planning brief"), message, error);
+    parts_.dev_result(QStringLiteral("Planning brief"), message, error);
 }
 
 void PlanningController::dev_plan_toggle_no_ask() {
@@ -497,16 +496,22 @@ void PlanningController::dev_plan_toggle_no_ask() {
         if (!changed) throw std::runtime_error("the pretend app is gone");
         now_on = changed->client.plans_without_asking;
     } catch (const std::exception& e) {
-        if (seams_.dev_result)
-            seams_.dev_result(QStringLiteral("Planning"), QStringLiteral("It failed: ") + QString::fromUtf8(e.what()), true);
+        parts_.dev_result(QStringLiteral("Planning"), QStringLiteral("It failed: ") + QString::fromUtf8(e.what()), true);
         return;
     }
-    if (seams_.refresh_connected_apps) guarded([&] { seams_.refresh_connected_apps(); });
+    guarded([&] { parts_.refresh_connected_apps(); });
     const QString said = now_on ? QStringLiteral("On. The pretend app's plans now go straight onto your days, with an Undo.")
                                 : QStringLiteral("Off. The pretend app's plans wait for your yes again.");
-    if (seams_.dev_result)
-        seams_.dev_result(QStringLiteral("Pretend app: without asking"),
-                          said + QStringLiteral(" Its card is in Settings, About and advanced, Agent access."), false);
+    parts_.dev_result(QStringLiteral("Pretend app: without asking"),
+                      said + QStringLiteral(" Its card is in Settings, About and advanced, Agent access."), false);
+}
+
+PlanningController& make_planning_side(gui::dashboard::Dashboard& window, ConfigManager& config,
+                                       gui::controls::UiPorts& ui) {
+    auto* parts = new WindowPlanningParts(window, config);
+    auto* controller = new PlanningController(window, config, ui, *parts);
+    parts->setParent(controller);
+    return *controller;
 }
 
 void attach_plan_proposals(PlanningController& controller, const std::string& data_dir) {

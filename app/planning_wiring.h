@@ -47,6 +47,9 @@ class Dashboard;
 namespace gui::calendar_view {
 class CalendarPage;
 }
+namespace gui::controls {
+class UiPorts;
+}
 namespace planning {
 class PlanningService;
 }
@@ -59,53 +62,31 @@ inline constexpr int PLAN_NOTICE_MS = 45000;
 inline constexpr const char* PLAN_UNDO_LABEL = "a plan";
 inline constexpr const char* PRETEND_NAME = "Pretend planner";
 
-// What the controller reaches outside itself.  Each has a real default set
-// by the constructor; tests put recorders in their place.
-struct PlanningSeams {
+// What the controller reaches of the window and the configuration; the
+// program answers it over the main window (make_planning_side).
+class PlanningWindow {
+public:
+    virtual ~PlanningWindow() = default;
     // The window's Calendar page, or null.
-    std::function<gui::calendar_view::CalendarPage*()> calendar;
-    // A desktop capsule with two buttons, each with its action, shown for
-    // PLAN_NOTICE_MS; throws when it cannot be shown.
-    std::function<void(const QString& text, const QString& first, std::function<void()> on_first,
-                       const QString& second, std::function<void()> on_second)>
-        notice;
-    // An info toast over the window.
-    std::function<void(const QString& text)> toast;
-    // A success toast over the window.
-    std::function<void(const QString& text)> toast_success;
+    virtual gui::calendar_view::CalendarPage* calendar() = 0;
     // Hands changes that are not plan undos to the window's change dispatcher.
-    std::function<void(const json& changes)> apply_changes;
+    virtual void apply_changes(const json& changes) = 0;
     // The connected apps (the local client registry); throws when it
     // cannot be had.
-    std::function<std::shared_ptr<planning::PlanningClients>()> registry;
+    virtual std::shared_ptr<planning::PlanningClients> registry() = 0;
     // The developer section's modal result (title, message, error).
-    std::function<void(const QString& title, const QString& message, bool error)> dev_result;
-    // The developer section's question before a sample writes into the
-    // person's real data: true to go ahead.
-    std::function<bool(const QString& title, const QStringList& writes, const QString& undo)> dev_confirm_samples;
-    // Refreshes the Settings list of connected software (empty: nothing).
-    std::function<void()> refresh_connected_apps;
-
-    template <class Census>
-    void describe(Census& c) const {
-        c.required("calendar", calendar);
-        c.required("notice", notice);
-        c.required("toast", toast);
-        c.required("toast_success", toast_success);
-        c.required("apply_changes", apply_changes);
-        c.required("registry", registry);
-        c.required("dev_result", dev_result);
-        c.required("dev_confirm_samples", dev_confirm_samples);
-        c.required("refresh_connected_apps", refresh_connected_apps);
-    }
+    virtual void dev_result(const QString& title, const QString& message, bool error) = 0;
+    // Refreshes the Settings list of connected software.
+    virtual void refresh_connected_apps() = 0;
 };
 
 class PlanningController : public QObject {
 public:
-    PlanningController(gui::dashboard::Dashboard& window, ConfigManager& config);
+    // The notices, toasts and the samples' question go through `ui`; the
+    // rest of the window through `parts`.  Both outlive the controller.
+    PlanningController(gui::dashboard::Dashboard& window, ConfigManager& config, gui::controls::UiPorts& ui,
+                       PlanningWindow& parts);
     ~PlanningController() override;
-
-    PlanningSeams& seams() { return seams_; }
 
     // Keeps the store and drops any service made before, so the next one
     // is made over it.
@@ -167,12 +148,18 @@ private:
 
     gui::dashboard::Dashboard& window_;
     ConfigManager& config_;
-    PlanningSeams seams_;
+    gui::controls::UiPorts& ui_;
+    PlanningWindow& parts_;
     std::unique_ptr<PlanProposalStore> proposals_;
     std::unique_ptr<planning::PlanningService> service_;
     std::optional<std::string> open_id_;
     std::vector<std::string> undo_notes_;
 };
+
+// The window's planning side: the controller (a child of the window) over
+// the window's own parts.
+PlanningController& make_planning_side(gui::dashboard::Dashboard& window, ConfigManager& config,
+                                       gui::controls::UiPorts& ui);
 
 // Makes the proposal store on `data_dir`/plan_proposals.json and hands it
 // to the controller; a failure is logged and the service keeps its own

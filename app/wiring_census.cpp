@@ -91,7 +91,6 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
     if (o.looking_back) c.read("LookingBackOptions", o.looking_back->options());
     if (o.reminder_firing) c.read("FiringSurfaces", o.reminder_firing->surfaces());
     if (o.data_safety) c.read("DataSafetyOptional", o.data_safety->optional());
-    if (o.planning) c.read("PlanningSeams", o.planning->seams());
     if (o.window_members) c.read("WindowMembers", *o.window_members);
 }
 

@@ -27,6 +27,7 @@
 #include "data/reminders.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/calendar_view/calendar_view.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/undo.h"
@@ -108,24 +109,7 @@ protected:
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores_, std::move(pages));
         window->set_clock_engine(&engine);
         window->hooks().refresh_today = [this](gui::dashboard::Dashboard&) { ++today_repaints; };
-        side = new PlanningController(*window, config);
-        PlanningSeams& s = side->seams();
-        s.registry = [this] { return registry; };
-        s.notice = [this](const QString& text, const QString& first, std::function<void()> on_first,
-                          const QString& second, std::function<void()> on_second) {
-            notices.push_back(Notice{text, first, second, std::move(on_first), std::move(on_second)});
-        };
-        s.toast = [this](const QString& t) { toasts.push_back(t.toStdString()); };
-        s.toast_success = [this](const QString& t) { toasts.push_back(t.toStdString()); };
-        s.apply_changes = [this](const json& c) { dispatched.push_back(c); };
-        s.dev_result = [this](const QString& title, const QString& message, bool error) {
-            results.push_back({title.toStdString(), message.toStdString(), error});
-        };
-        s.dev_confirm_samples = [this](const QString&, const QStringList& writes, const QString&) {
-            ++asked;
-            EXPECT_EQ(writes.size(), 1);
-            return answer_yes;
-        };
+        side = new PlanningController(*window, config, ports_, parts_);
         registry->add("cl_a", "Planner A", true, false);
         registry->add("cl_b", "Planner B", true, false);
         registry->add("cl_c", "Planner C", true, true);
@@ -202,6 +186,35 @@ protected:
     int asked = 0;
     bool answer_yes = true;
     int today_repaints = 0;
+
+    // The notices, toasts and the samples' question, kept above.
+    struct Ports final : orvane::test::FakeUiPorts {
+        explicit Ports(PlanSide& side) : t(side) {}
+        PlanSide& t;
+        gui::surfaces::DesktopCapsule* capsule(const QString& text, const gui::surfaces::CapsuleOptions& o) override {
+            t.notices.push_back(Notice{text, o.action_label, o.secondary_label, o.on_action, o.on_secondary});
+            return FakeUiPorts::capsule(text, o);
+        }
+        void toast(QWidget*, const QString&, const QString& text) override { t.toasts.push_back(text.toStdString()); }
+        bool confirm(QWidget*, const QString&, const QString& body, const QString&, const QString&, bool,
+                     bool) override {
+            ++t.asked;
+            EXPECT_EQ(body.count(QChar(0x2022)), 1) << "one write named";
+            return t.answer_yes;
+        }
+    } ports_{*this};
+    // The window's parts: its Calendar page, the rest recorded.
+    struct Parts final : PlanningWindow {
+        explicit Parts(PlanSide& side) : t(side) {}
+        PlanSide& t;
+        gui::calendar_view::CalendarPage* calendar() override { return calendar_of(*t.window); }
+        void apply_changes(const json& c) override { t.dispatched.push_back(c); }
+        std::shared_ptr<planning::PlanningClients> registry() override { return t.registry; }
+        void dev_result(const QString& title, const QString& message, bool error) override {
+            t.results.push_back({title.toStdString(), message.toStdString(), error});
+        }
+        void refresh_connected_apps() override {}
+    } parts_{*this};
 };
 
 TEST_F(PlanSide, TwoWaitingPlansGiveTwoLinesAndReviewShowsOneCardAboveTheOther) {

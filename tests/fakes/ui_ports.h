@@ -55,6 +55,8 @@ public:
     // answers null (one that did not appear).
     std::vector<std::pair<QString, gui::surfaces::CapsuleOptions>> capsules;
     bool capsule_appears = true;
+    // Each toast asked for: (kind, text).
+    std::vector<std::pair<std::string, std::string>> toasts;
 
     // Runs every timer held, in the order set, and any they set meanwhile;
     // none whose context has gone.  How many ran.
@@ -125,6 +127,9 @@ public:
         made_.push_back(std::make_unique<gui::surfaces::DesktopCapsule>(
             text, options.accent, options.action_label, options.secondary_label, options.duration_ms));
         return made_.back().get();
+    }
+    void toast(QWidget*, const QString& kind, const QString& text) override {
+        toasts.emplace_back(kind.toStdString(), text.toStdString());
     }
     void single_shot(int ms, QObject* context, std::function<void()> fn) override {
         if (context) timers_.push_back(Timer{ms, QPointer<QObject>(context), std::move(fn)});

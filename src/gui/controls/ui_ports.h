@@ -1,6 +1,6 @@
 // What a view asks of the person's desktop and of the process that a test
 // must answer in its place: the modal boxes, the file picker, the desktop
-// capsule, single-shot timers, and the operations that put a backup back or
+// capsule, toasts, single-shot timers, and the operations that put a backup back or
 // delete the person's data and end the run.  The program makes one real
 // set (gui/dashboard/real_ui_ports.h) and hands it on by reference; tests
 // hand over the one fake of tests/fakes/ui_ports.h, which answers from a
@@ -50,6 +50,10 @@ public:
     // ----- the desktop capsule (gui/surfaces/capsule.h); null when it did
     // not appear
     virtual surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) = 0;
+
+    // ----- a toast over `over` (gui/surfaces/toast.h): kind info, success,
+    // warning or error
+    virtual void toast(QWidget* over, const QString& kind, const QString& text) = 0;
 
     // ----- time: runs `fn` once after `ms` on the GUI thread, unless
     // `context` has gone by then

@@ -8,6 +8,7 @@
 #include "core/shutdown_bound.h"
 #include "gui/controls/modals.h"
 #include "gui/surfaces/capsule.h"
+#include "gui/surfaces/toast.h"
 #include "monitor/enforcer.h"
 #include "safety/local_wipe.h"
 #include "safety/restore_staging.h"
@@ -33,6 +34,10 @@ QString RealUiPorts::open_file(QWidget* parent, const QString& title, const QStr
 
 surfaces::DesktopCapsule* RealUiPorts::capsule(const QString& text, const surfaces::CapsuleOptions& options) {
     return surfaces::show_capsule(text, options);
+}
+
+void RealUiPorts::toast(QWidget* over, const QString& kind, const QString& text) {
+    surfaces::show_toast(over, text, kind);
 }
 
 void RealUiPorts::single_shot(int ms, QObject* context, std::function<void()> fn) {

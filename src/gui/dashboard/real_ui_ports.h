@@ -16,6 +16,7 @@ public:
     std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) override;
     QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override;
     surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) override;
+    void toast(QWidget* over, const QString& kind, const QString& text) override;
     void single_shot(int ms, QObject* context, std::function<void()> fn) override;
     std::vector<std::string> stage_restore(const std::string& zip, const std::string& root,
                                            const std::string& password) override;
