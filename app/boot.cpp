@@ -762,6 +762,9 @@ gui::dashboard::PageBuilders Program::page_builders() {
                                                                     if (auto* side = app::PlanningController::of(&w))
                                                                         side->refresh_review();
                                                                 }});
+    //     The first paint shows Today (or the page reopened); the costliest
+    //     of the others are built after it.
+    pages.built_later = {QStringLiteral("Calendar"), QStringLiteral("Apps && Sites"), QStringLiteral("Settings")};
     return pages;
 }
 

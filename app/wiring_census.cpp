@@ -99,6 +99,9 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
 void set_census_parts(const CensusParts& parts) { g_parts = parts; }
 
 CensusResult take_wiring_census() {
+    // The pages' own slots are filled as each page is built: every page
+    // exists before they are read.
+    if (g_parts.window) g_parts.window->build_waiting_pages();
     const auto start = std::chrono::steady_clock::now();
     wiring::Census census;
     read_live(census, live_objects(g_parts));
@@ -139,7 +142,13 @@ void log_wiring_census_soon() {
     static bool armed = false;
     if (armed || !QCoreApplication::instance()) return;
     armed = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { log_wiring_census(take_wiring_census()); });
+    // Once the pages built after the start exist too, so the census neither
+    // builds them early nor leaves their slots unread.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        const auto log_it = [] { log_wiring_census(take_wiring_census()); };
+        if (g_parts.window) g_parts.window->when_pages_built(log_it);
+        else log_it();
+    });
 }
 
 }  // namespace orvane::app

@@ -1,13 +1,17 @@
 // The main window's frame: its pages, the saved geometry, closing and
 // showing, the tray notice, the stylesheet and the hop onto the GUI thread.
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "core/clock.h"
@@ -19,6 +23,8 @@
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/dashboard/dashboard.h"
+#include "gui/settings/setting_conflict_notes.h"
+#include "gui/settings/settings_page.h"
 #include "gui/sidebar/help_dot.h"
 #include "gui/sidebar/sidebar_nav.h"
 #include "gui/sidebar/sidebar_shell.h"
@@ -37,6 +43,7 @@ struct Frame {
     int refreshes = 0;
     int window_shown = 0;
     std::vector<std::tuple<QString, QString, bool>> wrapped;
+    PageBuilders pages;
 
     std::unique_ptr<Dashboard> make() {
         WindowHooks hooks;
@@ -46,7 +53,16 @@ struct Frame {
             wrapped.emplace_back(label, gear, help);
             return page;
         };
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, PageBuilders{}, hooks);
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, pages, hooks);
+    }
+};
+
+// Counts the paints a widget gets.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
     }
 };
 
@@ -300,6 +316,98 @@ TEST(DashboardFrame, StandInsLogAndAnswer) {
     EXPECT_FALSE(w->hooks().open_settings_category(*w, "nope"));
     EXPECT_FALSE(Dashboard::can_relaunch_elevated());
     w->restart_as_admin();  // nothing to ask here
+}
+
+// The pages built later are stand-ins until needed, yet whoever looks finds
+// them: a switch to one, the Settings hooks and a jump to a control that
+// lives on one build it at once, while the window is hidden too.
+TEST(DashboardFrame, APageBuiltLaterIsThereTheMomentSomeoneLooks) {
+    Frame f;
+    std::map<QString, int> builds;
+    f.pages.calendar = [&](Dashboard&) -> QWidget* {
+        ++builds["Calendar"];
+        auto* page = new QScrollArea;
+        page->setObjectName("calendarPage");
+        return page;
+    };
+    f.pages.apps_sites = [&](Dashboard& w) -> QWidget* {
+        ++builds["Apps && Sites"];
+        auto* page = new QWidget;
+        w.setting_notes()->register_setting_target("block_card", new QCheckBox(page),
+                                                   gui::settings_page::PAGE_RULES);
+        return page;
+    };
+    f.pages.built_later = {"Calendar", "Apps && Sites", "Settings"};
+    auto w = f.make();
+    EXPECT_TRUE(builds.empty());
+    EXPECT_EQ(w->settings_page(), nullptr);
+    EXPECT_TRUE(w->pages_waiting());
+    EXPECT_EQ(w->tabs()->count(), 11);  // the rail is the same
+
+    EXPECT_TRUE(w->switch_to_tab("Calendar"));
+    EXPECT_EQ(builds["Calendar"], 1);
+    auto* calendar = w->findChild<QScrollArea*>("calendarPage");
+    ASSERT_NE(calendar, nullptr);
+    // Its scroll bars follow the window's rule as every other page's.
+    EXPECT_EQ(calendar->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    EXPECT_TRUE(w->hooks().open_settings_category(*w, "focus"));
+    ASSERT_NE(w->settings_page(), nullptr);
+    EXPECT_EQ(w->tabs()->currentIndex(), 9);
+    EXPECT_EQ(w->hooks().settings_active_category(*w), "focus");
+
+    EXPECT_TRUE(w->setting_notes()->jump_to_setting_anchor("block_card"));
+    EXPECT_EQ(builds["Apps && Sites"], 1);
+    EXPECT_EQ(w->tabs()->currentIndex(), 3);
+    EXPECT_FALSE(w->pages_waiting());
+    EXPECT_FALSE(w->build_page("Calendar"));
+    EXPECT_FALSE(w->setting_notes()->jump_to_setting_anchor("no_such_control"));
+    EXPECT_EQ(builds["Calendar"], 1);
+}
+
+// The rest are built by the event loop: at once for a hidden window, after
+// the first paint and the fade in for one on screen; then what waited for
+// them runs.
+TEST(DashboardFrame, TheEventLoopBuildsTheWaitingPagesAfterTheFirstPaint) {
+    Frame f;
+    PaintCount count;
+    struct Seen {
+        int paints;
+        double opacity;
+    };
+    std::vector<Seen> seen;
+    const PageBuilder later = [&](Dashboard& w) -> QWidget* {
+        seen.push_back({count.paints, w.windowOpacity()});
+        return new QLabel("page");
+    };
+    f.pages.calendar = later;
+    f.pages.apps_sites = later;
+    f.pages.built_later = {"Calendar", "Apps && Sites"};
+    {
+        auto hidden = f.make();
+        bool ran = false;
+        hidden->when_pages_built([&] { ran = true; });
+        QTRY_VERIFY(ran);
+        EXPECT_FALSE(hidden->pages_waiting());
+        EXPECT_EQ(seen.size(), 2u);
+    }
+    seen.clear();
+    auto w = f.make();
+    w->installEventFilter(&count);
+    bool ran = false;
+    w->when_pages_built([&] { ran = true; });
+    w->show_and_raise();
+    QTRY_VERIFY(ran);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_GT(s.paints, 0);
+        EXPECT_DOUBLE_EQ(s.opacity, 1.0);
+    }
+    // Nothing waits: the next turn.
+    bool again = false;
+    w->when_pages_built([&] { again = true; });
+    EXPECT_FALSE(again);
+    QTRY_VERIFY(again);
 }
 
 TEST(DashboardFrame, HorizontalScrollBarsGoOnce) {

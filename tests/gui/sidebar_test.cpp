@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "gui/sidebar/help_dot.h"
+#include "gui/sidebar/later_page.h"
 #include "gui/sidebar/sidebar_nav.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "gui/theme/badges.h"
@@ -385,6 +386,70 @@ TEST(SidebarShellPages, AddSwitchAndFade) {
     s.nav()->entries()[9].button->click();
     EXPECT_EQ(s.shell->currentIndex(), 9);
     EXPECT_EQ(s.nav()->activeIndex(), 9);
+}
+
+// A page built on first need: the shell builds it before it shows it (the
+// switch's signal finds it there, hidden window or not), once; it fills its
+// place edge to edge; shown any other way it is built before it is seen.
+TEST(SidebarShellPages, APageThatWaitsIsBuiltBeforeItShowsAndOnlyOnce) {
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* shell = new SidebarShell(&window);
+    col->addWidget(shell);
+    int builds = 0;
+    QLabel* built = nullptr;
+    shell->addTab(new QLabel(QStringLiteral("Today")), any_icon(), QStringLiteral("Today"));
+    // Wrapped, as the window wraps a page with its help corner.
+    auto* wrapper = new QWidget;
+    auto* wrap_col = new QVBoxLayout(wrapper);
+    wrap_col->setContentsMargins(0, 0, 0, 0);
+    auto* later = new LaterPage([&]() -> QWidget* {
+        ++builds;
+        built = new QLabel(QStringLiteral("Calendar"));
+        built->setMinimumSize(300, 200);
+        return built;
+    });
+    wrap_col->addWidget(later);
+    shell->addTab(wrapper, any_icon(), QStringLiteral("Calendar"));
+    EXPECT_EQ(later_page_in(wrapper), later);
+    EXPECT_EQ(later_page_in(shell->widget(0)), nullptr);
+    EXPECT_EQ(builds, 0);
+
+    QLabel* seen_at_signal = nullptr;
+    QObject::connect(shell, &SidebarShell::currentChanged, shell, [&] {
+        seen_at_signal = qobject_cast<QLabel*>(later->page());
+    });
+    shell->setCurrentIndex(1);  // the window is not shown yet
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(later->is_built());
+    EXPECT_EQ(seen_at_signal, built);
+    EXPECT_EQ(built->parentWidget(), later);
+    // Its size limits reach the page around it.
+    EXPECT_GE(wrapper->minimumSizeHint().width(), 300);
+
+    window.resize(1280, 700);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(built->isVisible());
+    EXPECT_EQ(built->geometry(), later->rect());
+    shell->setCurrentIndex(0);
+    shell->setCurrentIndex(1);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(later->build(), built);
+
+    // Shown directly: built in its show, and on screen at once, not a turn later.
+    QWidget host;
+    auto* host_col = new QVBoxLayout(&host);
+    host_col->setContentsMargins(0, 0, 0, 0);
+    QLabel* direct = nullptr;
+    auto* alone = new LaterPage([&]() -> QWidget* { return direct = new QLabel(QStringLiteral("Settings")); });
+    host_col->addWidget(alone);
+    host.resize(400, 300);
+    host.show();
+    ASSERT_NE(direct, nullptr);
+    EXPECT_TRUE(direct->isVisible());
+    EXPECT_EQ(direct->geometry(), alone->rect());
 }
 
 TEST(SidebarShellPages, FoldsByWidthAtOnceAndKeepsTheUserFold) {

@@ -36,6 +36,7 @@
 #include "gui/dashboard/tab_names.h"
 #include "gui/dashboard/undo.h"
 #include "gui/settings/settings_page.h"
+#include "gui/sidebar/later_page.h"
 #include "gui/sidebar/sidebar_shell.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/backdrop.h"
@@ -131,6 +132,7 @@ Dashboard::Dashboard(controls::UiPorts& ui, ConfigManager* config, bool admin, W
     if (!pages_.settings) pages_.settings = [](Dashboard& w) { return w.make_settings_page(); };
     if (!hooks_.open_settings_category)
         hooks_.open_settings_category = [](Dashboard& w, const QString& category) {
+            w.build_page(QStringLiteral("Settings"));
             return w.settings_page() && w.settings_page()->open_settings_category(category);
         };
     if (!hooks_.settings_active_category)
@@ -246,9 +248,20 @@ void Dashboard::build_pages() {
     // quarter of a second of the start.
     tabs_ = new sidebar::SidebarShell(centralWidget());
     central_root_->addWidget(tabs_, 1);
-    // Every page exists before the first is added.
+    // Every page exists before the first is added, but for those that are
+    // built later: each of them is a stand-in until it is first needed.
     std::vector<QWidget*> built;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (pages_.built_later.contains(entries[i].label)) {
+            auto* later = new sidebar::LaterPage([this, builder = builders[i], label = entries[i].label]() -> QWidget* {
+                QWidget* page = (pages_.*builder)(*this);
+                return page ? page : placeholder_page(label);
+            });
+            connect(later, &sidebar::LaterPage::page_built, this, &Dashboard::on_late_page_built);
+            later_pages_.push_back(later);
+            built.push_back(later);
+            continue;
+        }
         QWidget* page = (pages_.*builders[i])(*this);
         if (!page) page = placeholder_page(entries[i].label);
         built.push_back(page);
@@ -302,6 +315,98 @@ void Dashboard::build_pages() {
     reopen_last_tab();
     forbid_horizontal_scroll();
     hooks_.refresh_dnd_button(*this);
+    // The pages that wait are built once the event loop runs: after the
+    // window's first paint when it is on screen by then.
+    if (pages_waiting()) QTimer::singleShot(0, this, &Dashboard::start_late_pages);
+}
+
+// ------------------------------------------------------- pages built later
+
+bool Dashboard::pages_waiting() const {
+    return std::any_of(later_pages_.begin(), later_pages_.end(),
+                       [](const QPointer<sidebar::LaterPage>& p) { return p && !p->is_built(); });
+}
+
+bool Dashboard::build_page(const QString& label) {
+    if (!tabs_) return false;
+    const int index = tab_labels().indexOf(label.trimmed());
+    sidebar::LaterPage* later = index >= 0 ? sidebar::later_page_in(tabs_->widget(index)) : nullptr;
+    if (!later || later->is_built()) return false;
+    later->build();
+    return true;
+}
+
+void Dashboard::build_waiting_pages() {
+    for (const QPointer<sidebar::LaterPage>& p : later_pages_)
+        if (p && !p->is_built()) p->build();
+}
+
+void Dashboard::when_pages_built(std::function<void()> fn) {
+    if (!fn) return;
+    if (pages_waiting()) {
+        when_built_.push_back(std::move(fn));
+        return;
+    }
+    QTimer::singleShot(0, this, std::move(fn));
+}
+
+void Dashboard::on_late_page_built() {
+    // The new page's lists and scroll areas scroll as every other page's.
+    forbid_horizontal_scroll();
+    if (pages_waiting() || when_built_.empty()) return;
+    // On a turn of their own: the page may have been built in the middle of
+    // someone's switch to it.
+    for (std::function<void()>& fn : when_built_) QTimer::singleShot(0, this, std::move(fn));
+    when_built_.clear();
+}
+
+void Dashboard::start_late_pages() {
+    if (!pages_waiting() || late_pages_started_) return;
+    if (isVisible() && !painted_) {
+        // On screen but not yet drawn: the first paint goes first, then the
+        // window's fade in; should no paint come, they are built anyway.
+        late_after_paint_ = true;
+        QTimer::singleShot(kLatePagesBackstopMs, this, &Dashboard::build_late_pages_in_turns);
+        return;
+    }
+    build_late_pages_in_turns();
+}
+
+void Dashboard::build_late_pages_in_turns() {
+    if (late_pages_started_) return;
+    late_pages_started_ = true;
+    next_late_page();
+}
+
+void Dashboard::next_late_page() {
+    // One page a turn of the event loop: what the person does in between
+    // (a click, a key, the fade of a page) is answered between two pages.
+    for (const QPointer<sidebar::LaterPage>& p : later_pages_)
+        if (p && !p->is_built()) {
+            p->build();
+            break;
+        }
+    if (pages_waiting()) QTimer::singleShot(0, this, &Dashboard::next_late_page);
+}
+
+void Dashboard::after_first_paint() {
+    if (!late_after_paint_ || late_pages_started_) return;
+    if (fade_) {
+        connect(fade_, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, &Dashboard::build_late_pages_in_turns); });
+        return;
+    }
+    QTimer::singleShot(0, this, &Dashboard::build_late_pages_in_turns);
+}
+
+bool Dashboard::event(QEvent* event) {
+    const bool first_paint = event->type() == QEvent::Paint && !painted_;
+    const bool handled = QMainWindow::event(event);
+    if (first_paint) {
+        painted_ = true;
+        after_first_paint();
+    }
+    return handled;
 }
 
 int Dashboard::forbid_horizontal_scroll() {

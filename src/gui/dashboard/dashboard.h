@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/json.h"
 #include "data/json_metatype.h"
@@ -64,6 +65,7 @@ namespace orvane::gui::controls {
 class UiPorts;
 }
 namespace orvane::gui::sidebar {
+class LaterPage;
 class SidebarShell;
 }
 namespace orvane::gui::learned_rules {
@@ -207,6 +209,8 @@ inline constexpr int kRefreshMs = 3000;
 // the run marker's heartbeat going.
 inline constexpr int kSyncCadenceMs = 60000;
 inline constexpr int kFadeInMs = 180;
+// How long the pages built later wait for a shown window's first paint.
+inline constexpr int kLatePagesBackstopMs = 2000;
 inline constexpr int kTrayNoticeMs = 6000;
 inline constexpr char kTrayNoticeTitle[] = "Orvane is still running";
 inline constexpr char kTrayNoticeText[] =
@@ -551,6 +555,19 @@ public:
     // Opens the page saved at the last close (once, after the pages).
     void reopen_last_tab();
 
+    // The pages the builders name in built_later are stand-ins until first
+    // needed: showing one builds it, and the window builds the rest one a
+    // turn of the event loop from its start on (after its first paint and
+    // fade when it is on screen).  Whether any page still waits:
+    bool pages_waiting() const;
+    // Builds the page of that name now when it waits; false when it does
+    // not (built already, or no such page).
+    bool build_page(const QString& label);
+    // Builds every page that still waits, now.
+    void build_waiting_pages();
+    // Runs fn on a later turn once no page waits (the next turn when none does).
+    void when_pages_built(std::function<void()> fn);
+
 signals:
     // A warning written by hand, or the developer's sticky one with its
     // reason record (force, lock, headline); empty for none.
@@ -562,6 +579,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void exec_on_main(const std::function<void()>& fn);
@@ -573,6 +591,11 @@ private:
     // and puts that section on the Settings page's table.
     void install_agent_access_hooks();
     void build_pages();
+    void on_late_page_built();
+    void start_late_pages();
+    void build_late_pages_in_turns();
+    void next_late_page();
+    void after_first_paint();
     void restore_geometry();
     void save_geometry();
     void fade_in();
@@ -625,6 +648,11 @@ private:
     QStringList tab_help_order_;
     QStringList tab_help_seen_;
     bool shown_once_ = false;
+    std::vector<QPointer<sidebar::LaterPage>> later_pages_;
+    std::vector<std::function<void()>> when_built_;
+    bool painted_ = false;
+    bool late_after_paint_ = false;
+    bool late_pages_started_ = false;
     QPointer<surfaces::CollapsibleSection> local_section_;
     QPointer<settings_page::LocalAiSection> local_ai_;
     QPointer<settings_page::SettingsPage> settings_page_;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,6 +81,10 @@ struct PageBuilders {
     PageBuilder clock;
     PageBuilder settings;
     PageBuilder account;
+    // The pages (by label) the window builds after its first paint rather
+    // than with itself: until then each is a stand-in that is built the
+    // moment it is shown or asked for.  Empty: every page with the window.
+    QStringList built_later;
 
     template <class Census>
     void describe(Census& c) const {

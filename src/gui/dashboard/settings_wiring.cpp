@@ -45,6 +45,7 @@ void Dashboard::make_setting_notes() {
     n.switch_to_tab = [this](const QString& label) { return switch_to_tab(label); };
     n.show_apps_sites_page = [this] { show_apps_sites_page(false); };
     n.open_quiet_menu = [this] { pause()._open_dnd_menu(); };
+    n.build_pages = [this] { build_waiting_pages(); };
     notes_ = new settings_page::SettingConflictNotes(std::move(n), this);
     // The window's 3000 ms refresh polls through the first (with the Focus
     // pill), its build repaints through the second; the Quiet panel adds

@@ -377,7 +377,12 @@ void SettingConflictNotes::refresh_quiet_blocks_line() {
 
 bool SettingConflictNotes::jump_to_setting_anchor(const QString& anchor) {
     try {
-        const auto it = targets_.find(anchor.toStdString());
+        auto it = targets_.find(anchor.toStdString());
+        if (it == targets_.end() && services_.build_pages) {
+            // The control may live on a page not built yet.
+            services_.build_pages();
+            it = targets_.find(anchor.toStdString());
+        }
         if (it == targets_.end()) return false;
         const Target target = it->second;
         if (target.page == PAGE_QUIET) {

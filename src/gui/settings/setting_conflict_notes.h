@@ -115,6 +115,9 @@ struct NotesServices {
     std::function<void()> show_apps_sites_page;
     // Opens the header's Quiet menu; empty while the window has none.
     std::function<void()> open_quiet_menu;
+    // Builds the window's pages not built yet (their controls register
+    // here as they are made).
+    std::function<void()> build_pages;
 };
 
 class SettingConflictNotes : public QObject {

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <algorithm>
 
+#include "gui/sidebar/later_page.h"
 #include "gui/sidebar/sidebar_nav.h"
 
 namespace orvane::gui::sidebar {
@@ -97,6 +98,7 @@ int SidebarShell::addTab(QWidget* page, const QIcon& icon, const QString& label)
     stack_->addWidget(page);
     if (idx == 0) {
         // The first page shows at once; nothing has changed for anyone yet.
+        if (LaterPage* later = later_page_in(page)) later->build();
         nav_->setActiveIndex(0);
         stack_->setCurrentIndex(0);
     }
@@ -126,6 +128,9 @@ void SidebarShell::swap_to(int idx) {
     nav_->setActiveIndex(idx);
     QWidget* page = stack_->widget(idx);
     if (!page) return;
+    // A page that waits is built before it is shown, also while the window
+    // is hidden, so whoever switched to it finds it there.
+    if (LaterPage* later = later_page_in(page)) later->build();
     auto* fx = new QGraphicsOpacityEffect(page);
     fx->setOpacity(0.0);
     page->setGraphicsEffect(fx);
