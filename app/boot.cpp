@@ -376,6 +376,25 @@ void Program::breathe() {
     if (splash_ && !splash_->dismissed()) QCoreApplication::processEvents();
 }
 
+bool Program::quit_waiting() {
+    // The quit watch sees a request only while a loop turns (the splash's,
+    // a question's); otherwise it still waits in the descriptor, unread, so
+    // the main loop's watch drains it as ever.
+    if (!quit_asked_ && os::quit_requested()) quit_asked_ = true;
+    return quit_asked_;
+}
+
+bool Program::run_phases(std::initializer_list<Phase> phases) {
+    for (const Phase& phase : phases) {
+        if (quit_waiting()) {
+            log::infof("Quit asked during the start: leaving before %s", phase.name);
+            return false;
+        }
+        (this->*phase.run)();
+    }
+    return true;
+}
+
 std::optional<int> Program::start_the_process() {
     // Identity and the administrator fact (here: whether the hosts file
     // may be written).
@@ -713,6 +732,10 @@ void Program::open_the_stores() {
 
 gui::dashboard::PageBuilders Program::page_builders() {
     gui::dashboard::PageBuilders pages;
+    //     The pages are most of the window's making: a quit asked for
+    //     meanwhile leaves the rest as stand-ins, the window is never shown
+    //     and the start ends after it.
+    pages.go_on = [this] { return !quit_waiting(); };
     pages.today = [](gui::dashboard::Dashboard& w) {
         gui::today::TodayActions actions;
         actions.show_learned_today_popup = [&w](gui::today::TodayPage&) { w.show_learned_today_popup(); };
@@ -1613,14 +1636,14 @@ void Program::after_the_start() {
 
 void Program::save_everything() {
     stores_.flush_all();
-    planning_side_->flush_proposals();
+    if (planning_side_) planning_side_->flush_proposals();
 }
 
 int Program::shut_down(int rc) {
     // Another launch may start as soon as this one has left its loop.
     instance_server_.reset();
     const bool wiped = safety::local_wipe::final_pass_requested();
-    {
+    if (monitor_) {
         // A tick stuck in a system call must not keep a quitting program
         // alive with no window.
         ShutdownBound bound("the activity monitor", bound_at_quit(std::chrono::seconds(5)), rc);
@@ -1688,21 +1711,27 @@ int Program::run() {
     crash::init_sentry(ORVANE_VERSION);
     crash::install_excepthook();
     if (const std::optional<int> early = start_the_process()) return *early;
-    open_the_data();
-    open_the_stores();
-    build_the_window();
-    wire_the_window();
-    make_the_keys_and_the_monitor();
-    wire_the_monitor();
-    start_the_interventions();
-    start_agent_access_and_the_keys();
-    start_the_jobs_and_the_tray();
-    declare_the_ui_ready();
-    make_the_asks();
-    if (selftest_) end_the_selftest();
-    arm_the_start();
-    begin_the_day();
-    after_the_start();
+    // A quit asked for while the start runs is honoured between its
+    // phases, not only once the start is done: each phase leaves what it
+    // made whole, so after any of them the way out is the normal one
+    // (what exists is saved, the rest was never made, the run ends clean).
+    // A quit then waits for one phase, not the whole start.
+    if (run_phases({{"opening the data", &Program::open_the_data},
+                    {"opening the stores", &Program::open_the_stores},
+                    {"building the window", &Program::build_the_window},
+                    {"wiring the window", &Program::wire_the_window},
+                    {"making the keys and the monitor", &Program::make_the_keys_and_the_monitor},
+                    {"wiring the monitor", &Program::wire_the_monitor},
+                    {"starting the interventions", &Program::start_the_interventions},
+                    {"starting agent access and the keys", &Program::start_agent_access_and_the_keys},
+                    {"starting the jobs and the tray", &Program::start_the_jobs_and_the_tray},
+                    {"declaring the window ready", &Program::declare_the_ui_ready},
+                    {"making the asks", &Program::make_the_asks}})) {
+        if (selftest_) end_the_selftest();
+        run_phases({{"arming the start", &Program::arm_the_start},
+                    {"beginning the day", &Program::begin_the_day},
+                    {"the start's last steps", &Program::after_the_start}});
+    }
     // The event loop, then the exit steps: the monitor stops (it saves
     // today's application time, unless all data was just deleted) before
     // the stores and the configuration it writes to go away; every store
@@ -1714,8 +1743,9 @@ int Program::run() {
     set_final_save([this] { save_everything(); });
     // The event loop sleeps until a quit request arrives: no timer wakes
     // the program to look.  One that came during the start ends it at its
-    // first turn.
-    if (quit_asked_) QTimer::singleShot(0, application_.get(), [] { QCoreApplication::exit(0); });
+    // first turn, so the way out (about-to-quit, then the shut-down) is
+    // the same as for any quit.
+    if (quit_waiting()) QTimer::singleShot(0, application_.get(), [] { QCoreApplication::exit(0); });
     return shut_down(application_->exec());
 }
 

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -212,6 +213,18 @@ public:
     int run();
 
 private:
+    // One phase of the start-up, named for the log.
+    struct Phase {
+        const char* name;
+        void (Program::*run)();
+    };
+    // Runs the phases in turn until a quit is asked for before one of them;
+    // whether every phase ran.
+    bool run_phases(std::initializer_list<Phase> phases);
+    // Whether Ctrl+C or a polite kill asked for a quit, seen or not yet
+    // seen by the quit watch.
+    bool quit_waiting();
+
     // The start-up's phases, in their order.  The first answers an exit
     // code when the program must not go on (another copy runs).
     std::optional<int> start_the_process();

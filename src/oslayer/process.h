@@ -61,5 +61,9 @@ void hide_console_window();
 // through its windows and the session instead).
 int quit_request_fd();
 void drain_quit_requests();
+// Whether a quit request waits in that descriptor now, without reading it
+// away (for a start that looks between its steps, before any event loop
+// runs).  Never waits; false where the platform has no such signals.
+bool quit_requested();
 
 }  // namespace orvane::os

@@ -87,6 +87,45 @@ TEST(DashboardFrame, ElevenPagesInAddOrder) {
     EXPECT_EQ(w->minimumSize(), QSize(800, 580));
 }
 
+// A start being quit stops making pages: the page asked about when the
+// answer turns is not built, nor any after it, a page left for later is
+// never built either, and the window still has its eleven pages
+// (stand-ins) for whatever looks at them on the way out.
+TEST(DashboardFrame, PagesStopBeingBuiltOnceToldNotToGoOn) {
+    Frame f;
+    std::vector<int> built;
+    int asked = 0;
+    using PB = PageBuilder PageBuilders::*;
+    const PB all[] = {&PageBuilders::today,      &PageBuilders::calendar, &PageBuilders::goals,
+                      &PageBuilders::apps_sites, &PageBuilders::assistant, &PageBuilders::brain_dump,
+                      &PageBuilders::notes,      &PageBuilders::learning, &PageBuilders::clock,
+                      &PageBuilders::settings,   &PageBuilders::account};
+    for (int i = 0; i < 11; ++i)
+        f.pages.*all[i] = [&built, i](Dashboard&) {
+            built.push_back(i);
+            auto* page = new QWidget;
+            page->setObjectName(QStringLiteral("built"));
+            return page;
+        };
+    f.pages.built_later = {QStringLiteral("Learning")};
+    // Yes for three pages, then no.
+    f.pages.go_on = [&asked] { return ++asked <= 3; };
+    auto w = f.make();
+    EXPECT_EQ(built, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(asked, 4);
+    ASSERT_EQ(w->tabs()->count(), 11);
+    for (int i = 0; i < 11; ++i) {
+        if (i == 7) continue;
+        EXPECT_EQ(w->tabs()->widget(i)->objectName(), i < 3 ? QStringLiteral("built") : QStringLiteral("placeholderPage"))
+            << i;
+    }
+    // The turns that build a waiting page ask too, and build nothing.
+    QTRY_VERIFY(asked > 4);
+    QTest::qWait(50);
+    EXPECT_EQ(built, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(w->pages_waiting());
+}
+
 TEST(DashboardFrame, SavedGeometryTable) {
     struct Case {
         const char* saved;

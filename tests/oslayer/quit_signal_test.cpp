@@ -21,10 +21,16 @@ TEST(QuitSignal, EachSignalWakesTheDescriptorAndDrainingQuietsIt) {
     EXPECT_EQ(orvane::os::quit_request_fd(), fd);  // installed once
     orvane::os::drain_quit_requests();
     EXPECT_FALSE(readable(fd, 0));
+    EXPECT_FALSE(orvane::os::quit_requested());
     for (int sig : {SIGTERM, SIGINT}) {
         ::raise(sig);  // handled: the test program lives on
         EXPECT_TRUE(readable(fd, 1000)) << sig;
+        // Looking does not read the request away: the event loop's watch
+        // still sees it.
+        EXPECT_TRUE(orvane::os::quit_requested()) << sig;
+        EXPECT_TRUE(readable(fd, 0)) << sig;
         orvane::os::drain_quit_requests();
         EXPECT_FALSE(readable(fd, 0)) << sig;
+        EXPECT_FALSE(orvane::os::quit_requested()) << sig;
     }
 }

@@ -251,6 +251,7 @@ void Dashboard::build_pages() {
     // Every page exists before the first is added, but for those that are
     // built later: each of them is a stand-in until it is first needed.
     std::vector<QWidget*> built;
+    bool building = true;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (pages_.built_later.contains(entries[i].label)) {
             auto* later = new sidebar::LaterPage([this, builder = builders[i], label = entries[i].label]() -> QWidget* {
@@ -262,7 +263,8 @@ void Dashboard::build_pages() {
             built.push_back(later);
             continue;
         }
-        QWidget* page = (pages_.*builders[i])(*this);
+        building = building && (!pages_.go_on || pages_.go_on());
+        QWidget* page = building ? (pages_.*builders[i])(*this) : nullptr;
         if (!page) page = placeholder_page(entries[i].label);
         built.push_back(page);
     }
@@ -381,6 +383,8 @@ void Dashboard::build_late_pages_in_turns() {
 void Dashboard::next_late_page() {
     // One page a turn of the event loop: what the person does in between
     // (a click, a key, the fade of a page) is answered between two pages.
+    // A program being quit builds none of them: they stay stand-ins.
+    if (pages_.go_on && !pages_.go_on()) return;
     for (const QPointer<sidebar::LaterPage>& p : later_pages_)
         if (p && !p->is_built()) {
             p->build();

@@ -85,6 +85,11 @@ struct PageBuilders {
     // than with itself: until then each is a stand-in that is built the
     // moment it is shown or asked for.  Empty: every page with the window.
     QStringList built_later;
+    // Asked before each page is built with the window, and before each
+    // page built later: once it answers false, that page and every later
+    // one is a plain stand-in (a start that is being quit builds no more).
+    // Empty: every page is built.
+    std::function<bool()> go_on;
 
     template <class Census>
     void describe(Census& c) const {
@@ -99,6 +104,7 @@ struct PageBuilders {
         c.required("clock", clock);
         c.required("settings", settings);
         c.required("account", account);
+        c.optional("go_on", go_on, "empty: every page is built");
     }
 };
 

@@ -114,4 +114,6 @@ int quit_request_fd() { return -1; }
 
 void drain_quit_requests() {}
 
+bool quit_requested() { return false; }
+
 }  // namespace orvane::os

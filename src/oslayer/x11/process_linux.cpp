@@ -1,6 +1,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -176,6 +177,13 @@ void drain_quit_requests() {
     char buf[64];
     while (::read(fd, buf, sizeof buf) > 0) {
     }
+}
+
+bool quit_requested() {
+    const int fd = quit_request_fd();
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
 }
 
 }  // namespace orvane::os
