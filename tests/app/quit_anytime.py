@@ -13,9 +13,18 @@ file it leaves must read whole: each JSON file parses, each SQLite file passes
 its integrity check, what the run saved before the quit is there (the seeded
 day, the capture the driver added) and, after a wipe, none of it is.
 
+A start is quit too while the question a damaged store brings up is on
+screen: an unreadable profile.json reads as a profile never set up, so the
+maker's note or the setup window opens; the damaged file must be kept aside
+byte for byte.  A quit during a start (or that question) must be honoured
+within 5 s, and a run whose run marker was claimed must leave it as a
+normal quit does: no run.marker, and last_exit.json saying it completed.
+
 ORVANE_QUIT_RUNS sets how many quits (default 10), ORVANE_QUIT_SEED the seed
 (printed, so a failure can be run again), ORVANE_QUIT_PARALLEL how many run
-at once (default 3).  Skips (77) without Xvfb.
+at once (default 3), ORVANE_QUIT_KINDS which kinds of run (comma-separated
+among startup, first, damaged and the jobs; default all).  Skips (77)
+without Xvfb.
 """
 import datetime
 import json
@@ -37,10 +46,17 @@ RUNS = int(os.environ.get("ORVANE_QUIT_RUNS", "10"))
 SEED = int(os.environ.get("ORVANE_QUIT_SEED", str(random.randrange(1 << 30))))
 PARALLEL = int(os.environ.get("ORVANE_QUIT_PARALLEL", "3"))
 QUIT_LIMIT_S = 10.0
+START_QUIT_LIMIT_S = 5.0
 JOB_LIMIT_S = 90.0
 GOAL = "Ship the quarterly report"
 JOBS = ["none", "reflection", "sync", "backup", "export", "deck", "dictation"]
 HOWS = ["sigterm", "tray", "wipe", "signout"]
+# The start's own kinds: quit by SIGTERM while the program comes up, comes
+# up for the first time, or asks its question about a damaged store.
+STARTS = ["startup", "first", "damaged"]
+KINDS = [k for k in os.environ.get("ORVANE_QUIT_KINDS", "").split(",") if k]
+# Half a profile.json, as a write cut off part way leaves it.
+DAMAGED_PROFILE = b'{"profile": {"onboarding_completed": true, "display_na'
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "WARNING: ThreadSanitizer", "ERROR: LeakSanitizer")
 
 
@@ -174,14 +190,17 @@ def make_template(tmp, session):
 
 def plan(rng, jobs):
     """Every kind of start, job and way to quit comes early; the rest is drawn."""
-    cases = [("startup", "sigterm"), ("first", "sigterm")]
+    cases = [(kind, "sigterm") for kind in STARTS]
     cases += [(job, HOWS[k % len(HOWS)]) for k, job in enumerate(jobs)]
     cases += [("none", how) for how in HOWS[1:]]
+    kinds = STARTS + jobs
+    if KINDS:
+        cases = [c for c in cases if c[0] in KINDS]
+        kinds = [k for k in kinds if k in KINDS]
     rng.shuffle(cases)
-    kinds = ["startup", "first"] + jobs
     while len(cases) < RUNS:
         kind = rng.choice(kinds)
-        cases.append((kind, "sigterm" if kind in ("startup", "first") else rng.choice(HOWS)))
+        cases.append((kind, "sigterm" if kind in STARTS else rng.choice(HOWS)))
     return cases[:RUNS]
 
 
@@ -216,6 +235,19 @@ def store_faults(root, wiped, expected, seeded=True):
         except OSError:
             return None
 
+    # How the run ended, as the next start reads it: a claimed marker is
+    # given back and the exit record says the way out completed.
+    if not wiped:
+        if os.path.exists(os.path.join(root, "logs", "run.marker")):
+            faults.append("the run marker was left behind (the next start reads a run that never got out)")
+        last_exit = text_of(os.path.join("logs", "last_exit.json"))
+        if last_exit is not None:
+            try:
+                if json.loads(last_exit).get("completed") is not True:
+                    faults.append(f"last_exit.json does not say the way out completed ({last_exit.strip()})")
+            except ValueError:
+                pass  # reported with the other JSON files above
+
     missions = text_of(os.path.join("data", "missions.json"))
     captures = text_of(os.path.join("data", "brain_dump.json"))
     if wiped:
@@ -238,14 +270,28 @@ def one_run(index, kind, how, delay_ms, tmp, template, session):
     else:
         shutil.copytree(template, home_root, symlinks=True)
         root = os.path.join(home_root, "share", "Vardenne")
+    if kind == "damaged":
+        with open(os.path.join(root, "data", "profile.json"), "wb") as f:
+            f.write(DAMAGED_PROFILE)
+        # Every other such run has seen the maker's note before, so the
+        # setup window is the question on screen rather than the note.
+        if index % 2:
+            config_path = os.path.join(root, "config.json")
+            with open(config_path) as f:
+                doc = json.load(f)
+            doc.setdefault("state", {})["feedback_welcome_shown"] = True
+            with open(config_path, "w") as f:
+                json.dump(doc, f, indent=2)
     env = private_env(home_root, session)
-    job = kind if kind not in ("startup", "first") else "none"
-    if kind != "startup" and kind != "first":
+    # The damaged store's run waits, like a job, for its question to be up.
+    job = {"startup": "none", "first": "none", "damaged": "question"}.get(kind, kind)
+    timed_start = kind in ("startup", "first")
+    if not timed_start:
         env.update({"ORVANE_QUIT_ROOT": root, "ORVANE_QUIT_JOB": job, "ORVANE_QUIT_HOW": how,
                     "ORVANE_QUIT_AFTER_MS": str(delay_ms), "ORVANE_QUIT_RUN": str(index)})
-    out_path = os.path.join(home_root, "out.txt")
+    limit = START_QUIT_LIMIT_S if kind in STARTS else QUIT_LIMIT_S
     err_path = os.path.join(home_root, "err.txt")
-    label = f"run {index}: {kind} by {how}" + (f" {delay_ms} ms in" if kind not in ("startup", "first") else "")
+    label = f"run {index}: {kind} by {how} {delay_ms} ms in"
     events = {}
     expected = []
     lines = []
@@ -271,7 +317,7 @@ def one_run(index, kind, how, delay_ms, tmp, template, session):
         reader = threading.Thread(target=read, daemon=True)
         reader.start()
         faults = []
-        if kind in ("startup", "first"):
+        if timed_start:
             # Anywhere in the first seconds: before the window, while the
             # maker's note or the wizard is up, once the day has begun.
             time.sleep(delay_ms / 1000.0)
@@ -310,10 +356,12 @@ def one_run(index, kind, how, delay_ms, tmp, template, session):
             proc.kill()
             rc = proc.wait()
         took = time.monotonic() - quit_at
+        if took > limit and took <= QUIT_LIMIT_S:
+            faults.append(f"ended {took:.2f} s after the quit, more than {limit:.0f} s")
         reader.join(5)
     # A signal that comes before the program has begun (no log yet) ends
     # it as a signal does: nothing of it was there to save.
-    began = os.path.exists(os.path.join(root, "logs", "app.log")) or kind not in ("startup", "first")
+    began = os.path.exists(os.path.join(root, "logs", "app.log")) or not timed_start
     if rc != 0 and not (rc == -signal.SIGTERM and not began):
         faults.append(f"ended with {rc}")
     with open(err_path, errors="replace") as f:
@@ -323,6 +371,13 @@ def one_run(index, kind, how, delay_ms, tmp, template, session):
             faults.append(f"sanitizer report: {mark}")
     wiped = how in ("wipe", "signout") and events.get("from_inside", False)
     faults += store_faults(root, wiped, expected[0] if expected else "", seeded=kind != "first")
+    if kind == "damaged":
+        try:
+            with open(os.path.join(root, "data", "profile.json.bad"), "rb") as f:
+                if f.read() != DAMAGED_PROFILE:
+                    faults.append("profile.json.bad does not hold the damaged file as it was")
+        except OSError:
+            faults.append("the damaged profile.json was not kept aside as profile.json.bad")
     left = ""
     log_path = os.path.join(root, "logs", "app.log")
     if os.path.exists(log_path):
@@ -390,6 +445,9 @@ def main():
         failed = len(results) - passed
         slowest = max((r[1] for r in results), default=0.0)
         say(f"slowest end after a quit: {slowest:.2f} s")
+        in_start = [r[1] for r in results if r[2] in STARTS]
+        if in_start:
+            say(f"slowest end after a quit during a start: {max(in_start):.2f} s")
         say(f"{passed} passed, {failed} failed")
         return 0 if failed == 0 else 1
     finally:

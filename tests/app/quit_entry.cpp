@@ -16,8 +16,11 @@
 // the held model), sync (a cycle against a backend whose sync calls never
 // answer), backup (Back up now), export (Download my data), deck (a large
 // deck import, on the GUI thread), dictation (a dictation recording from
-// the private sound server's microphone).  Without ORVANE_QUIT_ROOT this
-// is the program over the stand-ins with no driver.
+// the private sound server's microphone), question (no window: the driver
+// waits for the maker's note or the setup window a start over a damaged
+// profile opens, saves the capture and says "job started" while it is up).
+// Without ORVANE_QUIT_ROOT this is the program over the stand-ins with no
+// driver.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -46,9 +49,11 @@
 #include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/data_safety_wiring.h"
+#include "gui/feedback/feedback_welcome.h"
 #include "gui/learning/deck_import.h"
 #include "gui/looking_back/looking_back.h"
 #include "gui/looking_back/shutdown_ritual.h"
+#include "gui/onboarding/wizard.h"
 #include "gui/settings/backup_settings.h"
 #include "gui/settings/data_safety.h"
 #include "gui/settings/export_options.h"
@@ -230,16 +235,30 @@ void start_job(gui::dashboard::Dashboard* w, const std::string& job, std::functi
     }
 }
 
-void drive() {
-    gui::dashboard::Dashboard* w = main_window();
-    const std::string how = env("ORVANE_QUIT_HOW", "sigterm");
-    if (env("ORVANE_QUIT_JOB") == "sync") signed_in(*w->config());
-    // What the run saved before the quit is there after it.
+// What the run saved before the quit is there after it.
+void save_a_capture(gui::dashboard::Dashboard* w) {
     if (BrainDumpStore* captures = w->stores().brain_dump_store) {
         const std::string kept = "kept through the quit " + env("ORVANE_QUIT_RUN", "0");
         captures->add(kept);
         say("expect brain_dump.json holds " + kept);
     }
+}
+
+// The question a start over a damaged profile asks, once it is on screen.
+std::string question_up() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (qobject_cast<gui::feedback::welcome::FeedbackWelcomeDialog*>(top)) return "the maker's note";
+        if (qobject_cast<gui::onboarding::OnboardingWizardV2*>(top)) return "the setup window";
+    }
+    return {};
+}
+
+void drive() {
+    gui::dashboard::Dashboard* w = main_window();
+    const std::string how = env("ORVANE_QUIT_HOW", "sigterm");
+    if (env("ORVANE_QUIT_JOB") == "sync") signed_in(*w->config());
+    save_a_capture(w);
     const int after = std::atoi(env("ORVANE_QUIT_AFTER_MS", "0").c_str());
     start_job(w, env("ORVANE_QUIT_JOB", "none"), [how, after] {
         say("job started");
@@ -252,6 +271,18 @@ void drive() {
 
 void poll() {
     gui::dashboard::Dashboard* w = main_window();
+    if (env("ORVANE_QUIT_JOB") == "question") {
+        if (QThread::currentThread()->loopLevel() >= 1 && w) {
+            if (const std::string up = question_up(); !up.empty()) {
+                say("box " + up + " is up");
+                save_a_capture(w);
+                say("job started");
+                return;
+            }
+        }
+        QTimer::singleShot(100, qApp, poll);
+        return;
+    }
     if (QThread::currentThread()->loopLevel() >= 1 && w && w->isVisible()) {
         say("window up");
         QTimer::singleShot(200, qApp, drive);
