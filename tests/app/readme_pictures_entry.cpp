@@ -221,8 +221,9 @@ bool corner_covers_nothing(QWidget* shown, const QString& label) {
     if (corner.isEmpty()) return true;
     bool ok = true;
     for (QWidget* x : tab->findChildren<QWidget*>()) {
-        if (x == tab->badge() || x == tab->gear() || tab->badge()->isAncestorOf(x) || tab->gear()->isAncestorOf(x))
-            continue;
+        // A page may have a badge and no gear, or the other way round.
+        const auto in = [x](QWidget* part) { return part && (x == part || part->isAncestorOf(x)); };
+        if (in(tab->badge()) || in(tab->gear())) continue;
         const bool touchable = qobject_cast<QAbstractButton*>(x) || qobject_cast<QLineEdit*>(x) ||
                                qobject_cast<QComboBox*>(x) || qobject_cast<QAbstractSpinBox*>(x);
         if (!touchable || !x->isVisible()) continue;
