@@ -673,15 +673,16 @@ void Program::open_the_stores() {
     //     Its rings reach the person through the alarm card (or the bell and
     //     a capsule), with or without the Clock page.
     new gui::clock_panel::AlarmRinger(clock_engine_.get(), config_.get());
-    set_ai_engine_factory(options_.engine_factory
-                              ? options_.engine_factory
-                              : AIEngineFactory([goals = stores_.goals, reader = rhythm_reader(stores_.rhythm)](
-                                                    ConfigManager& c) -> std::shared_ptr<AIEngine> {
-                                    ai::EngineOptions engine_options;
-                                    engine_options.goals = goals;
-                                    engine_options.rhythm = reader;
-                                    return std::make_shared<ai::AIEngine>(c, std::move(engine_options));
-                                }));
+    //     How the one engine is built, handed to the window and the monitor.
+    engine_factory_ = options_.engine_factory
+                          ? options_.engine_factory
+                          : AIEngineFactory([goals = stores_.goals, reader = rhythm_reader(stores_.rhythm)](
+                                                ConfigManager& c) -> std::shared_ptr<AIEngine> {
+                                ai::EngineOptions engine_options;
+                                engine_options.goals = goals;
+                                engine_options.rhythm = reader;
+                                return std::make_shared<ai::AIEngine>(c, std::move(engine_options));
+                            });
     //     The dictation stores, one each for the whole process: the
     //     dictionary folds the old vocabulary setting in on its first start.
     stores_.dictionary =
@@ -890,6 +891,7 @@ void Program::build_the_window() {
     stores.dictation_history = stores_.dictation_history.get();
     window_ =
         std::make_unique<gui::dashboard::Dashboard>(ui_, config_.get(), admin_, stores, page_builders(), frame_hooks());
+    window_->set_engine_factory(engine_factory_);
     first_paint_ = std::make_unique<FirstPaintLog>(window_.get(), boot_);
     //     The browser blocks of agent-access Settings read site minutes.
     window_->set_declared_activity(stores_.declared_activity.get());
@@ -1044,6 +1046,7 @@ void Program::make_the_keys_and_the_monitor() {
     options.profile_store = stores_.profiles.get();
     options.goal_store = stores_.goals.get();
     options.browser_nudge_store = stores_.browser_nudges.get();
+    options.ai = make_ai_engine(engine_factory_, *config_);
     monitor_ = std::make_unique<MonitorThread>(*config_, options);
     app::attach_dictation_monitor(*dictation_anywhere_, monitor_.get());
     steps_ = monitor_steps::install_program_steps(*monitor_, stores_.goals.get());

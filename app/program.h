@@ -297,6 +297,9 @@ private:
     // Made on the GUI thread right after the wins store, so alarms ring
     // from the start whether or not a Clock page is built.
     std::unique_ptr<ClockEngine> clock_engine_;
+    // How the program's one engine is built (the window's until the monitor
+    // is attached, then the monitor's).
+    AIEngineFactory engine_factory_;
     std::optional<std::string> speech_model_;
     std::unique_ptr<ai::SituationService> situation_;
 

@@ -78,24 +78,9 @@ std::string NullAIEngine::get_message(const json& context, const std::string& ev
     return fallback_message(context, event_type);
 }
 
-namespace {
-std::mutex g_factory_mu;
-AIEngineFactory g_factory;
-}  // namespace
-
-void set_ai_engine_factory(AIEngineFactory factory) {
-    std::lock_guard lock(g_factory_mu);
-    g_factory = std::move(factory);
-}
-
-std::shared_ptr<AIEngine> make_ai_engine(ConfigManager& config) {
-    AIEngineFactory f;
-    {
-        std::lock_guard lock(g_factory_mu);
-        f = g_factory;
-    }
-    if (f)
-        if (auto engine = f(config)) return engine;
+std::shared_ptr<AIEngine> make_ai_engine(const AIEngineFactory& factory, ConfigManager& config) {
+    if (factory)
+        if (auto engine = factory(config)) return engine;
     return std::make_shared<NullAIEngine>(&config);
 }
 

@@ -107,11 +107,11 @@ private:
     ConfigManager* config_;
 };
 
-// How the monitor builds the program's one engine from the configuration.
-// The AI area installs its factory at start-up; by default NullAIEngine.
+// How the program's engine is built from the configuration.  The start-up
+// holds the AI area's factory and hands it to the monitor and the window.
 using AIEngineFactory = std::function<std::shared_ptr<AIEngine>(ConfigManager&)>;
-void set_ai_engine_factory(AIEngineFactory factory);
-std::shared_ptr<AIEngine> make_ai_engine(ConfigManager& config);
+// What `factory` builds, or NullAIEngine when it is empty or builds nothing.
+std::shared_ptr<AIEngine> make_ai_engine(const AIEngineFactory& factory, ConfigManager& config);
 
 // The companion's profile store, as the monitor reads it.
 // It is also the local classifier's source of the profile's lists.

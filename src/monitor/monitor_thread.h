@@ -60,7 +60,7 @@ public:
         BrowserNudgeStore* browser_nudge_store = nullptr;
         // Where the foreground, idle time and microphone are read (default: the OS layer).
         std::shared_ptr<PresenceReader> presence;
-        // The program's one engine (default: built from the configuration).
+        // The program's one engine (default: the fixed sentences of NullAIEngine).
         std::shared_ptr<AIEngine> ai;
         // Hosts file and closing applications (default: the system enforcer).
         std::shared_ptr<Enforcer> enforcer;

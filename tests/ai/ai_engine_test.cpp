@@ -478,9 +478,7 @@ TEST_F(EngineTest, SelfKnowledgeIsReadOnce) {
 }
 
 TEST_F(EngineTest, TheMonitorGetsThisEngineThroughItsSeam) {
-    orvane::set_ai_engine_factory(orvane::ai::make_engine);
-    const auto seam = orvane::make_ai_engine(*config);
-    orvane::set_ai_engine_factory(nullptr);
+    const auto seam = orvane::make_ai_engine(orvane::ai::make_engine, *config);
     ASSERT_NE(dynamic_cast<AIEngine*>(seam.get()), nullptr);
     const json ctx{{"app", "steam"}, {"window_title", "Store"}};
     EXPECT_EQ(seam->get_message(ctx, "warn", json::object()), seam->fallback_message(ctx, "warn"));

@@ -705,7 +705,7 @@ std::shared_ptr<AIEngine> Dashboard::get_ai() {
     if (monitor_) {
         if (auto engine = monitor_->ai_ptr()) return engine;
     }
-    if (!ai_ && config_) ai_ = make_ai_engine(*config_);
+    if (!ai_ && config_) ai_ = make_ai_engine(engine_factory_, *config_);
     return ai_;
 }
 

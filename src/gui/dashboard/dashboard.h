@@ -283,9 +283,14 @@ public:
     void show_and_raise();
     // The work due once the window is on screen (the fade on a first show).
     void after_show(bool first_show);
-    // The monitor's engine once attached; before, one built from the
-    // configuration the first time it is asked for.
+    // The monitor's engine once attached; before, one built by the engine
+    // factory the first time it is asked for.
     std::shared_ptr<AIEngine> get_ai();
+    // How the window builds its engine before a monitor is attached (none:
+    // the fixed sentences of NullAIEngine).  Set right after the window is made.
+    void set_engine_factory(std::function<std::shared_ptr<AIEngine>(ConfigManager&)> factory) {
+        engine_factory_ = std::move(factory);
+    }
     // Composes the application stylesheet and installs it when it changed.
     void apply_theme(const QString& theme_name);
     // Turns off every horizontal scroll bar of the window's scroll areas and
@@ -633,6 +638,7 @@ private:
     ClockEngine* clock_engine_ = nullptr;
     QPointer<QWidget> chat_widget_;
     TrayMessage tray_;
+    std::function<std::shared_ptr<AIEngine>(ConfigManager&)> engine_factory_;
     std::shared_ptr<AIEngine> ai_;
     QWidget* header_ = nullptr;
     QVBoxLayout* central_root_ = nullptr;

@@ -58,9 +58,11 @@ struct Window {
         settings::dev_mode.set(config, dev);
         install(hooks);
     }
-    Dashboard& make() {
+    // `engines`: how the window builds its engine (none: the fixed sentences).
+    Dashboard& make(AIEngineFactory engines = {}) {
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{},
                                              gui::dashboard::PageBuilders{}, hooks);
+        window->set_engine_factory(std::move(engines));
         return *window;
     }
     DevTools* dev() const { return window ? DevTools::of(*window) : nullptr; }
@@ -70,12 +72,6 @@ struct Window {
         return t ? t->message_label()->text() : QString();
     }
     std::string stored() const { return settings::zuveve_backend_url.get(config); }
-};
-
-// The program's own engine for the window while one lives.
-struct RealEngines {
-    RealEngines() { set_ai_engine_factory(ai::make_engine); }
-    ~RealEngines() { set_ai_engine_factory(nullptr); }
 };
 
 QPushButton* button_labelled(QWidget* root, const QString& label) {
@@ -193,10 +189,9 @@ TEST(DevBackend, WhatTheLineSays) {
 }
 
 TEST(DevBackend, EachWayOfSwitchingWritesAndRebuildsTheModelClients) {
-    RealEngines engines;
     Window w;
     settings::auth_mode.set(w.config, "byok");
-    w.make();
+    w.make(ai::make_engine);
     auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w.window->get_ai());
     ASSERT_TRUE(engine);
     auto* field = w.dev()->backend_input();
@@ -230,10 +225,9 @@ TEST(DevBackend, EachWayOfSwitchingWritesAndRebuildsTheModelClients) {
 }
 
 TEST(DevBackend, AnAddressTheClientsMayNotUseIsRefused) {
-    RealEngines engines;
     Window w;
     settings::auth_mode.set(w.config, "byok");
-    w.make();
+    w.make(ai::make_engine);
     auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w.window->get_ai());
     ASSERT_TRUE(engine);
     auto* field = w.dev()->backend_input();

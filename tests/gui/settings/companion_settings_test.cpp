@@ -577,9 +577,8 @@ TEST(CompanionSettingsWindow, TheWindowWiresTheSectionsToItsEnginesHooksAndCompa
     const auto& c = companion->controls();
 
     // Both engines drop their client once vision chat changes.
-    set_ai_engine_factory(ai::make_engine);
+    w.set_engine_factory(ai::make_engine);
     auto own = std::dynamic_pointer_cast<ai::AIEngine>(w.get_ai());
-    set_ai_engine_factory(nullptr);
     ASSERT_TRUE(own);
     w.set_monitor(&monitor);
     const auto own_client = own->get_client(), monitor_client = monitor_engine->get_client();
