@@ -939,13 +939,8 @@ void Program::wire_the_window() {
     //     Its first review redraw makes the one planning service here, on
     //     the GUI thread, and shows any plan still waiting from before.
     planning_side_->refresh_review();
-    //     The window's dispatcher applies every change list of the program
-    //     (agents reach it through the change applier on the GUI thread).
-    set_change_applier(&window_->dispatcher());
-    window_goes_ = [] {
-        set_change_applier(nullptr);
-        gui::clock_capsule::close_all();
-    };
+    //     The clock capsules close just before the window goes.
+    window_goes_ = [] { gui::clock_capsule::close_all(); };
     //     The companion's wins and rhythm changes reach the real stores.
     window_->set_clock_engine(clock_engine_.get());
     window_->dispatcher().set_wins(std::make_shared<WinsSeamOnStore>(stores_.wins.get()));
@@ -1270,6 +1265,9 @@ void Program::start_agent_access_and_the_keys() {
         in.browser_nudges = stores_.browser_nudges.get();
         in.brain_dump = agent_brain_dump_.get();
         in.notes = stores_.notes.get();
+        //     The window's dispatcher applies the agents' change lists, on
+        //     the GUI thread.
+        in.applier = &window_->dispatcher();
         // The one planning service, made here on the GUI thread before the
         // server can call for it.
         wiring.planning = &planning_side_->service();

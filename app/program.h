@@ -305,8 +305,7 @@ private:
 
     // --- The main window and what hangs on it
     std::unique_ptr<gui::dashboard::Dashboard> window_;
-    // Agents' changes stop reaching the window's dispatcher and the clock
-    // capsules close just before the window goes.
+    // The clock capsules close just before the window goes.
     Undo window_goes_;
     std::unique_ptr<FirstPaintLog> first_paint_;
     PlanningController* planning_side_ = nullptr;  // a child of the window

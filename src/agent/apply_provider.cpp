@@ -42,10 +42,11 @@ struct Handed {
 
 }  // namespace
 
-std::function<std::pair<bool, std::string>(const json& changes)> apply_changes_provider(RunOnGui run_on_gui,
+std::function<std::pair<bool, std::string>(const json& changes)> apply_changes_provider(ChangeApplier& applier,
+                                                                                        RunOnGui run_on_gui,
                                                                                         double wait_seconds) {
     auto handed = std::make_shared<Handed>();
-    return [run_on_gui = std::move(run_on_gui), wait_seconds, handed](const json& changes) {
+    return [&applier, run_on_gui = std::move(run_on_gui), wait_seconds, handed](const json& changes) {
         struct Box {
             std::mutex mu;
             bool refused = false;
@@ -55,7 +56,7 @@ std::function<std::pair<bool, std::string>(const json& changes)> apply_changes_p
         auto box = std::make_shared<Box>();
         // Runs where the applier runs: at once, or once the list it waited
         // for has finished.
-        const std::function<void()> call = [box, changes, handed] {
+        const std::function<void()> call = [&applier, box, changes, handed] {
             if (!handed->take_place()) {
                 std::lock_guard lock(box->mu);
                 box->refused = true;
@@ -71,7 +72,7 @@ std::function<std::pair<bool, std::string>(const json& changes)> apply_changes_p
                 handed->leave();
             };
             try {
-                change_applier().submit_ai_changes(changes, change_sources::AGENT, told);
+                applier.submit_ai_changes(changes, change_sources::AGENT, told);
             } catch (...) {
                 log_caught("agent apply");
                 ApplyResult failed;

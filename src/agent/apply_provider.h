@@ -1,5 +1,5 @@
 // The agent tools' way to apply a change: the program's change applier
-// (core/change_applier.h), reached on the GUI thread.  An agent waits at
+// (core/change_applier.h, the window's dispatcher), reached on the GUI thread.  An agent waits at
 // most 20 seconds for a list whose own question is on screen; a list that
 // has to wait behind another one's question is answered at once, so no
 // request thread waits on the person, and applies once they have answered.
@@ -12,6 +12,10 @@
 
 #include "agent/gui_hop.h"
 #include "core/json.h"
+
+namespace orvane {
+class ChangeApplier;
+}
 
 namespace orvane::agent {
 
@@ -33,8 +37,9 @@ inline constexpr int MAX_WAITING_CHANGE_LISTS = 16;
 // change." when one failed, the call never ran or too many lists wait
 // already, or the on-screen sentence when the wait ran out while its
 // question was open or when the list waits behind another one's question.
-// Without `run_on_gui` the applier is called on the calling thread.
+// Without `run_on_gui` the applier is called on the calling thread.  The
+// applier outlives every call of the answer.
 std::function<std::pair<bool, std::string>(const json& changes)> apply_changes_provider(
-    RunOnGui run_on_gui, double wait_seconds = APPLY_WAIT_SECONDS);
+    ChangeApplier& applier, RunOnGui run_on_gui, double wait_seconds = APPLY_WAIT_SECONDS);
 
 }  // namespace orvane::agent

@@ -4,6 +4,7 @@
 #include "agent/client_registry.h"
 #include "agent/mcp_messages.h"
 #include "core/caught.h"
+#include "core/change_applier.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "data/mission_store.h"
@@ -82,7 +83,14 @@ Providers plain_providers(const PlainProviderInputs& in) {
     if (in.brain_dump) p.brain_dump_store = [s = in.brain_dump] { return s; };
     if (in.notes) p.notes_store = [s = in.notes] { return s; };
     p.run_on_gui = in.run_on_gui;
-    p.apply_changes = apply_changes_provider(in.run_on_gui);
+    if (in.applier) {
+        p.apply_changes = apply_changes_provider(*in.applier, in.run_on_gui);
+    } else {
+        auto stand_in = std::make_shared<RecordingChangeApplier>();
+        p.apply_changes = [stand_in, apply = apply_changes_provider(*stand_in, in.run_on_gui)](const json& changes) {
+            return apply(changes);
+        };
+    }
     return p;
 }
 

@@ -11,6 +11,7 @@
 #include "core/json.h"
 
 namespace orvane {
+class ChangeApplier;
 class ConfigManager;
 class MissionStore;
 }  // namespace orvane
@@ -49,8 +50,11 @@ struct PlainProviderInputs {
     BrainDumpLibrary* brain_dump = nullptr;
     // The notes the note tools read (the notes store itself).
     NotesLibrary* notes = nullptr;
+    // What applies the agents' change lists (the window's dispatcher), on
+    // the GUI thread; none: a recording stand-in that applies nothing.
+    ChangeApplier* applier = nullptr;
     // The hop every GUI-thread call goes through (none: called in place);
-    // changes go to the program's change applier through it.
+    // changes go to the applier through it.
     RunOnGui run_on_gui;
 
     template <class Census>
@@ -63,6 +67,7 @@ struct PlainProviderInputs {
         c.required("browser_nudges", browser_nudges);
         c.required("brain_dump", brain_dump);
         c.required("notes", notes);
+        c.required("applier", applier);
         c.optional("run_on_gui", run_on_gui, "the start-up adds the window's hop for each server it starts");
     }
 };

@@ -1,12 +1,6 @@
 #include "core/change_applier.h"
 
-#include <atomic>
-
 namespace orvane {
-
-namespace {
-std::atomic<ChangeApplier*> g_applier{nullptr};
-}  // namespace
 
 json without_private_keys(const json& change) {
     if (!change.is_object()) return change;
@@ -47,13 +41,5 @@ std::vector<RecordingChangeApplier::Call> RecordingChangeApplier::calls() const 
     std::lock_guard lock(mu_);
     return calls_;
 }
-
-ChangeApplier& change_applier() {
-    if (ChangeApplier* a = g_applier.load()) return *a;
-    static RecordingChangeApplier stand_in;
-    return stand_in;
-}
-
-void set_change_applier(ChangeApplier* applier) { g_applier.store(applier); }
 
 }  // namespace orvane

@@ -123,10 +123,4 @@ private:
     std::vector<Call> calls_;
 };
 
-// The applier in use (the recording stand-in until one is installed).
-ChangeApplier& change_applier();
-// Installs an applier (nullptr: back to the stand-in).  The caller keeps it
-// alive while installed.
-void set_change_applier(ChangeApplier* applier);
-
 }  // namespace orvane

@@ -37,17 +37,11 @@ public:
     json last_ai_apply_missed() const override { return json::array(); }
 };
 
-struct Installed {
-    explicit Installed(ChangeApplier* a) { set_change_applier(a); }
-    ~Installed() { set_change_applier(nullptr); }
-};
-
 const json kOne = json::array({{{"action", "end_away"}}});
 
 TEST(AgentApply, AnswersByWhatTheListDid) {
     ScriptedApplier a;
-    Installed in(&a);
-    const auto apply = apply_changes_provider(nullptr);
+    const auto apply = apply_changes_provider(a, nullptr);
     EXPECT_EQ(apply(kOne), std::make_pair(true, std::string("Applied.")));
     EXPECT_EQ(a.sources, std::vector<std::string>{"agent"});
     a.result.missed = {"Unblocking the app Steam didn't go through. You said no, so it was left as it was."};
@@ -60,14 +54,13 @@ TEST(AgentApply, AnswersByWhatTheListDid) {
 
 TEST(AgentApply, AWaitThatRunsOutWhileAQuestionIsOpen) {
     ScriptedApplier a;
-    Installed in(&a);
     // The hop began the call and the wait ran out: a question holds it.
     const auto begun = apply_changes_provider(
-        [](const std::function<void()>&, double, const std::shared_ptr<HopTicket>&) { throw GuiWaitTimeout(true); });
+        a, [](const std::function<void()>&, double, const std::shared_ptr<HopTicket>&) { throw GuiWaitTimeout(true); });
     EXPECT_EQ(begun(kOne).second, ASKING_ON_SCREEN);
     // The call never began: it is dropped, so it did not apply.
     const auto dropped = apply_changes_provider(
-        [](const std::function<void()>&, double, const std::shared_ptr<HopTicket>&) { throw GuiWaitTimeout(false); });
+        a, [](const std::function<void()>&, double, const std::shared_ptr<HopTicket>&) { throw GuiWaitTimeout(false); });
     EXPECT_EQ(dropped(kOne).second, NOT_APPLIED);
     EXPECT_TRUE(a.sources.empty());
 
@@ -75,7 +68,7 @@ TEST(AgentApply, AWaitThatRunsOutWhileAQuestionIsOpen) {
     // once, whatever wait it had, and the change still applies once answered.
     a.hold = true;
     const auto queued = apply_changes_provider(
-        [](const std::function<void()>& call, double wait, const std::shared_ptr<HopTicket>&) {
+        a, [](const std::function<void()>& call, double wait, const std::shared_ptr<HopTicket>&) {
             EXPECT_EQ(wait, 10);
             call();
         },
@@ -101,8 +94,7 @@ TEST(AgentApply, OnlySoManyListsWaitBehindAQuestion) {
         bool last_ai_apply_ok() const override { return true; }
         json last_ai_apply_missed() const override { return json::array(); }
     } a;
-    Installed in(&a);
-    const auto apply = apply_changes_provider(nullptr);
+    const auto apply = apply_changes_provider(a, nullptr);
     for (int i = 0; i < MAX_WAITING_CHANGE_LISTS; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(apply(kOne).second, ASKING_ON_SCREEN);
@@ -117,12 +109,11 @@ TEST(AgentApply, OnlySoManyListsWaitBehindAQuestion) {
 
 TEST(AgentApply, SwitchingOffReleasesAListQueuedBehindAnOpenQuestion) {
     ScriptedApplier a;
-    Installed in(&a);
     a.hold = true;
     auto board = std::make_shared<HopBoard>();
     std::thread off;
     const auto apply = apply_changes_provider(
-        HopBoard::wrap(board,
+        a, HopBoard::wrap(board,
                        [&](const std::function<void()>& call, double, const std::shared_ptr<HopTicket>&) {
                            call();
                            off = std::thread([board] {

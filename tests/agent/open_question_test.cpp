@@ -109,11 +109,6 @@ public:
     std::optional<LibraryNote> get(const std::string&) const override { return std::nullopt; }
 };
 
-struct Installed {
-    explicit Installed(ChangeApplier* a) { set_change_applier(a); }
-    ~Installed() { set_change_applier(nullptr); }
-};
-
 struct Answer {
     json reply;
     Clock::duration took{};
@@ -139,12 +134,12 @@ std::string text_of(const json& reply) { return reply["result"]["content"][0].va
 
 TEST(OpenQuestion, ReadsAndOtherCallsAreAnsweredWhileTheQuestionWaits) {
     AskingApplier applier;
-    Installed installed(&applier);
     ConfigManager config(std::string(), json::object());
     QuestionNotes notes;
     agent::PlainProviderInputs in;
     in.config = &config;
     in.notes = &notes;
+    in.applier = &applier;
     in.run_on_gui = agent::hop_through([](std::function<void()> fn) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
     });

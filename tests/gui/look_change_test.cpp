@@ -76,21 +76,18 @@ TEST_F(ThemeTest, LiveApplyOfEachLookSetting) {
 
 TEST(ChangeApplier, TheStandInRecordsChangesWithoutPrivateKeys) {
     RecordingChangeApplier recorder;
-    set_change_applier(&recorder);
     const json changes = json::array({{{"action", "remove_blocked_app"}, {"app", "x"}, {"_removed", json::array({"x"})}},
                                       {{"action", "add_reminder"}, {"_trigger_id", "forged"}, {"text", "tea"}},
                                       "not an object"});
-    change_applier().apply_ai_changes(changes, "adaptive");
+    recorder.apply_ai_changes(changes, "adaptive");
     ASSERT_EQ(recorder.calls().size(), 1u);
     EXPECT_EQ(recorder.calls()[0].source, "adaptive");
     EXPECT_EQ(recorder.calls()[0].changes,
               json::array({{{"action", "remove_blocked_app"}, {"app", "x"}},
                            {{"action", "add_reminder"}, {"text", "tea"}},
                            "not an object"}));
-    EXPECT_TRUE(change_applier().last_ai_apply_ok());
-    EXPECT_EQ(change_applier().last_ai_apply_missed(), json::array());
-    set_change_applier(nullptr);
-    EXPECT_NE(&change_applier(), &recorder);
+    EXPECT_TRUE(recorder.last_ai_apply_ok());
+    EXPECT_EQ(recorder.last_ai_apply_missed(), json::array());
     EXPECT_STREQ(change_keys::TRIGGER_ID, "_trigger_id");
     EXPECT_STREQ(change_keys::WINDOW_WHY, "_window_why");
 }

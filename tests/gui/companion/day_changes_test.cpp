@@ -517,9 +517,8 @@ TEST_F(DayChanges, BrowserMessages) {
 
 // The agent tools' action tools, called in process against the dispatcher.
 TEST_F(DayChanges, AgentActionToolsChangeTheirStores) {
-    set_change_applier(&d);
     agent::Providers providers;
-    providers.apply_changes = agent::apply_changes_provider(nullptr);
+    providers.apply_changes = agent::apply_changes_provider(d, nullptr);
     const agent::LocalClient client = agent::LocalClient::make("c1", "Agent");
     put_today("Existing");
 
@@ -556,7 +555,6 @@ TEST_F(DayChanges, AgentActionToolsChangeTheirStores) {
     EXPECT_FALSE(agent::call_tool(providers, "start_away", {{"until", "23:00"}}, client).is_error);
     EXPECT_FALSE(agent::call_tool(providers, "end_away", json::object(), client).is_error);
     EXPECT_EQ(day_monitor->calls, (std::vector<std::string>{"start_away", "end_away:user asked"}));
-    set_change_applier(nullptr);
 }
 
 }  // namespace
