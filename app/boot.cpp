@@ -176,7 +176,6 @@
 #include "gui/startup_appearance/start_toasts.h"
 #include "gui/startup_appearance/startup_appearance.h"
 #include "gui/surfaces/capsule.h"
-#include "gui/surfaces/open_link.h"
 #include "gui/sync/sync_install.h"
 #include "gui/sync/sync_worker.h"
 #include "gui/teleprompter/teleprompter_hook.h"
@@ -721,10 +720,6 @@ void Program::open_the_stores() {
     stores_.browser_nudges =
         std::make_unique<agent::BrowserNudgeStore>(data_dir_ + "/" + agent::BROWSER_NUDGES_FILE, config_.get());
     agent::install_browser_services();
-    //     The extension's store page opens in the usual browser through the
-    //     program's one link opener (https only).
-    agent::browser_discovery::set_usual_browser_opener(
-        [](const std::string& url, std::string* why) { return gui::surfaces::open_link(url, why); });
     //     The applied-changes log every companion change is written to.
     stores_.action_log = std::make_unique<ai::AIActionLog>(data_dir_ + "/" + ai::ACTION_LOG_FILE);
     //     How often the person took or passed on each kind of offer.

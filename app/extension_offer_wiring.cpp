@@ -6,7 +6,6 @@
 #include "agent/pairing_desk.h"
 #include "core/config_manager.h"
 #include "core/slot_census.h"
-#include "gui/surfaces/open_link.h"
 
 namespace orvane::app {
 
@@ -14,10 +13,6 @@ namespace bd = agent::browser_discovery;
 
 void wire_extension_offer(gui::interventions::ShellHooks& shell, ExtensionOfferParts parts) {
     wiring::note("ExtensionOfferParts", parts);
-    // The usual-browser road of the store page goes through the program's
-    // one link opener, which opens https addresses only.
-    bd::set_usual_browser_opener(
-        [](const std::string& url, std::string* why) { return gui::surfaces::open_link(url, why); });
     shell.offer_text = QString::fromUtf8(bd::OFFER_CAPSULE);
     shell.offer_action = QString::fromUtf8(bd::OFFER_ACTION);
     shell.offer_dismiss = QString::fromUtf8(bd::OFFER_DISMISS);

@@ -30,7 +30,6 @@ namespace {
 
 std::mutex g_mu;
 std::optional<std::string> g_builtin_override;
-UsualBrowserOpener g_opener;
 
 bool starts_with_https(const QString& s) { return s.startsWith(QLatin1String("https://"), Qt::CaseInsensitive); }
 
@@ -301,23 +300,8 @@ std::string resolve_executable(std::string_view name) {
     });
 }
 
-void set_usual_browser_opener(UsualBrowserOpener opener) {
-    std::lock_guard lock(g_mu);
-    g_opener = std::move(opener);
-}
-
-ScopedUsualBrowserOpener::ScopedUsualBrowserOpener(UsualBrowserOpener opener) {
-    std::lock_guard lock(g_mu);
-    previous_ = std::move(g_opener);
-    g_opener = std::move(opener);
-}
-
-ScopedUsualBrowserOpener::~ScopedUsualBrowserOpener() {
-    std::lock_guard lock(g_mu);
-    g_opener = std::move(previous_);
-}
-
-std::string open_store(std::string_view process, const ConfigManager* config, std::string_view address) {
+std::string open_store(std::string_view process, const ConfigManager* config, const UsualBrowserOpener& usual,
+                       std::string_view address) {
     std::string target = clean_url(std::string(address));
     if (target.empty()) target = store_url(config);
     if (target.empty()) return LAUNCH_NO_URL;
@@ -340,18 +324,13 @@ std::string open_store(std::string_view process, const ConfigManager* config, st
         }
     }
 
-    UsualBrowserOpener opener;
-    {
-        std::lock_guard lock(g_mu);
-        opener = g_opener;
-    }
     std::string why;
     bool opened = false;
-    if (!opener) {
+    if (!usual) {
         why = "no way to open links is installed";
     } else {
         try {
-            opened = opener(target, &why);
+            opened = usual(target, &why);
         } catch (...) {
             why = exception_text(std::current_exception());
         }

@@ -134,27 +134,16 @@ inline constexpr const char* LAUNCH_NO_URL = "no_url";    // there is no store p
 std::string resolve_executable(std::string_view process);
 
 // Opens an address in the person's usual browser; false (with the reason in
-// `why`) when it could not.  The interface installs the program's one link
-// opener here at start-up.
+// `why`) when it could not.  The interface hands in the program's one link
+// opener.
 using UsualBrowserOpener = std::function<bool(const std::string& url, std::string* why)>;
-void set_usual_browser_opener(UsualBrowserOpener opener);
-// Puts `opener` in place for its lifetime (tests).
-class ScopedUsualBrowserOpener {
-public:
-    explicit ScopedUsualBrowserOpener(UsualBrowserOpener opener);
-    ~ScopedUsualBrowserOpener();
-    ScopedUsualBrowserOpener(const ScopedUsualBrowserOpener&) = delete;
-    ScopedUsualBrowserOpener& operator=(const ScopedUsualBrowserOpener&) = delete;
-
-private:
-    UsualBrowserOpener previous_;
-};
 
 // Opens the store page (the cleaned `address`, else store_url): in the
 // browser of `process` when one is given and found (started with the page
-// as its only argument, detached), else in the usual browser.  One of the
-// LAUNCH_ results.  GUI thread.
-std::string open_store(std::string_view process, const ConfigManager* config, std::string_view address = {});
+// as its only argument, detached), else in the usual browser through
+// `usual`.  One of the LAUNCH_ results.  GUI thread.
+std::string open_store(std::string_view process, const ConfigManager* config, const UsualBrowserOpener& usual,
+                       std::string_view address = {});
 
 // ----------------------------------------------------------------- offer
 

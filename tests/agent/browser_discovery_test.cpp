@@ -53,11 +53,11 @@ struct Discovery : RegistryRig {
     os::fake::ScopedFakeBrowserLauncher launcher;
     std::vector<std::string> opened;  // what the usual browser was asked to open
     bool opener_works = true;
-    bd::ScopedUsualBrowserOpener opener{[this](const std::string& url, std::string* why) {
+    const bd::UsualBrowserOpener opener = [this](const std::string& url, std::string* why) {
         opened.push_back(url);
         if (!opener_works && why) *why = "the browser did not start";
         return opener_works;
-    }};
+    };
 
     Discovery() { config->set({"settings", bd::STORE_URL_SETTING}, kStore); }
     ~Discovery() override { set_browser_services({}); }
@@ -149,8 +149,8 @@ TEST_F(Discovery, WithoutAUsableAddressThereIsNoStorePageAndNothingIsOpened) {
     EXPECT_EQ(bd::store_url(config.get()), "");
     EXPECT_FALSE(bd::store_ready(config.get()));
     EXPECT_FALSE(bd::store_ready(nullptr));
-    EXPECT_EQ(bd::open_store("chrome.exe", config.get()), bd::LAUNCH_NO_URL);
-    EXPECT_EQ(bd::open_store("", config.get(), "javascript:alert(1)"), bd::LAUNCH_NO_URL);
+    EXPECT_EQ(bd::open_store("chrome.exe", config.get(), opener), bd::LAUNCH_NO_URL);
+    EXPECT_EQ(bd::open_store("", config.get(), opener, "javascript:alert(1)"), bd::LAUNCH_NO_URL);
     EXPECT_TRUE(os().questions().empty()) << "no browser was looked for";
     EXPECT_TRUE(opened.empty());
 }
@@ -308,7 +308,7 @@ TEST_F(Discovery, AFailedProcessListFallsThroughToTheNextFinder) {
 TEST_F(Discovery, AChosenBrowserStartsOnTheStorePageWithNothingElseOnItsCommandLine) {
     os().set_running({{"brave", "/opt/brave.com/brave/brave"}});
     os().add_file("/opt/brave.com/brave/brave");
-    EXPECT_EQ(bd::open_store("brave.exe", config.get()), bd::LAUNCH_CHOSEN);
+    EXPECT_EQ(bd::open_store("brave.exe", config.get(), opener), bd::LAUNCH_CHOSEN);
     ASSERT_EQ(os().starts().size(), 1u);
     EXPECT_EQ(os().starts()[0].program, "/opt/brave.com/brave/brave");
     EXPECT_EQ(os().starts()[0].argument, kStore);
@@ -317,9 +317,9 @@ TEST_F(Discovery, AChosenBrowserStartsOnTheStorePageWithNothingElseOnItsCommandL
     EXPECT_FALSE(logs.mentions("store.example")) << "the address stays out of the log";
 
     // A usable address handed in goes instead; an unusable one never does.
-    EXPECT_EQ(bd::open_store("brave", config.get(), " https://other.example/x "), bd::LAUNCH_CHOSEN);
+    EXPECT_EQ(bd::open_store("brave", config.get(), opener, " https://other.example/x "), bd::LAUNCH_CHOSEN);
     EXPECT_EQ(os().starts().back().argument, "https://other.example/x");
-    EXPECT_EQ(bd::open_store("brave", config.get(), "--disable-web-security"), bd::LAUNCH_CHOSEN);
+    EXPECT_EQ(bd::open_store("brave", config.get(), opener, "--disable-web-security"), bd::LAUNCH_CHOSEN);
     EXPECT_EQ(os().starts().back().argument, kStore);
 }
 
@@ -327,33 +327,30 @@ TEST_F(Discovery, WhenTheChosenBrowserCannotStartTheUsualBrowserOpensTheStorePag
     os().set_running({{"chrome", "/opt/google/chrome/chrome"}});
     os().add_file("/opt/google/chrome/chrome");
     os().fail_starts(1);
-    EXPECT_EQ(bd::open_store("chrome.exe", config.get()), bd::LAUNCH_DEFAULT);
+    EXPECT_EQ(bd::open_store("chrome.exe", config.get(), opener), bd::LAUNCH_DEFAULT);
     EXPECT_EQ(opened, std::vector<std::string>{kStore});
     EXPECT_EQ(logs.warnings("could not start a browser for the extension page: the fake refused to start it"), 1);
 
     // Not found at all: the usual browser, without a start.
     opened.clear();
-    EXPECT_EQ(bd::open_store("vivaldi.exe", config.get()), bd::LAUNCH_DEFAULT);
+    EXPECT_EQ(bd::open_store("vivaldi.exe", config.get(), opener), bd::LAUNCH_DEFAULT);
     EXPECT_EQ(opened, std::vector<std::string>{kStore});
     // No browser asked for: nothing is looked up.
     os().clear_questions();
-    EXPECT_EQ(bd::open_store("", config.get()), bd::LAUNCH_DEFAULT);
+    EXPECT_EQ(bd::open_store("", config.get(), opener), bd::LAUNCH_DEFAULT);
     EXPECT_TRUE(os().questions().empty());
     EXPECT_EQ(os().starts().size(), 0u);
 }
 
 TEST_F(Discovery, WhenNoBrowserAtAllCanBeOpenedTheResultSaysSo) {
     opener_works = false;
-    EXPECT_EQ(bd::open_store("", config.get()), bd::LAUNCH_FAILED);
+    EXPECT_EQ(bd::open_store("", config.get(), opener), bd::LAUNCH_FAILED);
     EXPECT_EQ(logs.warnings("could not open the usual browser: the browser did not start"), 1);
-    {
-        bd::ScopedUsualBrowserOpener none{{}};
-        EXPECT_EQ(bd::open_store("firefox.exe", config.get()), bd::LAUNCH_FAILED);
-    }
-    bd::ScopedUsualBrowserOpener throws{[](const std::string&, std::string*) -> bool {
+    EXPECT_EQ(bd::open_store("firefox.exe", config.get(), {}), bd::LAUNCH_FAILED);
+    const bd::UsualBrowserOpener throws = [](const std::string&, std::string*) -> bool {
         throw std::runtime_error("no desktop");
-    }};
-    EXPECT_EQ(bd::open_store("", config.get()), bd::LAUNCH_FAILED);
+    };
+    EXPECT_EQ(bd::open_store("", config.get(), throws), bd::LAUNCH_FAILED);
     EXPECT_EQ(logs.warnings("could not open the usual browser: no desktop"), 1);
 }
 

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/rounding.h"
 #include "gui/controls/sizing.h"
+#include "gui/surfaces/open_link.h"
 #include "gui/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 #include "monitor/usage_stats.h"
@@ -72,6 +73,10 @@ QString time_words(double seconds) {
 GetExtensionDialog::GetExtensionDialog(ConfigManager* config, const StatsManager* stats, QWidget* parent,
                                        Presenters presenters)
     : QDialog(parent), config_(config), presenters_(std::move(presenters)) {
+    if (!presenters_.open_usual)
+        presenters_.open_usual = [](const std::string& url, std::string* why) {
+            return surfaces::open_link(url, why);
+        };
     setObjectName(QStringLiteral("getExtensionDialog"));
     setWindowTitle(QString::fromLatin1(DIALOG_TITLE));
     setModal(true);
@@ -184,7 +189,7 @@ void GetExtensionDialog::build_picker(QVBoxLayout* col, const StatsManager* stat
 void GetExtensionDialog::open_in(const std::string& process, const QString& label) {
     chosen_process_ = process;
     try {
-        launched_ = bd::open_store(process, config_);
+        launched_ = bd::open_store(process, config_, presenters_.open_usual);
     } catch (const std::exception& e) {
         log::warningf("could not open the extension page: %s", e.what());
         launched_ = bd::LAUNCH_FAILED;

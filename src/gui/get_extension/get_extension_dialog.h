@@ -60,6 +60,9 @@ QString time_words(double seconds);
 struct Presenters {
     std::function<void(bool success, const QString& text)> toast;
     std::function<void(const QString& text)> copy;
+    // Opens the store page in the usual browser (none: the program's one
+    // link opener, which opens https addresses only).
+    std::function<bool(const std::string& url, std::string* why)> open_usual;
 };
 
 class GetExtensionDialog : public QDialog {

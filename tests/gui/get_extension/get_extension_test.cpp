@@ -46,10 +46,6 @@ struct Rig {
     bd::ScopedBuiltinStoreUrl builtin{""};
     bool usual_opens = true;
     std::vector<std::string> usual_opened;
-    bd::ScopedUsualBrowserOpener usual{[this](const std::string& url, std::string*) {
-        usual_opened.push_back(url);
-        return usual_opens;
-    }};
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     StatsManager stats{dir.file("stats.json")};
@@ -61,6 +57,10 @@ struct Rig {
     std::unique_ptr<ge::GetExtensionDialog> dialog() {
         ge::Presenters p;
         p.toast = [this](bool ok, const QString& text) { toasts.push_back({ok, text}); };
+        p.open_usual = [this](const std::string& url, std::string*) {
+            usual_opened.push_back(url);
+            return usual_opens;
+        };
         return std::make_unique<ge::GetExtensionDialog>(&config, &stats, nullptr, p);
     }
 };
