@@ -713,13 +713,13 @@ void Program::open_the_stores() {
     // agent area's registry answers the monitor's browser questions.
     stores_.declared_activity =
         std::make_unique<agent::DeclaredActivityStore>(data_dir_ + "/" + agent::DECLARED_ACTIVITY_FILE);
-    //     The site focus reads this store from the monitor's first tick on
-    //     (and lets go of it before the store goes).
-    agent::browser_focus::set_store(stores_.declared_activity.get());
-    stores_.forget_declared_activity = [] { agent::browser_focus::set_store(nullptr); };
     stores_.browser_nudges =
         std::make_unique<agent::BrowserNudgeStore>(data_dir_ + "/" + agent::BROWSER_NUDGES_FILE, config_.get());
-    agent::install_browser_services();
+    //     The site focus reads the declared-activity store from the
+    //     monitor's first tick on, and is put back over no store before
+    //     that store goes.
+    agent::install_browser_services(stores_.declared_activity.get());
+    stores_.forget_declared_activity = [] { agent::install_browser_services(nullptr); };
     //     The applied-changes log every companion change is written to.
     stores_.action_log = std::make_unique<ai::AIActionLog>(data_dir_ + "/" + ai::ACTION_LOG_FILE);
     //     How often the person took or passed on each kind of offer.

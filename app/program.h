@@ -153,7 +153,7 @@ struct Stores {
     // before the two stores go.
     Undo forget_dictation;
     std::unique_ptr<agent::DeclaredActivityStore> declared_activity;
-    // The site focus lets go of the store before it goes.
+    // The site focus is put back over no store before the store goes.
     Undo forget_declared_activity;
     std::unique_ptr<agent::BrowserNudgeStore> browser_nudges;
     std::unique_ptr<ai::AIActionLog> action_log;

@@ -21,6 +21,8 @@ class LocalClientRegistry;
 
 namespace orvane::agent {
 
+class DeclaredActivityStore;
+
 // The product's browser extension: its current store origin and the two
 // earlier ones.  A client of kind "extension" pinned to one of them is a browser.
 inline constexpr const char* EXTENSION_ORIGIN = "chrome-extension://hjkdlmbfgpceoanbmiepgkdhnalpcfon";
@@ -82,8 +84,8 @@ bool is_browser_client(const LocalClient& client);
 std::shared_ptr<orvane::LocalClientRegistry> monitor_registry(ConfigManager& config);
 
 // Installs the agent area's registry, extension version, site focus (over
-// the store browser_focus::set_store registers) and the extension offer's
-// ledger as the monitor's browser services.
-void install_browser_services();
+// `declared_activity`, which outlives them; none: no report ever arrived)
+// and the extension offer's ledger as the monitor's browser services.
+void install_browser_services(const DeclaredActivityStore* declared_activity);
 
 }  // namespace orvane::agent

@@ -78,7 +78,6 @@ private:
 
 struct State {
     std::recursive_mutex mu;
-    DeclaredActivityStore* store = nullptr;
     Tally idle_credit;    // seconds banked against a host today
     Tally idle_credited;  // the idle reading at the last banking
     Tally notice_at;      // when a notice for a host was last marked
@@ -276,28 +275,14 @@ double last_report_of(const DeclaredActivityStore* store, const std::string& sou
 
 // ------------------------------------------------------------ the store
 
-void set_store(DeclaredActivityStore* store) {
-    State& s = state();
-    std::lock_guard lock(s.mu);
-    s.store = store;
-}
-
-DeclaredActivityStore* active_store() {
-    State& s = state();
-    std::lock_guard lock(s.mu);
-    return s.store;
-}
-
 void reset() {
     State& s = state();
     std::lock_guard lock(s.mu);
-    s.store = nullptr;
     s.idle_credit.clear();
     s.idle_credited.clear();
     s.notice_at.clear();
 }
 
-Where registered(double now, const Characters* characters) { return Where{active_store(), now, characters}; }
 
 // ------------------------------------------------------------ hosts
 
@@ -667,6 +652,7 @@ namespace {
 
 class Layer final : public BrowserFocusLayer {
 public:
+    explicit Layer(const DeclaredActivityStore* store) : store_(store) {}
     BrowserFocus read(ConfigManager& config, const json& mission, const ProfileStore* profiles,
                       const std::map<std::string, std::string>& characters) override {
         return browser_focus::read(&config, mission, profiles, registered(0, &characters));
@@ -682,12 +668,20 @@ public:
                                const std::string& task_in_hand) override {
         return browser_focus::compose_notice(focus, goal, observation, task_in_hand);
     }
-    std::string route_source() override { return browser_focus::route_source(active_store()); }
-    json routing_snapshot(double now) override { return browser_focus::routing_snapshot(active_store(), now); }
+    std::string route_source() override { return browser_focus::route_source(store_); }
+    json routing_snapshot(double now) override { return browser_focus::routing_snapshot(store_, now); }
+
+private:
+    Where registered(double now = 0, const Characters* characters = nullptr) const {
+        return Where{store_, now, characters};
+    }
+    const DeclaredActivityStore* store_;
 };
 
 }  // namespace
 
-std::shared_ptr<BrowserFocusLayer> make_layer() { return std::make_shared<Layer>(); }
+std::shared_ptr<BrowserFocusLayer> make_layer(const DeclaredActivityStore* store) {
+    return std::make_shared<Layer>(store);
+}
 
 }  // namespace orvane::agent::browser_focus

@@ -61,11 +61,7 @@ inline constexpr const char* NOTHING_USABLE = "the extension reported nothing us
 
 using Characters = std::map<std::string, std::string>;
 
-// The store the running program reads; main registers it once, before the
-// monitor starts.  Nothing registered: every read says no report arrived.
-void set_store(DeclaredActivityStore* store);
-DeclaredActivityStore* active_store();
-// Forgets the store and every tally.
+// Forgets every tally.
 void reset();
 
 // "HTTPS://www.Example.org/a?b" -> "example.org"; a port stays.
@@ -85,15 +81,13 @@ Judgment judge(std::string_view host, const ConfigManager* config, const json& m
 // The cleaned character of that browser source; empty without an entry.
 std::string character_for(const std::string& source, const Characters* characters);
 
-// Where to look: a store (nothing registered stands for "no store"), the
+// Where to look: a store (none: every read says no report arrived), the
 // moment (0: the clock's now) and the browsers' characters.
 struct Where {
     const DeclaredActivityStore* store = nullptr;
     double now = 0;
     const Characters* characters = nullptr;
 };
-// Where the running program looks: the registered store.
-Where registered(double now = 0, const Characters* characters = nullptr);
 
 std::optional<CurrentClaim> current_claim(const DeclaredActivityStore* store, double now = 0);
 std::string route_source(const DeclaredActivityStore* store, double now = 0,
@@ -125,8 +119,9 @@ std::optional<BrowserFocus> due_focus(const ConfigManager* config, const json& m
 std::string due_notice(const ConfigManager* config, const json& mission, const ProfileStore* profiles,
                        const Where& where, const std::string& goal, const std::string& observation);
 
-// The monitor's focus layer over the registered store.
-std::shared_ptr<BrowserFocusLayer> make_layer();
+// The monitor's focus layer over `store` (none: no report ever arrived),
+// which outlives the layer's every read.
+std::shared_ptr<BrowserFocusLayer> make_layer(const DeclaredActivityStore* store);
 
 }  // namespace browser_focus
 }  // namespace orvane::agent

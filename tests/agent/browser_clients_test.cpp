@@ -253,7 +253,7 @@ TEST_F(BrowserRegistry, TheMonitorSeesTheBrowsersThroughItsOwnRecord) {
     reg->note_browser(a.client.id, "0.7.0");
     reg->set_browser_character(a.client.id, "personal");
     code();  // a waiting slot
-    agent::install_browser_services();
+    agent::install_browser_services(nullptr);
     const auto seen = browser_services().get_registry(*config);
     const std::vector<orvane::LocalClient> clients = seen->browser_clients();
     ASSERT_EQ(clients.size(), 2u);

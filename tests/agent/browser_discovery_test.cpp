@@ -453,7 +453,7 @@ TEST_F(Discovery, AnUnreadableLedgerReadsAsEmptyAndIsReplacedWhole) {
 
 TEST_F(Discovery, AClaimedBrowserIsConnectedAnUnusedSlotIsNotAndAnUnreadableRegistryCountsAsConnected) {
     // The agent area's own registry, as the program installs it.
-    agent::install_browser_services();
+    agent::install_browser_services(nullptr);
     auto slot = reg->connect_browser();
     remember(slot.token);
     EXPECT_FALSE(bd::a_browser_is_connected(*config)) << "a code no browser has used yet";
@@ -565,7 +565,7 @@ TEST_F(Discovery, TheDeveloperRecordHasEveryReading) {
 }
 
 TEST_F(Discovery, TheInstalledLedgerCountsOnTheProgramsClock) {
-    agent::install_browser_services();
+    agent::install_browser_services(nullptr);
     const std::shared_ptr<BrowserDiscoveryLedger> l = browser_services().ledger;
     clock.set_local(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
     for (int i = 0; i < 5; ++i) {

@@ -32,6 +32,8 @@ struct SiteFocus : ::testing::Test {
     ScopedClock scoped{clock};
     TempDir dir;
     std::unique_ptr<DeclaredActivityStore> store;
+    // The store the reads look at (none: no report ever arrived).
+    const DeclaredActivityStore* reading = nullptr;
     ConfigManager config{dir.file("config.json"), json::object()};
     bf::Characters characters;
 
@@ -39,7 +41,7 @@ struct SiteFocus : ::testing::Test {
         clock.set_local(QDateTime(QDate(2026, 3, 10), QTime(14, 0)));
         store = std::make_unique<DeclaredActivityStore>(dir.file("data/declared_activity.json"));
         bf::reset();
-        bf::set_store(store.get());
+        reading = store.get();
     }
     ~SiteFocus() override { bf::reset(); }
 
@@ -54,13 +56,13 @@ struct SiteFocus : ::testing::Test {
         store->record(source, entries, "site", 0, 0, current, at > 0 ? at : t());
     }
     BrowserFocus read(const json& mission = json::object(), const ProfileStore* profiles = nullptr) {
-        return bf::read(&config, mission, profiles, bf::registered(t(), &characters));
+        return bf::read(&config, mission, profiles, bf::Where{reading, t(), &characters});
     }
     double idle(const std::string& app, double seconds) {
-        return bf::note_idle(app, seconds, 300.0, bf::registered(t()));
+        return bf::note_idle(app, seconds, 300.0, bf::Where{reading, t()});
     }
     std::optional<BrowserFocus> due(bool mark = true, const json& mission = json::object()) {
-        return bf::due_focus(&config, mission, nullptr, bf::registered(t(), &characters), mark);
+        return bf::due_focus(&config, mission, nullptr, bf::Where{reading, t(), &characters}, mark);
     }
 };
 
@@ -152,7 +154,7 @@ TEST(SiteJudge, ListsDecideInTheClassifiersOrder) {
 }
 
 TEST_F(SiteFocus, AClaimCountsFor330SecondsAndOnlyWithAUsableName) {
-    bf::set_store(nullptr);
+    reading = nullptr;
     BrowserFocus f = read();
     EXPECT_FALSE(f.known);
     EXPECT_EQ(f.unknown_because, "no browsing report has ever arrived");
@@ -160,7 +162,7 @@ TEST_F(SiteFocus, AClaimCountsFor330SecondsAndOnlyWithAUsableName) {
     const json snap = bf::routing_snapshot(nullptr, t());
     EXPECT_EQ(snap["chosen"], "chrome");
     EXPECT_TRUE(snap["rows"].empty());
-    bf::set_store(store.get());
+    reading = store.get();
 
     report("chrome", "example.org", 600);
     clock.advance(330);
@@ -248,7 +250,7 @@ TEST_F(SiteFocus, IdleTimeIsBankedOnceAndTakenOffTheSite) {
     f = read();
     EXPECT_EQ(f.seconds_today, 0);
     EXPECT_EQ(f.idle_discounted, 1800);
-    EXPECT_EQ(bf::note_idle("chrome", std::nan(""), 300, bf::registered(t())), 0);
+    EXPECT_EQ(bf::note_idle("chrome", std::nan(""), 300, bf::Where{reading, t()}), 0);
 
     // Tomorrow's reads do not take yesterday's credit.
     clock.set_local(QDateTime(QDate(2026, 3, 11), QTime(9, 0)));
@@ -302,7 +304,7 @@ TEST_F(SiteFocus, ABrowsersCharacterLeansWhereTheListsAreSilent) {
     EXPECT_EQ(f->reason.find("free.example"), std::string::npos);
 
     bf::reset();
-    bf::set_store(store.get());
+    reading = store.get();
     characters = {{"chrome", "work"}};
     EXPECT_FALSE(due()) << "a site with no rule in a work browser";
     report("chrome", "blocked.example", 30 * 60);
@@ -359,7 +361,7 @@ TEST_F(SiteFocus, NoHostNameReachesTheLog) {
     config.set({"websites", "blocked"}, json::array({"secret-site.example"}));
     report("chrome", "secret-site.example", 3600);
     idle("chrome", 400);
-    const std::shared_ptr<BrowserFocusLayer> layer = bf::make_layer();
+    const std::shared_ptr<BrowserFocusLayer> layer = bf::make_layer(store.get());
     const BrowserFocus f = layer->read(config, json::object(), nullptr, characters);
     EXPECT_TRUE(f.known);
     EXPECT_EQ(f.reason, bf::REASON_OFF_MISSION);

@@ -120,8 +120,7 @@ TEST_F(BrowserWiring, ThisBrowserIsTheOneTheSiteFocusSeesInFront) {
     connect("Chrome");
     agent::DeclaredActivityStore reports(dir.file("declared_activity.json"));
     agent::browser_focus::reset();
-    agent::browser_focus::set_store(&reports);
-    agent::install_browser_services();
+    agent::install_browser_services(&reports);
     const json in_front = {{"kind", "site"}, {"label", "example.org"}};
     reports.record("chrome", json::array(), "site", 0, 0, in_front, clock.now() - 400);  // a stale claim
     reports.record("firefox", json::array(), "site", 0, 0, in_front, clock.now() - 10);

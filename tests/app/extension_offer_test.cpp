@@ -49,7 +49,7 @@ struct OfferRig : test::MonitorRig {
 
     OfferRig() {
         quiet::reset_gate_memory();
-        agent::install_browser_services();
+        agent::install_browser_services(nullptr);
         settings(json{{"extension_store_url", kStore}});
         open_missions();
         new_day_mission();
