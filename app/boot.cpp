@@ -357,6 +357,8 @@ bool usage_ping_wired() {
 
 namespace orvane::app {
 
+Stores::Stores(const PartTrace* part_trace) : trace(part_trace) {}
+
 void Stores::flush_all() {
     visit([](auto& store) {
         if constexpr (requires { store.flush(); }) store.flush();
@@ -668,14 +670,14 @@ void Program::open_the_stores() {
     stores_.wins = std::make_unique<WinsStore>(data_dir_ + "/" + std::string(WINS_FILE));
     //     The alarm clock: made here, on the GUI thread, so alarms ring
     //     from the start whether or not a Clock tab ever builds.
-    clock_engine_ = std::make_unique<ClockEngine>(config_.get());
+    stores_.clock_engine = std::make_unique<ClockEngine>(config_.get());
     //     Its rings reach the person through the alarm card (or the bell and
     //     a capsule), with or without the Clock page.
-    new gui::clock_panel::AlarmRinger(clock_engine_.get(), config_.get());
+    new gui::clock_panel::AlarmRinger(stores_.clock_engine.get(), config_.get());
     //     How the one engine is built, handed to the window and the monitor.
     engine_factory_ = options_.engine_factory
                           ? options_.engine_factory
-                          : AIEngineFactory([goals = stores_.goals, reader = rhythm_reader(stores_.rhythm)](
+                          : AIEngineFactory([goals = stores_.goals.ptr(), reader = rhythm_reader(stores_.rhythm.ptr())](
                                                 ConfigManager& c) -> std::shared_ptr<AIEngine> {
                                 ai::EngineOptions engine_options;
                                 engine_options.goals = goals;
@@ -771,7 +773,7 @@ gui::dashboard::PageBuilders Program::page_builders() {
     //     The companion's two pages: About me and the Companion tab.
     pages.goals = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_goals_tab(w); };
     pages.assistant = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_assistant_tab(w); };
-    pages.clock = app::clock_page(config_.get(), clock_engine_.get(), stores_.timers.get());
+    pages.clock = app::clock_page(config_.get(), stores_.clock_engine.get(), stores_.timers.get());
     pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config_.get(),
                                                                 .missions = stores_.missions.get(),
                                                                 .goals = stores_.goals.get(),
@@ -937,9 +939,9 @@ void Program::wire_the_window() {
     //     The clock capsules close just before the window goes.
     window_goes_ = [] { gui::clock_capsule::close_all(); };
     //     The companion's wins and rhythm changes reach the real stores.
-    window_->set_clock_engine(clock_engine_.get());
+    window_->set_clock_engine(stores_.clock_engine.get());
     window_->dispatcher().set_wins(std::make_shared<WinsSeamOnStore>(stores_.wins.get()));
-    window_->dispatcher().set_rhythm(std::make_shared<RhythmSeamOnStore>(stores_.rhythm));
+    window_->dispatcher().set_rhythm(std::make_shared<RhythmSeamOnStore>(stores_.rhythm.ptr()));
     window_->dispatcher().set_goals(std::make_shared<GoalsSeamOnStore>(stores_.goals.get()));
     //     The day's changes reach the day stores and the Today page; the
     //     planned blocks start at their set time on the window's refresh.
@@ -951,7 +953,7 @@ void Program::wire_the_window() {
                                                              .learning = stores_.learning.get(),
                                                              .focus_profiles = stores_.focus_profiles.get()});
     //     Start these blocks on the Calendar is the same start.
-    app::bind_planned_blocks(*window_, planned_blocks_);
+    app::bind_planned_blocks(*window_, planned_blocks_.ptr());
     //     The companion's browser messages go into the queue the extension
     //     polls, for the browser the registry and the routing name.
     //     "Show me a code" opens the manual browser code.
@@ -1074,7 +1076,7 @@ void Program::wire_the_monitor() {
     job_parts_.engine = std::dynamic_pointer_cast<ai::AIEngine>(monitor_->ai_ptr());
     job_parts_.profiles = stores_.profiles.get();
     job_parts_.missions = stores_.missions.get();
-    job_parts_.rhythm = stores_.rhythm;
+    job_parts_.rhythm = stores_.rhythm.ptr();
     job_parts_.brain_dump = stores_.brain_dump.get();
     job_parts_.conversation = stores_.conversation.get();
     job_parts_.situation = situation_.get();
@@ -1275,7 +1277,7 @@ void Program::start_agent_access_and_the_keys() {
         app::wire_extension_offer(interventions_->inputs().shell,
                                   {.config = config_.get(),
                                    .desk = [weak = std::weak_ptr<agent::AgentAccess>(
-                                                agent_access_)]() -> std::shared_ptr<agent::PairingDesk> {
+                                                agent_access_.ptr())]() -> std::shared_ptr<agent::PairingDesk> {
                                        auto access = weak.lock();
                                        return access && access->desk_made() ? access->desk() : nullptr;
                                    },
@@ -1481,7 +1483,7 @@ void Program::end_the_selftest() {
     const auto* engine = dynamic_cast<ai::AIEngine*>(monitor_->ai_ptr().get());
     end_selftest(
         !gui::day_page::day_pages_of(*window_)                                  ? "SELFTEST: no day pages"
-        : window_->clock_engine() != clock_engine_.get()                        ? "SELFTEST: no alarm clock"
+        : window_->clock_engine() != stores_.clock_engine.get()                        ? "SELFTEST: no alarm clock"
         : !dynamic_cast<TaskLog*>(stores_.missions->task_log())                 ? "SELFTEST: no task log"
         : !engine                                                               ? "SELFTEST: no AI engine"
         : !dynamic_cast<const GoalStore*>(&engine->goals())                     ? "SELFTEST: no goal store"

@@ -3,6 +3,8 @@
 // assembled program runs exactly as it ships.
 #pragma once
 
+#include <functional>
+
 #include "monitor/ai_seam.h"
 
 namespace orvane::gui::controls {
@@ -11,12 +13,20 @@ class UiPorts;
 
 namespace orvane::app {
 
+// Where the program's parts note being made and let go: `event` is "made",
+// "let go" (by hand, before the end) or "dropped" (as the program's members
+// go); `part` names the member.
+using PartTrace = std::function<void(const char* event, const char* part)>;
+
 struct BootOptions {
     // How the one AI engine is built; empty for the real engine.
     AIEngineFactory engine_factory;
     // A test entry's answers to the boxes, pickers and safety operations
     // (it outlives the run); none: the program's own.
     gui::controls::UiPorts* ui_ports = nullptr;
+    // Told of every part made and let go (a test reads the order); empty
+    // in the program as it ships.
+    PartTrace part_trace;
 };
 
 // Starts the program (or the desktop bridge), runs its event loop and shuts

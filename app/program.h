@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,37 +128,95 @@ private:
     std::function<void()> step_;
 };
 
+// A member part: an owning pointer that tells the trace when it is filled
+// and when it goes.  It holds the pointer in a union so that declaring one
+// with its name here needs no complete type; the part's type must be
+// complete only where the program is made and goes (boot.cpp).
+template <class Ptr>
+class Traced {
+public:
+    using element_type = typename Ptr::element_type;
+
+    Traced(const PartTrace* trace, const char* name) noexcept : trace_(trace), name_(name) { new (&ptr_) Ptr(); }
+    Traced(const Traced&) = delete;
+    Traced& operator=(const Traced&) = delete;
+    ~Traced() {
+        if (ptr_) note("dropped");
+        ptr_.~Ptr();
+    }
+    template <class P>
+    Traced& operator=(P&& part) {
+        if (ptr_) note("let go");
+        ptr_ = std::forward<P>(part);
+        if (ptr_) note("made");
+        return *this;
+    }
+    void reset() {
+        if (ptr_) note("let go");
+        ptr_.reset();
+    }
+
+    element_type* get() const { return ptr_.get(); }
+    element_type* operator->() const { return ptr_.get(); }
+    element_type& operator*() const { return *ptr_; }
+    explicit operator bool() const { return static_cast<bool>(ptr_); }
+    // The pointer itself (a shared part's sharers copy it).
+    const Ptr& ptr() const { return ptr_; }
+    operator const Ptr&() const { return ptr_; }
+
+private:
+    void note(const char* event) const {
+        if (trace_ && *trace_) (*trace_)(event, name_);
+    }
+    union {
+        Ptr ptr_;
+    };
+    const PartTrace* trace_;
+    const char* name_;
+};
+template <class T>
+using Part = Traced<std::unique_ptr<T>>;
+template <class T>
+using SharedPart = Traced<std::shared_ptr<T>>;
+
 // Every store of the program, in the order they are made; they go in the
 // reverse, each writing what its writer holds as it goes.
 struct Stores {
-    std::unique_ptr<ai::ConversationStore> conversation;
-    std::unique_ptr<ai::ProfileStore> profiles;
-    std::unique_ptr<MissionStore> missions;
-    std::unique_ptr<TaskLog> task_log;  // none when its file cannot be opened
+    // (Made where every store's type is complete.)
+    explicit Stores(const PartTrace* part_trace = nullptr);
+    const PartTrace* trace;
+    Part<ai::ConversationStore> conversation{trace, "conversation"};
+    Part<ai::ProfileStore> profiles{trace, "profiles"};
+    Part<MissionStore> missions{trace, "missions"};
+    Part<TaskLog> task_log{trace, "task_log"};  // none when its file cannot be opened
     Undo detach_task_log;
-    std::shared_ptr<GoalStore> goals;
-    std::unique_ptr<SnippetStore> snippets;
-    std::unique_ptr<BrainDumpStore> brain_dump;
-    std::unique_ptr<NotesStore> notes;
-    std::shared_ptr<RhythmStore> rhythm;
-    std::unique_ptr<CoworkStore> cowork;
-    std::unique_ptr<ReminderStore> reminders;
-    std::unique_ptr<TimerStore> timers;
-    std::unique_ptr<MissionTemplateStore> templates;
-    std::unique_ptr<FocusProfileStore> focus_profiles;
-    std::unique_ptr<LearningStore> learning;
-    std::unique_ptr<WinsStore> wins;
-    std::unique_ptr<DictationDictionary> dictionary;
-    std::unique_ptr<DictationHistory> dictation_history;
+    SharedPart<GoalStore> goals{trace, "goals"};
+    Part<SnippetStore> snippets{trace, "snippets"};
+    Part<BrainDumpStore> brain_dump{trace, "brain_dump"};
+    Part<NotesStore> notes{trace, "notes"};
+    SharedPart<RhythmStore> rhythm{trace, "rhythm"};
+    Part<CoworkStore> cowork{trace, "cowork"};
+    Part<ReminderStore> reminders{trace, "reminders"};
+    Part<TimerStore> timers{trace, "timers"};
+    Part<MissionTemplateStore> templates{trace, "templates"};
+    Part<FocusProfileStore> focus_profiles{trace, "focus_profiles"};
+    Part<LearningStore> learning{trace, "learning"};
+    Part<WinsStore> wins{trace, "wins"};
+    // No store: the alarm clock, made here on the GUI thread so alarms ring
+    // from the start whether or not a Clock page is built; it goes before
+    // the stores made before it, which only stops its timer.
+    Part<ClockEngine> clock_engine{trace, "clock_engine"};
+    Part<DictationDictionary> dictionary{trace, "dictionary"};
+    Part<DictationHistory> dictation_history{trace, "dictation_history"};
     // Dictation's token source, notices and active stores are let go of
     // before the two stores go.
     Undo forget_dictation;
-    std::unique_ptr<agent::DeclaredActivityStore> declared_activity;
+    Part<agent::DeclaredActivityStore> declared_activity{trace, "declared_activity"};
     // The site focus is put back over no store before the store goes.
     Undo forget_declared_activity;
-    std::unique_ptr<agent::BrowserNudgeStore> browser_nudges;
-    std::unique_ptr<ai::AIActionLog> action_log;
-    std::unique_ptr<ai::ProposalFeedbackStore> offer_feedback;
+    Part<agent::BrowserNudgeStore> browser_nudges{trace, "browser_nudges"};
+    Part<ai::AIActionLog> action_log{trace, "action_log"};
+    Part<ai::ProposalFeedbackStore> offer_feedback{trace, "offer_feedback"};
 
     // Calls `each` with every store made so far, in the order they are made.
     template <class F>
@@ -266,21 +325,21 @@ private:
     QElapsedTimer boot_;
     bool admin_ = false;
     json raw_config_;
-    std::unique_ptr<OrvaneApplication> application_;
+    Part<OrvaneApplication> application_{&options_.part_trace, "application"};
     // Ctrl+C and a polite kill, watched from the application's first moment.
     bool quit_asked_ = false;
-    std::unique_ptr<QSocketNotifier> quit_watch_;
+    Part<QSocketNotifier> quit_watch_{&options_.part_trace, "quit_watch"};
     bool selftest_ = false;
     std::vector<std::string> launch_args_;
     std::string launch_mode_;
     bool from_logon_ = false;
     bool quiet_start_ = false;
     bool logon_over_fullscreen_ = false;
-    std::unique_ptr<gui::shell::InstanceServer> instance_server_;
-    std::unique_ptr<gui::splash::ZuveveSplash> splash_;
+    Part<gui::shell::InstanceServer> instance_server_{&options_.part_trace, "instance_server"};
+    Part<gui::splash::ZuveveSplash> splash_{&options_.part_trace, "splash"};
 
     // --- The configuration and the data folder
-    std::unique_ptr<ConfigManager> config_;
+    Part<ConfigManager> config_{&options_.part_trace, "config"};
     // Once every store is gone: the wipe's second pass, the run marker's
     // clean end and the last log line; then the look and the secure store
     // let go of the configuration.  Armed only by a run that reached its
@@ -293,61 +352,59 @@ private:
     std::optional<RestoreResult> restored_at_start_;
 
     // --- The stores, then what was made among them
-    Stores stores_;
-    // Made on the GUI thread right after the wins store, so alarms ring
-    // from the start whether or not a Clock page is built.
-    std::unique_ptr<ClockEngine> clock_engine_;
+    Stores stores_{&options_.part_trace};
     // How the program's one engine is built (the window's until the monitor
     // is attached, then the monitor's).
     AIEngineFactory engine_factory_;
     std::optional<std::string> speech_model_;
-    std::unique_ptr<ai::SituationService> situation_;
+    Part<ai::SituationService> situation_{&options_.part_trace, "situation"};
 
     // --- The main window and what hangs on it
-    std::unique_ptr<gui::dashboard::Dashboard> window_;
+    Part<gui::dashboard::Dashboard> window_{&options_.part_trace, "window"};
     // The clock capsules close just before the window goes.
     Undo window_goes_;
-    std::unique_ptr<FirstPaintLog> first_paint_;
+    Part<FirstPaintLog> first_paint_{&options_.part_trace, "first_paint"};
     PlanningController* planning_side_ = nullptr;  // a child of the window
-    std::shared_ptr<gui::today::PlannedBlocks> planned_blocks_;
-    std::unique_ptr<ReminderDueCheck> reminder_check_;
-    std::unique_ptr<gui::chat::ChatWidget> chat_;
+    SharedPart<gui::today::PlannedBlocks> planned_blocks_{&options_.part_trace, "planned_blocks"};
+    Part<ReminderDueCheck> reminder_check_{&options_.part_trace, "reminder_check"};
+    Part<gui::chat::ChatWidget> chat_{&options_.part_trace, "chat"};
 
     // --- The hotkeys, dictation and the monitor
-    std::unique_ptr<gui::dictation::DictationAnywhere> dictation_anywhere_;
-    std::unique_ptr<gui::shortcuts::TapOrHold> dictation_key_;
-    std::unique_ptr<HotkeyService> hotkeys_;
-    std::unique_ptr<gui::shortcuts::SnippetExpander> snippet_watch_;
-    std::unique_ptr<MonitorThread> monitor_;
+    Part<gui::dictation::DictationAnywhere> dictation_anywhere_{&options_.part_trace, "dictation_anywhere"};
+    Part<gui::shortcuts::TapOrHold> dictation_key_{&options_.part_trace, "dictation_key"};
+    Part<HotkeyService> hotkeys_{&options_.part_trace, "hotkeys"};
+    Part<MonitorThread> monitor_{&options_.part_trace, "monitor"};
     monitor_steps::ProgramSteps steps_;
-    std::unique_ptr<gui::learned_rules::LearnedRules> learned_;
+    Part<gui::learned_rules::LearnedRules> learned_{&options_.part_trace, "learned"};
     Undo forget_learned_;
-    std::unique_ptr<CheckinTimer> checkins_;
+    Part<CheckinTimer> checkins_{&options_.part_trace, "checkins"};
     QPointer<gui::shell::Tray> tray_ref_;
     JobParts job_parts_;
-    std::unique_ptr<BackgroundJobs> jobs_;
-    std::unique_ptr<gui::interventions::Interventions> interventions_;
+    Part<BackgroundJobs> jobs_{&options_.part_trace, "jobs"};
+    Part<gui::interventions::Interventions> interventions_{&options_.part_trace, "interventions"};
     Undo forget_census_parts_;
     gui::block_countdown::BlockCountdownDriver* block_driver_ = nullptr;  // a child of the window
-    std::unique_ptr<BrainDumpLibrary> agent_brain_dump_;
-    std::shared_ptr<agent::AgentAccess> agent_access_;
-    std::unique_ptr<ClipboardHistory> clipboard_history_;
-    std::unique_ptr<QObject> clipboard_watch_;
+    Part<BrainDumpLibrary> agent_brain_dump_{&options_.part_trace, "agent_brain_dump"};
+    SharedPart<agent::AgentAccess> agent_access_{&options_.part_trace, "agent_access"};
+    Part<ClipboardHistory> clipboard_history_{&options_.part_trace, "clipboard_history"};
+    Part<QObject> clipboard_watch_{&options_.part_trace, "clipboard_watch"};
+    // Made once the snippet picker's key is bound; it asks the monitor.
+    Part<gui::shortcuts::SnippetExpander> snippet_watch_{&options_.part_trace, "snippet_watch"};
     gui::anywhere_flows::AnywhereFlows* anywhere_ = nullptr;  // a child of the window
-    std::unique_ptr<CompanionJobs> companion_jobs_;
-    std::unique_ptr<gui::shell::Tray> tray_;
+    Part<CompanionJobs> companion_jobs_{&options_.part_trace, "companion_jobs"};
+    Part<gui::shell::Tray> tray_{&options_.part_trace, "tray"};
 
     // --- The start of the day
     bool setup_unfinished_ = false;
     std::string start_mode_;
     bool quiet_ = false;
     gui::startup_appearance::DailyAsks* asks_check_ = nullptr;
-    std::unique_ptr<gui::startup_appearance::OnceAsks> once_asks_;
-    std::unique_ptr<gui::startup_appearance::AskFacts> ask_facts_;  // what the daily asks read
-    std::unique_ptr<gui::startup_appearance::DailyAsks> daily_asks_;
-    std::unique_ptr<gui::startup_appearance::HeardFromRunner> heard_from_runner_;
+    Part<gui::startup_appearance::OnceAsks> once_asks_{&options_.part_trace, "once_asks"};
+    Part<gui::startup_appearance::AskFacts> ask_facts_{&options_.part_trace, "ask_facts"};  // what the daily asks read
+    Part<gui::startup_appearance::DailyAsks> daily_asks_{&options_.part_trace, "daily_asks"};
+    Part<gui::startup_appearance::HeardFromRunner> heard_from_runner_{&options_.part_trace, "heard_from_runner"};
     // What follows the first-run wizard's finish, when this start runs it.
-    std::unique_ptr<SetupSteps> setup_steps_;
+    Part<SetupSteps> setup_steps_{&options_.part_trace, "setup_steps"};
     gui::startup_appearance::StartQueue* start_asks_ = nullptr;  // the window's
     // The maker's note of a first start, while it is up.
     QPointer<gui::feedback::welcome::FeedbackWelcomeDialog> welcome_note_;

@@ -17,6 +17,7 @@
 #include "ai/profile_store.h"
 #include "core/store_writer.h"
 #include "data/brain_dump_store.h"
+#include "data/clock_engine.h"
 #include "data/cowork.h"
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
