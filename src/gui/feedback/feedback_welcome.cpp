@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/caught.h"
 #include "core/config_manager.h"
@@ -142,7 +143,13 @@ QPointer<FeedbackWelcomeDialog> open_at_start(ConfigManager* config, bool setup_
             auto* note = new FeedbackWelcomeDialog(nullptr);
             open = note;
             note->setAttribute(Qt::WA_DeleteOnClose);
-            QObject::connect(note, &QDialog::finished, note, [config, then](int) {
+            // A second Enter queued behind the first (a quick double press,
+            // or a slow start) answers the note twice: what follows it, the
+            // setup wizard, must still open once.
+            auto answered = std::make_shared<bool>(false);
+            QObject::connect(note, &QDialog::finished, note, [config, then, answered](int) {
+                if (*answered) return;
+                *answered = true;
                 mark_shown(*config);
                 log::info("feedback welcome shown on a fresh install");
                 // On the loop's next turn: a note closed by a quit (the

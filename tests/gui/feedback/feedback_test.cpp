@@ -470,10 +470,14 @@ TEST(FeedbackWelcome, TheStartOpensItWithoutALoopAndGoesOnOnlyOnceItIsClosed) {
     EXPECT_EQ(went_on, 1) << "the wizard waits for the note";
     EXPECT_FALSE(welcome::already_shown(rig.config));
     note->ok_button()->click();
+    // An Enter queued behind the first answers the note again before it goes.
+    note->accept();
     EXPECT_TRUE(welcome::already_shown(rig.config));
     EXPECT_EQ(went_on, 1) << "on the loop's next turn, which a quit never takes";
     ASSERT_TRUE(QTest::qWaitFor([&] { return went_on == 2; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return note.isNull(); }, 5000)) << "it deletes itself once closed";
+    QTest::qWait(50);
+    EXPECT_EQ(went_on, 2) << "answered twice, the wizard still opens once";
 
     EXPECT_EQ(welcome::open_at_start(&rig.config, true, then), nullptr) << "shown once per install";
     EXPECT_EQ(went_on, 3);
