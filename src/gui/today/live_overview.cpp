@@ -125,6 +125,27 @@ QString blocks_offer_line(const json& blocks, const std::string& start_hhmm) {
 
 // ---------------------------------------------------------- the cards
 
+void LineHolder::hold(QLabel* label) {
+    label_ = label;
+    hint_ = label->sizeHint();
+    minimum_ = label->minimumSizeHint();
+    setSizePolicy(label->sizePolicy());
+}
+
+void LineHolder::refit() {
+    if (!label_) return;
+    const QSize hint = label_->sizeHint(), minimum = label_->minimumSizeHint();
+    if (hint == hint_ && minimum == minimum_) return;
+    hint_ = hint;
+    minimum_ = minimum;
+    updateGeometry();
+}
+
+void LineHolder::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (label_) label_->setGeometry(rect());
+}
+
 OnYourScreenCard::OnYourScreenCard(QWidget* parent) : QGroupBox(QStringLiteral("On your screen"), parent) {
     setObjectName(QStringLiteral("onYourScreenCard"));
     auto* col = new QVBoxLayout(this);
@@ -141,12 +162,14 @@ OnYourScreenCard::OnYourScreenCard(QWidget* parent) : QGroupBox(QStringLiteral("
     ps::set_stylesheet(app_, QStringLiteral("color: %1; font-size: 14px; font-weight: 600; background: transparent;")
                                  .arg(QString::fromLatin1(kOverviewTeal)));
     col->addWidget(app_);
-    time_ = new QLabel(this);
+    time_holder_ = new LineHolder(this);
+    time_ = new QLabel(time_holder_);
     time_->setObjectName(QStringLiteral("currentTimeLabel"));
     time_->setTextFormat(Qt::PlainText);
     ps::set_stylesheet(time_, QStringLiteral("color: %1; font-size: 12px; background: transparent;")
                                   .arg(QString::fromLatin1(theme::TEXT_MUTED)));
-    col->addWidget(time_);
+    time_holder_->hold(time_);
+    col->addWidget(time_holder_);
     controls::add_card_shadow(this);
     show_focused_app(QString());
 }
@@ -158,11 +181,13 @@ void OnYourScreenCard::show_focused_app(const QString& process, double seconds) 
         app_->setText(QStringLiteral("<span style=\"color:#8a93a3; font-weight:normal; font-size:12px;\">%1</span>")
                           .arg(QString::fromLatin1(NOTHING_FOCUSED)));
         time_->clear();
+        time_holder_->refit();
         return;
     }
     app_->setTextFormat(Qt::PlainText);
     app_->setText(display_name(name.toStdString()));
     time_->setText(seconds_on_app(seconds));
+    time_holder_->refit();
 }
 
 OpenAppsCard::OpenAppsCard(QWidget* parent) : QGroupBox(QStringLiteral("Open apps"), parent) {

@@ -75,6 +75,27 @@ QString running_blocks_line(const json& status);
 QString blocks_offer_line(const json& blocks, const std::string& start_hhmm);
 
 // "On your screen": the application in front and its counted time.
+// Holds a label whose words change often, with the label's size hints:
+// the label's new words repaint it and lay nothing out, and the layouts
+// around are asked again only when the label's hints changed (a label's
+// new text otherwise re-lays out every layout up to the scroll area).
+class LineHolder : public QWidget {
+public:
+    using QWidget::QWidget;
+    void hold(QLabel* label);
+    // After the label's text changed.
+    void refit();
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return minimum_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* label_ = nullptr;
+    QSize hint_, minimum_;
+};
+
 class OnYourScreenCard : public QGroupBox {
     Q_OBJECT
 public:
@@ -87,6 +108,7 @@ public:
 private:
     QLabel* app_;
     QLabel* time_;
+    LineHolder* time_holder_ = nullptr;
 };
 
 // "Open apps": the visible applications, five while folded.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "ai/net_state.h"
@@ -229,6 +230,44 @@ TEST(OnYourScreen, TheAppInFrontAndItsTime) {
     rig.clock.advance(3);
     rig.tick();
     EXPECT_TRUE(card->app_label()->text().contains(QString::fromLatin1(NOTHING_FOCUSED)));
+}
+
+// The time changes on every refresh: it repaints its line and lays nothing
+// out around it (each relayout of the page repainted its wrapped labels);
+// a line that needs more room still gets it.
+TEST(OnYourScreen, ANewTimeRepaintsItsLineAndLaysNothingOut) {
+    struct Requests : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::LayoutRequest) ++n;
+            return false;
+        }
+    };
+    QWidget host;
+    auto* col = new QVBoxLayout(&host);
+    auto* card = new OnYourScreenCard;
+    col->addWidget(card);
+    col->addStretch(1);
+    card->show_focused_app(QStringLiteral("chrome"), 125);
+    host.resize(320, 400);
+    host.show();
+    QApplication::processEvents();
+    Requests on_host, on_card;
+    host.installEventFilter(&on_host);
+    card->installEventFilter(&on_card);
+    const QRect line = card->time_label()->geometry();
+    card->show_focused_app(QStringLiteral("chrome"), 126);
+    QApplication::processEvents();
+    EXPECT_EQ(card->time_label()->text(), QStringLiteral("2m 6s on this app"));
+    EXPECT_EQ(card->time_label()->geometry(), line);
+    EXPECT_EQ(on_card.n, 0);
+    EXPECT_EQ(on_host.n, 0);
+
+    card->show_focused_app(QStringLiteral("chrome"), 6000);
+    QApplication::processEvents();
+    EXPECT_GT(on_card.n, 0);
+    EXPECT_GE(card->time_label()->width(), card->time_label()->sizeHint().width());
+    EXPECT_EQ(card->time_label()->height(), line.height());
 }
 
 TEST(OpenApps, FoldedToFiveKeptUnfoldedAcrossRebuilds) {
