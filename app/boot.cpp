@@ -338,9 +338,9 @@ std::function<void()> today_refresh(gui::dashboard::Dashboard* w) {
 // Ends a self-test at once: nothing after this point runs, no about-to-quit
 // handler, no marker write, no thread is waited for.
 // The start-up's usage slot holds the real ping (main fills it).
-bool usage_ping_wired() {
+bool usage_ping_wired(const UsageTrack& track) {
     using Track = void (*)(const std::string&, ConfigManager*);
-    const Track* t = shell_services().track.target<Track>();
+    const Track* t = track.target<Track>();
     return t && *t == &telemetry::track;
 }
 
@@ -369,7 +369,10 @@ Program::Program(int argc, char** argv, BootOptions options)
     : argc_(argc),
       argv_(argv),
       options_(std::move(options)),
-      ui_(options_.ui_ports ? *options_.ui_ports : real_ui_) {}
+      shell_(std::move(options_.shell)),
+      ui_(options_.ui_ports ? *options_.ui_ports : real_ui_) {
+    fill_stand_ins(shell_);
+}
 
 Program::~Program() = default;
 
@@ -607,7 +610,7 @@ void Program::open_the_data() {
 
     // The anonymous start event (sent only with consent).
     try {
-        shell_services().track("app_open", config_.get());
+        shell_.track("app_open", config_.get());
     } catch (const std::exception&) {
         // Usage counting never stops a start.
     }
@@ -617,7 +620,7 @@ void Program::open_the_data() {
     // reports it once it is up.
     if (!selftest_) {
         try {
-            restored_at_start_ = shell_services().apply_pending_restore(root_, data_dir_);
+            restored_at_start_ = shell_.apply_pending_restore(root_, data_dir_);
             if (restored_at_start_)
                 log::infof("Restore at start: %s (%d store(s))", restored_at_start_->status,
                            static_cast<int>(restored_at_start_->files.size()));
@@ -650,7 +653,7 @@ void Program::open_the_stores() {
     //     The snippets: the picker, the manager and the snippet watch,
     //     which asks for the shortcuts on its own thread at every key.
     stores_.snippets = std::make_unique<SnippetStore>(data_dir_ + "/" + std::string(SNIPPETS_FILE));
-    shell_services().snippet_shortcuts = [s = stores_.snippets.get()] { return s->shortcuts(); };
+    shell_.snippet_shortcuts = [s = stores_.snippets.get()] { return s->shortcuts(); };
     stores_.brain_dump = std::make_unique<BrainDumpStore>(data_dir_ + "/" + std::string(BRAIN_DUMP_FILE));
     //     The notes right after (the Notes tab, agent access and sync).
     stores_.notes = std::make_unique<NotesStore>(data_dir_ + "/" + std::string(NOTES_FILE));
@@ -768,7 +771,7 @@ gui::dashboard::PageBuilders Program::page_builders() {
     //     The Brain Dump page, and the reminder road it shares with the
     //     conversation (made with the page).
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
-    pages.notes = app::notes_page(config_.get(), stores_.notes.get());
+    pages.notes = app::notes_page(config_.get(), stores_.notes.get(), shell_.track);
     pages.learning = [](gui::dashboard::Dashboard& w) { return gui::learning::make_learning_tab(w); };
     //     The companion's two pages: About me and the Companion tab.
     pages.goals = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_goals_tab(w); };
@@ -808,7 +811,7 @@ gui::dashboard::WindowHooks Program::frame_hooks() {
     //     section's "Show me how" and the features directory open it.
     gui::phone_app::install(frame_hooks);
     //     Usage counts, sound previews and the update check.
-    app::install_outreach(frame_hooks);
+    app::install_outreach(frame_hooks, shell_.track);
     //     The DEVELOPER section of Settings (built in developer mode only),
     //     its result dialog and status pulse, and its palette actions.
     gui::dev_tools::install(frame_hooks);
@@ -970,7 +973,7 @@ void Program::wire_the_window() {
 
     //     The one floating companion window, over the shared conversation.
     chat_ = app::make_chat_widget(*config_, stores_.conversation.get(), stores_.profiles.get(), stores_.missions.get(),
-                                  stores_.goals.get(), situation_.get(), stores_.offer_feedback.get());
+                                  stores_.goals.get(), situation_.get(), shell_.track, stores_.offer_feedback.get());
 
     //     Captures left open and untouched for the chosen number of days
     //     move to the archive once per start.
@@ -990,23 +993,23 @@ void Program::make_the_keys_and_the_monitor() {
     breathe();
     // The hotkey manager.
     // Global hotkeys go through the OS layer's own thread and connection.
-    shell_services().make_hotkeys = [](ConfigManager* c) -> std::unique_ptr<HotkeyService> {
+    shell_.make_hotkeys = [](ConfigManager* c) -> std::unique_ptr<HotkeyService> {
         return std::make_unique<gui::shortcuts::HotkeyManager>(c);
     };
     //     Dictation anywhere: one controller for the process, after every
     //     store and the main window; its operations are the dictation's
     //     callbacks.
-    dictation_anywhere_ = app::make_dictation_anywhere(*window_, config_.get());
+    dictation_anywhere_ = app::make_dictation_anywhere(*window_, config_.get(), shell_);
     //     The dictation key (tap or hold) over the dictation's callbacks; it
     //     outlives every binding of the manager made after it.
-    const DictationCallbacks& dictation = shell_services().dictation;
+    const DictationCallbacks& dictation = shell_.dictation;
     dictation_key_ = std::make_unique<gui::shortcuts::TapOrHold>(
         gui::shortcuts::TapOrHold::Callbacks{.is_active = dictation.is_active,
                                              .start = dictation.start,
                                              .stop = dictation.stop,
                                              .cancel = dictation.cancel});
     app::attach_dictation_key(*dictation_anywhere_, *dictation_key_, *window_, config_.get());
-    hotkeys_ = shell_services().make_hotkeys(config_.get());
+    hotkeys_ = shell_.make_hotkeys(config_.get());
     window_->set_hotkey_manager(hotkeys_.get());
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
         // Releasing the keys waits on the hotkey thread; one stuck in the
@@ -1164,7 +1167,7 @@ void Program::start_the_interventions() {
             gui::theme::sounds::play(sound.toStdString(), cfg);
         };
         //     The automatic countdown and its close are counted (with consent).
-        in.shell.track_usage = app::usage_counter(config_.get());
+        in.shell.track_usage = app::usage_counter(config_.get(), shell_.track);
         //     The screen's guess that a task is finished is only ever a
         //     question: the pill at the top of the screen, one at a time.
         in.shell.ask_autocomplete = [](const QString& id, const QString& title, std::function<void()> confirm,
@@ -1173,7 +1176,7 @@ void Program::start_the_interventions() {
                 id, title, [confirm](const QString&) { confirm(); }, [opt_out](const QString&) { opt_out(); });
         };
         interventions_ = std::make_unique<gui::interventions::Interventions>(std::move(in));
-        app::set_census_parts({.window = window_.get(), .interventions = interventions_.get()});
+        app::set_census_parts({.shell = &shell_, .window = window_.get(), .interventions = interventions_.get()});
         forget_census_parts_ = [] { app::set_census_parts({}); };
         interventions_->connect_monitor(monitor_.get());
         //     A reminder the nudge card would hold back shows as a capsule.
@@ -1312,23 +1315,27 @@ void Program::start_agent_access_and_the_keys() {
                                         .missions = stores_.missions.get(),
                                         .reminders = stores_.reminders.get(),
                                         .goals = stores_.goals.get()},
-                                       shell_services().anywhere);
+                                       shell_.anywhere);
     } catch (const std::exception& e) {
         log::warningf("anywhere tools failed to start: %s", std::string(e.what()));
     }
     //     The selection flows (write into a field, rewrite, actions, smart
     //     paste, the snippet picker and inline expansion) over the window.
-    app::wire_selection_flows({.config = config_.get(), .window = window_.get(), .snippets = stores_.snippets.get()});
+    app::wire_selection_flows({.config = config_.get(),
+                               .window = window_.get(),
+                               .snippets = stores_.snippets.get(),
+                               .tools = &shell_.anywhere,
+                               .expand_snippet = &shell_.expand_snippet});
     {
         app::HotkeyWiring keys;
         keys.config = config_.get();
         keys.hotkeys = hotkeys_.get();
-        keys.tools = shell_services().anywhere;
+        keys.tools = shell_.anywhere;
         keys.helm = app::helm_toggle(chat_.get());
         keys.companion = app::companion_toggle(chat_.get());
         app::add_anywhere_keys(keys, anywhere_);
         keys.teleprompter = [w = window_.get()] { w->toggle_teleprompter(); };
-        keys.dictation_toggle = shell_services().dictation.toggle;
+        keys.dictation_toggle = shell_.dictation.toggle;
         keys.dictation_gesture = dictation_key_.get();
         keys.window = window_.get();
         keys.after_screenshot_assist = [&] {
@@ -1337,7 +1344,7 @@ void Program::start_agent_access_and_the_keys() {
         };
         keys.after_snippet_picker = [&] {
             snippet_watch_ =
-                app::start_snippet_watch(*config_, [m = monitor_.get()] { return m->last_was_sensitive(); });
+                app::start_snippet_watch(*config_, shell_, [m = monitor_.get()] { return m->last_was_sensitive(); });
             if (auto* flows = gui::selection_flows::selection_flows_of(*window_))
                 flows->set_snippet_expander(snippet_watch_.get());
             if (snippet_watch_)
@@ -1500,7 +1507,7 @@ void Program::end_the_selftest() {
             ? "SELFTEST: co-work store not wired"
         : !dynamic_cast<app::BrowserMessagesOnQueue*>(&window_->dispatcher().browser())
             ? "SELFTEST: browser messages not wired"
-        : !usage_ping_wired()                                       ? "SELFTEST: usage ping not wired"
+        : !usage_ping_wired(shell_.track)                                    ? "SELFTEST: usage ping not wired"
         : crash::user_id() != stores_.profiles->profile_record().id ? "SELFTEST: crash reports lack the profile id"
                                                                     : app::census_verdict(census));
 }
@@ -1562,7 +1569,7 @@ void Program::begin_the_day() {
         //     its finish (the tour or Start your day) brings the window.
         setup_steps_ = app::make_setup_steps(
             *window_, day_pages, surfaces, from_logon_,
-            [c = config_.get()](const std::string& event) { shell_services().track(event, c); }, *heard_from_runner_,
+            [c = config_.get(), track = shell_.track](const std::string& event) { track(event, c); }, *heard_from_runner_,
             *daily_asks_);
         //     A fresh install's first sight is the maker's note, before the
         //     wizard and with no window under it; it never stops the launch.
@@ -1694,7 +1701,7 @@ int Program::shut_down(int rc) {
 int Program::run() {
     // The desktop bridge runs instead of the program, with every
     // argument after the program name.
-    if (auto args = bridge_arguments(argc_, argv_)) return shell_services().bridge_main(*args);
+    if (auto args = bridge_arguments(argc_, argv_)) return shell_.bridge_main(*args);
     boot_.start();
     // Ctrl+C and SIGTERM are caught from here on: one that comes while the
     // start still runs waits in the quit descriptor, and the quit watch

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "core/shell_services.h"
 #include "monitor/ai_seam.h"
 
 namespace orvane::gui::controls {
@@ -19,6 +20,9 @@ namespace orvane::app {
 using PartTrace = std::function<void(const char* event, const char* part)>;
 
 struct BootOptions {
+    // What main() knows before the program exists: the desktop bridge, a
+    // staged restore and usage events (empty slots: their stand-ins).
+    ShellServices shell;
     // How the one AI engine is built; empty for the real engine.
     AIEngineFactory engine_factory;
     // A test entry's answers to the boxes, pickers and safety operations

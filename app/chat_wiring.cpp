@@ -20,10 +20,13 @@ namespace orvane::app {
 std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, ai::ConversationStore* conversation,
                                                         ai::ProfileStore* profiles, MissionStore* missions,
                                                         GoalStore* goals, ai::SituationService* situation,
-                                                        ai::ProposalFeedbackStore* feedback) {
+                                                        UsageTrack track, ai::ProposalFeedbackStore* feedback) {
     try {
         auto chat = std::make_unique<gui::chat::ChatWidget>(config, conversation, profiles, missions, feedback, goals);
         chat->situation = situation;
+        chat->track_usage = [track = std::move(track), c = &config](const std::string& event) {
+            if (track) track(event, c);
+        };
         if (settings::hide_from_screen_capture.get(config)) chat->set_capture_excluded(true);
         return chat;
     } catch (const std::exception& e) {

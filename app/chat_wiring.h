@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/shell_services.h"
+
 namespace orvane {
 class ConfigManager;
 class GoalStore;
@@ -37,11 +39,11 @@ inline constexpr int kHelmSummonDelayMs = 60;
 inline constexpr int kDefaultCheckinMinutes = 30;
 
 // The window, or null when it could not be built (logged; the program
-// runs on without it).
+// runs on without it).  Its usage events go to `track`.
 std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, ai::ConversationStore* conversation,
                                                         ai::ProfileStore* profiles, MissionStore* missions,
                                                         GoalStore* goals, ai::SituationService* situation,
-                                                        ai::ProposalFeedbackStore* feedback = nullptr);
+                                                        UsageTrack track, ai::ProposalFeedbackStore* feedback = nullptr);
 
 // The check-in timer: its interval from chat_widget.checkin_interval_minutes
 // (30 when missing or 0), running only while chat_widget.enabled is true.

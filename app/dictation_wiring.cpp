@@ -58,10 +58,14 @@ void install_dictation_notices() { dictation::set_notice_sink(post_fallback_noti
 void remove_dictation_notices() { dictation::set_notice_sink(nullptr); }
 
 std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::dashboard::Dashboard& window,
-                                                                           ConfigManager* config) {
+                                                                           ConfigManager* config,
+                                                                           ShellServices& shell) {
     using gui::dictation::DictationAnywhere;
     gui::dictation::DictationServices services;
     services.config = config;
+    services.track = [track = shell.track, config](const std::string& event) {
+        if (track) track(event, config);
+    };
     services.run_on_main = [live = QPointer<gui::dashboard::Dashboard>(&window)](std::function<void()> fn) {
         on_gui_while(live, std::move(fn));
     };
@@ -91,7 +95,7 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
     wiring::note("DictationServices", services);
     auto controller = std::make_unique<DictationAnywhere>(std::move(services));
     QPointer<DictationAnywhere> c = controller.get();
-    DictationCallbacks& callbacks = shell_services().dictation;
+    DictationCallbacks& callbacks = shell.dictation;
     callbacks.is_active = [c] { return c && c->is_active(); };
     callbacks.start = [c] {
         if (c) c->start_dictation();

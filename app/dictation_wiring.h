@@ -10,7 +10,8 @@
 namespace orvane {
 class ConfigManager;
 class MonitorThread;
-}
+struct ShellServices;
+}  // namespace orvane
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
@@ -38,11 +39,13 @@ void remove_dictation_notices();
 
 // Dictation anywhere for the program, made after every store and the main
 // window: its results reach the GUI thread through the window, its
-// clean-up uses the window's engine, its latest pill is the window's, and
-// its operations fill the shell's dictation callbacks (so fill before the
-// dictation key is made).  The callbacks do nothing once it is gone.
+// clean-up uses the window's engine, its latest pill is the window's, its
+// usage events go to the shell's, and its operations fill the shell's
+// dictation callbacks (so fill before the dictation key is made).  The
+// callbacks do nothing once it is gone.
 std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::dashboard::Dashboard& window,
-                                                                           ConfigManager* config);
+                                                                           ConfigManager* config,
+                                                                           ShellServices& shell);
 // The key's one-time hands-free tip, and the window's toggle and gesture.
 void attach_dictation_key(gui::dictation::DictationAnywhere& dictation, gui::shortcuts::TapOrHold& key,
                           gui::dashboard::Dashboard& window, ConfigManager* config);

@@ -7,11 +7,12 @@
 #include "safety/restore_staging.h"
 
 int main(int argc, char** argv) {
-    orvane::shell_services().bridge_main = orvane::mcp_bridge::main;
-    orvane::shell_services().track = orvane::telemetry::track;
-    orvane::shell_services().apply_pending_restore = [](const std::string& root, const std::string& data_dir) {
+    orvane::app::BootOptions options;
+    options.shell.bridge_main = orvane::mcp_bridge::main;
+    options.shell.track = orvane::telemetry::track;
+    options.shell.apply_pending_restore = [](const std::string& root, const std::string& data_dir) {
         return orvane::safety::restore_staging::apply_pending(root, data_dir);
     };
-    orvane::app::Program program(argc, argv);
+    orvane::app::Program program(argc, argv, std::move(options));
     return program.run();
 }

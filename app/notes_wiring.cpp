@@ -29,16 +29,16 @@ QWidget* notes_fallback() {
 
 }  // namespace
 
-gui::dashboard::PageBuilder notes_page(ConfigManager* config, NotesStore* store) {
-    return [config, store](Dashboard& window) -> QWidget* {
+gui::dashboard::PageBuilder notes_page(ConfigManager* config, NotesStore* store, UsageTrack track) {
+    return [config, store, track = std::move(track)](Dashboard& window) -> QWidget* {
         if (!store) {
             log::warningf("Notes tab build failed: %s", std::string("no notes store"));
             return notes_fallback();
         }
         try {
             gui::notes_tab::NotesPanelServices services;
-            services.track = [config](const QString& event) {
-                if (shell_services().track) shell_services().track(event.toStdString(), config);
+            services.track = [config, track](const QString& event) {
+                if (track) track(event.toStdString(), config);
             };
             if (const QString key = gui::shortcuts::pretty_for("dictation_hotkey", config); !key.isEmpty())
                 services.dictation_key = key;

@@ -3,6 +3,7 @@
 // developer section reach the panel afterwards.
 #pragma once
 
+#include "core/shell_services.h"
 #include "gui/dashboard/neighbours.h"
 
 namespace orvane {
@@ -18,8 +19,8 @@ namespace orvane::app {
 
 // The Notes page: a NotesPanel over `store`.  Without a store, or when the
 // panel cannot be built ("Notes tab build failed: %s"), a centred line
-// says the notes could not load.
-gui::dashboard::PageBuilder notes_page(ConfigManager* config, NotesStore* store);
+// says the notes could not load.  The panel's usage events go to `track`.
+gui::dashboard::PageBuilder notes_page(ConfigManager* config, NotesStore* store, UsageTrack track);
 
 // The window's notes panel (nothing while the tab could not be built):
 // flush_pending before a sync cycle, _refresh_list after one.

@@ -24,20 +24,20 @@ namespace orvane::app {
 
 using gui::dashboard::Dashboard;
 
-std::function<void(const std::string& event)> usage_counter(ConfigManager* config) {
-    return [config](const std::string& event) {
+std::function<void(const std::string& event)> usage_counter(ConfigManager* config, UsageTrack track) {
+    return [config, track = std::move(track)](const std::string& event) {
         try {
-            shell_services().track(event, config);
+            if (track) track(event, config);
         } catch (...) {
             log_caught("a usage count");
         }
     };
 }
 
-void install_outreach(gui::dashboard::WindowHooks& hooks) {
-    hooks.track_usage = [](Dashboard& w, const QString& event) {
+void install_outreach(gui::dashboard::WindowHooks& hooks, UsageTrack track) {
+    hooks.track_usage = [track = std::move(track)](Dashboard& w, const QString& event) {
         try {
-            shell_services().track(event.toStdString(), w.config());
+            if (track) track(event.toStdString(), w.config());
         } catch (...) {
             log_caught("a usage count");
         }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "core/shell_services.h"
+
 namespace orvane {
 class ConfigManager;
 }
@@ -18,13 +20,14 @@ struct WindowHooks;
 namespace orvane::app {
 
 // One usage event for areas that count through a plain callback (the
-// automatic enforcement countdown): the start-up's usage slot, never raising.
-std::function<void(const std::string& event)> usage_counter(ConfigManager* config);
+// automatic enforcement countdown): `track` over the configuration, never
+// raising.
+std::function<void(const std::string& event)> usage_counter(ConfigManager* config, UsageTrack track);
 
-// Fills track_usage (the usage ping of the start-up's slot, never raising),
+// Fills track_usage (`track` over the window's configuration, never raising),
 // preview_sound (played whatever the sounds switch says), and the update
 // check's and message's hooks.
-void install_outreach(gui::dashboard::WindowHooks& hooks);
+void install_outreach(gui::dashboard::WindowHooks& hooks, UsageTrack track);
 
 // Once the window is up: the quiet update check 3 s in, the question
 // about usage counts 45 s in (asked once setup is done) and the notices of

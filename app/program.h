@@ -309,7 +309,7 @@ private:
     void save_everything();
 
     gui::dashboard::PageBuilders page_builders();
-    static gui::dashboard::WindowHooks frame_hooks();
+    gui::dashboard::WindowHooks frame_hooks();
     // The splash's card keeps moving between the heavy steps.
     void breathe();
 
@@ -317,6 +317,10 @@ private:
     int argc_;
     char** argv_;
     BootOptions options_;
+    // What main() handed over (the bridge, a staged restore, usage events)
+    // and what the start-up fills for the hotkeys, dictation and the
+    // anywhere tools; every part that needs a slot is handed it from here.
+    ShellServices shell_;
     // What the views ask of the desktop and of the process that a test
     // answers in their place: the program's own unless a test entry gave
     // its own.

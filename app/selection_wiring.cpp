@@ -28,6 +28,7 @@ using gui::selection_flows::SelectionFlows;
 SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
     wiring::note("SelectionWiring", in);
     if (!in.window) return nullptr;
+    if (!in.tools || !in.expand_snippet) throw std::invalid_argument("the selection flows need the shell's slots");
     gui::dashboard::Dashboard* w = in.window;
     gui::selection_flows::FlowServices s;
     s.config = in.config;
@@ -61,7 +62,7 @@ SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
     wiring::note("selection_flows::FlowServices", s);
     auto* flows = new SelectionFlows(std::move(s), w);
 
-    AnywhereTools& t = in.tools ? *in.tools : shell_services().anywhere;
+    AnywhereTools& t = *in.tools;
     if (!t.start_write_into_field) t.start_write_into_field = [flows] { flows->start_write_into_field(); };
     if (!t.start_rewrite_selection) t.start_rewrite_selection = [flows] { flows->start_rewrite_selection(); };
     if (!t.start_selection_actions) t.start_selection_actions = [flows] { flows->start_selection_actions(); };
@@ -78,22 +79,22 @@ SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
     }
     //     The flows are the window's child: they live as long as the
     //     program, and the snippet watch stops at quit, before they go.
-    auto& expand = in.expand_snippet ? *in.expand_snippet : shell_services().expand_snippet;
+    auto& expand = *in.expand_snippet;
     if (in.snippets) expand = [flows](const std::string& s) { flows->_expand(s); };
     return flows;
 }
 
 std::unique_ptr<gui::shortcuts::SnippetExpander> start_snippet_watch(const ConfigManager& config,
+                                                                     const ShellServices& shell,
                                                                      SensitiveNow sensitive) {
     if (!settings::snippet_expansion_enabled.get(config)) return nullptr;
     //     The snippet watch runs only over a real list of shortcuts.
-    if (!shell_services().snippet_shortcuts) {
+    if (!shell.snippet_shortcuts) {
         log::info("Snippet inline-expansion: no snippets in this build");
         return nullptr;
     }
     try {
-        auto watch = std::make_unique<gui::shortcuts::SnippetExpander>(shell_services().snippet_shortcuts,
-                                                                      shell_services().expand_snippet);
+        auto watch = std::make_unique<gui::shortcuts::SnippetExpander>(shell.snippet_shortcuts, shell.expand_snippet);
         watch->set_guards([] { return os::foreground_window(); }, std::move(sensitive));
         std::string why;
         const bool started = watch->start(&why);

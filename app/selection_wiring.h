@@ -12,6 +12,7 @@ namespace orvane {
 class ConfigManager;
 class SnippetStore;
 struct AnywhereTools;
+struct ShellServices;
 }  // namespace orvane
 namespace orvane::gui::dashboard {
 class Dashboard;
@@ -32,7 +33,7 @@ struct SelectionWiring {
     // Closes the Rera when it is on screen (empty: the window member
     // close_helm_if_visible, when there is one).
     std::function<void()> close_helm;
-    // The slots filled (null: the process's shell_services()).
+    // The slots filled: the shell's tools and its expansion handler.
     AnywhereTools* tools = nullptr;
     std::function<void(const std::string& shortcut)>* expand_snippet = nullptr;
 
@@ -42,26 +43,26 @@ struct SelectionWiring {
         c.required("window", window);
         c.required("snippets", snippets);
         c.optional("close_helm", close_helm, "empty: the window member that closes the Rera");
-        c.optional("tools", tools, "null: the shell's own tools");
-        c.optional("expand_snippet", expand_snippet, "null: the shell's own expansion handler");
+        c.required("tools", tools);
+        c.required("expand_snippet", expand_snippet);
     }
 };
 
 // Makes the flows as a child of the window (selection_flows_of finds them)
-// and fills every empty selection slot of shell_services().anywhere, the
-// expansion handler and the window's members `_start_write_into_field` …
+// and fills every empty selection slot of `tools`, the expansion handler and the window's members `_start_write_into_field` …
 // `_open_snippet_manager` with them.  Call before the hotkeys are bound.
 gui::selection_flows::SelectionFlows* wire_selection_flows(const SelectionWiring& in);
 
 // Whether the window in front is sensitive now (empty: never).
 using SensitiveNow = std::function<bool()>;
 
-// The snippet watch over the snippet store's shortcuts and the expansion
+// The snippet watch over the shell's snippet shortcuts and expansion
 // handler, when snippet_expansion_enabled is on: logs "Snippet
 // inline-expansion started: %s", or "Snippet expander wiring failed: %s".
 // Its buffer starts afresh whenever the window in front changes and stays
 // empty while `sensitive` answers true.  Null when it is off or missing.
 std::unique_ptr<gui::shortcuts::SnippetExpander> start_snippet_watch(const ConfigManager& config,
+                                                                     const ShellServices& shell,
                                                                      SensitiveNow sensitive);
 
 }  // namespace orvane::app

@@ -28,6 +28,7 @@ CensusParts g_parts;
 
 // The objects whose parts live on, each one the program makes.
 struct LiveObjects {
+    const ShellServices* shell = nullptr;
     gui::dashboard::Dashboard* window = nullptr;
     gui::interventions::Interventions* interventions = nullptr;
     gui::today::TodayPage* today = nullptr;
@@ -39,6 +40,7 @@ struct LiveObjects {
 
     template <class Census>
     void describe(Census& c) const {
+        c.required("shell", shell);
         c.required("window", window);
         c.required("interventions", interventions);
         c.required("today", today);
@@ -66,6 +68,7 @@ gui::today::TodayPage* today_page(gui::dashboard::Dashboard& w) {
 
 LiveObjects live_objects(const CensusParts& p) {
     LiveObjects o;
+    o.shell = p.shell;
     o.window = p.window;
     o.interventions = p.interventions;
     if (gui::dashboard::Dashboard* w = p.window) {
@@ -80,7 +83,7 @@ LiveObjects live_objects(const CensusParts& p) {
 }
 
 void read_live(wiring::Census& c, const LiveObjects& o) {
-    c.read("ShellServices", shell_services());
+    if (o.shell) c.read("ShellServices", *o.shell);
     c.read("Program", o);
     if (o.window) {
         c.read("WindowHooks", o.window->hooks());

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+namespace orvane {
+struct ShellServices;
+}
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
@@ -21,6 +24,7 @@ namespace orvane::app {
 
 // What the census reads at its moment, besides the hand-overs.
 struct CensusParts {
+    const ShellServices* shell = nullptr;
     gui::dashboard::Dashboard* window = nullptr;
     gui::interventions::Interventions* interventions = nullptr;
 };

@@ -22,7 +22,6 @@ void fill_stand_ins(ShellServices& s) {
     fill_stand_in(s.apply_pending_restore,
                   [](const std::string&, const std::string&) { return std::optional<RestoreResult>(); });
     fill_stand_in(s.track, [](const std::string&, ConfigManager*) {});
-    fill_stand_in(s.open_phone_app, [](QWidget*) { log::info(kPhoneAppMissing); });
     fill_stand_in(s.make_hotkeys,
                   [](ConfigManager*) -> std::unique_ptr<HotkeyService> { return std::make_unique<NoHotkeys>(); });
     DictationCallbacks& d = s.dictation;
@@ -44,15 +43,6 @@ std::optional<std::vector<std::string>> bridge_arguments(int argc, const char* c
     }
     if (!bridge) return std::nullopt;
     return args;
-}
-
-ShellServices& shell_services() {
-    static ShellServices s = [] {
-        ShellServices t;
-        fill_stand_ins(t);
-        return t;
-    }();
-    return s;
 }
 
 }  // namespace orvane

@@ -1,11 +1,14 @@
 // What the program's start-up asks of areas above core, as slots the owning
-// area fills in and app/ installs.  Each slot starts with a stand-in that
+// area fills in and app/ hands over.  Each slot starts with a stand-in that
 // answers what a program without that area gets (a test that links none of
 // it): the bridge cannot run, no restore is staged, usage events go nowhere,
 // no global hotkey binds, no anywhere tool exists.  The running program
 // fills every one; the wiring census names a slot still on its stand-in.
 //
-// Slots are filled before the start-up reads them and never changed after.
+// The program owns one `ShellServices` value: main() fills the slots it
+// knows before the program exists, the start-up fills the rest, and each
+// part that needs a slot is handed it.  Slots are filled before the
+// start-up reads them and never changed after.
 #pragma once
 
 #include <functional>
@@ -15,8 +18,6 @@
 #include <vector>
 
 #include "core/json.h"
-
-class QWidget;
 
 namespace orvane {
 
@@ -29,8 +30,6 @@ struct RestoreResult {
     std::string safety_dir;          // the copy of what was replaced; empty when none
     int failures = 0;                // failed starts of this staging so far
 };
-
-inline constexpr char kPhoneAppMissing[] = "Phone app card: not part of this build";
 
 // What a chord's whole life is told to (the dictation's tap-or-hold key),
 // on the GUI thread.  `held_s` is measured where the keys are watched, so a
@@ -127,6 +126,9 @@ struct AnywhereTools {
     }
 };
 
+// One anonymous usage event (sent only when the person opted in).
+using UsageTrack = std::function<void(const std::string& event, ConfigManager* config)>;
+
 struct ShellServices {
     // The desktop bridge program: every argument after the program name;
     // answers the process exit code.
@@ -135,11 +137,7 @@ struct ShellServices {
     std::function<std::optional<RestoreResult>(const std::string& data_root, const std::string& data_dir)>
         apply_pending_restore;
     // One anonymous usage event (sent only when the person opted in).
-    std::function<void(const std::string& event, ConfigManager* config)> track;
-    // The phone app card (what the phone app is for, its address and code),
-    // shown modally over the parent; returns once it is closed.  The
-    // stand-in says in the log that the card is not part of this build.
-    std::function<void(QWidget* parent)> open_phone_app;
+    UsageTrack track;
     // The hotkey manager the start-up creates.
     std::function<std::unique_ptr<HotkeyService>(ConfigManager* config)> make_hotkeys;
     DictationCallbacks dictation;
@@ -157,7 +155,6 @@ struct ShellServices {
         c.required("bridge_main", bridge_main);
         c.required("apply_pending_restore", apply_pending_restore);
         c.required("track", track);
-        c.required("open_phone_app", open_phone_app);
         c.required("make_hotkeys", make_hotkeys);
         c.part("dictation", dictation);
         c.part("anywhere", anywhere);
@@ -173,8 +170,6 @@ inline constexpr char kBridgeMissing[] = "OrvaneMCP: the desktop bridge is not p
 // name: every argument after the program name, the switch included.
 std::optional<std::vector<std::string>> bridge_arguments(int argc, const char* const* argv);
 
-// The slots in use: every empty slot answers with its stand-in.
-ShellServices& shell_services();
 // Fills every empty slot of `s` with its stand-in.
 void fill_stand_ins(ShellServices& s);
 

@@ -5,7 +5,6 @@
 
 #include "core/caught.h"
 #include "core/config_manager.h"
-#include "core/shell_services.h"
 #include "core/text.h"
 #include "data/mission_store.h"
 #include "data/store_helpers.h"
@@ -85,7 +84,8 @@ DailyMission merged_mission(const MissionApply& apply, const std::optional<Daily
     return DailyMission::from_json(m);
 }
 
-DailyMission apply_new_mission(MissionStore& store, ConfigManager* config, const MissionApply& apply) {
+DailyMission apply_new_mission(MissionStore& store, ConfigManager* config, const MissionApply& apply,
+                               const MissionUsage& track) {
     const std::string today = today_str();
     const std::string trimmed = trim(apply.day);
     const std::string day = trimmed.empty() ? today : trimmed;
@@ -95,7 +95,7 @@ DailyMission apply_new_mission(MissionStore& store, ConfigManager* config, const
     if (is_today) {
         mark_day_started(config);
         try {
-            if (shell_services().track) shell_services().track(kMissionSetEvent, config);
+            if (track) track(kMissionSetEvent);
         } catch (const std::exception&) {
             log_caught("mission_set usage event");
         }

@@ -6,6 +6,7 @@
 // copied forward to today.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,10 +45,14 @@ struct MissionApply {
 DailyMission merged_mission(const MissionApply& apply, const std::optional<DailyMission>& existing,
                             const std::string& day, bool is_today);
 
+// One anonymous usage event (empty: none is counted).
+using MissionUsage = std::function<void(const std::string& event)>;
+
 // Writes the merged record with set_mission; for today it marks the day
-// started and records the usage event.  Answers the stored record.  A
-// failing save goes to the caller.
-DailyMission apply_new_mission(MissionStore& store, ConfigManager* config, const MissionApply& apply);
+// started and tells `track` the usage event.  Answers the stored record.
+// A failing save goes to the caller.
+DailyMission apply_new_mission(MissionStore& store, ConfigManager* config, const MissionApply& apply,
+                               const MissionUsage& track);
 
 // Yesterday's record when it can be resumed today: it exists, its status
 // is not completed or done and its goal is not empty.  Nothing on any

@@ -80,9 +80,9 @@ TEST(DictationAnywhereWiring, TheKeyTheWindowAndTheShellReachTheOneController) {
     audio.hold_reads();  // the recording stays open
     gui::dashboard::WindowStores stores;
     gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores);
-    const DictationCallbacks saved = shell_services().dictation;
-    auto controller = make_dictation_anywhere(window, &config);
-    const DictationCallbacks& callbacks = shell_services().dictation;
+    ShellServices shell;
+    auto controller = make_dictation_anywhere(window, &config, shell);
+    const DictationCallbacks& callbacks = shell.dictation;
     ASSERT_TRUE(callbacks.is_active && callbacks.start && callbacks.stop && callbacks.cancel && callbacks.toggle);
     gui::shortcuts::TapOrHold key({.is_active = callbacks.is_active,
                                    .start = callbacks.start,
@@ -110,7 +110,6 @@ TEST(DictationAnywhereWiring, TheKeyTheWindowAndTheShellReachTheOneController) {
     EXPECT_FALSE(callbacks.is_active());
     callbacks.start();  // nothing to start any more
     EXPECT_FALSE(callbacks.is_active());
-    shell_services().dictation = saved;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != &window) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -124,8 +123,8 @@ TEST(DictationAnywhereWiring, TheHistoryIsTheProgramsAndMyWordsOpensOverTheWindo
     ConfigManager config(dir.file("config.json"));
     gui::dashboard::WindowStores stores;
     gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores);
-    const DictationCallbacks saved = shell_services().dictation;
-    auto controller = make_dictation_anywhere(window, &config);
+    ShellServices shell;
+    auto controller = make_dictation_anywhere(window, &config, shell);
     int opened = 0;
     QWidget popup;
     gui::anywhere_flows::FlowServices s;
@@ -153,7 +152,6 @@ TEST(DictationAnywhereWiring, TheHistoryIsTheProgramsAndMyWordsOpensOverTheWindo
     DictationDictionary::set_active(nullptr);
     delete flows;
     controller.reset();
-    shell_services().dictation = saved;
 }
 
 }  // namespace

@@ -40,7 +40,6 @@
 #include "core/config_manager.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/shell_services.h"
 #include "data/brain_dump_store.h"
 #include "fakes/apkg_fixture.h"
 #include "fakes/fake_backend.h"
@@ -49,6 +48,7 @@
 #include "gui/controls/modals.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/data_safety_wiring.h"
+#include "gui/dictation/window_handles.h"
 #include "gui/feedback/feedback_welcome.h"
 #include "gui/learning/deck_import.h"
 #include "gui/looking_back/looking_back.h"
@@ -223,10 +223,12 @@ void start_job(gui::dashboard::Dashboard* w, const std::string& job, std::functi
         started();
         QTimer::singleShot(0, w, [w] { gui::learning::import_anki_deck(*w); });
     } else if (job == "dictation") {
-        auto& d = shell_services().dictation;
-        if (!d.start || !d.is_active) return say("FAILED: no dictation");
-        d.start();
-        when([&d] { return d.is_active(); }, 10000, [started](bool ok) {
+        // The window's handle on dictation anywhere, as the Developer
+        // section reaches it; a started dictation hands the window its pill.
+        auto* d = gui::dictation::DictationHandles::of(w);
+        if (!d || !d->toggle) return say("FAILED: no dictation");
+        d->toggle();
+        when([d] { return !d->indicator.isNull(); }, 10000, [started](bool ok) {
             if (!ok) return say("FAILED: the dictation did not start");
             started();
         });

@@ -183,9 +183,6 @@ int main(int argc, char** argv) {
     static os::Platform platform = os::native_platform();
     platform.credentials = &credentials;
     os::set_platform(&platform);
-    shell_services().apply_pending_restore = [](const std::string& root, const std::string& data_dir) {
-        return safety::restore_staging::apply_pending(root, data_dir);
-    };
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == safety::restore_staging::RELAUNCH_FLAG) g_after_restore = true;
     static gui::controls::ScopedModalPresenter presenter(answers());
@@ -198,5 +195,8 @@ int main(int argc, char** argv) {
     d.drive = drive;
     app::BootOptions options;
     options.ui_ports = &g_ports;
+    options.shell.apply_pending_restore = [](const std::string& root, const std::string& data_dir) {
+        return safety::restore_staging::apply_pending(root, data_dir);
+    };
     return run_program(argc, argv, "ORVANE_RESTORE_E2E_ROOT", std::move(d), options);
 }

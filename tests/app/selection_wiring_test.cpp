@@ -124,7 +124,7 @@ TEST_F(SelectionWiringTest, TheExpansionHandlerErasesTheShortcutAndPastesItsSnip
 
     // Switched off: no snippet watch.
     settings::snippet_expansion_enabled.set(config_, false);
-    EXPECT_EQ(start_snippet_watch(config_, {}), nullptr);
+    EXPECT_EQ(start_snippet_watch(config_, ShellServices{}, {}), nullptr);
 }
 
 }  // namespace

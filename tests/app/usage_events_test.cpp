@@ -32,6 +32,7 @@
 #include "gui/theme/motion.h"
 #include "gui/theme/sounds/sounds.h"
 #include "oslayer/fake/fake_os.h"
+#include "chat_wiring.h"
 #include "outreach_wiring.h"
 
 namespace orvane {
@@ -40,11 +41,9 @@ namespace {
 class UsageEvents : public ::testing::Test {
 protected:
     UsageEvents() {
-        shell_services().track = telemetry::track;  // as main fills the slot
         settings::zuveve_backend_url.set(config_, backend_.base_url());
     }
     ~UsageEvents() override {
-        shell_services().track = saved_;
         QCoreApplication::processEvents();
     }
     std::vector<std::string> events() const {
@@ -60,13 +59,14 @@ protected:
     }
     std::unique_ptr<gui::dashboard::Dashboard> window() {
         gui::dashboard::WindowHooks hooks;
-        app::install_outreach(hooks);
+        app::install_outreach(hooks, track_);
         return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, gui::dashboard::WindowStores{},
                                                            gui::dashboard::PageBuilders{}, std::move(hooks));
     }
 
     os::fake::ScopedFakePlatform platform_;
-    std::function<void(const std::string&, ConfigManager*)> saved_ = shell_services().track;
+    // As main hands the program its usage events.
+    const UsageTrack track_ = telemetry::track;
     test::FakeBackend backend_;
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json"), default_config()};
@@ -75,8 +75,8 @@ protected:
 TEST_F(UsageEvents, WithTheSwitchOffNothingLeavesAndNoIdIsMade) {
     auto w = window();
     w->hooks().track_usage(*w, QStringLiteral("teleprompter_toggled"));
-    app::usage_counter (&config_)("auto_enforce_countdown");
-    shell_services().track("app_open", &config_);
+    app::usage_counter(&config_, track_)("auto_enforce_countdown");
+    track_("app_open", &config_);
     QThread::msleep(300);
     EXPECT_EQ(backend_.count("POST /v1/usage"), 0);
     EXPECT_EQ(settings::usage_install_id.get(config_), "");
@@ -85,21 +85,23 @@ TEST_F(UsageEvents, WithTheSwitchOffNothingLeavesAndNoIdIsMade) {
 TEST_F(UsageEvents, WithTheSwitchOnTheCountedMomentsReachTheBackend) {
     settings::usage_analytics_opt_in.set(config_, true);
     // The start's own event.
-    shell_services().track("app_open", &config_);
+    track_("app_open", &config_);
     // A new mission for today.
     MissionStore missions(dir_.file("data/missions.json"));
     MissionApply apply;
     apply.payload = json{{"main_goal", "Ship the release"}};
-    apply_new_mission(missions, &config_, apply);
+    apply_new_mission(missions, &config_, apply, app::usage_counter(&config_, track_));
     // A message to the companion.
     gui::theme::motion::set_reduce_motion(true);
     gui::chat::ChatWidget::install_screen_choice([](const std::optional<QPoint>&) { return QRect(0, 0, 1600, 1000); });
     ai::ConversationStore conversation(dir_.file("conversation.json"));
     auto engine = std::make_shared<test::ScriptedEngine>();
     {
-        gui::chat::ChatWidget chat(config_, &conversation);
-        chat.set_ai(engine);
-        chat.send_text(QStringLiteral("hello"));
+        // As the start-up makes the window.
+        const auto chat = app::make_chat_widget(config_, &conversation, nullptr, nullptr, nullptr, nullptr, track_);
+        ASSERT_TRUE(chat);
+        chat->set_ai(engine);
+        chat->send_text(QStringLiteral("hello"));
         ASSERT_TRUE(engine->wait_for_calls(1));
     }
     gui::chat::ChatWidget::install_screen_choice({});
@@ -108,7 +110,7 @@ TEST_F(UsageEvents, WithTheSwitchOnTheCountedMomentsReachTheBackend) {
     gui::interventions::Inputs in;
     in.config = &config_;
     in.missions = &missions;
-    in.shell.track_usage = app::usage_counter(&config_);
+    in.shell.track_usage = app::usage_counter(&config_, track_);
     in.monitor.kill_app = [](const std::string&) { return KillResult{1, 0, 0}; };
     in.monitor.still_running = [](const std::string&) { return false; };
     in.surfaces.capsule = [](const QString&, const gui::surfaces::CapsuleOptions&) { return true; };

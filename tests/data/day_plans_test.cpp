@@ -11,7 +11,6 @@
 #include "core/defaults.h"
 #include "core/prose.h"
 #include "core/settings.h"
-#include "core/shell_services.h"
 #include "data/apply_mission.h"
 #include "data/clock_engine.h"
 #include "data/day_plans.h"
@@ -89,10 +88,11 @@ TEST(DayPlans, PlannedAheadAndWaiting) {
 
 class ApplyMission : public StoreTest {
 protected:
-    ApplyMission() : config_(dir_.file("config.json"), default_config()) {
-        shell_services().track = [this](const std::string& event, ConfigManager*) { events_.push_back(event); };
+    ApplyMission() : config_(dir_.file("config.json"), default_config()) {}
+    // The usage events a save tells of.
+    MissionUsage counted() {
+        return [this](const std::string& event) { events_.push_back(event); };
     }
-    ~ApplyMission() override { shell_services().track = nullptr; }
 
     DailyMission save_today(const std::string& goal, std::vector<Task> tasks) {
         DailyMission d;
@@ -176,7 +176,7 @@ TEST_F(ApplyMission, TheMergeTable) {
         store().remove_day(kToday);
         std::optional<DailyMission> before;
         if (c.has_record) before = save_today("Old goal", c.before);
-        const DailyMission after = apply_new_mission(store(), &config_, c.apply);
+        const DailyMission after = apply_new_mission(store(), &config_, c.apply, counted());
         EXPECT_EQ(plan_titles(after), c.want);
         EXPECT_EQ(after.main_goal, c.apply.payload["main_goal"].get<std::string>());
         EXPECT_EQ(after.status, "active");
@@ -208,14 +208,14 @@ TEST_F(ApplyMission, TodaysAllowListStaysWhenThePayloadHasNone) {
         a.payload = payload("Goal", json::array({task_json("", "One")}));
         a.merge = true;
         a.next_mission = next;
-        const DailyMission after = apply_new_mission(store(), &config_, a);
+        const DailyMission after = apply_new_mission(store(), &config_, a, counted());
         ASSERT_EQ(after.user_today_allowlist.size(), 1u);
         EXPECT_EQ(after.user_today_allowlist[0]["pattern"], "youtube.com");
     }
     MissionApply edit;
     edit.payload = payload("Goal", json::array());
     edit.payload["user_today_allowlist"] = json::array();
-    EXPECT_TRUE(apply_new_mission(store(), &config_, edit).user_today_allowlist.empty());
+    EXPECT_TRUE(apply_new_mission(store(), &config_, edit, counted()).user_today_allowlist.empty());
 }
 
 TEST_F(ApplyMission, EmptyGoalEarlierDayAndCompletedDay) {
@@ -223,12 +223,12 @@ TEST_F(ApplyMission, EmptyGoalEarlierDayAndCompletedDay) {
     MissionApply a;
     a.payload = payload("  ", json::array({task_json("", "One")}));
     a.merge = true;
-    EXPECT_TRUE(apply_new_mission(store(), &config_, a).no_goal_day);
+    EXPECT_TRUE(apply_new_mission(store(), &config_, a, counted()).no_goal_day);
 
     // A completed day confirmed for today becomes active again.
     store().set_status(kToday, "completed");
     a.payload = payload("Back at it", json::array());
-    EXPECT_EQ(apply_new_mission(store(), &config_, a).status, "active");
+    EXPECT_EQ(apply_new_mission(store(), &config_, a, counted()).status, "active");
 
     // A page opened yesterday and confirmed today: yesterday's record with
     // its own status; today and the started date untouched; no event.
@@ -245,7 +245,7 @@ TEST_F(ApplyMission, EmptyGoalEarlierDayAndCompletedDay) {
     late.payload = payload("Yesterday, edited", json::array({task_json("y1", "Old")}));
     late.opened_ids = {"y1"};
     late.day = kYesterday;
-    const DailyMission written = apply_new_mission(store(), &config_, late);
+    const DailyMission written = apply_new_mission(store(), &config_, late, counted());
     EXPECT_EQ(written.date, kYesterday);
     EXPECT_EQ(written.status, "completed");
     EXPECT_EQ(store().mission_for(kYesterday)->main_goal, "Yesterday, edited");

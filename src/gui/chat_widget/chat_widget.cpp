@@ -34,7 +34,6 @@
 #include "core/companion_schedule.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
-#include "core/shell_services.h"
 #include "core/text.h"
 #include "data/goal_store.h"
 #include "data/mission_store.h"
@@ -1277,7 +1276,7 @@ void ChatWidget::fire_chat_with_history(json history, bool record_usage) {
     }
     if (record_usage) {
         try {
-            if (shell_services().track) shell_services().track("companion_chat", &config_);
+            if (track_usage) track_usage("companion_chat");
         } catch (...) {
             log_caught("chat window: usage event");
         }

@@ -114,6 +114,8 @@ public:
 
     // Set by the owner.
     ai::SituationService* situation = nullptr;
+    // One anonymous usage event (empty: none is counted).
+    std::function<void(const std::string& event)> track_usage;
     std::function<bool()> apply_result_check;
     std::function<QStringList()> apply_missed_check;
     // The changes of the latest apply that never ran because one before

@@ -305,7 +305,10 @@ void DayPages::day_page_finished(const json& payload) {
             options_.save(apply);
         } else {
             if (!store) throw std::runtime_error("no mission store");
-            apply_new_mission(*store, window_->config(), apply);
+            dashboard::Dashboard* w = window_;
+            apply_new_mission(*store, w->config(), apply, [w](const std::string& event) {
+                if (w->hooks().track_usage) w->hooks().track_usage(*w, QString::fromStdString(event));
+            });
         }
     } catch (const std::exception& e) {
         log::warningf("day page: saving the mission failed (%s)", kind_of(e));

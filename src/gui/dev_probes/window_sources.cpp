@@ -3,7 +3,6 @@
 #include <QPointer>
 
 #include "core/caught.h"
-#include "core/shell_services.h"
 #include "data/dictation_history.h"
 #include "data/learning_store.h"
 #include "gui/anywhere_flows/window_members.h"
@@ -233,7 +232,6 @@ DictationSources dictation_sources(dashboard::Dashboard& window) {
     s.toggle_dictation = [w] {
         auto* handles = w ? dictation::DictationHandles::of(w) : nullptr;
         if (handles && handles->toggle) handles->toggle();
-        else if (shell_services().dictation.toggle) shell_services().dictation.toggle();
         else throw NotInThisWindow();
     };
     s.gesture = [w]() -> shortcuts::TapOrHold* {

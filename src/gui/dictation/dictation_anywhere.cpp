@@ -13,7 +13,6 @@
 #include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "core/shell_services.h"
 #include "core/worker_threads.h"
 #include "data/dictation_history.h"
 #include "dictation/dictation_turns.h"
@@ -75,10 +74,6 @@ DictationAnywhere::DictationAnywhere(DictationServices services, QObject* parent
     if (!services_.make_worker)
         services_.make_worker = [](SpeechOptions options) {
             return thread_handle(new SpeechWorker(std::move(options)));
-        };
-    if (!services_.track)
-        services_.track = [config = services_.config](const std::string& event) {
-            if (const auto& track = shell_services().track) track(event, config);
         };
     if (!services_.show_message)
         services_.show_message = [](const QString& text) { surfaces::show_floating_message(text); };
@@ -291,7 +286,7 @@ void DictationAnywhere::on_dictation_text(const QString& raw) {
         return;
     }
     try {
-        services_.track("dictation_used");
+        if (services_.track) services_.track("dictation_used");
     } catch (...) {
     }
     const Substitution sub = apply_dictation_dictionary(text);

@@ -61,7 +61,7 @@ struct DictationServices {
     // The AI engine the clean-up pass uses (default: one over the
     // configuration, made by the pass).
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
-    // One anonymous usage event (default: the shell's slot).
+    // One anonymous usage event.
     std::function<void(const std::string&)> track;
     // The floating card at the bottom (default: show_floating_message).
     std::function<void(const QString&)> show_message;
@@ -82,7 +82,7 @@ struct DictationServices {
         c.optional("make_worker", make_worker, "empty: the real speech worker (tests give their own)");
         c.optional("active_context", active_context, "handed over with the monitor (set_active_context)");
         c.required("engine", engine);
-        c.optional("track", track, "empty: the shell's usage event");
+        c.required("track", track);
         c.optional("show_message", show_message, "empty: the floating card");
         c.required("open_history", open_history);
         c.required("open_dictionary", open_dictionary);

@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "core/log.h"
-#include "core/shell_services.h"
 #include "gui/dashboard/dashboard.h"
 #include "gui/dashboard/neighbours.h"
 #include "gui/sync/sync_install.h"
@@ -261,8 +260,7 @@ PhoneAppDialog* open_phone_app(QWidget* parent) {
 }
 
 void install(dashboard::WindowHooks& hooks) {
-    shell_services().open_phone_app = [](QWidget* parent) { std::unique_ptr<PhoneAppDialog> done(open_phone_app(parent)); };
-    hooks.open_phone_app = [](Dashboard& w) { shell_services().open_phone_app(&w); };
+    hooks.open_phone_app = [](Dashboard& w) { std::unique_ptr<PhoneAppDialog> done(open_phone_app(&w)); };
 }
 
 }  // namespace orvane::gui::phone_app

@@ -17,7 +17,6 @@
 #include "ai/conversation_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
-#include "core/shell_services.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "gui/chat_widget/chat_text.h"
@@ -36,17 +35,17 @@ struct ConversationTest : ::testing::Test {
     ai::ConversationStore store{dir.file("conversation.json")};
     std::shared_ptr<test::ScriptedEngine> engine = std::make_shared<test::ScriptedEngine>();
     std::vector<std::string> tracked;
-    std::function<void(const std::string&, ConfigManager*)> old_track = shell_services().track;
 
     ConversationTest() {
         theme::motion::set_reduce_motion(true);
         ChatWidget::install_screen_choice([](const std::optional<QPoint>&) { return QRect(0, 0, 1600, 1000); });
-        shell_services().track = [this](const std::string& event, ConfigManager*) { tracked.push_back(event); };
     }
     ~ConversationTest() override {
-        shell_services().track = old_track;
         ChatWidget::install_screen_choice({});
         theme::motion::set_reduce_motion(false);
+    }
+    void count_usage(ChatWidget& w) {
+        w.track_usage = [this](const std::string& event) { tracked.push_back(event); };
     }
     std::vector<std::string> stored() const {
         std::vector<std::string> out;
@@ -62,6 +61,7 @@ struct ConversationTest : ::testing::Test {
 
 TEST_F(ConversationTest, ASecondSendDuringATurnKeepsTheTypedText) {
     ChatWidget w(config, &store);
+    count_usage(w);
     w.set_ai(engine);
     engine->hold();
     w.send_text(QStringLiteral("  first  "));
@@ -139,6 +139,7 @@ TEST_F(ConversationTest, RegenerateAsksNamingTheCountAndActsOnTheNewerOfTwoEqual
              {"assistant", "Last."}})
         store.add(role, text);
     ChatWidget w(config, &store);
+    count_usage(w);
     w.set_ai(engine);
     std::vector<QString> asked;
     bool yes = false;
@@ -252,6 +253,7 @@ TEST_F(ConversationTest, QuoteTimesCopyAndFailureSentences) {
 
 TEST_F(ConversationTest, WithoutAModelTheMessageIsAnsweredByTheUnavailableSentence) {
     ChatWidget w(config, &store);
+    count_usage(w);
     engine->set_can_serve(false);
     w.set_ai(engine);
     w.send_text(QStringLiteral("hello?"));
@@ -329,18 +331,6 @@ TEST_F(ConversationTest, TheRequestEndsAtThePersonsMessage) {
     QTRY_VERIFY(!w.busy());
     ASSERT_EQ(engine->calls().size(), 1u);
     EXPECT_EQ(engine->calls()[0].history.back(), json({{"role", "user"}, {"content", "fine"}}));
-}
-
-TEST(ShellSeams, ThePhoneAppCardSlotHasAStandInAndTakesARecorder) {
-    ShellServices s;
-    fill_stand_ins(s);
-    ASSERT_TRUE(static_cast<bool>(s.open_phone_app));
-    s.open_phone_app(nullptr);  // logs, changes nothing
-    std::vector<QWidget*> opened;
-    s.open_phone_app = [&](QWidget* parent) { opened.push_back(parent); };
-    QWidget parent;
-    s.open_phone_app(&parent);
-    EXPECT_EQ(opened, std::vector<QWidget*>{&parent});
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     stores.notes_store = &notes;
     gui::dashboard::PageBuilders pages;
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
-    pages.notes = app::notes_page(&config, &notes);
+    pages.notes = app::notes_page(&config, &notes, {});
     gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages), std::move(hooks));
     window.resize(1180, 820);
     window.move(40, 30);
