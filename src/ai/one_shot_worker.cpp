@@ -5,17 +5,34 @@
 
 #include <utility>
 
+#include "core/worker_threads.h"
+
 namespace orvane::ai {
 
 OneShotWorker::OneShotWorker(Call call, QObject* parent) : QThread(parent), call_(std::move(call)) {}
 
+OneShotWorker::~OneShotWorker() {
+    const std::lock_guard lock(call_mu_);
+    call_ = nullptr;
+}
+
 void OneShotWorker::run() {
+    Call call;
+    {
+        const std::lock_guard lock(call_mu_);
+        call.swap(call_);
+    }
     std::string out;
     try {
-        if (call_) out = call_();
+        if (call) out = call();
     } catch (...) {
         out.clear();
     }
+    // What the call holds goes here, on the thread that used it, and not
+    // later with the worker on the GUI thread: the last owner of the engine
+    // then destroys it after this thread's last use of it, through the
+    // shared count, instead of through Qt's event queue alone.
+    call = nullptr;
     emit done(QString::fromStdString(out));
 }
 
@@ -31,6 +48,8 @@ LiveWorkers::~LiveWorkers() {
 void LiveWorkers::start(QThread* worker) {
     if (!worker) return;
     worker->setParent(nullptr);
+    if (worker->objectName().isEmpty()) worker->setObjectName(QStringLiteral("ai-request"));
+    if (!workers::held(worker)) workers::watch(worker);
     live_.insert(worker);
     connect(worker, &QThread::finished, this, [this, worker] {
         live_.erase(worker);

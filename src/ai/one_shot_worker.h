@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -22,6 +23,7 @@ public:
     // failure: `done` then carries an empty text.
     using Call = std::function<std::string()>;
     explicit OneShotWorker(Call call, QObject* parent = nullptr);
+    ~OneShotWorker() override;
 
 signals:
     void done(const QString& text);
@@ -30,6 +32,10 @@ protected:
     void run() override;
 
 private:
+    // The call and what it holds (the engine, the texts) are let go on the
+    // worker's thread as soon as the call returns, under this lock; the
+    // destructor, on the thread that deletes the worker, takes it too.
+    std::mutex call_mu_;
     Call call_;
 };
 
@@ -42,7 +48,10 @@ public:
     // is left (never destroyed while its thread runs).
     ~LiveWorkers() override;
     // Takes the worker (no parent), starts it and deletes it once its
-    // thread has ended.
+    // thread has ended.  The worker is counted among the program's held
+    // threads while it runs (core/worker_threads.h), so the way out never
+    // destroys the configuration its engine reads under it; one without a
+    // name is named "ai-request".
     void start(QThread* worker);
     std::size_t size() const { return live_.size(); }
 

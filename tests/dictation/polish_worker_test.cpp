@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/worker_threads.h"
 #include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 
@@ -60,7 +61,7 @@ TEST(PolishWorker, GivesTheTextBackWhenTheEngineFailsOrSaysNothing) {
     EXPECT_EQ(polish_once(nullptr, "as said"), std::vector<std::string>{"as said"});
 }
 
-TEST(PolishWorker, TheLiveSetKeepsARunningPassUntilItsThreadEnds) {
+TEST(PolishWorker, TheLiveSetKeepsARunningPassUntilItsThreadEndsAndTheWayOutCountsIt) {
     auto engine = std::make_shared<ScriptedCaptureEngine>();
     engine->answer("polish", "Done.");
     engine->hold();
@@ -70,12 +71,19 @@ TEST(PolishWorker, TheLiveSetKeepsARunningPassUntilItsThreadEnds) {
     QObject::connect(w, &PolishWorker::done, &live, [&](const QString& t) { done.push_back(t.toStdString()); });
     live.start(w);
     EXPECT_EQ(live.size(), 1u);
+    // Held while it runs, so a quit waits for it or leaves without
+    // destroying the configuration its engine reads; and named.
+    EXPECT_TRUE(workers::held(w));
+    EXPECT_EQ(w->objectName().toStdString(), "ai-request");
     engine->release();
     QElapsedTimer t;
     t.start();
     while (live.size() > 0 && t.elapsed() < 10000) orvane::test::run_events_once();
     EXPECT_EQ(live.size(), 0u);
+    EXPECT_FALSE(workers::held(w));
     EXPECT_EQ(done, std::vector<std::string>{"Done."});
+    // The pass let go of the engine when its call returned.
+    EXPECT_EQ(engine.use_count(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
