@@ -6,7 +6,7 @@
 #include "agent/client_registry.h"
 #include "agent/pairing_desk.h"
 #include "core/slot_census.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/window/dashboard/dashboard.h"
 #include "core/handover.h"
 
 namespace orvane::app {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "agent/browser_message.h"
-#include "gui/companion/day_seams.h"
+#include "gui/companion_chat/companion/day_seams.h"
 
 namespace orvane {
 class ConfigManager;

@@ -11,10 +11,10 @@
 #include "core/slot_census.h"
 #include "data/mission_store.h"
 #include "data/today_tasks.h"
-#include "gui/calendar_view/calendar_view.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/goal_links/goal_links.h"
-#include "gui/today/planned_blocks.h"
+#include "gui/calendar_clock/calendar_view/calendar_view.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/goal_links/goal_links.h"
+#include "gui/day/today/planned_blocks.h"
 #include "monitor/window_monitor.h"
 
 namespace orvane::app {

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "gui/dashboard/neighbours.h"
+#include "gui/window/dashboard/neighbours.h"
 
 namespace orvane {
 class ConfigManager;

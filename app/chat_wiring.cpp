@@ -11,9 +11,9 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/slot_census.h"
-#include "gui/chat_widget/chat_widget.h"
-#include "gui/companion/dispatcher.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/companion_chat/companion/dispatcher.h"
+#include "gui/window/dashboard/dashboard.h"
 
 namespace orvane::app {
 

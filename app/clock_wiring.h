@@ -3,7 +3,7 @@
 // header builds its own timer pill over the window's timer store.
 #pragma once
 
-#include "gui/dashboard/neighbours.h"
+#include "gui/window/dashboard/neighbours.h"
 
 namespace orvane {
 class ClockEngine;

@@ -6,12 +6,12 @@
 
 #include "core/caught.h"
 #include "core/change_applier.h"
-#include "gui/companion/adaptive_review.h"
-#include "gui/companion/dispatcher.h"
-#include "gui/companion/friction_prompt.h"
-#include "gui/companion_activity_dialog/companion_activity_dialog.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/surfaces/toast.h"
+#include "gui/companion_chat/companion/adaptive_review.h"
+#include "gui/companion_chat/companion/dispatcher.h"
+#include "gui/companion_chat/companion/friction_prompt.h"
+#include "gui/companion_chat/companion_activity_dialog/companion_activity_dialog.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "monitor/monitor_thread.h"
 
 namespace orvane::app {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "gui/interventions/interventions.h"
+#include "gui/nudges/interventions/interventions.h"
 
 namespace orvane {
 class ConfigManager;

@@ -9,8 +9,8 @@
 #include "core/log.h"
 #include "core/slot_census.h"
 #include "core/text.h"
-#include "gui/shortcuts/hotkey_table.h"
-#include "gui/surfaces/say.h"
+#include "gui/anywhere/shortcuts/hotkey_table.h"
+#include "gui/toolkit/surfaces/say.h"
 
 namespace orvane::app {
 

@@ -8,9 +8,9 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "core/slot_census.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/learning/ambient.h"
-#include "gui/learning/learning_wiring.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/flashcards/learning/ambient.h"
+#include "gui/flashcards/learning/learning_wiring.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/presence.h"
 

@@ -9,9 +9,9 @@
 #include "core/shell_services.h"
 #include "core/slot_census.h"
 #include "data/notes_store.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/notes_tab/notes_panel.h"
-#include "gui/shortcuts/hotkey_table.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/notes/notes_tab/notes_panel.h"
+#include "gui/anywhere/shortcuts/hotkey_table.h"
 
 namespace orvane::app {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/shell_services.h"
-#include "gui/dashboard/neighbours.h"
+#include "gui/window/dashboard/neighbours.h"
 
 namespace orvane {
 class ConfigManager;

@@ -10,15 +10,15 @@
 #include "core/handover.h"
 #include "core/shell_services.h"
 #include "core/slot_census.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dashboard/neighbours.h"
-#include "gui/settings/privacy_settings.h"
-#include "gui/startup_appearance/start_queue.h"
-#include "gui/startup_appearance/usage_ask.h"
-#include "gui/surfaces/say.h"
-#include "gui/surfaces/system_words.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/neighbours.h"
+#include "gui/preferences/settings/privacy_settings.h"
+#include "gui/window/startup_appearance/start_queue.h"
+#include "gui/window/startup_appearance/usage_ask.h"
+#include "gui/toolkit/surfaces/say.h"
+#include "gui/toolkit/surfaces/system_words.h"
 #include "gui/theme/sounds/sounds.h"
-#include "gui/update/update_wiring.h"
+#include "gui/preferences/update/update_wiring.h"
 
 namespace orvane::app {
 

@@ -16,7 +16,7 @@
 #include "boot.h"
 #include "core/json.h"
 #include "core/shell_services.h"
-#include "gui/dashboard/real_ui_ports.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 #include "jobs_wiring.h"
 #include "monitor/steps/program_steps.h"
 

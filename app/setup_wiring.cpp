@@ -12,14 +12,14 @@
 #include "core/heard_from.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "gui/controls/modals.h"
-#include "gui/controls/ui_ports.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "core/launch_mode.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/day_page/day_pages.h"
-#include "gui/startup_appearance/daily_asks.h"
-#include "gui/startup_appearance/heard_from_runner.h"
-#include "gui/onboarding/wizard.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/day_page/day_pages.h"
+#include "gui/window/startup_appearance/daily_asks.h"
+#include "gui/window/startup_appearance/heard_from_runner.h"
+#include "gui/window/onboarding/wizard.h"
 
 namespace orvane::app {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/startup_appearance/startup_appearance.h"
+#include "gui/window/startup_appearance/startup_appearance.h"
 
 
 namespace orvane {

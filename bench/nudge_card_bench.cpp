@@ -9,8 +9,8 @@
 #include <QPixmap>
 #include <QPointer>
 
-#include "gui/overlay/overlay_window.h"
-#include "gui/takeover/overlay_fit.h"
+#include "gui/nudges/overlay/overlay_window.h"
+#include "gui/nudges/takeover/overlay_fit.h"
 #include "gui/theme/motion.h"
 #include "monitor/nudge_reasoning.h"
 

@@ -33,7 +33,7 @@
 #include "data/reminders.h"
 #include "data/rhythm.h"
 #include "data/task_log_reads.h"
-#include "gui/calendar_view/calendar_view.h"
+#include "gui/calendar_clock/calendar_view/calendar_view.h"
 #include "timed_samples.h"
 #include "private_home.h"
 

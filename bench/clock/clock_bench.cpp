@@ -17,7 +17,7 @@
 #include "core/defaults.h"
 #include "data/clock_engine.h"
 #include "data/timers.h"
-#include "gui/clock_panel/clock_panel.h"
+#include "gui/calendar_clock/clock_panel/clock_panel.h"
 #include "timed_samples.h"
 #include "private_home.h"
 

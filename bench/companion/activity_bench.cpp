@@ -12,7 +12,7 @@
 
 #include "ai/action_log.h"
 #include "core/clock.h"
-#include "gui/companion_activity_dialog/companion_activity_dialog.h"
+#include "gui/companion_chat/companion_activity_dialog/companion_activity_dialog.h"
 #include "timed_samples.h"
 #include "private_home.h"
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "gui/dashboard/real_ui_ports.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 #include "ai/conversation_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
-#include "gui/companion_pages/companion_tab.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/companion_chat/companion_pages/companion_tab.h"
+#include "gui/window/dashboard/dashboard.h"
 #include "oslayer/fake/fake_os.h"
 #include "private_home.h"
 #include "timed_samples.h"

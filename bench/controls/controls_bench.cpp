@@ -27,8 +27,8 @@
 #include <memory>
 #include <vector>
 
-#include "gui/controls/card_shadow.h"
-#include "gui/controls/smooth_scroll.h"
+#include "gui/toolkit/controls/card_shadow.h"
+#include "gui/toolkit/controls/smooth_scroll.h"
 
 namespace controls = orvane::gui::controls;
 

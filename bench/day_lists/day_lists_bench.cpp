@@ -20,20 +20,20 @@
 #include <memory>
 #include <vector>
 
-#include "gui/dashboard/real_ui_ports.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/mission_store.h"
 #include "data/task_log.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/day_lists/day_lists.h"
-#include "gui/day_page/day_pages.h"
-#include "gui/task_log_dialog/task_log_dialog.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/day_lists/day_lists.h"
+#include "gui/day/day_page/day_pages.h"
+#include "gui/day/task_log_dialog/task_log_dialog.h"
 #include "gui/theme/palettes.h"
-#include "gui/today/today_page.h"
-#include "gui/today/today_tab.h"
-#include "gui/unfinished_panel/unfinished_panel.h"
+#include "gui/day/today/today_page.h"
+#include "gui/day/today/today_tab.h"
+#include "gui/day/unfinished_panel/unfinished_panel.h"
 #include "timed_samples.h"
 #include "private_home.h"
 

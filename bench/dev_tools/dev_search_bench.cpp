@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/dev_tools/dev_page.h"
+#include "gui/developer/dev_tools/dev_page.h"
 #include "private_home.h"
 #include "timed_samples.h"
 

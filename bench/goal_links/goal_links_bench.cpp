@@ -13,7 +13,7 @@
 #include "bench_util.h"
 #include "data/goal_store.h"
 #include "data/mission_store.h"
-#include "gui/goal_links/goal_links.h"
+#include "gui/day/goal_links/goal_links.h"
 
 namespace orvane {
 namespace {

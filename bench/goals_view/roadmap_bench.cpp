@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/goal_store.h"
-#include "gui/goals_view/goals_view.h"
+#include "gui/day/goals_view/goals_view.h"
 #include "private_home.h"
 #include "timed_samples.h"
 

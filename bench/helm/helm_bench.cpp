@@ -17,7 +17,7 @@
 #include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "data/reminders.h"
-#include "gui/helm/helm_overlay.h"
+#include "gui/anywhere/helm/helm_overlay.h"
 #include "gui/theme/motion.h"
 #include "private_home.h"
 

@@ -17,8 +17,8 @@
 #include "data/brain_dump_store.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
-#include "gui/looking_back/history_page.h"
-#include "gui/looking_back/week_report.h"
+#include "gui/day/looking_back/history_page.h"
+#include "gui/day/looking_back/week_report.h"
 #include "private_home.h"
 #include "timed_samples.h"
 

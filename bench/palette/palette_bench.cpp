@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "gui/dashboard/real_ui_ports.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 #include "ai/conversation_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/brain_dump_store.h"
 #include "data/preset_stores.h"
 #include "data/reminders.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/palette/install.h"
-#include "gui/palette/palette_index.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/palette/install.h"
+#include "gui/window/palette/palette_index.h"
 #include "timed_samples.h"
 #include "private_home.h"
 

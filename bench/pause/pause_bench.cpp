@@ -16,13 +16,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gui/dashboard/real_ui_ports.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dashboard/pause_controls.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/pause_controls.h"
 #include "oslayer/fake/fake_os.h"
 #include "timed_samples.h"
 #include "private_home.h"

@@ -11,7 +11,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/reminders.h"
-#include "gui/reminders/reminders_page.h"
+#include "gui/calendar_clock/reminders/reminders_page.h"
 #include "private_home.h"
 #include "timed_samples.h"
 

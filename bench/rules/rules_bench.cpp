@@ -17,7 +17,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
-#include "gui/rules/rules_page.h"
+#include "gui/nudges/rules/rules_page.h"
 #include "oslayer/fake/fake_os.h"
 #include "timed_samples.h"
 #include "private_home.h"

@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "gui/screenshot_assist/screenshot_assist.h"
+#include "gui/anywhere/screenshot_assist/screenshot_assist.h"
 #include "private_home.h"
 
 namespace {

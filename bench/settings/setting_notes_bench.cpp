@@ -25,7 +25,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
-#include "gui/settings/setting_conflict_notes.h"
+#include "gui/preferences/settings/setting_conflict_notes.h"
 #include "monitor/setting_conflicts.h"
 #include "timed_samples.h"
 #include "private_home.h"

@@ -23,9 +23,9 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
-#include "gui/settings/local_ai_section.h"
-#include "gui/settings/settings_page.h"
-#include "gui/surfaces/collapsible.h"
+#include "gui/preferences/settings/local_ai_section.h"
+#include "gui/preferences/settings/settings_page.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 #include "timed_samples.h"
 #include "private_home.h"
 

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "gui/dashboard/real_ui_ports.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/sidebar/sidebar_nav.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/sidebar/sidebar_nav.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/theme/palettes.h"
 #include "private_home.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fakes/x11_session.h"
-#include "gui/splash/zuveve_splash.h"
+#include "gui/window/splash/zuveve_splash.h"
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;

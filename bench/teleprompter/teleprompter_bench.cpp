@@ -11,7 +11,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
-#include "gui/teleprompter/teleprompter.h"
+#include "gui/anywhere/teleprompter/teleprompter.h"
 #include "private_home.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "data/cowork.h"
 #include "data/time_blocks.h"
 #include "data/timers.h"
-#include "gui/today/planned_blocks.h"
+#include "gui/day/today/planned_blocks.h"
 #include "timed_samples.h"
 #include "private_home.h"
 

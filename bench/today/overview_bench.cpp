@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "gui/dashboard/real_ui_ports.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/mission_store.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/window/dashboard/dashboard.h"
 #include "gui/theme/palettes.h"
-#include "gui/today/live_overview.h"
-#include "gui/today/today_tab.h"
+#include "gui/day/today/live_overview.h"
+#include "gui/day/today/today_tab.h"
 #include "monitor/window_monitor.h"
 #include "timed_samples.h"
 #include "private_home.h"

@@ -31,7 +31,7 @@
 #include "core/defaults.h"
 #include "data/mission_store.h"
 #include "gui/theme/palettes.h"
-#include "gui/today/today_page.h"
+#include "gui/day/today/today_page.h"
 #include "timed_samples.h"
 #include "private_home.h"
 

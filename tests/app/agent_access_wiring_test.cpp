@@ -23,8 +23,8 @@
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
-#include "gui/agent_settings/agent_access_settings.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/preferences/agent_settings/agent_access_settings.h"
+#include "gui/window/dashboard/dashboard.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::app {

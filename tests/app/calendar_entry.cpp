@@ -34,10 +34,10 @@
 
 #include "core/json.h"
 #include "fakes/screenshots.h"
-#include "gui/calendar_view/calendar_view.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/sidebar/sidebar_nav.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/calendar_clock/calendar_view/calendar_view.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/sidebar/sidebar_nav.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 #include "e2e_driver.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "data/mission_store.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/calendar_view/calendar_view.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/calendar_clock/calendar_view/calendar_view.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::app {

@@ -31,8 +31,8 @@
 #include "core/json.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/screenshots.h"
-#include "gui/chat_widget/chat_text.h"
-#include "gui/chat_widget/chat_widget.h"
+#include "gui/companion_chat/chat_widget/chat_text.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace {

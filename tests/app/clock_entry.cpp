@@ -32,12 +32,12 @@
 #include "core/json.h"
 #include "data/timers.h"
 #include "fakes/screenshots.h"
-#include "gui/clock_capsule/clock_capsule.h"
-#include "gui/clock_panel/clock_panel.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/sidebar/sidebar_nav.h"
-#include "gui/sidebar/sidebar_shell.h"
-#include "gui/timer_pill/timer_pill.h"
+#include "gui/calendar_clock/clock_capsule/clock_capsule.h"
+#include "gui/calendar_clock/clock_panel/clock_panel.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/sidebar/sidebar_nav.h"
+#include "gui/window/sidebar/sidebar_shell.h"
+#include "gui/calendar_clock/timer_pill/timer_pill.h"
 #include "e2e_driver.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
-#include "gui/clock_panel/clock_panel.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/reminders/reminders_page.h"
+#include "gui/calendar_clock/clock_panel/clock_panel.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/calendar_clock/reminders/reminders_page.h"
 
 namespace orvane::app {
 namespace {

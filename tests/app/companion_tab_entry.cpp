@@ -19,10 +19,10 @@
 #include "core/json.h"
 #include "e2e_driver.h"
 #include "fakes/fake_messages_server.h"
-#include "gui/chat_widget/chat_widget.h"
-#include "gui/companion_pages/companion_tab.h"
-#include "gui/sidebar/sidebar_nav.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/companion_chat/companion_pages/companion_tab.h"
+#include "gui/window/sidebar/sidebar_nav.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "data/cowork.h"
-#include "gui/chat_widget/building_blocks.h"
-#include "gui/chat_widget/chat_widget.h"
+#include "gui/companion_chat/chat_widget/building_blocks.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
 
 namespace {
 

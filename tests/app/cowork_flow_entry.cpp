@@ -34,13 +34,13 @@
 #include "core/settings.h"
 #include "data/cowork.h"
 #include "data/timers.h"
-#include "gui/chat_widget/chat_widget.h"
-#include "gui/cowork_forms/calm_down_dialog.h"
-#include "gui/cowork_forms/cowork_start_dialog.h"
-#include "gui/cowork_forms/duration_picker.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/timer_pill/timer_pill.h"
-#include "gui/today/today_page.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/companion_chat/cowork_forms/calm_down_dialog.h"
+#include "gui/companion_chat/cowork_forms/cowork_start_dialog.h"
+#include "gui/companion_chat/cowork_forms/duration_picker.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/calendar_clock/timer_pill/timer_pill.h"
+#include "gui/day/today/today_page.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "boot.h"
 #include "fakes/event_wait.h"
 #include "fakes/screenshots.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/window/dashboard/dashboard.h"
 
 namespace orvane::test::e2e {
 

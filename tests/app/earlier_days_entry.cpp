@@ -26,11 +26,11 @@
 #include "core/json.h"
 #include "data/mission_store.h"
 #include "fakes/screenshots.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/day_lists/day_lists.h"
-#include "gui/task_log_dialog/task_log_dialog.h"
-#include "gui/today/today_page.h"
-#include "gui/unfinished_panel/unfinished_panel.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/day_lists/day_lists.h"
+#include "gui/day/task_log_dialog/task_log_dialog.h"
+#include "gui/day/today/today_page.h"
+#include "gui/day/unfinished_panel/unfinished_panel.h"
 #include "e2e_driver.h"
 
 namespace {

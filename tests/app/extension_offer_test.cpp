@@ -17,7 +17,7 @@
 #include "agent/pairing_desk.h"
 #include "core/settings.h"
 #include "extension_offer_wiring.h"
-#include "gui/interventions/interventions.h"
+#include "gui/nudges/interventions/interventions.h"
 #include "monitor/browser_seam.h"
 #include "monitor/classifier.h"
 #include "monitor/monitor_fixture.h"

@@ -36,15 +36,15 @@
 #include "data/mission_store.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/screenshots.h"
-#include "gui/daily_mission/mission_form.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/day_page/day_page.h"
-#include "gui/day_page/day_pages.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/day/daily_mission/mission_form.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/day_page/day_page.h"
+#include "gui/day/day_page/day_pages.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/theme/sounds/sounds.h"
-#include "gui/today/mission_hero.h"
-#include "gui/today/today_page.h"
-#include "gui/today/today_tab.h"
+#include "gui/day/today/mission_hero.h"
+#include "gui/day/today/today_page.h"
+#include "gui/day/today/today_tab.h"
 
 namespace {
 

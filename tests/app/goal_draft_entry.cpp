@@ -33,12 +33,12 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/screenshots.h"
-#include "gui/calendar_view/calendar_view.h"
-#include "gui/calendar_view/goal_fields.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/sidebar/sidebar_nav.h"
-#include "gui/sidebar/sidebar_shell.h"
-#include "gui/surfaces/toast.h"
+#include "gui/calendar_clock/calendar_view/calendar_view.h"
+#include "gui/calendar_clock/calendar_view/goal_fields.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/sidebar/sidebar_nav.h"
+#include "gui/window/sidebar/sidebar_shell.h"
+#include "gui/toolkit/surfaces/toast.h"
 
 namespace {
 

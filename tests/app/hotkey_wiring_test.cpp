@@ -13,8 +13,8 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
-#include "gui/shortcuts/hotkey_manager.h"
-#include "gui/surfaces/say.h"
+#include "gui/anywhere/shortcuts/hotkey_manager.h"
+#include "gui/toolkit/surfaces/say.h"
 #include "hotkey_wiring.h"
 #include "oslayer/fake/fake_hotkeys.h"
 

@@ -11,8 +11,8 @@
 #include "core/settings.h"
 #include "data/learning_store.h"
 #include "fakes/test_util.h"
-#include "gui/learning/ambient.h"
-#include "gui/learning/card_surface.h"
+#include "gui/flashcards/learning/ambient.h"
+#include "gui/flashcards/learning/card_surface.h"
 #include "learning_jobs.h"
 
 namespace orvane::app {

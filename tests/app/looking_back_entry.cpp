@@ -27,9 +27,9 @@
 #include "core/json.h"
 #include "data/mission_store.h"
 #include "fakes/screenshots.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/looking_back/shutdown_ritual.h"
-#include "gui/today/today_page.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/looking_back/shutdown_ritual.h"
+#include "gui/day/today/today_page.h"
 #include "e2e_driver.h"
 
 namespace {

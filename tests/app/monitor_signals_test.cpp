@@ -9,8 +9,8 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "fakes/test_util.h"
-#include "gui/interventions/interventions.h"
-#include "gui/surfaces/capsule.h"
+#include "gui/nudges/interventions/interventions.h"
+#include "gui/toolkit/surfaces/capsule.h"
 #include "monitor/monitor_thread.h"
 #include "oslayer/fake/fake_os.h"
 

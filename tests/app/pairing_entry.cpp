@@ -26,8 +26,8 @@
 #include "agent/raw_http.h"
 #include "core/json.h"
 #include "e2e_driver.h"
-#include "gui/agent_settings/agent_access_settings.h"
-#include "gui/surfaces/collapsible.h"
+#include "gui/preferences/agent_settings/agent_access_settings.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "boot.h"
 #include "core/worker_threads.h"
-#include "gui/sync/sync_worker.h"
+#include "gui/preferences/sync/sync_worker.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace {

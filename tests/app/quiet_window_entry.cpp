@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "e2e_driver.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/today/today_page.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/today/today_page.h"
 
 namespace {
 

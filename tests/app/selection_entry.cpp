@@ -23,7 +23,7 @@
 #include "core/config_manager.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/screenshots.h"
-#include "gui/text_tools/text_tools.h"
+#include "gui/anywhere/text_tools/text_tools.h"
 
 namespace {
 

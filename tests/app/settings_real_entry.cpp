@@ -23,11 +23,11 @@
 
 #include "e2e_driver.h"
 #include "fakes/screenshots.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/settings/settings_page.h"
-#include "gui/sidebar/sidebar_nav.h"
-#include "gui/sidebar/sidebar_shell.h"
-#include "gui/surfaces/collapsible.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/preferences/settings/settings_page.h"
+#include "gui/window/sidebar/sidebar_nav.h"
+#include "gui/window/sidebar/sidebar_shell.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "core/settings.h"
 #include "fakes/log_watch.h"
 #include "fakes/ui_ports.h"
-#include "gui/controls/modals.h"
-#include "gui/onboarding/wizard.h"
-#include "gui/overlay/overlay_window.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/window/onboarding/wizard.h"
+#include "gui/nudges/overlay/overlay_window.h"
 #include "setup_wiring.h"
 
 namespace orvane::app {

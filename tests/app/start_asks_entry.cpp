@@ -24,11 +24,11 @@
 
 #include "boot.h"
 #include "fakes/screenshots.h"
-#include "gui/chat_widget/chat_widget.h"
-#include "gui/controls/modals.h"
-#include "gui/daily_mission/mission_form.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/whats_new/changelog_dialog.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/day/daily_mission/mission_form.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/whats_new/changelog_dialog.h"
 
 namespace {
 

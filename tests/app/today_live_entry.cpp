@@ -24,12 +24,12 @@
 #include "boot.h"
 #include "fakes/event_wait.h"
 #include "fakes/screenshots.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/stat_breakdown/stat_breakdown.h"
-#include "gui/streak_chip/streak_chip.h"
-#include "gui/today/activity_feed.h"
-#include "gui/today/live_overview.h"
-#include "gui/today/today_page.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/stat_breakdown/stat_breakdown.h"
+#include "gui/day/streak_chip/streak_chip.h"
+#include "gui/day/today/activity_feed.h"
+#include "gui/day/today/live_overview.h"
+#include "gui/day/today/today_page.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // tests/fakes/ui_ports.h instead.
 #pragma once
 
-#include "gui/dashboard/real_ui_ports.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 
 namespace orvane::test {
 

@@ -1,4 +1,4 @@
-// The one fake of gui/controls/ui_ports.h: every box, picker and safety
+// The one fake of gui/toolkit/controls/ui_ports.h: every box, picker and safety
 // operation is recorded in the order asked and answered from a script;
 // nothing real is shown, started, deleted or ended.  `real_boxes` shows the
 // program's own boxes instead (a test that looks at a box itself), and a
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/controls/modals.h"
-#include "gui/controls/ui_ports.h"
-#include "gui/surfaces/capsule.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
+#include "gui/toolkit/surfaces/capsule.h"
 #include "safety/local_wipe.h"
 
 namespace orvane::test {

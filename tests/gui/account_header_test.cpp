@@ -13,10 +13,10 @@
 #include "core/session.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/account/account_page.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/rating/header_rating.h"
-#include "gui/rating/rating_capsule.h"
+#include "gui/preferences/account/account_page.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/preferences/rating/header_rating.h"
+#include "gui/preferences/rating/rating_capsule.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;

@@ -15,9 +15,9 @@
 #include "data/timers.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dashboard/header.h"
-#include "gui/timer_pill/timer_pill.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/header.h"
+#include "gui/calendar_clock/timer_pill/timer_pill.h"
 
 using namespace orvane;
 using namespace orvane::gui;

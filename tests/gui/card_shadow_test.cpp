@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "gui/controls/card_shadow.h"
+#include "gui/toolkit/controls/card_shadow.h"
 
 namespace orvane::gui::controls {
 namespace {

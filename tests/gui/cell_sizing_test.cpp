@@ -15,8 +15,8 @@
 #include <memory>
 #include <optional>
 
-#include "gui/controls/cell_sizing.h"
-#include "gui/controls/fit_height.h"
+#include "gui/toolkit/controls/cell_sizing.h"
+#include "gui/toolkit/controls/fit_height.h"
 
 using namespace orvane::gui::controls;
 

@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "gui/surfaces/animated_tabs.h"
-#include "gui/surfaces/collapsible.h"
+#include "gui/toolkit/surfaces/animated_tabs.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/theme/icons.h"
 
 using namespace orvane::gui::surfaces;

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "gui/controls/sizing.h"
-#include "gui/controls/toggle_switch.h"
+#include "gui/toolkit/controls/sizing.h"
+#include "gui/toolkit/controls/toggle_switch.h"
 
 namespace orvane::gui::controls {
 namespace {

@@ -12,11 +12,11 @@
 #include <QTreeView>
 #include <stdexcept>
 
-#include "gui/controls/elided_label.h"
-#include "gui/controls/empty_state.h"
-#include "gui/controls/fit_height.h"
-#include "gui/controls/flow_layout.h"
-#include "gui/controls/responsive_row.h"
+#include "gui/toolkit/controls/elided_label.h"
+#include "gui/toolkit/controls/empty_state.h"
+#include "gui/toolkit/controls/fit_height.h"
+#include "gui/toolkit/controls/flow_layout.h"
+#include "gui/toolkit/controls/responsive_row.h"
 
 namespace orvane::gui::controls {
 namespace {

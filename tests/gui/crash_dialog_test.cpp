@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "core/crash_report.h"
-#include "gui/shell/crash_dialog.h"
+#include "gui/window/shell/crash_dialog.h"
 
 using namespace orvane;
 

@@ -10,8 +10,8 @@
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/ask_facts.h"
-#include "gui/startup_appearance/daily_asks.h"
-#include "gui/surfaces/capsule.h"
+#include "gui/window/startup_appearance/daily_asks.h"
+#include "gui/toolkit/surfaces/capsule.h"
 
 namespace orvane::gui::startup_appearance {
 namespace {

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "gui/controls/header_chrome.h"
+#include "gui/toolkit/controls/header_chrome.h"
 
 namespace orvane::gui::controls {
 namespace {

@@ -22,11 +22,11 @@
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/ask_facts.h"
-#include "gui/startup_appearance/daily_asks.h"
-#include "gui/startup_appearance/heard_from_runner.h"
-#include "gui/startup_appearance/once_asks.h"
-#include "gui/surfaces/capsule.h"
-#include "gui/surfaces/open_link.h"
+#include "gui/window/startup_appearance/daily_asks.h"
+#include "gui/window/startup_appearance/heard_from_runner.h"
+#include "gui/window/startup_appearance/once_asks.h"
+#include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::startup_appearance {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "fakes/event_wait.h"
 #include "fakes/outside_text.h"
-#include "gui/controls/elided_label.h"
-#include "gui/surfaces/plain_text.h"
+#include "gui/toolkit/controls/elided_label.h"
+#include "gui/toolkit/surfaces/plain_text.h"
 
 namespace orvane::gui::surfaces {
 namespace {

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <variant>
 
-#include "gui/surfaces/floating_message.h"
-#include "gui/surfaces/say.h"
-#include "gui/surfaces/toast.h"
+#include "gui/toolkit/surfaces/floating_message.h"
+#include "gui/toolkit/surfaces/say.h"
+#include "gui/toolkit/surfaces/toast.h"
 
 using namespace orvane::gui::surfaces;
 

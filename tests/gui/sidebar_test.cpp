@@ -14,10 +14,10 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "gui/sidebar/help_dot.h"
-#include "gui/sidebar/later_page.h"
-#include "gui/sidebar/sidebar_nav.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/window/sidebar/help_dot.h"
+#include "gui/window/sidebar/later_page.h"
+#include "gui/window/sidebar/sidebar_nav.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/theme/badges.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"

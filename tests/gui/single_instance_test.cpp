@@ -6,7 +6,7 @@
 
 #include "core/log_capture.h"
 #include "fakes/test_util.h"
-#include "gui/shell/single_instance.h"
+#include "gui/window/shell/single_instance.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;

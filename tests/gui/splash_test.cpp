@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "fakes/event_wait.h"
-#include "gui/splash/zuveve_splash.h"
+#include "gui/window/splash/zuveve_splash.h"
 #include "oslayer/fake/fake_window_order.h"
 
 namespace {

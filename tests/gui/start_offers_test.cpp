@@ -20,10 +20,10 @@
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/ask_facts.h"
-#include "gui/controls/modals.h"
-#include "gui/startup_appearance/daily_asks.h"
-#include "gui/startup_appearance/start_offers.h"
-#include "gui/surfaces/capsule.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/window/startup_appearance/daily_asks.h"
+#include "gui/window/startup_appearance/start_offers.h"
+#include "gui/toolkit/surfaces/capsule.h"
 
 namespace orvane::gui::startup_appearance {
 namespace {

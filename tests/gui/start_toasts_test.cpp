@@ -6,8 +6,8 @@
 #include <QMainWindow>
 
 #include "fakes/ui_ports.h"
-#include "gui/startup_appearance/start_toasts.h"
-#include "gui/surfaces/toast.h"
+#include "gui/window/startup_appearance/start_toasts.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;

@@ -10,8 +10,8 @@
 #include "core/log_capture.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
-#include "gui/startup_appearance/startup_appearance.h"
-#include "gui/surfaces/capsule.h"
+#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/toolkit/surfaces/capsule.h"
 #include "oslayer/fake/fake_logon.h"
 
 namespace orvane::gui::startup_appearance {

@@ -7,9 +7,9 @@
 #include "core/settings.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dashboard/tab_names.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/tab_names.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 
 using namespace orvane;
 using namespace orvane::gui::dashboard;

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/surfaces/toast.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/motion.h"
 
 using namespace orvane::gui::surfaces;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/shell/tray.h"
+#include "gui/window/shell/tray.h"
 
 namespace orvane::test {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "fakes/log_watch.h"
-#include "gui/shell/tray.h"
+#include "gui/window/shell/tray.h"
 #include "gui/tray_actions.h"
 
 namespace orvane::gui::shell {

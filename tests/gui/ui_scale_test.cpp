@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "fakes/test_util.h"
-#include "gui/shell/ui_scale.h"
+#include "gui/window/shell/ui_scale.h"
 
 using namespace orvane;
 using namespace orvane::gui::shell;

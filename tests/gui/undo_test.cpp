@@ -10,9 +10,9 @@
 #include "core/log_capture.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dashboard/undo.h"
-#include "gui/surfaces/toast.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/undo.h"
+#include "gui/toolkit/surfaces/toast.h"
 
 using namespace orvane;
 using namespace orvane::gui::dashboard;

@@ -10,8 +10,8 @@
 #include "core/settings.h"
 #include "core/update_settings.h"
 #include "fakes/test_util.h"
-#include "gui/controls/modals.h"
-#include "gui/startup_appearance/usage_ask.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/window/startup_appearance/usage_ask.h"
 
 namespace orvane::gui::startup_appearance {
 namespace {

@@ -21,8 +21,8 @@
 #include <functional>
 #include <memory>
 
-#include "gui/controls/smooth_scroll.h"
-#include "gui/controls/wheel_guard.h"
+#include "gui/toolkit/controls/smooth_scroll.h"
+#include "gui/toolkit/controls/wheel_guard.h"
 #include "gui/theme/motion.h"
 
 namespace orvane::gui::controls {

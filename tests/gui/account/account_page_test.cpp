@@ -28,11 +28,11 @@
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
-#include "gui/account/account_page.h"
-#include "gui/account/auth_dialog.h"
-#include "gui/account/auth_worker.h"
-#include "gui/account/session_check.h"
-#include "gui/controls/modals.h"
+#include "gui/preferences/account/account_page.h"
+#include "gui/preferences/account/auth_dialog.h"
+#include "gui/preferences/account/auth_worker.h"
+#include "gui/preferences/account/session_check.h"
+#include "gui/toolkit/controls/modals.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::gui::account {

@@ -18,8 +18,8 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
-#include "gui/account/auth_dialog.h"
-#include "gui/account/auth_worker.h"
+#include "gui/preferences/account/auth_dialog.h"
+#include "gui/preferences/account/auth_worker.h"
 
 namespace orvane::gui::account {
 namespace {

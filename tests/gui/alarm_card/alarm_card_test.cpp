@@ -10,7 +10,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "fakes/test_util.h"
-#include "gui/alarm_card/alarm_card.h"
+#include "gui/calendar_clock/alarm_card/alarm_card.h"
 #include "oslayer/fake/fake_activation.h"
 #include "oslayer/fake/fake_os.h"
 

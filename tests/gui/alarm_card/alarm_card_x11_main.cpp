@@ -15,7 +15,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/alarm_card/alarm_card.h"
+#include "gui/calendar_clock/alarm_card/alarm_card.h"
 #include "gui/theme/typography.h"
 
 using namespace orvane;

@@ -18,10 +18,10 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/anywhere_flows/anywhere_flows.h"
-#include "gui/chat_widget/chat_widget.h"
-#include "gui/helm/helm_overlay.h"
-#include "gui/surfaces/toast.h"
+#include "gui/anywhere/anywhere_flows/anywhere_flows.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/anywhere/helm/helm_overlay.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/motion.h"
 
 using namespace orvane;

@@ -15,9 +15,9 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/anywhere_lists/clipboard_popup.h"
-#include "gui/anywhere_lists/snippet_manager.h"
-#include "gui/anywhere_lists/snippet_picker.h"
+#include "gui/anywhere/anywhere_lists/clipboard_popup.h"
+#include "gui/anywhere/anywhere_lists/snippet_manager.h"
+#include "gui/anywhere/anywhere_lists/snippet_picker.h"
 #include "gui/theme/motion.h"
 
 using namespace orvane;

@@ -13,10 +13,10 @@
 #include "data/clipboard_history.h"
 #include "data/snippet_store.h"
 #include "fakes/test_util.h"
-#include "gui/anywhere_lists/clipboard_popup.h"
-#include "gui/anywhere_lists/snippet_manager.h"
-#include "gui/anywhere_lists/snippet_picker.h"
-#include "gui/controls/empty_state.h"
+#include "gui/anywhere/anywhere_lists/clipboard_popup.h"
+#include "gui/anywhere/anywhere_lists/snippet_manager.h"
+#include "gui/anywhere/anywhere_lists/snippet_picker.h"
+#include "gui/toolkit/controls/empty_state.h"
 
 namespace orvane::gui::anywhere {
 namespace {

@@ -2,7 +2,7 @@
 // question at a time, the next only once the one before has faded, the
 // 45 s "Not yet", one answer per pill, the title cut, reduced motion, the
 // place on the screen and a screen that is not there.
-#include "gui/autocomplete_confirm/autocomplete_confirm.h"
+#include "gui/day/autocomplete_confirm/autocomplete_confirm.h"
 
 #include <gtest/gtest.h>
 

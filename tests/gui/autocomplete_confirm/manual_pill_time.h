@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "gui/autocomplete_confirm/autocomplete_confirm.h"
+#include "gui/day/autocomplete_confirm/autocomplete_confirm.h"
 
 namespace orvane::test {
 

@@ -15,7 +15,7 @@
 
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
-#include "gui/autocomplete_confirm/autocomplete_confirm.h"
+#include "gui/day/autocomplete_confirm/autocomplete_confirm.h"
 #include "gui/theme/motion.h"
 
 using namespace orvane;

@@ -25,9 +25,9 @@
 #include "data/reminders.h"
 #include "data/rhythm.h"
 #include "fakes/test_util.h"
-#include "gui/calendar_view/calendar_look.h"
-#include "gui/calendar_view/calendar_view.h"
-#include "gui/controls/elided_label.h"
+#include "gui/calendar_clock/calendar_view/calendar_look.h"
+#include "gui/calendar_clock/calendar_view/calendar_view.h"
+#include "gui/toolkit/controls/elided_label.h"
 
 namespace orvane::gui::calendar_testing {
 

@@ -4,7 +4,7 @@
 #include "fakes/program_ports.h"
 #include "core/defaults.h"
 #include "gui/calendar/calendar_fixture.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/window/dashboard/dashboard.h"
 
 namespace orvane::gui {
 namespace {

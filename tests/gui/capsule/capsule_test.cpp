@@ -15,11 +15,11 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
-#include "gui/surfaces/capsule.h"
-#include "gui/surfaces/circle_button.h"
-#include "gui/surfaces/float_bottom.h"
+#include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/circle_button.h"
+#include "gui/toolkit/surfaces/float_bottom.h"
 #include "oslayer/fake/fake_os.h"
-#include "gui/surfaces/screens.h"
+#include "gui/toolkit/surfaces/screens.h"
 #include "gui/theme/motion.h"
 #include "fakes/test_util.h"
 

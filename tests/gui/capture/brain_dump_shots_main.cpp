@@ -19,9 +19,9 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/capture/brain_dump_tab.h"
-#include "gui/capture/capture_actions.h"
-#include "gui/capture/month_grid.h"
+#include "gui/notes/capture/brain_dump_tab.h"
+#include "gui/notes/capture/capture_actions.h"
+#include "gui/notes/capture/month_grid.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 

@@ -1,7 +1,7 @@
 // The Brain Dump tab offscreen over a real store in a temporary folder: the
 // list and its filters as one table, typed capture with the scripted
 // engine, and voice with a worker that records nothing.
-#include "gui/capture/brain_dump_tab.h"
+#include "gui/notes/capture/brain_dump_tab.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include "capture_rig.h"
 #include "core/settings.h"
 #include "core/time_text.h"
-#include "gui/capture/month_grid.h"
-#include "gui/controls/empty_state.h"
-#include "gui/speech/mic_pulser.h"
+#include "gui/notes/capture/month_grid.h"
+#include "gui/toolkit/controls/empty_state.h"
+#include "gui/anywhere/speech/mic_pulser.h"
 
 namespace orvane::gui::capture {
 namespace {

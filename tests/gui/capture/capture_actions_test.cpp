@@ -2,7 +2,7 @@
 // delete with the toast's Undo and the undo stack, the bulk bar, edit mode,
 // the edit dialog, and a capture made into a note, today's mission or a
 // reminder.
-#include "gui/capture/capture_actions.h"
+#include "gui/notes/capture/capture_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include "capture_rig.h"
 #include "data/mission_store.h"
 #include "data/notes_store.h"
-#include "gui/dashboard/undo.h"
-#include "gui/surfaces/toast.h"
+#include "gui/window/dashboard/undo.h"
+#include "gui/toolkit/surfaces/toast.h"
 
 namespace orvane::gui::capture {
 namespace {

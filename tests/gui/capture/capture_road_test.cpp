@@ -2,7 +2,7 @@
 // folder and a recording `say`: what is asked, what is offered, what "Yes"
 // stores, and the routing of a quick capture.
 #include "fakes/program_ports.h"
-#include "gui/capture/capture_road.h"
+#include "gui/notes/capture/capture_road.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include "capture_rig.h"
 #include "core/settings.h"
 #include "core/time_text.h"
-#include "gui/capture/brain_dump_page.h"
-#include "gui/capture/brain_dump_tab.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/palette/install.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/notes/capture/brain_dump_page.h"
+#include "gui/notes/capture/brain_dump_tab.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/palette/install.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 
 #include <QPlainTextEdit>
 #include <QShortcut>

@@ -1,5 +1,5 @@
 // The month view offscreen: its title and subtitle, clicks and keys.
-#include "gui/capture/month_grid.h"
+#include "gui/notes/capture/month_grid.h"
 
 #include <gtest/gtest.h>
 

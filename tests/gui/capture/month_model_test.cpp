@@ -1,7 +1,7 @@
 // The month view's arithmetic: local days through the zone the program runs
 // in (the TZ tables run once per zone, TZ set before the program starts),
 // the six-week grids against Python's calendar, counts, totals and steps.
-#include "gui/capture/month_model.h"
+#include "gui/notes/capture/month_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Topic naming over a real store and the scripted engine: which captures
 // are asked about and how, what an answer writes, and the window's timer
 // (driven by hand: its interval is read and its run called directly).
-#include "gui/capture/topic_naming.h"
+#include "gui/notes/capture/topic_naming.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "gui/chat_widget/building_blocks.h"
+#include "gui/companion_chat/chat_widget/building_blocks.h"
 #include "gui/theme/motion.h"
 
 namespace orvane::gui::chat {

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "fakes/scripted_engine.h"
-#include "gui/companion/chat_workers.h"
-#include "gui/daily_mission/mission_workers.h"
+#include "gui/companion_chat/companion/chat_workers.h"
+#include "gui/day/daily_mission/mission_workers.h"
 
 namespace orvane::gui::companion {
 namespace {

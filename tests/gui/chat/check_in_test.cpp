@@ -15,8 +15,8 @@
 #include "core/config_manager.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
-#include "gui/chat_widget/chat_widget.h"
-#include "gui/daily_mission/mission_workers.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/day/daily_mission/mission_workers.h"
 #include "gui/theme/motion.h"
 #include "oslayer/fake/fake_os.h"
 

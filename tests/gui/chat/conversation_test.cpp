@@ -19,9 +19,9 @@
 #include "core/defaults.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
-#include "gui/chat_widget/chat_text.h"
-#include "gui/chat_widget/chat_widget.h"
-#include "gui/surfaces/error_messages.h"
+#include "gui/companion_chat/chat_widget/chat_text.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/toolkit/surfaces/error_messages.h"
 #include "gui/theme/motion.h"
 #include "oslayer/fake/fake_os.h"
 

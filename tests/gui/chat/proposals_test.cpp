@@ -15,8 +15,8 @@
 #include "ai/companion_rules.h"
 #include "ai/conversation_store.h"
 #include "fakes/scripted_engine.h"
-#include "gui/chat_widget/chat_text.h"
-#include "gui/chat_widget/chat_widget.h"
+#include "gui/companion_chat/chat_widget/chat_text.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion/dispatch_fixture.h"
 #include "gui/theme/motion.h"
 

@@ -20,14 +20,14 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/clock_capsule/clock_capsule.h"
-#include "gui/clock_panel/clock_panel.h"
+#include "gui/calendar_clock/clock_capsule/clock_capsule.h"
+#include "gui/calendar_clock/clock_panel/clock_panel.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/tokens.h"
 #include "gui/theme/typography.h"
-#include "gui/timer_pill/timer_pill.h"
+#include "gui/calendar_clock/timer_pill/timer_pill.h"
 
 using namespace orvane;
 using namespace orvane::test::shots;

@@ -25,12 +25,12 @@
 #include "data/clock_engine.h"
 #include "data/timers.h"
 #include "fakes/test_util.h"
-#include "gui/alarm_card/alarm_card.h"
-#include "gui/clock_capsule/clock_capsule.h"
-#include "gui/clock_panel/alarm_ringer.h"
-#include "gui/clock_panel/clock_panel.h"
-#include "gui/surfaces/capsule.h"
-#include "gui/timer_pill/timer_pill.h"
+#include "gui/calendar_clock/alarm_card/alarm_card.h"
+#include "gui/calendar_clock/clock_capsule/clock_capsule.h"
+#include "gui/calendar_clock/clock_panel/alarm_ringer.h"
+#include "gui/calendar_clock/clock_panel/clock_panel.h"
+#include "gui/toolkit/surfaces/capsule.h"
+#include "gui/calendar_clock/timer_pill/timer_pill.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::gui {

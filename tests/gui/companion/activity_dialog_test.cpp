@@ -1,7 +1,7 @@
 // The companion activity window offscreen, over a real applied-changes log
 // in a temporary folder and, for its Undo, the real dispatcher with a real
 // day store.
-#include "gui/companion_activity_dialog/companion_activity_dialog.h"
+#include "gui/companion_chat/companion_activity_dialog/companion_activity_dialog.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -11,7 +11,7 @@
 #include "core/clock.h"
 #include "data/mission_store.h"
 #include "dispatch_fixture.h"
-#include "gui/controls/empty_state.h"
+#include "gui/toolkit/controls/empty_state.h"
 
 namespace orvane::gui::companion::test {
 namespace {

@@ -1,6 +1,6 @@
 // The review of adaptive suggestions offscreen, over a temporary
 // configuration and, where what the dispatcher does matters, the real one.
-#include "gui/companion/adaptive_review.h"
+#include "gui/companion_chat/companion/adaptive_review.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -10,7 +10,7 @@
 
 #include "ai/ai_state.h"
 #include "dispatch_fixture.h"
-#include "gui/controls/empty_state.h"
+#include "gui/toolkit/controls/empty_state.h"
 
 namespace orvane::gui::companion::test {
 namespace {

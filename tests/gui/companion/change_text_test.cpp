@@ -5,8 +5,8 @@
 #include "core/change_applier.h"
 #include "core/config_manager.h"
 #include "fakes/test_util.h"
-#include "gui/companion/change_text.h"
-#include "gui/companion/seams.h"
+#include "gui/companion_chat/companion/change_text.h"
+#include "gui/companion_chat/companion/seams.h"
 
 namespace orvane::gui::companion {
 namespace {

@@ -17,9 +17,9 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/companion/adaptive_review.h"
-#include "gui/companion/friction_prompt.h"
-#include "gui/companion_activity_dialog/companion_activity_dialog.h"
+#include "gui/companion_chat/companion/adaptive_review.h"
+#include "gui/companion_chat/companion/friction_prompt.h"
+#include "gui/companion_chat/companion_activity_dialog/companion_activity_dialog.h"
 
 using namespace orvane;
 using namespace orvane::gui;

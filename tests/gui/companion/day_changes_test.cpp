@@ -19,7 +19,7 @@
 #include "data/reminders.h"
 #include "data/task_log.h"
 #include "dispatch_fixture.h"
-#include "gui/companion/store_seams.h"
+#include "gui/companion_chat/companion/store_seams.h"
 
 namespace orvane::gui::companion::test {
 namespace {

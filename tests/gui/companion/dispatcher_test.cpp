@@ -10,7 +10,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "dispatch_fixture.h"
-#include "gui/companion/change_text.h"
+#include "gui/companion_chat/companion/change_text.h"
 #include "monitor/quieting.h"
 
 namespace orvane::gui::companion::test {

@@ -1,6 +1,6 @@
 // The friction prompt offscreen, on the fake OS layer's window stack, a
 // manual clock, a temporary configuration and a real day store.
-#include "gui/companion/friction_prompt.h"
+#include "gui/companion_chat/companion/friction_prompt.h"
 
 #include <gtest/gtest.h>
 

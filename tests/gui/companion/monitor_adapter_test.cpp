@@ -1,6 +1,6 @@
 // The dispatcher's view of a running monitor reaches its away time,
 // wind-down and time blocks; without a monitor they stay do-nothing.
-#include "gui/companion/monitor_adapter.h"
+#include "gui/companion_chat/companion/monitor_adapter.h"
 
 #include <gtest/gtest.h>
 

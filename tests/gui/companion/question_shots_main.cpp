@@ -12,9 +12,9 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/companion/day_seams.h"
-#include "gui/companion/questions.h"
-#include "gui/controls/modals.h"
+#include "gui/companion_chat/companion/day_seams.h"
+#include "gui/companion_chat/companion/questions.h"
+#include "gui/toolkit/controls/modals.h"
 #include "gui/theme/typography.h"
 
 using namespace orvane;

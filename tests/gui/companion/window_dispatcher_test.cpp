@@ -8,8 +8,8 @@
 #include "core/defaults.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/companion/dispatcher.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/companion_chat/companion/dispatcher.h"
+#include "gui/window/dashboard/dashboard.h"
 #include "gui/theme/motion.h"
 
 namespace orvane::gui::companion {

@@ -20,10 +20,10 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/companion/dispatcher.h"
-#include "gui/companion_pages/about_me.h"
-#include "gui/companion_pages/companion_tab.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/companion_chat/companion/dispatcher.h"
+#include "gui/companion_chat/companion_pages/about_me.h"
+#include "gui/companion_chat/companion_pages/companion_tab.h"
+#include "gui/window/dashboard/dashboard.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "gui/consent_dialog/consent_dialog.h"
+#include "gui/window/consent_dialog/consent_dialog.h"
 
 using namespace orvane::gui::consent_dialog;
 

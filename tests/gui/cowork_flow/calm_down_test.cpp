@@ -19,8 +19,8 @@
 #include "fakes/program_ports.h"
 #include "fakes/scripted_day_lines.h"
 #include "fakes/test_util.h"
-#include "gui/cowork_flow/calm_down.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/companion_chat/cowork_flow/calm_down.h"
+#include "gui/window/dashboard/dashboard.h"
 
 namespace orvane::gui::cowork_flow {
 namespace {

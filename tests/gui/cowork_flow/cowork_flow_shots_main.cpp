@@ -23,13 +23,13 @@
 #include "fakes/scripted_day_lines.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/chat_widget/chat_widget.h"
-#include "gui/cowork_flow/calm_down.h"
-#include "gui/cowork_flow/cowork_flow.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/surfaces/capsule.h"
-#include "gui/today/planned_blocks.h"
-#include "gui/today/today_tab.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/companion_chat/cowork_flow/calm_down.h"
+#include "gui/companion_chat/cowork_flow/cowork_flow.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/toolkit/surfaces/capsule.h"
+#include "gui/day/today/planned_blocks.h"
+#include "gui/day/today/today_tab.h"
 
 namespace {
 

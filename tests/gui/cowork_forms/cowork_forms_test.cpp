@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "gui/cowork_forms/calm_down_dialog.h"
-#include "gui/cowork_forms/cowork_start_dialog.h"
+#include "gui/companion_chat/cowork_forms/calm_down_dialog.h"
+#include "gui/companion_chat/cowork_forms/cowork_start_dialog.h"
 
 namespace orvane::gui::cowork_forms {
 namespace {

@@ -3,7 +3,7 @@
 // plan summary, carried tasks, suggested tasks and typed distractions.
 #include <gtest/gtest.h>
 
-#include "gui/daily_mission/form_rules.h"
+#include "gui/day/daily_mission/form_rules.h"
 
 namespace orvane::gui::daily_mission {
 namespace {

@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <stdexcept>
 
-#include "gui/daily_mission/layout_helpers.h"
+#include "gui/day/daily_mission/layout_helpers.h"
 
 namespace orvane::gui::daily_mission {
 namespace {

@@ -19,9 +19,9 @@
 #include "ai/mission_engine.h"
 #include "core/settings.h"
 #include "monitor/privacy.h"
-#include "gui/controls/modals.h"
-#include "gui/daily_mission/mission_form.h"
-#include "gui/daily_mission/mission_workers.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/day/daily_mission/mission_form.h"
+#include "gui/day/daily_mission/mission_workers.h"
 
 namespace orvane::gui::daily_mission {
 namespace {

@@ -23,9 +23,9 @@
 #include "core/settings.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
-#include "gui/controls/modals.h"
-#include "gui/daily_mission/mission_form.h"
-#include "gui/daily_mission/mission_workers.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/day/daily_mission/mission_form.h"
+#include "gui/day/daily_mission/mission_workers.h"
 
 namespace orvane::gui::daily_mission {
 namespace {

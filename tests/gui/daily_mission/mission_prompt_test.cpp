@@ -1,6 +1,6 @@
 // The day form in a window of its own (as a launch gate and not), and the
 // welcome-back banner.
-#include "gui/daily_mission/mission_prompt.h"
+#include "gui/day/daily_mission/mission_prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "gui/daily_mission/mission_form.h"
+#include "gui/day/daily_mission/mission_form.h"
 
 namespace orvane::gui::daily_mission {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "fakes/scripted_engine.h"
-#include "gui/daily_mission/mission_workers.h"
+#include "gui/day/daily_mission/mission_workers.h"
 
 namespace orvane::gui::daily_mission {
 namespace {

@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "day_lists_fixture.h"
-#include "gui/day_lists/dialogs.h"
-#include "gui/day_page/day_page.h"
+#include "gui/day/day_lists/dialogs.h"
+#include "gui/day/day_page/day_page.h"
 
 namespace orvane::gui::day_lists {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "core/settings.h"
 #include "day_lists_fixture.h"
-#include "gui/day_page/day_page.h"
-#include "gui/unfinished_panel/unfinished_panel.h"
+#include "gui/day/day_page/day_page.h"
+#include "gui/day/unfinished_panel/unfinished_panel.h"
 
 namespace orvane::gui::day_lists {
 namespace {

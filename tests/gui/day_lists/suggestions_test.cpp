@@ -7,7 +7,7 @@
 
 #include "core/prose.h"
 #include "day_lists_fixture.h"
-#include "gui/day_lists/dialogs.h"
+#include "gui/day/day_lists/dialogs.h"
 
 namespace orvane::gui::day_lists {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/settings.h"
 #include "core/task_log_settings.h"
 #include "day_lists_fixture.h"
-#include "gui/task_log_dialog/task_log_dialog.h"
+#include "gui/day/task_log_dialog/task_log_dialog.h"
 
 namespace orvane::gui::day_lists {
 namespace {

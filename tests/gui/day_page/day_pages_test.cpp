@@ -25,14 +25,14 @@
 #include "data/today_tasks.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
-#include "gui/controls/modals.h"
-#include "gui/daily_mission/mission_form.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/day_page/day_page.h"
-#include "gui/day_page/day_pages.h"
-#include "gui/sidebar/sidebar_shell.h"
-#include "gui/today/today_page.h"
-#include "gui/today/today_tab.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/day/daily_mission/mission_form.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/day_page/day_page.h"
+#include "gui/day/day_page/day_pages.h"
+#include "gui/window/sidebar/sidebar_shell.h"
+#include "gui/day/today/today_page.h"
+#include "gui/day/today/today_tab.h"
 
 namespace orvane::gui::day_page {
 namespace {

@@ -21,14 +21,14 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/daily_mission/mission_form.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/day_page/day_page.h"
-#include "gui/day_page/day_pages.h"
+#include "gui/day/daily_mission/mission_form.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/day_page/day_page.h"
+#include "gui/day/day_page/day_pages.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
-#include "gui/today/today_page.h"
-#include "gui/today/today_tab.h"
+#include "gui/day/today/today_page.h"
+#include "gui/day/today/today_tab.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/day_watch/day_watch.h"
+#include "gui/day/day_watch/day_watch.h"
 
 namespace orvane::gui::day_watch {
 namespace {

@@ -16,7 +16,7 @@
 #include "agent/browser_clients.h"
 #include "agent_server_rig.h"
 #include "dev_outlets_rig.h"
-#include "gui/dev_probes/agent_probes.h"
+#include "gui/developer/dev_probes/agent_probes.h"
 
 namespace orvane::test {
 namespace {

@@ -13,9 +13,9 @@
 #include "dev_outlets_rig.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/agent_settings/agent_access_settings.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dev_probes/agent_window_sources.h"
+#include "gui/preferences/agent_settings/agent_access_settings.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_probes/agent_window_sources.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::test {

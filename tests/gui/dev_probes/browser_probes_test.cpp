@@ -16,7 +16,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "dev_outlets_rig.h"
-#include "gui/dev_probes/browser_probes.h"
+#include "gui/developer/dev_probes/browser_probes.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::test {

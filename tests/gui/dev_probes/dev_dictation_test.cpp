@@ -15,10 +15,10 @@
 #include "dictation/local_model.h"
 #include "dictation/speech_engine.h"
 #include "fakes/test_util.h"
-#include "gui/controls/modals.h"
-#include "gui/dev_probes/dev_dictation.h"
-#include "gui/dictation/dictation_pill.h"
-#include "gui/dictation/typing_pill.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/developer/dev_probes/dev_dictation.h"
+#include "gui/anywhere/dictation/dictation_pill.h"
+#include "gui/anywhere/dictation/typing_pill.h"
 
 namespace orvane::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "dev_outlets_rig.h"
-#include "gui/dev_probes/dev_monitor.h"
+#include "gui/developer/dev_probes/dev_monitor.h"
 #include "monitor/day_state.h"
 #include "monitor/presence.h"
 #include "oslayer/fake/fake_os.h"

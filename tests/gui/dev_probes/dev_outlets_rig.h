@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fakes/event_wait.h"
-#include "gui/dev_probes/dev_outlets.h"
+#include "gui/developer/dev_probes/dev_outlets.h"
 
 namespace orvane::test {
 

@@ -17,8 +17,8 @@
 #include "data/mission_store.h"
 #include "dev_outlets_rig.h"
 #include "fakes/test_util.h"
-#include "gui/dev_probes/dev_previews.h"
-#include "gui/surfaces/capsule.h"
+#include "gui/developer/dev_probes/dev_previews.h"
+#include "gui/toolkit/surfaces/capsule.h"
 
 namespace orvane::test {
 namespace {

@@ -17,7 +17,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/dev_probes/dev_monitor.h"
+#include "gui/developer/dev_probes/dev_monitor.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/typography.h"

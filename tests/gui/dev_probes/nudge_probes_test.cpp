@@ -12,7 +12,7 @@
 #include "agent_server_rig.h"
 #include "core/clock.h"
 #include "dev_outlets_rig.h"
-#include "gui/dev_probes/nudge_probes.h"
+#include "gui/developer/dev_probes/nudge_probes.h"
 
 namespace orvane::test {
 namespace {

@@ -14,9 +14,9 @@
 #include "dev_outlets_rig.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/companion/dispatcher.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dev_probes/nudge_probes.h"
+#include "gui/companion_chat/companion/dispatcher.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_probes/nudge_probes.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::test {

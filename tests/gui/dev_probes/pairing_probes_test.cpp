@@ -14,7 +14,7 @@
 #include "core/clock.h"
 #include "agent_server_rig.h"
 #include "dev_outlets_rig.h"
-#include "gui/dev_probes/pairing_probes.h"
+#include "gui/developer/dev_probes/pairing_probes.h"
 
 namespace orvane::test {
 namespace {

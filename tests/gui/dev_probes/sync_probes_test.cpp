@@ -10,7 +10,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "dev_outlets_rig.h"
-#include "gui/dev_probes/sync_probes.h"
+#include "gui/developer/dev_probes/sync_probes.h"
 #include "oslayer/fake/fake_os.h"
 #include "sync/adapters.h"
 #include "sync/consent.h"

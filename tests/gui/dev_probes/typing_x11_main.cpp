@@ -12,7 +12,7 @@
 #include "dev_outlets_rig.h"
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
-#include "gui/dev_probes/dev_dictation.h"
+#include "gui/developer/dev_probes/dev_dictation.h"
 #include "oslayer/key_injection.h"
 #include "oslayer/text_typing.h"
 

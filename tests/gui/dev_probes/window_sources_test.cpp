@@ -10,10 +10,10 @@
 #include "dev_outlets_rig.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/anywhere_flows/window_members.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dev_probes/window_sources.h"
-#include "gui/dictation/window_handles.h"
+#include "gui/anywhere/anywhere_flows/window_members.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_probes/window_sources.h"
+#include "gui/anywhere/dictation/window_handles.h"
 
 namespace orvane::test {
 namespace {

@@ -19,11 +19,11 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/daily_mission/mission_form.h"
-#include "gui/daily_mission/mission_prompt.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dev_tools/scroll_probes.h"
-#include "gui/presets/day_previews.h"
+#include "gui/day/daily_mission/mission_form.h"
+#include "gui/day/daily_mission/mission_prompt.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_tools/scroll_probes.h"
+#include "gui/day/presets/day_previews.h"
 
 namespace {
 

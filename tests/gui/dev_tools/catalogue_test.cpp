@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <set>
 
-#include "gui/dev_tools/catalogue.h"
-#include "gui/dev_tools/fixtures.h"
-#include "gui/dev_tools/handlers.h"
+#include "gui/developer/dev_tools/catalogue.h"
+#include "gui/developer/dev_tools/fixtures.h"
+#include "gui/developer/dev_tools/handlers.h"
 
 using namespace orvane;
 using namespace orvane::gui::dev_tools;

@@ -14,10 +14,10 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/controls/modals.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dev_tools/dev_tools.h"
-#include "gui/dev_tools/sample_guard.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_tools/dev_tools.h"
+#include "gui/developer/dev_tools/sample_guard.h"
 
 namespace {
 

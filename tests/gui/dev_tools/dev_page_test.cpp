@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "gui/dev_tools/dev_page.h"
+#include "gui/developer/dev_tools/dev_page.h"
 
 using namespace orvane::gui::dev_tools;
 

@@ -19,13 +19,13 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dev_tools/backend.h"
-#include "gui/dev_tools/dev_page.h"
-#include "gui/dev_tools/dev_tools.h"
-#include "gui/dev_tools/result_dialog.h"
-#include "gui/settings/settings_page.h"
-#include "gui/surfaces/collapsible.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_tools/backend.h"
+#include "gui/developer/dev_tools/dev_page.h"
+#include "gui/developer/dev_tools/dev_tools.h"
+#include "gui/developer/dev_tools/result_dialog.h"
+#include "gui/preferences/settings/settings_page.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 
 namespace {
 

@@ -30,13 +30,13 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dev_tools/dev_tools.h"
-#include "gui/dev_tools/fixtures.h"
-#include "gui/dev_tools/overlay_previews.h"
-#include "gui/dev_tools/result_dialog.h"
-#include "gui/overlay/overlay_window.h"
-#include "gui/takeover/screen_dim.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_tools/dev_tools.h"
+#include "gui/developer/dev_tools/fixtures.h"
+#include "gui/developer/dev_tools/overlay_previews.h"
+#include "gui/developer/dev_tools/result_dialog.h"
+#include "gui/nudges/overlay/overlay_window.h"
+#include "gui/nudges/takeover/screen_dim.h"
 
 namespace {
 

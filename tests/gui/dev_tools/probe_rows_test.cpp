@@ -11,11 +11,11 @@
 #include "core/settings.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dev_tools/catalogue.h"
-#include "gui/dev_tools/dev_tools.h"
-#include "gui/dev_tools/result_dialog.h"
-#include "gui/surfaces/toast.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_tools/catalogue.h"
+#include "gui/developer/dev_tools/dev_tools.h"
+#include "gui/developer/dev_tools/result_dialog.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;

@@ -21,9 +21,9 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dev_tools/dev_tools.h"
-#include "gui/dev_tools/reminder_tester.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_tools/dev_tools.h"
+#include "gui/developer/dev_tools/reminder_tester.h"
 
 namespace {
 

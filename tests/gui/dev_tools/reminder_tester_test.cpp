@@ -19,7 +19,7 @@
 #include "core/config_manager.h"
 #include "core/handover.h"
 #include "fakes/test_util.h"
-#include "gui/dev_tools/reminder_tester.h"
+#include "gui/developer/dev_tools/reminder_tester.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "gui/dev_tools/layout_audits.h"
+#include "gui/developer/dev_tools/layout_audits.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

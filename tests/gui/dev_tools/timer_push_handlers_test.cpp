@@ -23,12 +23,12 @@
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dev_tools/dev_tools.h"
-#include "gui/dev_tools/result_dialog.h"
-#include "gui/dev_tools/timer_readouts.h"
-#include "gui/sync/sync_install.h"
-#include "gui/sync/sync_worker.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_tools/dev_tools.h"
+#include "gui/developer/dev_tools/result_dialog.h"
+#include "gui/developer/dev_tools/timer_readouts.h"
+#include "gui/preferences/sync/sync_install.h"
+#include "gui/preferences/sync/sync_worker.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;

@@ -16,10 +16,10 @@
 #include "data/dictation_history.h"
 #include "dictation/speech_worker.h"
 #include "fakes/test_util.h"
-#include "gui/dictation/dictation_anywhere.h"
-#include "gui/dictation/dictation_button.h"
-#include "gui/dictation/gesture_readout.h"
-#include "gui/shortcuts/tap_hold.h"
+#include "gui/anywhere/dictation/dictation_anywhere.h"
+#include "gui/anywhere/dictation/dictation_button.h"
+#include "gui/anywhere/dictation/gesture_readout.h"
+#include "gui/anywhere/shortcuts/tap_hold.h"
 
 namespace orvane::gui::dictation {
 namespace {

@@ -2,7 +2,7 @@
 // drives, the fake key injector as the window in front, the scripted engine
 // as the clean-up, a manual clock for the focus delay, and the real
 // dictionary, history and insertion.
-#include "gui/dictation/dictation_anywhere.h"
+#include "gui/anywhere/dictation/dictation_anywhere.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@
 #include "fakes/log_watch.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/test_util.h"
-#include "gui/dictation/dictation_pill.h"
-#include "gui/dictation/typing_pill.h"
-#include "gui/shortcuts/tap_hold.h"
+#include "gui/anywhere/dictation/dictation_pill.h"
+#include "gui/anywhere/dictation/typing_pill.h"
+#include "gui/anywhere/shortcuts/tap_hold.h"
 #include "oslayer/fake/fake_audio_input.h"
 #include "oslayer/fake/fake_injection.h"
 #include "oslayer/text_typing.h"

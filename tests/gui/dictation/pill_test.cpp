@@ -1,6 +1,6 @@
 // The dictation pill, its waveform, the bottom card and the hands-free
 // bubble, offscreen.
-#include "gui/dictation/dictation_pill.h"
+#include "gui/anywhere/dictation/dictation_pill.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
-#include "gui/dictation/dictation_state.h"
-#include "gui/shortcuts/tap_hold.h"
-#include "gui/surfaces/circle_button.h"
+#include "gui/anywhere/dictation/dictation_state.h"
+#include "gui/anywhere/shortcuts/tap_hold.h"
+#include "gui/toolkit/surfaces/circle_button.h"
 
 namespace orvane::gui::dictation {
 namespace {

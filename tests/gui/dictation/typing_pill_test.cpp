@@ -1,5 +1,5 @@
 // The typing pill's one ending per insertion and the no-field card, offscreen.
-#include "gui/dictation/typing_pill.h"
+#include "gui/anywhere/dictation/typing_pill.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 #include <vector>
 
-#include "gui/dictation/dictation_pill.h"
-#include "gui/surfaces/floating_message.h"
+#include "gui/anywhere/dictation/dictation_pill.h"
+#include "gui/toolkit/surfaces/floating_message.h"
 
 namespace orvane::gui::dictation {
 namespace {

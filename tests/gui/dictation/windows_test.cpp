@@ -16,9 +16,9 @@
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
 #include "fakes/test_util.h"
-#include "gui/controls/empty_state.h"
-#include "gui/dictation/dictionary_window.h"
-#include "gui/dictation/history_popup.h"
+#include "gui/toolkit/controls/empty_state.h"
+#include "gui/anywhere/dictation/dictionary_window.h"
+#include "gui/anywhere/dictation/history_popup.h"
 
 namespace orvane::gui::dictation {
 namespace {

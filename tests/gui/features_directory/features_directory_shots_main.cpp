@@ -13,8 +13,8 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/features_directory/features_directory.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/features_directory/features_directory.h"
 
 using namespace orvane;
 using namespace orvane::gui;

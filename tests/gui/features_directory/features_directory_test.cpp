@@ -15,11 +15,11 @@
 #include "core/settings.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/features_directory/features_directory.h"
-#include "gui/features_directory/features_tip.h"
-#include "gui/shortcuts/hotkey_table.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/features_directory/features_directory.h"
+#include "gui/window/features_directory/features_tip.h"
+#include "gui/anywhere/shortcuts/hotkey_table.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 
 using namespace orvane;
 using namespace orvane::gui;

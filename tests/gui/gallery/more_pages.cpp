@@ -11,9 +11,9 @@
 
 #include "core/config_manager.h"
 #include "gallery.h"
-#include "gui/surfaces/capsule.h"
-#include "gui/surfaces/circle_button.h"
-#include "gui/surfaces/toast.h"
+#include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/circle_button.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"

@@ -21,14 +21,14 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/calendar_view/calendar_view.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/goal_draft_ui/goal_draft_ui.h"
-#include "gui/goal_links/goal_links.h"
+#include "gui/calendar_clock/calendar_view/calendar_view.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/goal_draft_ui/goal_draft_ui.h"
+#include "gui/day/goal_links/goal_links.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/typography.h"
-#include "gui/today/today_tab.h"
+#include "gui/day/today/today_tab.h"
 
 using namespace orvane;
 using namespace orvane::test::shots;

@@ -25,10 +25,10 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
-#include "gui/daily_mission/mission_workers.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/goal_draft_ui/goal_draft_ui.h"
-#include "gui/surfaces/toast.h"
+#include "gui/day/daily_mission/mission_workers.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/goal_draft_ui/goal_draft_ui.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "monitor/privacy.h"
 
 namespace orvane::gui {

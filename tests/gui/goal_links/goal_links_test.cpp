@@ -3,7 +3,7 @@
 // change on the Calendar's goal panel, each leaves the other nothing to
 // write, and a goal's step joins today once.
 #include "gui/calendar/calendar_fixture.h"
-#include "gui/goal_links/goal_links.h"
+#include "gui/day/goal_links/goal_links.h"
 
 namespace orvane::gui {
 namespace {

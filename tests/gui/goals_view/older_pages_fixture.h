@@ -26,12 +26,12 @@
 #include "data/store_fixture.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
-#include "gui/controls/modals.h"
-#include "gui/daily_mission/mission_workers.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/goals_view/goals_view.h"
-#include "gui/goals_view/older_pages.h"
-#include "gui/looking_back/rhythm_page.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/day/daily_mission/mission_workers.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/goals_view/goals_view.h"
+#include "gui/day/goals_view/older_pages.h"
+#include "gui/day/looking_back/rhythm_page.h"
 
 namespace orvane::gui::older_testing {
 

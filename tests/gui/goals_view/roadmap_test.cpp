@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "gui/goal_shape_chat/goal_shape_chat.h"
-#include "gui/goals_view/goal_card.h"
+#include "gui/day/goal_shape_chat/goal_shape_chat.h"
+#include "gui/day/goals_view/goal_card.h"
 #include "gui/goals_view/older_pages_fixture.h"
-#include "gui/goals_view/roadmap_view_rules.h"
+#include "gui/day/goals_view/roadmap_view_rules.h"
 #include "gui/theme/typography.h"
 #include "monitor/privacy.h"
 

@@ -13,9 +13,9 @@
 #include "data/goal_store.h"
 #include "data/rhythm.h"
 #include "fakes/test_util.h"
-#include "gui/goal_shape_chat/shape_rules.h"
-#include "gui/goals_view/roadmap_view_rules.h"
-#include "gui/looking_back/rhythm_text.h"
+#include "gui/day/goal_shape_chat/shape_rules.h"
+#include "gui/day/goals_view/roadmap_view_rules.h"
+#include "gui/day/looking_back/rhythm_text.h"
 
 namespace orvane::gui {
 namespace {

@@ -4,9 +4,9 @@
 // look, Return, and the companion's Markdown read safely.
 #include <QLineEdit>
 
-#include "gui/goal_shape_chat/goal_shape_chat.h"
+#include "gui/day/goal_shape_chat/goal_shape_chat.h"
 #include "gui/goals_view/older_pages_fixture.h"
-#include "gui/surfaces/open_link.h"
+#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/motion.h"
 #include "monitor/privacy.h"
 

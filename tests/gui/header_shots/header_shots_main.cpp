@@ -24,12 +24,12 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dashboard/pause_controls.h"
-#include "gui/surfaces/capsule.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/pause_controls.h"
+#include "gui/toolkit/surfaces/capsule.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
-#include "gui/timer_pill/timer_pill.h"
+#include "gui/calendar_clock/timer_pill/timer_pill.h"
 #include "monitor/quieting.h"
 
 using namespace orvane;

@@ -7,7 +7,7 @@
 #include "core/quick_compute.h"
 #include "data/day_records.h"
 #include "data/reminders.h"
-#include "gui/helm/helm_figures.h"
+#include "gui/anywhere/helm/helm_figures.h"
 
 namespace orvane::gui::helm {
 namespace {

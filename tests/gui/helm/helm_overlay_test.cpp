@@ -27,7 +27,7 @@
 #include "data/reminders.h"
 #include "data/task_in_hand.h"
 #include "fakes/test_util.h"
-#include "gui/helm/helm_overlay.h"
+#include "gui/anywhere/helm/helm_overlay.h"
 #include "gui/theme/motion.h"
 
 namespace orvane::gui::helm {

@@ -34,10 +34,10 @@
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/dictation/dictation_anywhere.h"
-#include "gui/helm/helm_overlay.h"
-#include "gui/quick_capture/quick_add.h"
-#include "gui/quick_capture/quick_capture.h"
+#include "gui/anywhere/dictation/dictation_anywhere.h"
+#include "gui/anywhere/helm/helm_overlay.h"
+#include "gui/anywhere/quick_capture/quick_add.h"
+#include "gui/anywhere/quick_capture/quick_capture.h"
 #include "gui/theme/motion.h"
 
 using namespace orvane;

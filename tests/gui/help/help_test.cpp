@@ -14,11 +14,11 @@
 #include "core/settings.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/help/tab_help.h"
-#include "gui/sidebar/help_dot.h"
-#include "gui/sidebar/sidebar_nav.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/help/tab_help.h"
+#include "gui/window/sidebar/help_dot.h"
+#include "gui/window/sidebar/sidebar_nav.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 
 using namespace orvane;
 using namespace orvane::gui;

@@ -12,8 +12,8 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
-#include "gui/block_behavior_card/block_behavior_card.h"
-#include "gui/block_countdown/block_countdown.h"
+#include "gui/nudges/block_behavior_card/block_behavior_card.h"
+#include "gui/nudges/block_countdown/block_countdown.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::gui::block_countdown {

@@ -21,17 +21,17 @@
 #include "fakes/log_watch.h"
 #include "fakes/product_look.h"
 #include "fakes/test_util.h"
-#include "gui/interventions/interventions.h"
-#include "gui/learned_rules/learned_rules.h"
-#include "gui/self_care_overlay/self_care_overlay.h"
-#include "gui/surfaces/capsule.h"
+#include "gui/nudges/interventions/interventions.h"
+#include "gui/nudges/learned_rules/learned_rules.h"
+#include "gui/nudges/self_care_overlay/self_care_overlay.h"
+#include "gui/toolkit/surfaces/capsule.h"
 #include "gui/interventions/fake_monitor.h"
 #include "monitor/enforce_reprieve.h"
 #include "monitor/presence.h"
 #include "monitor/quieting.h"
 #include <QPushButton>
 
-#include "gui/autocomplete_confirm/autocomplete_confirm.h"
+#include "gui/day/autocomplete_confirm/autocomplete_confirm.h"
 #include "gui/autocomplete_confirm/manual_pill_time.h"
 
 namespace orvane::gui::interventions {

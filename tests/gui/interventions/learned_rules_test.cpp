@@ -14,7 +14,7 @@
 #include "core/clock.h"
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
-#include "gui/learned_rules/learned_rules.h"
+#include "gui/nudges/learned_rules/learned_rules.h"
 
 namespace orvane::gui::learned_rules {
 namespace {

@@ -14,9 +14,9 @@
 #include "core/settings.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
-#include "gui/overlay/nudge_chat.h"
-#include "gui/overlay/overlay_window.h"
-#include "gui/takeover/overlay_fit.h"
+#include "gui/nudges/overlay/nudge_chat.h"
+#include "gui/nudges/overlay/overlay_window.h"
+#include "gui/nudges/takeover/overlay_fit.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/tokens.h"
 

@@ -9,10 +9,10 @@
 
 #include "core/settings.h"
 #include "data/cowork.h"
-#include "gui/learning/ambient.h"
-#include "gui/learning/ambient_state.h"
-#include "gui/learning/card_surface.h"
-#include "gui/learning/review_dialog.h"
+#include "gui/flashcards/learning/ambient.h"
+#include "gui/flashcards/learning/ambient_state.h"
+#include "gui/flashcards/learning/card_surface.h"
+#include "gui/flashcards/learning/review_dialog.h"
 #include "learning/learning_fixture.h"
 #include "monitor/quieting.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "fakes/event_wait.h"
-#include "gui/card_audio/card_audio.h"
+#include "gui/flashcards/card_audio/card_audio.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "fakes/test_util.h"
-#include "gui/card_audio/card_audio.h"
+#include "gui/flashcards/card_audio/card_audio.h"
 #include "gui/theme/sounds/sounds.h"
 
 using namespace orvane;

@@ -12,10 +12,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "gui/learning/card_parts.h"
-#include "gui/learning/card_surface.h"
-#include "gui/takeover/overlay_fit.h"
-#include "gui/takeover/screen_dim.h"
+#include "gui/flashcards/learning/card_parts.h"
+#include "gui/flashcards/learning/card_surface.h"
+#include "gui/nudges/takeover/overlay_fit.h"
+#include "gui/nudges/takeover/screen_dim.h"
 #include "learning/learning_fixture.h"
 
 using namespace orvane;

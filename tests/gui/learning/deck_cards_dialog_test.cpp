@@ -1,9 +1,9 @@
-#include "gui/learning/deck_cards_dialog.h"
+#include "gui/flashcards/learning/deck_cards_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include "gui/learning/card_rows.h"
+#include "gui/flashcards/learning/card_rows.h"
 #include <QTest>
 
 #include "learning_fixture.h"

@@ -1,4 +1,4 @@
-#include "gui/learning/deck_generator.h"
+#include "gui/flashcards/learning/deck_generator.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +10,7 @@
 
 #include "ai/one_shot_worker.h"
 #include "fakes/scripted_capture_engine.h"
-#include "gui/controls/modals.h"
+#include "gui/toolkit/controls/modals.h"
 #include "gui/theme/motion.h"
 #include "learning_fixture.h"
 

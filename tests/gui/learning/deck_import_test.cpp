@@ -1,4 +1,4 @@
-#include "gui/learning/deck_import.h"
+#include "gui/flashcards/learning/deck_import.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "fakes/apkg_fixture.h"
 #include "fakes/apkg_newest.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/window/dashboard/dashboard.h"
 
 namespace orvane::gui::learning {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/learning/find_deck_dialog.h"
+#include "gui/flashcards/learning/find_deck_dialog.h"
 
 #include <gtest/gtest.h>
 #include <utime.h>
@@ -15,7 +15,7 @@
 #include "fakes/apkg_fixture.h"
 #include "fakes/apkg_newest.h"
 #include "fakes/test_util.h"
-#include "gui/surfaces/open_link.h"
+#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::learning {
 namespace {

@@ -18,7 +18,7 @@
 #include "core/defaults.h"
 #include "data/learning_store.h"
 #include "fakes/test_util.h"
-#include "gui/card_audio/card_audio.h"
+#include "gui/flashcards/card_audio/card_audio.h"
 #include "gui/theme/motion.h"
 #include "monitor/window_monitor.h"
 

@@ -1,5 +1,5 @@
 #include "fakes/program_ports.h"
-#include "gui/learning/learning_tab.h"
+#include "gui/flashcards/learning/learning_tab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,20 +12,20 @@
 #include <QAbstractAnimation>
 #include <QParallelAnimationGroup>
 
-#include "gui/dashboard/dashboard.h"
-#include "gui/learning/ambient.h"
-#include "gui/learning/ambient_settings_card.h"
-#include "gui/learning/ambient_state.h"
-#include "gui/learning/card_rows.h"
-#include "gui/learning/deck_cards_dialog.h"
-#include "gui/learning/deck_generator.h"
-#include "gui/learning/deck_import.h"
-#include "gui/learning/find_deck_dialog.h"
-#include "gui/learning/learning_page.h"
-#include "gui/learning/learning_wiring.h"
-#include "gui/learning/review_dialog.h"
-#include "gui/sidebar/sidebar_shell.h"
-#include "gui/surfaces/collapsible.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/flashcards/learning/ambient.h"
+#include "gui/flashcards/learning/ambient_settings_card.h"
+#include "gui/flashcards/learning/ambient_state.h"
+#include "gui/flashcards/learning/card_rows.h"
+#include "gui/flashcards/learning/deck_cards_dialog.h"
+#include "gui/flashcards/learning/deck_generator.h"
+#include "gui/flashcards/learning/deck_import.h"
+#include "gui/flashcards/learning/find_deck_dialog.h"
+#include "gui/flashcards/learning/learning_page.h"
+#include "gui/flashcards/learning/learning_wiring.h"
+#include "gui/flashcards/learning/review_dialog.h"
+#include "gui/window/sidebar/sidebar_shell.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 #include "learning_fixture.h"
 
 namespace orvane::gui::learning {

@@ -1,4 +1,4 @@
-#include "gui/learning/learning_view.h"
+#include "gui/flashcards/learning/learning_view.h"
 
 #include <gtest/gtest.h>
 

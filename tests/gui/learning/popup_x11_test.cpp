@@ -17,7 +17,7 @@
 #include "fakes/private_home.h"
 #include "fakes/test_util.h"
 #include "fakes/x11_session.h"
-#include "gui/learning/card_surface.h"
+#include "gui/flashcards/learning/card_surface.h"
 #include "gui/theme/motion.h"
 
 using namespace orvane;

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "gui/learning/review_dialog.h"
+#include "gui/flashcards/learning/review_dialog.h"
 #include "learning/learning_fixture.h"
 
 using namespace orvane;

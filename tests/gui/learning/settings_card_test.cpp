@@ -10,7 +10,7 @@
 #include <QTimeEdit>
 
 #include "core/settings.h"
-#include "gui/learning/ambient_settings_card.h"
+#include "gui/flashcards/learning/ambient_settings_card.h"
 #include "learning/learning_fixture.h"
 
 using namespace orvane;

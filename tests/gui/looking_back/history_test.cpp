@@ -7,7 +7,7 @@
 #include <QTableWidget>
 
 #include "data/cowork.h"
-#include "gui/looking_back/history_page.h"
+#include "gui/day/looking_back/history_page.h"
 #include "looking_back_fixture.h"
 
 namespace orvane::gui::looking_back {

@@ -20,12 +20,12 @@
 #include "core/defaults.h"
 #include "data/store_fixture.h"
 #include "data/wins_store.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/day_page/day_pages.h"
-#include "gui/looking_back/looking_back.h"
-#include "gui/surfaces/toast.h"
-#include "gui/today/today_page.h"
-#include "gui/today/today_tab.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/day_page/day_pages.h"
+#include "gui/day/looking_back/looking_back.h"
+#include "gui/toolkit/surfaces/toast.h"
+#include "gui/day/today/today_page.h"
+#include "gui/day/today/today_tab.h"
 #include "gui/today/manual_delays.h"
 
 namespace orvane::gui::looking_back::test_support {

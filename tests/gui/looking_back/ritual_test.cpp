@@ -15,10 +15,10 @@
 #include "ai/ai_state.h"
 #include "core/settings.h"
 #include "core/worker_threads.h"
-#include "gui/controls/modals.h"
-#include "gui/looking_back/shutdown_ritual.h"
-#include "gui/looking_back/wins_dialog.h"
-#include "gui/today/task_ops.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/day/looking_back/shutdown_ritual.h"
+#include "gui/day/looking_back/wins_dialog.h"
+#include "gui/day/today/task_ops.h"
 #include "looking_back_fixture.h"
 
 namespace orvane::gui::looking_back {

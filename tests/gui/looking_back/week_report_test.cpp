@@ -10,8 +10,8 @@
 
 #include "data/brain_dump_store.h"
 #include "data/rhythm.h"
-#include "gui/controls/modals.h"
-#include "gui/looking_back/week_report.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/day/looking_back/week_report.h"
 #include "looking_back_fixture.h"
 
 namespace orvane::gui::looking_back {

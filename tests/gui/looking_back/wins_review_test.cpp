@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "gui/looking_back/looking_back_text.h"
-#include "gui/looking_back/weekly_review_dialog.h"
-#include "gui/looking_back/wins_dialog.h"
+#include "gui/day/looking_back/looking_back_text.h"
+#include "gui/day/looking_back/weekly_review_dialog.h"
+#include "gui/day/looking_back/wins_dialog.h"
 #include "looking_back_fixture.h"
 
 namespace orvane::gui::looking_back {

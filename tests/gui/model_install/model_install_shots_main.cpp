@@ -23,7 +23,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/model_install/model_install_dialog.h"
+#include "gui/preferences/model_install/model_install_dialog.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/typography.h"

@@ -1,5 +1,5 @@
 #include "fakes/event_wait.h"
-#include "gui/model_install/model_install_dialog.h"
+#include "gui/preferences/model_install/model_install_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "fakes/fake_model_hub.h"
-#include "gui/controls/modals.h"
+#include "gui/toolkit/controls/modals.h"
 
 namespace orvane::gui::model_install {
 namespace {

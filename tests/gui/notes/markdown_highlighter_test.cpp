@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "gui/notes_tab/markdown_highlighter.h"
+#include "gui/notes/notes_tab/markdown_highlighter.h"
 
 namespace orvane::gui::notes_tab {
 namespace {

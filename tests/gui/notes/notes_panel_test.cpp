@@ -24,11 +24,11 @@
 #include "core/clock.h"
 #include "data/notes_store.h"
 #include "fakes/test_util.h"
-#include "gui/controls/elided_label.h"
-#include "gui/controls/modals.h"
-#include "gui/notes_tab/notes_panel.h"
-#include "gui/notes_tab/notes_text.h"
-#include "gui/surfaces/open_link.h"
+#include "gui/toolkit/controls/elided_label.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/notes/notes_tab/notes_panel.h"
+#include "gui/notes/notes_tab/notes_text.h"
+#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::notes_tab {
 namespace {

@@ -17,7 +17,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/notes_tab/notes_panel.h"
+#include "gui/notes/notes_tab/notes_panel.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 

@@ -19,7 +19,7 @@
 #include "core/defaults.h"
 #include "core/onboarding_questions.h"
 #include "core/settings.h"
-#include "gui/onboarding/question_widget.h"
+#include "gui/window/onboarding/question_widget.h"
 
 namespace orvane::gui::onboarding {
 namespace {

@@ -20,8 +20,8 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/controls/modals.h"
-#include "gui/onboarding/wizard.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/window/onboarding/wizard.h"
 
 namespace {
 

@@ -29,13 +29,13 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
-#include "gui/account/auth_dialog.h"
-#include "gui/account/auth_worker.h"
-#include "gui/controls/modals.h"
-#include "gui/get_extension/get_extension_dialog.h"
-#include "gui/onboarding/wizard.h"
-#include "gui/overlay/overlay_window.h"
-#include "gui/surfaces/open_link.h"
+#include "gui/preferences/account/auth_dialog.h"
+#include "gui/preferences/account/auth_worker.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/preferences/get_extension/get_extension_dialog.h"
+#include "gui/window/onboarding/wizard.h"
+#include "gui/nudges/overlay/overlay_window.h"
+#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::onboarding {
 namespace {

@@ -19,10 +19,10 @@
 #include "data/reminders.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/palette/install.h"
-#include "gui/palette/palette_index.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/palette/install.h"
+#include "gui/window/palette/palette_index.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 
 using namespace orvane;
 using namespace orvane::gui;

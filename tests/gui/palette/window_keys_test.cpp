@@ -11,13 +11,13 @@
 #include "core/defaults.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/palette/command_palette.h"
-#include "gui/palette/install.h"
-#include "gui/palette/palette_index.h"
-#include "gui/palette/window_keys.h"
-#include "gui/sidebar/sidebar_shell.h"
-#include "gui/surfaces/toast.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/palette/command_palette.h"
+#include "gui/window/palette/install.h"
+#include "gui/window/palette/palette_index.h"
+#include "gui/window/palette/window_keys.h"
+#include "gui/window/sidebar/sidebar_shell.h"
+#include "gui/toolkit/surfaces/toast.h"
 
 using namespace orvane;
 using namespace orvane::gui;

@@ -17,7 +17,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/phone_app/phone_app_dialog.h"
+#include "gui/preferences/phone_app/phone_app_dialog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "fakes/outside_text.h"
 
-#include "gui/plan_review/plan_review.h"
+#include "gui/calendar_clock/plan_review/plan_review.h"
 
 namespace orvane::gui::plan_review {
 namespace {

@@ -2,10 +2,10 @@
 // resume-or-new question by name; neither writes anything.
 #include <QListWidget>
 
-#include "gui/daily_mission/mission_form.h"
-#include "gui/daily_mission/mission_prompt.h"
+#include "gui/day/daily_mission/mission_form.h"
+#include "gui/day/daily_mission/mission_prompt.h"
 #include "gui/presets/presets_fixture.h"
-#include "gui/start_mission_choice/start_mission_choice.h"
+#include "gui/day/start_mission_choice/start_mission_choice.h"
 
 namespace orvane::gui::presets {
 namespace {

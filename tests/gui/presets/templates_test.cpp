@@ -3,8 +3,8 @@
 // its undo), the use count and order, and the store's cap.
 #include <QTest>
 
-#include "gui/dashboard/undo.h"
-#include "gui/presets/mission_templates_dialog.h"
+#include "gui/window/dashboard/undo.h"
+#include "gui/day/presets/mission_templates_dialog.h"
 #include "gui/presets/presets_fixture.h"
 
 namespace orvane::gui::presets {

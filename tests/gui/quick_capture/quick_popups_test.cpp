@@ -22,9 +22,9 @@
 #include "dictation/speech_worker.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/test_util.h"
-#include "gui/dictation/dictation_anywhere.h"
-#include "gui/quick_capture/quick_add.h"
-#include "gui/quick_capture/quick_capture.h"
+#include "gui/anywhere/dictation/dictation_anywhere.h"
+#include "gui/anywhere/quick_capture/quick_add.h"
+#include "gui/anywhere/quick_capture/quick_capture.h"
 
 namespace orvane::gui::quick {
 namespace {

@@ -24,9 +24,9 @@
 #include "fakes/event_wait.h"
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/sidebar/sidebar_nav.h"
-#include "gui/sidebar/sidebar_shell.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/sidebar/sidebar_nav.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
 

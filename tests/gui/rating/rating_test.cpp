@@ -23,8 +23,8 @@
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
-#include "gui/rating/header_rating.h"
-#include "gui/rating/rating_capsule.h"
+#include "gui/preferences/rating/header_rating.h"
+#include "gui/preferences/rating/rating_capsule.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::gui::rating {

@@ -17,9 +17,9 @@
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "local_time.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/reminders/reminder_firing.h"
-#include "gui/surfaces/capsule.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/calendar_clock/reminders/reminder_firing.h"
+#include "gui/toolkit/surfaces/capsule.h"
 #include "monitor/quieting.h"
 #include "oslayer/fake/fake_os.h"
 

@@ -22,11 +22,11 @@
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "local_time.h"
-#include "gui/controls/empty_state.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/dashboard/undo.h"
-#include "gui/reminders/reminder_firing.h"
-#include "gui/reminders/reminders_page.h"
+#include "gui/toolkit/controls/empty_state.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/undo.h"
+#include "gui/calendar_clock/reminders/reminder_firing.h"
+#include "gui/calendar_clock/reminders/reminders_page.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::gui::reminders {

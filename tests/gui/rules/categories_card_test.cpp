@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <deque>
 
-#include "gui/rules/dialogs.h"
+#include "gui/nudges/rules/dialogs.h"
 #include "gui/rules/rules_rig.h"
 #include "monitor/block_categories.h"
 #include "monitor/dns_apply.h"

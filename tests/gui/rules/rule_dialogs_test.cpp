@@ -24,8 +24,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "gui/rules/app_picker.h"
-#include "gui/rules/dialogs.h"
+#include "gui/nudges/rules/app_picker.h"
+#include "gui/nudges/rules/dialogs.h"
 #include "monitor/block_windows.h"
 #include "oslayer/fake/fake_os.h"
 

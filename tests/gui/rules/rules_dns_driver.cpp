@@ -21,7 +21,7 @@
 
 #include "core/config_manager.h"
 #include "fakes/event_wait.h"
-#include "gui/rules/rules_page.h"
+#include "gui/nudges/rules/rules_page.h"
 #include "monitor/dns_apply.h"
 #include "oslayer/os.h"
 #include "oslayer/x11/nm_dns.h"

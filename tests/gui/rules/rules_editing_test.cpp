@@ -11,7 +11,7 @@
 
 #include "core/settings.h"
 #include "fakes/log_watch.h"
-#include "gui/rules/dialogs.h"
+#include "gui/nudges/rules/dialogs.h"
 #include "gui/rules/rules_rig.h"
 #include "monitor/browser_seam.h"
 

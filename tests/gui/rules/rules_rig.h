@@ -23,8 +23,8 @@
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
 #include "gui/companion/dispatch_fixture.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/rules/rules_page.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/nudges/rules/rules_page.h"
 #include "monitor/enforcer.h"
 #include "oslayer/fake/fake_os.h"
 

@@ -13,10 +13,10 @@
 #include <QUuid>
 
 #include "core/settings.h"
-#include "gui/controls/empty_state.h"
-#include "gui/rules/dialogs.h"
+#include "gui/toolkit/controls/empty_state.h"
+#include "gui/nudges/rules/dialogs.h"
 #include "gui/rules/rules_rig.h"
-#include "gui/rules/schedules_page.h"
+#include "gui/nudges/rules/schedules_page.h"
 
 using namespace orvane;
 using namespace orvane::gui::rules;

@@ -26,7 +26,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
-#include "gui/screenshot_assist/screenshot_assist.h"
+#include "gui/anywhere/screenshot_assist/screenshot_assist.h"
 #include "two_monitors.h"
 
 namespace orvane::gui::screenshot {

@@ -14,8 +14,8 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/screenshot_assist/screenshot_assist.h"
-#include "gui/screenshot_assist/screenshot_review.h"
+#include "gui/anywhere/screenshot_assist/screenshot_assist.h"
+#include "gui/anywhere/screenshot_assist/screenshot_review.h"
 #include "gui/theme/motion.h"
 
 using namespace orvane;

@@ -20,8 +20,8 @@
 #include "ai/one_shot_worker.h"
 #include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
-#include "gui/screenshot_assist/screenshot_assist.h"
-#include "gui/screenshot_assist/screenshot_review.h"
+#include "gui/anywhere/screenshot_assist/screenshot_assist.h"
+#include "gui/anywhere/screenshot_assist/screenshot_review.h"
 
 namespace orvane::gui::screenshot {
 namespace {

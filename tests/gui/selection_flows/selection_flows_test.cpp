@@ -30,12 +30,12 @@
 #include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/test_util.h"
-#include "gui/anywhere_lists/snippet_manager.h"
-#include "gui/anywhere_lists/snippet_picker.h"
-#include "gui/selection_flows/selection_flows.h"
-#include "gui/shortcuts/snippet_expander.h"
-#include "gui/text_tools/text_tools.h"
-#include "gui/text_tools/write_field.h"
+#include "gui/anywhere/anywhere_lists/snippet_manager.h"
+#include "gui/anywhere/anywhere_lists/snippet_picker.h"
+#include "gui/anywhere/selection_flows/selection_flows.h"
+#include "gui/anywhere/shortcuts/snippet_expander.h"
+#include "gui/anywhere/text_tools/text_tools.h"
+#include "gui/anywhere/text_tools/write_field.h"
 #include "oslayer/fake/fake_injection.h"
 
 namespace orvane::gui::selection_flows {

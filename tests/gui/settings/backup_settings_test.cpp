@@ -18,8 +18,8 @@
 #include "core/defaults.h"
 #include "core/backup_settings.h"
 #include "fakes/test_util.h"
-#include "gui/settings/backup_settings.h"
-#include "gui/settings/settings_page.h"
+#include "gui/preferences/settings/backup_settings.h"
+#include "gui/preferences/settings/settings_page.h"
 #include "oslayer/fake/fake_os.h"
 #include "safety/encrypted_backup.h"
 

@@ -18,9 +18,9 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/settings/focus_settings.h"
-#include "gui/settings/settings_page.h"
-#include "gui/surfaces/collapsible.h"
+#include "gui/preferences/settings/focus_settings.h"
+#include "gui/preferences/settings/settings_page.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 

@@ -28,12 +28,12 @@
 #include "fakes/program_ports.h"
 #include "fakes/fake_ollama_server.h"
 #include "fakes/test_util.h"
-#include "gui/controls/modals.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/window/dashboard/dashboard.h"
 #include "ai/local/llamacpp_provider.h"
-#include "gui/settings/local_ai_section.h"
-#include "gui/sidebar/sidebar_shell.h"
-#include "gui/surfaces/collapsible.h"
+#include "gui/preferences/settings/local_ai_section.h"
+#include "gui/window/sidebar/sidebar_shell.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 
 using namespace orvane;
 using namespace orvane::gui::settings_page;

@@ -8,10 +8,10 @@
 #include "core/config_manager.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
-#include "gui/controls/modals.h"
-#include "gui/settings/outside_links.h"
-#include "gui/surfaces/open_folder.h"
-#include "gui/surfaces/open_link.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/preferences/settings/outside_links.h"
+#include "gui/toolkit/surfaces/open_folder.h"
+#include "gui/toolkit/surfaces/open_link.h"
 
 using namespace orvane;
 using namespace orvane::gui;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/settings/data_safety.h"
+#include "gui/preferences/settings/data_safety.h"
 
 namespace orvane::test {
 

@@ -28,10 +28,10 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/settings/settings_page.h"
-#include "gui/sidebar/sidebar_shell.h"
-#include "gui/surfaces/collapsible.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/preferences/settings/settings_page.h"
+#include "gui/window/sidebar/sidebar_shell.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 
 using namespace orvane;
 using namespace orvane::gui::settings_page;

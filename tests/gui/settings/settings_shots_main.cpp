@@ -21,9 +21,9 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/settings/local_ai_section.h"
-#include "gui/settings/settings_page.h"
-#include "gui/surfaces/collapsible.h"
+#include "gui/preferences/settings/local_ai_section.h"
+#include "gui/preferences/settings/settings_page.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 

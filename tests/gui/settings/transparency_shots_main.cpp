@@ -12,7 +12,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/settings/config_transfer.h"
+#include "gui/preferences/settings/config_transfer.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "oslayer/fake/fake_os.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/log.h"
-#include "gui/surfaces/circle_button.h"
-#include "gui/surfaces/floating_message.h"
+#include "gui/toolkit/surfaces/circle_button.h"
+#include "gui/toolkit/surfaces/floating_message.h"
 #include "gui/theme/motion.h"
 #include "shells/shells_fixture.h"
 

@@ -8,8 +8,8 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
-#include "gui/surfaces/error_messages.h"
-#include "gui/surfaces/system_words.h"
+#include "gui/toolkit/surfaces/error_messages.h"
+#include "gui/toolkit/surfaces/system_words.h"
 #include "shells/shells_fixture.h"
 
 using namespace orvane;

@@ -10,9 +10,9 @@
 #include "core/config_manager.h"
 #include "core/log_capture.h"
 #include "fakes/test_util.h"
-#include "gui/shortcuts/hotkey_manager.h"
-#include "gui/shortcuts/snippet_expander.h"
-#include "gui/shortcuts/tap_hold.h"
+#include "gui/anywhere/shortcuts/hotkey_manager.h"
+#include "gui/anywhere/shortcuts/snippet_expander.h"
+#include "gui/anywhere/shortcuts/tap_hold.h"
 #include "oslayer/fake/fake_hotkeys.h"
 #include "oslayer/fake/fake_key_events.h"
 

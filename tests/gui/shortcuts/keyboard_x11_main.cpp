@@ -16,7 +16,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
-#include "gui/shortcuts/snippet_expander.h"
+#include "gui/anywhere/shortcuts/snippet_expander.h"
 #include "oslayer/hotkeys.h"
 #include "oslayer/key_injection.h"
 #include "oslayer/text_typing.h"

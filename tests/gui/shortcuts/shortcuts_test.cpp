@@ -12,10 +12,10 @@
 #include "core/log.h"
 #include "core/log_capture.h"
 #include "fakes/test_util.h"
-#include "gui/shortcuts/cheat_sheet.h"
-#include "gui/shortcuts/hotkey_manager.h"
-#include "gui/shortcuts/hotkey_table.h"
-#include "gui/shortcuts/key_capture_button.h"
+#include "gui/anywhere/shortcuts/cheat_sheet.h"
+#include "gui/anywhere/shortcuts/hotkey_manager.h"
+#include "gui/anywhere/shortcuts/hotkey_table.h"
+#include "gui/anywhere/shortcuts/key_capture_button.h"
 #include "oslayer/fake/fake_hotkeys.h"
 
 namespace orvane::gui::shortcuts {

@@ -13,7 +13,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/speech/mic_pulser.h"
+#include "gui/anywhere/speech/mic_pulser.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/tokens.h"

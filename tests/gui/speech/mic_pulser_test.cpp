@@ -1,4 +1,4 @@
-#include "gui/speech/mic_pulser.h"
+#include "gui/anywhere/speech/mic_pulser.h"
 #include "fakes/event_wait.h"
 
 #include <gtest/gtest.h>

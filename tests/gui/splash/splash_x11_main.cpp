@@ -16,7 +16,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/splash/zuveve_splash.h"
+#include "gui/window/splash/zuveve_splash.h"
 #include "gui/theme/typography.h"
 #include "oslayer/fake/fake_window_order.h"
 

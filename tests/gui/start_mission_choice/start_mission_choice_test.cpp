@@ -1,6 +1,6 @@
 // The resume-or-new question: Enter resumes, Escape or closing leaves no
 // choice, a blank goal reads "(no goal set)".
-#include "gui/start_mission_choice/start_mission_choice.h"
+#include "gui/day/start_mission_choice/start_mission_choice.h"
 
 #include <gtest/gtest.h>
 

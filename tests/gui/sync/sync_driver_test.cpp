@@ -11,7 +11,7 @@
 #include "core/store_files.h"
 #include "data/brain_dump_store.h"
 #include "fakes/fake_backend.h"
-#include "gui/sync/sync_status.h"
+#include "gui/preferences/sync/sync_status.h"
 #include "oslayer/fake/fake_os.h"
 #include "sync/sync_store.h"
 #include "sync/adapters.h"

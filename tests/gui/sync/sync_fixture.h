@@ -15,7 +15,7 @@
 #include "core/settings.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
-#include "gui/sync/sync_driver.h"
+#include "gui/preferences/sync/sync_driver.h"
 #include "sync/consent.h"
 #include "sync/sync_switch.h"
 

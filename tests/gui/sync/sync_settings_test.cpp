@@ -11,8 +11,8 @@
 
 #include "dialog_script.h"
 #include "fakes/fake_backend.h"
-#include "gui/surfaces/collapsible.h"
-#include "gui/surfaces/toast.h"
+#include "gui/toolkit/surfaces/collapsible.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "sync/sync_engine.h"
 #include "sync_fixture.h"
 

@@ -13,8 +13,8 @@
 
 #include "core/session.h"
 #include "dialog_script.h"
-#include "gui/sync/tab_sync_lines.h"
-#include "gui/sync_status_line/sync_status_line.h"
+#include "gui/preferences/sync/tab_sync_lines.h"
+#include "gui/preferences/sync_status_line/sync_status_line.h"
 #include "oslayer/fake/fake_os.h"
 #include "sync/sync_engine.h"
 #include "sync_fixture.h"

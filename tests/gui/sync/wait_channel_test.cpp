@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-#include "gui/sync/wait_channel.h"
+#include "gui/preferences/sync/wait_channel.h"
 #include "sync/sync_engine.h"
 #include "sync_fixture.h"
 

@@ -17,7 +17,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "fakes/test_util.h"
-#include "gui/overlay/overlay_window.h"
+#include "gui/nudges/overlay/overlay_window.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/stylesheets.h"

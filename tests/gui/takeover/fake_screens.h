@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "gui/takeover/overlay_fit.h"
+#include "gui/nudges/takeover/overlay_fit.h"
 
 namespace orvane::test {
 

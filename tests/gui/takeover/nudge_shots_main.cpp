@@ -18,7 +18,7 @@
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "core/config_manager.h"
-#include "gui/overlay/overlay_window.h"
+#include "gui/nudges/overlay/overlay_window.h"
 #include "gui/theme/typography.h"
 
 using namespace orvane;

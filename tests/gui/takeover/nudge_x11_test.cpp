@@ -22,8 +22,8 @@
 
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
-#include "gui/overlay/overlay_window.h"
-#include "gui/surfaces/capsule.h"
+#include "gui/nudges/overlay/overlay_window.h"
+#include "gui/toolkit/surfaces/capsule.h"
 #include "gui/theme/motion.h"
 
 using namespace orvane;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "gui/takeover/overlay_fit.h"
+#include "gui/nudges/takeover/overlay_fit.h"
 #include "takeover/fake_screens.h"
 
 using namespace orvane;

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "core/log.h"
-#include "gui/takeover/screen_dim.h"
+#include "gui/nudges/takeover/screen_dim.h"
 #include "oslayer/fake/fake_os.h"
 #include "takeover/fake_screens.h"
 

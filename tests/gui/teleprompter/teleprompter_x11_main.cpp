@@ -23,7 +23,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/teleprompter/teleprompter.h"
+#include "gui/anywhere/teleprompter/teleprompter.h"
 #include "gui/theme/motion.h"
 
 using namespace orvane;

@@ -15,8 +15,8 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/text_tools/text_tools.h"
-#include "gui/text_tools/write_field.h"
+#include "gui/anywhere/text_tools/text_tools.h"
+#include "gui/anywhere/text_tools/write_field.h"
 #include "gui/theme/motion.h"
 
 using namespace orvane;

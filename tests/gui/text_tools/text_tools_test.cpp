@@ -19,7 +19,7 @@
 #include "ai/one_shot_worker.h"
 #include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
-#include "gui/text_tools/text_tools.h"
+#include "gui/anywhere/text_tools/text_tools.h"
 
 namespace orvane::gui::text_tools {
 namespace {

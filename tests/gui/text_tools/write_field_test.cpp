@@ -23,7 +23,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/test_util.h"
-#include "gui/text_tools/write_field.h"
+#include "gui/anywhere/text_tools/write_field.h"
 #include "gui/theme/motion.h"
 
 namespace orvane::gui::text_tools {

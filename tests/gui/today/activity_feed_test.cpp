@@ -17,11 +17,11 @@
 #include "core/settings.h"
 #include "core/today_note_settings.h"
 #include "data/store_fixture.h"
-#include "gui/controls/empty_state.h"
-#include "gui/stat_breakdown/stat_breakdown.h"
-#include "gui/today/activity_feed.h"
-#include "gui/today/mission_hero.h"
-#include "gui/today/today_page.h"
+#include "gui/toolkit/controls/empty_state.h"
+#include "gui/day/stat_breakdown/stat_breakdown.h"
+#include "gui/day/today/activity_feed.h"
+#include "gui/day/today/mission_hero.h"
+#include "gui/day/today/today_page.h"
 
 namespace orvane::gui::today {
 namespace {

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "gui/today/edit_task_dialog.h"
+#include "gui/day/today/edit_task_dialog.h"
 
 namespace orvane::gui::today {
 namespace {

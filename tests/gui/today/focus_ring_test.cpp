@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "gui/theme/motion.h"
-#include "gui/today/focus_ring.h"
+#include "gui/day/today/focus_ring.h"
 
 namespace orvane::gui::today {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/today/delays.h"
+#include "gui/day/today/delays.h"
 
 namespace orvane::test {
 

@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "gui/theme/motion.h"
-#include "gui/today/focus_ring.h"
-#include "gui/today/mission_hero.h"
+#include "gui/day/today/focus_ring.h"
+#include "gui/day/today/mission_hero.h"
 #include "gui/today/manual_delays.h"
 
 namespace orvane::gui::today {

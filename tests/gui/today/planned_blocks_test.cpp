@@ -18,7 +18,7 @@
 #include "monitor/quieting.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
-#include "gui/today/planned_blocks.h"
+#include "gui/day/today/planned_blocks.h"
 
 namespace orvane::gui::today {
 namespace {

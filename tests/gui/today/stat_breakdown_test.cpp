@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
-#include "gui/stat_breakdown/stat_breakdown.h"
+#include "gui/day/stat_breakdown/stat_breakdown.h"
 #include "gui/theme/motion.h"
-#include "gui/today/today_page.h"
+#include "gui/day/today/today_page.h"
 
 namespace orvane::gui::stat_breakdown {
 namespace {

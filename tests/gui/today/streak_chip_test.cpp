@@ -7,7 +7,7 @@
 
 #include "core/clock.h"
 #include "data/store_fixture.h"
-#include "gui/streak_chip/streak_chip.h"
+#include "gui/day/streak_chip/streak_chip.h"
 #include "gui/theme/motion.h"
 
 namespace orvane::gui::streak_chip {

@@ -17,12 +17,12 @@
 #include "core/settings.h"
 #include "data/store_fixture.h"
 #include "data/today_tasks.h"
-#include "gui/dashboard/undo.h"
-#include "gui/surfaces/toast.h"
+#include "gui/window/dashboard/undo.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "gui/today/manual_delays.h"
-#include "gui/today/mission_hero.h"
-#include "gui/today/task_ops.h"
-#include "gui/today/today_page.h"
+#include "gui/day/today/mission_hero.h"
+#include "gui/day/today/task_ops.h"
+#include "gui/day/today/today_page.h"
 
 namespace orvane::gui::today {
 namespace {

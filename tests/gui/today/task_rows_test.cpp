@@ -17,9 +17,9 @@
 #include "core/defaults.h"
 #include "data/store_fixture.h"
 #include "fakes/outside_text.h"
-#include "gui/task_list/task_list_widget.h"
-#include "gui/today/task_ops.h"
-#include "gui/today/today_page.h"
+#include "gui/day/task_list/task_list_widget.h"
+#include "gui/day/today/task_ops.h"
+#include "gui/day/today/today_page.h"
 
 namespace orvane::gui::today {
 namespace {

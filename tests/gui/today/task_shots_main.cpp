@@ -25,13 +25,13 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/task_list/task_list_widget.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/task_list/task_list_widget.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
-#include "gui/today/edit_task_dialog.h"
-#include "gui/today/today_page.h"
-#include "gui/today/today_tab.h"
+#include "gui/day/today/edit_task_dialog.h"
+#include "gui/day/today/today_page.h"
+#include "gui/day/today/today_tab.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/store_fixture.h"
-#include "gui/controls/empty_state.h"
-#include "gui/today/focus_ring.h"
-#include "gui/today/mission_hero.h"
-#include "gui/today/today_page.h"
+#include "gui/toolkit/controls/empty_state.h"
+#include "gui/day/today/focus_ring.h"
+#include "gui/day/today/mission_hero.h"
+#include "gui/day/today/today_page.h"
 
 namespace orvane::gui::today {
 namespace {

@@ -22,13 +22,13 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/dashboard/dashboard.h"
+#include "gui/window/dashboard/dashboard.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
-#include "gui/today/focus_ring.h"
-#include "gui/today/mission_hero.h"
-#include "gui/today/today_page.h"
-#include "gui/today/today_tab.h"
+#include "gui/day/today/focus_ring.h"
+#include "gui/day/today/mission_hero.h"
+#include "gui/day/today/today_page.h"
+#include "gui/day/today/today_tab.h"
 
 namespace {
 

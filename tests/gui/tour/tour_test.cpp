@@ -11,11 +11,11 @@
 #include "core/defaults.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
-#include "gui/controls/header_chrome.h"
-#include "gui/dashboard/dashboard.h"
-#include "gui/sidebar/sidebar_nav.h"
-#include "gui/sidebar/sidebar_shell.h"
-#include "gui/tour/tour.h"
+#include "gui/toolkit/controls/header_chrome.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/sidebar/sidebar_nav.h"
+#include "gui/window/sidebar/sidebar_shell.h"
+#include "gui/window/tour/tour.h"
 
 using namespace orvane;
 using namespace orvane::gui;

@@ -16,7 +16,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/shell/tray.h"
+#include "gui/window/shell/tray.h"
 #include "gui/tray_actions.h"
 
 using namespace orvane;

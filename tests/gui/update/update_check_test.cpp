@@ -14,9 +14,9 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
-#include "gui/controls/modals.h"
-#include "gui/surfaces/open_link.h"
-#include "gui/update/update_check.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/surfaces/open_link.h"
+#include "gui/preferences/update/update_check.h"
 
 namespace orvane::gui::update {
 namespace {

@@ -16,8 +16,8 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/controls/modals.h"
-#include "gui/update/update_check.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/preferences/update/update_check.h"
 
 namespace {
 

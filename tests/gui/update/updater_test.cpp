@@ -13,7 +13,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
-#include "gui/update/updater.h"
+#include "gui/preferences/update/updater.h"
 
 namespace orvane::gui::update {
 namespace {

@@ -14,7 +14,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/whats_new/changelog_dialog.h"
+#include "gui/window/whats_new/changelog_dialog.h"
 
 using namespace orvane;
 using namespace orvane::test::shots;

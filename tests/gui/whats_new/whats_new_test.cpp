@@ -15,9 +15,9 @@
 #include "core/defaults.h"
 #include "core/shown_once_settings.h"
 #include "fakes/test_util.h"
-#include "gui/controls/sizing.h"
-#include "gui/whats_new/changelog.h"
-#include "gui/whats_new/changelog_dialog.h"
+#include "gui/toolkit/controls/sizing.h"
+#include "gui/window/whats_new/changelog.h"
+#include "gui/window/whats_new/changelog_dialog.h"
 
 using namespace orvane;
 using namespace orvane::gui::whats_new;

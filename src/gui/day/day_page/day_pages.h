@@ -1,0 +1,172 @@
+// The main window's side of the day page and of the morning: opening the
+// page in its modes and hosting it (in the Today tab, or over the whole
+// window for a morning), what confirming, skipping, going back and setting
+// a planned day aside do, when a day still needs starting, the morning
+// opened or kept, and the day watch with its timer and its callbacks.
+//
+// One DayPages lives as a child of the main window (install_day_pages);
+// the Today page's menu entries, the window's show hooks and the start-up
+// reach it.  GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "data/apply_mission.h"
+#include "data/day_records.h"
+#include "gui/day/day_watch/day_watch.h"
+#include "gui/window/startup_appearance/startup_appearance.h"
+
+class QSystemTrayIcon;
+class QTimer;
+class QWidget;
+
+namespace orvane::ai {
+class MissionEngine;
+}
+namespace orvane::monitor {
+class WindowMonitor;
+}
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+namespace orvane::gui::today {
+class TodayPage;
+}
+
+namespace orvane::gui::day_page {
+
+class DayPage;
+
+inline constexpr char kNotReadyTitle[] = "Not ready";
+inline constexpr char kNotReadyBody[] = "Mission store isn't wired up yet. Restart the app to initialize it.";
+inline constexpr char kPreviewToast[] = "That was a preview. Nothing was saved.";
+inline constexpr char kSaveFailedToast[] = "Couldn't save today's mission just now. Try again.";
+inline constexpr char kPlanAsideLabel[] = "set today's plan aside";
+inline constexpr char kPlanAsideToast[] = "Plan set aside \u00b7 Ctrl+Z to undo";
+inline constexpr char kResumedToast[] = "Resumed yesterday's mission: ";
+inline constexpr char kNothingToResume[] = "Nothing to resume from yesterday";
+
+// What the window's day pages use beyond the window itself; an empty slot
+// takes the real thing.
+struct DayPagesOptions {
+    // The form's engine; default: the window's engine.
+    std::function<std::shared_ptr<ai::MissionEngine>()> engine;
+    // Where the form asks about fully local mode; default: the window's monitor.
+    std::function<std::shared_ptr<monitor::WindowMonitor>()> monitor;
+    // A fresh earlier days' panel for a page, or nothing (default: none).
+    std::function<QWidget*()> make_panel;
+    // Refreshes the earlier days' panels (default: nothing to refresh).
+    std::function<void()> refresh_panels;
+    // A toast: kind "info", "success" or "error"; default: the window's toasts.
+    std::function<void(const QString& kind, const QString& text)> toast;
+    // The window is visible, not minimised and active.
+    std::function<bool()> is_front;
+    // How a morning that arrives while running begins (default: begin_day).
+    std::function<std::string(const json& mode, const startup_appearance::Surfaces&,
+                              const startup_appearance::DayStart&)>
+        begin_day;
+    // How a confirmed form is saved (default: apply_new_mission on the
+    // window's mission store); a throw keeps the page open.
+    std::function<void(const MissionApply&)> save;
+    QPointer<QSystemTrayIcon> tray;
+    // The day watch's readers (tests drive days, idle and sleep).
+    std::function<std::string()> today;
+    std::function<double()> idle;
+    std::function<double()> clock;
+};
+
+// How a page is asked for.
+struct OpenRequest {
+    QString mode;  // empty: worked out from the day
+    QString prefilled;
+    bool takeover = false;
+    std::optional<json> preview_plan;
+    bool next_mission = false;
+};
+
+class DayPages : public QObject {
+    Q_OBJECT
+public:
+    DayPages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options = {});
+    ~DayPages() override;
+
+    // Opening, hosting and closing.
+    DayPage* open_day_page(const OpenRequest& request = {});
+    void open_daily_mission_prompt();
+    DayPage* open_new_mission_page();
+    void plan_today();
+    void close_day_page(bool refresh = true);
+    void day_page_finished(const json& payload);
+    void day_page_skipped();
+    bool set_plan_aside();
+    void close_preview_page();
+    bool day_page_is_takeover() const;
+    // The earlier days' panel of the pages opened from now on, and their
+    // repaint (the day lists give them as they are installed).
+    void set_panel_hooks(std::function<QWidget*()> make_panel, std::function<void()> refresh_panels);
+    // Tasks just copied onto today's list: the open form lists them too.
+    void after_bring(const std::vector<Task>& tasks);
+    DayPage* day_page() const;
+
+    // Yesterday's mission onto today, from the Today page's menu.
+    void resume_yesterday_mission();
+
+    // The morning.
+    bool day_needs_starting();
+    bool open_morning();
+    bool plan_waits_today();
+    void morning_waits(bool waiting);
+    void on_new_day(const std::string& day);
+    std::string stale_day_of(const DayPage* page) const;
+    bool close_stale_day_page();
+    bool morning_arrives(const std::string& day, bool forced);
+    bool morning_in_window(const std::string& day, bool forced);
+    bool is_front() const;
+
+    // The watch and its timer.
+    void setup_day_watch();
+    void day_watch_tick();
+    void day_watch_window_shown();
+    day_watch::DayWatch* watch() const { return watch_.get(); }
+    QTimer* watch_timer() const { return watch_timer_; }
+
+    // The once-a-day ask's "Take me there": the window forward on Today,
+    // the cursor in the add-task field.
+    void go_to_mission_box();
+
+    // What begin_day works with for this window.
+    startup_appearance::Surfaces startup_surfaces();
+    // The tray icon, once the start-up has made it (a morning that arrives
+    // while running may announce itself there).
+    void set_tray(QSystemTrayIcon* tray);
+
+private:
+    std::string started_on() const;
+    void refresh_today();
+    void toast(const QString& kind, const QString& text);
+    void focus_add_field();
+
+    QPointer<dashboard::Dashboard> window_;
+    QPointer<today::TodayPage> today_;
+    DayPagesOptions options_;
+    QPointer<DayPage> page_;
+    QPointer<QWidget> panel_;
+    std::unique_ptr<day_watch::DayWatch> watch_;
+    QTimer* watch_timer_ = nullptr;
+};
+
+// Makes the window's DayPages over its Today page, wires the Today menu's
+// mission entries to it and fills the window's day watch hooks.
+DayPages* install_day_pages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options = {});
+// The window's DayPages, once installed.
+DayPages* day_pages_of(dashboard::Dashboard& window);
+
+}  // namespace orvane::gui::day_page

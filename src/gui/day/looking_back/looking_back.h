@@ -1,0 +1,120 @@
+// The main window's side of the end of the day and of looking back: the
+// All done choice after the last task, the wrap-up and its reflection,
+// Reset today, the wins window, the weekly review and Share my week.
+//
+// One LookingBack lives as a child of the main window (install_looking_back);
+// it fills the Today page's actions, the task operations' post-mission
+// slot and the interventions' wrap-up hook.  GUI thread only, except the
+// reflection, which runs on a held thread of its own ("wrap-up-day-
+// reflection", core/worker_threads.h) with copies of what it calls, and
+// hands its text back through the GUI hop; nothing here waits for it (the
+// way out does).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gui/day/looking_back/shutdown_ritual.h"
+
+class QDialog;
+class QWidget;
+
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+namespace orvane::gui::today {
+class TodayPage;
+}
+
+namespace orvane::gui::looking_back {
+
+inline constexpr int kAllDoneAfterWrapUpMs = 2400;
+inline constexpr int kWinsAfterDoneMs = 600;
+inline constexpr char kReflectionThread[] = "wrap-up-day-reflection";
+inline constexpr char kReviewCouldNotOpen[] = "Couldn't open the weekly review just now.  Try again?";
+
+struct LookingBackOptions {
+    // Runs a modal dialog and answers its result code; default: exec().
+    std::function<int(QDialog&)> run_dialog;
+    // The end-of-day message, asked for on a worker; empty: no reflection.
+    std::function<std::optional<std::string>()> reflection;
+    // Posting it (GUI thread): the conversation and the chat window.
+    std::function<void(const std::string&)> add_assistant_message;
+    std::function<void()> show_chat;
+    // The display name for the wrap's greeting (trimmed by the caller).
+    std::function<QString()> display_name;
+    // The store work of a wrap-up; default: apply_ritual.
+    std::function<RitualSummary(const RitualResult&)> apply;
+    // Records the exit reason and leaves; default: the run marker, then
+    // QCoreApplication::quit once the mission store is flushed.
+    std::function<void(const std::string& reason)> quit;
+    // Whether the main window is on screen; default: its visibility.
+    std::function<bool()> window_shown;
+    // The Save dialog of Share my week: the chosen path, or empty.
+    std::function<QString(QWidget* parent, const QString& proposed)> save_path;
+    // The wrap-up's celebration sound; default: the mission-complete sound.
+    std::function<void()> play_mission_complete;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.optional("run_dialog", run_dialog, "empty: the dialog's own modal run (tests answer it)");
+        c.required("reflection", reflection);
+        c.required("add_assistant_message", add_assistant_message);
+        c.required("show_chat", show_chat);
+        c.optional("display_name", display_name, "empty: the profile's display name, which the program uses");
+        c.optional("apply", apply, "empty: the wrap-up's own store work");
+        c.optional("quit", quit, "empty: the run marker, then the application's quit");
+        c.optional("window_shown", window_shown, "empty: the window's own visibility");
+        c.optional("save_path", save_path, "empty: the standard Save dialog (tests answer it)");
+        c.optional("play_mission_complete", play_mission_complete, "empty: the mission-complete sound");
+    }
+};
+
+class LookingBack : public QObject {
+    Q_OBJECT
+public:
+    LookingBack(dashboard::Dashboard& window, today::TodayPage& today, LookingBackOptions options = {});
+    ~LookingBack() override;
+
+    void offer_post_mission_choice();
+    void post_mission_add_task();
+    void post_mission_new();
+    void post_mission_done_for_day();
+    void wrap_up_the_day();
+    void reset_today_mission();
+    void open_wins(bool focus_input = false);
+    void open_weekly_review();
+    void open_share_week_dialog();
+    void show_share_week_preview(const QString& text);
+
+    bool wrapped_planned_tomorrow() const { return wrapped_planned_tomorrow_; }
+    LookingBackOptions& options() { return options_; }
+
+    // Puts text on the clipboard, marked for clipboard watchers to leave
+    // out of their history.
+    static void copy_unrecorded(const QString& text);
+
+private:
+    int run_dialog(QDialog& dialog);
+    void start_reflection();
+    void post_reflection(const std::string& text, const std::string& today);
+
+    QPointer<dashboard::Dashboard> window_;
+    QPointer<today::TodayPage> page_;
+    LookingBackOptions options_;
+    bool wrapped_planned_tomorrow_ = false;
+    // Whether a reflection is being asked for (shared with its thread).
+    std::shared_ptr<std::atomic<bool>> reflecting_;
+};
+
+LookingBack* install_looking_back(dashboard::Dashboard& window, today::TodayPage& today,
+                                  LookingBackOptions options = {});
+LookingBack* looking_back_of(dashboard::Dashboard& window);
+
+}  // namespace orvane::gui::looking_back

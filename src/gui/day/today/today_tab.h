@@ -1,0 +1,24 @@
+// The Today tab of the main window: the page over the window's stores and
+// configuration.  It fills the window's refresh_today hook, so any area
+// that changes today's record can ask for the one repaint.
+#pragma once
+
+#include "gui/day/today/today_window.h"
+
+class QWidget;
+
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+
+namespace orvane::gui::today {
+
+class TodayPage;
+
+// The page builder the window's Today slot takes.
+QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions = {});
+
+// The window's Today page, when its tab was built by make_today_tab.
+TodayPage* today_page_of(dashboard::Dashboard& window);
+
+}  // namespace orvane::gui::today

@@ -1,0 +1,156 @@
+// The developer bench of dictation anywhere: what the person's dictionary
+// does to a transcript, what transcribes and how the words get in, how long
+// a dictation takes, how fast typing into another program is, what the
+// stopped notice says, and how the cloud transcriber falls back and speaks.
+// Each handler starts on the GUI thread and reports through DevOutlets; the
+// speed bench and the typing test work on threads of their own.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dictation/cloud_fallback.h"
+#include "gui/developer/dev_probes/dev_outlets.h"
+#include "oslayer/text_typing.h"
+
+#include <QThread>
+#include <QWidget>
+
+namespace orvane {
+class ConfigManager;
+class DictationDictionary;
+}  // namespace orvane
+namespace orvane::gui::dictation {
+class DictationIndicator;
+class HandsFreeBubble;
+class TypingPill;
+}  // namespace orvane::gui::dictation
+namespace orvane::gui::shortcuts {
+class TapOrHold;
+}
+
+namespace orvane::gui::dev_probes {
+
+// The paragraph the typing test types (296 characters, an é and curly quotes).
+extern const char16_t* const DEV_TYPING_SAMPLE;
+inline constexpr char DICTIONARY_SAMPLE[] = "my email and my address, then some ordinary words";
+inline constexpr int TYPING_COUNTDOWN_MS = 5000;
+inline constexpr int STOPPED_NOTICE_MS = 1500;
+
+// A time in epoch seconds as local "YYYY-MM-DD HH:MM:SS"; "never" for 0 or less.
+QString dev_stamp(double ts);
+
+// The dictionary dry run's ten lines over a dictionary.
+QString dictionary_dry_run(const DictationDictionary& dictionary, const QString& sample);
+// The fallback status box's text.
+QString cloud_status_text(const ::orvane::dictation::CloudFallbackState& state, const std::string& voice_backend,
+                          bool local_loaded);
+// One row of the simulated failures (any other kind takes the first row).
+struct SimulatedFailure {
+    std::string kind;
+    std::string error_code;
+    int http_status = 0;
+    std::string error_message;
+};
+SimulatedFailure simulated_failure(const std::string& kind);
+QString simulated_failure_text(const SimulatedFailure& sim, const ::orvane::dictation::FallbackOutcome& outcome);
+
+// What one timed typing run did.
+struct TypingRecord {
+    int characters = 0;
+    int keystrokes = 0;
+    int calls = 0;
+    std::string stopped;  // "", "window changed" or "refused"
+    bool went_in = false;
+    double ms = 0.0;
+};
+QString typing_result_text(const TypingRecord& r);
+
+// What the transcriber readout reports, read beforehand.
+struct BackendFacts {
+    std::string voice_backend = "cloud";
+    std::string cloud_url;  // empty: no address
+    bool signed_in = false;
+    std::optional<bool> kept_alive;   // nothing: cannot tell
+    std::optional<bool> warm_failed;  // nothing: cannot tell
+    std::string model = "small.en";
+    bool downloaded = false;
+    bool loaded = false;
+    int threads = 2;
+    QString key;
+    bool can_type = false;
+};
+QString dictation_backend_text(const BackendFacts& f);
+
+struct DictationSources {
+    QPointer<QWidget> window;
+    ConfigManager* config = nullptr;
+    // The process's dictionary (default: the active one) and its window.
+    std::function<DictationDictionary*()> dictionary;
+    std::function<void()> open_dictionary_window;
+    // Keystrokes can be injected here (default: the OS layer's answer).
+    std::function<bool()> can_type;
+    // The window in front belongs to this process (default: by its pid).
+    std::function<bool()> own_window_in_front;
+    // How the typing test types (tests slow it between pieces).
+    os::TypeOptions typing_options;
+    // The speed bench program by absolute path; empty when this build has none.
+    QString bench_program;
+    // Starts a dictation or confirms the running one.
+    std::function<void()> toggle_dictation;
+    // The history opener of the stopped notice's Open history button.
+    std::function<void()> open_history;
+    // Whether the local model is in memory (default: the dictation area's answer).
+    std::function<bool()> local_model_loaded;
+    std::function<void(int ms, std::function<void()>)> single_shot;
+    // The dictation key's tap-or-hold (null: dictation anywhere is off) and
+    // the key as a person reads it.
+    std::function<shortcuts::TapOrHold*()> gesture;
+    std::function<QString()> key_text;
+    // The real dictation pill when one is on screen (else null).
+    std::function<::orvane::gui::dictation::DictationIndicator*()> real_pill;
+    // The transcriber readout's facts (default: read from the dictation area).
+    std::function<BackendFacts()> backend_facts;
+};
+
+class DictationBench : public QObject {
+    Q_OBJECT
+public:
+    DictationBench(DictationSources sources, DevOutlets outlets, QObject* parent = nullptr);
+
+    void open_dictation_dictionary();
+    void dictation_backend();
+    void dictation_bench();
+    void dictation_typing_test();
+    void dictation_stopped_notice();
+    void toggle_dictation();
+    void dictation_gesture_readout();
+    // The bubble it showed, or null.
+    ::orvane::gui::dictation::HandsFreeBubble* preview_hands_free_bubble();
+    void cloud_transcribe_status();
+    void sim_cloud_transcribe_failure(const std::string& kind);
+    void reset_cloud_transcribe_state();
+
+    QThread* last_worker() const { return last_worker_; }
+    DictationSources& sources() { return src_; }
+    int stopped_version() const { return stopped_version_; }
+    ::orvane::gui::dictation::TypingPill* typing_pill() const { return typing_pill_.get(); }
+
+private:
+    void type_now();
+
+    DictationSources src_;
+    DevOutlets out_;
+    QPointer<QThread> last_worker_;
+    int stopped_version_ = 0;
+    std::shared_ptr<::orvane::gui::dictation::TypingPill> typing_pill_;
+    QPointer<QWidget> gesture_readout_;
+    QPointer<::orvane::gui::dictation::DictationIndicator> hands_free_pill_;
+};
+
+}  // namespace orvane::gui::dev_probes

@@ -1,0 +1,258 @@
+#include "gui/developer/dev_probes/window_sources.h"
+
+#include <QPointer>
+
+#include "core/caught.h"
+#include "data/dictation_history.h"
+#include "data/learning_store.h"
+#include "gui/anywhere/anywhere_flows/window_members.h"
+#include "gui/day/autocomplete_confirm/autocomplete_confirm.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/companion_chat/companion/dispatcher.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/day/day_page/day_pages.h"
+#include "gui/anywhere/dictation/dictation_pill.h"
+#include "gui/anywhere/dictation/window_handles.h"
+#include "gui/preferences/feedback/feedback_dialog.h"
+#include "gui/anywhere/helm/helm_overlay.h"
+#include "gui/flashcards/learning/ambient.h"
+#include "gui/flashcards/learning/learning_tab.h"
+#include "gui/flashcards/learning/learning_wiring.h"
+#include "gui/nudges/overlay/overlay_window.h"
+#include "gui/preferences/settings/export_options.h"
+#include "gui/anywhere/shortcuts/hotkey_table.h"
+#include "gui/anywhere/shortcuts/tap_hold.h"
+#include "gui/toolkit/surfaces/toast.h"
+#include "gui/day/today/mission_hero.h"
+#include "orvane_version.h"
+
+namespace orvane::gui::dev_probes {
+
+namespace {
+
+// Holds the monitor's holds as a child of the window.
+class HoldsHolder : public QObject {
+public:
+    using QObject::QObject;
+    std::shared_ptr<drift_holds::DriftHolds> holds;
+};
+
+anywhere_flows::WindowMembers* members(dashboard::Dashboard& w) { return anywhere_flows::WindowMembers::of(&w); }
+
+// A member of the window looked up at the press, so one filled after the
+// developer section was built still works.
+std::function<void()> member(dashboard::Dashboard& window, std::function<void()> anywhere_flows::WindowMembers::*slot) {
+    QPointer<dashboard::Dashboard> w(&window);
+    return [w, slot] {
+        if (!w) return;
+        auto* m = members(*w);
+        if (!m || !(m->*slot)) throw NotInThisWindow();
+        (m->*slot)();
+    };
+}
+
+}  // namespace
+
+void set_drift_holds(dashboard::Dashboard& window, std::shared_ptr<drift_holds::DriftHolds> holds) {
+    auto* holder = window.findChild<HoldsHolder*>(QStringLiteral("devDriftHolds"), Qt::FindDirectChildrenOnly);
+    if (!holder) {
+        holder = new HoldsHolder(&window);
+        holder->setObjectName(QStringLiteral("devDriftHolds"));
+    }
+    holder->holds = std::move(holds);
+}
+
+std::shared_ptr<drift_holds::DriftHolds> drift_holds_of(dashboard::Dashboard& window) {
+    auto* holder = window.findChild<HoldsHolder*>(QStringLiteral("devDriftHolds"), Qt::FindDirectChildrenOnly);
+    return holder ? holder->holds : nullptr;
+}
+
+DevOutlets window_outlets(dashboard::Dashboard& window,
+                          std::function<void(const QString& title, const QString& message, bool error)> result) {
+    DevOutlets o;
+    QPointer<dashboard::Dashboard> w(&window);
+    o.result = std::move(result);
+    o.toast = [w](const QString& message, const QString& kind) {
+        if (w) surfaces::show_toast(w, message, kind);
+    };
+    o.toast_top = [w](const QString& message) {
+        surfaces::ToastOptions top;
+        top.position = QStringLiteral("top");
+        if (w) surfaces::show_toast(w, message, QStringLiteral("info"), top);
+    };
+    o.message_box = [w](const QString& title, const QString& text, bool warning) {
+        (void)warning;
+        controls::alert(w, title, controls::plain_html(text));
+    };
+    return o;
+}
+
+PreviewSources preview_sources(dashboard::Dashboard& window) {
+    PreviewSources s;
+    QPointer<dashboard::Dashboard> w(&window);
+    s.window = &window;
+    s.config = window.config();
+    using M = anywhere_flows::WindowMembers;
+    s.show_quick_add = member(window, &M::_show_quick_add);
+    s.start_screenshot_assist = member(window, &M::_start_screenshot_assist);
+    s.show_clipboard = member(window, &M::_show_clipboard);
+    s.show_text_transform = member(window, &M::_show_text_transform);
+    s.start_write_into_field = member(window, &M::_start_write_into_field);
+    s.open_snippet_manager = member(window, &M::_open_snippet_manager);
+    s.show_helm = [w] {
+        if (!w) return;
+        auto* m = members(*w);
+        if (m && m->_show_helm) m->_show_helm();
+        else if (w->hooks().show_helm) w->hooks().show_helm(*w);
+        else throw NotInThisWindow();
+    };
+    s.make_helm = [w]() -> QWidget* {
+        if (!w) return nullptr;
+        helm::HelmStores stores;
+        stores.missions = w->stores().mission_store;
+        stores.reminders = w->stores().reminder_store;
+        auto* rera = new helm::HelmOverlay(w->config(), stores);
+        rera->setAttribute(Qt::WA_DeleteOnClose);
+        rera->summon();
+        return rera;
+    };
+    s.dismiss_own_helm = [](QWidget* rera) {
+        if (auto* h = qobject_cast<helm::HelmOverlay*>(rera)) h->dismiss();
+        else if (rera) rera->close();
+    };
+    s.dismiss_helm = [w] {
+        auto* m = w ? members(*w) : nullptr;
+        if (m && m->close_helm_if_visible) m->close_helm_if_visible();
+    };
+    s.show_chat_bubble = [w] {
+        if (auto* chat = w ? qobject_cast<chat::ChatWidget*>(w->chat_widget()) : nullptr) chat->show_bubble();
+    };
+    s.show_sample_nudge = [w](const QString& message) -> QWidget* {
+        overlay::CardInputs in;
+        in.message = message;
+        in.severity = QStringLiteral("warn");
+        in.snooze_minutes = 5;
+        in.config = w ? w->config() : nullptr;
+        auto* card = new overlay::OverlayWindow(std::move(in));
+        // Nothing listens to its answers: the person only looks at it.
+        card->show();
+        card->raise();
+        return card;
+    };
+    s.open_deck_generator = [w] {
+        auto* tab = w ? w->findChild<learning::LearningTab*>() : nullptr;
+        if (!tab) throw NotInThisWindow();
+        tab->open_deck_generator();
+    };
+    s.open_find_deck = [w] {
+        auto* tab = w ? w->findChild<learning::LearningTab*>() : nullptr;
+        if (!tab) throw NotInThisWindow();
+        tab->open_find_deck();
+    };
+    s.apply_ai_changes = [w](const json& changes) {
+        if (!w) throw std::runtime_error("the window is gone");
+        w->dispatcher().apply_ai_changes(changes, "companion");
+    };
+    s.celebrate = [w] {
+        if (!w) return;
+        today::celebrate_mission_complete(w, w->findChild<today::MissionHeroCard*>());
+    };
+    s.missions = window.stores().mission_store;
+    s.ask_autocomplete = [](const QString& id, const QString& title, std::function<void(const QString&)> yes,
+                            std::function<void(const QString&)> opt_out) {
+        autocomplete_confirm::ask(id, title, std::move(yes), std::move(opt_out));
+    };
+    s.ask_export = [w] { return settings_page::ask_include_dictation(w); };
+    s.dictation_history = [w]() -> DictationHistory* {
+        if (!w) return nullptr;
+        if (w->stores().dictation_history) return w->stores().dictation_history;
+        return DictationHistory::active();
+    };
+    s.open_dictation_history = [w] {
+        if (w) w->open_dictation_history();
+    };
+    if (LearningStore* store = window.stores().learning_store)
+        s.media_dir = [store] { return QString::fromStdString(store->media_dir()); };
+    s.show_ambient_card = [w](const json& card) {
+        auto* ambient = w ? learning::ambient_learning_of(*w) : nullptr;
+        if (!ambient) throw NotInThisWindow();
+        return ambient->show_ambient_card(LearningItem::from_json(card));
+    };
+    s.startup_surfaces = [w] {
+        startup_appearance::Surfaces surfaces;
+        if (!w) return surfaces;
+        if (auto* pages = day_page::day_pages_of(*w)) surfaces = pages->startup_surfaces();
+        surfaces.window = w.data();
+        surfaces.show_and_raise = [w] {
+            if (w) w->show_and_raise();
+        };
+        return surfaces;
+    };
+    s.hide_windows = [w] {
+        if (!w) return;
+        w->hide();
+        if (QWidget* chat = w->chat_widget()) chat->hide();
+    };
+    s.plan_today = [w] {
+        if (!w) return;
+        if (auto* pages = day_page::day_pages_of(*w)) pages->plan_today();
+        else w->show_and_raise();
+    };
+    s.run_feedback_form = [w](std::function<void(QWidget*)> after_start) {
+        feedback::FeedbackSetup setup;  // no backend address: nothing can be sent
+        setup.app_version = ORVANE_VERSION;
+        feedback::FeedbackDialog form(std::move(setup), w);
+        if (after_start) after_start(&form);
+        form.exec();
+    };
+    s.open_feedback = [w] {
+        if (w) w->open_feedback_dialog();
+    };
+    s.open_features = [w] {
+        if (w) w->open_features_directory();
+    };
+    s.open_palette = [w] {
+        if (w && w->hooks().open_command_palette) w->hooks().open_command_palette(*w);
+    };
+    s.open_inbox = [w] {
+        if (w && w->hooks().open_notifications_inbox) w->hooks().open_notifications_inbox(*w);
+    };
+    return s;
+}
+
+DictationSources dictation_sources(dashboard::Dashboard& window) {
+    DictationSources s;
+    QPointer<dashboard::Dashboard> w(&window);
+    s.window = &window;
+    s.config = window.config();
+    s.open_dictionary_window = [w] {
+        if (w) w->open_dictation_dictionary();
+    };
+    s.toggle_dictation = [w] {
+        auto* handles = w ? dictation::DictationHandles::of(w) : nullptr;
+        if (handles && handles->toggle) handles->toggle();
+        else throw NotInThisWindow();
+    };
+    s.gesture = [w]() -> shortcuts::TapOrHold* {
+        auto* handles = w ? dictation::DictationHandles::of(w) : nullptr;
+        return handles ? dynamic_cast<shortcuts::TapOrHold*>(handles->gesture) : nullptr;
+    };
+    s.key_text = [w] { return shortcuts::pretty_for("dictation_hotkey", w ? w->config() : nullptr); };
+    s.real_pill = [w]() -> dictation::DictationIndicator* {
+        auto* handles = w ? dictation::DictationHandles::of(w) : nullptr;
+        return handles ? qobject_cast<dictation::DictationIndicator*>(handles->indicator.data()) : nullptr;
+    };
+    s.open_history = [w] {
+        if (!w) return;
+        auto* m = members(*w);
+        if (m && m->_show_dictation_history) m->_show_dictation_history();
+        else w->open_dictation_history();
+    };
+#ifdef ORVANE_DICTATION_BENCH
+    s.bench_program = QStringLiteral(ORVANE_DICTATION_BENCH);
+#endif
+    return s;
+}
+
+}  // namespace orvane::gui::dev_probes

@@ -1,0 +1,72 @@
+// The developer buttons whose work belongs to agent access: the Claude
+// card's checks answer (title, message, error) over the card's own state
+// and the result dialog shows it.  The bridge check is handed the pretend
+// planning app's key, which the planning side registers on first use.
+#include <QString>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "agent/client_registry.h"
+#include "gui/preferences/agent_settings/claude_card.h"
+#include "gui/preferences/agent_settings/claude_dev_checks.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_tools/dev_tools.h"
+#include "gui/developer/dev_tools/handlers.h"
+#include "planning/planning_clients.h"
+
+namespace orvane::gui::dev_tools {
+
+namespace {
+
+using agent_settings::DevResult;
+
+// Runs one check of the card and shows its answer; a failure is said in
+// the same dialog.
+template <class Check>
+void card_check(DevTools& dev, const QString& title, Check check) {
+    try {
+        agent_settings::ClaudeCard* card = dev.window().claude_card();
+        if (!card) throw std::runtime_error("there is no Claude card in this window");
+        const DevResult r = check(*card);
+        dev.dev_result(r.title, r.message, r.error);
+    } catch (const std::exception& e) {
+        dev.dev_result(title, QStringLiteral("It failed: ") + QString::fromUtf8(e.what()), true);
+    }
+}
+
+// The pretend planning app's key; throws when it cannot be had.
+std::string pretend_key(dashboard::Dashboard& w) {
+    auto& hooks = w.hooks();
+    if (!hooks.pretend_planner) throw std::runtime_error("there is no pretend planning app in this build");
+    const dashboard::PretendPlanner pretend = hooks.pretend_planner(w);
+    std::shared_ptr<agent::LocalClientRegistry> registry =
+        hooks.local_client_registry ? hooks.local_client_registry(w) : nullptr;
+    if (!registry) throw std::runtime_error("agent access is not running");
+    const std::string key = registry->token_for(pretend.second.client.id);
+    if (key.empty()) throw std::runtime_error("this machine holds no key for the pretend app");
+    return key;
+}
+
+}  // namespace
+
+void register_owner_seams(HandlerRegistry& r) {
+    r.add("_dev_claude_desktop_lines", [](DevTools& dev, const json&) {
+        card_check(dev, QStringLiteral("Claude Desktop"), [](agent_settings::ClaudeCard& c) { return c.dev_lines(); });
+    });
+    r.add("_dev_check_bridge", [](DevTools& dev, const json&) {
+        dashboard::Dashboard* w = &dev.window();
+        card_check(dev, QStringLiteral("Claude Desktop bridge"),
+                   [w](agent_settings::ClaudeCard& c) { return c.dev_check_bridge([w] { return pretend_key(*w); }); });
+    });
+    r.add("_dev_claude_pair_card", [](DevTools& dev, const json&) {
+        card_check(dev, QStringLiteral("Claude asks to pair (pretend)"),
+                   [](agent_settings::ClaudeCard& c) { return c.dev_pair_card(); });
+    });
+    r.add("_dev_claude_open_bundle", [](DevTools& dev, const json&) {
+        card_check(dev, QStringLiteral("Claude extension"),
+                   [](agent_settings::ClaudeCard& c) { return c.dev_open_bundle(); });
+    });
+}
+
+}  // namespace orvane::gui::dev_tools

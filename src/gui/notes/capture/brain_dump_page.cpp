@@ -1,0 +1,157 @@
+#include "gui/notes/capture/brain_dump_page.h"
+
+#include <QLabel>
+#include <QPointer>
+
+#include <exception>
+#include <typeinfo>
+
+#include "ai/ai_engine.h"
+#include "ai/capture_engine.h"
+#include "ai/conversation_store.h"
+#include "core/log.h"
+#include "core/handover.h"
+#include "gui/notes/capture/capture_actions.h"
+#include "gui/notes/capture/topic_naming.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/notes/notes_tab/notes_panel.h"
+#include "monitor/monitor_thread.h"
+
+namespace orvane::gui::capture {
+
+using dashboard::Dashboard;
+
+namespace {
+
+std::function<std::shared_ptr<ai::CaptureEngine>()> monitor_engine(Dashboard& window) {
+    // The monitor's engine, asked afresh each time: no monitor or no engine
+    // is no AI.
+    return [win = QPointer<Dashboard>(&window)]() -> std::shared_ptr<ai::CaptureEngine> {
+        if (!win || !win->monitor()) return nullptr;
+        return ai::capture_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(win->monitor()->ai_ptr()));
+    };
+}
+
+std::function<void(std::function<void()>)> window_hop(Dashboard& window) {
+    // The GUI hop; an answer that arrives after the window has gone (at
+    // quit) is dropped.
+    return [win = QPointer<Dashboard>(&window)](std::function<void()> fn) {
+        on_gui_while(win, std::move(fn));
+    };
+}
+
+}  // namespace
+
+CaptureRoad* capture_road_of(Dashboard& window) { return window.findChild<CaptureRoad*>(QStringLiteral("captureRoad")); }
+
+CaptureRoad& capture_road(Dashboard& window) {
+    if (CaptureRoad* road = capture_road_of(window)) return *road;
+    RoadServices s;
+    s.config = window.config();
+    s.reminders = window.stores().reminder_store;
+    s.brain_dump = window.stores().brain_dump_store;
+    s.engine = monitor_engine(window);
+    s.run_on_main = window_hop(window);
+    s.parent = &window;
+    s.refresh_brain_dump = [win = QPointer<Dashboard>(&window)] {
+        if (!win) return;
+        if (BrainDumpTab* tab = brain_dump_tab_of(*win)) tab->refresh();
+    };
+    auto* road = new CaptureRoad(std::move(s), &window);
+    if (ai::ConversationStore* conversation = window.stores().conversation; conversation && window.stores().reminder_store)
+        QObject::connect(conversation, &ai::ConversationStore::message_added, road,
+                         &CaptureRoad::on_conversation_message);
+    return *road;
+}
+
+CaptureActionsController& capture_actions(Dashboard& window) {
+    if (auto* c = window.findChild<CaptureActionsController*>(QStringLiteral("captureActions"))) return *c;
+    ActionServices s;
+    s.store = window.stores().brain_dump_store;
+    s.notes = window.stores().notes_store;
+    s.missions = window.stores().mission_store;
+    s.reminders = window.stores().reminder_store;
+    s.window = &window;
+    const QPointer<Dashboard> win(&window);
+    s.push_undo = [win](const QString& label, std::function<void()> undo, std::function<void()> redo) {
+        // The window's own toast is replaced at once by the one with the
+        // Undo button.
+        if (win) win->push_undo(label, std::move(undo), std::move(redo), label);
+    };
+    s.engine = monitor_engine(window);
+    s.run_on_main = window_hop(window);
+    s.confirm_reminder = [win](const QString& content, double fire_at, const QString& source, double appointment,
+                               long long travel, long long buffer) {
+        return win && capture_road(*win).confirm_reminder(content, fire_at, source, appointment, travel, buffer);
+    };
+    s.tab = [win]() -> BrainDumpTab* { return win ? brain_dump_tab_of(*win) : nullptr; };
+    s.refresh_notes = [win] {
+        if (!win) return;
+        if (auto* panel = win->findChild<notes_tab::NotesPanel*>()) panel->_refresh_list();
+    };
+    // The Today page repaints on the mission store's own signal.
+    return *new CaptureActionsController(std::move(s), &window);
+}
+
+TopicNaming& topic_naming(Dashboard& window) {
+    if (auto* t = window.findChild<TopicNaming*>(QStringLiteral("topicNaming"))) return *t;
+    TopicServices s;
+    s.store = window.stores().brain_dump_store;
+    s.engine = monitor_engine(window);
+    s.background_ai_ok = [config = window.config()] { return background_ai_ok(config); };
+    s.run_on_main = window_hop(window);
+    const QPointer<Dashboard> win(&window);
+    s.refresh = [win] {
+        if (!win) return;
+        if (BrainDumpTab* tab = brain_dump_tab_of(*win)) tab->refresh();
+    };
+    return *new TopicNaming(std::move(s), &window);
+}
+
+void setup_brain_dump_topic_timer(Dashboard& window) { topic_naming(window).setup(); }
+
+QWidget* make_brain_dump_tab(Dashboard& window, CaptureActions actions) {
+    if (!actions.schedule_topics)
+        actions.schedule_topics = [win = QPointer<Dashboard>(&window)] {
+            if (win) topic_naming(*win).schedule(0);
+        };
+    CaptureRoad& road = capture_road(window);
+    if (!actions.act && !actions.bulk_act && !actions.card_double_click) {
+        const CaptureActions bound = capture_actions(window).hooks();
+        actions.act = bound.act;
+        actions.bulk_act = bound.bulk_act;
+        actions.card_double_click = bound.card_double_click;
+    }
+    TabServices s;
+    s.store = window.stores().brain_dump_store;
+    s.config = window.config();
+    s.engine = monitor_engine(window);
+    s.run_on_main = window_hop(window);
+    s.detect_reminder = [r = QPointer<CaptureRoad>(&road)](const QString& text, const std::string& id) {
+        if (r) r->maybe_detect_reminder(text, QString::fromLatin1(kSourceBrainDump), id);
+    };
+    s.actions = std::move(actions);
+    // The tab's sync status line, right-aligned in the header row.
+    try {
+        if (window.hooks().make_tab_sync_line)
+            s.sync_line = window.hooks().make_tab_sync_line(window, QStringLiteral("right"));
+        if (!s.sync_line) log::infof("brain dump: sync line skipped: %s", std::string("no sync status line"));
+    } catch (const std::exception& e) {
+        log::infof("brain dump: sync line skipped: %s", std::string(e.what()));
+        s.sync_line = nullptr;
+    }
+    QPointer<QWidget> line(s.sync_line);
+    try {
+        return new BrainDumpTab(std::move(s));
+    } catch (const std::exception& e) {
+        delete line.data();
+        log::warningf("Brain Dump tab build failed: %s", std::string(typeid(e).name()));
+        auto* label = new QLabel(QStringLiteral("The Brain Dump couldn't load. Restart Orvane to retry."));
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    }
+}
+
+BrainDumpTab* brain_dump_tab_of(Dashboard& window) { return window.findChild<BrainDumpTab*>(); }
+
+}  // namespace orvane::gui::capture

@@ -1,0 +1,43 @@
+// The Brain Dump page as the main window holds it: the tab over the
+// window's stores, the activity monitor's engine and the window's hop to
+// the GUI thread, and the reminder road (one per window) that the tab, the
+// conversation and quick capture share.
+#pragma once
+
+#include <QWidget>
+
+#include "gui/notes/capture/brain_dump_tab.h"
+#include "gui/notes/capture/capture_road.h"
+
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+
+namespace orvane::gui::capture {
+
+// The window's reminder road, made on first use: a child of the window
+// whose messages speak over it.  Making it connects the conversation's
+// new messages to detection when the window has both the conversation and
+// the reminder store.
+CaptureRoad& capture_road(dashboard::Dashboard& window);
+// The road when it has been made, else null.
+CaptureRoad* capture_road_of(dashboard::Dashboard& window);
+
+class CaptureActionsController;
+class TopicNaming;
+// The window's topic naming (its timer and its runs), made on first use.
+TopicNaming& topic_naming(dashboard::Dashboard& window);
+// The window's setup_brain_dump_topic_timer: a pass 20 s after the window
+// is built.
+void setup_brain_dump_topic_timer(dashboard::Dashboard& window);
+// The window's capture actions (edit, delete with undo, the bulk bar, the
+// promotions), made on first use as a child of the window.
+CaptureActionsController& capture_actions(dashboard::Dashboard& window);
+
+// The page builder of the Brain Dump page.  `actions` are the capture
+// actions' hooks (empty: they do nothing).
+QWidget* make_brain_dump_tab(dashboard::Dashboard& window, CaptureActions actions = {});
+// The window's tab, or null while it could not be built.
+BrainDumpTab* brain_dump_tab_of(dashboard::Dashboard& window);
+
+}  // namespace orvane::gui::capture

@@ -1,0 +1,341 @@
+// The Apps & Sites page: its Block & limit page with the seven rule lists,
+// the block behaviour card, the never-block lists and the administrator
+// banner, and how each rule reads as a row.  Every rule lives in the
+// configuration; the page keeps nothing but its widgets and repaints every
+// list from the configuration in refresh_all_lists, which the window's hook
+// of the same name reaches (the change dispatcher calls it after each list
+// of changes).
+//
+// A row carries the rule it stands for exactly as stored; what it shows is
+// display only and never parsed back.  Rows and labels are plain text.
+#pragma once
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/nudges/rules/app_picker.h"
+#include "monitor/rule_conflicts.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QThreadPool;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTabWidget;
+
+namespace orvane {
+class ConfigManager;
+}
+
+namespace orvane::gui::block_behavior {
+class BlockBehaviorCard;
+}
+namespace orvane::gui::companion {
+class CompanionMonitor;
+}
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+
+namespace orvane::gui::rules {
+
+class ManualWarningDialog;
+class SchedulesPage;
+
+// The seven rule lists, in the order the page builds them.
+inline constexpr const char* APPS_BLOCKED = "apps.blocked";
+inline constexpr const char* APPS_MODERATED = "apps.moderated";
+inline constexpr const char* APPS_FULLSCREEN = "apps.fullscreen_only";
+inline constexpr const char* SITES_BLOCKED = "websites.blocked";
+inline constexpr const char* SITES_MODERATED = "websites.moderated";
+inline constexpr const char* NEVER_APPS = "never_block.apps";
+inline constexpr const char* NEVER_SITES = "never_block.websites";
+
+inline constexpr char RULE_ROW_SEP[] = " \u00b7 ";
+// Rows that do nothing now (a placeholder, a finished window, a rule that
+// cannot work) are drawn in this grey.
+inline constexpr char ROW_GREY[] = "#6E7480";
+inline constexpr char EXAMPLE_SITE[] = "youtube.com";
+inline constexpr char PART_ELSEWHERE[] = "one part of a site, which only works for a block, so this does nothing";
+
+inline constexpr char ADMIN_NOTICE[] =
+    "Website blocking won't take effect - Orvane isn't running as administrator (hosts-file edits need it).  Restart "
+    "elevated and anything in your list applies automatically.  App blocking and time limits still work without "
+    "admin.";
+// Where the program cannot restart itself with more rights, the banner says
+// what is really missing and offers no button.
+inline constexpr char ADMIN_NOTICE_NO_RESTART[] =
+    "Website blocking won't take effect - Orvane can't write this computer's hosts file.";
+
+// ------------------------------------------------------------------ rows
+
+// The one placeholder row of an empty list.
+std::string empty_state_hint(std::string_view config_path);
+// The name and each non-empty fact, trimmed, joined with RULE_ROW_SEP.
+std::string rule_row(std::string_view name, const std::vector<std::string>& facts = {});
+// The entry a row stands for ("" for no item); an item carrying none falls
+// back to its text cut before the first "  (".
+std::string rule_value(const QListWidgetItem* item);
+// The name an app rule reads by: from `names` (entry -> row name), else the
+// registry's known name, else the entry.
+std::string app_row_name(const std::string& entry, const std::map<std::string, std::string>* names = nullptr);
+// The twelve-hour sentence of a window ("9:00 AM to 5:00 PM"), or
+// "{start} to {end}" when the sentence is empty.
+std::string fmt_block_window(const json& window);
+// A limited app's limits fact by the block behaviour.
+std::string limits_phrase(std::string_view mode, double warn, double close, int warning_min);
+
+// The first conflict that names each row of one place, by the finder's name
+// form of the entry (one pass over the finder's answer per list).
+using ConflictIndex = std::unordered_map<std::string, const rule_conflicts::Conflict*>;
+ConflictIndex index_conflicts(const std::string& place, const std::vector<rule_conflicts::Conflict>& conflicts);
+
+// ------------------------------------------------------------ the window
+
+// What the page needs of the main window.  Empty slots are filled with
+// stand-ins (fill_stand_ins): a hidden holder for a setting-conflict slot,
+// a plain save for autosave, nothing for the rest.
+struct RulesWindow {
+    ConfigManager* config = nullptr;
+    // Built with administrator rights (decided once, when the page is built).
+    bool admin = true;
+    // Whether the program can restart itself with administrator rights here.
+    bool can_relaunch_elevated = false;
+    // Whether this run may change the system at all (false under
+    // ORVANE_NO_SYSTEM_CHANGES).  Empty: the OS layer's switch.
+    std::function<bool()> system_changes_allowed;
+    // The running monitor as the change dispatcher reaches it (may be null).
+    std::function<companion::CompanionMonitor*()> monitor;
+    std::function<void(const QString& label, std::function<void()> undo, std::function<void()> redo,
+                       const QString& toast)>
+        push_undo;
+    std::function<void()> restart_as_admin;
+    // A hidden holder beside the controls the anchors name, filled with a
+    // note while a setting elsewhere disagrees with them.
+    std::function<QWidget*(const QStringList& anchors, QWidget* parent)> setting_conflict_slot;
+    // Where an anchor's control lives, for a jump from a note elsewhere.
+    std::function<void(const QString& anchor, QWidget* widget, const QString& page)> register_setting_target;
+    // Saves settings.<key>, shows the saved notice and repaints the notes.
+    std::function<void(const std::string& key, const json& value)> autosave;
+    RunOnMain run_on_main;
+    // Brings Apps & Sites forward, on its Schedules tab or on Block & limit.
+    std::function<void(bool schedules)> show_page;
+    // Repaints the setting-conflict notes of Settings.
+    std::function<void()> poll_setting_notes;
+    // Runs a rule dialog modally and answers its result (default: exec).
+    std::function<int(QDialog&)> run_dialog;
+    // The app picker: (pattern, friendly name), or two empty texts.
+    std::function<std::pair<std::string, std::string>(QWidget* parent)> pick_app;
+    // An information box; the body is shown as written.
+    std::function<void(const QString& title, const QString& body)> inform;
+    // A question with its buttons, the default one by index; answers the
+    // index of the button chosen, -1 when the box was closed.
+    std::function<int(const QString& title, const QString& body, const QStringList& buttons, int default_index)>
+        ask;
+    // Runs work off the GUI thread, one job after another (default: the
+    // page's own worker); results come back through run_on_main.
+    std::function<void(std::function<void()>)> run_in_background;
+    QPointer<QWidget> window;
+};
+void fill_stand_ins(RulesWindow& w);
+
+// The program's own modal with two or three buttons (the middle one of
+// three beside OK), its body plain text: the index of the button chosen, -1
+// when closed.  `run` runs the modal (default: exec).
+int ask_choice(QWidget* parent, const QString& title, const QString& body, const QStringList& buttons,
+               int default_index, const std::function<int(QDialog&)>& run = {});
+
+// What a website block that could not be written says.
+inline constexpr char BLOCK_NOT_APPLIED[] = "Website added to the list but the OS-level block didn't apply.  ";
+inline constexpr char HOSTS_NOT_WRITABLE[] =
+    "Orvane can't write this computer's hosts file, so this site is listed but not blocked yet.";
+inline constexpr char SYSTEM_CHANGES_OFF[] =
+    "This site is on your list, but it isn't blocked: Orvane was started with system changes switched off, so it "
+    "leaves this computer's hosts file alone.  Start Orvane without that setting to enforce website blocks.";
+
+// ------------------------------------------------------------ the page
+
+class RulesPage : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit RulesPage(RulesWindow window, QWidget* parent = nullptr);
+
+    RulesWindow& window() { return w_; }
+
+    // Refills one list from the configuration; `conflicts` already read by
+    // the caller, else read here once.
+    void populate_list(QListWidget* list, const std::string& config_path,
+                       const std::vector<rule_conflicts::Conflict>* conflicts = nullptr);
+    // Repaints everything the page shows from the configuration.
+    void refresh_all_lists();
+    // The block behaviour card's change handler.
+    void on_block_behavior_changed(const std::string& key, const json& value);
+
+    // Config path -> list, in build order.
+    const std::vector<std::pair<std::string, QListWidget*>>& list_widgets() const { return lists_; }
+    QListWidget* list_for(const std::string& config_path) const;
+    // The buttons under a list (the never-block card's under never_block).
+    const std::map<std::string, std::vector<QPushButton*>>& buttons() const { return buttons_; }
+
+    // ------------------------------------------------ rules that fight
+
+    // The finder's answer for the configuration now; empty when it fails.
+    std::vector<rule_conflicts::Conflict> all_conflicts() const;
+    // The first conflict that names the row, or nothing.
+    static std::optional<rule_conflicts::Conflict> row_conflict(const std::string& place, const std::string& entry,
+                                                                const std::vector<rule_conflicts::Conflict>& conflicts);
+    void refresh_conflict_banner(const std::vector<rule_conflicts::Conflict>* conflicts = nullptr);
+    void refresh_conflict_note(const std::string& config_path);
+    // Lands on the row of the rule (Block & limit or the Schedules table).
+    bool jump_to_rule(const rule_conflicts::Rule& rule);
+    bool jump_to_first_conflict();
+    // Every list, the banner and the setting-conflict notes from one reading.
+    void refresh_conflict_marks();
+
+    struct ConflictNote {
+        QWidget* holder = nullptr;
+        QLabel* message = nullptr;
+        QPushButton* button = nullptr;
+    };
+    const std::map<std::string, ConflictNote>& conflict_notes() const { return notes_; }
+
+    // The conflict finder (a counting one in the benchmark).
+    std::function<std::vector<rule_conflicts::Conflict>(const ConfigManager&)> read_conflicts;
+    // Selects a schedule's row on the Schedules table (filled with that page).
+    std::function<bool(const rule_conflicts::Rule&)> select_schedule_row;
+
+    block_behavior::BlockBehaviorCard* block_behavior_card = nullptr;
+    QWidget* conflict_banner = nullptr;
+    QLabel* conflict_line = nullptr;
+    QPushButton* show_me_button = nullptr;
+    QWidget* admin_banner = nullptr;
+    QPushButton* admin_button = nullptr;
+    QLabel* moderated_sites_subtitle = nullptr;
+
+    // ------------------------------------------------ adding and removing
+
+    void add_item(QListWidget* list, const std::string& config_path, bool is_app);
+    // The website value to save ("" to save nothing): a whole site, or one
+    // part of it where the person chose that.
+    std::string whole_site_or_ask(const std::string& value, const std::string& config_path);
+    void remember_app_label(const std::string& pattern, const std::string& label);
+    void remove_item(QListWidget* list, const std::string& config_path);
+    // Removes one rule with its limit and hours (also the redo of a removal).
+    void remove_rule_value(const std::string& config_path, const std::string& value, QListWidget* list = nullptr);
+    // Puts a removed rule back at the end with its side record (the undo).
+    void readd_rule_item(const std::string& config_path, const std::string& value, const json& side,
+                         QListWidget* list = nullptr);
+    void remove_never_block();
+    void edit_threshold(QListWidget* list);
+    void edit_block_hours(QListWidget* list, const std::string& config_path = APPS_BLOCKED);
+    void edit_moderate_hours(QListWidget* list);
+    // The rule of the list's first selected row, or nothing.
+    static std::optional<std::string> selected_app_name(QListWidget* list);
+    // Hosts-file and DNS work handed to the worker and not yet answered.
+    int hosts_jobs_in_flight() const { return jobs_in_flight_; }
+    // Waits for the worker's running job (at quit: a job reaches the
+    // monitor, which goes before the page's own widgets do).
+    void wait_for_worker();
+
+    // ------------------------------------------- categories and the DNS filter
+
+    void on_category_toggled(const std::string& key, bool on);
+    void edit_category_hours(const std::string& key);
+    void apply_hours_label(QLabel* label, const json& window);
+    // Mirrors categories.blocked into the boxes; saves nothing.
+    void refresh_category_checkboxes();
+    // Ticks every category the blocked lists already cover in full.
+    void auto_enable_full_categories();
+    std::string dns_coverage_text() const;
+    void refresh_dns_coverage();
+    void set_dns_switch(bool on);
+    void show_dns_message(const QString& text, bool good = true);
+    void on_dns_filter_toggled(bool on);
+    void on_dns_choice_changed();
+    void refresh_dns_filter_status();
+    bool dns_busy() const { return dns_busy_; }
+
+    std::map<std::string, QCheckBox*> category_checkboxes;
+    std::map<std::string, QPushButton*> category_hour_buttons;
+    std::map<std::string, QLabel*> category_hours_labels;
+    QCheckBox* dns_switch = nullptr;
+    QComboBox* dns_choice = nullptr;
+    QLabel* dns_description = nullptr;
+    QLabel* dns_coverage = nullptr;
+    QLabel* dns_status = nullptr;
+
+    // The other parts of the repaint, filled as those parts arrive: the
+    // schedules table and the History page.
+    std::function<void()> refresh_schedules;
+    std::function<void()> refresh_history;
+
+private:
+    QGroupBox* make_list_card(const QString& title, const QString& subtitle, const std::string& config_path,
+                              bool is_app);
+    QGroupBox* make_never_block_card();
+    QWidget* make_never_block_column(const QString& caption, const std::string& config_path);
+    QWidget* make_admin_banner();
+    QListWidget* make_list(const std::string& config_path);
+    QGroupBox* make_categories_card();
+    QWidget* make_dns_filter_block(const std::string& key);
+    QLabel* make_dns_pointer_line(const std::string& key);
+    void set_dns_busy(bool busy);
+    QWidget* make_conflict_banner();
+    // Runs `work` on the worker, then `done` on the GUI thread while the
+    // page lives.
+    void run_hosts_job(std::function<void()> work, std::function<void()> done);
+    // The monitor's hosts-file reconciliation, on the worker.
+    void sync_hosts_soon();
+    // Why a whole-site block did not reach the system, said and logged.
+    void report_block_not_applied(bool managed, bool admin, bool changes_off = false);
+    void save_window_record(const char* section, const char* map_name, const std::string& key, const json& window);
+    QWidget* make_conflict_note(QListWidget* list, const std::string& config_path);
+    void mark_conflict_row(QListWidgetItem* item, const std::string& entry, const ConflictIndex& index);
+
+    RulesWindow w_;
+    std::map<std::string, ConflictNote> notes_;
+    // Where each note's button leads now.
+    std::map<std::string, rule_conflicts::Rule> note_targets_;
+    QThreadPool* worker_ = nullptr;
+    int jobs_in_flight_ = 0;
+    bool dns_busy_ = false;
+    std::vector<std::pair<std::string, QListWidget*>> lists_;
+    std::map<std::string, std::vector<QPushButton*>> buttons_;
+};
+
+// --------------------------------------------------- the Apps & Sites page
+
+// The page builder of the window's Apps & Sites slot: the inner tabs
+// "Block & limit" and "Schedules".  Fills the window's refresh_all_lists,
+// show_apps_sites_page and warn_selected_item hooks.
+QWidget* make_apps_sites_tab(dashboard::Dashboard& window);
+// The inner tabs over a Block & limit page and a Schedules page that share
+// the window's slots (the screenshots build it without a window).
+QTabWidget* build_apps_sites(RulesWindow window);
+SchedulesPage* schedules_page_of(dashboard::Dashboard& window);
+// The page's parts once built by make_apps_sites_tab (null before).
+RulesPage* rules_page_of(dashboard::Dashboard& window);
+QTabWidget* apps_sites_tabs_of(dashboard::Dashboard& window);
+
+// Opens the manual warning dialog for the selected row of `list` (or with no
+// target) and, on acceptance with a message, emits the window's
+// manual_warning.  `run` runs the dialog (default: exec).
+void warn_selected_item(dashboard::Dashboard& window, QListWidget* list = nullptr,
+                        const std::function<int(ManualWarningDialog&)>& run = {});
+
+}  // namespace orvane::gui::rules

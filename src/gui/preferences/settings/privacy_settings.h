@@ -1,0 +1,289 @@
+// The PRIVACY section of the Settings page (filed under the data category)
+// and every handler behind it: the status card of what the program does
+// with the screen and the activity, the monitoring switches, the person's
+// own sensitive apps and title keywords, protection from screen capture,
+// the two opt-ins that send something to the maker, the data controls
+// (pause, log folder, the one-file export, deleting activity data, the two
+// clears, resetting the privacy settings) and encryption at rest.
+//
+// The section reaches the rest of the program only through PrivacyWindow;
+// a slot left empty falls back as its comment says.  Every switch here that
+// the AI engines read ends by invalidating both engines' model clients.
+// GUI thread only, except the one-file export and the encryption rewrite,
+// which each run on a thread of their own and come back through
+// run_on_main.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/preferences/settings/settings_neighbours.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvane {
+class ConfigManager;
+class DictationHistory;
+class MissionStore;
+class MonitorThread;
+namespace settings {
+class Entry;
+}
+}  // namespace orvane
+namespace orvane::ai {
+class ConversationStore;
+class ProfileStore;
+}  // namespace orvane::ai
+namespace orvane::gui::surfaces {
+class CollapsibleSection;
+}
+
+namespace orvane::gui::settings_page {
+
+class SettingsPage;
+struct SettingsServices;
+
+inline constexpr char kPrivacyTitle[] = "PRIVACY";
+
+inline constexpr char EXPORT_JSON_LABEL[] = "Export as one JSON file";
+inline constexpr char EXPORT_JSON_TIP[] =
+    "One JSON file, saved where you choose: your settings, profile, missions and tasks, activity, task log and chat "
+    "history. For everything on this computer, notes, captures and goals included, use Download my data under "
+    "Backup & restore.";
+inline constexpr char kExportJsonName[] = "zuveve_export.json";
+
+// The anchors of the notes beside this section's switches.
+inline constexpr char kTrackAppsAnchor[] = "privacy.track_apps";
+inline constexpr char kTrackIdleAnchor[] = "privacy.track_idle";
+inline constexpr char kCloudScreenshotsAnchor[] = "privacy.cloud_screenshots";
+
+// Status card values.
+inline constexpr char kQuietNoAi[] = "Quiet, no AI (blocks still on)";
+
+// The status card's AI mode word for a stored privacy mode: "Balanced",
+// "Maximum quality", "Fully local", else the stored value itself.
+QString privacy_mode_label(const QString& mode);
+
+// What the five lines of the status card say.
+struct PrivacyStatus {
+    QString ai_mode, cloud, stored, summaries, monitoring;
+};
+// From the configuration, whether the live monitor is paused and whether
+// every kind of notification is quiet.
+PrivacyStatus privacy_status(const ConfigManager& config, bool live_paused, bool everything_quiet);
+
+// The store files the encryption switch rewrites, under the folder of
+// config.json, in order: conversation.json and seven files of data/.
+std::vector<std::string> encrypted_store_files(const std::string& config_folder);
+
+// The one-file export: the members of its object in order, each left out
+// when its source is missing (see the .cpp).
+struct OneFileSources {
+    json config;                                 // the whole configuration (scrubbed here)
+    std::optional<std::vector<json>> dictation;  // plain records; nothing: no member
+    std::optional<json> profile;
+    MissionStore* missions = nullptr;
+    std::optional<std::vector<json>> plan_proposals;
+    std::optional<std::vector<json>> conversation;
+};
+json build_one_file_export(const OneFileSources& sources);
+
+// The 0.5 pause as the section uses it.
+struct PauseSeam {
+    // Flips the shared pause (a running timed or indefinite pause resumes,
+    // else monitoring pauses until turned back on) and relabels every pause
+    // control; answers the new state.  Empty: the configuration's
+    // `monitoring_paused` and `pause_until` with the monitor's pause and
+    // resume.
+    std::function<bool()> toggle;
+    // Whether the live monitor is paused now (empty: the monitor's own).
+    std::function<bool()> live_paused;
+    // Whether every kind of notification is quiet (empty: never).
+    std::function<bool()> everything_quiet;
+    // Hands the section's pause button to the shared pause, which keeps its
+    // label in step (empty: the section labels it).
+    std::function<void(QAbstractButton* button)> register_button;
+};
+
+struct PrivacyWindow {
+    // The configuration (empty: the page's).
+    ConfigManager* config = nullptr;
+    // Both engines drop their model client (rebuilt at their next call).
+    std::function<void()> invalidate_ai_clients;
+    // The Today page (after deleting activity data) and its overview
+    // (after a pause change).
+    std::function<void()> refresh_today;
+    std::function<void()> refresh_overview;
+    PauseSeam pause;
+    // The activity monitor; null while there is none.
+    std::function<MonitorThread*()> monitor;
+    MissionStore* missions = nullptr;
+    ai::ProfileStore* profiles = nullptr;
+    ai::ConversationStore* conversation = nullptr;
+    // The window's dictation history (before the process's active one).
+    std::function<DictationHistory*()> window_history;
+    PlanningServices planning;
+    AccountServices account;
+    // The two clears of the section (empty: the buttons are disabled).
+    std::function<void()> clear_conversation;
+    std::function<void()> clear_stats;
+    // The windows capture protection covers: the main window and, when they
+    // exist, the companion window and its collapsed bubble.
+    std::function<std::vector<QWidget*>()> capture_windows;
+    // The companion window keeps the setting for the windows it makes later.
+    std::function<void(bool excluded)> chat_capture_excluded;
+    // The AI MODE section's radio buttons by mode (filled when it is built).
+    std::map<QString, QPointer<QAbstractButton>>* ai_mode_buttons = nullptr;
+    // A question: true only for the accepting answer; a box that fails to
+    // show is a no.  The body is rich text of our own.  Empty: the
+    // program's modal (danger: the danger look).
+    std::function<bool(const QString& title, const QString& body, const QString& yes, const QString& no, bool danger)>
+        ask;
+    // A box that only tells: "information", "warning" or "critical".
+    std::function<void(const QString& kind, const QString& title, const QString& body)> tell;
+    // The save-file dialog; empty text is a cancel.
+    std::function<QString(const QString& title, const QString& proposed, const QString& filter)> save_file_path;
+    // Whether to put the dictation transcripts in an export; nothing is a
+    // cancel.  Empty: the export question.
+    std::function<std::optional<bool>()> ask_include_dictation;
+    // Toasts at the top of the window: "info", "success" or "warning".
+    std::function<void(const QString& kind, const QString& text)> toast;
+    // The file manager on a folder; false when nothing opened it.
+    std::function<bool(const QString& folder)> open_folder;
+    // The log folder (empty: none configured).  Empty slot: core's.
+    std::function<QString()> log_dir;
+    // Whether the encrypted archive and the credential store are there.
+    std::function<bool()> crypto_available;
+    // What boxes show over.
+    std::function<QWidget*()> window;
+    // Hands a callable to the GUI thread (from the section's threads).
+    std::function<void(std::function<void()>)> run_on_main;
+};
+
+class PrivacySettings : public QObject {
+    Q_OBJECT
+public:
+    explicit PrivacySettings(PrivacyWindow window, QObject* parent = nullptr);
+    ~PrivacySettings() override;
+
+    // Puts the builder into the page's table.
+    void install(SettingsServices& services);
+
+    surfaces::CollapsibleSection* make_privacy_section(SettingsPage& page, QWidget* parent);
+    QLayout* _build_privacy_body();
+
+    // ----- the status card
+    QFrame* _make_privacy_status_card();
+    static QLabel* _status_line(const QString& label);
+    static QLabel* _small_label(const QString& text);
+    // Nothing before the card is built.
+    void _refresh_privacy_status();
+
+    // ----- handlers
+    void _on_privacy_toggle(const QString& key, bool value);
+    void _refresh_user_sensitive_lists();
+    void _show_default_sensitive_apps();
+    void _show_default_sensitive_keywords();
+    void _add_user_sensitive_app();
+    void _remove_user_sensitive_app();
+    void _add_user_sensitive_keyword();
+    void _remove_user_sensitive_keyword();
+    void _on_stealth_toggled(bool enabled);
+    void refresh_capture_protection();
+    void _on_usage_analytics_toggled(bool enabled);
+    void _on_share_os_toggled(bool enabled);
+    void _toggle_settings_monitoring_pause();
+    void _open_log_folder();
+    void _export_all_data();
+    std::optional<std::vector<json>> _dictation_entries_for_export();
+    void _delete_all_activity_data();
+    void _reset_privacy_settings();
+    void _toggle_local_encryption(bool checked);
+
+    // Waits for a running export or encryption rewrite (tests).  Nothing
+    // else waits for them here: each runs on a held thread with its own
+    // copies (core/worker_threads.h), which the way out waits for.
+    void wait_for_workers();
+    bool export_running() const { return work_->exporting.load(); }
+    bool migration_running() const { return work_->migrating.load(); }
+
+    PrivacyWindow& window() { return w_; }
+
+    struct Controls {
+        QPointer<QFrame> status_card;
+        QPointer<QLabel> status_ai_mode, status_cloud, status_stored, status_summaries, status_monitoring;
+        // By key (the short key under `settings`).
+        std::map<QString, QPointer<QCheckBox>> switches;
+        QPointer<QListWidget> user_apps, user_keywords;
+        QPointer<QLineEdit> app_input, keyword_input;
+        QPointer<QPushButton> add_app, remove_app, add_keyword, remove_keyword;
+        QPointer<QPushButton> view_apps, view_keywords;
+        QPointer<QCheckBox> never_send_sensitive;
+        QPointer<QCheckBox> stealth, analytics, share_os, encrypt;
+        QPointer<QPushButton> pause, open_logs, export_json;
+        QPointer<QPushButton> delete_activity, clear_conversation, clear_stats, reset;
+    };
+    const Controls& controls() const { return c_; }
+
+private:
+    QCheckBox* monitoring_switch(const settings::Entry& entry, const QString& text);
+    void write_quiet(const settings::Entry& entry, const json& value);
+    void invalidate();
+    void poll_notes();
+    bool ask(const QString& title, const QString& body, const QString& yes, const QString& no, bool danger = false);
+    void tell(const QString& kind, const QString& title, const QString& body);
+    void toast(const QString& kind, const QString& text);
+    void post(std::function<void()> fn);
+    QWidget* over() const;
+    ConfigManager* config() const;
+    bool live_paused() const;
+    bool paused_now() const;
+    bool toggle_pause();
+    void label_pause_button();
+    void add_to_list(const settings::Entry& entry, QLineEdit* input);
+    void remove_from_list(const settings::Entry& entry, QListWidget* list);
+    void set_checked_as_clicked(QAbstractButton* control, bool on);
+    void finish_export(const QString& path, const QString& error);
+    void finish_migration(bool on, std::size_t left);
+
+    PrivacyWindow w_;
+    QPointer<SettingsPage> page_;
+    Controls c_;
+    // Shared with the threads, which may outlive this section.
+    struct Work {
+        std::mutex mu;
+        std::condition_variable ended;
+        int running = 0;
+        std::atomic<bool> exporting{false};
+        std::atomic<bool> migrating{false};
+    };
+    std::shared_ptr<Work> work_ = std::make_shared<Work>();
+    // Starts `body` on a held thread; the work count covers it.
+    void start_work(const char* name, std::function<void()> body);
+    // Hands `fn` to the GUI thread, run there while this section lives.
+    static void post_from(const std::function<void(std::function<void()>)>& hop, QPointer<PrivacySettings> self,
+                          std::function<void()> fn);
+};
+
+}  // namespace orvane::gui::settings_page

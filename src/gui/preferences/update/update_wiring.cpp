@@ -1,0 +1,58 @@
+#include "gui/preferences/update/update_wiring.h"
+
+#include <QTimer>
+#include <exception>
+
+#include "core/log.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/neighbours.h"
+#include "gui/preferences/update/update_check.h"
+
+namespace orvane::gui::update {
+
+using dashboard::Dashboard;
+
+namespace {
+constexpr char kCheckName[] = "updateCheck";
+constexpr char kStartupName[] = "startupUpdater";
+}  // namespace
+
+UpdateCheck* update_check_of(Dashboard& window, const std::string& manifest_url) {
+    if (auto* found = window.findChild<UpdateCheck*>(QString::fromLatin1(kCheckName), Qt::FindDirectChildrenOnly))
+        return found;
+    UpdateCheckServices s;
+    s.window = &window;
+    s.config = window.config();
+    s.running_version = running_version();
+    s.manifest_url = manifest_url;
+    auto* check = new UpdateCheck(std::move(s), &window);
+    check->setObjectName(QString::fromLatin1(kCheckName));
+    return check;
+}
+
+void install(dashboard::WindowHooks& hooks, std::string manifest_url) {
+    hooks.check_for_updates = [manifest_url](Dashboard& w, QAbstractButton* button) {
+        update_check_of(w, manifest_url)->run(button);
+    };
+    hooks.on_update_available = [](Dashboard& w, const json& manifest) {
+        show_update_available(&w, manifest, QString::fromStdString(running_version()), w.config());
+    };
+}
+
+Updater* arm_startup_check(Dashboard& window, std::string manifest_url, int delay_ms) {
+    try {
+        auto* updater = new Updater(window.config(), running_version(), &window, std::move(manifest_url));
+        updater->setObjectName(QString::fromLatin1(kStartupName));
+        QPointer<Dashboard> win(&window);
+        QObject::connect(updater, &Updater::update_available, &window, [win](const json& manifest) {
+            if (win) win->hooks().on_update_available(*win, manifest);
+        });
+        QTimer::singleShot(delay_ms, updater, [updater] { updater->check_async(false); });
+        return updater;
+    } catch (const std::exception& e) {
+        log::infof("Background update check skipped: %s", std::string(e.what()));
+        return nullptr;
+    }
+}
+
+}  // namespace orvane::gui::update

@@ -1,0 +1,89 @@
+// What a view asks of the person's desktop and of the process that a test
+// must answer in its place: the modal boxes, the file picker, the desktop
+// capsule, toasts, single-shot timers, and the operations that put a backup back or
+// delete the person's data and end the run.  The program makes one real
+// set (gui/window/dashboard/real_ui_ports.h) and hands it on by reference; tests
+// hand over the one fake of tests/fakes/ui_ports.h, which answers from a
+// script and records what was asked.  GUI thread only.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+
+class QObject;
+class QWidget;
+
+namespace orvane::safety::local_wipe {
+struct WipeResult;
+struct Remaining;
+}  // namespace orvane::safety::local_wipe
+
+namespace orvane::gui::surfaces {
+class DesktopCapsule;
+struct CapsuleOptions;
+}  // namespace orvane::gui::surfaces
+
+namespace orvane::gui::controls {
+
+class UiPorts {
+public:
+    virtual ~UiPorts() = default;
+
+    // ----- the boxes (gui/toolkit/controls/modals.h)
+    virtual void alert(QWidget* parent, const QString& title, const QString& body,
+                       const QString& ok = QStringLiteral("OK")) = 0;
+    // True only when accepted; `cancel_default` makes Enter answer Cancel.
+    virtual bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok,
+                         const QString& cancel, bool danger = false, bool cancel_default = false) = 0;
+    // The text typed with the input masked, untrimmed; nothing for a cancel.
+    virtual std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) = 0;
+
+    // ----- the file picker: the path chosen, empty for a cancel
+    virtual QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) = 0;
+
+    // ----- the desktop capsule (gui/toolkit/surfaces/capsule.h); null when it did
+    // not appear
+    virtual surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) = 0;
+
+    // ----- a toast over `over` (gui/toolkit/surfaces/toast.h): kind info, success,
+    // warning or error
+    virtual void toast(QWidget* over, const QString& kind, const QString& text) = 0;
+
+    // ----- time: runs `fn` once after `ms` on the GUI thread, unless
+    // `context` has gone by then
+    virtual void single_shot(int ms, QObject* context, std::function<void()> fn) = 0;
+
+    // ----- the safety operations, over the data root and the models folder
+    // Checks the whole backup and stages it to go in at the next start; the
+    // names staged.  Throws what restore staging throws.
+    virtual std::vector<std::string> stage_restore(const std::string& zip, const std::string& root,
+                                                   const std::string& password) = 0;
+    // Starts a new copy of the program that puts the staged backup back.
+    virtual bool relaunch_for_restore() = 0;
+    // Moves a staging that keeps failing aside; where it went.
+    virtual std::optional<std::string> set_restore_aside(const std::string& root) = 0;
+    // Deletes the program's files and credentials.
+    virtual safety::local_wipe::WipeResult wipe(const std::string& root, const json& config_data,
+                                                const std::string& models_root) = 0;
+    // What the wipe left behind.
+    virtual safety::local_wipe::Remaining wipe_left(const std::string& root, const json& config_data,
+                                                    const std::string& models_root) = 0;
+    // Asks for the wipe's second pass once the process has let go of its files.
+    virtual void request_final_wipe_pass(const std::string& root, const json& config_data,
+                                         const std::string& models_root) = 0;
+    // Start at log-on off; whether it is off.
+    virtual bool logon_entry_off() = 0;
+    // Removes the program's hosts-file lines: (ok, lines removed).
+    virtual std::pair<bool, int> remove_hosts_entries() = 0;
+    // Records why the run ends, then ends it.
+    virtual void record_exit(const char* reason) = 0;
+    virtual void quit() = 0;
+};
+
+}  // namespace orvane::gui::controls

@@ -1,0 +1,79 @@
+// The window's side of the AGENT ACCESS (MCP) section: the section reaches
+// the agent-access hooks the start-up attaches later, the declared activity
+// store, the planning switches and the window's toasts through it; the
+// pairing watch the toggle starts is the section's own.  The Claude Desktop
+// card in it is the window's, and so is the Connect Claude press.
+#include <memory>
+#include <optional>
+
+#include "gui/preferences/agent_settings/agent_access_settings.h"
+#include "gui/preferences/agent_settings/claude_card.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/preferences/settings/settings_page.h"
+
+namespace orvane::gui::dashboard {
+
+agent_settings::AgentAccessSettings* Dashboard::agent_access_settings() {
+    if (agent_access_settings_) return agent_access_settings_;
+    agent_settings::AgentAccessWindow a;
+    a.config = config_;
+    a.window = this;
+    // The hooks arrive after the window: each is read at the moment of use.
+    a.apply_toggle = [this] {
+        if (!hooks_.mcp_apply_toggle) return false;
+        hooks_.mcp_apply_toggle(*this);
+        return true;
+    };
+    a.connect_info = [this](bool create) -> std::optional<agent_settings::ConnectInfo> {
+        if (!hooks_.mcp_connect_info) return std::nullopt;
+        const AgentConnectInfo info = hooks_.mcp_connect_info(*this, create);
+        return agent_settings::ConnectInfo{info.port, info.token, info.running};
+    };
+    a.registry = [this]() -> std::optional<std::shared_ptr<agent::LocalClientRegistry>> {
+        if (!hooks_.local_client_registry) return std::nullopt;
+        return hooks_.local_client_registry(*this);
+    };
+    a.desk = [this]() -> std::optional<std::shared_ptr<agent::PairingDesk>> {
+        if (!hooks_.pairing_desk) return std::nullopt;
+        return hooks_.pairing_desk(*this);
+    };
+    a.declared_activity = [this] { return declared_activity_; };
+    a.planning_block = [this](std::shared_ptr<planning::PlanningClients> registry, const planning::ConnectedApp& client,
+                              QWidget* parent) -> QWidget* {
+        return hooks_.client_planning_block ? hooks_.client_planning_block(*this, std::move(registry), client, parent)
+                                            : nullptr;
+    };
+    a.claude_desktop_card = [this](QWidget* parent) { return claude_card()->build(parent); };
+    // After a pairing answer: the card's status, and with it the Calendar's
+    // Connect Claude button.
+    a.refresh_claude_card = [this] { claude_card()->refresh(); };
+    a.extension_block = [this](QWidget* parent) { return extension_get_block(parent); };
+    a.refresh_extension_block = [this] { refresh_extension_get(); };
+    agent_access_settings_ = new agent_settings::AgentAccessSettings(std::move(a), this);
+    return agent_access_settings_;
+}
+
+agent_settings::ClaudeCard* Dashboard::claude_card() {
+    if (claude_card_) return claude_card_;
+    agent_settings::ClaudeCard::Hooks h;
+    h.section = [this] { return agent_access_settings(); };
+    h.refresh_calendar_button = [this] {
+        if (hooks_.refresh_claude_button) hooks_.refresh_claude_button(*this);
+    };
+    claude_card_ = new agent_settings::ClaudeCard(std::move(h), this);
+    return claude_card_;
+}
+
+void Dashboard::install_agent_access_hooks() {
+    if (!hooks_.claude_connect) hooks_.claude_connect = [](Dashboard& w) { w.claude_card()->connect_claude(); };
+    if (!hooks_.start_pairing_watch)
+        hooks_.start_pairing_watch = [](Dashboard& w, std::shared_ptr<agent::PairingDesk> desk) {
+            w.agent_access_settings()->start_pairing_watch(std::move(desk));
+        };
+    if (!hooks_.stop_pairing_watch)
+        hooks_.stop_pairing_watch = [](Dashboard& w) { w.agent_access_settings()->stop_pairing_watch(); };
+}
+
+void Dashboard::connect_browser_extension() { agent_access_settings()->connect_browser_extension(); }
+
+}  // namespace orvane::gui::dashboard

@@ -1,0 +1,149 @@
+#include "gui/window/dashboard/neighbours.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "core/log.h"
+#include "core/slot_census.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/theme/icons.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/tokens.h"
+#include "planning/planning_clients.h"
+
+namespace orvane::gui::dashboard {
+
+namespace {
+
+void nothing(Dashboard&) {}
+
+Action logged(const char* what) {
+    return [what](Dashboard&) { log::infof("%s is not available in this build", what); };
+}
+
+}  // namespace
+
+const std::vector<std::string>& dev_action_names() {
+    static const std::vector<std::string> names = {
+        "_dev_force_reflection", "_dev_force_compassion",     "_dev_force_rhythm",
+        "_dev_force_weekly_retro", "_dev_run_health_check",   "_dev_backup_data_now",
+        "_dev_roadmap_focus_tokens", "_dev_busy_status",      "_dev_immersion_status",
+    };
+    return names;
+}
+
+QWidget* placeholder_page(const QString& label) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("placeholderPage"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(theme::SPACE_10, theme::SPACE_10, theme::SPACE_10, theme::SPACE_10);
+    col->addStretch(1);
+    auto* title = new QLabel(page);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(QString(label).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    title->setProperty("h1", true);
+    title->setAlignment(Qt::AlignCenter);
+    auto* body = new QLabel(page);
+    body->setTextFormat(Qt::PlainText);
+    body->setText(QStringLiteral("This page is not part of this build yet."));
+    body->setProperty("muted", true);
+    body->setAlignment(Qt::AlignCenter);
+    col->addWidget(title);
+    col->addWidget(body);
+    col->addStretch(2);
+    return page;
+}
+
+void fill_stand_ins(PageBuilders& pages) {
+    const auto placeholder = [](const char* label) -> PageBuilder {
+        return [label](Dashboard&) { return placeholder_page(QString::fromUtf8(label)); };
+    };
+    wiring::fill_stand_in(pages.today, placeholder("Today"));
+    wiring::fill_stand_in(pages.calendar, placeholder("Calendar"));
+    wiring::fill_stand_in(pages.goals, placeholder("About me"));
+    wiring::fill_stand_in(pages.apps_sites, placeholder("Apps && Sites"));
+    wiring::fill_stand_in(pages.assistant, placeholder("Companion"));
+    wiring::fill_stand_in(pages.brain_dump, placeholder("Brain Dump"));
+    wiring::fill_stand_in(pages.notes, placeholder("Notes"));
+    wiring::fill_stand_in(pages.learning, placeholder("Learning"));
+    wiring::fill_stand_in(pages.clock, placeholder("Clock"));
+    wiring::fill_stand_in(pages.settings, placeholder("Settings"));
+    wiring::fill_stand_in(pages.account, placeholder("Account"));
+}
+
+void fill_stand_ins(WindowHooks& h) {
+    for (Action* a : {&h.refresh_overview, &h.setup_day_watch, &h.day_watch_window_shown, &h.init_sync_state,
+                      &h.setup_sync_timer, &h.shutdown_sync, &h.setup_brain_dump_topic_timer,
+                      &h.poll_setting_conflicts, &h.refresh_setting_conflicts, &h.connect_store_signals,
+                      &h.refresh_help_links, &h.refresh_dnd_button, &h.open_command_palette, &h.bind_shortcuts,
+                      &h.mark_all_tab_help_read, &h.on_tour_link, &h.refresh_today, &h.refresh_all_lists, &h.refresh_privacy_status,
+                      &h.warn_selected_item, &h.refresh_notif_bell, &h.refresh_signed_out_pill,
+                      &h.companion_schedule_saved, &h.refresh_tab_sync_lines, &h.open_sync_settings_from_tab})
+        wiring::fill_stand_in(*a, nothing);
+    wiring::fill_stand_in(h.on_timer_changed_locally, nothing);
+    wiring::fill_stand_in(h.on_timer_finished, [](Dashboard&, const json& timer) {
+        log::infof("Timer %s finished; nothing rings for it in this build", get_str(timer, "id"));
+    });
+    wiring::fill_stand_in(h.timer_push_ring, [](Dashboard&, const json&) {});
+    wiring::fill_stand_in(h.show_apps_sites_page, [](Dashboard&, bool) {});
+    wiring::fill_stand_in(h.show_clock_page, [](Dashboard&, const QString&) { return false; });
+    wiring::fill_stand_in(h.on_tab_changed_for_sync, [](Dashboard&, int) {});
+    wiring::fill_stand_in(h.open_settings_category, [](Dashboard&, const QString&) { return false; });
+    wiring::fill_stand_in(h.settings_active_category, [](Dashboard&) { return QString(); });
+    wiring::fill_stand_in(h.track_usage, [](Dashboard&, const QString&) {});
+    wiring::fill_stand_in(h.check_for_updates, [](Dashboard&, QAbstractButton*) {
+        log::info("The update check is not part of this build");
+    });
+    wiring::fill_stand_in(h.on_update_available, [](Dashboard&, const json&) {
+        log::info("A newer release is out; the update message is not part of this build");
+    });
+    wiring::fill_stand_in(h.wrap_page,
+                          [](Dashboard&, QWidget* page, const QString&, const QString&, bool) { return page; });
+    wiring::fill_stand_in(h.show_tab_help, [](Dashboard&, const QString&) {});
+    wiring::fill_stand_in(h.toggle_teleprompter, logged("The teleprompter"));
+    wiring::fill_stand_in(h.open_phone_app, logged("The phone app card"));
+    wiring::fill_stand_in(h.open_features_directory, logged("The features directory"));
+    wiring::fill_stand_in(h.start_dashboard_tour, logged("The guided tour"));
+    wiring::fill_stand_in(h.draft_my_goals_from_onboarding, [](Dashboard&, const PageDraftAsk&) {
+        log::info("Goal drafts from setup is not available in this build");
+        return false;
+    });
+    wiring::fill_stand_in(h.draft_calendar_goals, [](Dashboard&, bool) { return false; });
+    wiring::fill_stand_in(h.goal_draft_state, [](Dashboard&) { return QString(); });
+    wiring::fill_stand_in(h.refresh_calendar, nothing);
+    wiring::fill_stand_in(h.refresh_history, nothing);
+    wiring::fill_stand_in(h.claude_connect, logged("Connect Claude"));
+    wiring::fill_stand_in(h.refresh_claude_button, nothing);
+    wiring::fill_stand_in(h.pretend_planner, [](Dashboard&) -> PretendPlanner {
+        throw std::runtime_error("the pretend planner is not available in this build");
+    });
+    wiring::fill_stand_in(h.client_planning_block,
+                          [](Dashboard&, std::shared_ptr<planning::PlanningClients>, const planning::ConnectedApp&,
+                             QWidget*) -> QWidget* { return nullptr; });
+    wiring::fill_stand_in(h.start_pairing_watch, [](Dashboard&, std::shared_ptr<agent::PairingDesk>) {
+        log::info("pairing watch: not part of this build (start)");
+    });
+    wiring::fill_stand_in(h.stop_pairing_watch,
+                          [](Dashboard&) { log::info("pairing watch: not part of this build (stop)"); });
+    wiring::fill_stand_in(h.open_feedback_dialog, logged("The feedback dialog"));
+    wiring::fill_stand_in(h.open_notifications_inbox, logged("The notifications inbox"));
+    wiring::fill_stand_in(h.open_cowork_dialog, logged("Co-working"));
+    wiring::fill_stand_in(h.sign_in_from_pill, logged("Signing in"));
+    wiring::fill_stand_in(h.export_data_now, logged("Download my data"));
+    wiring::fill_stand_in(h.add_quiet_conflict_note, [](Dashboard&, QMenu*, const QString&) {});
+    wiring::fill_stand_in(h.dev_toast, [](Dashboard&, const QString&, bool) {});
+    wiring::fill_stand_in(h.dev_result, [](Dashboard&, const QString& title, const QString&, bool error) {
+        log::infof("developer result%s: %s", error ? " (error)" : "", title.toStdString());
+    });
+    wiring::fill_stand_in(h.add_quiet_blocks_line, [](Dashboard&, QMenu*) {});
+    for (const auto& name : dev_action_names()) {
+        wiring::fill_stand_in(h.dev_actions[name], [name](Dashboard&) {
+            log::infof("Developer action %s is not available in this build", name);
+        });
+    }
+}
+
+}  // namespace orvane::gui::dashboard

@@ -1,0 +1,422 @@
+// What the main window asks of the areas that build its pages and of the
+// later parts of its own frame.  Each is a slot the owning area fills
+// before the window is built; an empty slot answers with the stand-in:
+// a placeholder page, an action that only logs, a refresh that does
+// nothing, a Settings category that cannot be opened.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+#include <string>
+
+#include "core/json.h"
+
+class QAbstractButton;
+class QComboBox;
+class QMenu;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvane {
+class DictationDictionary;
+class DictationHistory;
+}  // namespace orvane
+namespace orvane::agent {
+class LocalClientRegistry;
+class PairingDesk;
+}  // namespace orvane::agent
+namespace orvane::planning {
+class PlanningClients;
+struct ConnectedApp;
+}  // namespace orvane::planning
+namespace orvane::gui::surfaces {
+class CollapsibleSection;
+}
+
+namespace orvane::gui::dashboard {
+
+class Dashboard;
+
+// What agent access tells Settings: the port, the agent token (empty when
+// it cannot be had) and whether the server is up.
+struct AgentConnectInfo {
+    int port = 0;
+    std::string token;
+    bool running = false;
+};
+
+// The developer pretend planning app: the connected apps and its record.
+using PretendPlanner = std::pair<std::shared_ptr<planning::PlanningClients>, planning::ConnectedApp>;
+
+using PageBuilder = std::function<QWidget*(Dashboard&)>;
+using Action = std::function<void(Dashboard&)>;
+
+// How the About me page draft is asked for.  force: a person asked, so a
+// page drafted before may be drafted again; replace: the draft may take the
+// place of words already on the page; announce_failure: a draft that comes
+// to nothing says so; show_me: the success line waits until the window can
+// be seen and offers a way to the page.
+struct PageDraftAsk {
+    bool force = false;
+    bool replace = false;
+    bool announce_failure = false;
+    bool show_me = true;
+};
+
+// The eleven page builders, in the window's add order.
+struct PageBuilders {
+    PageBuilder today;       // the day page
+    PageBuilder calendar;    // calendar and clock area
+    PageBuilder goals;       // About me (companion area)
+    PageBuilder apps_sites;  // the rules page
+    PageBuilder assistant;   // Companion
+    PageBuilder brain_dump;
+    PageBuilder notes;
+    PageBuilder learning;
+    PageBuilder clock;
+    PageBuilder settings;
+    PageBuilder account;
+    // The pages (by label) the window builds after its first paint rather
+    // than with itself: until then each is a stand-in that is built the
+    // moment it is shown or asked for.  Empty: every page with the window.
+    QStringList built_later;
+    // Asked before each page is built with the window, and before each
+    // page built later: once it answers false, that page and every later
+    // one is a plain stand-in (a start that is being quit builds no more).
+    // Empty: every page is built.
+    std::function<bool()> go_on;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("today", today);
+        c.required("calendar", calendar);
+        c.required("goals", goals);
+        c.required("apps_sites", apps_sites);
+        c.required("assistant", assistant);
+        c.required("brain_dump", brain_dump);
+        c.required("notes", notes);
+        c.required("learning", learning);
+        c.required("clock", clock);
+        c.required("settings", settings);
+        c.required("account", account);
+        c.optional("go_on", go_on, "empty: every page is built");
+    }
+};
+
+// Hooks of the neighbouring areas and of the frame's later parts.
+struct WindowHooks {
+    // Day page: the 3000 ms refresh, the day watch and the window coming forward.
+    Action refresh_overview;
+    Action setup_day_watch;
+    Action day_watch_window_shown;
+    // Sync: state before the pages, the tab-open hook, the timers, shutdown.
+    Action init_sync_state;
+    std::function<void(Dashboard&, int index)> on_tab_changed_for_sync;
+    Action setup_sync_timer;
+    Action shutdown_sync;
+    // The one-line sync status of the Notes and Brain Dump tabs (align
+    // "left" or "right"); null when there is none.
+    std::function<QWidget*(Dashboard&, const QString& align)> make_tab_sync_line;
+    // Repaints those lines (the account's signed-out pill and block call it
+    // when the session changes), and their Turn on (the phone app card's).
+    Action refresh_tab_sync_lines;
+    Action open_sync_settings_from_tab;
+    // Capture: the brain dump's topic pass.
+    Action setup_brain_dump_topic_timer;
+    // Settings: conflict notes, categories and usage counts.
+    Action poll_setting_conflicts;
+    Action refresh_setting_conflicts;
+    std::function<bool(Dashboard&, const QString& category)> open_settings_category;
+    // The Settings page's category showing now ("" when none).
+    std::function<QString(Dashboard&)> settings_active_category;
+    std::function<void(Dashboard&, const QString& event)> track_usage;
+    // The ABOUT section's "Check for updates": a forced check whose three
+    // answers show as the update message or a toast; `button` (may be null)
+    // stays disabled while the check runs.  The stand-in only logs.
+    std::function<void(Dashboard&, QAbstractButton* button)> check_for_updates;
+    // A newer release found by the start-up's quiet check: the update
+    // message.  The stand-in only logs.
+    std::function<void(Dashboard&, const json& manifest)> on_update_available;
+    // Refills the privacy status card (privacy mode, screenshots, pause).
+    Action refresh_privacy_status;
+    // The Today page's one repaint, for every area that changes today's
+    // record (the page fills it when it is built).
+    Action refresh_today;
+    // Store signals of the areas that own the stores.
+    Action connect_store_signals;
+    // The rules page: repopulates every list of Apps & Sites (the change
+    // dispatcher calls it once after each list of changes).
+    Action refresh_all_lists;
+    // Brings the rules page's Block & limit tab forward, or its Schedules
+    // tab, once the sidebar shows the page.
+    std::function<void(Dashboard&, bool schedules)> show_apps_sites_page;
+    // The manual warning for the selected rule (the nudge preview's).
+    Action warn_selected_item;
+    // The intervention handlers' developer previews, filled by the start-up
+    // (app/boot.cpp) once it has made those handlers: a sample of the
+    // notification a trigger shows, and the auto-enforce countdown as a dry
+    // run that closes nothing (application, process name, message).  No
+    // stand-ins: while empty the developer buttons show nothing or say so.
+    std::function<void(Dashboard&, const QString& message)> preview_triggered_nudge;
+    std::function<void(Dashboard&, const QString& app, const QString& process, const QString& message)>
+        preview_enforce_countdown;
+    // Later parts of the frame: header, help, palette, shortcuts, pause.
+    std::function<QWidget*(Dashboard&)> build_header;
+    std::function<QWidget*(Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help)> wrap_page;
+    Action refresh_help_links;
+    Action refresh_dnd_button;
+    Action open_command_palette;
+    Action bind_shortcuts;
+    std::function<void(Dashboard&, const QString& label)> show_tab_help;
+    // The rail's "Mark all as read" and tour links.
+    Action mark_all_tab_help_read;
+    Action on_tour_link;
+    // After the first-run setup: the guided tour of the window, and goal
+    // drafts from the setup's answers (true when the model was asked).
+    Action start_dashboard_tour;
+    std::function<bool(Dashboard&, const PageDraftAsk&)> draft_my_goals_from_onboarding;
+    // The Calendar's goal-list draft (true when the model was asked) and its
+    // offer: "busy", "offer" or empty.
+    std::function<bool(Dashboard&, bool announce_failure)> draft_calendar_goals;
+    std::function<QString(Dashboard&)> goal_draft_state;
+    // Redraws the Calendar page at once; the page sets it when it is built.
+    Action refresh_calendar;
+    // The Agent access card's Connect Claude: switches agent access on when
+    // needed and hands the extension to the Claude app (the Calendar's
+    // Connect Claude button presses it too).
+    Action claude_connect;
+    // Actions reached from the window's controls.
+    Action toggle_teleprompter;
+    Action open_phone_app;
+    Action open_features_directory;
+    // The Calendar's Connect Claude button redrawn from the Claude app's
+    // state (the Calendar fills it when its page is built).
+    Action refresh_claude_button;
+    // The developer pretend planning app, registered the first time it is
+    // asked for (the planning side fills it; the stand-in throws, as the
+    // real one does when the registry cannot be had).
+    std::function<PretendPlanner(Dashboard&)> pretend_planner;
+    // The two planning switches of one non-browser client's Settings card
+    // (the planning side fills it; the stand-in gives no block).
+    std::function<QWidget*(Dashboard&, std::shared_ptr<planning::PlanningClients> registry,
+                           const planning::ConnectedApp& client, QWidget* parent)>
+        client_planning_block;
+    // Agent access, handed over by the start-up once the window, the stores
+    // and the monitor exist.  No stand-ins: while they are empty Settings
+    // works without them.  The toggle starts or stops the server to match
+    // the setting; the connect info with create mints the agent client again
+    // after a revoke; the registry getter migrates the old agent token
+    // (except in a self-test); the desk getter makes the one desk.
+    Action mcp_apply_toggle;
+    std::function<AgentConnectInfo(Dashboard&, bool create)> mcp_connect_info;
+    std::function<std::shared_ptr<agent::LocalClientRegistry>(Dashboard&)> local_client_registry;
+    std::function<std::shared_ptr<agent::PairingDesk>(Dashboard&)> pairing_desk;
+    // The Settings pairing watch, started with the desk whenever agent
+    // access starts and stopped when it stops (the agent access section
+    // fills it, gui/window/dashboard/agent_access_wiring.cpp; the stand-ins only
+    // log).
+    std::function<void(Dashboard&, std::shared_ptr<agent::PairingDesk> desk)> start_pairing_watch;
+    Action stop_pairing_watch;
+    // Timers: a change made on this computer (sync pushes it and moves the
+    // phone's end-of-timer booking), a countdown that ran out here (the
+    // ring), and the Clock tab's sub-pages by name.
+    Action on_timer_changed_locally;
+    std::function<void(Dashboard&, const json& timer)> on_timer_finished;
+    std::function<bool(Dashboard&, const QString& page)> show_clock_page;
+    // The phone's ring for a countdown that ran out here (sync sends its
+    // push at once; nothing until sync is installed), and a reminder's message
+    // where the person is looking (empty: said at the top of the window).
+    std::function<void(Dashboard&, const json& timer)> timer_push_ring;
+    std::function<void(Dashboard&, const QString& message)> fire_reminder_toast;
+    // The Quiet panel's setting-conflict note under a type's row and its
+    // line on the blocks that stay in force (the Settings area fills them).
+    std::function<void(Dashboard&, QMenu* panel, const QString& type)> add_quiet_conflict_note;
+    std::function<void(Dashboard&, QMenu* panel)> add_quiet_blocks_line;
+    // The header's controls owned by the account and Today areas: the
+    // feedback dialog, the bell's inbox and its count, the co-working
+    // dialog, and the Signed out pill's sign-in and its show-or-hide.
+    Action open_feedback_dialog;
+    Action open_notifications_inbox;
+    Action refresh_notif_bell;
+    Action open_cowork_dialog;
+    Action sign_in_from_pill;
+    Action refresh_signed_out_pill;
+    // Companion settings: the review of the adaptive proposals, the log of
+    // the companion's changes and a sound's preview have no stand-ins (their
+    // buttons stay disabled while a slot is empty); the co-working and
+    // Take-a-breath switches write their key and show or hide their button
+    // (empty: the Settings page autosaves the key alone); the check-in
+    // schedule was saved (the check-in timer reads it again).
+    Action open_adaptive_review;
+    Action open_companion_activity;
+    std::function<void(Dashboard&, const QString& sound)> preview_sound;
+    std::function<void(Dashboard&, bool on)> on_cowork_toggle;
+    std::function<void(Dashboard&, bool on)> on_calm_down_toggle;
+    Action companion_schedule_saved;
+    // Focus & wellbeing settings: the Rera summoned now, the dictation
+    // dictionary window over a store (modal) and the dictation history popup
+    // over a store (shown centred, answered) have no stand-ins (their
+    // buttons stay disabled while a slot is empty); the offline speech
+    // model list changed (empty: the Settings page autosaves the name).
+    Action show_helm;
+    std::function<void(Dashboard&, DictationDictionary& store)> open_dictation_dictionary_window;
+    std::function<QWidget*(Dashboard&, DictationHistory& history)> show_dictation_history_popup;
+    std::function<void(Dashboard&, QComboBox* list)> on_whisper_model_changed;
+    // Developer actions by name (_dev_force_reflection, ...).
+    std::map<std::string, Action> dev_actions;
+    // The developer section's status line: the message for 3 s, green (red
+    // with error), once that section is built; until then it shows nothing.
+    std::function<void(Dashboard&, const QString& message, bool error)> dev_toast;
+    // The developer section's copyable result dialog (the planning and
+    // Claude developer buttons report through it too); the stand-in logs.
+    std::function<void(Dashboard&, const QString& title, const QString& message, bool error)> dev_result;
+    // The DEVELOPER section of Settings, built by the Settings page in
+    // developer mode only (may throw; the page then goes on without it),
+    // and its column count for the width the page gives its grids.  No
+    // stand-ins: while empty there is no such section.
+    std::function<surfaces::CollapsibleSection*(Dashboard&, const QString& accent_muted, QWidget* parent)>
+        build_developer_section;
+    std::function<int(Dashboard&, int avail)> dev_reflow_columns;
+    // The Companion activity window's Undo with an entry's inverse changes:
+    // plan undos go to the planning side, the rest to the change dispatcher
+    // (the planning side fills it).
+    std::function<void(Dashboard&, const json& changes)> undo_activity_changes;
+    // Download my data (the window's Ctrl+E); empty: the window's own.
+    Action export_data_now;
+    // Every stored plan proposal, for the one-file export (the planning
+    // side fills it; may throw).  No stand-in: while empty the export has
+    // no plans.
+    std::function<std::vector<json>(Dashboard&)> plan_proposals;
+    // The welcome interview run again from Settings, modal over the window
+    // (throws when it cannot be made or run).  No stand-in: while it is
+    // empty a re-run resets the profile and asks for a restart.
+    Action run_onboarding_wizard;
+    // The History page (scrolls false: a block for a page that scrolls
+    // around it); the Settings page's History section holds it.  No
+    // stand-in: while it is empty that section is left out.
+    std::function<QWidget*(Dashboard&, bool scrolls)> make_history_tab;
+    // Repaints the History page's day cards and application table where the
+    // page is built (clearing usage statistics and the rules page's repaint
+    // call it).
+    Action refresh_history;
+    // Applies a mission template by id.  No stand-in: while it is empty the
+    // window has no such operation and the search palette offers none.
+    std::function<void(Dashboard&, const QString& id)> apply_mission_template;
+
+    // Every hook has its owner in this build.
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("refresh_overview", refresh_overview);
+        c.required("setup_day_watch", setup_day_watch);
+        c.required("day_watch_window_shown", day_watch_window_shown);
+        c.required("init_sync_state", init_sync_state);
+        c.required("on_tab_changed_for_sync", on_tab_changed_for_sync);
+        c.required("setup_sync_timer", setup_sync_timer);
+        c.required("shutdown_sync", shutdown_sync);
+        c.required("make_tab_sync_line", make_tab_sync_line);
+        c.required("refresh_tab_sync_lines", refresh_tab_sync_lines);
+        c.required("open_sync_settings_from_tab", open_sync_settings_from_tab);
+        c.required("setup_brain_dump_topic_timer", setup_brain_dump_topic_timer);
+        c.required("poll_setting_conflicts", poll_setting_conflicts);
+        c.required("refresh_setting_conflicts", refresh_setting_conflicts);
+        c.required("open_settings_category", open_settings_category);
+        c.required("settings_active_category", settings_active_category);
+        c.required("track_usage", track_usage);
+        c.required("check_for_updates", check_for_updates);
+        c.required("on_update_available", on_update_available);
+        c.required("refresh_privacy_status", refresh_privacy_status);
+        c.required("refresh_today", refresh_today);
+        c.optional("connect_store_signals", connect_store_signals,
+                   "every area connects its own stores' signals; nothing is left for the window");
+        c.required("refresh_all_lists", refresh_all_lists);
+        c.required("show_apps_sites_page", show_apps_sites_page);
+        c.required("warn_selected_item", warn_selected_item);
+        c.required("preview_triggered_nudge", preview_triggered_nudge);
+        c.required("preview_enforce_countdown", preview_enforce_countdown);
+        c.required("build_header", build_header);
+        c.required("wrap_page", wrap_page);
+        c.required("refresh_help_links", refresh_help_links);
+        c.required("refresh_dnd_button", refresh_dnd_button);
+        c.required("open_command_palette", open_command_palette);
+        c.required("bind_shortcuts", bind_shortcuts);
+        c.required("show_tab_help", show_tab_help);
+        c.required("mark_all_tab_help_read", mark_all_tab_help_read);
+        c.required("on_tour_link", on_tour_link);
+        c.required("start_dashboard_tour", start_dashboard_tour);
+        c.required("draft_my_goals_from_onboarding", draft_my_goals_from_onboarding);
+        c.required("draft_calendar_goals", draft_calendar_goals);
+        c.required("goal_draft_state", goal_draft_state);
+        c.required("refresh_calendar", refresh_calendar);
+        c.required("claude_connect", claude_connect);
+        c.required("toggle_teleprompter", toggle_teleprompter);
+        c.required("open_phone_app", open_phone_app);
+        c.required("open_features_directory", open_features_directory);
+        c.required("refresh_claude_button", refresh_claude_button);
+        c.required("pretend_planner", pretend_planner);
+        c.required("client_planning_block", client_planning_block);
+        c.required("mcp_apply_toggle", mcp_apply_toggle);
+        c.required("mcp_connect_info", mcp_connect_info);
+        c.required("local_client_registry", local_client_registry);
+        c.required("pairing_desk", pairing_desk);
+        c.required("start_pairing_watch", start_pairing_watch);
+        c.required("stop_pairing_watch", stop_pairing_watch);
+        c.required("on_timer_changed_locally", on_timer_changed_locally);
+        c.required("on_timer_finished", on_timer_finished);
+        c.required("show_clock_page", show_clock_page);
+        c.required("timer_push_ring", timer_push_ring);
+        c.required("fire_reminder_toast", fire_reminder_toast);
+        c.required("add_quiet_conflict_note", add_quiet_conflict_note);
+        c.required("add_quiet_blocks_line", add_quiet_blocks_line);
+        c.required("open_feedback_dialog", open_feedback_dialog);
+        c.required("open_notifications_inbox", open_notifications_inbox);
+        c.required("refresh_notif_bell", refresh_notif_bell);
+        c.required("open_cowork_dialog", open_cowork_dialog);
+        c.required("sign_in_from_pill", sign_in_from_pill);
+        c.required("refresh_signed_out_pill", refresh_signed_out_pill);
+        c.required("open_adaptive_review", open_adaptive_review);
+        c.required("open_companion_activity", open_companion_activity);
+        c.required("preview_sound", preview_sound);
+        c.required("on_cowork_toggle", on_cowork_toggle);
+        c.required("on_calm_down_toggle", on_calm_down_toggle);
+        c.required("companion_schedule_saved", companion_schedule_saved);
+        c.required("show_helm", show_helm);
+        c.required("open_dictation_dictionary_window", open_dictation_dictionary_window);
+        c.required("show_dictation_history_popup", show_dictation_history_popup);
+        c.optional("on_whisper_model_changed", on_whisper_model_changed,
+                   "empty: the AI mode section's own handler, which the program uses");
+        for (const auto& [name, action] : dev_actions) c.required(name.c_str(), action);
+        c.required("dev_toast", dev_toast);
+        c.required("dev_result", dev_result);
+        c.required("build_developer_section", build_developer_section);
+        c.required("dev_reflow_columns", dev_reflow_columns);
+        c.required("undo_activity_changes", undo_activity_changes);
+        c.required("export_data_now", export_data_now);
+        c.required("plan_proposals", plan_proposals);
+        c.required("run_onboarding_wizard", run_onboarding_wizard);
+        c.required("make_history_tab", make_history_tab);
+        c.required("refresh_history", refresh_history);
+        c.required("apply_mission_template", apply_mission_template);
+    }
+};
+
+// Object names the Brain Dump page gives its capture box and its search
+// field, so the window's Ctrl+B and the search palette can reach them.
+inline constexpr char kBrainDumpInputName[] = "brainDumpInput";
+inline constexpr char kBrainDumpSearchName[] = "brainDumpSearch";
+
+// The names of the developer actions the command palette may call.
+const std::vector<std::string>& dev_action_names();
+
+// Fills every empty slot with its stand-in.
+void fill_stand_ins(PageBuilders& pages);
+void fill_stand_ins(WindowHooks& hooks);
+
+// The stand-in page: the page's name and a line saying it is not here yet.
+QWidget* placeholder_page(const QString& label);
+
+}  // namespace orvane::gui::dashboard

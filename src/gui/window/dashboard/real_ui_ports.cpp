@@ -1,0 +1,81 @@
+#include "gui/window/dashboard/real_ui_ports.h"
+
+#include <QFileDialog>
+#include <QTimer>
+
+#include "core/autostart.h"
+#include "core/run_marker.h"
+#include "core/shutdown_bound.h"
+#include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/toast.h"
+#include "monitor/enforcer.h"
+#include "safety/local_wipe.h"
+#include "safety/restore_staging.h"
+
+namespace orvane::gui::dashboard {
+
+void RealUiPorts::alert(QWidget* parent, const QString& title, const QString& body, const QString& ok) {
+    controls::alert(parent, title, body, ok);
+}
+
+bool RealUiPorts::confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok,
+                          const QString& cancel, bool danger, bool cancel_default) {
+    return controls::confirm(parent, title, body, ok, cancel, danger, cancel_default);
+}
+
+std::optional<QString> RealUiPorts::ask_secret(QWidget* parent, const QString& title, const QString& label) {
+    return controls::ask_secret(parent, title, label);
+}
+
+QString RealUiPorts::open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, start, filter);
+}
+
+surfaces::DesktopCapsule* RealUiPorts::capsule(const QString& text, const surfaces::CapsuleOptions& options) {
+    return surfaces::show_capsule(text, options);
+}
+
+void RealUiPorts::toast(QWidget* over, const QString& kind, const QString& text) {
+    surfaces::show_toast(over, text, kind);
+}
+
+void RealUiPorts::single_shot(int ms, QObject* context, std::function<void()> fn) {
+    if (context) QTimer::singleShot(ms, context, std::move(fn));
+}
+
+std::vector<std::string> RealUiPorts::stage_restore(const std::string& zip, const std::string& root,
+                                                    const std::string& password) {
+    return safety::restore_staging::stage(zip, root, password);
+}
+
+bool RealUiPorts::relaunch_for_restore() { return safety::restore_staging::relaunch(); }
+
+std::optional<std::string> RealUiPorts::set_restore_aside(const std::string& root) {
+    return safety::restore_staging::set_aside(root);
+}
+
+safety::local_wipe::WipeResult RealUiPorts::wipe(const std::string& root, const json& config_data,
+                                                 const std::string& models_root) {
+    return safety::local_wipe::wipe(root, config_data, models_root);
+}
+
+safety::local_wipe::Remaining RealUiPorts::wipe_left(const std::string& root, const json& config_data,
+                                                     const std::string& models_root) {
+    return safety::local_wipe::remaining(root, config_data, models_root);
+}
+
+void RealUiPorts::request_final_wipe_pass(const std::string& root, const json& config_data,
+                                          const std::string& models_root) {
+    safety::local_wipe::request_final_pass(root, config_data, models_root);
+}
+
+bool RealUiPorts::logon_entry_off() { return autostart::set_enabled(false); }
+
+std::pair<bool, int> RealUiPorts::remove_hosts_entries() { return remove_all_zuveve_entries(); }
+
+void RealUiPorts::record_exit(const char* reason) { run_marker().record_exit(reason); }
+
+void RealUiPorts::quit() { quit_the_program(); }
+
+}  // namespace orvane::gui::dashboard

@@ -1,0 +1,37 @@
+// The program's own answers to gui/toolkit/controls/ui_ports.h: the program's modal
+// boxes, the system's file dialog, the desktop capsule, Qt's single-shot
+// timers, and the real restore staging, wipe, log-on entry, hosts file, run
+// marker and quit.  The program makes one and hands it on.  GUI thread only.
+#pragma once
+
+#include "gui/toolkit/controls/ui_ports.h"
+
+namespace orvane::gui::dashboard {
+
+class RealUiPorts : public controls::UiPorts {
+public:
+    void alert(QWidget* parent, const QString& title, const QString& body, const QString& ok) override;
+    bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok, const QString& cancel,
+                 bool danger, bool cancel_default) override;
+    std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) override;
+    QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override;
+    surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) override;
+    void toast(QWidget* over, const QString& kind, const QString& text) override;
+    void single_shot(int ms, QObject* context, std::function<void()> fn) override;
+    std::vector<std::string> stage_restore(const std::string& zip, const std::string& root,
+                                           const std::string& password) override;
+    bool relaunch_for_restore() override;
+    std::optional<std::string> set_restore_aside(const std::string& root) override;
+    safety::local_wipe::WipeResult wipe(const std::string& root, const json& config_data,
+                                        const std::string& models_root) override;
+    safety::local_wipe::Remaining wipe_left(const std::string& root, const json& config_data,
+                                            const std::string& models_root) override;
+    void request_final_wipe_pass(const std::string& root, const json& config_data,
+                                 const std::string& models_root) override;
+    bool logon_entry_off() override;
+    std::pair<bool, int> remove_hosts_entries() override;
+    void record_exit(const char* reason) override;
+    void quit() override;
+};
+
+}  // namespace orvane::gui::dashboard

@@ -1,0 +1,265 @@
+// The window's side of the Settings page: the services the page reaches
+// the window through, the sections built so far, and the entry points the
+// rest of the program calls on the page.
+#include <QPointer>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "ai/ai_engine.h"
+#include "ai/key_check.h"
+#include "core/caught.h"
+#include "core/handover.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/handover.h"
+#include "gui/preferences/agent_settings/agent_access_settings.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/preferences/account/account_page.h"
+#include "gui/window/dashboard/sync_section_source.h"
+#include "ai/profile_store.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/window/dashboard/config_transfer_wiring.h"
+#include "gui/window/dashboard/data_safety_wiring.h"
+#include "gui/nudges/learned_rules/learned_rules.h"
+#include "gui/preferences/settings/account_about.h"
+#include "gui/preferences/settings/ai_mode_diagnostics.h"
+#include "gui/preferences/settings/appearance_settings.h"
+#include "gui/preferences/settings/companion_settings.h"
+#include "gui/preferences/settings/focus_settings.h"
+#include "gui/preferences/settings/local_ai_section.h"
+#include "gui/preferences/settings/memory_profile.h"
+#include "gui/preferences/settings/outside_links.h"
+#include "gui/preferences/settings/privacy_settings.h"
+#include "gui/preferences/settings/setting_conflict_notes.h"
+#include "gui/preferences/settings/settings_page.h"
+#include "gui/toolkit/surfaces/collapsible.h"
+#include "gui/theme/look_apply.h"
+
+namespace orvane::gui::dashboard {
+
+void Dashboard::make_setting_notes() {
+    settings_page::NotesServices n;
+    n.config = config_;
+    n.settings_page = [this] { return settings_page(); };
+    n.switch_to_tab = [this](const QString& label) { return switch_to_tab(label); };
+    n.show_apps_sites_page = [this] { show_apps_sites_page(false); };
+    n.open_quiet_menu = [this] { pause()._open_dnd_menu(); };
+    n.build_pages = [this] { build_waiting_pages(); };
+    notes_ = new settings_page::SettingConflictNotes(std::move(n), this);
+    // The window's 3000 ms refresh polls through the first (with the Focus
+    // pill), its build repaints through the second; the Quiet panel adds
+    // its notes and its blocks line through the last two.
+    if (!hooks_.poll_setting_conflicts)
+        hooks_.poll_setting_conflicts = [](Dashboard& w) { settings_page::poll_notes(w.setting_notes()); };
+    if (!hooks_.refresh_setting_conflicts)
+        hooks_.refresh_setting_conflicts = [](Dashboard& w) { w.setting_notes()->refresh_setting_conflicts(); };
+    if (!hooks_.add_quiet_conflict_note)
+        hooks_.add_quiet_conflict_note = [](Dashboard& w, QMenu* menu, const QString& type) {
+            w.setting_notes()->add_quiet_conflict_note(menu, type);
+        };
+    if (!hooks_.add_quiet_blocks_line)
+        hooks_.add_quiet_blocks_line = [](Dashboard& w, QMenu* menu) { w.setting_notes()->add_quiet_blocks_line(menu); };
+}
+
+QWidget* Dashboard::make_settings_page() {
+    settings_page::SettingsServices s;
+    s.core.config = config_;
+    s.shell.switch_to_tab = [this](const QString& label) { return switch_to_tab(label); };
+    s.shell.apply_theme = [this](const QString& theme) { apply_theme(theme); };
+    // From a worker: the window may be gone by then.
+    s.shell.run_on_main = [self = QPointer<Dashboard>(this)](std::function<void()> fn) {
+        on_gui_while(self, std::move(fn));
+    };
+    s.hooks.poll_notes = [this] { hooks_.poll_setting_conflicts(*this); };
+    s.hooks.setting_conflict_slot = [this](const QStringList& anchors) -> QWidget* {
+        return notes_->setting_conflict_slot(anchors);
+    };
+    s.hooks.register_setting_target = [this](const QString& anchor, QWidget* control) {
+        notes_->register_setting_target(anchor, control, QString::fromLatin1(settings_page::PAGE_SETTINGS));
+    };
+    // Sync's section comes from its driver, a child of the window made
+    // before the pages.
+    for (QObject* child : children()) {
+        auto* source = dynamic_cast<SyncSectionSource*>(child);
+        if (!source) continue;
+        s.sync.build_sync_section = [alive = QPointer<QObject>(child), source](const QString& accent, QWidget* parent)
+            -> surfaces::CollapsibleSection* { return alive ? source->build_sync_section(accent, parent) : nullptr; };
+        break;
+    }
+    s.sections[QString::fromLatin1(settings_page::kSectionTitle)] =
+        [this](settings_page::SettingsPage&, QWidget* parent) { return build_local_ai_section(parent); };
+    // The read-only identity card, built once with the page.
+    s.sections[QStringLiteral("ACCOUNT")] = [this](settings_page::SettingsPage&, QWidget* parent) {
+        auto* section = new surfaces::CollapsibleSection(QStringLiteral("ACCOUNT"), parent, false);
+        section->addLayout(account_->build_account_section_body());
+        return section;
+    };
+    // The one section built open: the History category always shows it.
+    if (hooks_.make_history_tab)
+        s.sections[QStringLiteral("HISTORY")] = [this](settings_page::SettingsPage&, QWidget* parent) {
+            auto* section = new surfaces::CollapsibleSection(QStringLiteral("HISTORY"), parent, true);
+            section->addWidget(hooks_.make_history_tab(*this, false));
+            return section;
+        };
+    s.sections[QString::fromLatin1(agent_settings::kSectionTitle)] =
+        [this](settings_page::SettingsPage& page, QWidget* parent) {
+            return agent_access_settings()->make_agent_access_section(page, parent);
+        };
+    // Developer mode's section; the page asks whether to build it.
+    if (hooks_.build_developer_section)
+        s.sections[QStringLiteral("DEVELOPER")] = [this](settings_page::SettingsPage&, QWidget* parent) {
+            return hooks_.build_developer_section(*this, QString::fromLatin1(settings_page::kSectionAccent), parent);
+        };
+    if (hooks_.dev_reflow_columns)
+        s.hooks.dev_reflow_columns = [this](int avail) { hooks_.dev_reflow_columns(*this, avail); };
+    companion_settings_ = new settings_page::CompanionSettings(companion_window(), this);
+    companion_settings_->install(s);
+    ai_mode()->install(s);
+    settings_page::AppearanceWindow a;
+    a.invalidate_ai_clients = [this] { invalidate_ai_clients(); };
+    a.chat_window = [this]() -> QWidget* { return chat_widget_.data(); };
+    a.chat_apply_theme = [this] {
+        if (auto* chat = qobject_cast<chat::ChatWidget*>(chat_widget_.data())) chat->apply_theme();
+    };
+    a.chat_show_and_raise = [this] { show_chat_widget_now(); };
+    a.hotkeys = [this] { return hotkey_manager(); };
+    a.check_api_key = [this](const std::string& key, std::function<void(int)> done) {
+        std::string base = ai::VENDOR_BASE_URL;
+        if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(get_ai())) base = engine->vendor_base_url();
+        QPointer<Dashboard> self(this);
+        start_on(*QThreadPool::globalInstance(), [self, base, key, done = std::move(done)] {
+            const ai::KeyCheck check = ai::check_api_key(base, key);
+            if (!self) return;
+            self->run_on_main([self, done, verdict = static_cast<int>(check.verdict)] {
+                if (self) done(verdict);
+            });
+        });
+    };
+    appearance_settings_ = new settings_page::AppearanceSettings(std::move(a), this);
+    appearance_settings_->install(s);
+    settings_page::FocusWindow f;
+    f.window_history = [this] { return stores_.dictation_history; };
+    if (hooks_.show_helm) f.show_helm = [this] { hooks_.show_helm(*this); };
+    if (hooks_.open_dictation_dictionary_window)
+        f.open_dictionary_window = [this](DictationDictionary& store, QWidget*) {
+            hooks_.open_dictation_dictionary_window(*this, store);
+        };
+    if (hooks_.show_dictation_history_popup)
+        f.show_history_popup = [this](DictationHistory& history, QWidget*) {
+            return hooks_.show_dictation_history_popup(*this, history);
+        };
+    if (hooks_.on_whisper_model_changed)
+        f.on_whisper_model_changed = [this](QComboBox* list) { hooks_.on_whisper_model_changed(*this, list); };
+    else
+        f.on_whisper_model_changed = [this](QComboBox* list) { ai_mode()->_on_whisper_model_changed(list); };
+    focus_settings_ = new settings_page::FocusSettings(std::move(f), this);
+    focus_settings_->install(s);
+    memory_profile()->install(s);
+    install_backup_restore_section(*this, s);
+    install_account_about_sections(s);
+    privacy_settings()->install(s);
+    auto* page = new settings_page::SettingsPage(std::move(s), this);
+    settings_page_ = page;
+    return page->make_settings_tab();
+}
+
+settings_page::SettingsPage* Dashboard::settings_page() const { return settings_page_; }
+
+void Dashboard::install_account_about_sections(settings_page::SettingsServices& s) {
+    settings_page::AccountAboutWindow a;
+    a.config = config_;
+    a.autosave_api_key = [this](settings_page::SettingsPage& page, QLineEdit* field) {
+        if (appearance_settings_) appearance_settings_->autosave_api_key(page, field);
+    };
+    a.open_external_url = [](const QString& url) { settings_page::open_external_url(url); };
+    if (hooks_.open_feedback_dialog) a.open_feedback_dialog = [this] { hooks_.open_feedback_dialog(*this); };
+    if (hooks_.check_for_updates)
+        a.check_for_updates = [this](QAbstractButton* button) { hooks_.check_for_updates(*this, button); };
+    a.open_logs_folder = [this] { settings_page::open_logs_folder(this, config_); };
+    a.show_data_transparency = [this] { show_data_transparency(*this); };
+    account_about_ = new settings_page::AccountAboutSettings(std::move(a), this);
+    account_about_->install(s);
+}
+
+settings_page::AccountAboutSettings* Dashboard::account_about() const { return account_about_; }
+
+settings_page::CompanionWindow Dashboard::companion_window() {
+    settings_page::CompanionWindow c;
+    c.invalidate_ai_clients = [this] { invalidate_ai_clients(); };
+    c.refresh_privacy_status = [this] { refresh_privacy_status(); };
+    // Each button stays disabled while its owner has not filled the slot.
+    if (hooks_.open_adaptive_review) c.open_adaptive_review = [this] { hooks_.open_adaptive_review(*this); };
+    if (hooks_.open_companion_activity) c.open_companion_activity = [this] { hooks_.open_companion_activity(*this); };
+    if (hooks_.preview_sound) c.preview_sound = [this](const QString& sound) { hooks_.preview_sound(*this, sound); };
+    if (hooks_.on_cowork_toggle) c.on_cowork_toggle = [this](bool on) { hooks_.on_cowork_toggle(*this, on); };
+    if (hooks_.on_calm_down_toggle) c.on_calm_down_toggle = [this](bool on) { hooks_.on_calm_down_toggle(*this, on); };
+    c.show_chat_widget_now = [this] { show_chat_widget_now(); };
+    c.schedule_saved = [this] { hooks_.companion_schedule_saved(*this); };
+    c.set_custom_rules_container = [this](QVBoxLayout* holder) {
+        custom_rules_holder_ = holder;
+        if (learned_) learned_->set_custom_rules_container(holder);
+    };
+    c.refresh_custom_rules_list = [this] { refresh_custom_rules_list(); };
+    c.profiles = dynamic_cast<ai::ProfileStore*>(stores_.profile_store);
+    return c;
+}
+
+settings_page::CompanionSettings* Dashboard::companion_settings() const { return companion_settings_; }
+
+settings_page::AppearanceSettings* Dashboard::appearance_settings() const { return appearance_settings_; }
+
+settings_page::FocusSettings* Dashboard::focus_settings() const { return focus_settings_; }
+
+void Dashboard::open_dictation_dictionary() {
+    if (focus_settings_) focus_settings_->open_dictation_dictionary();
+}
+
+void Dashboard::open_dictation_history() {
+    if (focus_settings_) focus_settings_->open_dictation_history();
+}
+
+bool Dashboard::save_chat_widget_settings() {
+    return companion_settings_ ? companion_settings_->save_chat_widget_settings() : false;
+}
+
+void Dashboard::show_chat_widget_now() {
+    auto* chat = qobject_cast<chat::ChatWidget*>(chat_widget_.data());
+    if (!chat) return;
+    chat->show_and_raise();
+    // In front means it takes the keyboard too; a window system that
+    // refuses the activation leaves it shown and raised.
+    if (chat->isVisible()) chat->activateWindow();
+}
+
+void Dashboard::set_learned_rules(learned_rules::LearnedRules* learned) {
+    learned_ = learned;
+    if (learned_ && custom_rules_holder_) {
+        learned_->set_custom_rules_container(custom_rules_holder_);
+        learned_->refresh_custom_rules_list();
+    }
+}
+
+void Dashboard::show_saved_toast_text(const QString& text) {
+    if (settings_page_) settings_page_->show_saved_toast_text(text);
+}
+
+void Dashboard::live_apply_setting(const QString& key) {
+    try {
+        if (settings_page_) settings_page_->live_apply_setting(key, json());
+        else theme::look::apply_look_setting(config_, key.toStdString());
+    } catch (const std::exception&) {
+        log_caught("live apply");
+    }
+    // The companion may switch capture protection: the open windows follow
+    // at once, as they do when the person flips the switch.
+    try {
+        const std::string k = key.toStdString();
+        if (k == settings::hide_from_screen_capture.key() || k == settings::hide_from_screen_capture.path())
+            refresh_capture_protection();
+    } catch (...) {
+        log_caught("live apply: capture protection");
+    }
+}
+
+}  // namespace orvane::gui::dashboard

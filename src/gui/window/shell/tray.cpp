@@ -1,0 +1,306 @@
+#include "gui/window/shell/tray.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPalette>
+
+#include "core/caught.h"
+#include "core/log.h"
+#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/toolkit/surfaces/panel.h"
+#include "gui/theme/icons.h"
+#include "gui/theme/tokens.h"
+#include "oslayer/tray_host.h"
+
+namespace orvane::gui::shell {
+
+namespace {
+
+// Runs one entry's work; a failure is logged and shows nothing.
+template <class F>
+bool guarded(const char* what, F&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        log_caught(what);
+        return false;
+    }
+}
+
+// Where the desktop has no notification service Qt draws the balloon
+// itself, in a pale yellow of its own fixed in its constructor; while one
+// is made, this turns that palette into the program's dark card.
+class BalloonLook final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::PaletteChange || busy_ || !watched->inherits("QBalloonTip")) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        busy_ = true;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, QColor(QString::fromLatin1(theme::BG_ELEVATED)));
+        p.setColor(QPalette::WindowText, QColor(QString::fromLatin1(theme::TEXT_PRIMARY)));
+        w->setPalette(p);
+        busy_ = false;
+        return false;
+    }
+
+private:
+    bool busy_ = false;
+};
+
+// The program's icons alive now (GUI thread only).
+int g_icons = 0;
+
+}  // namespace
+
+bool tray_host_ready() {
+    const QString platform = QGuiApplication::platformName();
+    const bool xcb = platform == QLatin1String("xcb");
+    const bool wayland = platform.startsWith(QLatin1String("wayland"));
+    // Elsewhere the toolkit's own choice is the only one there is.
+    if (!xcb && !wayland) return true;
+    const os::TrayHosts hosts = os::tray_hosts();
+    return hosts.status_notifier || (xcb && hosts.xembed);
+}
+
+bool tray_available() { return g_icons > 0 && QSystemTrayIcon::isSystemTrayAvailable(); }
+
+Tray::Tray(TrayActions& actions, QObject* parent, std::function<bool()> host_ready)
+    : QObject(parent),
+      a_(actions),
+      host_ready_(host_ready ? std::move(host_ready) : std::function<bool()>(tray_host_ready)) {
+    mark_ = theme::icons::icon_zuveve(64);
+    QApplication::setWindowIcon(mark_);
+    build_menu();
+    // Qt reports the first press of a double click as a click: the click's
+    // action waits out the double-click time, and a double click cancels it.
+    click_.setSingleShot(true);
+    connect(&click_, &QTimer::timeout, this, [this] {
+        try {
+            a_.show_helm();
+        } catch (const std::exception& e) {
+            log::infof("tray activation failed: %s", std::string(e.what()));
+        }
+    });
+    host_poll_.setInterval(kTrayHostPollMs);
+    connect(&host_poll_, &QTimer::timeout, this, &Tray::look_for_host);
+    if (host_ready_now()) make_icon();
+}
+
+Tray::~Tray() {
+    if (icon_) icon_->setContextMenu(nullptr);
+    if (icon_counted_) --g_icons;
+    delete menu_;
+}
+
+bool Tray::host_ready_now() {
+    try {
+        return host_ready_();
+    } catch (...) {
+        // A look that fails makes the icon as the toolkit would have.
+        log_caught("tray: look for a system tray");
+        return true;
+    }
+}
+
+void Tray::make_icon() {
+    icon_ = new QSystemTrayIcon(this);
+    icon_->setIcon(mark_);
+    icon_->setToolTip(paused_shown_ ? QString::fromLatin1(kTrayPaused) : QString::fromLatin1(kTrayActive));
+    icon_->setContextMenu(menu_);
+    connect(icon_, &QSystemTrayIcon::activated, this, &Tray::activated);
+    ++g_icons;
+    icon_counted_ = true;
+    if (shown_) icon_->show();
+    emit icon_made(icon_);
+}
+
+void Tray::look_for_host() {
+    if (icon_) {
+        host_poll_.stop();
+        return;
+    }
+    if (!host_ready_now()) return;
+    host_poll_.stop();
+    make_icon();
+    log::info(kTrayHostFound);
+}
+
+void Tray::build_menu() {
+    namespace icons = theme::icons;
+    const QString grey = QString::fromLatin1(kMenuIconColour);
+    menu_ = surfaces::style_menu(new QMenu());
+
+    QAction* open = menu_->addAction(icons::icon_open_window(grey), QString::fromLatin1(kOpenDashboard));
+    connect(open, &QAction::triggered, this, [this] {
+        guarded("tray: open dashboard", [this] {
+            a_.show_and_raise();
+        });
+    });
+    QAction* rera = menu_->addAction(QString::fromUtf8(kOpenRera));
+    rera->setToolTip(QString::fromLatin1(kOpenReraTip));
+    menu_->setToolTipsVisible(true);
+    connect(rera, &QAction::triggered, this, [this] {
+        guarded("tray: open the Rera", [this] {
+            a_.show_helm();
+        });
+    });
+    menu_->addSeparator();
+    connect(menu_->addAction(QString::fromUtf8(kPlanToday)), &QAction::triggered, this, [this] {
+        guarded("tray: plan today", [this] {
+            a_.plan_today();
+        });
+    });
+    connect(menu_->addAction(QString::fromUtf8(kBrainDump)), &QAction::triggered, this, [this] {
+        guarded("tray: brain dump", [this] {
+            a_.show_and_raise();
+            a_.focus_brain_dump();
+        });
+    });
+
+    dnd_menu_ = surfaces::style_menu(menu_->addMenu(QString::fromLatin1(kDndMenu)));
+    const auto dnd_entry = [this](const char* text, std::function<void()> op) {
+        connect(dnd_menu_->addAction(QString::fromLatin1(text)), &QAction::triggered, this,
+                [this, op = std::move(op)] { dnd(op); });
+    };
+    dnd_entry(kQuiet30, [this] { a_.dnd_minutes(30); });
+    dnd_entry(kQuiet60, [this] { a_.dnd_minutes(60); });
+    dnd_entry(kQuiet120, [this] { a_.dnd_minutes(120); });
+    dnd_entry(kQuietTomorrow, [this] { a_.dnd_until_tomorrow(); });
+    dnd_entry(kQuietIndefinite, [this] { a_.dnd_indefinite(); });
+    dnd_menu_->addSeparator();
+    dnd_entry(kQuietOff, [this] { a_.clear_dnd(); });
+
+    logon_menu_ = surfaces::style_menu(menu_->addMenu(QString::fromLatin1(kLogonMenu)));
+    for (const std::string& mode : startup_appearance::mode_order()) {
+        QAction* entry = logon_menu_->addAction(startup_appearance::label_for(mode));
+        entry->setCheckable(true);
+        modes_[mode] = entry;
+        connect(entry, &QAction::triggered, this, [this, mode] { choose_mode(mode); });
+    }
+    refresh_mode_checks();
+    // A choice made in Settings shows the next time the submenu opens.
+    connect(logon_menu_, &QMenu::aboutToShow, this, &Tray::refresh_mode_checks);
+
+    menu_->addSeparator();
+    pause_ = menu_->addAction(icons::icon_pause(grey), QString::fromLatin1(kPauseMonitoring));
+    connect(pause_, &QAction::triggered, this, [this] {
+        guarded("tray: pause", [this] {
+            a_.toggle_paused();
+        });
+    });
+    {
+        QPointer<Tray> self(this);
+        guarded("tray: pause listener", [&] {
+            a_.register_pause_listener([self](bool paused) {
+                if (self) self->refresh_pause_row(paused);
+            });
+        });
+    }
+    connect(menu_, &QMenu::aboutToShow, this,
+            [this] { guarded("tray: pause state", [this] { refresh_pause_row(a_.is_paused()); }); });
+    menu_->addSeparator();
+    connect(menu_->addAction(icons::icon_quit(grey), QString::fromLatin1(kQuit)), &QAction::triggered, this,
+            &Tray::quit);
+}
+
+QAction* Tray::mode_action(const std::string& mode) const {
+    const auto it = modes_.find(mode);
+    return it == modes_.end() ? nullptr : it->second;
+}
+
+void Tray::show() {
+    shown_ = true;
+    if (!icon_) {
+        log::info(kNoTrayHost);
+        host_poll_.start();
+        return;
+    }
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) log::info(kNoTrayHost);
+    icon_->show();
+}
+
+int Tray::click_delay_ms() const { return QApplication::doubleClickInterval(); }
+
+void Tray::activated(QSystemTrayIcon::ActivationReason reason) {
+    try {
+        if (reason == QSystemTrayIcon::Trigger) {
+            click_.start(click_delay_ms());
+        } else if (reason == QSystemTrayIcon::DoubleClick) {
+            click_.stop();
+            a_.show_and_raise();
+        }
+    } catch (const std::exception& e) {
+        log::infof("tray activation failed: %s", std::string(e.what()));
+    }
+}
+
+void Tray::balloon(const QString& title, const QString& text, int ms) { show_balloon(title, text, ms, false); }
+
+void Tray::show_balloon(const QString& title, const QString& text, int ms, bool own_words) {
+    // The log carries only the program's own words, never the person's:
+    // a balloon asked for from elsewhere can be a reminder's.
+    if (own_words)
+        log::infof("Tray balloon: %s", text.toStdString());
+    else
+        log::infof("Tray balloon of %s characters", std::to_string(text.size()));
+    if (balloon_sink) {
+        balloon_sink(title, text, ms);
+        return;
+    }
+    if (!icon_ || !QSystemTrayIcon::supportsMessages()) return;
+    // Qt makes its own balloon within this call, so the look is watched
+    // only while it runs.
+    BalloonLook look;
+    qApp->installEventFilter(&look);
+    icon_->showMessage(title, text, QSystemTrayIcon::Information, ms);
+    qApp->removeEventFilter(&look);
+}
+
+void Tray::dnd(const std::function<void()>& operation) {
+    if (!guarded("tray: do not disturb", operation)) return;
+    show_balloon(QString::fromLatin1(kTrayTitle), QString::fromLatin1(kDndUpdated), kDndBalloonMs, true);
+}
+
+void Tray::choose_mode(const std::string& mode) {
+    std::string saved = mode;
+    const bool ok = guarded("tray: launch mode", [&] { saved = a_.save_mode(mode); });
+    if (!ok) return;
+    refresh_mode_checks();
+    guarded("tray: launch mode control", [this] { a_.refresh_startup_mode_combo(); });
+    log::infof("Tray: launch mode %s checked", saved);
+    guarded("tray: launch mode balloon", [&] {
+        show_balloon(QString::fromLatin1(kTrayTitle),
+                     QString::fromLatin1(kNextSignIn) + startup_appearance::label_for(saved) + QLatin1Char('.'),
+                     kModeBalloonMs, true);
+    });
+}
+
+void Tray::refresh_mode_checks() {
+    std::string saved;
+    guarded("tray: saved mode", [&] { saved = a_.saved_mode(); });
+    for (auto& [mode, entry] : modes_) entry->setChecked(mode == saved);
+}
+
+void Tray::refresh_pause_row(bool paused) {
+    if (paused_known_ && paused == paused_shown_) return;
+    const bool first = !paused_known_;
+    paused_known_ = true;
+    paused_shown_ = paused;
+    const QString grey = QString::fromLatin1(kMenuIconColour);
+    pause_->setText(QString::fromLatin1(paused ? kResumeMonitoring : kPauseMonitoring));
+    pause_->setIcon(paused ? theme::icons::icon_resume(grey) : theme::icons::icon_pause(grey));
+    const QString tip = QString::fromLatin1(paused ? kTrayPaused : kTrayActive);
+    if (icon_) icon_->setToolTip(tip);
+    if (!first || paused) log::infof("Tray: %s", tip.toStdString());
+}
+
+void Tray::quit() {
+    guarded("tray: quit", [this] { a_.quit(); });
+}
+
+}  // namespace orvane::gui::shell
