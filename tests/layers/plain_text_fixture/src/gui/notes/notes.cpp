@@ -1,5 +1,5 @@
 // A page that shows a note's title in every way, right and wrong.
-#include "gui/surfaces/plain_text.h"
+#include "gui/toolkit/surfaces/plain_text.h"
 
 namespace fixture {
 
