@@ -1,7 +1,9 @@
 // The anywhere tools as members of the main window, so the window, the tray
 // menu, the Settings page and the developer section reach the very flows
-// the global hotkeys run.  A child of the window, filled by the start-up;
-// a member left empty is a tool this build does not have.
+// the global hotkeys run.  A child of the window, filled by the start-up
+// (app/anywhere_wiring.cpp, the selection tools by app/selection_wiring.cpp);
+// every member is required and the wiring census checks each, so an empty
+// one is only a test's bare window.
 #pragma once
 
 #include <QObject>

@@ -7,10 +7,6 @@
 
 namespace orvane::gui::settings_page {
 
-void fill_defaults(PlanningServices&) {
-    // No plan store: the export leaves its plans out.
-}
-
 void fill_defaults(AccountServices& account, ConfigManager* config) {
     if (!account.track) account.track = [](const QString&) {};
     if (!account.os_string) account.os_string = [] { return QString::fromStdString(os_share::os_string()); };

@@ -1,10 +1,11 @@
 // What the Settings sections use of two neighbouring areas: the planning
 // side (the plans connected apps sent) and the account's backend services
 // (the anonymous usage counts and the operating-system line on the
-// account).  Each slot is filled by the area that owns it; a slot left
-// empty keeps the do-nothing default of fill_defaults (no plans, no
-// counts, no line sent).  Slots run on the GUI thread; what they hand to a
-// thread of their own reports nothing back.
+// account).  The main window fills them when it makes the privacy section
+// (gui/window/dashboard/privacy_wiring.cpp): the plans through the planning
+// side's hook, the usage counts through the window's, and fill_defaults
+// the rest.  An empty plans slot means no plans.  Slots run on the GUI
+// thread; what they hand to a thread of their own reports nothing back.
 #pragma once
 
 #include <QString>
@@ -40,10 +41,9 @@ struct AccountServices {
     std::function<bool()> signed_in;
 };
 
-// The defaults that reach what is on main: the OS line and its push through
-// core/os_share.h over `config`, the session through core/session.h; no
-// plan store and no usage counts.
-void fill_defaults(PlanningServices& planning);
+// Fills each empty slot with what core has itself: the OS line and its push
+// through core/os_share.h over `config`, the session through
+// core/session.h, and no usage counts.
 void fill_defaults(AccountServices& account, ConfigManager* config);
 
 }  // namespace orvane::gui::settings_page
