@@ -38,10 +38,10 @@ std::shared_ptr<agent::AgentAccess> wire_agent_access(AgentAccessWiring in) {
         return agent_providers(stores, planning, std::move(hop));
     };
     parts.start_pairing_watch = [w](std::shared_ptr<agent::PairingDesk> desk) {
-        if (w) w->hooks().start_pairing_watch(*w, std::move(desk));
+        if (w) w->start_pairing_watch(std::move(desk));
     };
     parts.stop_pairing_watch = [w] {
-        if (w) w->hooks().stop_pairing_watch(*w);
+        if (w) w->stop_pairing_watch();
     };
     wiring::note("AgentAccessParts", parts);
     auto access = std::make_shared<agent::AgentAccess>(std::move(parts));

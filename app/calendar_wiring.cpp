@@ -88,10 +88,10 @@ gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores) {
             };
             o.claude_state = [config = stores.config] { return calendar_claude_state(config); };
             o.on_connect_claude = [w] {
-                if (w) w->hooks().claude_connect(*w);
+                if (w) w->connect_claude();
             };
             o.on_open_agent_access = [w] {
-                if (w) w->hooks().open_settings_category(*w, QStringLiteral("advanced"));
+                if (w) w->open_settings_category(QStringLiteral("advanced"));
             };
             wiring::note("CalendarOptions", o);
             auto* page = new CalendarPage(std::move(o));

@@ -105,7 +105,7 @@ bool drive() {
     if (!second.value("token", std::string()).empty()) return fail("the token was handed out twice");
 
     // The section lists that browser.
-    w->hooks().open_settings_category(*w, QStringLiteral("advanced"));
+    w->open_settings_category(QStringLiteral("advanced"));
     section->refresh_local_clients();
     const bool listed = wait_for(
         [&] {

@@ -351,8 +351,8 @@ TEST(DashboardFrame, StandInsLogAndAnswer) {
     EXPECT_TRUE(log.mentions("_dev_busy_status is not available"));
     EXPECT_TRUE(log.mentions("_dev_no_such_thing is not available"));
     // The Settings page is the window's own: its categories open, others do not.
-    EXPECT_TRUE(w->hooks().open_settings_category(*w, "focus"));
-    EXPECT_FALSE(w->hooks().open_settings_category(*w, "nope"));
+    EXPECT_TRUE(w->open_settings_category("focus"));
+    EXPECT_FALSE(w->open_settings_category("nope"));
     EXPECT_FALSE(Dashboard::can_relaunch_elevated());
     w->restart_as_admin();  // nothing to ask here
 }
@@ -390,10 +390,10 @@ TEST(DashboardFrame, APageBuiltLaterIsThereTheMomentSomeoneLooks) {
     // Its scroll bars follow the window's rule as every other page's.
     EXPECT_EQ(calendar->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    EXPECT_TRUE(w->hooks().open_settings_category(*w, "focus"));
+    EXPECT_TRUE(w->open_settings_category("focus"));
     ASSERT_NE(w->settings_page(), nullptr);
     EXPECT_EQ(w->tabs()->currentIndex(), 9);
-    EXPECT_EQ(w->hooks().settings_active_category(*w), "focus");
+    EXPECT_EQ(w->settings_active_category(), "focus");
 
     EXPECT_TRUE(w->setting_notes()->jump_to_setting_anchor("block_card"));
     EXPECT_EQ(builds["Apps && Sites"], 1);

@@ -93,34 +93,30 @@ TEST(TabNames, ResolveLegacyAndSavedTab) {
 
 namespace {
 
-// The window with the Settings seam faked: a category opens the Settings
-// page and is remembered as the one showing.
+// The window with its own Settings page, which shows "companion" until a
+// category is opened.
 struct Window {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    QStringList opened;
-    QString active_category;
     std::unique_ptr<Dashboard> make() {
-        WindowHooks hooks;
-        hooks.open_settings_category = [this](Dashboard& w, const QString& category) {
-            opened << category;
-            active_category = category;
-            w.tabs()->setCurrentIndex(9);
-            return true;
-        };
-        hooks.settings_active_category = [this](Dashboard&) { return active_category; };
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, PageBuilders{}, hooks);
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, PageBuilders{});
     }
 };
 
+// The Settings category a switch or a reopen opened ("" for none).
+QString opened(const Dashboard& w) {
+    const QString category = w.settings_active_category();
+    return category == QStringLiteral("companion") ? QString() : category;
+}
+
 }  // namespace
 
-TEST(TabNames, SwitchToTabAndReopenAgainstTheSettingsSeam) {
+TEST(TabNames, SwitchToTabAndReopenOpenTheSettingsCategory) {
     struct Switch {
         const char* label;
         bool answer;
         int index;
-        const char* category;  // handed to the Settings seam, "" for none
+        const char* category;  // the Settings category opened, "" for none
     };
     const Switch switches[] = {
         {"History", true, 9, "history"},
@@ -137,7 +133,7 @@ TEST(TabNames, SwitchToTabAndReopenAgainstTheSettingsSeam) {
         auto w = win.make();
         EXPECT_EQ(w->switch_to_tab(QString::fromUtf8(c.label)), c.answer);
         EXPECT_EQ(w->tabs()->currentIndex(), c.index);
-        EXPECT_EQ(win.opened, *c.category ? QStringList{c.category} : QStringList{});
+        EXPECT_EQ(opened(*w), QString::fromUtf8(c.category));
     }
 
     struct Reopen {
@@ -164,7 +160,7 @@ TEST(TabNames, SwitchToTabAndReopenAgainstTheSettingsSeam) {
         settings::reopen_last_tab.set(win.config, c.reopen);
         auto w = win.make();
         EXPECT_EQ(w->tabs()->currentIndex(), c.index);
-        EXPECT_EQ(win.opened, *c.category ? QStringList{c.category} : QStringList{});
+        EXPECT_EQ(opened(*w), QString::fromUtf8(c.category));
     }
 }
 
@@ -189,10 +185,9 @@ TEST(TabNames, CloseSavesThePageByNameEvenWithReopenOff) {
     EXPECT_EQ(settings::last_tab_index.get(win.config), json(4));  // read, never written
 
     settings::reopen_last_tab.set(win.config, true);
-    win.opened.clear();
     auto again = win.make();
     EXPECT_EQ(again->tabs()->currentIndex(), 9);
-    EXPECT_EQ(win.opened, QStringList{"history"});
+    EXPECT_EQ(opened(*again), QStringLiteral("history"));
     EXPECT_EQ(again->tab_labels().size(), 11);
     EXPECT_EQ(again->tab_labels()[3], QStringLiteral("Apps && Sites"));
 }

@@ -753,11 +753,11 @@ TEST(AgentAccessInWindow, TheSectionIsFiledUnderAdvancedAfterAboutAndTheWatchIsT
 
     // The toggle's pairing-watch slots drive the section's watch.
     auto desk = std::make_shared<agent::PairingDesk>(config, agent::get_registry(config));
-    w.hooks().start_pairing_watch(w, desk);
+    w.start_pairing_watch(desk);
     ASSERT_TRUE(section->pairing_timer());
     EXPECT_TRUE(section->pairing_timer()->isActive());
     EXPECT_EQ(section->watched_desk(), desk);
-    w.hooks().stop_pairing_watch(w);
+    w.stop_pairing_watch();
     EXPECT_FALSE(section->pairing_timer()->isActive());
 
     // "Show me a code" reaches the same connect dialog.

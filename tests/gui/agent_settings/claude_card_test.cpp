@@ -546,7 +546,7 @@ TEST(ClaudeCardInWindow, TheSectionCarriesTheCardAndTheCalendarsPressReachesIt) 
     int button_refreshes = 0;
     w.hooks().refresh_claude_button = [&](gui::dashboard::Dashboard&) { ++button_refreshes; };
     w.agent_access_settings()->window().toast = [](as::Toast, const QString&) {};
-    w.hooks().claude_connect(w);
+    w.connect_claude();
     EXPECT_FALSE(w.claude_card()->last_outcome().how.empty());
     EXPECT_TRUE(shown(w.claude_card()->controls().result));
     EXPECT_GE(button_refreshes, 1);

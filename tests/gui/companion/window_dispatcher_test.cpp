@@ -1,6 +1,6 @@
 // The main window owns the dispatcher: it is the window's change applier,
-// writes the window's applied-changes log and calls the rules page's
-// refresh and the quiet button through the window's hooks.
+// writes the window's applied-changes log, calls the rules page's refresh
+// through the window's hooks and repaints the window's own Focus pill.
 #include <gtest/gtest.h>
 
 #include "ai/action_log.h"
@@ -11,6 +11,7 @@
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/theme/motion.h"
+#include "monitor/quieting.h"
 
 namespace orvane::gui::companion {
 namespace {
@@ -22,14 +23,19 @@ TEST(WindowDispatcher, TheWindowAppliesChangesThroughItsDispatcher) {
     ai::AIActionLog log(dir.file("ai_actions.json"));
     dashboard::WindowStores stores;
     stores.ai_actions_log = &log;
-    int list_refreshes = 0, quiet_refreshes = 0;
+    int list_refreshes = 0;
     dashboard::WindowHooks hooks;
     hooks.refresh_all_lists = [&](dashboard::Dashboard&) { ++list_refreshes; };
-    hooks.refresh_dnd_button = [&](dashboard::Dashboard&) { ++quiet_refreshes; };
     dashboard::Dashboard w(orvane::test::program_ports(), &config, false, stores, {}, hooks);
     ASSERT_EQ(w.change_applier(), static_cast<ChangeApplier*>(&w.dispatcher()));
     w.dispatcher().set_asker([](const Question&) { return false; });
-    const int quiet_before = quiet_refreshes;
+    // Everything quiet, and the pill says so; only a repaint after the
+    // change can make it say otherwise.
+    quiet::set_all(config, true);
+    w.pause()._refresh_dnd_button();
+    QWidget* pill = w.header_parts().dnd_btn;
+    ASSERT_TRUE(pill);
+    ASSERT_EQ(pill->toolTip(), QString::fromLatin1(dashboard::ALL_QUIET_TIP));
 
     const ApplyResult r = w.change_applier()->apply_ai_changes(
         json::array({{{"action", "add_blocked_app"}, {"value", "steam"}}, {{"action", "clear_quiet"}}}),
@@ -37,7 +43,7 @@ TEST(WindowDispatcher, TheWindowAppliesChangesThroughItsDispatcher) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(config.get({"apps", "blocked"}, json()), json::array({"steam"}));
     EXPECT_EQ(list_refreshes, 1);
-    EXPECT_EQ(quiet_refreshes, quiet_before + 1);
+    EXPECT_EQ(pill->toolTip(), QString::fromLatin1(dashboard::DND_TIP));
     ASSERT_EQ(log.recent(5).size(), 2u);
     EXPECT_EQ(log.recent(5).back()["summary"], "Steam is blocked.");
     theme::motion::set_reduce_motion(false);

@@ -43,10 +43,6 @@ struct DirectoryFrame {
         const auto note = [this](const QString& what) {
             calls.emplace_back(what, directory && directory->isVisible());
         };
-        hooks.open_settings_category = [note](Dashboard&, const QString& c) {
-            note(QStringLiteral("settings:") + c);
-            return true;
-        };
         hooks.open_cowork_dialog = [note](Dashboard&) { note(QStringLiteral("cowork")); };
         hooks.open_phone_app = [note](Dashboard&) { note(QStringLiteral("phone")); };
         hooks.show_clock_page = [note](Dashboard&, const QString& page) {
@@ -166,10 +162,12 @@ TEST(FeaturesDirectory, OpenGoesWhereTheFeatureLivesInTheRightOrder) {
         // The window's slots in order, "!" before one asked once the
         // directory had closed.
         std::vector<QString> calls;
+        // The Settings category it opened, if any.
+        const char* category = "";
     };
     const Case cases[] = {
-        {"History", {"!settings:history"}},                // closed first, then Settings on History
-        {"Connect Claude", {"!settings:advanced"}},
+        {"History", {"!tab:Settings"}, "history"},         // closed first, then Settings on History
+        {"Connect Claude", {"!tab:Settings"}, "advanced"},
         {"Co-working sessions", {"!cowork"}},
         {"Orvane on your phone", {"!phone"}},
         {"Calendar", {"tab:Calendar"}},                    // switched first, then closed
@@ -188,6 +186,9 @@ TEST(FeaturesDirectory, OpenGoesWhereTheFeatureLivesInTheRightOrder) {
         std::vector<QString> got;
         for (const auto& [what, visible] : f.calls) got.push_back((visible ? QString() : QStringLiteral("!")) + what);
         EXPECT_EQ(got, c.calls);
+        if (*c.category) {
+            EXPECT_EQ(f.window->settings_active_category(), QString::fromUtf8(c.category));
+        }
         EXPECT_FALSE(f.directory && f.directory->isVisible());
     }
 }

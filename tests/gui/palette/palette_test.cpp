@@ -134,13 +134,8 @@ TEST(CommandPalette, PagesUnderTheirNamesAndFormerNames) {
 // name, and a query that finds nothing says so.
 TEST(CommandPalette, EveryPlaceIsFoundByItsNameAndNothingFoundSaysSo) {
     PaletteFrame f;
-    std::vector<QString> categories;
     std::vector<QString> clock_pages;
     f.make();
-    f.window->hooks().open_settings_category = [&](Dashboard&, const QString& key) {
-        categories.push_back(key);
-        return true;
-    };
     f.window->hooks().show_clock_page = [&](Dashboard&, const QString& page) {
         clock_pages.push_back(page);
         return true;
@@ -179,7 +174,8 @@ TEST(CommandPalette, EveryPlaceIsFoundByItsNameAndNothingFoundSaysSo) {
     ASSERT_GE(row, 0);
     p.list()->setCurrentRow(row);
     QTest::keyClick(p.input(), Qt::Key_Return);
-    EXPECT_EQ(categories, std::vector<QString>{"advanced"});
+    EXPECT_EQ(f.window->tabs()->tabText(f.window->tabs()->currentIndex()), QStringLiteral("Settings"));
+    EXPECT_EQ(f.window->settings_active_category(), QStringLiteral("advanced"));
     f.open();
     f.type(p, "timer");
     p.list()->setCurrentRow(static_cast<int>(p.shown_labels().indexOf("Open Timers")));

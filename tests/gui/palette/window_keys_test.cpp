@@ -16,6 +16,7 @@
 #include "gui/window/palette/install.h"
 #include "gui/window/palette/palette_index.h"
 #include "gui/window/palette/window_keys.h"
+#include "gui/preferences/settings/export_options.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/toolkit/surfaces/toast.h"
 
@@ -29,7 +30,13 @@ struct KeysFrame {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::vector<QString> clock_pages;
+    // Ctrl+E runs the window's own Download my data, whose first step is
+    // the question about dictations (answered as a cancel here).
     int exports = 0;
+    settings_page::ScopedIncludeDictationAsker export_asked{[this](QWidget*) -> std::optional<bool> {
+        ++exports;
+        return std::nullopt;
+    }};
     QPointer<QLineEdit> brain_input;
     std::unique_ptr<Dashboard> window;
 
@@ -51,7 +58,6 @@ struct KeysFrame {
             clock_pages.push_back(page);
             return false;
         };
-        hooks.export_data_now = [this](Dashboard&) { ++exports; };
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, pages, hooks);
         window->resize(1200, 800);
         window->show();

@@ -338,6 +338,6 @@ TEST(RulesInWindow, TheBlockCardCarriesTheWindowsNoteAndIsAJumpTarget) {
 
     // Switching auto-enforce off elsewhere takes the note away at the next poll.
     rig.config.set({"settings", "auto_enforce_enabled"}, false);
-    window->hooks().poll_setting_conflicts(*window);
+    window->poll_setting_conflicts();
     EXPECT_TRUE(slot->isHidden());
 }

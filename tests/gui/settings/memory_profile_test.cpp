@@ -708,7 +708,7 @@ TEST(DataSettingsWindow, TheWindowFilesBothSectionsAndRunsDownloadMyData) {
         EXPECT_EQ(parent, &w);
         return std::nullopt;
     });
-    w.hooks().export_data_now(w);  // Ctrl+E
+    w.export_data_now();  // Ctrl+E
     EXPECT_EQ(asks, 1);
 }
 

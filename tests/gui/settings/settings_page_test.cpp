@@ -587,16 +587,16 @@ TEST(SettingsPageWindow, TheWindowHoldsThePageAndReachesItsCategories) {
     EXPECT_TRUE(page->settings_group_headers.count("account"));
 
     w.tabs()->setCurrentIndex(0);
-    EXPECT_TRUE(w.hooks().open_settings_category(w, "focus"));
+    EXPECT_TRUE(w.open_settings_category("focus"));
     EXPECT_EQ(w.tabs()->currentIndex(), settings_at);
-    EXPECT_EQ(w.hooks().settings_active_category(w), "focus");
+    EXPECT_EQ(w.settings_active_category(), "focus");
     w.tabs()->setCurrentIndex(0);
-    EXPECT_FALSE(w.hooks().open_settings_category(w, "nope"));
+    EXPECT_FALSE(w.open_settings_category("nope"));
     EXPECT_EQ(w.tabs()->currentIndex(), settings_at);
-    EXPECT_EQ(w.hooks().settings_active_category(w), "focus");
+    EXPECT_EQ(w.settings_active_category(), "focus");
 
     // The last category is saved on close and reopened by the next window.
-    w.hooks().open_settings_category(w, "account");
+    w.open_settings_category("account");
     w.remember_last_tab();
     EXPECT_EQ(st::last_tab_category.get(config), "account");
     gui::dashboard::Dashboard again(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});

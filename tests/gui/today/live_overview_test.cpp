@@ -162,7 +162,7 @@ TEST(StatusWord, EachStateOfTheHeaderWord) {
     rig.tick();
     EXPECT_EQ(rig.said(), QString::fromUtf8(STATUS_PAUSED));
     EXPECT_TRUE(rig.word()->styleSheet().contains(QLatin1String(STATUS_AMBER)));
-    rig.window->hooks().refresh_dnd_button(*rig.window);
+    rig.window->pause()._refresh_dnd_button();
     EXPECT_EQ(focus->label_text(), QStringLiteral("Focus"));
     rig.recorder->in_memory_pause = false;
 

@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
         settings::pause_reason.put(tree, std::string("calm down"));
     });
     window.hooks().refresh_overview(window);
-    window.hooks().refresh_dnd_button(window);
+    window.pause()._refresh_dnd_button();
     settle(400);
     QWidget* header = window.app_header();
     orvane::test::shots::save_pixmap(window.grab(QRect(header->mapTo(&window, QPoint(0, 0)), header->size())),

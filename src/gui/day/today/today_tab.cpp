@@ -18,7 +18,7 @@ QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions) {
     const QPointer<dashboard::Dashboard> win(&window);
     if (!w.actions.open_feedback_dialog)
         w.actions.open_feedback_dialog = [win](TodayPage&) {
-            if (win) win->hooks().open_feedback_dialog(*win);
+            if (win) win->open_feedback_dialog();
         };
     w.tasks.push_undo = [win](const QString& label, std::function<void()> undo, std::function<void()> redo,
                               const QString& toast) {

@@ -587,7 +587,7 @@ MonitorSources monitor_sources(dashboard::Dashboard& window, std::shared_ptr<dri
         if (w && w->hooks().refresh_overview) w->hooks().refresh_overview(*w);
     };
     s.refresh_dnd_button = [w] {
-        if (w && w->hooks().refresh_dnd_button) w->hooks().refresh_dnd_button(*w);
+        if (w) w->pause()._refresh_dnd_button();
     };
     return s;
 }

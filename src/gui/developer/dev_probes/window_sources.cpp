@@ -216,7 +216,7 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         if (w && w->hooks().open_command_palette) w->hooks().open_command_palette(*w);
     };
     s.open_inbox = [w] {
-        if (w && w->hooks().open_notifications_inbox) w->hooks().open_notifications_inbox(*w);
+        if (w) w->open_notifications_inbox();
     };
     return s;
 }

@@ -49,7 +49,7 @@ AmbientLearning* install_ambient_learning(dashboard::Dashboard& window, AmbientW
         if (!win || !win->config()) return false;
         if (settings_page::SettingsPage* page = win->settings_page()) return page->autosave(entry, value);
         if (!entry.set_json(*win->config(), value)) return false;
-        win->hooks().poll_setting_conflicts(*win);
+        win->poll_setting_conflicts();
         return true;
     };
     if (QPointer<settings_page::SettingConflictNotes> notes = window.setting_notes()) {

@@ -710,7 +710,7 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
         if (win) win->show_apps_sites_page(schedules);
     };
     w.poll_setting_notes = [win] {
-        if (win) win->hooks().poll_setting_conflicts(*win);
+        if (win) win->poll_setting_conflicts();
     };
     w.autosave = [win](const std::string& key, const json& value) {
         if (!win || !win->config()) return;
@@ -719,7 +719,7 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
         } catch (...) {
             return;  // silent when the write fails
         }
-        win->hooks().refresh_setting_conflicts(*win);
+        win->refresh_setting_conflicts();
     };
 
     auto* tabs = build_apps_sites(std::move(w));

@@ -40,7 +40,7 @@ TabLineHooks tab_line_hooks(dashboard::Dashboard& window, const DriverOptions& o
     h.open_settings_category = [w](const QString& category) {
         if (!w) return false;
         w->switch_to_tab(QStringLiteral("Settings"));
-        return w->hooks().open_settings_category && w->hooks().open_settings_category(*w, category);
+        return w->open_settings_category(category);
     };
     h.scroll_settings_to = [w](QWidget* section) {
         if (!w || !w->settings_page()) return;

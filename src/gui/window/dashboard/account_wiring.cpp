@@ -41,12 +41,13 @@ void Dashboard::make_account_area() {
     account_ = new account::AccountPage(std::move(a), this);
 
     if (!pages_.account) pages_.account = [](Dashboard& w) { return w.account_page()->make_account_tab(); };
-    if (!hooks_.sign_in_from_pill) hooks_.sign_in_from_pill = [](Dashboard& w) { w.account_page()->sign_in_from_pill(); };
-    if (!hooks_.refresh_signed_out_pill)
-        hooks_.refresh_signed_out_pill = [](Dashboard& w) {
-            w.account_page()->set_signed_out_pill(w.header_parts().signed_out_pill);
-            w.account_page()->refresh_signed_out_pill();
-        };
+}
+
+void Dashboard::sign_in_from_pill() { account_->sign_in_from_pill(); }
+
+void Dashboard::refresh_signed_out_pill() {
+    account_->set_signed_out_pill(header_parts_.signed_out_pill);
+    account_->refresh_signed_out_pill();
 }
 
 void Dashboard::session_expired() {

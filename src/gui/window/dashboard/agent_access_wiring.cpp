@@ -64,15 +64,13 @@ agent_settings::ClaudeCard* Dashboard::claude_card() {
     return claude_card_;
 }
 
-void Dashboard::install_agent_access_hooks() {
-    if (!hooks_.claude_connect) hooks_.claude_connect = [](Dashboard& w) { w.claude_card()->connect_claude(); };
-    if (!hooks_.start_pairing_watch)
-        hooks_.start_pairing_watch = [](Dashboard& w, std::shared_ptr<agent::PairingDesk> desk) {
-            w.agent_access_settings()->start_pairing_watch(std::move(desk));
-        };
-    if (!hooks_.stop_pairing_watch)
-        hooks_.stop_pairing_watch = [](Dashboard& w) { w.agent_access_settings()->stop_pairing_watch(); };
+void Dashboard::connect_claude() { claude_card()->connect_claude(); }
+
+void Dashboard::start_pairing_watch(std::shared_ptr<agent::PairingDesk> desk) {
+    agent_access_settings()->start_pairing_watch(std::move(desk));
 }
+
+void Dashboard::stop_pairing_watch() { agent_access_settings()->stop_pairing_watch(); }
 
 void Dashboard::connect_browser_extension() { agent_access_settings()->connect_browser_extension(); }
 

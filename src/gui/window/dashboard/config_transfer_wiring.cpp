@@ -14,9 +14,7 @@ settings_page::ConfigTransfer& config_transfer(Dashboard& w) {
     t.refresh_all_lists = [&w] {
         if (w.hooks().refresh_all_lists) w.hooks().refresh_all_lists(w);
     };
-    t.poll_notes = [&w] {
-        if (w.hooks().poll_setting_conflicts) w.hooks().poll_setting_conflicts(w);
-    };
+    t.poll_notes = [&w] { w.poll_setting_conflicts(); };
     t.invalidate_ai_clients = [&w] { w.invalidate_ai_clients(); };
     // Sync's driver is a child of the window; without one nothing syncs.
     t.sync_copy_state = [&w]() -> std::pair<bool, std::vector<std::string>> {

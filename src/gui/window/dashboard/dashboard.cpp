@@ -128,37 +128,17 @@ Dashboard::Dashboard(controls::UiPorts& ui, ConfigManager* config, bool admin, W
       pages_(std::move(pages)),
       hooks_(std::move(hooks)) {
     // The Settings page is the window's own unless a builder was given; the
-    // category hooks reach it (false / "" until it exists).
+    // category calls reach it (false / "" until it exists).
     if (!pages_.settings) pages_.settings = [](Dashboard& w) { return w.make_settings_page(); };
-    if (!hooks_.open_settings_category)
-        hooks_.open_settings_category = [](Dashboard& w, const QString& category) {
-            w.build_page(QStringLiteral("Settings"));
-            return w.settings_page() && w.settings_page()->open_settings_category(category);
-        };
-    if (!hooks_.settings_active_category)
-        hooks_.settings_active_category = [](Dashboard& w) {
-            return w.settings_page() ? w.settings_page()->settings_active_cat : QString();
-        };
     pause_ = new PauseControls(*this);
     pause_->monitor = [this]() -> std::shared_ptr<monitor::WindowMonitor> {
         return monitor_ ? monitor::window_monitor_of(monitor_) : nullptr;
     };
-    if (!hooks_.refresh_dnd_button) hooks_.refresh_dnd_button = [](Dashboard& w) { w.pause()._refresh_dnd_button(); };
     make_setting_notes();
-    if (!hooks_.export_data_now) hooks_.export_data_now = [](Dashboard& w) { w.export_data_now(); };
-    if (!hooks_.build_header) hooks_.build_header = build_app_header;
-    install_agent_access_hooks();
     make_account_area();
-    make_feedback_area();
-    make_notifications_area();
     fill_stand_ins(pages_);
     fill_stand_ins(hooks_);
     qRegisterMetaType<std::function<void()>>();
-    try {
-        hooks_.connect_store_signals(*this);
-    } catch (const std::exception& e) {
-        log::infof("store signals skipped: %s", e.what());
-    }
     // Automatic: direct on the GUI thread, queued from a worker.
     connect(this, &Dashboard::run_on_main_requested, this, &Dashboard::exec_on_main);
     make_dispatcher();
@@ -175,7 +155,7 @@ Dashboard::Dashboard(controls::UiPorts& ui, ConfigManager* config, bool admin, W
     central_root_->setContentsMargins(0, 0, 0, 0);
     central_root_->setSpacing(0);
     setCentralWidget(central);
-    header_ = hooks_.build_header(*this);
+    header_ = build_app_header(*this);
     if (header_) central_root_->addWidget(header_);
     build_pages();
 
@@ -195,7 +175,7 @@ Dashboard::Dashboard(controls::UiPorts& ui, ConfigManager* config, bool admin, W
     sync_timer_->setInterval(kSyncCadenceMs);
     connect(sync_timer_, &QTimer::timeout, this, [] { run_marker().touch(); });
     sync_timer_->start();
-    hooks_.refresh_setting_conflicts(*this);
+    refresh_setting_conflicts();
     hooks_.setup_sync_timer(*this);
     hooks_.setup_brain_dump_topic_timer(*this);
     hooks_.setup_day_watch(*this);
@@ -226,7 +206,7 @@ void Dashboard::make_dispatcher() {
     dispatcher_->set_mission_store(stores_.mission_store);
     companion::WindowParts parts;
     parts.refresh_all_lists = [this] { hooks_.refresh_all_lists(*this); };
-    parts.refresh_dnd_button = [this] { hooks_.refresh_dnd_button(*this); };
+    parts.refresh_dnd_button = [this] { pause_->_refresh_dnd_button(); };
     parts.live_apply_setting = [this](const std::string& key) { live_apply_setting(QString::fromStdString(key)); };
     parts.toast_success = [this](const QString& t) { surfaces::toast_success(this, t); };
     parts.toast_info = [this](const QString& t) { surfaces::toast_info(this, t); };
@@ -316,7 +296,7 @@ void Dashboard::build_pages() {
     hooks_.refresh_help_links(*this);
     reopen_last_tab();
     forbid_horizontal_scroll();
-    hooks_.refresh_dnd_button(*this);
+    pause_->_refresh_dnd_button();
     // The pages that wait are built once the event loop runs: after the
     // window's first paint when it is on screen by then.
     if (pages_waiting()) QTimer::singleShot(0, this, &Dashboard::start_late_pages);
@@ -651,7 +631,7 @@ bool Dashboard::switch_to_tab(const QString& label) {
     const QStringList labels = tab_labels();
     const tab_names::Target t = tab_names::resolve(label, labels);
     if (!t.category.isEmpty() && t.page == QStringLiteral("Settings"))
-        return hooks_.open_settings_category(*this, t.category);
+        return open_settings_category(t.category);
     const int index = labels.indexOf(t.page);
     if (index < 0 || t.page.isEmpty()) return false;
     tabs_->setCurrentIndex(index);
@@ -663,7 +643,7 @@ void Dashboard::remember_last_tab() {
     const QString label = tabs_->tabText(tabs_->currentIndex()).trimmed();
     if (label.isEmpty()) return;
     const QString category =
-        label == QStringLiteral("Settings") ? hooks_.settings_active_category(*this) : QString();
+        label == QStringLiteral("Settings") ? settings_active_category() : QString();
     try {
         config_->update([&](json& tree) {
             settings::last_tab.put(tree, label.toStdString());
@@ -683,7 +663,7 @@ void Dashboard::reopen_last_tab() {
             if (s->is_stored(*config_)) state[std::string(s->key())] = s->get(*config_);
         const tab_names::Target t = tab_names::saved_tab(state, tab_labels());
         if (t.page.isEmpty()) return;
-        if (t.page == QStringLiteral("Settings") && !t.category.isEmpty()) hooks_.open_settings_category(*this, t.category);
+        if (t.page == QStringLiteral("Settings") && !t.category.isEmpty()) open_settings_category(t.category);
         else switch_to_tab(t.page);
     } catch (const std::exception&) {
         log_caught("last tab reopen");

@@ -327,6 +327,15 @@ public:
     // beside its controls, where each control lives, and the one repaint
     // (made with the window, before its pages).
     settings_page::SettingConflictNotes* setting_notes() const { return notes_; }
+    // The notes' poll (the 3000 ms refresh, with the Focus pill) and their
+    // full repaint (once the pages are built, and after a rules change).
+    void poll_setting_conflicts();
+    void refresh_setting_conflicts();
+    // Opens Settings at a category, building the page first when it waits;
+    // false when there is no such category or the page is another
+    // builder's.  The category showing now ("" when none).
+    bool open_settings_category(const QString& category);
+    QString settings_active_category() const;
     // Puts a short confirmation on the Settings page's pill (1500 ms);
     // nothing before the page exists.
     void show_saved_toast_text(const QString& text);
@@ -372,6 +381,14 @@ public:
     agent::BrowserNudgeStore* browser_nudges() const { return browser_nudges_; }
     // The manual browser code, from the companion and the developer section.
     void connect_browser_extension();
+    // Connect Claude (the Agent access card's, which the Calendar's button
+    // presses too): switches agent access on when needed and hands the
+    // extension to the Claude app.
+    void connect_claude();
+    // The Settings pairing watch, started with the desk whenever agent
+    // access starts and stopped when it stops.
+    void start_pairing_watch(std::shared_ptr<agent::PairingDesk> desk);
+    void stop_pairing_watch();
     // The browser extension's picker (extension_wiring.cpp), with the
     // monitor's statistics when there is a monitor; a failure is logged and
     // said in an error toast.
@@ -459,6 +476,9 @@ public:
     // The backend said the saved session is no longer valid: the flag, the
     // pill and (once per expiry) the capsule.
     void session_expired();
+    // The header's Signed out pill: its sign-in and its show-or-hide.
+    void sign_in_from_pill();
+    void refresh_signed_out_pill();
     // Asks the backend about the saved session on the "auto-signin" thread
     // (once, right after the window and the hotkeys exist).
     void start_session_check();
@@ -589,12 +609,8 @@ protected:
 private:
     void exec_on_main(const std::function<void()>& fn);
     void make_dispatcher();
-    // The setting notes over the window, and the hooks that reach them
-    // (settings_wiring.cpp).
+    // The setting notes over the window (settings_wiring.cpp).
     void make_setting_notes();
-    // Fills the pairing-watch slots with the agent access section's own watch
-    // and puts that section on the Settings page's table.
-    void install_agent_access_hooks();
     void build_pages();
     void on_late_page_built();
     void start_late_pages();
@@ -617,10 +633,6 @@ private:
     // The account page and the header's rating, before the header and the
     // pages (account_wiring.cpp).
     void make_account_area();
-    // Fills the Feedback button's slot with the window's own form.
-    void make_feedback_area();
-    // Fills the bell's slots with the window's own inbox and popover.
-    void make_notifications_area();
 
     controls::UiPorts& ui_;
     ConfigManager* config_;

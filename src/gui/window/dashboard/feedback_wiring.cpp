@@ -18,10 +18,6 @@
 
 namespace orvane::gui::dashboard {
 
-void Dashboard::make_feedback_area() {
-    if (!hooks_.open_feedback_dialog) hooks_.open_feedback_dialog = [](Dashboard& w) { w.open_feedback_dialog(); };
-}
-
 void Dashboard::open_feedback_dialog() { show_feedback_dialog(); }
 
 void Dashboard::show_feedback_dialog(const QString& subject, const QString& category) {

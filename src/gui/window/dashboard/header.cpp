@@ -251,7 +251,6 @@ QString header_blue_qss() {
 QWidget* build_app_header(Dashboard& window) {
     HeaderParts& parts = window.header_parts();
     parts = HeaderParts{};
-    WindowHooks& hooks = window.hooks();
     const QString muted = QString::fromLatin1(theme::TEXT_MUTED);
     QPointer<Dashboard> w(&window);
 
@@ -315,7 +314,7 @@ QWidget* build_app_header(Dashboard& window) {
     feedback->setObjectName(QStringLiteral("_feedback_btn"));
     feedback->setAccessibleDescription(QString::fromLatin1(kFeedbackDescription));
     feedback->setToolTip(QString::fromLatin1(kFeedbackTip));
-    on_click(feedback, hook_of(&WindowHooks::open_feedback_dialog));
+    on_click(feedback, [](Dashboard& win) { win.open_feedback_dialog(); });
     row->addWidget(feedback, 0, Qt::AlignVCenter);
     parts.feedback_btn = feedback;
     add_gap(row, 20);
@@ -375,12 +374,12 @@ QWidget* build_app_header(Dashboard& window) {
     bell->setToolTip(QString::fromLatin1(kBellTip));
     bell->setCursor(Qt::PointingHandCursor);
     set_stylesheet(bell, header_bell_qss());
-    on_click(bell, hook_of(&WindowHooks::open_notifications_inbox));
+    on_click(bell, [](Dashboard& win) { win.open_notifications_inbox(); });
     row->addWidget(bell, 0, Qt::AlignVCenter);
     parts.notif_btn = bell;
     load_bell_inbox(window);
     try {
-        hooks.refresh_notif_bell(window);
+        window.refresh_notif_bell();
     } catch (...) {
         log_caught("bell count");
     }
@@ -406,11 +405,11 @@ QWidget* build_app_header(Dashboard& window) {
     signed_out->setCursor(Qt::PointingHandCursor);
     set_stylesheet(signed_out, header_amber_qss(true));
     signed_out->hide();
-    on_click(signed_out, hook_of(&WindowHooks::sign_in_from_pill));
+    on_click(signed_out, [](Dashboard& win) { win.sign_in_from_pill(); });
     row->addWidget(signed_out, 0, Qt::AlignVCenter);
     parts.signed_out_pill = signed_out;
     try {
-        hooks.refresh_signed_out_pill(window);
+        window.refresh_signed_out_pill();
     } catch (...) {
         log_caught("signed out pill");
     }

@@ -6,8 +6,9 @@
 // time, least important first, and keep their icons.
 //
 // Each control only opens or shows what another area owns: its click goes
-// to the window's hooks, and the areas that show or hide the indicators do
-// so on their own refreshes.
+// to the window (which opens its own feedback form, inbox and sign-in, and
+// reaches the search palette and co-working through its hooks), and the
+// areas that show or hide the indicators do so on their own refreshes.
 #pragma once
 
 #include <QString>

@@ -60,7 +60,7 @@ surfaces::CollapsibleSection* Dashboard::build_local_ai_section(QWidget* parent)
     w.engine = [self = QPointer<Dashboard>(this)] { return self ? self->current_ai() : nullptr; };
     w.invalidate_ai_clients = [this] { invalidate_ai_clients(); };
     w.refresh_privacy_status = [this] { refresh_privacy_status(); };
-    w.open_settings_category = [this](const QString& category) { return hooks_.open_settings_category(*this, category); };
+    w.open_settings_category = [this](const QString& category) { return open_settings_category(category); };
     w.switch_to_tab = [this](const QString& label) { return switch_to_tab(label); };
     // From the section's workers: the window may be gone by then.
     w.run_on_main = [self = QPointer<Dashboard>(this)](std::function<void()> fn) {

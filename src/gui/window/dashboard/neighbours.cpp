@@ -77,11 +77,9 @@ void fill_stand_ins(PageBuilders& pages) {
 void fill_stand_ins(WindowHooks& h) {
     for (Action* a : {&h.refresh_overview, &h.setup_day_watch, &h.day_watch_window_shown, &h.init_sync_state,
                       &h.setup_sync_timer, &h.shutdown_sync, &h.setup_brain_dump_topic_timer,
-                      &h.poll_setting_conflicts, &h.refresh_setting_conflicts, &h.connect_store_signals,
-                      &h.refresh_help_links, &h.refresh_dnd_button, &h.open_command_palette, &h.bind_shortcuts,
+                      &h.refresh_help_links, &h.open_command_palette, &h.bind_shortcuts,
                       &h.mark_all_tab_help_read, &h.on_tour_link, &h.refresh_today, &h.refresh_all_lists, &h.refresh_privacy_status,
-                      &h.warn_selected_item, &h.refresh_notif_bell, &h.refresh_signed_out_pill,
-                      &h.companion_schedule_saved, &h.refresh_tab_sync_lines, &h.open_sync_settings_from_tab})
+                      &h.warn_selected_item, &h.companion_schedule_saved, &h.refresh_tab_sync_lines, &h.open_sync_settings_from_tab})
         wiring::fill_stand_in(*a, nothing);
     wiring::fill_stand_in(h.on_timer_changed_locally, nothing);
     wiring::fill_stand_in(h.on_timer_finished, [](Dashboard&, const json& timer) {
@@ -91,8 +89,6 @@ void fill_stand_ins(WindowHooks& h) {
     wiring::fill_stand_in(h.show_apps_sites_page, [](Dashboard&, bool) {});
     wiring::fill_stand_in(h.show_clock_page, [](Dashboard&, const QString&) { return false; });
     wiring::fill_stand_in(h.on_tab_changed_for_sync, [](Dashboard&, int) {});
-    wiring::fill_stand_in(h.open_settings_category, [](Dashboard&, const QString&) { return false; });
-    wiring::fill_stand_in(h.settings_active_category, [](Dashboard&) { return QString(); });
     wiring::fill_stand_in(h.track_usage, [](Dashboard&, const QString&) {});
     wiring::fill_stand_in(h.check_for_updates, [](Dashboard&, QAbstractButton*) {
         log::info("The update check is not part of this build");
@@ -115,7 +111,6 @@ void fill_stand_ins(WindowHooks& h) {
     wiring::fill_stand_in(h.goal_draft_state, [](Dashboard&) { return QString(); });
     wiring::fill_stand_in(h.refresh_calendar, nothing);
     wiring::fill_stand_in(h.refresh_history, nothing);
-    wiring::fill_stand_in(h.claude_connect, logged("Connect Claude"));
     wiring::fill_stand_in(h.refresh_claude_button, nothing);
     wiring::fill_stand_in(h.pretend_planner, [](Dashboard&) -> PretendPlanner {
         throw std::runtime_error("the pretend planner is not available in this build");
@@ -123,22 +118,11 @@ void fill_stand_ins(WindowHooks& h) {
     wiring::fill_stand_in(h.client_planning_block,
                           [](Dashboard&, std::shared_ptr<planning::PlanningClients>, const planning::ConnectedApp&,
                              QWidget*) -> QWidget* { return nullptr; });
-    wiring::fill_stand_in(h.start_pairing_watch, [](Dashboard&, std::shared_ptr<agent::PairingDesk>) {
-        log::info("pairing watch: not part of this build (start)");
-    });
-    wiring::fill_stand_in(h.stop_pairing_watch,
-                          [](Dashboard&) { log::info("pairing watch: not part of this build (stop)"); });
-    wiring::fill_stand_in(h.open_feedback_dialog, logged("The feedback dialog"));
-    wiring::fill_stand_in(h.open_notifications_inbox, logged("The notifications inbox"));
     wiring::fill_stand_in(h.open_cowork_dialog, logged("Co-working"));
-    wiring::fill_stand_in(h.sign_in_from_pill, logged("Signing in"));
-    wiring::fill_stand_in(h.export_data_now, logged("Download my data"));
-    wiring::fill_stand_in(h.add_quiet_conflict_note, [](Dashboard&, QMenu*, const QString&) {});
     wiring::fill_stand_in(h.dev_toast, [](Dashboard&, const QString&, bool) {});
     wiring::fill_stand_in(h.dev_result, [](Dashboard&, const QString& title, const QString&, bool error) {
         log::infof("developer result%s: %s", error ? " (error)" : "", title.toStdString());
     });
-    wiring::fill_stand_in(h.add_quiet_blocks_line, [](Dashboard&, QMenu*) {});
     for (const auto& name : dev_action_names()) {
         wiring::fill_stand_in(h.dev_actions[name], [name](Dashboard&) {
             log::infof("Developer action %s is not available in this build", name);

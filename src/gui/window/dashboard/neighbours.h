@@ -128,12 +128,7 @@ struct WindowHooks {
     Action open_sync_settings_from_tab;
     // Capture: the brain dump's topic pass.
     Action setup_brain_dump_topic_timer;
-    // Settings: conflict notes, categories and usage counts.
-    Action poll_setting_conflicts;
-    Action refresh_setting_conflicts;
-    std::function<bool(Dashboard&, const QString& category)> open_settings_category;
-    // The Settings page's category showing now ("" when none).
-    std::function<QString(Dashboard&)> settings_active_category;
+    // Usage counts.
     std::function<void(Dashboard&, const QString& event)> track_usage;
     // The ABOUT section's "Check for updates": a forced check whose three
     // answers show as the update message or a toast; `button` (may be null)
@@ -147,8 +142,6 @@ struct WindowHooks {
     // The Today page's one repaint, for every area that changes today's
     // record (the page fills it when it is built).
     Action refresh_today;
-    // Store signals of the areas that own the stores.
-    Action connect_store_signals;
     // The rules page: repopulates every list of Apps & Sites (the change
     // dispatcher calls it once after each list of changes).
     Action refresh_all_lists;
@@ -165,11 +158,9 @@ struct WindowHooks {
     std::function<void(Dashboard&, const QString& message)> preview_triggered_nudge;
     std::function<void(Dashboard&, const QString& app, const QString& process, const QString& message)>
         preview_enforce_countdown;
-    // Later parts of the frame: header, help, palette, shortcuts, pause.
-    std::function<QWidget*(Dashboard&)> build_header;
+    // Later parts of the frame: help, palette, shortcuts.
     std::function<QWidget*(Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help)> wrap_page;
     Action refresh_help_links;
-    Action refresh_dnd_button;
     Action open_command_palette;
     Action bind_shortcuts;
     std::function<void(Dashboard&, const QString& label)> show_tab_help;
@@ -186,10 +177,6 @@ struct WindowHooks {
     std::function<QString(Dashboard&)> goal_draft_state;
     // Redraws the Calendar page at once; the page sets it when it is built.
     Action refresh_calendar;
-    // The Agent access card's Connect Claude: switches agent access on when
-    // needed and hands the extension to the Claude app (the Calendar's
-    // Connect Claude button presses it too).
-    Action claude_connect;
     // Actions reached from the window's controls.
     Action toggle_teleprompter;
     Action open_phone_app;
@@ -216,12 +203,6 @@ struct WindowHooks {
     std::function<AgentConnectInfo(Dashboard&, bool create)> mcp_connect_info;
     std::function<std::shared_ptr<agent::LocalClientRegistry>(Dashboard&)> local_client_registry;
     std::function<std::shared_ptr<agent::PairingDesk>(Dashboard&)> pairing_desk;
-    // The Settings pairing watch, started with the desk whenever agent
-    // access starts and stopped when it stops (the agent access section
-    // fills it, gui/window/dashboard/agent_access_wiring.cpp; the stand-ins only
-    // log).
-    std::function<void(Dashboard&, std::shared_ptr<agent::PairingDesk> desk)> start_pairing_watch;
-    Action stop_pairing_watch;
     // Timers: a change made on this computer (sync pushes it and moves the
     // phone's end-of-timer booking), a countdown that ran out here (the
     // ring), and the Clock tab's sub-pages by name.
@@ -233,19 +214,8 @@ struct WindowHooks {
     // where the person is looking (empty: said at the top of the window).
     std::function<void(Dashboard&, const json& timer)> timer_push_ring;
     std::function<void(Dashboard&, const QString& message)> fire_reminder_toast;
-    // The Quiet panel's setting-conflict note under a type's row and its
-    // line on the blocks that stay in force (the Settings area fills them).
-    std::function<void(Dashboard&, QMenu* panel, const QString& type)> add_quiet_conflict_note;
-    std::function<void(Dashboard&, QMenu* panel)> add_quiet_blocks_line;
-    // The header's controls owned by the account and Today areas: the
-    // feedback dialog, the bell's inbox and its count, the co-working
-    // dialog, and the Signed out pill's sign-in and its show-or-hide.
-    Action open_feedback_dialog;
-    Action open_notifications_inbox;
-    Action refresh_notif_bell;
+    // The header's co-working dialog.
     Action open_cowork_dialog;
-    Action sign_in_from_pill;
-    Action refresh_signed_out_pill;
     // Companion settings: the review of the adaptive proposals, the log of
     // the companion's changes and a sound's preview have no stand-ins (their
     // buttons stay disabled while a slot is empty); the co-working and
@@ -286,8 +256,6 @@ struct WindowHooks {
     // plan undos go to the planning side, the rest to the change dispatcher
     // (the planning side fills it).
     std::function<void(Dashboard&, const json& changes)> undo_activity_changes;
-    // Download my data (the window's Ctrl+E); empty: the window's own.
-    Action export_data_now;
     // Every stored plan proposal, for the one-file export (the planning
     // side fills it; may throw).  No stand-in: while empty the export has
     // no plans.
@@ -322,26 +290,18 @@ struct WindowHooks {
         c.required("refresh_tab_sync_lines", refresh_tab_sync_lines);
         c.required("open_sync_settings_from_tab", open_sync_settings_from_tab);
         c.required("setup_brain_dump_topic_timer", setup_brain_dump_topic_timer);
-        c.required("poll_setting_conflicts", poll_setting_conflicts);
-        c.required("refresh_setting_conflicts", refresh_setting_conflicts);
-        c.required("open_settings_category", open_settings_category);
-        c.required("settings_active_category", settings_active_category);
         c.required("track_usage", track_usage);
         c.required("check_for_updates", check_for_updates);
         c.required("on_update_available", on_update_available);
         c.required("refresh_privacy_status", refresh_privacy_status);
         c.required("refresh_today", refresh_today);
-        c.optional("connect_store_signals", connect_store_signals,
-                   "every area connects its own stores' signals; nothing is left for the window");
         c.required("refresh_all_lists", refresh_all_lists);
         c.required("show_apps_sites_page", show_apps_sites_page);
         c.required("warn_selected_item", warn_selected_item);
         c.required("preview_triggered_nudge", preview_triggered_nudge);
         c.required("preview_enforce_countdown", preview_enforce_countdown);
-        c.required("build_header", build_header);
         c.required("wrap_page", wrap_page);
         c.required("refresh_help_links", refresh_help_links);
-        c.required("refresh_dnd_button", refresh_dnd_button);
         c.required("open_command_palette", open_command_palette);
         c.required("bind_shortcuts", bind_shortcuts);
         c.required("show_tab_help", show_tab_help);
@@ -352,7 +312,6 @@ struct WindowHooks {
         c.required("draft_calendar_goals", draft_calendar_goals);
         c.required("goal_draft_state", goal_draft_state);
         c.required("refresh_calendar", refresh_calendar);
-        c.required("claude_connect", claude_connect);
         c.required("toggle_teleprompter", toggle_teleprompter);
         c.required("open_phone_app", open_phone_app);
         c.required("open_features_directory", open_features_directory);
@@ -363,21 +322,12 @@ struct WindowHooks {
         c.required("mcp_connect_info", mcp_connect_info);
         c.required("local_client_registry", local_client_registry);
         c.required("pairing_desk", pairing_desk);
-        c.required("start_pairing_watch", start_pairing_watch);
-        c.required("stop_pairing_watch", stop_pairing_watch);
         c.required("on_timer_changed_locally", on_timer_changed_locally);
         c.required("on_timer_finished", on_timer_finished);
         c.required("show_clock_page", show_clock_page);
         c.required("timer_push_ring", timer_push_ring);
         c.required("fire_reminder_toast", fire_reminder_toast);
-        c.required("add_quiet_conflict_note", add_quiet_conflict_note);
-        c.required("add_quiet_blocks_line", add_quiet_blocks_line);
-        c.required("open_feedback_dialog", open_feedback_dialog);
-        c.required("open_notifications_inbox", open_notifications_inbox);
-        c.required("refresh_notif_bell", refresh_notif_bell);
         c.required("open_cowork_dialog", open_cowork_dialog);
-        c.required("sign_in_from_pill", sign_in_from_pill);
-        c.required("refresh_signed_out_pill", refresh_signed_out_pill);
         c.required("open_adaptive_review", open_adaptive_review);
         c.required("open_companion_activity", open_companion_activity);
         c.required("preview_sound", preview_sound);
@@ -395,7 +345,6 @@ struct WindowHooks {
         c.required("build_developer_section", build_developer_section);
         c.required("dev_reflow_columns", dev_reflow_columns);
         c.required("undo_activity_changes", undo_activity_changes);
-        c.required("export_data_now", export_data_now);
         c.required("plan_proposals", plan_proposals);
         c.required("run_onboarding_wizard", run_onboarding_wizard);
         c.required("make_history_tab", make_history_tab);

@@ -19,12 +19,6 @@ namespace orvane::gui::dashboard {
 
 namespace nt = notifications;
 
-void Dashboard::make_notifications_area() {
-    if (!hooks_.open_notifications_inbox)
-        hooks_.open_notifications_inbox = [](Dashboard& w) { w.open_notifications_inbox(); };
-    if (!hooks_.refresh_notif_bell) hooks_.refresh_notif_bell = [](Dashboard& w) { w.refresh_notif_bell(); };
-}
-
 std::set<std::string> Dashboard::receive_notifications(const json& notes) {
     nt::Received got = nt::receive(bell_inbox_.messages, notes);
     if (got.fresh.empty()) return got.held;

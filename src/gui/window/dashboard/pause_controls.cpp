@@ -25,6 +25,7 @@
 #include "core/settings.h"
 #include "gui/toolkit/controls/header_chrome.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/preferences/settings/setting_conflict_notes.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/toolkit/surfaces/say.h"
@@ -300,10 +301,12 @@ QMenu* PauseControls::build_quiet_menu() {
         entry->setDefaultWidget(row);
         menu->addAction(entry);
         quietly("quiet conflict note", [&] {
-            window_.hooks().add_quiet_conflict_note(window_, menu, QString::fromStdString(type));
+            if (auto* notes = window_.setting_notes()) notes->add_quiet_conflict_note(menu, QString::fromStdString(type));
         });
     }
-    quietly("quiet blocks line", [&] { window_.hooks().add_quiet_blocks_line(window_, menu); });
+    quietly("quiet blocks line", [&] {
+        if (auto* notes = window_.setting_notes()) notes->add_quiet_blocks_line(menu);
+    });
     menu->addSeparator();
 
     bool any = false;
@@ -512,7 +515,7 @@ bool PauseControls::_everything_quiet() const {
 }
 
 void PauseControls::_refresh_dnd_button() {
-    quietly("setting conflict notes", [&] { window_.hooks().poll_setting_conflicts(window_); });
+    quietly("setting conflict notes", [&] { window_.poll_setting_conflicts(); });
     controls::CollapsiblePill* pill = window_.header_parts().dnd_btn;
     ConfigManager* c = window_.config();
     if (!pill || !c) return;
@@ -724,7 +727,7 @@ void PauseControls::_quiet_checkin_resume() {
 }
 
 void PauseControls::on_refresh() {
-    quietly("focus pill", [&] { window_.hooks().refresh_dnd_button(window_); });
+    quietly("focus pill", [&] { _refresh_dnd_button(); });
     _maybe_quiet_checkin();
 }
 

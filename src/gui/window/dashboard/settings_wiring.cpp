@@ -47,19 +47,19 @@ void Dashboard::make_setting_notes() {
     n.open_quiet_menu = [this] { pause()._open_dnd_menu(); };
     n.build_pages = [this] { build_waiting_pages(); };
     notes_ = new settings_page::SettingConflictNotes(std::move(n), this);
-    // The window's 3000 ms refresh polls through the first (with the Focus
-    // pill), its build repaints through the second; the Quiet panel adds
-    // its notes and its blocks line through the last two.
-    if (!hooks_.poll_setting_conflicts)
-        hooks_.poll_setting_conflicts = [](Dashboard& w) { settings_page::poll_notes(w.setting_notes()); };
-    if (!hooks_.refresh_setting_conflicts)
-        hooks_.refresh_setting_conflicts = [](Dashboard& w) { w.setting_notes()->refresh_setting_conflicts(); };
-    if (!hooks_.add_quiet_conflict_note)
-        hooks_.add_quiet_conflict_note = [](Dashboard& w, QMenu* menu, const QString& type) {
-            w.setting_notes()->add_quiet_conflict_note(menu, type);
-        };
-    if (!hooks_.add_quiet_blocks_line)
-        hooks_.add_quiet_blocks_line = [](Dashboard& w, QMenu* menu) { w.setting_notes()->add_quiet_blocks_line(menu); };
+}
+
+void Dashboard::poll_setting_conflicts() { settings_page::poll_notes(notes_); }
+
+void Dashboard::refresh_setting_conflicts() { notes_->refresh_setting_conflicts(); }
+
+bool Dashboard::open_settings_category(const QString& category) {
+    build_page(QStringLiteral("Settings"));
+    return settings_page() && settings_page()->open_settings_category(category);
+}
+
+QString Dashboard::settings_active_category() const {
+    return settings_page() ? settings_page()->settings_active_cat : QString();
 }
 
 QWidget* Dashboard::make_settings_page() {
@@ -71,7 +71,7 @@ QWidget* Dashboard::make_settings_page() {
     s.shell.run_on_main = [self = QPointer<Dashboard>(this)](std::function<void()> fn) {
         on_gui_while(self, std::move(fn));
     };
-    s.hooks.poll_notes = [this] { hooks_.poll_setting_conflicts(*this); };
+    s.hooks.poll_notes = [this] { poll_setting_conflicts(); };
     s.hooks.setting_conflict_slot = [this](const QStringList& anchors) -> QWidget* {
         return notes_->setting_conflict_slot(anchors);
     };
@@ -173,7 +173,7 @@ void Dashboard::install_account_about_sections(settings_page::SettingsServices& 
         if (appearance_settings_) appearance_settings_->autosave_api_key(page, field);
     };
     a.open_external_url = [](const QString& url) { settings_page::open_external_url(url); };
-    if (hooks_.open_feedback_dialog) a.open_feedback_dialog = [this] { hooks_.open_feedback_dialog(*this); };
+    a.open_feedback_dialog = [this] { open_feedback_dialog(); };
     if (hooks_.check_for_updates)
         a.check_for_updates = [this](QAbstractButton* button) { hooks_.check_for_updates(*this, button); };
     a.open_logs_folder = [this] { settings_page::open_logs_folder(this, config_); };

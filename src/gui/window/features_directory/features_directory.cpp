@@ -67,9 +67,9 @@ std::function<void()> panel_action(dashboard::Dashboard* window, const QString& 
     if (key == QLatin1String(PANEL_PHONE)) return [window] { window->open_phone_app_card(); };
     if (key == QLatin1String(PANEL_COWORK)) return [window] { window->hooks().open_cowork_dialog(*window); };
     if (key == QLatin1String(PANEL_HISTORY))
-        return [window] { window->hooks().open_settings_category(*window, QStringLiteral("history")); };
+        return [window] { window->open_settings_category(QStringLiteral("history")); };
     if (key == QLatin1String(PANEL_AGENT))
-        return [window] { window->hooks().open_settings_category(*window, QStringLiteral("advanced")); };
+        return [window] { window->open_settings_category(QStringLiteral("advanced")); };
     return {};
 }
 

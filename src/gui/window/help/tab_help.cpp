@@ -392,7 +392,7 @@ QWidget* TabHelp::wrap_page(QWidget* page, const QString& label, const QString& 
     connect(wrap, &TabWithHelp::help_requested, this, [this](const QString& key) { show_tab_help(key); });
     connect(wrap, &TabWithHelp::settings_requested, this, [this](const QString& category) {
         try {
-            window_.hooks().open_settings_category(window_, category);
+            window_.open_settings_category(category);
         } catch (...) {
             log_caught("page gear");
         }

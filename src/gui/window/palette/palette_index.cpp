@@ -75,7 +75,7 @@ void pages_group(Dashboard& w, Items& out) {
     if (w.tab_labels().contains(QStringLiteral("Settings")))
         out.push_back({QStringLiteral("Go to History"), QStringLiteral("Settings, History"),
                        [&w] {
-                           w.hooks().open_settings_category(w, QStringLiteral("history"));
+                           w.open_settings_category(QStringLiteral("history"));
                            w.show_and_raise();
                        },
                        QStringLiteral("insights history past days missions app time co-working sessions")});
@@ -153,10 +153,10 @@ QString sentence_case(const QString& title) {
 // Every Settings category and section by its name: "agent" finds the agent
 // access section, "backup" its section, "account" the category.
 void settings_places_group(Dashboard& w, Items& out) {
-    if (!w.tab_labels().contains(QStringLiteral("Settings")) || !w.hooks().open_settings_category) return;
+    if (!w.tab_labels().contains(QStringLiteral("Settings"))) return;
     const auto open = [&w](const QString& key) {
         return [&w, key] {
-            w.hooks().open_settings_category(w, key);
+            w.open_settings_category(key);
             w.show_and_raise();
         };
     };

@@ -192,7 +192,7 @@ void bind_shortcuts(Dashboard& w) {
          "Ctrl+,");
     bind(w, QStringLiteral("Ctrl+/"), [&w] { show_shortcuts_help(w); }, "Ctrl+/");
     bind(w, QStringLiteral("F1"), [&w] { show_shortcuts_help(w); }, "F1");
-    bind(w, QStringLiteral("Ctrl+E"), [&w] { w.hooks().export_data_now(w); }, "Ctrl+E");
+    bind(w, QStringLiteral("Ctrl+E"), [&w] { w.export_data_now(); }, "Ctrl+E");
     bind(w, QStringLiteral("Ctrl+Tab"), [&w] { cycle_tab(w, 1); }, "Ctrl+Tab");
     bind(w, QStringLiteral("Ctrl+Shift+Tab"), [&w] { cycle_tab(w, -1); }, "Ctrl+Shift+Tab");
     bind(w, QStringLiteral("Ctrl+Z"), [&w] { w.dashboard_undo(); }, "Ctrl+Z");
