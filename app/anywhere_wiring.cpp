@@ -136,8 +136,11 @@ flows::AnywhereFlows* wire_anywhere(const AnywhereWiring& in, AnywhereTools& too
         if (!engine) engine = w->current_ai();
         return ai::capture_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(engine));
     };
+    //     The popups' microphones record with the window's dictation stores
+    //     and account.
+    if (in.window) s.speech = in.window->speech();
     gui::helm::HelmStores stores{.missions = in.missions, .reminders = in.reminders, .goals = in.goals,
-                                 .situation = in.situation};
+                                 .situation = in.situation, .speech = s.speech};
     s.make_helm = [config = in.config, stores] { return new gui::helm::HelmOverlay(config, stores); };
     wiring::note("anywhere_flows::FlowServices", s);
     auto* made = new flows::AnywhereFlows(std::move(s), in.window);

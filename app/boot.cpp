@@ -691,26 +691,20 @@ void Program::open_the_stores() {
     //     dictionary folds the old vocabulary setting in on its first start.
     stores_.dictionary =
         std::make_unique<DictationDictionary>(data_dir_ + "/" + std::string(DICTATION_DICTIONARY_FILE), config_.get());
-    DictationDictionary::set_active(stores_.dictionary.get());
     stores_.dictation_history =
         std::make_unique<DictationHistory>(data_dir_ + "/" + std::string(DICTATION_HISTORY_FILE), config_.get());
-    DictationHistory::set_active(stores_.dictation_history.get());
     //     What dictation needs of the account (the signed-in access token,
-    //     read at each use) and the local speech engine of the plug-in
-    //     beside the program; the model loads now only when the person
-    //     chose local transcription.
-    dictation::set_token_source([c = config_.get()] {
+    //     read at each use; the window lends it to every recording with the
+    //     two stores) and the local speech engine of the plug-in beside the
+    //     program; the model loads now only when the person chose local
+    //     transcription.
+    account_token_ = options_.account_token ? options_.account_token : dictation::TokenSource([c = config_.get()] {
         const auto session = load_session(*c);
         return session ? session->second : std::string();
     });
     //     The notice that a dictation went to the local model.
     orvane::app::install_dictation_notices();
-    stores_.forget_dictation = [] {
-        dictation::set_token_source(nullptr);
-        orvane::app::remove_dictation_notices();
-        DictationDictionary::set_active(nullptr);
-        DictationHistory::set_active(nullptr);
-    };
+    stores_.forget_dictation = [] { orvane::app::remove_dictation_notices(); };
     //     (The model loads on the prewarm worker of the background jobs.)
     if (dictation::install_local_speech_engine(QCoreApplication::applicationDirPath().toStdString()) && !selftest_)
         speech_model_ = dictation::resolve_whisper_model_name(config_.get());
@@ -889,9 +883,11 @@ void Program::build_the_window() {
     stores.ai_actions_log = stores_.action_log.get();
     stores.conversation = stores_.conversation.get();
     stores.dictation_history = stores_.dictation_history.get();
+    stores.dictation_dictionary = stores_.dictionary.get();
     window_ =
         std::make_unique<gui::dashboard::Dashboard>(ui_, config_.get(), admin_, stores, page_builders(), frame_hooks());
     window_->set_engine_factory(engine_factory_);
+    window_->set_account_token(account_token_);
     first_paint_ = std::make_unique<FirstPaintLog>(window_.get(), boot_);
     //     The browser blocks of agent-access Settings read site minutes.
     window_->set_declared_activity(stores_.declared_activity.get());
@@ -973,7 +969,8 @@ void Program::wire_the_window() {
 
     //     The one floating companion window, over the shared conversation.
     chat_ = app::make_chat_widget(*config_, stores_.conversation.get(), stores_.profiles.get(), stores_.missions.get(),
-                                  stores_.goals.get(), situation_.get(), shell_.track, stores_.offer_feedback.get());
+                                  stores_.goals.get(), situation_.get(), shell_.track, window_->speech(),
+                                  stores_.offer_feedback.get());
 
     //     Captures left open and untouched for the chosen number of days
     //     move to the archive once per start.
@@ -1496,7 +1493,8 @@ void Program::end_the_selftest() {
         : !dynamic_cast<const GoalStore*>(&engine->goals())                     ? "SELFTEST: no goal store"
         : engine->rhythm().latest().has_value() != stores_.rhythm->has_report() ? "SELFTEST: rhythm store not wired"
         : !dynamic_cast<GoalsSeamOnStore*>(&window_->dispatcher().goals())      ? "SELFTEST: companion goals not wired"
-        : dictation::access_token() != (load_session(*config_) ? load_session(*config_)->second : "")
+        : dictation::access_token(window_->speech().token) !=
+                (load_session(*config_) ? load_session(*config_)->second : "")
             ? "SELFTEST: dictation token not wired"
         : window_->stores().reminder_store != stores_.reminders.get() ||
                 window_->dispatcher().reminders() != stores_.reminders.get()

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/shell_services.h"
+#include "dictation/backend_access.h"
 #include "monitor/ai_seam.h"
 
 namespace orvane::gui::controls {
@@ -25,6 +26,8 @@ struct BootOptions {
     ShellServices shell;
     // How the one AI engine is built; empty for the real engine.
     AIEngineFactory engine_factory;
+    // The account token dictation sends; empty for the signed-in session's.
+    dictation::TokenSource account_token;
     // A test entry's answers to the boxes, pickers and safety operations
     // (it outlives the run); none: the program's own.
     gui::controls::UiPorts* ui_ports = nullptr;

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/slot_census.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
+#include "gui/companion_chat/chat_widget/mic_dictation.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/window/dashboard/dashboard.h"
 
@@ -20,13 +21,15 @@ namespace orvane::app {
 std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, ai::ConversationStore* conversation,
                                                         ai::ProfileStore* profiles, MissionStore* missions,
                                                         GoalStore* goals, ai::SituationService* situation,
-                                                        UsageTrack track, ai::ProposalFeedbackStore* feedback) {
+                                                        UsageTrack track, const dictation::SpeechServices& speech,
+                                                        ai::ProposalFeedbackStore* feedback) {
     try {
         auto chat = std::make_unique<gui::chat::ChatWidget>(config, conversation, profiles, missions, feedback, goals);
         chat->situation = situation;
         chat->track_usage = [track = std::move(track), c = &config](const std::string& event) {
             if (track) track(event, c);
         };
+        if (chat->dictation()) chat->dictation()->set_speech(speech);
         if (settings::hide_from_screen_capture.get(config)) chat->set_capture_excluded(true);
         return chat;
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/shell_services.h"
+#include "dictation/speech_services.h"
 
 namespace orvane {
 class ConfigManager;
@@ -39,11 +40,13 @@ inline constexpr int kHelmSummonDelayMs = 60;
 inline constexpr int kDefaultCheckinMinutes = 30;
 
 // The window, or null when it could not be built (logged; the program
-// runs on without it).  Its usage events go to `track`.
+// runs on without it).  Its usage events go to `track`; its microphone
+// records with `speech`.
 std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, ai::ConversationStore* conversation,
                                                         ai::ProfileStore* profiles, MissionStore* missions,
                                                         GoalStore* goals, ai::SituationService* situation,
-                                                        UsageTrack track, ai::ProposalFeedbackStore* feedback = nullptr);
+                                                        UsageTrack track, const dictation::SpeechServices& speech,
+                                                        ai::ProposalFeedbackStore* feedback = nullptr);
 
 // The check-in timer: its interval from chat_widget.checkin_interval_minutes
 // (30 when missing or 0), running only while chat_widget.enabled is true.

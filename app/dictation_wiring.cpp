@@ -63,6 +63,7 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
     using gui::dictation::DictationAnywhere;
     gui::dictation::DictationServices services;
     services.config = config;
+    services.speech = window.speech();
     services.track = [track = shell.track, config](const std::string& event) {
         if (track) track(event, config);
     };
@@ -80,16 +81,16 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
     //     opener is the program's own: the Rera goes away before the
     //     history opens (the flows are made after this controller).
     QPointer<gui::dashboard::Dashboard> win(&window);
-    services.open_history = [win] {
+    services.open_history = [win, history = services.speech.history] {
         auto* flows =
             win ? win->findChild<gui::anywhere_flows::AnywhereFlows*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         if (flows) flows->show_dictation_history();
-        else if (!gui::dictation::show_dictation_history()) log::info("dictation: no dictation history to show");
+        else if (!gui::dictation::show_dictation_history(history)) log::info("dictation: no dictation history to show");
     };
     //     "My words..." over the main window.
-    services.open_dictionary = [win] {
+    services.open_dictionary = [win, dictionary = services.speech.dictionary] {
         std::unique_ptr<gui::dictation::DictationDictionaryDialog> done(
-            gui::dictation::open_dictation_dictionary(win.data()));
+            gui::dictation::open_dictation_dictionary(win.data(), dictionary));
         if (!done) log::info("dictation: no dictation dictionary to show");
     };
     wiring::note("DictationServices", services);

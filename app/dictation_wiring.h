@@ -38,8 +38,9 @@ void install_dictation_notices();
 void remove_dictation_notices();
 
 // Dictation anywhere for the program, made after every store and the main
-// window: its results reach the GUI thread through the window, its
-// clean-up uses the window's engine, its latest pill is the window's, its
+// window: its results reach the GUI thread through the window, it records
+// with the window's dictation stores and account, its clean-up uses the
+// window's engine, its latest pill is the window's, its
 // usage events go to the shell's, and its operations fill the shell's
 // dictation callbacks (so fill before the dictation key is made).  The
 // callbacks do nothing once it is gone.

@@ -16,6 +16,7 @@
 #include "boot.h"
 #include "core/json.h"
 #include "core/shell_services.h"
+#include "dictation/backend_access.h"
 #include "gui/window/dashboard/real_ui_ports.h"
 #include "jobs_wiring.h"
 #include "monitor/steps/program_steps.h"
@@ -208,8 +209,7 @@ struct Stores {
     Part<ClockEngine> clock_engine{trace, "clock_engine"};
     Part<DictationDictionary> dictionary{trace, "dictionary"};
     Part<DictationHistory> dictation_history{trace, "dictation_history"};
-    // Dictation's token source, notices and active stores are let go of
-    // before the two stores go.
+    // Dictation's notices are let go of before the two stores go.
     Undo forget_dictation;
     Part<agent::DeclaredActivityStore> declared_activity{trace, "declared_activity"};
     // The site focus is put back over no store before the store goes.
@@ -360,6 +360,8 @@ private:
     // How the program's one engine is built (the window's until the monitor
     // is attached, then the monitor's).
     AIEngineFactory engine_factory_;
+    // The signed-in account's token dictation sends (the window lends it).
+    dictation::TokenSource account_token_;
     std::optional<std::string> speech_model_;
     Part<ai::SituationService> situation_{&options_.part_trace, "situation"};
 

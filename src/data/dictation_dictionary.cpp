@@ -42,8 +42,6 @@ constexpr std::string_view kFoldNotSaved =
 constexpr std::string_view kFolded = "Dictation dictionary: %d word(s) of the old vocabulary setting moved in";
 constexpr std::string_view kMatcherInvalid = "Dictation dictionary: the matcher over %d row(s) did not compile";
 
-std::atomic<DictationDictionary*> g_active_dictionary{nullptr};
-
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Case folding, not lower-casing: "ΟΔΟΣ", "οδοσ" and "οδος" are one phrase,
@@ -193,15 +191,7 @@ DictationDictionary::DictationDictionary(std::string path, ConfigManager* config
     if (config) fold_legacy_vocabulary(*config);
 }
 
-DictationDictionary::~DictationDictionary() {
-    // Nobody reaches a dictionary that is going away through active().
-    DictationDictionary* self = this;
-    g_active_dictionary.compare_exchange_strong(self, nullptr);
-}
-
-void DictationDictionary::set_active(DictationDictionary* dictionary) { g_active_dictionary.store(dictionary); }
-
-DictationDictionary* DictationDictionary::active() { return g_active_dictionary.load(); }
+DictationDictionary::~DictationDictionary() = default;
 
 void DictationDictionary::load_locked() {
     matcher_built_ = false;

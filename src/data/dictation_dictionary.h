@@ -147,10 +147,6 @@ public:
     StoreWriter& writer() { return writer_; }
     std::string document_text() const;
 
-    // The process-wide dictionary start-up registers (nullptr: none).
-    static void set_active(DictationDictionary* dictionary);
-    static DictationDictionary* active();
-
 private:
     struct Matcher {
         QRegularExpression re;

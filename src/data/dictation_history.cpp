@@ -35,8 +35,6 @@ constexpr std::string_view kDictationHistoryNotSetAside =
 constexpr std::string_view kDictationHistoryReadOnly =
     "Dictation history: %s; changes are kept in memory only for this run";
 
-std::atomic<DictationHistory*> g_active_history{nullptr};
-
 // A stored value's text form: a text as it is, a number as JSON writes it;
 // anything else reads as empty.
 // A stored text; a number reads as its text form and anything else as
@@ -80,20 +78,12 @@ DictationHistory::DictationHistory(std::string path, const ConfigManager* config
     load_locked();
 }
 
-DictationHistory::~DictationHistory() {
-    DictationHistory* self = this;
-    g_active_history.compare_exchange_strong(self, nullptr);
-}
+DictationHistory::~DictationHistory() = default;
 
-void DictationHistory::set_active(DictationHistory* history) { g_active_history.store(history); }
-
-DictationHistory* DictationHistory::active() { return g_active_history.load(); }
-
-std::optional<DictationEntry> DictationHistory::record(std::string_view text) noexcept {
+std::optional<DictationEntry> DictationHistory::record(DictationHistory* history, std::string_view text) noexcept {
     try {
-        DictationHistory* h = active();
-        if (!h) return std::nullopt;
-        return h->add(text);
+        if (!history) return std::nullopt;
+        return history->add(text);
     } catch (...) {
         // Keeping a transcript never fails its caller.
         log_caught("dictation history: record");

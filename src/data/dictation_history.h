@@ -79,12 +79,9 @@ public:
     StoreWriter& writer() { return writer_; }
     std::string document_text() const;
 
-    // The process-wide history start-up registers (nullptr: none).
-    static void set_active(DictationHistory* history);
-    static DictationHistory* active();
-    // Keeps one transcript in the active history; nothing when none is
-    // registered or anything fails.  Never throws.
-    static std::optional<DictationEntry> record(std::string_view text) noexcept;
+    // Keeps one transcript in `history`; nothing without one or when
+    // anything fails.  Never throws.
+    static std::optional<DictationEntry> record(DictationHistory* history, std::string_view text) noexcept;
 
 private:
     void load_locked();

@@ -1,37 +1,14 @@
 #include "dictation/backend_access.h"
 
-#include <mutex>
-#include <utility>
-
 #include "core/auth_client.h"
 #include "core/config_manager.h"
 
 namespace orvane::dictation {
 
-namespace {
-
-std::mutex g_mu;
-TokenSource& source() {
-    static TokenSource s;
-    return s;
-}
-
-}  // namespace
-
-void set_token_source(TokenSource s) {
-    std::lock_guard lock(g_mu);
-    source() = std::move(s);
-}
-
-std::string access_token() {
-    TokenSource s;
-    {
-        std::lock_guard lock(g_mu);
-        s = source();
-    }
-    if (!s) return {};
+std::string access_token(const TokenSource& source) {
+    if (!source) return {};
     try {
-        return s();
+        return source();
     } catch (...) {
         return {};
     }

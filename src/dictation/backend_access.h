@@ -1,6 +1,7 @@
 // What dictation needs of the account: the access token of the signed-in
 // account and the backend's address.  The account area owns how the token
-// is obtained; start-up installs a source that reads it.
+// is obtained; the program makes a source that reads it and lends it to
+// every recording (SpeechOptions::services).
 #pragma once
 
 #include <functional>
@@ -16,11 +17,9 @@ namespace orvane::dictation {
 // signed in.  Called on the speech worker's threads.
 using TokenSource = std::function<std::string()>;
 
-// Installs the source (an empty one: nobody is ever signed in).
-void set_token_source(TokenSource source);
 // The token now; empty when there is no source, no account or the source
 // failed.  Never logged: callers log only whether one is set.
-std::string access_token();
+std::string access_token(const TokenSource& source);
 
 // The backend's base address as every backend client forms it
 // (auth::backend_base_url); empty with no configuration.

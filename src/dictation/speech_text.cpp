@@ -41,10 +41,10 @@ bool is_hallucination(std::string_view text) {
     return hallucination_phrases().count(t) > 0;
 }
 
-std::string vocab_prompt(const ConfigManager* config) {
+std::string vocab_prompt(const DictationDictionary* dictionary, const ConfigManager* config) {
     try {
         std::string extra;
-        if (const DictationDictionary* d = DictationDictionary::active()) extra = d->prompt_terms(kPromptBudget);
+        if (dictionary) extra = dictionary->prompt_terms(kPromptBudget);
         if (trim(extra).empty() && config) extra = trim(settings::voice_vocabulary.get(*config));
         if (trim(extra).empty()) return kBrandVocab;
         const QList<uint> points = QString::fromStdString(extra).toUcs4();

@@ -8,6 +8,7 @@
 
 namespace orvane {
 class ConfigManager;
+class DictationDictionary;
 }
 
 namespace orvane::dictation {
@@ -22,8 +23,8 @@ inline constexpr int kPromptBudget = 300;
 // phrases models hallucinate from silence ("Thanks for watching!", "Yes.").
 bool is_hallucination(std::string_view text);
 
-// The fixed vocabulary, then ", " and at most 300 characters of the active
+// The fixed vocabulary, then ", " and at most 300 characters of the
 // dictionary's triggers (else the legacy `voice_vocabulary` setting).
-std::string vocab_prompt(const ConfigManager* config);
+std::string vocab_prompt(const DictationDictionary* dictionary, const ConfigManager* config);
 
 }  // namespace orvane::dictation

@@ -416,7 +416,7 @@ std::optional<std::string> SpeechWorker::transcribe_cloud(const Samples& audio) 
     const ConfigManager* config = options_.config;
     if (!config) return std::nullopt;
     const std::string base = cloud_backend_url();
-    const std::string token = access_token();
+    const std::string token = access_token(options_.services.token);
     const Level level = level_of(audio);
     const double seconds = static_cast<double>(audio.size()) / TARGET_RATE;
     log::infof("Cloud transcribe: url=%s token_set=%s samples=%d peak=%d (~%.1fs)", base,
@@ -433,7 +433,8 @@ std::optional<std::string> SpeechWorker::transcribe_cloud(const Samples& audio) 
     }
     const double started = monotonic_now();
     const TranscribeResult r =
-        transcribe_audio_cloud(base, token, audio, "en", vocab_prompt(config), suggested_timeout(seconds));
+        transcribe_audio_cloud(base, token, audio, "en", vocab_prompt(options_.services.dictionary, config),
+                               suggested_timeout(seconds));
     const double took = monotonic_now() - started;
     try {
         ai::net_state::note_result(r.ok, r.error_message);
@@ -471,7 +472,7 @@ std::optional<std::string> SpeechWorker::transcribe_local(const Samples& audio) 
         if (!model) return std::nullopt;
         DecodeOptions o;
         o.beam_size = 5;
-        o.initial_prompt = vocab_prompt(options_.config);
+        o.initial_prompt = vocab_prompt(options_.services.dictionary, options_.config);
         const std::vector<Segment> segments = model->transcribe(model_input(audio), o);
         std::string text;
         for (const Segment& s : segments) {
@@ -500,6 +501,7 @@ void SpeechWorker::start_partial(const std::vector<Samples>& blocks, int rate) {
     }
     auto state = partials_;
     const ConfigManager* config = options_.config;
+    const DictationDictionary* dictionary = options_.services.dictionary;
     auto done = [state] {
         {
             std::lock_guard lock(state->mu);
@@ -508,7 +510,7 @@ void SpeechWorker::start_partial(const std::vector<Samples>& blocks, int rate) {
         state->cv.notify_all();
     };
     try {
-        workers::start("dictation-part", [state, blocks, rate, config, done] {
+        workers::start("dictation-part", [state, blocks, rate, config, dictionary, done] {
             try {
                 const Samples audio = resample_to_16k(joined(blocks), rate);
                 // Partials never load or fetch a model: only one already in memory serves.
@@ -517,7 +519,7 @@ void SpeechWorker::start_partial(const std::vector<Samples>& blocks, int rate) {
                     if (auto model = get_whisper_model(config)) {
                         DecodeOptions o;
                         o.beam_size = 1;
-                        o.initial_prompt = vocab_prompt(config);
+                        o.initial_prompt = vocab_prompt(dictionary, config);
                         std::string text;
                         for (const Segment& s : model->transcribe(model_input(audio), o)) {
                             const std::string piece = trim(s.text);

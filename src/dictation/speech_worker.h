@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "dictation/audio_conditioning.h"
+#include "dictation/speech_services.h"
 
 namespace orvane {
 class ConfigManager;
@@ -75,6 +76,8 @@ struct SpeechOptions {
     bool local_first = false;
     // The monotonic clock the partial passes are spaced by (tests).
     std::function<double()> clock;
+    // The dictionary's hint and the account's token for this recording.
+    SpeechServices services;
 };
 
 // The capture rate's block: 64 ms, at least 256 samples.

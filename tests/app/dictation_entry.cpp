@@ -1,7 +1,7 @@
 // The program as it ships, for the dictation run: its backend address is
 // the loopback fake backend started here (whose transcription answers
-// "hello from orvane" each time), and once the main window is up the
-// signed-in token is a test token.  Everything else is the real program:
+// "hello from orvane" each time), and the signed-in token the start-up
+// hands to the window is a test token.  Everything else is the real program:
 // the real hotkey, microphone, speech worker and typing.
 //
 // ORVANE_DICTATION_E2E_ROOT names the data root whose config.json gets the
@@ -17,7 +17,6 @@
 
 #include "boot.h"
 #include "core/json.h"
-#include "dictation/backend_access.h"
 #include "fakes/fake_backend.h"
 
 namespace {
@@ -45,15 +44,14 @@ bool point_config_at(const std::string& root, const std::string& url) {
     return true;
 }
 
-// The start-up installs the token source of the signed-in session; once
-// the main window is there (well after that), the test token replaces it.
+// Says so once the main window, which lends the test token to every
+// dictation, is there.
 void arm_token() {
     if (!std::getenv("ORVANE_DICTATION_E2E_ROOT")) return;
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->inherits("QMainWindow")) {
-                dictation::set_token_source([] { return std::string("test-token"); });
                 std::printf("dictation e2e: token set\n");
                 std::fflush(stdout);
                 poll->stop();
@@ -78,6 +76,9 @@ int main(int argc, char** argv) {
         }
         std::printf("dictation e2e: backend at %s\n", backend().base_url().c_str());
         std::fflush(stdout);
+        app::BootOptions options;
+        options.account_token = [] { return std::string("test-token"); };
+        return app::program_main(argc, argv, options);
     }
     return app::program_main(argc, argv);
 }

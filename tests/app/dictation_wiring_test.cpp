@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "data/dictation_dictionary.h"
+#include "data/dictation_history.h"
 #include "dictation/cloud_fallback.h"
 #include "dictation/speech_engine.h"
 #include "fakes/program_ports.h"
@@ -117,14 +118,23 @@ TEST(DictationAnywhereWiring, TheKeyTheWindowAndTheShellReachTheOneController) {
 
 // The pill's and the cards' history opener is the program's own (the
 // anywhere flows', which put the Rera away first), also when the flows are
-// made after the controller; "My words..." opens over the main window.
+// made after the controller; "My words..." opens the window's dictionary
+// over the main window, and every dictation is lent the window's stores.
 TEST(DictationAnywhereWiring, TheHistoryIsTheProgramsAndMyWordsOpensOverTheWindow) {
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"));
+    DictationDictionary words(dir.file("dictation_dictionary.json"), &config);
+    DictationHistory history(dir.file("dictation_history.json"), &config);
     gui::dashboard::WindowStores stores;
+    stores.dictation_dictionary = &words;
+    stores.dictation_history = &history;
     gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores);
     ShellServices shell;
     auto controller = make_dictation_anywhere(window, &config, shell);
+    words.add("my address", "12 Orchid Lane");
+    EXPECT_EQ(controller->apply_dictation_dictionary(QStringLiteral("send it to my address")).hits, 1);
+    EXPECT_FALSE(controller->remember_dictation(QStringLiteral("call the dentist")).isEmpty());
+    EXPECT_EQ(history.count(), 1u);
     int opened = 0;
     QWidget popup;
     gui::anywhere_flows::FlowServices s;
@@ -138,8 +148,6 @@ TEST(DictationAnywhereWiring, TheHistoryIsTheProgramsAndMyWordsOpensOverTheWindo
     controller->open_history_from_pill();
     EXPECT_EQ(opened, 2);
 
-    DictationDictionary words(dir.file("dictation_dictionary.json"), &config);
-    DictationDictionary::set_active(&words);
     QWidget* parent = nullptr;
     QTimer::singleShot(0, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -149,7 +157,6 @@ TEST(DictationAnywhereWiring, TheHistoryIsTheProgramsAndMyWordsOpensOverTheWindo
     });
     controller->open_dictionary_from_pill();
     EXPECT_EQ(parent, &window);
-    DictationDictionary::set_active(nullptr);
     delete flows;
     controller.reset();
 }

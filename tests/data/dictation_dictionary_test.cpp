@@ -363,16 +363,5 @@ TEST_F(DictionaryTest, ApplyAndEditsOnTwoThreads) {
     EXPECT_EQ(dict().apply("orchid 7 and orchid 99").hits, 2);
 }
 
-TEST(DictationActive, RegistersOneDictionary) {
-    EXPECT_EQ(DictationDictionary::active(), nullptr);
-    test::TempDir dir;
-    {
-        DictationDictionary d(dir.file("d.json"));
-        DictationDictionary::set_active(&d);
-        EXPECT_EQ(DictationDictionary::active(), &d);
-    }
-    EXPECT_EQ(DictationDictionary::active(), nullptr);  // gone with the store
-}
-
 }  // namespace
 }  // namespace orvane

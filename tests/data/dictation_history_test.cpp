@@ -162,16 +162,14 @@ TEST_F(HistoryTest, EdgeCases) {
         {"with history off nothing is kept and the file is not touched",
          [](HistoryTest& t) {
              t.use_config(false);
-             DictationHistory::set_active(&t.history());
              EXPECT_FALSE(t.history().enabled());
              EXPECT_FALSE(t.history().add("dentist"));
-             EXPECT_FALSE(DictationHistory::record("dentist"));
+             EXPECT_FALSE(DictationHistory::record(&t.history(), "dentist"));
              t.history().flush();
              EXPECT_FALSE(exists(t.path_));
              settings::dictation_history_enabled.set(*t.config_, true);
-             EXPECT_TRUE(DictationHistory::record("dentist"));
-             DictationHistory::set_active(nullptr);
-             EXPECT_FALSE(DictationHistory::record("orchid"));
+             EXPECT_TRUE(DictationHistory::record(&t.history(), "dentist"));
+             EXPECT_FALSE(DictationHistory::record(nullptr, "orchid"));
              EXPECT_EQ(t.history().count(), 1u);
          }},
         {"a file of one brace is set aside and the history starts empty",

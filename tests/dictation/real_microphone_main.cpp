@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     test::FakeBackend backend;
     backend.add_transcript("Please remind me to call the dentist tomorrow.");
     settings::zuveve_backend_url.set(config, backend.base_url());
-    dictation::set_token_source([] { return std::string("token"); });
 
     QElapsedTimer clock;
     clock.start();
-    dictation::SpeechWorker worker(dictation::SpeechOptions{.config = &config, .emit_partials = false});
+    dictation::SpeechWorker worker(dictation::SpeechOptions{
+        .config = &config, .emit_partials = false, .services = {.token = [] { return std::string("token"); }}});
     std::mutex mu;
     std::string text, error;
     bool started = false;
@@ -120,6 +120,5 @@ int main(int argc, char** argv) {
     } else {
         check(false, "the upload carries the audio");
     }
-    dictation::set_token_source(nullptr);
     return failures ? 1 : 0;
 }

@@ -42,35 +42,31 @@ TEST(SpeechText, HallucinationFilter) {
 
 class VocabPromptTest : public ::testing::Test {
 protected:
-    ~VocabPromptTest() override { DictationDictionary::set_active(nullptr); }
     orvane::test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json")};
 };
 
 TEST_F(VocabPromptTest, FixedVocabularyDictionaryAndLegacySetting) {
     const std::string brand = kBrandVocab;
-    DictationDictionary::set_active(nullptr);
-    EXPECT_EQ(vocab_prompt(nullptr), brand);
-    EXPECT_EQ(vocab_prompt(&config_), brand);
+    EXPECT_EQ(vocab_prompt(nullptr, nullptr), brand);
+    EXPECT_EQ(vocab_prompt(nullptr, &config_), brand);
     settings::voice_vocabulary.set(config_, "  Kubernetes, Grafana ");
-    EXPECT_EQ(vocab_prompt(&config_), brand + ", Kubernetes, Grafana");
-    EXPECT_EQ(vocab_prompt(nullptr), brand);
+    EXPECT_EQ(vocab_prompt(nullptr, &config_), brand + ", Kubernetes, Grafana");
+    EXPECT_EQ(vocab_prompt(nullptr, nullptr), brand);
 
     // The dictionary's enabled triggers win over the legacy setting.
     // (Made without the configuration, so it does not fold the legacy text in.)
     DictationDictionary dict(dir_.file("data/dictation_dictionary.json"));
-    DictationDictionary::set_active(&dict);
     dict.add("Anna", "anna@example.com", false);
-    EXPECT_EQ(vocab_prompt(&config_), brand + ", Kubernetes, Grafana");  // no enabled trigger yet
+    EXPECT_EQ(vocab_prompt(&dict, &config_), brand + ", Kubernetes, Grafana");  // no enabled trigger yet
     dict.add("Bartholomew");
-    EXPECT_EQ(vocab_prompt(&config_), brand + ", Bartholomew");
+    EXPECT_EQ(vocab_prompt(&dict, &config_), brand + ", Bartholomew");
 
     // The legacy text is cut to 300 characters.
-    DictationDictionary::set_active(nullptr);
     std::string legacy(290, 'a');
     legacy.append(1, ' ').append(50, 'b');
     settings::voice_vocabulary.set(config_, legacy);
-    const std::string p = vocab_prompt(&config_);
+    const std::string p = vocab_prompt(nullptr, &config_);
     EXPECT_EQ(p.size(), brand.size() + 2 + 300);
     EXPECT_EQ(p.substr(brand.size() + 2), legacy.substr(0, 300));
 }

@@ -104,11 +104,9 @@ public:
         clear_model_cache();
         close_connection();
         settings::zuveve_backend_url.set(config_, backend_.base_url());
-        set_token_source([] { return std::string("session-token"); });
         audio_.set_signal(spoken(1.0));
     }
     ~SpeechWorkerTest() override {
-        set_token_source(nullptr);
         set_speech_engine(nullptr);
         wait_for_fallback_warm();
         clear_model_cache();
@@ -117,9 +115,15 @@ public:
         close_connection();
     }
 
+    // The account every recording here is lent.
+    static TokenSource signed_in() {
+        return [] { return std::string("session-token"); };
+    }
+
     // Records once with these options and waits for the worker's end.
     void record(SpeechOptions o = {}, bool partials = false, const std::function<void(SpeechWorker&)>& before = {}) {
         if (!o.config) o.config = &config_;
+        if (!o.services.token) o.services.token = signed_in();
         worker_ = std::make_unique<SpeechWorker>(std::move(o));
         watch_worker(*worker_, log_, partials);
         if (before) before(*worker_);
@@ -385,7 +389,7 @@ TEST_F(SpeechWorkerTest, CancelDuringAHeldUploadEmitsNothingAndSkipsTheLocalMode
     FakeBackend::Reply held = FakeBackend::json_reply(200, json{{"text", "too late"}});
     held.hold = true;
     backend_.queue(kTranscribeRoute, held);
-    worker_ = std::make_unique<SpeechWorker>(SpeechOptions{.config = &config_});
+    worker_ = std::make_unique<SpeechWorker>(SpeechOptions{.config = &config_, .services = {.token = signed_in()}});
     watch_worker(*worker_, log_);
     worker_->start();
     ASSERT_TRUE(backend_.wait_held(kTranscribeRoute));
@@ -400,7 +404,8 @@ TEST_F(SpeechWorkerTest, CancelDuringAHeldUploadEmitsNothingAndSkipsTheLocalMode
 TEST_F(SpeechWorkerTest, CancelWhileRecordingEndsSilently) {
     audio_.set_signal(FakeAudioInput::script({{Piece::Tone, 600, 9000, 220}}));
     audio_.set_read_delay_ms(1);
-    worker_ = std::make_unique<SpeechWorker>(SpeechOptions{.config = &config_, .max_secs = 600});
+    worker_ = std::make_unique<SpeechWorker>(
+        SpeechOptions{.config = &config_, .max_secs = 600, .services = {.token = signed_in()}});
     watch_worker(*worker_, log_);
     worker_->start();
     ASSERT_TRUE(audio_.wait_blocks(20));

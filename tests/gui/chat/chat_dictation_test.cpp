@@ -53,7 +53,6 @@ struct MicTest : ::testing::Test {
 
     MicTest() {
         theme::motion::set_reduce_motion(true);
-        DictationHistory::set_active(&history);
         theme::sounds::set_player_factory([this](const std::string&, double) {
             struct Counting : theme::sounds::Player {
                 int* n;
@@ -75,11 +74,11 @@ struct MicTest : ::testing::Test {
         settle();
         MicDictation::install_worker_factory({});
         theme::sounds::set_player_factory({});
-        DictationHistory::set_active(nullptr);
         theme::motion::set_reduce_motion(false);
     }
     std::unique_ptr<ChatWidget> window() {
         auto w = std::make_unique<ChatWidget>(config, &conversation);
+        w->dictation()->set_speech({.history = &history});
         w->set_ai(engine);
         return w;
     }

@@ -25,6 +25,7 @@ namespace orvane::gui::dictation {
 namespace {
 
 using orvane::dictation::SpeechOptions;
+using orvane::dictation::SpeechServices;
 using orvane::dictation::SpeechWorker;
 
 void settle_workers() {
@@ -56,15 +57,13 @@ private:
 
 class ButtonTest : public ::testing::Test {
 public:
-    ButtonTest() { DictationHistory::set_active(&history_); }
     ~ButtonTest() override {
         for (const auto& w : workers_)
             if (w) w->end();
         settle_workers();
-        DictationHistory::set_active(nullptr);
     }
     std::unique_ptr<DictationButton> make(QWidget* field) {
-        auto button = std::make_unique<DictationButton>(field, nullptr);
+        auto button = std::make_unique<DictationButton>(field, nullptr, SpeechServices{.history = &history_});
         button->set_worker_factory([this](SpeechOptions o) {
             options_.push_back(o);
             auto* w = new HeldWorker(std::move(o));
@@ -176,7 +175,7 @@ TEST_F(ButtonTest, AResultForAFieldThatHasGoneIsDroppedAndAFailedStartGoesBackTo
     end_worker();
 
     QLineEdit other;
-    DictationButton failing(&other, nullptr);
+    DictationButton failing(&other, nullptr, {});
     failing.set_worker_factory([](SpeechOptions) -> std::shared_ptr<SpeechWorker> { throw std::runtime_error("x"); });
     failing.click();
     EXPECT_EQ(failing.look(), DictationButton::Look::Idle);

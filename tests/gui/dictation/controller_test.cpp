@@ -67,11 +67,10 @@ class ControllerTest : public ::testing::Test {
 public:
     ControllerTest() {
         settings::dictation_style.set(config_, "cleanup");
-        DictationHistory::set_active(&history_);
-        DictationDictionary::set_active(&dictionary_);
         dictionary_.add("my address", kAddress);
         DictationServices s;
         s.config = &config_;
+        s.speech = {.dictionary = &dictionary_, .history = &history_, .token = [] { return std::string("t"); }};
         s.run_on_main = [this](std::function<void()> fn) {
             std::lock_guard lock(mu_);
             posted_.push_back(std::move(fn));
@@ -97,8 +96,6 @@ public:
         for (auto& w : workers_)
             if (w) w->end();
         controller_.reset();
-        DictationHistory::set_active(nullptr);
-        DictationDictionary::set_active(nullptr);
         for (int i = 0; i < 4; ++i) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QApplication::processEvents();
@@ -196,6 +193,10 @@ TEST_F(ControllerTest, ADictationGoesFromThePressToTheWordsTypedIntoTheWindowInF
     EXPECT_DOUBLE_EQ(o.max_secs, 180.0);
     EXPECT_FALSE(o.emit_partials);
     EXPECT_FALSE(o.local_first);
+    // The recording is lent the dictionary's hint and the account.
+    EXPECT_EQ(o.services.dictionary, &dictionary_);
+    ASSERT_TRUE(o.services.token);
+    EXPECT_EQ(o.services.token(), "t");
     QPointer<DictationIndicator> pill = controller_->state().ind;
     ASSERT_TRUE(pill && pill->isVisible());
     EXPECT_EQ(controller_->active_pill(), pill.data());
@@ -408,8 +409,10 @@ TEST_F(ControllerTest, TheKeepStateFollowsTheHistory) {
     EXPECT_EQ(controller_->state().result->kept_label()->text(),
               QStringLiteral("Dictation history is off, so it was not saved. Press Copy to keep it."));
     EXPECT_EQ(controller_->remember_dictation(QStringLiteral("x")), QStringLiteral("off"));
-    DictationHistory::set_active(nullptr);
-    EXPECT_EQ(controller_->remember_dictation(QStringLiteral("x")), QString()) << "storing failed: empty";
+    DictationServices without_history;
+    without_history.config = &config_;
+    DictationAnywhere bare(std::move(without_history));
+    EXPECT_EQ(bare.remember_dictation(QStringLiteral("x")), QString()) << "no history: empty";
 }
 
 TEST_F(ControllerTest, AHoldOfFourTenthsStopsAndOneJustShorterKeepsListening) {

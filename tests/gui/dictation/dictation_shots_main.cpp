@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
         for (int look = 0; look < 3; ++look) {
             auto* line = new QHBoxLayout;
             auto* field = new QLineEdit(QStringLiteral("Buy milk"), &row);
-            auto* button = new DictationButton(field, &config, &row);
+            auto* button = new DictationButton(field, &config, {}, &row);
             button->set_worker_factory([](orvane::dictation::SpeechOptions o) {
                 return std::shared_ptr<orvane::dictation::SpeechWorker>(new IdleWorker(std::move(o)));
             });

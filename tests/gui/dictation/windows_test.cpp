@@ -129,17 +129,15 @@ TEST_F(DictionaryWindowTest, DeletingTheLastRowBringsThePlaceholderBackAndSelect
     EXPECT_EQ(dialog.save_button()->text(), "Add");
 }
 
-TEST(DictionaryOpen, WithNoStoreAndNoneActiveAnswersNothingAndShowsNoWindow) {
-    DictationDictionary::set_active(nullptr);
+TEST(DictionaryOpen, WithNoStoreAnswersNothingAndShowsNoWindow) {
     EXPECT_EQ(open_dictation_dictionary(nullptr, nullptr), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<DictationDictionaryDialog*>(w));
 }
 
-TEST(DictionaryOpen, OpensModallyOverTheActiveStoreAndAnswersOnceClosed) {
+TEST(DictionaryOpen, OpensModallyOverTheStoreAndAnswersOnceClosed) {
     test::TempDir dir;
     DictationDictionary store(dir.file("dictation_dictionary.json"));
     store.add("my email", "");
-    DictationDictionary::set_active(&store);
     bool seen = false;
     QTimer::singleShot(0, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -148,8 +146,7 @@ TEST(DictionaryOpen, OpensModallyOverTheActiveStoreAndAnswersOnceClosed) {
                 d->accept();
             }
     });
-    std::unique_ptr<DictationDictionaryDialog> dialog(open_dictation_dictionary());
-    DictationDictionary::set_active(nullptr);
+    std::unique_ptr<DictationDictionaryDialog> dialog(open_dictation_dictionary(nullptr, &store));
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(dialog->isVisible());

@@ -121,7 +121,6 @@ private:
 
 class QuickCaptureTest : public ::testing::Test {
 protected:
-    QuickCaptureTest() { DictationHistory::set_active(&history_); }
     ~QuickCaptureTest() override {
         if (popup_) delete popup_;
         for (FakeRecording* w : workers_)
@@ -130,14 +129,14 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QApplication::processEvents();
         }
-        DictationHistory::set_active(nullptr);
     }
 
     QuickCapturePopup* open(const char* mode = "auto", bool polish = true, bool with_engine = true,
                             bool with_store = true) {
         settings::quick_capture_mode.set(config_, mode);
         settings::quick_capture_polish.set(config_, polish);
-        popup_ = new QuickCapturePopup(with_store ? &store_ : nullptr, &config_, with_engine ? engine_ : nullptr);
+        popup_ = new QuickCapturePopup(with_store ? &store_ : nullptr, &config_, with_engine ? engine_ : nullptr,
+                                       {.history = &history_});
         popup_->set_worker_factory([this](SpeechOptions o) {
             auto* w = new FakeRecording(std::move(o));
             workers_.push_back(w);

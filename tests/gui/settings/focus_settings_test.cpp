@@ -604,6 +604,7 @@ TEST(FocusSettings, WindowOpenersTakeTheStoresOrSaySoInAWarning) {
     DictationDictionary* dictionary_shown = nullptr;
     std::vector<DictationHistory*> histories_shown;
     DictationHistory* window_history = nullptr;
+    DictationDictionary* window_dictionary = nullptr;
     bool history_fails = false;
     std::vector<std::unique_ptr<QWidget>> popups;
     FocusRig rig(FocusRig::Options{.adjust = [&](FocusWindow& w) {
@@ -616,6 +617,7 @@ TEST(FocusSettings, WindowOpenersTakeTheStoresOrSaySoInAWarning) {
             return popups.back().get();
         };
         w.window_history = [&] { return window_history; };
+        w.window_dictionary = [&] { return window_dictionary; };
     }});
     const auto& c = rig.c();
     ASSERT_TRUE(c.open_dictionary->isEnabled() && c.open_history->isEnabled() && c.show_helm->isEnabled());
@@ -624,8 +626,6 @@ TEST(FocusSettings, WindowOpenersTakeTheStoresOrSaySoInAWarning) {
     EXPECT_EQ(helms, 1);
 
     // No stores yet.
-    DictationDictionary::set_active(nullptr);
-    DictationHistory::set_active(nullptr);
     c.open_dictionary->click();
     c.open_history->click();
     EXPECT_EQ(rig.warnings, QStringList({"There is no dictation dictionary to show yet.",
@@ -633,21 +633,19 @@ TEST(FocusSettings, WindowOpenersTakeTheStoresOrSaySoInAWarning) {
     EXPECT_EQ(dictionary_shown, nullptr);
     EXPECT_TRUE(histories_shown.empty());
 
-    // The process's stores.
+    // The window's stores.
     DictationDictionary dictionary(stores.file("dictation_dictionary.json"));
-    DictationHistory active(stores.file("dictation_history.json"));
-    DictationDictionary::set_active(&dictionary);
-    DictationHistory::set_active(&active);
+    DictationHistory own(stores.file("dictation_history.json"));
+    window_dictionary = &dictionary;
+    window_history = &own;
     c.open_dictionary->click();
     EXPECT_EQ(dictionary_shown, &dictionary);
     c.open_history->click();
     ASSERT_EQ(histories_shown.size(), 1u);
-    EXPECT_EQ(histories_shown[0], &active);
+    EXPECT_EQ(histories_shown[0], &own);
     EXPECT_EQ(rig.focus->dictation_history_popup(), popups[0].get());
 
-    // The window's own history comes first; the new popup is the one held.
-    DictationHistory own(stores.file("own_history.json"));
-    window_history = &own;
+    // Opened again: the new popup is the one held.
     c.open_history->click();
     ASSERT_EQ(histories_shown.size(), 2u);
     EXPECT_EQ(histories_shown[1], &own);
@@ -659,9 +657,6 @@ TEST(FocusSettings, WindowOpenersTakeTheStoresOrSaySoInAWarning) {
     c.open_history->click();
     EXPECT_EQ(log.line_with("dictation history popup failed"), "dictation history popup failed: boom");
     EXPECT_EQ(rig.warnings.size(), 2);
-
-    DictationDictionary::set_active(nullptr);
-    DictationHistory::set_active(nullptr);
 }
 
 // ----------------------------------------------------------- in the window
@@ -673,7 +668,6 @@ TEST(FocusSettingsWindow, TheBrainDumpGearOpensTheCategoryWithTheWindowsHooks) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     DictationHistory history(dir.file("dictation_history.json"));
-    DictationHistory::set_active(nullptr);
     int helms = 0;
     DictationHistory* shown = nullptr;
     gui::dashboard::WindowHooks hooks;

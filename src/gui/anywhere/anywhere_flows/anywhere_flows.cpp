@@ -129,7 +129,8 @@ bool AnywhereFlows::ensure_helm() {
     if (helm_) return true;
     helm::HelmOverlay* made = nullptr;
     try {
-        made = s_.make_helm ? s_.make_helm() : new helm::HelmOverlay(s_.config, {.situation = s_.situation});
+        made = s_.make_helm ? s_.make_helm()
+                            : new helm::HelmOverlay(s_.config, {.situation = s_.situation, .speech = s_.speech});
         if (!made) throw std::runtime_error("no Rera");
     } catch (const std::exception& e) {
         log::infof("Rera import failed: %s", what_of(e));
@@ -246,7 +247,8 @@ void AnywhereFlows::show_quick_capture() {
     quick_capture_.clear();
     const bool ok = guarded("Quick-capture popup failed: %s", [&] {
         quick::QuickCapturePopup* popup =
-            s_.make_quick_capture ? s_.make_quick_capture() : new quick::QuickCapturePopup(s_.brain_dump, s_.config, engine());
+            s_.make_quick_capture ? s_.make_quick_capture()
+                                  : new quick::QuickCapturePopup(s_.brain_dump, s_.config, engine(), s_.speech);
         if (!popup) throw std::runtime_error("no popup");
         quick_capture_ = popup;
         connect(popup, &quick::QuickCapturePopup::closed, this, [this, popup] {
@@ -430,7 +432,7 @@ void AnywhereFlows::show_text_transform() {
     text_tools::TextTransformPopup* popup = nullptr;
     try {
         if (transform_) transform_->close();
-        popup = new text_tools::TextTransformPopup(text, s_.config);
+        popup = new text_tools::TextTransformPopup(text, s_.config, nullptr, s_.speech);
     } catch (const std::exception& e) {
         log::infof("text transform import failed: %s", what_of(e));
         return;

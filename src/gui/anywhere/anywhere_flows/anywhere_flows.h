@@ -25,6 +25,7 @@
 #include <memory>
 #include <utility>
 
+#include "dictation/speech_services.h"
 #include "gui/toolkit/surfaces/say.h"
 
 namespace orvane {
@@ -170,6 +171,9 @@ struct FlowServices {
     // The dictation history popup over the store (default: the program's
     // one-at-a-time popup).
     std::function<QWidget*(DictationHistory* history)> open_dictation_history;
+    // Lent to the popups' microphones (quick capture, the Rera, text
+    // transform).
+    orvane::dictation::SpeechServices speech;
 
     template <class Census>
     void describe(Census& c) const {
@@ -190,6 +194,7 @@ struct FlowServices {
         c.optional("make_quick_capture", make_quick_capture, "empty: the real quick capture popup");
         c.optional("make_region_capture", make_region_capture, "empty: the real region capture");
         c.optional("open_dictation_history", open_dictation_history, "empty: the one-at-a-time history popup");
+        c.part("speech", speech);
     }
 };
 

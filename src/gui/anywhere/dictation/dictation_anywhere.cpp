@@ -78,12 +78,12 @@ DictationAnywhere::DictationAnywhere(DictationServices services, QObject* parent
     if (!services_.show_message)
         services_.show_message = [](const QString& text) { surfaces::show_floating_message(text); };
     if (!services_.open_history)
-        services_.open_history = [] {
-            if (!show_dictation_history()) log::info("dictation: no dictation history to show");
+        services_.open_history = [history = services_.speech.history] {
+            if (!show_dictation_history(history)) log::info("dictation: no dictation history to show");
         };
     if (!services_.open_dictionary)
-        services_.open_dictionary = [] {
-            std::unique_ptr<DictationDictionaryDialog> dialog(open_dictation_dictionary());
+        services_.open_dictionary = [dictionary = services_.speech.dictionary] {
+            std::unique_ptr<DictationDictionaryDialog> dialog(open_dictation_dictionary(nullptr, dictionary));
             if (!dialog) log::info("dictation: no dictation dictionary to show");
         };
     if (!services_.insert) services_.insert = orvane::dictation::insert_text;
@@ -129,6 +129,7 @@ void DictationAnywhere::start_dictation() {
         SpeechOptions options;
         options.device_index = orvane::dictation::resolve_input_device(services_.config);
         options.config = services_.config;
+        options.services = services_.speech;
         options.silence_secs = 30.0;
         options.no_speech_secs = 15.0;
         options.max_secs = 180.0;
@@ -345,7 +346,7 @@ Substitution DictationAnywhere::apply_dictation_dictionary(const QString& text) 
     Substitution untouched;
     untouched.text = text.toStdString();
     try {
-        if (const DictationDictionary* dictionary = DictationDictionary::active()) {
+        if (const DictationDictionary* dictionary = services_.speech.dictionary) {
             Substitution sub = dictionary->apply(untouched.text);
             if (sub.hits > 0)
                 log::infof("dictation: dictionary hits=%d resolved=%s", sub.hits, sub.fully_resolved);
@@ -414,7 +415,7 @@ void DictationAnywhere::deliver(const QString& text, const QString& kept) {
 QString DictationAnywhere::remember_dictation(const QString& text) {
     if (state_.sensitive) return QString::fromLatin1(PRIVATE);
     try {
-        DictationHistory* history = DictationHistory::active();
+        DictationHistory* history = services_.speech.history;
         if (!history) return {};
         if (!history->enabled()) return QString::fromLatin1(HISTORY_OFF);
         const std::string words = text.trimmed().toStdString();

@@ -65,8 +65,12 @@ struct DictationServices {
     std::function<void(const std::string&)> track;
     // The floating card at the bottom (default: show_floating_message).
     std::function<void(const QString&)> show_message;
-    // The history popup and the dictionary window (default: the active
-    // stores' windows; a log line when none is registered).
+    // What every dictation is lent: the dictionary (its hint and its
+    // substitutions), the history the words are kept in, the account's
+    // token.
+    orvane::dictation::SpeechServices speech;
+    // The history popup and the dictionary window (default: the lent
+    // stores' windows; a log line without them).
     std::function<void()> open_history;
     std::function<void()> open_dictionary;
     // Puts the words into the window in front (default: insert_text).
@@ -84,6 +88,7 @@ struct DictationServices {
         c.required("engine", engine);
         c.required("track", track);
         c.optional("show_message", show_message, "empty: the floating card");
+        c.part("speech", speech);
         c.required("open_history", open_history);
         c.required("open_dictionary", open_dictionary);
         c.optional("insert", insert, "empty: typing into the window in front (tests give their own)");

@@ -6,7 +6,6 @@
 
 #include "core/log.h"
 #include "core/worker_threads.h"
-#include "data/dictation_history.h"
 #include "dictation/microphones.h"
 #include "dictation/speech_worker.h"
 #include "gui/anywhere/dictation/dictation_anywhere.h"
@@ -48,8 +47,9 @@ QString look_qss(DictationButton::Look look) {
 }
 }  // namespace
 
-DictationButton::DictationButton(QWidget* target, ConfigManager* config, QWidget* parent)
-    : QToolButton(parent), target_(target), config_(config) {
+DictationButton::DictationButton(QWidget* target, ConfigManager* config, orvane::dictation::SpeechServices speech,
+                                 QWidget* parent)
+    : QToolButton(parent), target_(target), config_(config), speech_(std::move(speech)) {
     setFixedSize(32, 32);
     setAccessibleName(QStringLiteral("Dictate"));
     setCursor(Qt::PointingHandCursor);
@@ -98,6 +98,7 @@ void DictationButton::start() {
         options.device_index = orvane::dictation::resolve_input_device(config_);
         options.config = config_;
         options.emit_partials = false;
+        options.services = speech_;
         std::shared_ptr<SpeechWorker> worker = make_worker_(std::move(options));
         if (!worker) throw std::runtime_error("no worker");
         const SpeechWorker* raw = worker.get();
@@ -132,7 +133,7 @@ void DictationButton::stop() {
 }
 
 void DictationButton::on_text(const QString& text) {
-    (void)DictationHistory::record(text.toStdString());
+    speech_.keep(text.toStdString());
     if (target_) {
         set_field_text(baseline_ + text);
         target_->setFocus();

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "dictation/speech_services.h"
+
 namespace orvane {
 class ConfigManager;
 }
@@ -39,8 +41,10 @@ public:
     using WorkerFactory =
         std::function<std::shared_ptr<orvane::dictation::SpeechWorker>(orvane::dictation::SpeechOptions)>;
 
-    // `target` is a QPlainTextEdit, QTextEdit or QLineEdit.
-    DictationButton(QWidget* target, ConfigManager* config, QWidget* parent = nullptr);
+    // `target` is a QPlainTextEdit, QTextEdit or QLineEdit; `speech` is lent
+    // to every recording.
+    DictationButton(QWidget* target, ConfigManager* config, orvane::dictation::SpeechServices speech,
+                    QWidget* parent = nullptr);
     ~DictationButton() override;
 
     // Where workers come from (default: the real one) and where error
@@ -65,6 +69,7 @@ private:
 
     QPointer<QWidget> target_;
     ConfigManager* config_ = nullptr;
+    orvane::dictation::SpeechServices speech_;
     std::shared_ptr<orvane::dictation::SpeechWorker> worker_;
     QString baseline_;
     Look look_ = Look::Idle;

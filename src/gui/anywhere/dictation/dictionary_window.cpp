@@ -276,7 +276,6 @@ void DictationDictionaryDialog::warm_matcher() {
 }
 
 DictationDictionaryDialog* open_dictation_dictionary(QWidget* parent, DictationDictionary* store) {
-    if (!store) store = DictationDictionary::active();
     if (!store) return nullptr;
     auto* dialog = new DictationDictionaryDialog(*store, parent);
     dialog->exec();

@@ -74,9 +74,8 @@ private:
     std::future<void> warm_;
 };
 
-// Opens the window over `store`, else the active dictionary, modally, and
-// answers it once closed; nullptr (and no window) when there is neither.
-// The caller owns the answer.
-DictationDictionaryDialog* open_dictation_dictionary(QWidget* parent = nullptr, DictationDictionary* store = nullptr);
+// Opens the window over `store` modally and answers it once closed; nullptr
+// (and no window) without a store.  The caller owns the answer.
+DictationDictionaryDialog* open_dictation_dictionary(QWidget* parent, DictationDictionary* store);
 
 }  // namespace orvane::gui::dictation

@@ -352,7 +352,6 @@ namespace orvane::gui::dictation {
 
 DictationHistoryPopup* show_dictation_history(DictationHistory* history) {
     static QPointer<DictationHistoryPopup> open;
-    if (!history) history = DictationHistory::active();
     if (!history) return nullptr;
     if (open) open->close();
     auto* popup = new DictationHistoryPopup(*history);

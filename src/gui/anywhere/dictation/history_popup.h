@@ -75,8 +75,8 @@ private:
 }  // namespace orvane::gui::dictation
 
 namespace orvane::gui::dictation {
-// The program's way to open the history: the active store's popup, centred
-// on the screen under the pointer; an earlier one still open is closed
-// first.  It goes away when closed.  nullptr when no history is registered.
-DictationHistoryPopup* show_dictation_history(DictationHistory* history = nullptr);
+// The program's way to open the history: the store's popup, centred on the
+// screen under the pointer; an earlier one still open is closed first.  It
+// goes away when closed.  nullptr without a store.
+DictationHistoryPopup* show_dictation_history(DictationHistory* history);
 }  // namespace orvane::gui::dictation

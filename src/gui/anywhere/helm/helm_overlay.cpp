@@ -302,7 +302,7 @@ QWidget* HelmOverlay::build_input() {
                                     QLatin1String(theme::BORDER_STRONG)));
     line->addWidget(input_, 1);
     try {
-        auto* mic = new dictation::DictationButton(input_, config_, input_card_);
+        auto* mic = new dictation::DictationButton(input_, config_, stores_.speech, input_card_);
         mic->setObjectName(QStringLiteral("helm_mic"));
         line->addWidget(mic);
     } catch (const std::exception& e) {

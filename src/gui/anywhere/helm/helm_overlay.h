@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dictation/speech_services.h"
 #include "gui/anywhere/helm/helm_figures.h"
 
 class QLabel;
@@ -84,6 +85,8 @@ struct HelmStores {
     ReminderStore* reminders = nullptr;
     const GoalReader* goals = nullptr;
     ai::SituationService* situation = nullptr;
+    // Lent to the microphone's recordings.
+    orvane::dictation::SpeechServices speech;
 };
 
 class HelmOverlay : public QWidget {

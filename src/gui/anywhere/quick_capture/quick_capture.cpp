@@ -50,9 +50,10 @@ QString without_marker(const QString& message) {
 }  // namespace
 
 QuickCapturePopup::QuickCapturePopup(BrainDumpStore* store, ConfigManager* config,
-                                     std::shared_ptr<ai::CaptureEngine> engine, QWidget* parent)
+                                     std::shared_ptr<ai::CaptureEngine> engine, orvane::dictation::SpeechServices speech,
+                                     QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::NoDropShadowWindowHint),
-      store_(store), config_(config), engine_(std::move(engine)) {
+      store_(store), config_(config), engine_(std::move(engine)), speech_(std::move(speech)) {
     setObjectName(QStringLiteral("quick_capture"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -184,6 +185,7 @@ void QuickCapturePopup::start_listening() {
         SpeechOptions options;
         options.device_index = orvane::dictation::resolve_input_device(config_);
         options.config = config_;
+        options.services = speech_;
         std::shared_ptr<SpeechWorker> worker = make_worker_(std::move(options));
         if (!worker) throw std::runtime_error("no worker");
         const SpeechWorker* raw = worker.get();
@@ -247,7 +249,7 @@ void QuickCapturePopup::on_partial(const QString& text) {
 void QuickCapturePopup::on_final(const QString& text) {
     if (closed_) return;
     listening_ = false;
-    (void)DictationHistory::record(text.toStdString());
+    speech_.keep(text.toStdString());
     if (!text.isEmpty() && !final_) replace_text(text);
     finalize(text);
 }

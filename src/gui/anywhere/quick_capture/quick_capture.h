@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "dictation/speech_services.h"
+
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -56,9 +58,10 @@ public:
     using WorkerFactory =
         std::function<std::shared_ptr<::orvane::dictation::SpeechWorker>(::orvane::dictation::SpeechOptions)>;
 
-    // The store and the engine may be absent (no engine: no clean-up).
+    // The store and the engine may be absent (no engine: no clean-up);
+    // `speech` is lent to the recording.
     QuickCapturePopup(BrainDumpStore* store, ConfigManager* config, std::shared_ptr<ai::CaptureEngine> engine = nullptr,
-                      QWidget* parent = nullptr);
+                      orvane::dictation::SpeechServices speech = {}, QWidget* parent = nullptr);
     ~QuickCapturePopup() override;
 
     // Where the speech worker comes from (default: the real one).  Set
@@ -106,6 +109,7 @@ private:
     BrainDumpStore* store_;
     ConfigManager* config_;
     std::shared_ptr<ai::CaptureEngine> engine_;
+    orvane::dictation::SpeechServices speech_;
     WorkerFactory make_worker_;
     std::shared_ptr<::orvane::dictation::SpeechWorker> worker_;
     bool auto_mode_ = true;

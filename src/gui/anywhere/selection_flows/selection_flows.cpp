@@ -221,7 +221,7 @@ void SelectionFlows::start_write_into_field() {
     close_old(write_request_);
     close_old(write_preview_);
     ++write_request_count_;  // an earlier request's text no longer goes in
-    auto* popup = new WriteRequestPopup(s_.config);
+    auto* popup = new WriteRequestPopup(s_.config, nullptr, s_.speech);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     write_request_ = popup;
     connect(popup, &WriteRequestPopup::requested, this,

@@ -28,6 +28,8 @@
 #include <string>
 #include <utility>
 
+#include "dictation/speech_services.h"
+
 class QClipboard;
 class QWidget;
 
@@ -149,6 +151,8 @@ struct FlowServices {
     std::function<void(QWidget* dialog)> run_modal;
     // The clipboard (default: the system's).
     std::shared_ptr<ClipboardPort> clipboard;
+    // Lent to the write request's microphone.
+    orvane::dictation::SpeechServices speech;
 
     template <class Census>
     void describe(Census& c) const {
@@ -166,6 +170,7 @@ struct FlowServices {
         c.required("window", window);
         c.optional("run_modal", run_modal, "empty: a modal run over the window (tests answer it)");
         c.optional("clipboard", clipboard, "empty: the system clipboard (tests give their own)");
+        c.part("speech", speech);
     }
 };
 

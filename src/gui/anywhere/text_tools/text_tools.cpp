@@ -155,7 +155,8 @@ QHBoxLayout* title_with_beta(QLabel* title) {
 
 // ---------------------------------------------------------------------------
 
-TextTransformPopup::TextTransformPopup(const QString& initial, ConfigManager* config, QWidget* parent)
+TextTransformPopup::TextTransformPopup(const QString& initial, ConfigManager* config, QWidget* parent,
+                                       orvane::dictation::SpeechServices speech)
     : BubblePopup(WIDTH, parent) {
     setWindowTitle(QStringLiteral("Transform text"));
     body()->setSpacing(9);
@@ -168,7 +169,7 @@ TextTransformPopup::TextTransformPopup(const QString& initial, ConfigManager* co
     input_row->addWidget(input_, 1);
     if (config) {
         try {
-            auto* mic = new dictation::DictationButton(input_, config, this);
+            auto* mic = new dictation::DictationButton(input_, config, std::move(speech), this);
             auto* col = new QVBoxLayout;
             col->addWidget(mic);
             col->addStretch(1);

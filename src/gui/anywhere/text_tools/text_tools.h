@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ai/one_shot_worker.h"
+#include "dictation/speech_services.h"
 #include "gui/toolkit/controls/bubble_popup.h"
 
 class QLabel;
@@ -68,7 +69,9 @@ class TextTransformPopup : public controls::BubblePopup {
     Q_OBJECT
 public:
     static constexpr int WIDTH = 560;
-    explicit TextTransformPopup(const QString& initial = {}, ConfigManager* config = nullptr, QWidget* parent = nullptr);
+    // `speech` is lent to the microphone's recordings.
+    explicit TextTransformPopup(const QString& initial = {}, ConfigManager* config = nullptr, QWidget* parent = nullptr,
+                                orvane::dictation::SpeechServices speech = {});
     void set_result(const QString& text, const QString& note = {});
     void show_centered();
 

@@ -73,7 +73,8 @@ GenerateWorker::GenerateWorker(std::shared_ptr<ai::CaptureEngine> engine, QStrin
 
 // ---------------------------------------------------------------------------
 
-WriteRequestPopup::WriteRequestPopup(ConfigManager* config, QWidget* parent)
+WriteRequestPopup::WriteRequestPopup(ConfigManager* config, QWidget* parent,
+                                     orvane::dictation::SpeechServices speech)
     : BubblePopup(WIDTH, parent), config_(config) {
     setWindowTitle(QStringLiteral("Write into the field"));
     body()->setSpacing(8);
@@ -109,7 +110,7 @@ WriteRequestPopup::WriteRequestPopup(ConfigManager* config, QWidget* parent)
     input_row->addWidget(input_, 1);
     if (config) {
         try {
-            mic_ = new dictation::DictationButton(input_, config, this);
+            mic_ = new dictation::DictationButton(input_, config, std::move(speech), this);
             input_row->addWidget(mic_);
         } catch (...) {
             mic_ = nullptr;

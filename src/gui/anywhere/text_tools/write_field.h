@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ai/one_shot_worker.h"
+#include "dictation/speech_services.h"
 #include "gui/toolkit/controls/bubble_popup.h"
 
 class QCheckBox;
@@ -49,7 +50,9 @@ class WriteRequestPopup : public controls::BubblePopup {
     Q_OBJECT
 public:
     static constexpr int WIDTH = 480;
-    explicit WriteRequestPopup(ConfigManager* config = nullptr, QWidget* parent = nullptr);
+    // `speech` is lent to the microphone's recordings.
+    explicit WriteRequestPopup(ConfigManager* config = nullptr, QWidget* parent = nullptr,
+                               orvane::dictation::SpeechServices speech = {});
     void show_centered();
 
     QLineEdit* input() const { return input_; }

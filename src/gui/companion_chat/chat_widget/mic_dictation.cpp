@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "core/caught.h"
-#include "data/dictation_history.h"
 #include "dictation/microphones.h"
 #include "dictation/speech_worker.h"
 // The pulser's header names orvane::dictation from inside orvane::gui: it
@@ -98,6 +97,10 @@ MicDictation::MicDictation(QAbstractButton* button, ConfigManager* config, Hooks
 
 // The surface is going: nothing it would write into remains, so a running
 // recording is cancelled; its thread is released, never destroyed.
+void MicDictation::set_speech(::orvane::dictation::SpeechServices speech) {
+    speech_ = std::move(speech);
+}
+
 MicDictation::~MicDictation() {
     try {
         if (worker_ && worker_->isRunning()) worker_->cancel();
@@ -137,6 +140,7 @@ void MicDictation::start() {
         SpeechOptions options;
         options.device_index = orvane::dictation::resolve_input_device(config_);
         options.config = config_;
+        options.services = speech_;
         std::shared_ptr<SpeechWorker> worker = make_worker(options);
         if (!worker) throw std::runtime_error("no speech worker");
         // A worker that was current and still runs is held to its end.
@@ -182,7 +186,7 @@ void MicDictation::on_partial(const Take& take, const QString& text) {
 }
 
 void MicDictation::on_result(const Take& take, const QString& text) {
-    (void)DictationHistory::record(text.toStdString());
+    speech_.keep(text.toStdString());
     if (!stale(take.id)) {
         if (hooks_.set_input) hooks_.set_input(hooks_.keep_text_before ? take.before + text : text);
         if (hooks_.focus_input) hooks_.focus_input();

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "dictation/speech_services.h"
+
 class QAbstractButton;
 class QTimer;
 
@@ -80,6 +82,10 @@ public:
     MicDictation(QAbstractButton* button, ConfigManager* config, Hooks hooks, QObject* parent = nullptr);
     ~MicDictation() override;
 
+    // What the program lends each recording (the dictionary's hint, the
+    // history, the account's token); none until the owner sets it.
+    void set_speech(::orvane::dictation::SpeechServices speech);
+
     // The button's toggle: checked starts, unchecked stops.
     void toggle(bool checked);
     // A message went out: the recording now current is stale from here on.
@@ -109,6 +115,7 @@ private:
     QPointer<QAbstractButton> button_;
     ConfigManager* config_;
     Hooks hooks_;
+    ::orvane::dictation::SpeechServices speech_;
     std::shared_ptr<::orvane::dictation::SpeechWorker> worker_;
     int worker_id_ = 0;
     int next_id_ = 0;

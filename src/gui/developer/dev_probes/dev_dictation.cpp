@@ -223,7 +223,6 @@ DictationBench::DictationBench(DictationSources sources, DevOutlets outlets, QOb
     : QObject(parent), src_(std::move(sources)), out_(std::move(outlets)) {
     if (!src_.single_shot)
         src_.single_shot = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
-    if (!src_.dictionary) src_.dictionary = [] { return DictationDictionary::active(); };
     if (!src_.can_type) src_.can_type = [] { return os::can_type(); };
     if (!src_.own_window_in_front)
         src_.own_window_in_front = [] {
@@ -252,7 +251,7 @@ DictationBench::DictationBench(DictationSources sources, DevOutlets outlets, QOb
                     f.voice_backend = QString::fromStdString(v.get<std::string>()).trimmed().toStdString();
             });
             guard("dev: cloud address", [&] { f.cloud_url = d::cloud_backend_url(src_.config); });
-            guard("dev: signed in", [&] { f.signed_in = !d::access_token().empty(); });
+            guard("dev: signed in", [&] { f.signed_in = src_.signed_in && src_.signed_in(); });
             guard("dev: warm verdict", [&] { f.warm_failed = d::recent_warm_failed(f.cloud_url); });
             guard("dev: model name", [&] { f.model = d::resolve_whisper_model_name(src_.config); });
             guard("dev: model files", [&] { f.downloaded = d::model_is_downloaded(f.model); });
@@ -270,7 +269,7 @@ void DictationBench::open_dictation_dictionary() {
     const QString title = QStringLiteral("Dictation dictionary");
     DictationDictionary* dictionary = nullptr;
     try {
-        dictionary = src_.dictionary();
+        if (src_.dictionary) dictionary = src_.dictionary();
     } catch (...) {
         log_caught("dev: dictation dictionary");
     }

@@ -90,8 +90,10 @@ QString dictation_backend_text(const BackendFacts& f);
 struct DictationSources {
     QPointer<QWidget> window;
     ConfigManager* config = nullptr;
-    // The process's dictionary (default: the active one) and its window.
+    // The window's dictionary (none: the dry run says so) and its window.
     std::function<DictationDictionary*()> dictionary;
+    // Whether the account dictation sends with is signed in.
+    std::function<bool()> signed_in;
     std::function<void()> open_dictionary_window;
     // Keystrokes can be injected here (default: the OS layer's answer).
     std::function<bool()> can_type;

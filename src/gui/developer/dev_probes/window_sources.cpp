@@ -112,6 +112,7 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         helm::HelmStores stores;
         stores.missions = w->stores().mission_store;
         stores.reminders = w->stores().reminder_store;
+        stores.speech = w->speech();
         auto* rera = new helm::HelmOverlay(w->config(), stores);
         rera->setAttribute(Qt::WA_DeleteOnClose);
         rera->summon();
@@ -164,11 +165,7 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         autocomplete_confirm::ask(id, title, std::move(yes), std::move(opt_out));
     };
     s.ask_export = [w] { return settings_page::ask_include_dictation(w); };
-    s.dictation_history = [w]() -> DictationHistory* {
-        if (!w) return nullptr;
-        if (w->stores().dictation_history) return w->stores().dictation_history;
-        return DictationHistory::active();
-    };
+    s.dictation_history = [w]() -> DictationHistory* { return w ? w->stores().dictation_history : nullptr; };
     s.open_dictation_history = [w] {
         if (w) w->open_dictation_history();
     };
@@ -226,6 +223,8 @@ DictationSources dictation_sources(dashboard::Dashboard& window) {
     QPointer<dashboard::Dashboard> w(&window);
     s.window = &window;
     s.config = window.config();
+    s.dictionary = [w]() -> DictationDictionary* { return w ? w->stores().dictation_dictionary : nullptr; };
+    s.signed_in = [w] { return w && !orvane::dictation::access_token(w->speech().token).empty(); };
     s.open_dictionary_window = [w] {
         if (w) w->open_dictation_dictionary();
     };

@@ -125,6 +125,7 @@ QWidget* make_brain_dump_tab(Dashboard& window, CaptureActions actions) {
     TabServices s;
     s.store = window.stores().brain_dump_store;
     s.config = window.config();
+    s.speech = [win = QPointer<Dashboard>(&window)] { return win ? win->speech() : orvane::dictation::SpeechServices{}; };
     s.engine = monitor_engine(window);
     s.run_on_main = window_hop(window);
     s.detect_reminder = [r = QPointer<CaptureRoad>(&road)](const QString& text, const std::string& id) {

@@ -541,6 +541,7 @@ void BrainDumpTab::start_listening() {
             o.device_index = dictation::resolve_input_device(s_.config);
             o.config = s_.config;
             o.emit_partials = true;
+            if (s_.speech) o.services = s_.speech();
             worker = new dictation::SpeechWorker(o);
         }
     } catch (const std::exception& e) {
@@ -587,7 +588,7 @@ void BrainDumpTab::on_speech_partial(const QString& text) {
 void BrainDumpTab::on_speech_result(const QString& text) {
     try {
         if (s_.record_transcript) s_.record_transcript(text);
-        else DictationHistory::record(text.toStdString());
+        else if (s_.speech) s_.speech().keep(text.toStdString());
     } catch (...) {
         // The words are still in the box.
     }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "dictation/speech_services.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -105,8 +106,11 @@ struct TabServices {
     // A speech worker for one recording, not started (null: no voice
     // input).  The tab starts it and lets it go once its thread ends.
     std::function<orvane::dictation::SpeechWorker*()> make_speech_worker;
-    // Keeps a transcript in the dictation history (empty: the history's
-    // own `record`).
+    // What the program lends each recording (the dictionary's hint, the
+    // history, the account's token), asked when one starts; empty: none.
+    std::function<orvane::dictation::SpeechServices()> speech;
+    // Keeps a transcript in the dictation history (empty: the lent
+    // history's).
     std::function<void(const QString& text)> record_transcript;
     // Plays a UI sound (empty: the program's sounds).
     std::function<void(const char* name)> play_sound;

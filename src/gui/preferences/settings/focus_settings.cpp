@@ -682,7 +682,7 @@ void FocusSettings::take_input_devices(const std::vector<dictation::InputDevice>
 void FocusSettings::open_dictation_dictionary() {
     DictationDictionary* store = nullptr;
     try {
-        store = DictationDictionary::active();
+        if (w_.window_dictionary) store = w_.window_dictionary();
     } catch (const std::exception&) {
         store = nullptr;
     }
@@ -702,7 +702,6 @@ void FocusSettings::open_dictation_history() {
     DictationHistory* history = nullptr;
     try {
         if (w_.window_history) history = w_.window_history();
-        if (!history) history = DictationHistory::active();
     } catch (const std::exception&) {
         history = nullptr;
     }

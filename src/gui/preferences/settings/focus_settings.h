@@ -84,8 +84,9 @@ struct FocusWindow {
     // centred; answers the popup.  No stand-in: while empty, "See
     // everything I have dictated" is disabled.
     std::function<QWidget*(DictationHistory& history, QWidget* parent)> show_history_popup;
-    // The window's own dictation history (before the process's active one).
+    // The window's dictation stores (none: the two windows say so).
     std::function<DictationHistory*()> window_history;
+    std::function<DictationDictionary*()> window_dictionary;
     // Summons the Rera now.  No stand-in: while empty, "Show me the Rera"
     // is disabled.
     std::function<void()> show_helm;

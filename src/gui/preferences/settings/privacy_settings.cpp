@@ -956,7 +956,6 @@ void PrivacySettings::_open_log_folder() {
 
 std::optional<std::vector<json>> PrivacySettings::_dictation_entries_for_export() {
     DictationHistory* history = w_.window_history ? w_.window_history() : nullptr;
-    if (!history) history = DictationHistory::active();
     if (!history) return std::nullopt;
     std::vector<json> out;
     for (const DictationEntry& e : history->items()) out.push_back(e.to_json());

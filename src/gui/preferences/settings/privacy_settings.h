@@ -141,7 +141,7 @@ struct PrivacyWindow {
     MissionStore* missions = nullptr;
     ai::ProfileStore* profiles = nullptr;
     ai::ConversationStore* conversation = nullptr;
-    // The window's dictation history (before the process's active one).
+    // The window's dictation history (none: nothing to export).
     std::function<DictationHistory*()> window_history;
     PlanningServices planning;
     AccountServices account;

@@ -21,6 +21,7 @@
 
 #include "core/json.h"
 #include "data/json_metatype.h"
+#include "dictation/speech_services.h"
 #include "gui/toolkit/controls/header_chrome.h"
 #include "gui/window/dashboard/neighbours.h"
 #include "gui/window/dashboard/pause_controls.h"
@@ -162,6 +163,7 @@ struct WindowStores {
     GoalStore* goal_store = nullptr;
     NotesStore* notes_store = nullptr;
     DictationHistory* dictation_history = nullptr;
+    DictationDictionary* dictation_dictionary = nullptr;
 };
 
 // One page of the window: its label (the page's name everywhere), its
@@ -290,6 +292,14 @@ public:
     // the fixed sentences of NullAIEngine).  Set right after the window is made.
     void set_engine_factory(std::function<std::shared_ptr<AIEngine>(ConfigManager&)> factory) {
         engine_factory_ = std::move(factory);
+    }
+    // The signed-in account's token that dictation sends with a recording
+    // (none: nobody is signed in).  Set right after the window is made.
+    void set_account_token(orvane::dictation::TokenSource token) { account_token_ = std::move(token); }
+    // What the window's voice features lend each recording: the dictation
+    // stores and the account's token.
+    orvane::dictation::SpeechServices speech() const {
+        return {stores_.dictation_dictionary, stores_.dictation_history, account_token_};
     }
     // Composes the application stylesheet and installs it when it changed.
     void apply_theme(const QString& theme_name);
@@ -651,6 +661,7 @@ private:
     QPointer<QWidget> chat_widget_;
     TrayMessage tray_;
     std::function<std::shared_ptr<AIEngine>(ConfigManager&)> engine_factory_;
+    orvane::dictation::TokenSource account_token_;
     std::shared_ptr<AIEngine> ai_;
     QWidget* header_ = nullptr;
     QVBoxLayout* central_root_ = nullptr;

@@ -140,6 +140,7 @@ QWidget* Dashboard::make_settings_page() {
     appearance_settings_->install(s);
     settings_page::FocusWindow f;
     f.window_history = [this] { return stores_.dictation_history; };
+    f.window_dictionary = [this] { return stores_.dictation_dictionary; };
     if (hooks_.show_helm) f.show_helm = [this] { hooks_.show_helm(*this); };
     if (hooks_.open_dictation_dictionary_window)
         f.open_dictionary_window = [this](DictationDictionary& store, QWidget*) {
