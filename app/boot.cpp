@@ -715,9 +715,11 @@ void Program::open_the_stores() {
     stores_.browser_nudges =
         std::make_unique<agent::BrowserNudgeStore>(data_dir_ + "/" + agent::BROWSER_NUDGES_FILE, config_.get());
     //     The site focus reads the declared-activity store from the
-    //     monitor's first tick on, and is put back over no store before
-    //     that store goes.
-    agent::install_browser_services(stores_.declared_activity.get());
+    //     monitor's first tick on: the monitor gets the program's browser
+    //     services, and the readers outside it the same as the process's
+    //     table, which is put back over no store before that store goes.
+    browsers_ = agent::make_browser_services(stores_.declared_activity.get());
+    set_browser_services(browsers_);
     stores_.forget_declared_activity = [] { agent::install_browser_services(nullptr); };
     //     The applied-changes log every companion change is written to.
     stores_.action_log = std::make_unique<ai::AIActionLog>(data_dir_ + "/" + ai::ACTION_LOG_FILE);
@@ -1039,6 +1041,7 @@ void Program::make_the_keys_and_the_monitor() {
     options.goal_store = stores_.goals.get();
     options.browser_nudge_store = stores_.browser_nudges.get();
     options.ai = make_ai_engine(engine_factory_, *config_);
+    options.browsers = browsers_;
     monitor_ = std::make_unique<MonitorThread>(*config_, options);
     app::attach_dictation_monitor(*dictation_anywhere_, monitor_.get());
     steps_ = monitor_steps::install_program_steps(*monitor_, stores_.goals.get());

@@ -19,6 +19,7 @@
 #include "dictation/backend_access.h"
 #include "gui/window/dashboard/real_ui_ports.h"
 #include "jobs_wiring.h"
+#include "monitor/browser_seam.h"
 #include "monitor/steps/program_steps.h"
 
 class QObject;
@@ -362,6 +363,10 @@ private:
     AIEngineFactory engine_factory_;
     // The signed-in account's token dictation sends (the window lends it).
     dictation::TokenSource account_token_;
+    // The browser extension's registry, site focus and offer ledger over
+    // the declared-activity store, handed to the monitor; it goes before
+    // the stores.
+    BrowserServices browsers_;
     std::optional<std::string> speech_model_;
     Part<ai::SituationService> situation_{&options_.part_trace, "situation"};
 

@@ -17,6 +17,7 @@
 namespace orvane {
 class ConfigManager;
 class LocalClientRegistry;
+struct BrowserServices;
 }
 
 namespace orvane::agent {
@@ -83,9 +84,12 @@ bool is_browser_client(const LocalClient& client);
 // client record in the monitor's namespace).
 std::shared_ptr<orvane::LocalClientRegistry> monitor_registry(ConfigManager& config);
 
-// Installs the agent area's registry, extension version, site focus (over
+// The agent area's registry, extension version, site focus (over
 // `declared_activity`, which outlives them; none: no report ever arrived)
-// and the extension offer's ledger as the monitor's browser services.
+// and the extension offer's ledger: the browser services the program hands
+// the monitor.
+orvane::BrowserServices make_browser_services(const DeclaredActivityStore* declared_activity);
+// Installs them as the table the readers outside the monitor use.
 void install_browser_services(const DeclaredActivityStore* declared_activity);
 
 }  // namespace orvane::agent

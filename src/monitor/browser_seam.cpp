@@ -84,6 +84,10 @@ BrowserServices browser_services() {
         std::lock_guard lock(g_mu);
         s = g_services;
     }
+    return with_defaults(std::move(s));
+}
+
+BrowserServices with_defaults(BrowserServices s) {
     if (!s.get_registry) s.get_registry = [](ConfigManager&) { return std::make_shared<NoRegistry>(); };
     if (!s.focus) s.focus = std::make_shared<NoFocus>();
     if (!s.ledger) s.ledger = std::make_shared<NoLedger>();

@@ -115,6 +115,11 @@ struct BrowserServices {
     std::shared_ptr<BrowserDiscoveryLedger> ledger;
     std::function<std::string()> shipped_extension_version;
 };
+// `services` with every member filled (the defaults where unset).
+BrowserServices with_defaults(BrowserServices services);
+// The table the readers outside the monitor thread use (the site parts'
+// availability for the companion and the rules page, the developer probes);
+// the start-up sets it once, as it hands the monitor its own copy.
 void set_browser_services(BrowserServices services);
 // A copy of the services in use, every member filled (defaults where unset).
 BrowserServices browser_services();

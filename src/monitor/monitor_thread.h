@@ -66,6 +66,10 @@ public:
         std::shared_ptr<Enforcer> enforcer;
         // stats.json (default: in the data root).
         std::optional<std::string> stats_path;
+        // The client registry, the site focus and the extension offer's
+        // ledger the steps read on the monitor thread (default: no browser,
+        // no site, no offer).
+        BrowserServices browsers;
     };
 
     explicit MonitorThread(ConfigManager& config, QObject* parent = nullptr);
@@ -210,6 +214,7 @@ private:
     ProfileStore* profile_store_;
     GoalStore* goal_store_;
     BrowserNudgeStore* browser_nudge_store_;
+    const BrowserServices browsers_;
     std::shared_ptr<PresenceReader> presence_;
     std::shared_ptr<Enforcer> enforcer_;
     std::shared_ptr<AIEngine> ai_;

@@ -15,6 +15,7 @@
 
 #include "core/json.h"
 #include "data/day_records.h"
+#include "monitor/browser_seam.h"
 #include "monitor/pause.h"
 #include "monitor/presence.h"
 
@@ -113,6 +114,9 @@ public:
     virtual ~TickHost() = default;
 
     virtual const TickStores& stores() const = 0;
+    // The browser services the program handed the monitor (every member
+    // filled); the same for the monitor's whole life.
+    virtual const BrowserServices& browsers() const = 0;
     // The program's one engine and the enforcer that closes applications.
     virtual AIEngine& ai() = 0;
     virtual Enforcer& enforcer() = 0;

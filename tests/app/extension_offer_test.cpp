@@ -50,6 +50,7 @@ struct OfferRig : test::MonitorRig {
     OfferRig() {
         quiet::reset_gate_memory();
         agent::install_browser_services(nullptr);
+        browsers = agent::make_browser_services(nullptr);
         settings(json{{"extension_store_url", kStore}});
         open_missions();
         new_day_mission();

@@ -43,6 +43,7 @@ constexpr char kStore[] = "https://chromewebstore.google.com/detail/orvane/abcde
 void offer_capsule() {
     test::MonitorRig r;
     agent::install_browser_services(nullptr);
+    r.browsers = agent::make_browser_services(nullptr);
     r.settings(json{{"extension_store_url", kStore}});
     r.open_missions();
     auto mission = [&r] {

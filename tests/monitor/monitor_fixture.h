@@ -81,6 +81,8 @@ struct MonitorRig {
     std::unique_ptr<MonitorThread> monitor;
     // The browser nudge queue the monitor is built with (none by default).
     BrowserNudgeStore* browser_nudges = nullptr;
+    // The browser services the monitor is handed (default: none).
+    BrowserServices browsers;
     LogLines logged;
 
     MonitorRig() { clock.set_local(QDateTime(QDate(2026, 3, 2), QTime(10, 0))); }
@@ -106,6 +108,7 @@ struct MonitorRig {
         o.enforcer = enforcer;
         o.ai = std::move(ai);
         o.stats_path = stats_path();
+        o.browsers = browsers;
         monitor = std::make_unique<MonitorThread>(config, std::move(o));
     }
 

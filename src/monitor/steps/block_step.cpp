@@ -207,10 +207,10 @@ std::string BlockSteps::block_prose(const ForegroundContext& ctx) {
     return text.empty() ? CLOSE_FALLBACK : text;
 }
 
-std::map<std::string, std::string> browser_characters(ConfigManager* config) {
+std::map<std::string, std::string> browser_characters(const BrowserServices& browsers, ConfigManager* config) {
     if (!config) return {};
     try {
-        const auto registry = browser_services().get_registry(*config);
+        const auto registry = browsers.get_registry(*config);
         if (!registry) return {};
         return registry->browser_characters();
     } catch (...) {

@@ -151,9 +151,9 @@ private:
 // triple is seen in the process's life.
 void log_limit_fix_once(const std::string& app, double warn_min, double hard_min);
 
-// Activity source -> the character of that browser; empty without a
-// configuration or on a failure (logged).
-std::map<std::string, std::string> browser_characters(ConfigManager* config);
+// Activity source -> the character of that browser, from the registry of
+// `browsers`; empty without a configuration or on a failure (logged).
+std::map<std::string, std::string> browser_characters(const BrowserServices& browsers, ConfigManager* config);
 
 // Whether a stamped window title still describes the live one: blank runs
 // folded, trimmed, case folded; equal when either is empty or one begins

@@ -35,11 +35,11 @@ bool BrowserPrompts::maybe_site_notice(const json& context, const DailyMission& 
     const std::optional<DailyMission> today = mission;
     if (drift::mission_is_done(today) || drift::is_done_for_day(config)) return false;
 
-    const BrowserServices services = browser_services();
+    const BrowserServices& services = host_.browsers();
     // Asking marks the site's hour, so a notice that fails later still
     // waits its hour.
     const std::optional<BrowserFocus> due = services.focus->due_focus(
-        config, mission.to_json(), host_.stores().profiles, t, block_step::browser_characters(&config));
+        config, mission.to_json(), host_.stores().profiles, t, block_step::browser_characters(services, &config));
     if (!due) return false;
 
     std::string description;
@@ -88,7 +88,7 @@ bool BrowserPrompts::maybe_offer_the_extension(const json& context, const std::s
     if (state != states::UNCLEAR || focus.known) return false;
     if (!browsers::is_browser_process(to_lower_ascii(trim(get_str(context, "app"))))) return false;
     ConfigManager& config = host_.stores().config;
-    const std::shared_ptr<BrowserDiscoveryLedger> ledger = browser_services().ledger;
+    const std::shared_ptr<BrowserDiscoveryLedger>& ledger = host_.browsers().ledger;
     if (!ledger->note_blind(config)) return false;
     if (!ledger->ready_to_offer(config) || ledger->a_browser_is_connected(config) || ledger->attempted_today(config))
         return false;
@@ -101,9 +101,9 @@ bool BrowserPrompts::maybe_offer_the_extension(const json& context, const std::s
     return true;
 }
 
-json browser_routing(std::optional<double> t) {
+json browser_routing(const BrowserServices& browsers, std::optional<double> t) {
     try {
-        return browser_services().focus->routing_snapshot(t.value_or(now()));
+        return with_defaults(browsers).focus->routing_snapshot(t.value_or(now()));
     } catch (...) {
         log::infof("browser routing unreadable: %s", exception_text(std::current_exception()));
         return json{{"chosen", ""}, {"fresh_seconds", 0.0}, {"rows", json::array()}};

@@ -52,10 +52,11 @@ private:
     std::function<double()> last_drift_nudge_at_;
 };
 
-// The browser focus layer's routing snapshot for `now` (the current time
-// when absent): {chosen, fresh_seconds, rows}.  An unreadable store answers
-// the empty shape, and the caller asks the person which browser they mean.
-json browser_routing(std::optional<double> now = std::nullopt);
+// The routing snapshot of the browser focus layer of `browsers` for `now`
+// (the current time when absent): {chosen, fresh_seconds, rows}.  An
+// unreadable store answers the empty shape, and the caller asks the person
+// which browser they mean.
+json browser_routing(const BrowserServices& browsers, std::optional<double> now = std::nullopt);
 
 }  // namespace browser_prompts
 }  // namespace orvane

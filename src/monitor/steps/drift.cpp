@@ -287,8 +287,9 @@ void DriftJudge::read_browser_report(const json& mission_json, Judged& j) {
     if (!j.is_browser) return;
     ConfigManager& config = host_.stores().config;
     try {
-        j.focus = browser_services().focus->read(config, mission_json, host_.stores().profiles,
-                                                 block_step::browser_characters(&config));
+        const BrowserServices& browsers = host_.browsers();
+        j.focus = browsers.focus->read(config, mission_json, host_.stores().profiles,
+                                       block_step::browser_characters(browsers, &config));
     } catch (...) {
         log::warningf("browser focus read failed: %s", exception_text(std::current_exception()));
         j.focus = BrowserFocus{};

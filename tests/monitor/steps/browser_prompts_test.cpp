@@ -110,10 +110,8 @@ struct BrowserPromptsRig : test::MonitorRig {
         focus->front.reason = "a site off today's lists";
         focus->front.detail = std::string(kHost) + " has had 25 minutes today";
         if (install_services) {
-            BrowserServices s;
-            s.focus = focus;
-            s.ledger = ledger;
-            set_browser_services(s);
+            browsers.focus = focus;
+            browsers.ledger = ledger;
         }
         open_missions();
         DailyMission d;
@@ -127,7 +125,6 @@ struct BrowserPromptsRig : test::MonitorRig {
         overlays = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::show_overlay);
         offers = std::make_unique<QSignalSpy>(monitor.get(), &MonitorThread::browser_extension_offer);
     }
-    ~BrowserPromptsRig() { set_browser_services(BrowserServices{}); }
 
     void judge(const std::string& state, double advance = 10, const std::string& app = "chrome.exe",
                bool followup = false) {
@@ -310,12 +307,12 @@ TEST(ExtensionOffer, MomentsAndDays) {
 // empty shape.  Neither names a site.
 TEST(BrowserRouting, SnapshotOrTheEmptyShape) {
     BrowserPromptsRig r;
-    const json routed = browser_prompts::browser_routing(1'000.0);
+    const json routed = browser_prompts::browser_routing(r.browsers, 1'000.0);
     EXPECT_EQ(routed["chosen"], "chrome");
     EXPECT_EQ(routed["rows"].size(), 1u);
     EXPECT_EQ(routed.dump().find("youtube"), std::string::npos);
     r.focus->routing_fails = true;
-    EXPECT_EQ(browser_prompts::browser_routing(),
+    EXPECT_EQ(browser_prompts::browser_routing(r.browsers),
               (json{{"chosen", ""}, {"fresh_seconds", 0.0}, {"rows", json::array()}}));
     EXPECT_TRUE(r.logged.has("browser routing unreadable: browser store unreadable"));
 }
@@ -327,5 +324,5 @@ TEST(BrowserPrompts, SilentWithTheSeamDefaults) {
     for (int i = 0; i < 20; ++i) r.judge(i % 2 ? states::UNCLEAR : states::DISTRACTED, 100);
     EXPECT_TRUE(r.store.queued.empty());
     EXPECT_EQ(r.offers->count(), 0);
-    EXPECT_EQ(browser_prompts::browser_routing()["rows"], json::array());
+    EXPECT_EQ(browser_prompts::browser_routing(r.browsers)["rows"], json::array());
 }
