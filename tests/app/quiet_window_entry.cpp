@@ -11,12 +11,17 @@
 // Without ORVANE_QUIET_WINDOW_E2E_ROOT set it is the program as it ships.
 // ORVANE_QUIET_WINDOW_WATCH_MS and ORVANE_QUIET_WINDOW_SETTLE_MS lengthen
 // the watch and the wait before it, to look for what still draws (the
-// bounds are then scaled to the watch).
+// bounds are then scaled to the watch); ORVANE_QUIET_WINDOW_TRACE=1 prints
+// every paint (with its rectangle) and layout request the watch counts,
+// with the widget's parents, to standard error.
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QObject>
+#include <QPaintEvent>
+#include <QTime>
 #include <QWidget>
+#include <cstdio>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -48,12 +53,29 @@ public:
     int paints = 0;
     int layouts = 0;
     QHash<QString, int> by_widget;
+    const bool trace = qEnvironmentVariableIsSet("ORVANE_QUIET_WINDOW_TRACE");
+
+    static void print(QWidget* w, QEvent* event) {
+        QString line = QTime::currentTime().toString(QStringLiteral("mm:ss.zzz ")) +
+                       QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
+        if (event->type() == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            line += QStringLiteral(" paint %1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+        } else {
+            line += QStringLiteral(" layout");
+        }
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            line += QStringLiteral(" < ") + QString::fromLatin1(p->metaObject()->className()) + QLatin1Char('#') +
+                    p->objectName();
+        std::fprintf(stderr, "quiet window trace: %s\n", qPrintable(line));
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
         if (t != QEvent::Paint && t != QEvent::LayoutRequest) return false;
         if (!watched->isWidgetType()) return false;
         (t == QEvent::Paint ? paints : layouts) += 1;
+        if (trace) print(static_cast<QWidget*>(watched), event);
         const QString name = watched->objectName().isEmpty() ? QString() : QLatin1Char('#') + watched->objectName();
         by_widget[QString::fromLatin1(watched->metaObject()->className()) + name +
                   (t == QEvent::Paint ? QStringLiteral(" paint") : QStringLiteral(" layout"))] += 1;
