@@ -206,7 +206,10 @@ TEST(Instance, SecondCopyStandsDownAndTheFirstComesForward) {
     Launch second({}, home.env("xcb"));
     EXPECT_EQ(second.wait(30s), 0);
     EXPECT_EQ(home.count(kStoodDown), 1);
-    EXPECT_TRUE(home.wait_for(kAsked));
+    // The second copy's probe and its "raise" each count as an ask, and the
+    // probe's may be read after the raise's: both must be in before the
+    // self-test below is held to asking nothing.
+    EXPECT_TRUE(home.wait_for(kAsked, 2));
     EXPECT_TRUE(first.running());
     EXPECT_EQ(home.count(kUp), 1);  // the second never came up
     if (win) {
