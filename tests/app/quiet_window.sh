@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole program on its own X server with openbox, on a data folder that
 # holds today's record: the driver inside it (tests/app/quiet_window_entry.cpp)
-# leaves the Today page alone and counts the paints and layout requests of
-# five seconds at the first-start size, at the narrowest size and minimised.
+# leaves the window alone and counts the paints and layout requests of five
+# seconds on Today, Calendar, Settings, Notes and Brain Dump at the
+# first-start size, on Today at the narrowest size and minimised.
 # Skips (77) where Xvfb, openbox, xdotool or xprop is missing.
 set -euo pipefail
 program="$1"

@@ -1,8 +1,9 @@
 // The whole program on a private X display, left alone on its Today page:
 // a driver inside it counts every paint and layout request the program's
 // widgets receive over five seconds, at the size a first start opens at,
-// at the narrowest size the window allows (the header collapses words
-// there) and minimised.  An untouched window has next to nothing to draw;
+// on the Calendar, Settings, Notes and Brain Dump pages at that size, at
+// the narrowest size the window allows (the header collapses words there)
+// and minimised.  An untouched window has next to nothing to draw;
 // a widget that answers its own layout request or resize with another
 // change keeps the loop turning and shows here as hundreds a second.  The
 // driver prints "quiet window e2e: PASSED" or its failures, and the counts
@@ -30,6 +31,7 @@
 #include "e2e_driver.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/today/today_page.h"
+#include "gui/toolkit/surfaces/toast.h"
 
 namespace {
 
@@ -119,7 +121,24 @@ bool drive() {
     // What the start-up still does in its first seconds is not the window
     // at rest.
     test::shots::settle(env_ms("ORVANE_QUIET_WINDOW_SETTLE_MS", 3000));
-    bool ok = watch_untouched("on Today at " + std::to_string(w->width()) + "x" + std::to_string(w->height()));
+    const std::string size = std::to_string(w->width()) + "x" + std::to_string(w->height());
+    bool ok = watch_untouched("on Today at " + size);
+    // The other pages a person leaves open.  Each is built the first time it
+    // shows, and a page's first show may bring a notice: the watch starts
+    // once no notice is up (a notice fading redraws the page under it).
+    for (const char* page : {"Calendar", "Settings", "Notes", "Brain Dump"}) {
+        if (!w->switch_to_tab(QString::fromLatin1(page))) return fail(std::string("no page ") + page);
+        test::shots::settle(1500);
+        wait_for([] {
+            for (QWidget* t : QApplication::allWidgets())
+                if (qobject_cast<gui::surfaces::Toast*>(t) && t->isVisible()) return false;
+            return true;
+        }, 15000);
+        test::shots::settle(1000);
+        ok = watch_untouched(std::string("on ") + page + " at " + size) && ok;
+    }
+    w->switch_to_tab(QStringLiteral("Today"));
+    test::shots::settle(1000);
 
     w->resize(gui::dashboard::kMinimumWidth, gui::dashboard::kMinimumHeight);
     if (!wait_for([&] { return w->width() == gui::dashboard::kMinimumWidth; }, 5000))
