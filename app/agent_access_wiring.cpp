@@ -13,6 +13,43 @@ namespace orvane::app {
 
 using gui::dashboard::Dashboard;
 
+namespace {
+
+// Agent access as the window reaches it, a child of the window.  It runs
+// on the GUI thread; once agent access is gone (the end of the start-up
+// function) it answers as a server that is off.
+class AgentAccessForWindow final : public QObject, public gui::dashboard::AgentAccessLink {
+public:
+    AgentAccessForWindow(Dashboard& window, std::weak_ptr<agent::AgentAccess> access)
+        : QObject(&window), access_(std::move(access)) {}
+
+    void apply_toggle() override {
+        if (auto a = access_.lock()) a->apply_toggle();
+    }
+    gui::dashboard::AgentConnectInfo connect_info(bool create) override {
+        gui::dashboard::AgentConnectInfo out;
+        if (auto a = access_.lock()) {
+            const agent::ConnectInfo info = a->connect_info(create);
+            out = {info.port, info.token, info.running};
+        }
+        return out;
+    }
+    std::shared_ptr<agent::LocalClientRegistry> registry() override {
+        auto a = access_.lock();
+        if (!a) throw std::runtime_error("agent access has ended");
+        return a->registry();
+    }
+    std::shared_ptr<agent::PairingDesk> desk() override {
+        auto a = access_.lock();
+        return a ? a->desk() : nullptr;
+    }
+
+private:
+    std::weak_ptr<agent::AgentAccess> access_;
+};
+
+}  // namespace
+
 agent::Providers agent_providers(const agent::PlainProviderInputs& stores, planning::PlanningAccess* planning,
                                  agent::RunOnGui hop) {
     agent::PlainProviderInputs in = stores;
@@ -46,30 +83,8 @@ std::shared_ptr<agent::AgentAccess> wire_agent_access(AgentAccessWiring in) {
     wiring::note("AgentAccessParts", parts);
     auto access = std::make_shared<agent::AgentAccess>(std::move(parts));
 
-    // The hooks run on the GUI thread; once agent access is gone (the end of
-    // the start-up function) they do nothing.
-    std::weak_ptr<agent::AgentAccess> weak = access;
-    auto& hooks = window->hooks();
-    hooks.mcp_apply_toggle = [weak](Dashboard&) {
-        if (auto a = weak.lock()) a->apply_toggle();
-    };
-    hooks.mcp_connect_info = [weak](Dashboard&, bool create) {
-        gui::dashboard::AgentConnectInfo out;
-        if (auto a = weak.lock()) {
-            const agent::ConnectInfo info = a->connect_info(create);
-            out = {info.port, info.token, info.running};
-        }
-        return out;
-    };
-    hooks.local_client_registry = [weak](Dashboard&) -> std::shared_ptr<agent::LocalClientRegistry> {
-        auto a = weak.lock();
-        if (!a) throw std::runtime_error("agent access has ended");
-        return a->registry();
-    };
-    hooks.pairing_desk = [weak](Dashboard&) -> std::shared_ptr<agent::PairingDesk> {
-        auto a = weak.lock();
-        return a ? a->desk() : nullptr;
-    };
+    auto* link = new AgentAccessForWindow(*window, access);
+    window->attach_agent_access(*link, *link);
 
     access->apply_toggle();
     return access;

@@ -1,8 +1,8 @@
 // Agent access in the assembled program: the providers of each server over
 // the stores, the monitor and the main window's GUI hop; the one
-// AgentAccess, whose toggle, connect info, registry and desk getters go to
-// the main window as its hooks, with the Settings pairing watch behind the
-// window's start and stop slots.  The start-up runs the toggle once, before
+// AgentAccess, which the main window reaches as its `AgentAccessLink`
+// (toggle, connect info, registry and desk), with the Settings pairing
+// watch behind the window's start and stop.  The start-up runs the toggle once, before
 // the hotkeys and the monitor thread start.
 #pragma once
 
@@ -43,8 +43,8 @@ struct AgentAccessWiring {
 agent::Providers agent_providers(const agent::PlainProviderInputs& stores, planning::PlanningAccess* planning,
                                  agent::RunOnGui hop);
 
-// Makes agent access over the window's hop, hands the window its hooks and
-// runs the toggle once.
+// Makes agent access over the window's hop, hands it to the window and runs
+// the toggle once.
 std::shared_ptr<agent::AgentAccess> wire_agent_access(AgentAccessWiring in);
 
 }  // namespace orvane::app

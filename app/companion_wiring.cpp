@@ -33,8 +33,8 @@ void run_window(QDialog* dialog) {
 void set_companion_window_runner(std::function<void(QDialog*)> run) { runner() = std::move(run); }
 
 void undo_activity_changes(gui::dashboard::Dashboard& window, const json& changes) {
-    if (window.hooks().undo_activity_changes) {
-        window.hooks().undo_activity_changes(window, changes);
+    if (gui::dashboard::PlanningLink* side = window.planning()) {
+        side->undo_activity_changes(changes);
         return;
     }
     // Without a planning side there is no plan undo to take out.

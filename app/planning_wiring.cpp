@@ -112,8 +112,7 @@ PlanningController::PlanningController(gui::dashboard::Dashboard& window, Config
     setObjectName(QString::fromLatin1(kPlanningControllerName));
 
     // The three developer operations by name (the developer section's
-    // buttons and the palette run them), and the activity window's way to
-    // undo.
+    // buttons and the palette run them).
     auto& hooks = window_.hooks();
     hooks.dev_actions["_dev_plan_simulate"] = [](gui::dashboard::Dashboard& d) {
         if (auto* c = PlanningController::of(&d)) c->dev_plan_simulate();
@@ -124,28 +123,14 @@ PlanningController::PlanningController(gui::dashboard::Dashboard& window, Config
     hooks.dev_actions["_dev_plan_toggle_no_ask"] = [](gui::dashboard::Dashboard& d) {
         if (auto* c = PlanningController::of(&d)) c->dev_plan_toggle_no_ask();
     };
-    hooks.undo_activity_changes = [](gui::dashboard::Dashboard& d, const json& changes) {
-        if (auto* c = PlanningController::of(&d)) c->undo_activity_changes(changes);
-    };
-    // The window's planning seams the agent-access settings reach.
-    hooks.pretend_planner = [](gui::dashboard::Dashboard& d) -> gui::dashboard::PretendPlanner {
-        auto* c = PlanningController::of(&d);
-        if (!c) throw std::runtime_error("no planning side");
-        return c->dev_pretend_planner();
-    };
-    // The one-file export reads every stored plan proposal.
-    hooks.plan_proposals = [](gui::dashboard::Dashboard& d) -> std::vector<json> {
-        auto* c = PlanningController::of(&d);
-        if (!c) throw std::runtime_error("no planning side");
-        return c->service().proposals().all();
-    };
-    hooks.client_planning_block = [](gui::dashboard::Dashboard& d,
-                                     std::shared_ptr<planning::PlanningClients> registry,
-                                     const planning::ConnectedApp& client, QWidget* parent) -> QWidget* {
-        auto* c = PlanningController::of(&d);
-        return c ? c->client_planning_block(std::move(registry), client, parent) : nullptr;
-    };
+    // The activity window's way to undo, the agent-access settings' seams
+    // and the one-file export's plans reach this controller.
+    window_.attach_planning(*this, *this);
 }
+
+gui::dashboard::PretendPlanner PlanningController::pretend_planner() { return dev_pretend_planner(); }
+
+std::vector<json> PlanningController::plan_proposals() { return service().proposals().all(); }
 
 PlanningController::~PlanningController() = default;
 

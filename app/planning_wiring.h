@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "gui/window/dashboard/later_parts.h"
 #include "planning/planning_clients.h"
 
 class QDate;
@@ -80,7 +81,7 @@ public:
     virtual void refresh_connected_apps() = 0;
 };
 
-class PlanningController : public QObject {
+class PlanningController : public QObject, public gui::dashboard::PlanningLink {
 public:
     // The notices, toasts and the samples' question go through `ui`; the
     // rest of the window through `parts`.  Both outlive the controller.
@@ -114,7 +115,7 @@ public:
     // The Companion activity window's Undo: every "undo_plan" entry is
     // undone here; every other entry, in order, goes in one list to the
     // change dispatcher.
-    void undo_activity_changes(const json& changes);
+    void undo_activity_changes(const json& changes) override;
 
     // The id of the plan whose card is open, if any.
     const std::optional<std::string>& open_id() const { return open_id_; }
@@ -122,7 +123,11 @@ public:
 
     // The planning switches of one connected app's Settings card.
     QWidget* client_planning_block(std::shared_ptr<planning::PlanningClients> registry,
-                                   const planning::ConnectedApp& client, QWidget* parent = nullptr);
+                                   const planning::ConnectedApp& client, QWidget* parent = nullptr) override;
+    // The window's way to the pretend app, and every stored plan proposal
+    // for the one-file export.
+    gui::dashboard::PretendPlanner pretend_planner() override;
+    std::vector<json> plan_proposals() override;
 
     // --- Developer operations
     // The pretend app, registered the first time (its token dropped at

@@ -1,5 +1,5 @@
 // Agent access as the start-up wires it into the main window: the toggle
-// runs once, the window gets its four hooks, the pairing watch slots start
+// runs once, the window gets agent access to reach, the pairing watch slots start
 // and stop the Settings section's watch, and a notes store present at
 // start-up reaches the note tools through the window's GUI hop.
 #include <gtest/gtest.h>
@@ -78,37 +78,38 @@ struct AgentWiring : ::testing::Test {
     }
 };
 
-TEST_F(AgentWiring, OffAtStartNothingRunsAndTheHooksAreThere) {
+TEST_F(AgentWiring, OffAtStartNothingRunsAndTheWindowHasIt) {
     auto access = wire();
-    auto& hooks = window->hooks();
-    ASSERT_TRUE(hooks.mcp_apply_toggle && hooks.mcp_connect_info && hooks.local_client_registry && hooks.pairing_desk);
-    const gui::dashboard::AgentConnectInfo info = hooks.mcp_connect_info(*window, false);
+    ASSERT_TRUE(window->agent_access());
+    gui::dashboard::AgentAccessLink& link = *window->agent_access();
+    const gui::dashboard::AgentConnectInfo info = link.connect_info(false);
     EXPECT_FALSE(info.running);
     EXPECT_EQ(info.port, 8377);
     EXPECT_FALSE(access->desk_made());
     EXPECT_FALSE(window->agent_access_settings()->pairing_timer());
     // The registry getter migrates (outside a self-test).
-    ASSERT_TRUE(hooks.local_client_registry(*window));
+    ASSERT_TRUE(link.registry());
     EXPECT_TRUE(settings::local_clients_migrated.get(config));
 }
 
-TEST_F(AgentWiring, TheToggleHookStartsAndStopsTheServerAndTheNotesReachTheTools) {
+TEST_F(AgentWiring, TheToggleStartsAndStopsTheServerAndTheNotesReachTheTools) {
     const Note note = notes.add("Quarterly plan", "Draft the roadmap");
     const int port = free_port();
     settings::mcp_server_enabled.set(config, true);
     settings::mcp_port.set(config, port);
     auto access = wire();
-    auto& hooks = window->hooks();
-    EXPECT_TRUE(hooks.mcp_connect_info(*window, false).running);
+    ASSERT_TRUE(window->agent_access());
+    gui::dashboard::AgentAccessLink& link = *window->agent_access();
+    EXPECT_TRUE(link.connect_info(false).running);
     // The toggle started the Settings section's pairing watch with the desk.
     auto* section = window->agent_access_settings();
     ASSERT_TRUE(section->pairing_timer());
     EXPECT_TRUE(section->pairing_timer()->isActive());
     EXPECT_TRUE(section->watched_desk());
-    EXPECT_EQ(hooks.pairing_desk(*window), hooks.pairing_desk(*window));
+    EXPECT_EQ(link.desk(), link.desk());
 
     const auto [client, token] =
-        hooks.local_client_registry(*window)->register_client("helper", "agent", {}, {"library.read"});
+        link.registry()->register_client("helper", "agent", {}, {"library.read"});
     const json answer = call_tool(port, token, "notes_list");
     const json result = answer["result"];
     ASSERT_TRUE(result.is_object()) << answer.dump();
@@ -117,18 +118,19 @@ TEST_F(AgentWiring, TheToggleHookStartsAndStopsTheServerAndTheNotesReachTheTools
     EXPECT_NE(text.find(note.id), std::string::npos) << text;
 
     settings::mcp_server_enabled.set(config, false);
-    hooks.mcp_apply_toggle(*window);
-    EXPECT_FALSE(hooks.mcp_connect_info(*window, false).running);
+    link.apply_toggle();
+    EXPECT_FALSE(link.connect_info(false).running);
     EXPECT_FALSE(section->pairing_timer()->isActive());
     EXPECT_FALSE(section->watched_desk());
 
     // Connect info with create mints the agent client.
-    EXPECT_FALSE(hooks.mcp_connect_info(*window, true).token.empty());
+    EXPECT_FALSE(link.connect_info(true).token.empty());
 
-    // Once agent access is gone the hooks do nothing.
+    // Once agent access is gone the window's link answers as a server that
+    // is off.
     access.reset();
-    hooks.mcp_apply_toggle(*window);
-    EXPECT_FALSE(hooks.mcp_connect_info(*window, false).running);
+    link.apply_toggle();
+    EXPECT_FALSE(link.connect_info(false).running);
 }
 
 TEST_F(AgentWiring, ProvidersHandTheNotesStoreOnlyWhenThereIsOne) {

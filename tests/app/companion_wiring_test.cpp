@@ -20,6 +20,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "data/mission_store.h"
+#include "fakes/later_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/companion/adaptive_review.h"
@@ -110,10 +111,10 @@ TEST_F(CompanionWindows, ApplyAndUndoReachTheWindowsDispatcher) {
     EXPECT_EQ(activity.recent(1)[0]["summary"], "Removed task: Stretch");
 
     // With a planning side the router gets the list instead.
-    std::vector<json> routed;
-    window->hooks().undo_activity_changes = [&](gui::dashboard::Dashboard&, const json& c) { routed.push_back(c); };
+    orvane::test::PlanningSet planning;
+    window->attach_planning(planning, planning);
     undo_activity_changes(*window, json::array({{{"action", "remove_task"}, {"id", "x"}}}));
-    EXPECT_EQ(routed.size(), 1u);
+    EXPECT_EQ(planning.undone.size(), 1u);
 }
 
 TEST_F(CompanionWindows, TheMonitorsPromptReachesTheFrictionCard) {

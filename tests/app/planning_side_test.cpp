@@ -315,9 +315,10 @@ TEST_F(PlanSide, TheActivityUndoTakesPlansBackHereAndSendsTheRestInOrder) {
     ASSERT_EQ(dispatched.size(), 1u);
     EXPECT_EQ(dispatched[0], json::array({other1, other2}));
 
-    // Through the window's hook, with nothing but plans: the dispatcher
-    // hears nothing.
-    window->hooks().undo_activity_changes(*window, json::array({plan_undo}));
+    // Through the window, with nothing but plans: the dispatcher hears
+    // nothing.
+    ASSERT_EQ(window->planning(), static_cast<gui::dashboard::PlanningLink*>(side));
+    window->planning()->undo_activity_changes(json::array({plan_undo}));
     EXPECT_EQ(dispatched.size(), 1u);
 }
 
@@ -325,7 +326,7 @@ TEST_F(PlanSide, UntickingPlanningUnticksAndDisablesWithoutAsking) {
     registry->apps["cl_c"].client.name = "  My   helper ";
     // Through the window's seam, as the agent-access settings reach it.
     std::unique_ptr<QWidget> block(
-        window->hooks().client_planning_block(*window, registry, registry->apps["cl_c"], nullptr));
+        window->planning()->client_planning_block(registry, registry->apps["cl_c"], nullptr));
     ASSERT_TRUE(block);
     auto* grant = block->findChild<QCheckBox*>(QStringLiteral("planGrant"));
     auto* no_ask = block->findChild<QCheckBox*>(QStringLiteral("planWithoutAsking"));
@@ -364,7 +365,7 @@ TEST_F(PlanSide, ThePretendPlannerRegistersOnceWaitsAndAsksBeforeWritingWithoutA
 
     side->dev_plan_simulate();
     EXPECT_EQ(registry->registered, 1) << "found, not registered again";
-    EXPECT_EQ(window->hooks().pretend_planner(*window).second.client.id, "cl_pretend1");
+    EXPECT_EQ(window->planning()->pretend_planner().second.client.id, "cl_pretend1");
     EXPECT_EQ(registry->registered, 1) << "the window's seam finds the same app";
     EXPECT_EQ(side->service().waiting().size(), 1u) << "the newer plan replaces the waiting one";
     EXPECT_EQ(shown().size(), 1u);

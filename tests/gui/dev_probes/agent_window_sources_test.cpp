@@ -11,6 +11,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "dev_outlets_rig.h"
+#include "fakes/later_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
@@ -41,11 +42,13 @@ struct AgentWindow : ::testing::Test {
     ~AgentWindow() override { agent::forget_token_memory(); }
 };
 
-TEST_F(AgentWindow, TheRegistryHookIsReadAtThePress) {
+TEST_F(AgentWindow, AgentAccessIsReadAtThePress) {
     AgentProbes probes(agent_sources(*window), rec.outlets(), runner);
     probes.list_local_clients();
     EXPECT_EQ(boxes.back().text, "Could not read the registry: agent access is not wired in this session");
-    window->hooks().local_client_registry = [this](gui::dashboard::Dashboard&) { return reg; };
+    orvane::test::AgentAccessSet access;
+    access.reg = reg;
+    window->attach_agent_access(access, access);
     probes.register_test_client();
     EXPECT_EQ(boxes.back().title, "Throwaway test client registered");
     EXPECT_EQ(reg->list_clients().size(), 1u);
@@ -55,8 +58,10 @@ TEST_F(AgentWindow, TheRegistryHookIsReadAtThePress) {
 }
 
 TEST_F(AgentWindow, TheKnockReachesTheDeskAndTheProofHoldsTheCardWatch) {
-    window->hooks().local_client_registry = [this](gui::dashboard::Dashboard&) { return reg; };
-    window->hooks().pairing_desk = [this](gui::dashboard::Dashboard&) { return desk; };
+    orvane::test::AgentAccessSet access;
+    access.reg = reg;
+    access.pairing = desk;
+    window->attach_agent_access(access, access);
     PairingSources s = pairing_sources(*window);
     s.hold_cards(true);
     EXPECT_TRUE(window->agent_access_settings()->card_open());

@@ -11,6 +11,7 @@
 #include "agent/client_tokens.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/later_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -52,8 +53,10 @@ TEST_F(AgentRows, TheButtonsRunTheProbesOfTheWindowAndKeepThem) {
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes.back().text, "Could not read the registry: agent access is not wired in this session");
 
-    // The hook attached after the first press is the one the next press reads.
-    window->hooks().local_client_registry = [this](gui::dashboard::Dashboard&) { return reg; };
+    // Agent access handed over after the first press is what the next press reads.
+    orvane::test::AgentAccessSet access;
+    access.reg = reg;
+    window->attach_agent_access(access, access);
     ASSERT_TRUE(dev->run_handler("_dev_register_test_client"));
     EXPECT_EQ(boxes.boxes.back().title, "Throwaway test client registered");
     EXPECT_EQ(reg->list_clients().size(), 1u);

@@ -26,6 +26,7 @@
 #include "data/dictation_history.h"
 #include "data/mission_store.h"
 #include "data/plan_proposals.h"
+#include "fakes/later_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -621,9 +622,10 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     os::fake::ScopedFakePlatform platform;
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"), default_config());
-    gui::dashboard::WindowHooks hooks;
-    hooks.plan_proposals = [](gui::dashboard::Dashboard&) { return std::vector<json>{json{{"id", "p1"}}}; };
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, {}, {}, std::move(hooks));
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, {}, {});
+    orvane::test::PlanningSet planning;
+    planning.plans = {json{{"id", "p1"}}};
+    w.attach_planning(planning, planning);
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     QStringList titles;
@@ -648,7 +650,7 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     EXPECT_FALSE(w.pause()._dnd_is_active());
     EXPECT_EQ(c.pause->text(), QStringLiteral("Pause Monitoring"));
 
-    // The plans come from the planning side's hook.
+    // The plans come from the planning side.
     EXPECT_EQ(privacy->window().planning.plan_proposals()->size(), 1u);
 
     // The reset moves the AI MODE radios back to Balanced, whose handler

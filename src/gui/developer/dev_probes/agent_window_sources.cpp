@@ -24,8 +24,8 @@ using dashboard::Dashboard;
 std::function<std::shared_ptr<agent::LocalClientRegistry>()> registry_of(Dashboard& window) {
     QPointer<Dashboard> w(&window);
     return [w]() -> std::shared_ptr<agent::LocalClientRegistry> {
-        if (!w || !w->hooks().local_client_registry) return nullptr;
-        return w->hooks().local_client_registry(*w);
+        dashboard::AgentAccessLink* link = w ? w->agent_access() : nullptr;
+        return link ? link->registry() : nullptr;
     };
 }
 
@@ -62,8 +62,8 @@ PairingSources pairing_sources(Dashboard& window) {
     QPointer<Dashboard> w(&window);
     PairingSources s;
     s.desk = [w]() -> std::shared_ptr<agent::PairingDesk> {
-        if (!w || !w->hooks().pairing_desk) return nullptr;
-        return w->hooks().pairing_desk(*w);
+        dashboard::AgentAccessLink* link = w ? w->agent_access() : nullptr;
+        return link ? link->desk() : nullptr;
     };
     s.registry = registry_of(window);
     s.port = port_of(window);
@@ -88,8 +88,8 @@ BrowserSources browser_sources(Dashboard& window) {
     s.declared_activity = [w]() -> agent::DeclaredActivityStore* { return w ? w->declared_activity() : nullptr; };
     s.registry = registry_of(window);
     s.desk = [w]() -> std::shared_ptr<agent::PairingDesk> {
-        if (!w || !w->hooks().pairing_desk) return nullptr;
-        return w->hooks().pairing_desk(*w);
+        dashboard::AgentAccessLink* link = w ? w->agent_access() : nullptr;
+        return link ? link->desk() : nullptr;
     };
     s.refresh_local_clients = on_section(window, &agent_settings::AgentAccessSettings::refresh_local_clients);
     s.refresh_extension_get = [w] {

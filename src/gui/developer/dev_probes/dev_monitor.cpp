@@ -563,10 +563,11 @@ MonitorSources monitor_sources(dashboard::Dashboard& window, std::shared_ptr<dri
             if (w && w->monitor()) w->monitor()->end_away(reason);
         };
     }
-    if (window.hooks().mcp_connect_info)
+    if (window.agent_access())
         s.mcp_connect_info = [w]() -> dashboard::AgentConnectInfo {
-            if (!w || !w->hooks().mcp_connect_info) throw std::runtime_error("the window is gone");
-            return w->hooks().mcp_connect_info(*w, false);
+            dashboard::AgentAccessLink* link = w ? w->agent_access() : nullptr;
+            if (!link) throw std::runtime_error("the window is gone");
+            return link->connect_info(false);
         };
     s.capturer = [w]() -> std::function<Shot()> {
         std::shared_ptr<ai::AIEngine> engine = w ? std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai()) : nullptr;

@@ -416,10 +416,10 @@ void DevTools::dev_save_backend_url() {
 }
 
 std::shared_ptr<agent::LocalClientRegistry> DevTools::dev_registry() const {
-    auto& hooks = window_.hooks();
-    if (!hooks.local_client_registry) return nullptr;
+    dashboard::AgentAccessLink* link = window_.agent_access();
+    if (!link) return nullptr;
     try {
-        return hooks.local_client_registry(window_);
+        return link->registry();
     } catch (...) {
         log_caught("developer registry");
         return nullptr;

@@ -37,11 +37,11 @@ void card_check(DevTools& dev, const QString& title, Check check) {
 
 // The pretend planning app's key; throws when it cannot be had.
 std::string pretend_key(dashboard::Dashboard& w) {
-    auto& hooks = w.hooks();
-    if (!hooks.pretend_planner) throw std::runtime_error("there is no pretend planning app in this build");
-    const dashboard::PretendPlanner pretend = hooks.pretend_planner(w);
-    std::shared_ptr<agent::LocalClientRegistry> registry =
-        hooks.local_client_registry ? hooks.local_client_registry(w) : nullptr;
+    dashboard::PlanningLink* side = w.planning();
+    if (!side) throw std::runtime_error("there is no planning side in this window");
+    const dashboard::PretendPlanner pretend = side->pretend_planner();
+    dashboard::AgentAccessLink* access = w.agent_access();
+    std::shared_ptr<agent::LocalClientRegistry> registry = access ? access->registry() : nullptr;
     if (!registry) throw std::runtime_error("agent access is not running");
     const std::string key = registry->token_for(pretend.second.client.id);
     if (key.empty()) throw std::runtime_error("this machine holds no key for the pretend app");

@@ -18,30 +18,35 @@ agent_settings::AgentAccessSettings* Dashboard::agent_access_settings() {
     agent_settings::AgentAccessWindow a;
     a.config = config_;
     a.window = this;
-    // The hooks arrive after the window: each is read at the moment of use.
+    // Agent access and the planning side arrive after the window: each is
+    // looked up at the moment of use.
     a.apply_toggle = [this] {
-        if (!hooks_.mcp_apply_toggle) return false;
-        hooks_.mcp_apply_toggle(*this);
+        AgentAccessLink* link = agent_access();
+        if (!link) return false;
+        link->apply_toggle();
         return true;
     };
     a.connect_info = [this](bool create) -> std::optional<agent_settings::ConnectInfo> {
-        if (!hooks_.mcp_connect_info) return std::nullopt;
-        const AgentConnectInfo info = hooks_.mcp_connect_info(*this, create);
+        AgentAccessLink* link = agent_access();
+        if (!link) return std::nullopt;
+        const AgentConnectInfo info = link->connect_info(create);
         return agent_settings::ConnectInfo{info.port, info.token, info.running};
     };
     a.registry = [this]() -> std::optional<std::shared_ptr<agent::LocalClientRegistry>> {
-        if (!hooks_.local_client_registry) return std::nullopt;
-        return hooks_.local_client_registry(*this);
+        AgentAccessLink* link = agent_access();
+        if (!link) return std::nullopt;
+        return link->registry();
     };
     a.desk = [this]() -> std::optional<std::shared_ptr<agent::PairingDesk>> {
-        if (!hooks_.pairing_desk) return std::nullopt;
-        return hooks_.pairing_desk(*this);
+        AgentAccessLink* link = agent_access();
+        if (!link) return std::nullopt;
+        return link->desk();
     };
     a.declared_activity = [this] { return declared_activity_; };
     a.planning_block = [this](std::shared_ptr<planning::PlanningClients> registry, const planning::ConnectedApp& client,
                               QWidget* parent) -> QWidget* {
-        return hooks_.client_planning_block ? hooks_.client_planning_block(*this, std::move(registry), client, parent)
-                                            : nullptr;
+        PlanningLink* side = planning();
+        return side ? side->client_planning_block(std::move(registry), client, parent) : nullptr;
     };
     a.claude_desktop_card = [this](QWidget* parent) { return claude_card()->build(parent); };
     // After a pairing answer: the card's status, and with it the Calendar's
@@ -62,6 +67,16 @@ agent_settings::ClaudeCard* Dashboard::claude_card() {
     };
     claude_card_ = new agent_settings::ClaudeCard(std::move(h), this);
     return claude_card_;
+}
+
+void Dashboard::attach_agent_access(AgentAccessLink& link, QObject& owner) {
+    agent_link_ = &link;
+    agent_owner_ = &owner;
+}
+
+void Dashboard::attach_planning(PlanningLink& link, QObject& owner) {
+    planning_link_ = &link;
+    planning_owner_ = &owner;
 }
 
 void Dashboard::connect_claude() { claude_card()->connect_claude(); }

@@ -381,6 +381,14 @@ public:
     // hand-over and the last set-up's key outlive a rebuilt section); the
     // Calendar's Connect Claude presses it too.
     agent_settings::ClaudeCard* claude_card();
+    // Agent access and the planning side, handed over by the start-up once
+    // each exists (later_parts.h); null before that and in a window nobody
+    // handed one.  Each counts only while `owner` lives.
+    void attach_agent_access(AgentAccessLink& link, QObject& owner);
+    AgentAccessLink* agent_access() const { return agent_owner_ ? agent_link_ : nullptr; }
+    void attach_planning(PlanningLink& link, QObject& owner);
+    PlanningLink* planning() const { return planning_owner_ ? planning_link_ : nullptr; }
+    LaterParts later_parts() const { return {agent_access(), planning()}; }
     // The declared activity store the program made (the browser blocks read
     // it); null until attached.
     void set_declared_activity(agent::DeclaredActivityStore* store) { declared_activity_ = store; }
@@ -692,6 +700,10 @@ private:
     QPointer<settings_page::MemoryProfileSettings> memory_profile_;
     QPointer<agent_settings::AgentAccessSettings> agent_access_settings_;
     QPointer<agent_settings::ClaudeCard> claude_card_;
+    AgentAccessLink* agent_link_ = nullptr;
+    QPointer<QObject> agent_owner_;
+    PlanningLink* planning_link_ = nullptr;
+    QPointer<QObject> planning_owner_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
     agent::BrowserNudgeStore* browser_nudges_ = nullptr;
     std::function<void()> refresh_extension_get_;

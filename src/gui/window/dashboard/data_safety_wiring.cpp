@@ -48,13 +48,14 @@ std::string models_folder() {
 settings_page::DataSafety& data_safety(Dashboard& w) {
     if (auto* made = w.findChild<settings_page::DataSafety*>(QString(), Qt::FindDirectChildrenOnly)) return *made;
     settings_page::DataSafetyOptional optional;
-    // The toggle is looked up when the wipe runs: this part is made while
-    // the window is built, before agent access hands the window its hooks.
+    // Agent access is looked up when the wipe runs: this part is made while
+    // the window is built, before agent access is handed to the window.
     optional.stop_agent_access = [&w] {
-        if (!w.hooks().mcp_apply_toggle) return;
+        AgentAccessLink* link = w.agent_access();
+        if (!link) return;
         // In memory only: saves are off by now.
         if (ConfigManager* c = w.config()) c->set({"settings", "mcp_server_enabled"}, false);
-        w.hooks().mcp_apply_toggle(w);
+        link->apply_toggle();
     };
     ConfigManager& config = *w.config();
     settings_page::DataSafetyPlaces places{std::filesystem::path(config.path()).parent_path().string(),

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 #include "core/log.h"
 #include "core/slot_census.h"
@@ -12,7 +11,6 @@
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
-#include "planning/planning_clients.h"
 
 namespace orvane::gui::dashboard {
 
@@ -112,12 +110,6 @@ void fill_stand_ins(WindowHooks& h) {
     wiring::fill_stand_in(h.refresh_calendar, nothing);
     wiring::fill_stand_in(h.refresh_history, nothing);
     wiring::fill_stand_in(h.refresh_claude_button, nothing);
-    wiring::fill_stand_in(h.pretend_planner, [](Dashboard&) -> PretendPlanner {
-        throw std::runtime_error("the pretend planner is not available in this build");
-    });
-    wiring::fill_stand_in(h.client_planning_block,
-                          [](Dashboard&, std::shared_ptr<planning::PlanningClients>, const planning::ConnectedApp&,
-                             QWidget*) -> QWidget* { return nullptr; });
     wiring::fill_stand_in(h.open_cowork_dialog, logged("Co-working"));
     wiring::fill_stand_in(h.dev_toast, [](Dashboard&, const QString&, bool) {});
     wiring::fill_stand_in(h.dev_result, [](Dashboard&, const QString& title, const QString&, bool error) {

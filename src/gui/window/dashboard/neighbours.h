@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "gui/window/dashboard/later_parts.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -26,14 +27,6 @@ namespace orvane {
 class DictationDictionary;
 class DictationHistory;
 }  // namespace orvane
-namespace orvane::agent {
-class LocalClientRegistry;
-class PairingDesk;
-}  // namespace orvane::agent
-namespace orvane::planning {
-class PlanningClients;
-struct ConnectedApp;
-}  // namespace orvane::planning
 namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
@@ -41,17 +34,6 @@ class CollapsibleSection;
 namespace orvane::gui::dashboard {
 
 class Dashboard;
-
-// What agent access tells Settings: the port, the agent token (empty when
-// it cannot be had) and whether the server is up.
-struct AgentConnectInfo {
-    int port = 0;
-    std::string token;
-    bool running = false;
-};
-
-// The developer pretend planning app: the connected apps and its record.
-using PretendPlanner = std::pair<std::shared_ptr<planning::PlanningClients>, planning::ConnectedApp>;
 
 using PageBuilder = std::function<QWidget*(Dashboard&)>;
 using Action = std::function<void(Dashboard&)>;
@@ -184,25 +166,6 @@ struct WindowHooks {
     // The Calendar's Connect Claude button redrawn from the Claude app's
     // state (the Calendar fills it when its page is built).
     Action refresh_claude_button;
-    // The developer pretend planning app, registered the first time it is
-    // asked for (the planning side fills it; the stand-in throws, as the
-    // real one does when the registry cannot be had).
-    std::function<PretendPlanner(Dashboard&)> pretend_planner;
-    // The two planning switches of one non-browser client's Settings card
-    // (the planning side fills it; the stand-in gives no block).
-    std::function<QWidget*(Dashboard&, std::shared_ptr<planning::PlanningClients> registry,
-                           const planning::ConnectedApp& client, QWidget* parent)>
-        client_planning_block;
-    // Agent access, handed over by the start-up once the window, the stores
-    // and the monitor exist.  No stand-ins: while they are empty Settings
-    // works without them.  The toggle starts or stops the server to match
-    // the setting; the connect info with create mints the agent client again
-    // after a revoke; the registry getter migrates the old agent token
-    // (except in a self-test); the desk getter makes the one desk.
-    Action mcp_apply_toggle;
-    std::function<AgentConnectInfo(Dashboard&, bool create)> mcp_connect_info;
-    std::function<std::shared_ptr<agent::LocalClientRegistry>(Dashboard&)> local_client_registry;
-    std::function<std::shared_ptr<agent::PairingDesk>(Dashboard&)> pairing_desk;
     // Timers: a change made on this computer (sync pushes it and moves the
     // phone's end-of-timer booking), a countdown that ran out here (the
     // ring), and the Clock tab's sub-pages by name.
@@ -252,14 +215,6 @@ struct WindowHooks {
     std::function<surfaces::CollapsibleSection*(Dashboard&, const QString& accent_muted, QWidget* parent)>
         build_developer_section;
     std::function<int(Dashboard&, int avail)> dev_reflow_columns;
-    // The Companion activity window's Undo with an entry's inverse changes:
-    // plan undos go to the planning side, the rest to the change dispatcher
-    // (the planning side fills it).
-    std::function<void(Dashboard&, const json& changes)> undo_activity_changes;
-    // Every stored plan proposal, for the one-file export (the planning
-    // side fills it; may throw).  No stand-in: while empty the export has
-    // no plans.
-    std::function<std::vector<json>(Dashboard&)> plan_proposals;
     // The welcome interview run again from Settings, modal over the window
     // (throws when it cannot be made or run).  No stand-in: while it is
     // empty a re-run resets the profile and asks for a restart.
@@ -316,12 +271,6 @@ struct WindowHooks {
         c.required("open_phone_app", open_phone_app);
         c.required("open_features_directory", open_features_directory);
         c.required("refresh_claude_button", refresh_claude_button);
-        c.required("pretend_planner", pretend_planner);
-        c.required("client_planning_block", client_planning_block);
-        c.required("mcp_apply_toggle", mcp_apply_toggle);
-        c.required("mcp_connect_info", mcp_connect_info);
-        c.required("local_client_registry", local_client_registry);
-        c.required("pairing_desk", pairing_desk);
         c.required("on_timer_changed_locally", on_timer_changed_locally);
         c.required("on_timer_finished", on_timer_finished);
         c.required("show_clock_page", show_clock_page);
@@ -344,8 +293,6 @@ struct WindowHooks {
         c.required("dev_result", dev_result);
         c.required("build_developer_section", build_developer_section);
         c.required("dev_reflow_columns", dev_reflow_columns);
-        c.required("undo_activity_changes", undo_activity_changes);
-        c.required("plan_proposals", plan_proposals);
         c.required("run_onboarding_wizard", run_onboarding_wizard);
         c.required("make_history_tab", make_history_tab);
         c.required("refresh_history", refresh_history);

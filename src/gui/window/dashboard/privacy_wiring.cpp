@@ -38,8 +38,9 @@ settings_page::PrivacySettings* Dashboard::privacy_settings() {
     p.conversation = stores_.conversation;
     p.window_history = [this] { return stores_.dictation_history; };
     p.planning.plan_proposals = [this]() -> std::optional<std::vector<json>> {
-        if (!hooks_.plan_proposals) return std::nullopt;
-        return hooks_.plan_proposals(*this);
+        PlanningLink* side = planning();
+        if (!side) return std::nullopt;
+        return side->plan_proposals();
     };
     p.account.track = [this](const QString& event) { hooks_.track_usage(*this, event); };
     settings_page::fill_defaults(p.account, config_);
