@@ -45,6 +45,7 @@
 #include "gui/toolkit/surfaces/system_words.h"
 #include "gui/preferences/settings/focus_settings.h"
 #include "gui/preferences/settings/local_ai_section.h"
+#include "gui/preferences/settings/privacy_settings.h"
 #include "gui/preferences/settings/setting_conflict_notes.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
@@ -760,10 +761,7 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     test::TempDir dir;
     test::ScopedEnv hub("HF_HUB_CACHE", dir.file("hub"));
     ConfigManager config{dir.file("config.json"), default_config()};
-    int refreshes = 0;
-    gui::dashboard::WindowHooks hooks;
-    hooks.refresh_privacy_status = [&](gui::dashboard::Dashboard&) { ++refreshes; };
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, true, gui::dashboard::WindowStores{}, {}, hooks);
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, true, gui::dashboard::WindowStores{}, {});
     w.resize(1400, 820);
     w.show();
     QCoreApplication::processEvents();
@@ -774,9 +772,12 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     // AI MODE: the window's radio map is filled; a pick writes and refreshes
     // the privacy card through the window.
     ASSERT_TRUE(w.ai_mode_buttons().count("maximum_quality"));
+    QLabel* card_mode = w.privacy_settings()->controls().status_ai_mode;
+    ASSERT_TRUE(card_mode);
+    EXPECT_FALSE(card_mode->text().contains(QStringLiteral("Maximum quality")));
     w.ai_mode_buttons()["maximum_quality"]->click();
     EXPECT_EQ(st::privacy_mode.get(config), "maximum_quality");
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(card_mode->text().contains(QStringLiteral("Maximum quality")));
 
     // The offline model list of VOICE INPUT: on this system no download
     // exists, so a model not here is turned back with a notice.
@@ -821,7 +822,7 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     EXPECT_FALSE(gui::settings_page::SettingConflictNotes::slot_is_showing(slot));
     w.ai_mode_buttons()["fully_local"]->click();
     EXPECT_EQ(st::privacy_mode.get(config), "fully_local");
-    EXPECT_EQ(refreshes, 2);
+    EXPECT_TRUE(card_mode->text().contains(QStringLiteral("Fully local")));
     QTRY_VERIFY_WITH_TIMEOUT(!offers.empty(), 10000);
     EXPECT_EQ(offers, std::vector<QString>{QStringLiteral("Install a local model?")});
     EXPECT_TRUE(gui::settings_page::SettingConflictNotes::slot_is_showing(slot));

@@ -13,6 +13,7 @@
 #include "core/handover.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/local_ai_section.h"
+#include "gui/preferences/settings/privacy_settings.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/theme/look_apply.h"
@@ -40,7 +41,9 @@ void Dashboard::invalidate_ai_clients() {
 
 void Dashboard::refresh_privacy_status() {
     try {
-        hooks_.refresh_privacy_status(*this);
+        // The card, once the PRIVACY section exists, follows every caller:
+        // the shell after a pause or quiet change, the AI mode, vision chat.
+        if (privacy_settings_) privacy_settings_->_refresh_privacy_status();
     } catch (const std::exception&) {
         log_caught("privacy status refresh");
     }

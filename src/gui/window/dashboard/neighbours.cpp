@@ -76,7 +76,7 @@ void fill_stand_ins(WindowHooks& h) {
     for (Action* a : {&h.refresh_overview, &h.setup_day_watch, &h.day_watch_window_shown, &h.init_sync_state,
                       &h.setup_sync_timer, &h.shutdown_sync, &h.setup_brain_dump_topic_timer,
                       &h.refresh_help_links, &h.open_command_palette, &h.bind_shortcuts,
-                      &h.mark_all_tab_help_read, &h.on_tour_link, &h.refresh_today, &h.refresh_all_lists, &h.refresh_privacy_status,
+                      &h.mark_all_tab_help_read, &h.on_tour_link, &h.refresh_today, &h.refresh_all_lists,
                       &h.warn_selected_item, &h.companion_schedule_saved, &h.refresh_tab_sync_lines, &h.open_sync_settings_from_tab})
         wiring::fill_stand_in(*a, nothing);
     wiring::fill_stand_in(h.on_timer_changed_locally, nothing);

@@ -119,8 +119,6 @@ struct WindowHooks {
     // A newer release found by the start-up's quiet check: the update
     // message.  The stand-in only logs.
     std::function<void(Dashboard&, const json& manifest)> on_update_available;
-    // Refills the privacy status card (privacy mode, screenshots, pause).
-    Action refresh_privacy_status;
     // The Today page's one repaint, for every area that changes today's
     // record (the page fills it when it is built).
     Action refresh_today;
@@ -194,12 +192,10 @@ struct WindowHooks {
     // Focus & wellbeing settings: the Rera summoned now, the dictation
     // dictionary window over a store (modal) and the dictation history popup
     // over a store (shown centred, answered) have no stand-ins (their
-    // buttons stay disabled while a slot is empty); the offline speech
-    // model list changed (empty: the Settings page autosaves the name).
+    // buttons stay disabled while a slot is empty).
     Action show_helm;
     std::function<void(Dashboard&, DictationDictionary& store)> open_dictation_dictionary_window;
     std::function<QWidget*(Dashboard&, DictationHistory& history)> show_dictation_history_popup;
-    std::function<void(Dashboard&, QComboBox* list)> on_whisper_model_changed;
     // Developer actions by name (_dev_force_reflection, ...).
     std::map<std::string, Action> dev_actions;
     // The developer section's status line: the message for 3 s, green (red
@@ -248,7 +244,6 @@ struct WindowHooks {
         c.required("track_usage", track_usage);
         c.required("check_for_updates", check_for_updates);
         c.required("on_update_available", on_update_available);
-        c.required("refresh_privacy_status", refresh_privacy_status);
         c.required("refresh_today", refresh_today);
         c.required("refresh_all_lists", refresh_all_lists);
         c.required("show_apps_sites_page", show_apps_sites_page);
@@ -286,8 +281,6 @@ struct WindowHooks {
         c.required("show_helm", show_helm);
         c.required("open_dictation_dictionary_window", open_dictation_dictionary_window);
         c.required("show_dictation_history_popup", show_dictation_history_popup);
-        c.optional("on_whisper_model_changed", on_whisper_model_changed,
-                   "empty: the AI mode section's own handler, which the program uses");
         for (const auto& [name, action] : dev_actions) c.required(name.c_str(), action);
         c.required("dev_toast", dev_toast);
         c.required("dev_result", dev_result);

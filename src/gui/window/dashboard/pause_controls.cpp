@@ -240,7 +240,7 @@ void PauseControls::after_dnd_change() {
     const bool paused = _dnd_is_active();
     _sync_pause_button(paused);
     quietly("focus pill", [&] { _refresh_dnd_button(); });
-    quietly("privacy status", [&] { window_.hooks().refresh_privacy_status(window_); });
+    quietly("privacy status", [&] { window_.refresh_privacy_status(); });
     toast(paused ? QStringLiteral("Do Not Disturb on, nudges silenced")
                  : QStringLiteral("Do Not Disturb off, nudges are back on"));
 }

@@ -58,12 +58,6 @@ settings_page::PrivacySettings* Dashboard::privacy_settings() {
         on_gui_while(self, std::move(fn));
     };
     privacy_settings_ = new settings_page::PrivacySettings(std::move(p), this);
-    // The card follows every caller of the window's privacy refresh (the
-    // shell after a pause or quiet change, the AI mode, vision chat).
-    hooks_.refresh_privacy_status = [previous = hooks_.refresh_privacy_status](Dashboard& w) {
-        if (w.privacy_settings_) w.privacy_settings_->_refresh_privacy_status();
-        if (previous) previous(w);
-    };
     return privacy_settings_;
 }
 

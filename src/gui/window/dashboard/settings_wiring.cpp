@@ -150,10 +150,7 @@ QWidget* Dashboard::make_settings_page() {
         f.show_history_popup = [this](DictationHistory& history, QWidget*) {
             return hooks_.show_dictation_history_popup(*this, history);
         };
-    if (hooks_.on_whisper_model_changed)
-        f.on_whisper_model_changed = [this](QComboBox* list) { hooks_.on_whisper_model_changed(*this, list); };
-    else
-        f.on_whisper_model_changed = [this](QComboBox* list) { ai_mode()->_on_whisper_model_changed(list); };
+    f.on_whisper_model_changed = [this](QComboBox* list) { ai_mode()->_on_whisper_model_changed(list); };
     focus_settings_ = new settings_page::FocusSettings(std::move(f), this);
     focus_settings_->install(s);
     memory_profile()->install(s);
