@@ -1437,7 +1437,7 @@ void Program::make_the_asks() {
     once_in.can_ask_now = [this] { return asks_check_ && asks_check_->can_ask_now(); };
     once_in.open_phone_app = [w = window_.get()] { w->open_phone_app_card(); };
     wiring::note("OnceAskServices", once_in);
-    once_asks_ = std::make_unique<gui::startup_appearance::OnceAsks>(std::move(once_in));
+    once_asks_ = std::make_unique<gui::startup_appearance::OnceAsks>(ui_, std::move(once_in));
     //     The once-a-day asks (a capsule at most every ten minutes): finish
     //     the AI setup, sync standing still, then the two above.
     ask_facts_ = app::make_ask_facts(*config_, *stores_.profiles, *stores_.missions,
@@ -1472,6 +1472,7 @@ void Program::make_the_asks() {
     heard_in.run_on_gui = [w = QPointer<gui::dashboard::Dashboard>(window_.get())](std::function<void()> fn) {
         on_gui_while(w, std::move(fn));
     };
+    heard_in.send = &auth::heard_from;
     wiring::note("HeardFromServices", heard_in);
     heard_from_runner_ = std::make_unique<gui::startup_appearance::HeardFromRunner>(std::move(heard_in));
     heard_from_runner_->arm(orvane::heard_from::AFTER_BOOT_DELAY_MS);
@@ -1527,10 +1528,11 @@ void Program::arm_the_start() {
         .onboarded = [p = stores_.profiles.get()] { return p->is_onboarded(); },
         .offer_finish_setup = [d = daily_asks_.get()] { return d->offer("finish_setup"); },
         .elevated = admin_,
+        .can_restart_elevated = os::can_relaunch_elevated(),
         .restart_as_admin = [w = window_.get()] { w->restart_as_admin(); },
         .queue = start_asks_};
     wiring::note("StartOffers", start_offers);
-    gui::startup_appearance::arm_start_offers(start_offers);
+    gui::startup_appearance::arm_start_offers(ui_, start_offers);
     //     The quiet update check (3 s) and the question about usage counts (45 s).
     app::arm_outreach(*window_, [p = stores_.profiles.get()] { return p->is_onboarded(); });
 }

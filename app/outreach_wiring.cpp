@@ -68,7 +68,7 @@ void arm_outreach(Dashboard& window, std::function<bool()> onboarded) {
         box->setChecked(on);
     };
     wiring::note("UsageAsk", ask);
-    gui::startup_appearance::arm_usage_ask(ask);
+    gui::startup_appearance::arm_usage_ask(window.ui(), ask);
     arm_credential_notices(window);
 }
 

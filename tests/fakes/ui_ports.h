@@ -57,6 +57,9 @@ public:
     bool capsule_appears = true;
     // Each toast asked for: (kind, text).
     std::vector<std::pair<std::string, std::string>> toasts;
+    // Answers the question boxes put without waiting (the test may read the
+    // box); empty: the next of `confirms`.
+    std::function<bool(gui::controls::MessageDialog*)> ask_with;
 
     // Runs every timer held, in the order set, and any they set meanwhile;
     // none whose context has gone.  How many ran.
@@ -81,6 +84,19 @@ public:
             return true;
         }
         return false;
+    }
+    // Runs the timers held with this delay, in the order set; how many ran.
+    int run_timers_of(int ms) {
+        std::deque<Timer> due, rest;
+        for (auto& t : timers_) (t.ms == ms ? due : rest).push_back(std::move(t));
+        timers_ = std::move(rest);
+        int ran = 0;
+        for (auto& t : due)
+            if (t.context) {
+                t.fn();
+                ++ran;
+            }
+        return ran;
     }
     // The delays of the timers held, in the order set.
     std::vector<int> timer_delays() const {
@@ -169,6 +185,22 @@ public:
     }
     void record_exit(const char* reason) override { steps.push_back(std::string("exit: ") + reason); }
     void quit() override { steps.push_back("quit"); }
+    QWidget* ask_without_waiting(gui::controls::MessageDialog* box, std::function<void(bool yes)> answered) override {
+        if (real_boxes) return gui::controls::ask_without_waiting(box, std::move(answered));
+        if (!box) return nullptr;
+        QPointer<gui::controls::MessageDialog> held = box;
+        boxes.push_back("ask: " + box->windowTitle().toStdString() + " | " + box->text().toStdString());
+        bool yes = false;
+        if (ask_with) {
+            yes = ask_with(box);
+        } else if (!confirms.empty()) {
+            yes = confirms.front();
+            confirms.pop_front();
+        }
+        if (held) held->deleteLater();
+        if (answered) answered(yes);
+        return nullptr;
+    }
 
 private:
     struct Timer {

@@ -54,18 +54,22 @@ protected:
         s.finished_days = [this] { return days_; };
         s.can_ask_now = [] { return true; };
         s.open_phone_app = [this] { ++phone_opened_; };
-        s.capsule = [this](const QString& text, const surfaces::CapsuleOptions& o) {
-            // A capsule that is never shown: the test presses its buttons
-            // by emitting what they emit.
+        return s;
+    }
+    // A capsule that is never shown: the test presses its buttons by
+    // emitting what they emit.
+    struct Ports final : test::FakeUiPorts {
+        explicit Ports(OnceAsksTest& t) : t_(t) {}
+        surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& o) override {
             auto* c = new surfaces::DesktopCapsule(text, o.accent, o.action_label, o.secondary_label, o.duration_ms);
             if (o.on_action) QObject::connect(c, &surfaces::DesktopCapsule::action, c, o.on_action);
             if (o.on_secondary) QObject::connect(c, &surfaces::DesktopCapsule::secondary, c, o.on_secondary);
-            capsules_.push_back(c);
-            shown_.push_back(text);
+            t_.capsules_.push_back(c);
+            t_.shown_.push_back(text);
             return c;
-        };
-        return s;
-    }
+        }
+        OnceAsksTest& t_;
+    };
     bool logged(const std::string& line) {
         std::lock_guard lock(mu_);
         return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
@@ -80,6 +84,7 @@ protected:
     int phone_opened_ = 0;
     std::vector<surfaces::DesktopCapsule*> capsules_;
     std::vector<QString> shown_;
+    Ports ui_{*this};
     std::vector<QUrl> opened_;
     surfaces::ScopedLinkOpener opener_{[this](const QUrl& u) {
         opened_.push_back(u);
@@ -94,7 +99,7 @@ TEST_F(OnceAsksTest, TheReviewCapsuleTakesOneAnswer) {
     {
         // "Sure": the listing opens once and the ask never comes back; the
         // capsule closing afterwards is not a second answer.
-        OnceAsks asks(services());
+        OnceAsks asks(ui_, services());
         ASSERT_TRUE(asks.review_ask());
         EXPECT_EQ(shown_.back(), QString::fromUtf8(REVIEW_ASK_TEXT));
         EXPECT_EQ(review_ask::asked_at(config_), T);
@@ -112,14 +117,14 @@ TEST_F(OnceAsksTest, TheReviewCapsuleTakesOneAnswer) {
     {
         // A new run: finished for good.
         clk_.advance(400 * 86400.0);
-        OnceAsks asks(services());
+        OnceAsks asks(ui_, services());
         EXPECT_FALSE(asks.review_ask());
     }
     config_.set({"state", "review_ask_never"}, false);
     config_.set({"state", "review_ask_at"}, 0);
     {
         // Closing by itself is a "Not now": thirty quiet days.
-        OnceAsks asks(services());
+        OnceAsks asks(ui_, services());
         ASSERT_TRUE(asks.review_ask());
         emit capsules_.back()->closed();
         emit capsules_.back()->action();
@@ -130,7 +135,7 @@ TEST_F(OnceAsksTest, TheReviewCapsuleTakesOneAnswer) {
     }
     {
         // "Not now" pressed: the same; the next run waits out the snooze.
-        OnceAsks asks(services());
+        OnceAsks asks(ui_, services());
         EXPECT_FALSE(asks.review_ask());
         clk_.advance(review_ask::SNOOZE_S);
         ASSERT_TRUE(asks.review_ask());
@@ -140,7 +145,7 @@ TEST_F(OnceAsksTest, TheReviewCapsuleTakesOneAnswer) {
 }
 
 TEST_F(OnceAsksTest, APreviewRecordsNothingAndOnlyHttpsOpens) {
-    OnceAsks asks(services());
+    OnceAsks asks(ui_, services());
     days_ = 0;
     ASSERT_TRUE(asks.review_ask(true));  // forced: regardless of the rule
     emit capsules_.back()->action();
@@ -181,7 +186,7 @@ TEST_F(OnceAsksTest, TheCheckHoldsADueAskDuringACall) {
     OnceAskServices o = services();
     o.boot_wall = T - 100;
     o.can_ask_now = [&daily] { return daily.can_ask_now(); };
-    OnceAsks once(std::move(o));
+    OnceAsks once(ui_, std::move(o));
     facts.once = &once;
 
     daily.check();  // 100 s after the start: too soon for either
@@ -213,7 +218,7 @@ TEST_F(OnceAsksTest, TheCheckHoldsADueAskDuringACall) {
     onboarded_ = false;
     OnceAskServices f = services();
     f.config = &fresh;
-    OnceAsks unfinished(std::move(f));
+    OnceAsks unfinished(ui_, std::move(f));
     EXPECT_FALSE(unfinished.phone_app_intro());
 }
 
@@ -229,7 +234,8 @@ protected:
         s.token = [] { return std::string("tok"); };
         s.base_url = [this] { return base_; };
         s.run_on_gui = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
-        s.send = [this](const std::string&, const std::string&, const std::string&, const std::string&) {
+        s.send = [this](const std::string&, const std::string&, const std::string&, const std::string&,
+                        const auth::KeepGoing&) {
             std::lock_guard lock(mu_);
             send_threads_.push_back(QThread::currentThread()->objectName());
             auth::AuthResult r;
@@ -284,7 +290,8 @@ TEST_F(HeardFromTest, TwoAttemptsRacingSendOnce) {
         heard_from::reset_stamp(config_);
         std::atomic<int> sends{0};
         HeardFromServices s = hf();
-        s.send = [&sends](const std::string&, const std::string&, const std::string&, const std::string&) {
+        s.send = [&sends](const std::string&, const std::string&, const std::string&, const std::string&,
+                          const auth::KeepGoing&) {
             ++sends;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             auth::AuthResult r;

@@ -24,6 +24,7 @@
 #include "gui/window/startup_appearance/daily_asks.h"
 #include "gui/window/startup_appearance/start_offers.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "oslayer/process.h"
 
 namespace orvane::gui::startup_appearance {
 namespace {
@@ -37,17 +38,6 @@ struct Lines {
         int n = 0;
         for (const auto& l : got) n += l.rfind(head, 0) == 0;
         return n;
-    }
-};
-
-struct Timers {
-    std::vector<std::pair<int, std::function<void()>>> armed;
-    std::function<void(int, std::function<void()>)> fn() {
-        return [this](int ms, std::function<void()> f) { armed.emplace_back(ms, std::move(f)); };
-    }
-    void fire(int ms) {
-        for (auto& [at, f] : armed)
-            if (at == ms) f();
     }
 };
 
@@ -81,20 +71,23 @@ protected:
         o.window = &window_;
         o.config = &config_;
         o.onboarded = [this] { return onboarded_; };
-        o.single_shot = timers_.fn();
-        o.ask = [this](gui::controls::MessageDialog* box) {
+        return o;
+    }
+    // The ports answer every box at once and note what it said.
+    test::FakeUiPorts& ports() {
+        ui_.ask_with = [this](gui::controls::MessageDialog* box) {
             asked_.push_back(read_box(box));
             seen_when_asked_ = settings::admin_block_prompt_seen.get(config_);
             return answer_;
         };
-        return o;
+        return ui_;
     }
     ManualClock clk_{static_cast<double>(QDateTime(QDate(2026, 12, 15), QTime(10, 0)).toSecsSinceEpoch())};
     ScopedClock scoped_{clk_};
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json")};
     QMainWindow window_;
-    Timers timers_;
+    test::FakeUiPorts ui_;
     Lines lines_;
     bool onboarded_ = true;
     bool answer_ = false;
@@ -103,10 +96,8 @@ protected:
 };
 
 TEST_F(OffersTest, ArmedAtTwentyThirtyAndThirtyFiveSeconds) {
-    arm_start_offers(offers());
-    std::vector<int> delays;
-    for (const auto& a : timers_.armed) delays.push_back(a.first);
-    EXPECT_EQ(delays, (std::vector<int>{20000, 30000, 35000}));
+    arm_start_offers(ports(), offers());
+    EXPECT_EQ(ui_.timer_delays(), (std::vector<int>{20000, 30000, 35000}));
 }
 
 // Hosted mode without an account: the offer comes at 20 s without spending
@@ -129,12 +120,11 @@ TEST_F(OffersTest, FinishSetupOfferLeavesTheDayUnstamped) {
         };
         StartOffers o = offers();
         o.offer_finish_setup = [&asks] { return asks.offer("finish_setup"); };
-        Timers timers;
-        o.single_shot = timers.fn();
+        test::FakeUiPorts timers;
         Lines lines;
-        arm_start_offers(o);
+        arm_start_offers(timers, o);
 
-        timers.fire(20000);
+        timers.run_timers_of(20000);
         const bool hosted = std::string(mode) == "hosted";
         EXPECT_EQ(shown().size(), hosted ? 1u : 0u);
         EXPECT_EQ(lines.has("offered AI setup (hosted, can_serve=False)"), hosted);
@@ -176,7 +166,7 @@ TEST_F(OffersTest, VisionInviteConditionsAndAnswers) {
         settings::vision_invite_pending.set(config_, c.pending);
         onboarded_ = c.onboarded;
         answer_ = c.answer;
-        vision_invite(offers());
+        vision_invite(ports(), offers());
         ASSERT_EQ(asked_.size(), c.asked ? 1u : 0u);
         EXPECT_EQ(settings::cloud_screenshot_analysis_enabled.get(config_), c.enabled_after);
         EXPECT_EQ(settings::vision_invite_pending.get(config_), c.pending_after);
@@ -199,9 +189,9 @@ TEST_F(OffersTest, VisionInviteConditionsAndAnswers) {
     // A box that cannot be asked leaves the invitation pending.
     settings::vision_invite_pending.set(config_, true);
     onboarded_ = true;
-    StartOffers failing = offers();
-    failing.ask = [](gui::controls::MessageDialog*) -> bool { throw std::runtime_error("no display"); };
-    vision_invite(failing);
+    test::FakeUiPorts failing;
+    failing.ask_with = [](gui::controls::MessageDialog*) -> bool { throw std::runtime_error("no display"); };
+    vision_invite(failing, offers());
     EXPECT_TRUE(lines_.has("vision invite skipped: no display"));
     EXPECT_TRUE(settings::vision_invite_pending.get(config_));
 }
@@ -224,9 +214,9 @@ TEST_F(OffersTest, VisionInviteOnTheRealBox) {
     for (const Case& c : cases) {
         settings::cloud_screenshot_analysis_enabled.set(config_, false);
         settings::vision_invite_pending.set(config_, true);
-        StartOffers o = offers();
-        o.ask = nullptr;  // the box itself
-        auto* box = qobject_cast<gui::controls::MessageDialog*>(vision_invite(o));
+        test::FakeUiPorts real;
+        real.real_boxes = true;  // the box itself
+        auto* box = qobject_cast<gui::controls::MessageDialog*>(vision_invite(real, offers()));
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->windowModality(), Qt::NonModal);
@@ -246,7 +236,7 @@ TEST_F(OffersTest, AdminWarningConditions) {
         const char* name;
         bool elevated, onboarded, seen;
         json websites, categories;
-        std::optional<bool> can_restart;  // none: the system's own answer
+        std::optional<bool> can_restart;  // none: the system's own answer, as the start-up reads it
         bool asked;
         const char* line;
     };
@@ -274,8 +264,8 @@ TEST_F(OffersTest, AdminWarningConditions) {
         onboarded_ = c.onboarded;
         StartOffers o = offers();
         o.elevated = c.elevated;
-        if (c.can_restart) o.can_restart_elevated = [v = *c.can_restart] { return v; };
-        admin_block_warning(o);
+        o.can_restart_elevated = c.can_restart.value_or(os::can_relaunch_elevated());
+        admin_block_warning(ports(), o);
         EXPECT_EQ(asked_.size(), c.asked ? 1u : 0u);
         if (c.line) EXPECT_TRUE(lines_.has(c.line));
         else EXPECT_EQ(lines_.count_with("admin block warning"), 0);
@@ -288,11 +278,11 @@ TEST_F(OffersTest, AdminWarningOnceAndItsAnswers) {
     settings::websites_blocked.set(config_, json::array({"news.example"}));
     int restarts = 0;
     StartOffers o = offers();
-    o.can_restart_elevated = [] { return true; };
+    o.can_restart_elevated = true;
     o.restart_as_admin = [&] { ++restarts; };
 
     answer_ = true;
-    admin_block_warning(o);
+    admin_block_warning(ports(), o);
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_TRUE(seen_when_asked_);  // written before the box shows
     EXPECT_EQ(restarts, 1);
@@ -307,14 +297,15 @@ TEST_F(OffersTest, AdminWarningOnceAndItsAnswers) {
     EXPECT_EQ(a.reject, QStringLiteral("Not now"));
     EXPECT_EQ(a.default_button, QStringLiteral("Restart as administrator"));
 
-    admin_block_warning(o);  // once per installation
+    admin_block_warning(ports(), o);  // once per installation
     EXPECT_EQ(asked_.size(), 1u);
 
     // The real box closed without an answer: declined, and still spent.
     settings::admin_block_prompt_seen.set(config_, false);
     window_.show();
-    o.ask = nullptr;
-    auto* box = qobject_cast<gui::controls::MessageDialog*>(admin_block_warning(o));
+    test::FakeUiPorts real;
+    real.real_boxes = true;
+    auto* box = qobject_cast<gui::controls::MessageDialog*>(admin_block_warning(real, o));
     ASSERT_TRUE(box);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     box->close();
@@ -323,9 +314,9 @@ TEST_F(OffersTest, AdminWarningOnceAndItsAnswers) {
     EXPECT_TRUE(lines_.has("admin block warning: user declined"));
 
     settings::admin_block_prompt_seen.set(config_, false);
-    StartOffers failing = o;
-    failing.ask = [](gui::controls::MessageDialog*) -> bool { throw std::runtime_error("no display"); };
-    admin_block_warning(failing);
+    test::FakeUiPorts failing;
+    failing.ask_with = [](gui::controls::MessageDialog*) -> bool { throw std::runtime_error("no display"); };
+    admin_block_warning(failing, o);
     EXPECT_TRUE(lines_.has("admin block warning skipped: no display"));
 }
 

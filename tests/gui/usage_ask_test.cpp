@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/update_settings.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/startup_appearance/usage_ask.h"
 
@@ -20,11 +21,12 @@ class UsageAskTest : public ::testing::Test {
 protected:
     UsageAsk ask() {
         UsageAsk in;
+        in.window = &window_;
         in.config = &config_;
         in.onboarded = [this] { return onboarded_; };
         in.track = [this](const QString& e) { tracked_ << e; };
         in.show_opt_in = [this](bool on) { switch_shown_ << on; };
-        in.ask = [this](gui::controls::MessageDialog* box) {
+        ui_.ask_with = [this](gui::controls::MessageDialog* box) {
             // Marked before the question is on screen.
             EXPECT_TRUE(settings::usage_ask_shown.get(config_));
             titles_ << box->windowTitle();
@@ -38,6 +40,8 @@ protected:
 
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json")};
+    QWidget window_;
+    test::FakeUiPorts ui_;
     bool onboarded_ = true;
     bool yes_ = false;
     QStringList tracked_, titles_, texts_, defaults_;
@@ -46,10 +50,10 @@ protected:
 
 TEST_F(UsageAskTest, NotBeforeSetupThenOnceAndNeverAgainAfterNo) {
     onboarded_ = false;
-    EXPECT_FALSE(maybe_show_analytics_ask(ask()));
+    EXPECT_FALSE(maybe_show_analytics_ask(ui_, ask()));
     EXPECT_FALSE(settings::usage_ask_shown.get(config_));
     onboarded_ = true;
-    EXPECT_TRUE(maybe_show_analytics_ask(ask()));
+    EXPECT_TRUE(maybe_show_analytics_ask(ui_, ask()));
     ASSERT_EQ(titles_.size(), 1);
     EXPECT_EQ(titles_[0], QStringLiteral("Help improve Orvane?"));
     EXPECT_EQ(texts_[0], QString::fromUtf8("Mind sharing anonymous feature counts?\n\nIt's just tallies like "
@@ -60,7 +64,7 @@ TEST_F(UsageAskTest, NotBeforeSetupThenOnceAndNeverAgainAfterNo) {
     EXPECT_EQ(defaults_[0], QStringLiteral("Yes"));
     EXPECT_FALSE(settings::usage_analytics_opt_in.get(config_));
     EXPECT_TRUE(tracked_.isEmpty());
-    EXPECT_FALSE(maybe_show_analytics_ask(ask()));
+    EXPECT_FALSE(maybe_show_analytics_ask(ui_, ask()));
     EXPECT_EQ(titles_.size(), 1);
 }
 
@@ -68,30 +72,22 @@ TEST_F(UsageAskTest, ForcedItComesAgainAndYesSwitchesTheCountsOn) {
     settings::usage_ask_shown.set(config_, true);
     onboarded_ = false;  // forced: no condition holds it back
     yes_ = true;
-    EXPECT_TRUE(maybe_show_analytics_ask(ask(), true));
+    EXPECT_TRUE(maybe_show_analytics_ask(ui_, ask(), true));
     EXPECT_TRUE(settings::usage_analytics_opt_in.get(config_));
     EXPECT_EQ(tracked_, QStringList{QStringLiteral("analytics_opt_in")});
     EXPECT_EQ(switch_shown_, QList<bool>{true});
     // Already on: the timed ask has nothing to ask.
     settings::usage_ask_shown.set(config_, false);
     onboarded_ = true;
-    EXPECT_FALSE(maybe_show_analytics_ask(ask()));
+    EXPECT_FALSE(maybe_show_analytics_ask(ui_, ask()));
     EXPECT_EQ(titles_.size(), 1);
 }
 
 TEST_F(UsageAskTest, ArmedFortyFiveSecondsIn) {
-    UsageAsk in = ask();
-    int armed_ms = 0;
-    std::function<void()> later;
-    in.single_shot = [&](int ms, std::function<void()> fn) {
-        armed_ms = ms;
-        later = std::move(fn);
-    };
-    arm_usage_ask(in);
-    EXPECT_EQ(armed_ms, 45000);
+    arm_usage_ask(ui_, ask());
+    EXPECT_EQ(ui_.timer_delays(), std::vector<int>{45000});
     EXPECT_TRUE(titles_.isEmpty());
-    ASSERT_TRUE(later);
-    later();
+    EXPECT_EQ(ui_.run_timers(), 1);
     EXPECT_EQ(titles_.size(), 1);
 }
 

@@ -311,7 +311,7 @@ TEST_F(ChannelRows, TheReviewPreviewStampsNothing) {
 
     gui::startup_appearance::OnceAskServices in;
     in.config = &config;
-    gui::startup_appearance::OnceAsks asks(std::move(in));
+    gui::startup_appearance::OnceAsks asks(window->ui(), std::move(in));
     set_preview_services(*window, {.review_ask = [&asks](bool force) { return asks.review_ask(force); }});
     results.clear();
     ASSERT_TRUE(dev->run_handler("_dev_preview_review_ask"));

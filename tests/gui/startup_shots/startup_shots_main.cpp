@@ -98,18 +98,13 @@ int main(int argc, char** argv) {
 
     // The asks made once, as previews (shown regardless of their rules,
     // nothing stamped).
-    gui::surfaces::DesktopCapsule* once = nullptr;
     startup::OnceAskServices once_in;
     once_in.config = &config;
-    once_in.capsule = [&once](const QString& text, const gui::surfaces::CapsuleOptions& o) {
-        once = gui::surfaces::show_capsule(text, o);
-        return once;
-    };
-    startup::OnceAsks once_asks(std::move(once_in));
+    startup::OnceAsks once_asks(ports, std::move(once_in));
     once_asks.review_ask(true);
-    save_capsule(once, "review-ask-capsule");
+    save_capsule(ports.shown, "review-ask-capsule");
     once_asks.phone_app_intro(true);
-    save_capsule(once, "phone-intro-capsule");
+    save_capsule(ports.shown, "phone-intro-capsule");
 
     // The start's toasts in the main window: the welcome back after an
     // unclean run, then the low-disk warning (their timers fire at once).

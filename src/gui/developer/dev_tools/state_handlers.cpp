@@ -1006,7 +1006,7 @@ startup_appearance::OnceAsks& once_asks(DevTools& dev) {
         s.open_phone_app = [win] {
             if (win) win->open_phone_app_card();
         };
-        return new startup_appearance::OnceAsks(std::move(s));
+        return new startup_appearance::OnceAsks(d.window().ui(), std::move(s));
     });
 }
 
@@ -1029,6 +1029,7 @@ startup_appearance::HeardFromRunner& heard_from_runner(DevTools& dev) {
         s.run_on_gui = [win](std::function<void()> fn) {
             on_gui_while(win, std::move(fn));
         };
+        s.send = &auth::heard_from;
         return new startup_appearance::HeardFromRunner(std::move(s));
     });
 }
@@ -1124,7 +1125,7 @@ void maybe_show_analytics_ask(DevTools& dev, const json& arg) {
         if (win && win->hooks().track_usage) win->hooks().track_usage(*win, event);
     };
     const bool force = arg.is_object() && arg.value("force", false);
-    startup_appearance::maybe_show_analytics_ask(ask, force);
+    startup_appearance::maybe_show_analytics_ask(w.ui(), ask, force);
 }
 
 }  // namespace

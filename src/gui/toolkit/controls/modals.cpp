@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/log.h"
 #include "gui/toolkit/controls/bubble_popup.h"
 #include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/motion.h"
@@ -391,5 +392,24 @@ ScopedModalPresenter::ScopedModalPresenter(ModalPresenter p) : previous_(std::mo
 }
 
 ScopedModalPresenter::~ScopedModalPresenter() { presenter() = std::move(previous_); }
+
+QWidget* ask_without_waiting(MessageDialog* made, std::function<void(bool yes)> answered) {
+    if (!made) return nullptr;
+    QPointer<MessageDialog> box = made;
+    made->setWindowModality(Qt::NonModal);
+    made->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(made, &QDialog::finished, made, [box, answered = std::move(answered)] {
+        const QPushButton* clicked = box ? box->clicked_button() : nullptr;
+        const bool yes = clicked && box->button_role(clicked) == MessageDialog::Role::Accept;
+        try {
+            if (answered) answered(yes);
+        } catch (const std::exception& e) {
+            log::infof("a start question's answer was not handled: %s", e.what());
+        }
+    });
+    made->show();
+    made->raise();
+    return made;
+}
 
 }  // namespace orvane::gui::controls

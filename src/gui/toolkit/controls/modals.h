@@ -183,6 +183,11 @@ std::optional<QString> prompt(QWidget* parent, const QString& title, const QStri
 // A password or other secret: the input masked, the text as typed
 // (untrimmed) when accepted, nothing when cancelled, escaped or closed.
 std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label);
+// Puts a question box on screen without holding anything else up (no
+// window and no shortcut waits for it); `answered` runs once with whether
+// its accepting button was clicked (closing it any other way is a no), and
+// the box goes afterwards.  The box on screen, or null for none.
+QWidget* ask_without_waiting(MessageDialog* box, std::function<void(bool yes)> answered);
 
 // What a test puts in place of the real boxes.  An unset slot shows the
 // real box.

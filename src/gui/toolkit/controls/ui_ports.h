@@ -31,6 +31,8 @@ struct CapsuleOptions;
 
 namespace orvane::gui::controls {
 
+class MessageDialog;
+
 class UiPorts {
 public:
     virtual ~UiPorts() = default;
@@ -84,6 +86,12 @@ public:
     // Records why the run ends, then ends it.
     virtual void record_exit(const char* reason) = 0;
     virtual void quit() = 0;
+
+    // ----- a question box (gui/toolkit/controls/modals.h's ask_without_waiting):
+    // on screen without holding anything up; `answered` runs once with
+    // whether it was accepted.  The box on screen, or null when it was
+    // answered at once.
+    virtual QWidget* ask_without_waiting(MessageDialog* box, std::function<void(bool yes)> answered) = 0;
 };
 
 }  // namespace orvane::gui::controls

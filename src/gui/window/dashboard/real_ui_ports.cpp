@@ -78,4 +78,8 @@ void RealUiPorts::record_exit(const char* reason) { run_marker().record_exit(rea
 
 void RealUiPorts::quit() { quit_the_program(); }
 
+QWidget* RealUiPorts::ask_without_waiting(controls::MessageDialog* box, std::function<void(bool yes)> answered) {
+    return controls::ask_without_waiting(box, std::move(answered));
+}
+
 }  // namespace orvane::gui::dashboard

@@ -32,6 +32,7 @@ public:
     std::pair<bool, int> remove_hosts_entries() override;
     void record_exit(const char* reason) override;
     void quit() override;
+    QWidget* ask_without_waiting(controls::MessageDialog* box, std::function<void(bool yes)> answered) override;
 };
 
 }  // namespace orvane::gui::dashboard

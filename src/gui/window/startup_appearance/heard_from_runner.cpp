@@ -70,8 +70,8 @@ void HeardFromRunner::attempt(bool force, std::function<void(const std::string&)
                         lost.error_code = ALREADY_ATTEMPTED;
                         return lost;
                     }
-                    if (s.send) return s.send(b, t, src, detail);
-                    return auth::heard_from(b, t, src, detail, [stopping] { return !stopping->load(); });
+                    if (!s.send) return auth::AuthResult{};
+                    return s.send(b, t, src, detail, [stopping] { return !stopping->load(); });
                 };
                 outcome = heard_from::attempt(*s.config, profile, token, base, send, force);
                 if (outcome == heard_from::INSECURE_BACKEND)

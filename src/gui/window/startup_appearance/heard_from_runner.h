@@ -29,8 +29,11 @@ struct HeardFromServices {
     std::function<std::string()> base_url;    // the backend's base address
     // Runs a step on the GUI thread (the main window's run-on-main hop).
     std::function<void(std::function<void()>)> run_on_gui;
-    // The route (tests give their own); default: auth::heard_from.
-    heard_from::SendFn send;
+    // The account's heard-from route (auth::heard_from); `keep_going`
+    // turns false once the runner is going.
+    std::function<auth::AuthResult(const std::string& base, const std::string& token, const std::string& source,
+                                   const std::string& detail, const auth::KeepGoing& keep_going)>
+        send;
 
     template <class Census>
     void describe(Census& c) const {
@@ -40,7 +43,7 @@ struct HeardFromServices {
         c.required("token", token);
         c.required("base_url", base_url);
         c.required("run_on_gui", run_on_gui);
-        c.optional("send", send, "empty: the account's heard-from route (tests give their own)");
+        c.required("send", send);
     }
 };
 

@@ -7,16 +7,18 @@
 #include "core/log.h"
 #include "core/phone_intro.h"
 #include "core/review_ask.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/startup_appearance/timed_asks.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::startup_appearance {
 
-OnceAsks::OnceAsks(OnceAskServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {}
+OnceAsks::OnceAsks(controls::UiPorts& ui, OnceAskServices services, QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(services)) {}
 
 surfaces::DesktopCapsule* OnceAsks::show(const QString& text, const surfaces::CapsuleOptions& o) {
-    return s_.capsule ? s_.capsule(text, o) : surfaces::show_capsule(text, o);
+    return ui_.capsule(text, o);
 }
 
 bool OnceAsks::review_ask(bool force) {

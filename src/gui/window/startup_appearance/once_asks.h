@@ -12,6 +12,9 @@
 namespace orvane {
 class ConfigManager;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::surfaces {
 class DesktopCapsule;
 struct CapsuleOptions;
@@ -37,8 +40,6 @@ struct OnceAskServices {
     std::function<bool()> can_ask_now;
     // "Show me" of the phone intro.
     std::function<void()> open_phone_app;
-    // The capsule (tests give their own); default: the real one.
-    std::function<surfaces::DesktopCapsule*(const QString&, const surfaces::CapsuleOptions&)> capsule;
 
     template <class Census>
     void describe(Census& c) const {
@@ -47,14 +48,14 @@ struct OnceAskServices {
         c.required("finished_days", finished_days);
         c.required("can_ask_now", can_ask_now);
         c.required("open_phone_app", open_phone_app);
-        c.optional("capsule", capsule, "empty: the real capsule (tests give their own)");
     }
 };
 
 class OnceAsks : public QObject {
     Q_OBJECT
 public:
-    explicit OnceAsks(OnceAskServices services, QObject* parent = nullptr);
+    // The capsules go through `ui`, which outlives the asks.
+    OnceAsks(controls::UiPorts& ui, OnceAskServices services, QObject* parent = nullptr);
 
     // Each answers whether its capsule showed.  Forced (the developer
     // section): shown regardless of the rules, and nothing is stamped.
@@ -69,6 +70,7 @@ private:
     // Takes the review capsule's one answer.
     void answer_review(bool sure, bool recording);
 
+    controls::UiPorts& ui_;
     OnceAskServices s_;
     bool review_asked_ = false;
     bool intro_shown_ = false;

@@ -1,7 +1,6 @@
 #include "gui/window/startup_appearance/start_offers.h"
 
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <exception>
 
@@ -10,9 +9,9 @@
 #include "core/settings.h"
 #include "core/start_offer_settings.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/startup_appearance/start_queue.h"
 #include "gui/window/startup_appearance/timed_asks.h"
-#include "oslayer/process.h"
 
 namespace orvane::gui::startup_appearance {
 
@@ -32,15 +31,6 @@ controls::MessageDialog* make_box(QWidget* parent, const char* title, const char
     return box;
 }
 
-// Shows a box through the given asker (default: modally) and answers
-// whether it was accepted; the box goes afterwards.
-bool answer(const StartOffers& in, controls::MessageDialog* made) {
-    QPointer<controls::MessageDialog> box = made;
-    const bool yes = in.ask ? in.ask(made) : ask_box(made);
-    if (box) box->deleteLater();
-    return yes;
-}
-
 }  // namespace
 
 controls::MessageDialog* make_vision_invite_box(QWidget* parent) {
@@ -52,62 +42,12 @@ controls::MessageDialog* make_admin_block_box(QWidget* parent) {
     return make_box(parent, ADMIN_BLOCK_TITLE, ADMIN_BLOCK_TEXT, ADMIN_BLOCK_MORE, ADMIN_BLOCK_YES, ADMIN_BLOCK_NO);
 }
 
-namespace {
-
-bool accepted(const controls::MessageDialog& box) {
-    const QPushButton* clicked = box.clicked_button();
-    return clicked && box.button_role(clicked) == controls::MessageDialog::Role::Accept;
-}
-
-}  // namespace
-
-bool ask_box(controls::MessageDialog* made) {
-    QPointer<controls::MessageDialog> box = made;
-    if (!box) return false;
-    box->exec();
-    // The box may have gone with its window while it was up.
-    if (!box) return false;
-    return accepted(*box);
-}
-
 void offer_finish_setup(const StartOffers& in) {
     try {
         if (in.offer_finish_setup && in.offer_finish_setup()) log::info("offered AI setup (hosted, can_serve=False)");
     } catch (const std::exception& e) {
         log::infof("AI-setup offer skipped: %s", e.what());
     }
-}
-
-namespace {
-
-// The box through the tests' asker (answered at once), else on screen
-// without blocking; the box on screen, or null.
-QWidget* put(const StartOffers& in, controls::MessageDialog* made, std::function<void(bool)> answered) {
-    if (in.ask) {
-        answered(answer(in, made));
-        return nullptr;
-    }
-    return ask_box_later(made, std::move(answered));
-}
-
-}  // namespace
-
-QWidget* ask_box_later(controls::MessageDialog* made, std::function<void(bool yes)> answered) {
-    if (!made) return nullptr;
-    QPointer<controls::MessageDialog> box = made;
-    made->setWindowModality(Qt::NonModal);
-    made->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(made, &QDialog::finished, made, [box, answered = std::move(answered)] {
-        const bool yes = box && accepted(*box);
-        try {
-            if (answered) answered(yes);
-        } catch (const std::exception& e) {
-            log::infof("a start question's answer was not handled: %s", e.what());
-        }
-    });
-    made->show();
-    made->raise();
-    return made;
 }
 
 namespace {
@@ -134,26 +74,25 @@ void admin_answer(const StartOffers& in, bool yes) {
 
 }  // namespace
 
-QWidget* vision_invite(const StartOffers& in) {
+QWidget* vision_invite(controls::UiPorts& ui, const StartOffers& in) {
     try {
         if (!in.config || !settings::vision_invite_pending.get(*in.config) || !holds(in.onboarded)) return nullptr;
-        return put(in, make_vision_invite_box(in.window.data()), [in](bool yes) { vision_answer(in, yes); });
+        return ui.ask_without_waiting(make_vision_invite_box(in.window.data()),
+                                      [in](bool yes) { vision_answer(in, yes); });
     } catch (const std::exception& e) {
         log::infof("vision invite skipped: %s", e.what());
     }
     return nullptr;
 }
 
-QWidget* admin_block_warning(const StartOffers& in) {
+QWidget* admin_block_warning(controls::UiPorts& ui, const StartOffers& in) {
     try {
         if (in.elevated || !in.config || !holds(in.onboarded)) return nullptr;
         if (settings::admin_block_prompt_seen.get(*in.config)) return nullptr;
         if (!has_entries(settings::websites_blocked.get(*in.config)) &&
             !has_entries(settings::categories_blocked.get(*in.config)))
             return nullptr;
-        const bool can_restart =
-            in.can_restart_elevated ? holds(in.can_restart_elevated) : os::can_relaunch_elevated();
-        if (!can_restart) {
+        if (!in.can_restart_elevated) {
             // Elsewhere the rights come from how the program was started:
             // a restart offer would lead nowhere.
             log::info("admin block warning skipped: this system has no restart as administrator");
@@ -161,24 +100,26 @@ QWidget* admin_block_warning(const StartOffers& in) {
         }
         // Once per installation, whatever the answer (or none).
         settings::admin_block_prompt_seen.set(*in.config, true);
-        return put(in, make_admin_block_box(in.window.data()), [in](bool yes) { admin_answer(in, yes); });
+        return ui.ask_without_waiting(make_admin_block_box(in.window.data()),
+                                      [in](bool yes) { admin_answer(in, yes); });
     } catch (const std::exception& e) {
         log::infof("admin block warning skipped: %s", e.what());
     }
     return nullptr;
 }
 
-void arm_start_offers(const StartOffers& in) {
-    const auto later = single_shot_or_window(in.single_shot, in.window);
-    later(FINISH_SETUP_OFFER_MS, [in] { offer_finish_setup(in); });
+void arm_start_offers(controls::UiPorts& ui, const StartOffers& in) {
+    QWidget* window = in.window.data();
+    ui.single_shot(FINISH_SETUP_OFFER_MS, window, [in] { offer_finish_setup(in); });
     if (in.queue) {
-        in.queue->arm(QStringLiteral("screen awareness"), VISION_INVITE_MS, [in] { return vision_invite(in); });
+        in.queue->arm(QStringLiteral("screen awareness"), VISION_INVITE_MS,
+                      [&ui, in] { return vision_invite(ui, in); });
         in.queue->arm(QStringLiteral("administrator warning"), ADMIN_BLOCK_WARNING_MS,
-                      [in] { return admin_block_warning(in); });
+                      [&ui, in] { return admin_block_warning(ui, in); });
         return;
     }
-    later(VISION_INVITE_MS, [in] { vision_invite(in); });
-    later(ADMIN_BLOCK_WARNING_MS, [in] { admin_block_warning(in); });
+    ui.single_shot(VISION_INVITE_MS, window, [&ui, in] { vision_invite(ui, in); });
+    ui.single_shot(ADMIN_BLOCK_WARNING_MS, window, [&ui, in] { admin_block_warning(ui, in); });
 }
 
 }  // namespace orvane::gui::startup_appearance

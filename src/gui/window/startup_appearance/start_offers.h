@@ -16,7 +16,8 @@ class ConfigManager;
 }
 namespace orvane::gui::controls {
 class MessageDialog;
-}
+class UiPorts;
+}  // namespace orvane::gui::controls
 
 namespace orvane::gui::startup_appearance {
 
@@ -49,14 +50,6 @@ inline constexpr char ADMIN_BLOCK_NO[] = "Not now";
 // default, the other one (and Escape) rejects.
 controls::MessageDialog* make_vision_invite_box(QWidget* parent);
 controls::MessageDialog* make_admin_block_box(QWidget* parent);
-// Runs a box modally and answers whether its accepting button was clicked
-// (closing it any other way is a no).  The box is deleted afterwards.
-bool ask_box(controls::MessageDialog* box);
-// Puts a box on screen without holding anything else up (no window and no
-// shortcut waits for it) and answers the box; `answered` runs once with
-// whether its accepting button was clicked (closing it is a no), and the
-// box goes afterwards.
-QWidget* ask_box_later(controls::MessageDialog* box, std::function<void(bool yes)> answered);
 
 class StartQueue;
 
@@ -70,17 +63,12 @@ struct StartOffers {
     std::function<bool()> offer_finish_setup;
     // This process runs with administrator rights.
     bool elevated = false;
-    // Whether the program can restart itself elevated here; default: the
-    // OS layer's answer.
-    std::function<bool()> can_restart_elevated;
+    // Whether the program can restart itself elevated here (the OS
+    // layer's answer).
+    bool can_restart_elevated = false;
     std::function<void()> restart_as_admin;
-    // The question boxes: shows the box and answers whether it was
-    // accepted (tests answer them); default: ask_box.
-    std::function<bool(controls::MessageDialog*)> ask;
-    // The timer (tests give their own); default: a single-shot on the window.
-    std::function<void(int ms, std::function<void()>)> single_shot;
-    // The start's queue: the two questions wait their turn there and show
-    // without blocking.  Null: their own timers and `ask`.
+    // The start's queue: the two questions wait their turn there.  Null:
+    // their own timers.
     StartQueue* queue = nullptr;
 
     template <class Census>
@@ -89,22 +77,21 @@ struct StartOffers {
         c.required("config", config);
         c.required("onboarded", onboarded);
         c.required("offer_finish_setup", offer_finish_setup);
-        c.optional("can_restart_elevated", can_restart_elevated, "empty: the OS layer's answer");
         c.required("restart_as_admin", restart_as_admin);
-        c.optional("ask", ask, "empty: the question box itself (tests answer it)");
-        c.optional("single_shot", single_shot, "empty: a single-shot timer on the window (tests give their own)");
         c.required("queue", queue);
     }
 };
 
-// Arms the three offers; each looks at its conditions when its time comes.
-void arm_start_offers(const StartOffers& in);
+// Arms the three offers on the ports' timers; each looks at its conditions
+// when its time comes.  The questions are put through `ui`, which must
+// outlive the timers and the queue.
+void arm_start_offers(controls::UiPorts& ui, const StartOffers& in);
 
 // The offers themselves, as their timers run them.  The two questions
 // answer the box they left on screen (null when they asked nothing, or when
-// `ask` answered at once).
+// the ports answered at once).
 void offer_finish_setup(const StartOffers& in);
-QWidget* vision_invite(const StartOffers& in);
-QWidget* admin_block_warning(const StartOffers& in);
+QWidget* vision_invite(controls::UiPorts& ui, const StartOffers& in);
+QWidget* admin_block_warning(controls::UiPorts& ui, const StartOffers& in);
 
 }  // namespace orvane::gui::startup_appearance

@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "core/update_settings.h"
 #include "gui/toolkit/controls/modals.h"
-#include "gui/window/startup_appearance/start_offers.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/startup_appearance/start_queue.h"
 #include "gui/window/startup_appearance/timed_asks.h"
 
@@ -45,7 +45,7 @@ void take_answer(const UsageAsk& in, bool yes) {
 
 }  // namespace
 
-QWidget* put_analytics_ask(const UsageAsk& in, bool force, bool* asked) {
+QWidget* put_analytics_ask(controls::UiPorts& ui, const UsageAsk& in, bool force, bool* asked) {
     if (asked) *asked = false;
     try {
         if (!in.config) return nullptr;
@@ -57,35 +57,27 @@ QWidget* put_analytics_ask(const UsageAsk& in, bool force, bool* asked) {
         // Marked before asking: whatever happens next, it never comes again.
         settings::usage_ask_shown.set(*in.config, true);
         if (asked) *asked = true;
-        controls::MessageDialog* made = make_usage_ask_box(in.window.data());
-        if (in.ask) {
-            QPointer<controls::MessageDialog> box = made;
-            const bool yes = in.ask(made);
-            if (box) box->deleteLater();
-            take_answer(in, yes);
-            return nullptr;
-        }
         // On screen without blocking: the window's keys and shortcuts keep
         // working while the question waits.
-        return ask_box_later(made, [in](bool yes) { take_answer(in, yes); });
+        return ui.ask_without_waiting(make_usage_ask_box(in.window.data()), [in](bool yes) { take_answer(in, yes); });
     } catch (...) {
         log_caught("the usage ask");
         return nullptr;
     }
 }
 
-bool maybe_show_analytics_ask(const UsageAsk& in, bool force) {
+bool maybe_show_analytics_ask(controls::UiPorts& ui, const UsageAsk& in, bool force) {
     bool asked = false;
-    put_analytics_ask(in, force, &asked);
+    put_analytics_ask(ui, in, force, &asked);
     return asked;
 }
 
-void arm_usage_ask(const UsageAsk& in) {
+void arm_usage_ask(controls::UiPorts& ui, const UsageAsk& in) {
     if (in.queue) {
-        in.queue->arm(QStringLiteral("usage ask"), USAGE_ASK_MS, [in] { return put_analytics_ask(in); });
+        in.queue->arm(QStringLiteral("usage ask"), USAGE_ASK_MS, [&ui, in] { return put_analytics_ask(ui, in); });
         return;
     }
-    single_shot_or_window(in.single_shot, in.window)(USAGE_ASK_MS, [in] { maybe_show_analytics_ask(in); });
+    ui.single_shot(USAGE_ASK_MS, in.window.data(), [&ui, in] { maybe_show_analytics_ask(ui, in); });
 }
 
 }  // namespace orvane::gui::startup_appearance

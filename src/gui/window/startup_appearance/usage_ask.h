@@ -18,7 +18,8 @@ class ConfigManager;
 }
 namespace orvane::gui::controls {
 class MessageDialog;
-}
+class UiPorts;
+}  // namespace orvane::gui::controls
 
 namespace orvane::gui::startup_appearance {
 
@@ -44,11 +45,6 @@ struct UsageAsk {
     // After a Yes: the Privacy section's switch shows it (without
     // reacting to the change).  Optional.
     std::function<void(bool on)> show_opt_in;
-    // Shows the box and answers whether Yes was clicked (tests answer it);
-    // default: on screen without blocking, its answer taken when given.
-    std::function<bool(controls::MessageDialog*)> ask;
-    // The timer (tests give their own); default: a single-shot on the window.
-    std::function<void(int ms, std::function<void()>)> single_shot;
     // The start's queue, where the question waits its turn.  Null: its own
     // timer.
     StartQueue* queue = nullptr;
@@ -60,20 +56,20 @@ struct UsageAsk {
         c.required("onboarded", onboarded);
         c.required("track", track);
         c.required("show_opt_in", show_opt_in);
-        c.optional("ask", ask, "empty: the modal box itself (tests answer it)");
-        c.optional("single_shot", single_shot, "empty: a single-shot timer on the window (tests give their own)");
         c.required("queue", queue);
     }
 };
 
 // Asks unless already asked, already opted in or setup is unfinished (all
-// skipped when forced).  Answers whether the question was put.
-bool maybe_show_analytics_ask(const UsageAsk& in, bool force = false);
+// skipped when forced); the box waits on screen without blocking, its
+// answer taken when given.  Answers whether the question was put.
+bool maybe_show_analytics_ask(controls::UiPorts& ui, const UsageAsk& in, bool force = false);
 // The same, answering the box left on screen (null when nothing was asked
-// or `ask` answered at once).
-QWidget* put_analytics_ask(const UsageAsk& in, bool force = false, bool* asked = nullptr);
+// or the ports answered at once).
+QWidget* put_analytics_ask(controls::UiPorts& ui, const UsageAsk& in, bool force = false, bool* asked = nullptr);
 
-// Asks once USAGE_ASK_MS from now (in its turn of the queue, when given).
-void arm_usage_ask(const UsageAsk& in);
+// Asks once USAGE_ASK_MS from now (in its turn of the queue, when given);
+// `ui` must outlive the timer and the queue.
+void arm_usage_ask(controls::UiPorts& ui, const UsageAsk& in);
 
 }  // namespace orvane::gui::startup_appearance
