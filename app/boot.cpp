@@ -837,7 +837,7 @@ gui::dashboard::WindowHooks Program::frame_hooks() {
             return win->monitor()->stats().get_range(days);
         };
         wiring::note("HistorySources", hs);
-        auto* page = new gui::looking_back::HistoryPage(std::move(hs), &w);
+        auto* page = new gui::looking_back::HistoryPage(w.ui(), std::move(hs), &w);
         return page->make_history_tab(scrolls);
     };
     //     Re-run onboarding from Settings: the real wizard over the window.

@@ -48,6 +48,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/data_safety_wiring.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 #include "gui/anywhere/dictation/window_handles.h"
 #include "gui/preferences/feedback/feedback_welcome.h"
 #include "gui/flashcards/learning/deck_import.h"
@@ -165,20 +166,31 @@ void quit_now(gui::dashboard::Dashboard* w, const std::string& how) {
     }
 }
 
+// The program's own ports; once the wrap-up's job starts, its dialogs are
+// answered at once: the ritual goes through to Good night, nothing else
+// shows.
+class Ports final : public gui::dashboard::RealUiPorts {
+public:
+    bool answer_dialogs = false;
+    int run_dialog(QDialog& d) override {
+        if (!answer_dialogs) return RealUiPorts::run_dialog(d);
+        auto* ritual = qobject_cast<gui::looking_back::ShutdownRitualDialog*>(&d);
+        if (!ritual) return 0;
+        ritual->go_continue();
+        ritual->finish(false);
+        ritual->good_night();
+        return static_cast<int>(QDialog::Accepted);
+    }
+};
+Ports g_ports;
+
 void start_job(gui::dashboard::Dashboard* w, const std::string& job, std::function<void()> started) {
     ConfigManager& config = *w->config();
     if (job == "reflection") {
         auto* lb = gui::looking_back::looking_back_of(*w);
         if (!lb) return say("FAILED: no wrap-up");
         model().hold();
-        lb->options().run_dialog = [](QDialog& d) {
-            auto* ritual = qobject_cast<gui::looking_back::ShutdownRitualDialog*>(&d);
-            if (!ritual) return 0;
-            ritual->go_continue();
-            ritual->finish(false);
-            ritual->good_night();
-            return static_cast<int>(QDialog::Accepted);
-        };
+        g_ports.answer_dialogs = true;
         const std::size_t before = model().count();
         QTimer::singleShot(0, lb, [lb] { lb->wrap_up_the_day(); });
         when([before] { return model().count() > before; }, 20000, [started](bool ok) {
@@ -305,6 +317,7 @@ int main(int argc, char** argv) {
     static gui::controls::ScopedModalPresenter presenter(yes_to_everything());
     model().accept_keys({kKey});
     app::BootOptions options;
+    options.ui_ports = &g_ports;
     options.engine_factory = [url = model().base_url()](ConfigManager& c) {
         c.set({"auth_mode"}, "byok");
         c.set_api_key(kKey);

@@ -8,6 +8,7 @@
 // wait for `run_timers`.  GUI thread only.
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <deque>
@@ -60,6 +61,15 @@ public:
     // Answers the question boxes put without waiting (the test may read the
     // box); empty: the next of `confirms`.
     std::function<bool(gui::controls::MessageDialog*)> ask_with;
+    // Each dialog run, by its window title; `dialog_with` answers them (the
+    // test may work the dialog first), empty: Rejected.
+    std::vector<QString> dialogs;
+    std::function<int(QDialog&)> dialog_with;
+    // The path every save picker answers ("save: title in start filter" is
+    // recorded in `steps`).
+    QString saved;
+    // Each sound asked for.
+    std::vector<std::string> sounds;
 
     // Runs every timer held, in the order set, and any they set meanwhile;
     // none whose context has gone.  How many ran.
@@ -185,6 +195,15 @@ public:
     }
     void record_exit(const char* reason) override { steps.push_back(std::string("exit: ") + reason); }
     void quit() override { steps.push_back("quit"); }
+    int run_dialog(QDialog& dialog) override {
+        dialogs.push_back(dialog.windowTitle());
+        return dialog_with ? dialog_with(dialog) : 0;
+    }
+    QString save_file(QWidget*, const QString& title, const QString& start, const QString& filter) override {
+        steps.push_back("save: " + title.toStdString() + " in " + start.toStdString() + " " + filter.toStdString());
+        return saved;
+    }
+    void play_sound(const std::string& name, ConfigManager*) override { sounds.push_back(name); }
     QWidget* ask_without_waiting(gui::controls::MessageDialog* box, std::function<void(bool yes)> answered) override {
         if (real_boxes) return gui::controls::ask_without_waiting(box, std::move(answered));
         if (!box) return nullptr;

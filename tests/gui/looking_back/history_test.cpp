@@ -27,11 +27,7 @@ protected:
             asked_days_.push_back(days);
             return usage;
         };
-        s.confirm_mark = [this](const QString& name) {
-            asked_.push_back(name);
-            return confirm_;
-        };
-        auto page = std::make_unique<HistoryPage>(s);
+        auto page = std::make_unique<HistoryPage>(ui_, s);
         widget_.reset(page->make_history_tab(false));
         return page;
     }
@@ -53,8 +49,6 @@ protected:
     CoworkStore cowork_;
     std::unique_ptr<QWidget> widget_;
     std::vector<int> asked_days_;
-    std::vector<QString> asked_;
-    bool confirm_ = true;
 };
 
 TEST_F(HistoryPageTest, RangeDecidesTheDaysAndAPlanAheadNeverShows) {
@@ -100,15 +94,18 @@ TEST_F(HistoryPageTest, MarkingALetGoDayAsksThenCompletesIt) {
     page->range()->setCurrentIndex(1);
     settle();
     EXPECT_EQ(page->day_cards()->findChildren<QPushButton*>(QStringLiteral("historyMark")).size(), 2);
-    confirm_ = false;
+    ui_.confirms = {false};
     page->mark_past_mission_complete(day(-1));
     EXPECT_EQ(store().mission_for(day(-1))->status, "abandoned");
-    confirm_ = true;
+    ui_.confirms = {true, true};
     page->mark_past_mission_complete(day(-1));
     page->mark_past_mission_complete(day(0));
     settle();
-    EXPECT_EQ(asked_, (std::vector<QString>{QStringLiteral("Tue, Jan 7"), QStringLiteral("Tue, Jan 7"),
-                                            QStringLiteral("today")}));
+    const auto asked = [](const char* name) {
+        return "confirm: Mark mission completed | Completed the mission for " + std::string(name) +
+               "?\n\nThis marks the whole day's mission as done. [Mark as completed/Cancel]";
+    };
+    EXPECT_EQ(ui_.boxes, (std::vector<std::string>{asked("Tue, Jan 7"), asked("Tue, Jan 7"), asked("today")}));
     EXPECT_EQ(texts(page->day_cards(), "historyStatus"),
               (std::vector<QString>{QStringLiteral("\u2713 Completed"), QStringLiteral("\u2713 Completed")}));
     EXPECT_TRUE(page->day_cards()->findChildren<QPushButton*>(QStringLiteral("historyMark")).isEmpty());

@@ -1,7 +1,8 @@
 // The main window with its Today page and the looking-back side over the
-// real mission and wins stores on a temporary folder, offscreen.  Today is
-// the store fixture's Wednesday 2025-01-08; dialogs are answered by the
-// test and one-shot delays run on a clock the test moves.
+// real mission and wins stores on a temporary folder, offscreen and shown.
+// Today is the store fixture's Wednesday 2025-01-08; dialogs are answered
+// by the test through the window's fake UI ports and one-shot delays run on
+// a clock the test moves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -36,7 +37,9 @@ public:
 
     LookingBackTest()
         : config_(dir_.file("config.json"), default_config()), profiles_(dir_.file("profile.json")),
-          wins_(dir_.file("data/wins.json")) {}
+          wins_(dir_.file("data/wins.json")) {
+        ui_.dialog_with = [this](QDialog& d) { return answer_ ? answer_(d) : 0; };
+    }
     ~LookingBackTest() override { window_.reset(); }
 
     void build(bool with_wins = true) {
@@ -51,19 +54,12 @@ public:
             day_page::DayPagesOptions dp;
             dp.is_front = [] { return false; };
             day_page::install_day_pages(w, *page_, dp);
-            LookingBackOptions o;
-            o.run_dialog = [this](QDialog& d) {
-                dialogs_.push_back(d.windowTitle());
-                return answer_ ? answer_(d) : 0;
-            };
-            o.window_shown = [this] { return shown_; };
-            o.quit = [this](const std::string& reason) { quit_reason_ = reason; };
-            o.play_mission_complete = [] {};
-            o.display_name = [] { return QStringLiteral("Sam"); };
-            lb_ = install_looking_back(w, *page_, o);
+            lb_ = install_looking_back(w, *page_);
             return tab;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, stores, pb);
+        profiles_.update_profile({{"display_name", "Sam"}});
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, &config_, false, stores, pb);
+        window_->show();
     }
 
     static std::string day(int n) { return QDate(2025, 1, 8).addDays(n).toString(Qt::ISODate).toStdString(); }
@@ -91,14 +87,14 @@ public:
         return done();
     }
 
+    orvane::test::FakeUiPorts ui_;
     test::ManualDelays delays_;
     ConfigManager config_;
     ai::ProfileStore profiles_;
     WinsStore wins_;
     std::function<int(QDialog&)> answer_;
-    std::vector<QString> dialogs_;
-    bool shown_ = true;
-    std::string quit_reason_;
+    // Each dialog run, by its title.
+    std::vector<QString>& dialogs_ = ui_.dialogs;
     std::unique_ptr<dashboard::Dashboard> window_;
     today::TodayPage* page_ = nullptr;
     LookingBack* lb_ = nullptr;

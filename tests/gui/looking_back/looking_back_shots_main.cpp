@@ -19,10 +19,10 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/wins_store.h"
-#include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/program_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/day/looking_back/history_page.h"
@@ -80,7 +80,9 @@ int main(int argc, char** argv) {
     CoworkStore cowork(dir + "/cowork.json");
     ai::ProfileStore profiles(dir + "/profile.json");
 
-    std::function<int(QDialog&)> answer;
+    // The program's own ports, but the dialogs are answered (and shot) here.
+    orvane::test::AnsweredDialogs ports;
+    std::function<int(QDialog&)>& answer = ports.answer;
     gui::dashboard::WindowStores stores;
     stores.mission_store = &store;
     stores.profile_store = &profiles;
@@ -92,15 +94,10 @@ int main(int argc, char** argv) {
         QWidget* tab = gui::today::make_today_tab(w);
         auto* today = static_cast<gui::today::TodayPage*>(tab);
         gui::day_page::install_day_pages(w, *today);
-        lb::LookingBackOptions o;
-        o.run_dialog = [&](QDialog& d) { return answer ? answer(d) : 0; };
-        o.display_name = [] { return QStringLiteral("Sam"); };
-        o.play_mission_complete = [] {};
-        o.quit = [](const std::string&) {};
-        looking = lb::install_looking_back(w, *today, std::move(o));
+        looking = lb::install_looking_back(w, *today);
         return tab;
     };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(ports, &config, false, stores, std::move(pages));
     window.resize(1280, 900);
     window.move(40, 30);
     window.show_and_raise();
@@ -187,7 +184,7 @@ int main(int argc, char** argv) {
         hs.usage = [](int) -> std::optional<lb::AppSecondsList> {
             return lb::AppSecondsList{{"code", 9000}, {"firefox", 3660}, {"slack", 1500}, {"spotify", 59}};
         };
-        lb::HistoryPage history(hs);
+        lb::HistoryPage history(window.ui(), hs);
         QWidget* page = history.make_history_tab(true);
         page->setWindowTitle(QStringLiteral("History"));
         page->resize(760, 900);

@@ -217,7 +217,7 @@ TEST_F(WrapUpTest, CloseOrvaneAppliesRecordsTheReasonAndQuits) {
     build();
     answer_ = ritual_answer(true, true);
     lb_->wrap_up_the_day();
-    EXPECT_EQ(quit_reason_, "shutdown ritual, Close Orvane");
+    EXPECT_EQ(ui_.steps, (std::vector<std::string>{"exit: shutdown ritual, Close Orvane", "quit"}));
     EXPECT_EQ(store().mission_for(day(0))->status, "completed");
     EXPECT_TRUE(store().mission_for(day(1)));
     EXPECT_EQ(delays_.pending(), 0u);  // no All done, no celebration
@@ -334,7 +334,7 @@ TEST_F(AllDoneTest, HeadingFollowsTheDayAndAHiddenWindowGetsNothing) {
     put_today({titled("a", "completed")});
     lb_->offer_post_mission_choice();
     EXPECT_EQ(heading, QStringLiteral("That's today's mission done."));
-    shown_ = false;
+    window_->hide();
     dialogs_.clear();
     lb_->offer_post_mission_choice();
     EXPECT_TRUE(dialogs_.empty());

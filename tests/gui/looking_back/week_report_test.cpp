@@ -132,17 +132,12 @@ TEST_F(WeekReportTest, ThePreviewCopiesMarkedAndSavesTheEditedText) {
     put_day(0, "Ship", "active");
     build();
     const std::string path = dir_.file("saved.md");
-    QString proposed;
     std::vector<QString> alerts;
     controls::ScopedModalPresenter boxes({.alert = [&](QWidget*, const QString& title, const QString&,
                                                        const QString&) { alerts.push_back(title); },
                                           .confirm = {},
                                           .prompt = {}});
-    std::string target = path;
-    lb_->options().save_path = [&](QWidget*, const QString& p) {
-        proposed = p;
-        return QString::fromStdString(target);
-    };
+    ui_.saved = QString::fromStdString(path);
     answer_ = [&](QDialog& d) {
         auto* box = d.findChild<QPlainTextEdit*>(QStringLiteral("shareText"));
         EXPECT_TRUE(box->toPlainText().startsWith(QStringLiteral("# My week with Orvane, ")));
@@ -150,7 +145,7 @@ TEST_F(WeekReportTest, ThePreviewCopiesMarkedAndSavesTheEditedText) {
         for (QPushButton* b : d.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("Save as .md")) {
                 b->click();
-                target = dir_.file("missing/dir/x.md");
+                ui_.saved = QString::fromStdString(dir_.file("missing/dir/x.md"));
                 b->click();
             }
         return 0;
@@ -160,7 +155,10 @@ TEST_F(WeekReportTest, ThePreviewCopiesMarkedAndSavesTheEditedText) {
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->text().startsWith(QStringLiteral("# My week with Orvane, 2025-01-02 to 2025-01-08")));
     EXPECT_EQ(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
-    EXPECT_EQ(proposed, QStringLiteral("orvane-week-2025-01-08.md"));
+    // The picker starts on the report's own name (in the documents folder).
+    ASSERT_EQ(ui_.steps.size(), 2u);
+    EXPECT_NE(ui_.steps[0].find("orvane-week-2025-01-08.md Markdown (*.md)"), std::string::npos) << ui_.steps[0];
+    EXPECT_TRUE(ui_.steps[0].starts_with("save: Save week report in ")) << ui_.steps[0];
     EXPECT_EQ(test::read_bytes(path), QByteArray("edited\r\nweek"));
     EXPECT_EQ(alerts, std::vector<QString>{QStringLiteral("Couldn't save")});
 }

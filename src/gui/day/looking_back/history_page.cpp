@@ -24,6 +24,7 @@
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/fit_height.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/day/looking_back/looking_back_text.h"
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
@@ -112,7 +113,8 @@ AppSecondsList merge_by_display_name(const AppSecondsList& raw) {
     return merged;
 }
 
-HistoryPage::HistoryPage(HistorySources sources, QObject* parent) : QObject(parent), sources_(std::move(sources)) {
+HistoryPage::HistoryPage(controls::UiPorts& ui, HistorySources sources, QObject* parent)
+    : QObject(parent), ui_(ui), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("historyPage"));
 }
 
@@ -367,15 +369,10 @@ void HistoryPage::mark_past_mission_complete(const std::string& date) {
     if (!sources_.missions) return;
     const QString name =
         date == local_now().date().toString(Qt::ISODate).toStdString() ? QStringLiteral("today") : day_label(date);
-    bool yes = false;
-    if (sources_.confirm_mark) {
-        yes = sources_.confirm_mark(name);
-    } else {
-        yes = controls::confirm(days_ ? days_->window() : nullptr, QStringLiteral("Mark mission completed"),
-                                QStringLiteral("Completed the mission for ") + name +
-                                    QStringLiteral("?\n\nThis marks the whole day's mission as done."),
-                                QStringLiteral("Mark as completed"), QStringLiteral("Cancel"));
-    }
+    const bool yes = ui_.confirm(days_ ? days_->window() : nullptr, QStringLiteral("Mark mission completed"),
+                                 QStringLiteral("Completed the mission for ") + name +
+                                     QStringLiteral("?\n\nThis marks the whole day's mission as done."),
+                                 QStringLiteral("Mark as completed"), QStringLiteral("Cancel"));
     if (!yes) return;
     try {
         sources_.missions->set_status(date, "completed");

@@ -25,6 +25,10 @@ class CoworkStore;
 class MissionStore;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::looking_back {
 
 inline constexpr int kCoworkHistoryPage = 25;
@@ -37,15 +41,12 @@ struct HistorySources {
     // Seconds per application over today and the days before it; nothing
     // without an activity monitor.
     std::function<std::optional<AppSecondsList>(int days)> usage;
-    // The question before marking a day completed; default: a question box.
-    std::function<bool(const QString& day_name)> confirm_mark;
 
     template <class Census>
     void describe(Census& c) const {
         c.required("missions", missions);
         c.required("cowork", cowork);
         c.required("usage", usage);
-        c.optional("confirm_mark", confirm_mark, "empty: the question box itself (tests answer it)");
     }
 };
 
@@ -58,7 +59,8 @@ AppSecondsList merge_by_display_name(const AppSecondsList& raw);
 class HistoryPage : public QObject {
     Q_OBJECT
 public:
-    explicit HistoryPage(HistorySources sources, QObject* parent = nullptr);
+    // The question before marking a day completed goes through `ui`.
+    HistoryPage(controls::UiPorts& ui, HistorySources sources, QObject* parent = nullptr);
 
     // The page; scrolls false gives a plain block for a page that scrolls
     // around it.
@@ -83,6 +85,7 @@ public:
 private:
     int range_days(int missing) const;
 
+    controls::UiPorts& ui_;
     HistorySources sources_;
     QPointer<QComboBox> range_;
     QPointer<QLabel> summary_;

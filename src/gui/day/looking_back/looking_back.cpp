@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +20,6 @@
 #include "core/config_manager.h"
 #include "core/handover.h"
 #include "core/log.h"
-#include "core/run_marker.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/worker_threads.h"
@@ -32,6 +30,7 @@
 #include "data/wins_store.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/sizing.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/day/looking_back/week_report.h"
@@ -40,7 +39,6 @@
 #include "gui/toolkit/surfaces/error_messages.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
-#include "gui/theme/sounds/sounds.h"
 #include "gui/theme/tokens.h"
 #include "gui/day/today/delays.h"
 #include "gui/day/today/mission_hero.h"
@@ -93,7 +91,7 @@ QString all_done_qss() {
 }  // namespace
 
 LookingBack::LookingBack(dashboard::Dashboard& window, today::TodayPage& today, LookingBackOptions options)
-    : QObject(&window), window_(&window), page_(&today), options_(std::move(options)),
+    : QObject(&window), window_(&window), ui_(window.ui()), page_(&today), options_(std::move(options)),
       reflecting_(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("lookingBack"));
 }
@@ -102,17 +100,13 @@ LookingBack::LookingBack(dashboard::Dashboard& window, today::TodayPage& today, 
 // its own copies, and the way out waits for it (a held thread).
 LookingBack::~LookingBack() = default;
 
-int LookingBack::run_dialog(QDialog& dialog) {
-    if (options_.run_dialog) return options_.run_dialog(dialog);
-    return dialog.exec();
-}
+int LookingBack::run_dialog(QDialog& dialog) { return ui_.run_dialog(dialog); }
 
 // ---------------------------------------------------------------- All done
 
 void LookingBack::offer_post_mission_choice() {
     if (!window_) return;
-    const bool shown = options_.window_shown ? options_.window_shown() : window_->isVisible();
-    if (!shown) return;
+    if (!window_->isVisible()) return;
     MissionStore* store = window_->stores().mission_store;
     std::optional<DailyMission> day;
     if (store) quietly("all done: read", [&] { day = store->today_mission(); });
@@ -238,9 +232,7 @@ void LookingBack::wrap_up_the_day() {
         });
         QString name;
         quietly("wrap up: name", [&] {
-            if (options_.display_name) {
-                name = options_.display_name().trimmed();
-            } else if (auto* profiles = dynamic_cast<ai::ProfileStore*>(window_->stores().profile_store)) {
+            if (auto* profiles = dynamic_cast<ai::ProfileStore*>(window_->stores().profile_store)) {
                 const json p = profiles->profile();
                 if (p.is_object() && p.value("display_name", json()).is_string())
                     name = QString::fromStdString(trim(p["display_name"].get<std::string>()));
@@ -255,14 +247,10 @@ void LookingBack::wrap_up_the_day() {
         planned = summary.planned;
         wrapped_planned_tomorrow_ = planned;
         if (dialog.exit_after()) {
-            if (options_.quit) {
-                options_.quit(kRitualExitReason);
-            } else {
-                run_marker().record_exit(kRitualExitReason);
-                // Quit only once today's and tomorrow's records are on disk.
-                store->flush();
-                QCoreApplication::quit();
-            }
+            ui_.record_exit(kRitualExitReason);
+            // Quit only once today's and tomorrow's records are on disk.
+            store->flush();
+            ui_.quit();
             return;
         }
     } catch (const std::exception& e) {
@@ -284,8 +272,7 @@ void LookingBack::wrap_up_the_day() {
         if (page_) today::celebrate_mission_complete(window_, page_->mission_hero());
     });
     quietly("wrap up: sound", [&] {
-        if (options_.play_mission_complete) options_.play_mission_complete();
-        else theme::sounds::play("mission_complete", window_->config());
+        ui_.play_sound("mission_complete", window_->config());
     });
     quietly("wrap up: toast",
             [&] { surfaces::toast_success(window_, QStringLiteral("Day wrapped.  Firing reflection\u2026")); });
@@ -464,15 +451,10 @@ void LookingBack::show_share_week_preview(const QString& text) {
     });
     QObject::connect(save, &QPushButton::clicked, &dialog, [this, box, &dialog] {
         const QString proposed = QString::fromStdString(week_report_file_name());
-        QString path;
-        if (options_.save_path) {
-            path = options_.save_path(&dialog, proposed);
-        } else {
-            const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            path = QFileDialog::getSaveFileName(&dialog, QStringLiteral("Save week report"),
-                                                dir.isEmpty() ? proposed : dir + QLatin1Char('/') + proposed,
-                                                QStringLiteral("Markdown (*.md);;Text (*.txt);;All Files (*)"));
-        }
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString path = ui_.save_file(&dialog, QStringLiteral("Save week report"),
+                                           dir.isEmpty() ? proposed : dir + QLatin1Char('/') + proposed,
+                                           QStringLiteral("Markdown (*.md);;Text (*.txt);;All Files (*)"));
         if (path.isEmpty()) return;
         if (!save_week_report(path.toStdString(), box->toPlainText().toStdString())) {
             controls::alert(&dialog, QStringLiteral("Couldn't save"),

@@ -25,6 +25,9 @@
 class QDialog;
 class QWidget;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
@@ -39,40 +42,23 @@ inline constexpr int kWinsAfterDoneMs = 600;
 inline constexpr char kReflectionThread[] = "wrap-up-day-reflection";
 inline constexpr char kReviewCouldNotOpen[] = "Couldn't open the weekly review just now.  Try again?";
 
+// The dialogs, the Save picker, the sound and the way out of Close Orvane
+// go through the window's UI ports.
 struct LookingBackOptions {
-    // Runs a modal dialog and answers its result code; default: exec().
-    std::function<int(QDialog&)> run_dialog;
     // The end-of-day message, asked for on a worker; empty: no reflection.
     std::function<std::optional<std::string>()> reflection;
     // Posting it (GUI thread): the conversation and the chat window.
     std::function<void(const std::string&)> add_assistant_message;
     std::function<void()> show_chat;
-    // The display name for the wrap's greeting (trimmed by the caller).
-    std::function<QString()> display_name;
     // The store work of a wrap-up; default: apply_ritual.
     std::function<RitualSummary(const RitualResult&)> apply;
-    // Records the exit reason and leaves; default: the run marker, then
-    // QCoreApplication::quit once the mission store is flushed.
-    std::function<void(const std::string& reason)> quit;
-    // Whether the main window is on screen; default: its visibility.
-    std::function<bool()> window_shown;
-    // The Save dialog of Share my week: the chosen path, or empty.
-    std::function<QString(QWidget* parent, const QString& proposed)> save_path;
-    // The wrap-up's celebration sound; default: the mission-complete sound.
-    std::function<void()> play_mission_complete;
 
     template <class Census>
     void describe(Census& c) const {
-        c.optional("run_dialog", run_dialog, "empty: the dialog's own modal run (tests answer it)");
         c.required("reflection", reflection);
         c.required("add_assistant_message", add_assistant_message);
         c.required("show_chat", show_chat);
-        c.optional("display_name", display_name, "empty: the profile's display name, which the program uses");
         c.optional("apply", apply, "empty: the wrap-up's own store work");
-        c.optional("quit", quit, "empty: the run marker, then the application's quit");
-        c.optional("window_shown", window_shown, "empty: the window's own visibility");
-        c.optional("save_path", save_path, "empty: the standard Save dialog (tests answer it)");
-        c.optional("play_mission_complete", play_mission_complete, "empty: the mission-complete sound");
     }
 };
 
@@ -106,6 +92,7 @@ private:
     void post_reflection(const std::string& text, const std::string& today);
 
     QPointer<dashboard::Dashboard> window_;
+    controls::UiPorts& ui_;
     QPointer<today::TodayPage> page_;
     LookingBackOptions options_;
     bool wrapped_planned_tomorrow_ = false;

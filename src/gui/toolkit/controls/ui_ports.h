@@ -16,8 +16,13 @@
 
 #include "core/json.h"
 
+class QDialog;
 class QObject;
 class QWidget;
+
+namespace orvane {
+class ConfigManager;
+}
 
 namespace orvane::safety::local_wipe {
 struct WipeResult;
@@ -92,6 +97,14 @@ public:
     // whether it was accepted.  The box on screen, or null when it was
     // answered at once.
     virtual QWidget* ask_without_waiting(MessageDialog* box, std::function<void(bool yes)> answered) = 0;
+
+    // ----- a dialog run modally; its result code
+    virtual int run_dialog(QDialog& dialog) = 0;
+    // ----- the save picker: the path chosen, empty for a cancel
+    virtual QString save_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) = 0;
+    // ----- one of the program's sounds (gui/theme/sounds), as the
+    // configuration's sound choices allow
+    virtual void play_sound(const std::string& name, ConfigManager* config) = 0;
 };
 
 }  // namespace orvane::gui::controls

@@ -9,6 +9,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/toast.h"
+#include "gui/theme/sounds/sounds.h"
 #include "monitor/enforcer.h"
 #include "safety/local_wipe.h"
 #include "safety/restore_staging.h"
@@ -81,5 +82,13 @@ void RealUiPorts::quit() { quit_the_program(); }
 QWidget* RealUiPorts::ask_without_waiting(controls::MessageDialog* box, std::function<void(bool yes)> answered) {
     return controls::ask_without_waiting(box, std::move(answered));
 }
+
+int RealUiPorts::run_dialog(QDialog& dialog) { return dialog.exec(); }
+
+QString RealUiPorts::save_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, start, filter);
+}
+
+void RealUiPorts::play_sound(const std::string& name, ConfigManager* config) { theme::sounds::play(name, config); }
 
 }  // namespace orvane::gui::dashboard

@@ -33,6 +33,9 @@ public:
     void record_exit(const char* reason) override;
     void quit() override;
     QWidget* ask_without_waiting(controls::MessageDialog* box, std::function<void(bool yes)> answered) override;
+    int run_dialog(QDialog& dialog) override;
+    QString save_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override;
+    void play_sound(const std::string& name, ConfigManager* config) override;
 };
 
 }  // namespace orvane::gui::dashboard
