@@ -1229,7 +1229,7 @@ void Program::start_the_interventions() {
         };
         wiring::note("block_countdown::DriverParts", parts);
         block_driver_ = new gui::block_countdown::BlockCountdownDriver(
-            steps_.block_ctl, *config_, gui::block_countdown::monitor_view(monitor_.get()), std::move(parts),
+            steps_.block_ctl, *config_, ui_, gui::block_countdown::monitor_view(monitor_.get()), std::move(parts),
             stores_.missions.get(), window_.get());
         QObject::connect(monitor_.get(), &MonitorThread::block_countdown, block_driver_,
                          &gui::block_countdown::BlockCountdownDriver::on_countdown, Qt::QueuedConnection);

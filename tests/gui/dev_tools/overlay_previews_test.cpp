@@ -22,6 +22,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
 #include "gui/nudges/block_countdown/block_countdown.h"
 #include "gui/companion_chat/companion/dispatcher.h"
@@ -322,7 +323,7 @@ TEST_F(OverlayRows, SelfCareNeedsTheMonitorsPreview) {
 struct BlockRows : OverlayRows {
     std::shared_ptr<block_modes::BlockController> ctl = std::make_shared<block_modes::BlockController>();
     std::vector<std::string> killed;
-    std::vector<QString> capsules;
+    test::FakeUiPorts ui;  // the driver's capsules
 
     void make_driver() {
         attach();
@@ -332,9 +333,9 @@ struct BlockRows : OverlayRows {
             killed.push_back(target);
             return KillResult{};
         };
-        parts.capsule = [this](const QString& text, const QString&, int) { capsules.push_back(text); };
         auto* driver = new gui::block_countdown::BlockCountdownDriver(
-            ctl, config, gui::block_countdown::monitor_view(monitor.get()), std::move(parts), nullptr, window.get());
+            ctl, config, ui, gui::block_countdown::monitor_view(monitor.get()), std::move(parts), nullptr,
+            window.get());
         driver->start();
         window->dispatcher().set_monitor(
             std::make_shared<gui::companion::MonitorAdapter>(config, nullptr, ctl, monitor.get()));

@@ -12,6 +12,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/nudges/block_behavior_card/block_behavior_card.h"
 #include "gui/nudges/block_countdown/block_countdown.h"
 #include "oslayer/fake/fake_os.h"
@@ -65,11 +66,10 @@ struct Rig {
                     os_.fake.processes.remove(pid);
             return KillResult{1, 0, 0};
         };
-        p.capsule = [this](const QString& t, const QString& a, int ms) { said_.push_back({t, a, ms}); };
         return p;
     }
     BlockCountdownDriver& driver() {
-        if (!driver_) driver_ = std::make_unique<BlockCountdownDriver>(ctl_, config_, view(), parts());
+        if (!driver_) driver_ = std::make_unique<BlockCountdownDriver>(ctl_, config_, ui_, view(), parts());
         return *driver_;
     }
     std::string request(const std::string& kind = "blocked_app", int limit_min = 0) {
@@ -101,7 +101,13 @@ struct Rig {
     bool kill_refused_ = false;
     std::vector<Card> cards_;
     std::vector<std::string> kills_;
-    std::vector<Said> said_;
+    test::FakeUiPorts ui_;
+    // The capsules the driver showed.
+    std::vector<Said> said() const {
+        std::vector<Said> out;
+        for (const auto& [text, o] : ui_.capsules) out.push_back({text, o.accent, o.duration_ms});
+        return out;
+    }
     std::unique_ptr<BlockCountdownDriver> driver_;
 };
 
@@ -122,12 +128,12 @@ TEST_F(DriverTest, WarningOnTheSameTickReminderAndCloseAtTheDeadline) {
     EXPECT_EQ(w["detail"], "at 3:05 PM, unless you close it first.");
 
     step(239);
-    EXPECT_TRUE(said_.empty());
+    EXPECT_TRUE(said().empty());
     step(1);  // 60 seconds left
-    ASSERT_EQ(said_.size(), 1u);
-    EXPECT_EQ(said_[0].text, QStringLiteral("About a minute until I close Steam. Save anything you need."));
-    EXPECT_EQ(said_[0].accent, QLatin1String("#F2C230"));
-    EXPECT_EQ(said_[0].ms, 9000);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_EQ(said()[0].text, QStringLiteral("About a minute until I close Steam. Save anything you need."));
+    EXPECT_EQ(said()[0].accent, QLatin1String("#F2C230"));
+    EXPECT_EQ(said()[0].ms, 9000);
     step(59);
     EXPECT_TRUE(kills_.empty());
     step(1);  // the deadline
@@ -194,9 +200,9 @@ TEST_F(DriverTest, CloseNowClosesOnceWithACapsule) {
     driver().tick();
     EXPECT_TRUE(driver().close_now("steam"));
     EXPECT_EQ(kills_, std::vector<std::string>{"steam"});
-    ASSERT_EQ(said_.size(), 1u);
-    EXPECT_EQ(said_[0].text, QStringLiteral("Done, I closed Steam."));
-    EXPECT_EQ(said_[0].ms, 5000);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_EQ(said()[0].text, QStringLiteral("Done, I closed Steam."));
+    EXPECT_EQ(said()[0].ms, 5000);
     EXPECT_EQ(cards_.size(), 1u);
     EXPECT_FALSE(driver().close_now("steam"));
 }
@@ -225,7 +231,7 @@ TEST_F(DriverTest, ADryRunShowsBothCardsAndClosesNothing) {
     ASSERT_EQ(cards_.size(), 1u);
     EXPECT_EQ(cards_[0].record["preview"], true);
     for (int i = 0; i < 15; ++i) step(1);
-    EXPECT_TRUE(said_.empty());  // no reminder for a 15 s warning
+    EXPECT_TRUE(said().empty());  // no reminder for a 15 s warning
     EXPECT_TRUE(kills_.empty());
     ASSERT_EQ(cards_.size(), 2u);
     EXPECT_EQ(cards_[1].severity, QLatin1String("block"));
@@ -239,8 +245,8 @@ TEST_F(DriverTest, AFailedCloseIsNotToldAsDone) {
     step(300);
     EXPECT_EQ(kills_, std::vector<std::string>{"steam"});
     EXPECT_EQ(cards_.size(), 1u);  // no closed card
-    ASSERT_FALSE(said_.empty());
-    EXPECT_EQ(said_.back().text, QStringLiteral("I tried to close Steam, but it's still running."));
+    ASSERT_FALSE(said().empty());
+    EXPECT_EQ(said().back().text, QStringLiteral("I tried to close Steam, but it's still running."));
     EXPECT_TRUE(state_.hard_blocked_apps.empty());
 }
 

@@ -17,12 +17,14 @@
 
 #include "ai/ai_engine.h"
 #include "ai/profile_store.h"
+#include "core/clock.h"
 #include "core/config_manager.h"
 #include "data/mission_store.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/private_home.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/nudges/block_behavior_card/block_behavior_card.h"
 #include "gui/nudges/block_countdown/block_countdown.h"
@@ -32,6 +34,7 @@
 #include "gui/nudges/self_care_overlay/self_care_overlay.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/typography.h"
+#include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
 using namespace orvane::gui;
@@ -88,13 +91,19 @@ int main(int argc, char** argv) {
 
     // The block warning and the closed card, through the driver.
     {
-        double clock = 1'765'000'000.0;
+        ManualClock clock;
+        ScopedClock on_clock(clock);
+        // The desktop as it is, but with the game running in the process list.
+        os::fake::FakeProcesses processes;
+        processes.add(100, "steam.exe");
+        os::Platform platform = os::native_platform();
+        platform.processes = &processes;
+        os::Platform* before = os::set_platform(&platform);
+        // The reminder capsules are not part of these pictures.
+        orvane::test::FakeUiPorts ui;
         std::vector<QPointer<overlay::OverlayWindow>> cards;
         block_countdown::DriverParts parts;
-        parts.clock = [&clock] { return clock; };
         parts.kill = [](const std::string&) { return KillResult{1, 0, 0}; };
-        parts.alive = [](const std::string&) { return true; };
-        parts.capsule = [](const QString&, const QString&, int) {};
         parts.show_card = [&](const QString& m, const QString& s, const json& r) {
             overlay::CardInputs in;
             in.message = m;
@@ -105,11 +114,11 @@ int main(int argc, char** argv) {
             c->show();
             cards.emplace_back(c);
         };
-        auto ctl = std::make_shared<block_modes::BlockController>([&clock] { return clock; });
+        auto ctl = std::make_shared<block_modes::BlockController>([&clock] { return clock.now(); });
         config.update([](json& t) { t["apps"]["blocked"] = json::array({"steam"}); });
         block_countdown::MonitorView view;
         view.active_rules = [&config] { return rules::Scheduler(config).get_active_rules(); };
-        block_countdown::BlockCountdownDriver driver(ctl, config, view, parts);
+        block_countdown::BlockCountdownDriver driver(ctl, config, ui, view, parts);
         block_modes::BlockRequest r;
         r.key = "steam";
         r.app = "steam.exe";
@@ -117,7 +126,7 @@ int main(int argc, char** argv) {
         r.kind = "blocked_app";
         r.label = "Steam";
         r.settings = block_modes::settings_from_config(config);
-        r.now = clock;
+        r.now = clock.now();
         ctl->request(r);
         driver.tick();
         settle(700);
@@ -125,13 +134,14 @@ int main(int argc, char** argv) {
         for (auto& c : cards)
             if (c) delete c.data();
         cards.clear();
-        clock += 301;
+        clock.advance(301);
         driver.tick();
         settle(700);
         if (!cards.empty() && cards.back()) save_window(cards.back(), "block-closed");
         for (auto& c : cards)
             if (c) delete c.data();
         settle(100);
+        os::set_platform(before);
     }
 
     // The self-care break, then the compact one.

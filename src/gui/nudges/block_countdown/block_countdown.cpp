@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "data/mission_store.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "monitor/block_categories.h"
 #include "monitor/immersion.h"
@@ -54,26 +55,25 @@ MonitorView monitor_view(MonitorThread* m) {
 }
 
 BlockCountdownDriver::BlockCountdownDriver(std::shared_ptr<bm::BlockController> ctl, ConfigManager& config,
-                                           MonitorView monitor, DriverParts parts, MissionStore* missions,
-                                           QObject* parent)
+                                           controls::UiPorts& ui, MonitorView monitor, DriverParts parts,
+                                           MissionStore* missions, QObject* parent)
     : QObject(parent),
       ctl_(ctl ? std::move(ctl) : std::make_shared<bm::BlockController>()),
       config_(config),
+      ui_(ui),
       monitor_(std::move(monitor)),
       parts_(std::move(parts)),
       missions_(missions) {
-    if (!parts_.alive) parts_.alive = [](const std::string& name) { return process_running(name); };
-    if (!parts_.capsule)
-        parts_.capsule = [](const QString& text, const QString& accent, int ms) {
-            surfaces::CapsuleOptions o;
-            if (!accent.isEmpty()) o.accent = accent;
-            o.duration_ms = ms;
-            surfaces::show_capsule(text, o);
-        };
-    if (!parts_.clock) parts_.clock = [] { return orvane::now(); };
     timer_ = new QTimer(this);
     timer_->setInterval(TICK_MS);
     connect(timer_, &QTimer::timeout, this, &BlockCountdownDriver::tick);
+}
+
+void BlockCountdownDriver::capsule(const QString& text, const QString& accent, int ms) {
+    surfaces::CapsuleOptions o;
+    if (!accent.isEmpty()) o.accent = accent;
+    o.duration_ms = ms;
+    ui_.capsule(text, o);
 }
 
 void BlockCountdownDriver::start() { timer_->start(); }
@@ -85,7 +85,7 @@ bool BlockCountdownDriver::monitoring_active() {
     try {
         if (monitor_.paused_or_suppressed && monitor_.paused_or_suppressed()) return false;
         if (settings::monitoring_paused.get(config_)) return false;
-        if (settings::pause_until.get(config_) > parts_.clock()) return false;
+        if (settings::pause_until.get(config_) > orvane::now()) return false;
         if (settings::away_active.get(config_)) return false;
         return true;
     } catch (...) {
@@ -159,9 +159,9 @@ void BlockCountdownDriver::tick() {
         bm::AdvanceFacts facts;
         facts.active = monitoring_active();
         if (s.wait_for_break) facts.in_play = [this](const bm::Countdown& cd) { return in_play(cd); };
-        facts.alive = [this](const bm::Countdown& cd) { return parts_.alive(cd.is_site ? cd.app : cd.target); };
+        facts.alive = [](const bm::Countdown& cd) { return process_running(cd.is_site ? cd.app : cd.target); };
         facts.rule_ok = [this](const bm::Countdown& cd) { return rule_ok(cd); };
-        events = ctl_->advance(s, facts, parts_.clock());
+        events = ctl_->advance(s, facts, orvane::now());
     } catch (const std::exception& e) {
         log::warningf("block countdown tick failed: %s", kind_of(e));
         return;
@@ -172,8 +172,8 @@ void BlockCountdownDriver::tick() {
             if (ev.event == "warn") {
                 warn(cd);
             } else if (ev.event == "remind") {
-                const double left = cd.seconds_left(parts_.clock());
-                parts_.capsule(QString::fromStdString(bm::reminder_message(cd, left)),
+                const double left = cd.seconds_left(orvane::now());
+                capsule(QString::fromStdString(bm::reminder_message(cd, left)),
                                QString::fromLatin1(REMINDER_ACCENT), REMINDER_MS);
                 log::infof("block reminder for %s: %ss left", cd.label, whole(left));
             } else if (ev.event == "wait") {
@@ -258,9 +258,9 @@ void BlockCountdownDriver::close(const bm::Countdown& cd, bool by_user) {
             failed = true;
         }
         // A close that did not happen is never told as done.
-        if ((failed || r.closed == 0) && parts_.alive(cd.target)) {
+        if ((failed || r.closed == 0) && process_running(cd.target)) {
             log::warningf("%s is still running after its countdown (%s refused)", cd.label, std::to_string(r.refused));
-            parts_.capsule(QString::fromLatin1(STILL_RUNNING).arg(QString::fromStdString(cd.label)),
+            capsule(QString::fromLatin1(STILL_RUNNING).arg(QString::fromStdString(cd.label)),
                            QString::fromLatin1(REMINDER_ACCENT), REMINDER_MS);
             return;
         }
@@ -268,7 +268,7 @@ void BlockCountdownDriver::close(const bm::Countdown& cd, bool by_user) {
         bookkeeping(cd);
     }
     if (by_user && !cd.is_site) {
-        parts_.capsule(QString::fromStdString(bm::closed_by_user_message(cd)), QString(), CLOSED_BY_USER_MS);
+        capsule(QString::fromStdString(bm::closed_by_user_message(cd)), QString(), CLOSED_BY_USER_MS);
         return;
     }
     json rec = base_record(cd);
@@ -282,7 +282,7 @@ void BlockCountdownDriver::close(const bm::Countdown& cd, bool by_user) {
 }
 
 bool BlockCountdownDriver::close_now(const std::string& key) {
-    const auto cd = ctl_->close_now(key, parts_.clock());
+    const auto cd = ctl_->close_now(key, orvane::now());
     if (!cd) return false;
     log::infof("user asked to close %s now", cd->label);
     close(*cd, true);
@@ -290,14 +290,14 @@ bool BlockCountdownDriver::close_now(const std::string& key) {
 }
 
 bm::Countdown BlockCountdownDriver::simulate_warning(double seconds, const QString& label) {
-    bm::Countdown cd = ctl_->start_simulation(label.toStdString(), seconds, 0, {}, parts_.clock());
+    bm::Countdown cd = ctl_->start_simulation(label.toStdString(), seconds, 0, {}, orvane::now());
     tick();
     return cd;
 }
 
 bm::Countdown BlockCountdownDriver::simulate_held_warning(double play_seconds, double seconds, const QString& label) {
-    bm::Countdown cd = ctl_->start_simulation(label.toStdString(), seconds, play_seconds, {}, parts_.clock());
-    parts_.capsule(QString::fromLatin1(HELD_SIMULATION).arg(static_cast<long long>(play_seconds)), QString(),
+    bm::Countdown cd = ctl_->start_simulation(label.toStdString(), seconds, play_seconds, {}, orvane::now());
+    capsule(QString::fromLatin1(HELD_SIMULATION).arg(static_cast<long long>(play_seconds)), QString(),
                    static_cast<int>(play_seconds * 1000));
     tick();
     return cd;

@@ -32,6 +32,10 @@ class MissionStore;
 class MonitorThread;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::block_countdown {
 
 inline constexpr int TICK_MS = 1000;
@@ -56,24 +60,18 @@ MonitorView monitor_view(MonitorThread* monitor);
 
 using ShowCard = std::function<void(const QString& message, const QString& severity, const json& reason)>;
 using Kill = std::function<KillResult(const std::string& target)>;
-using Alive = std::function<bool(const std::string& name)>;
-using Capsule = std::function<void(const QString& text, const QString& accent, int duration_ms)>;
-using ClockFn = std::function<double()>;
 
+// What the driver changes: the nudge card and the close.  Whether a
+// program still runs is the OS layer's process list, the time the
+// program's clock, and the capsules go through the UI ports.
 struct DriverParts {
     ShowCard show_card;
-    Kill kill;        // default: nothing closes
-    Alive alive;      // default: process_running
-    Capsule capsule;  // default: the desktop capsule
-    ClockFn clock;    // default: orvane::now
+    Kill kill;
 
     template <class Census>
     void describe(Census& c) const {
         c.required("show_card", show_card);
         c.required("kill", kill);
-        c.optional("alive", alive, "empty: whether the process still runs");
-        c.optional("capsule", capsule, "empty: the desktop capsule");
-        c.optional("clock", clock, "empty: the program's clock (tests give their own)");
     }
 };
 
@@ -81,8 +79,8 @@ class BlockCountdownDriver : public QObject {
     Q_OBJECT
 public:
     BlockCountdownDriver(std::shared_ptr<block_modes::BlockController> ctl, ConfigManager& config,
-                         MonitorView monitor, DriverParts parts, MissionStore* missions = nullptr,
-                         QObject* parent = nullptr);
+                         controls::UiPorts& ui, MonitorView monitor, DriverParts parts,
+                         MissionStore* missions = nullptr, QObject* parent = nullptr);
 
     block_modes::BlockController& ctl() { return *ctl_; }
     void start();
@@ -110,7 +108,11 @@ private:
     void bookkeeping(const block_modes::Countdown& cd);
 
     std::shared_ptr<block_modes::BlockController> ctl_;
+    // A capsule over the screen; no accent: the capsule's own.
+    void capsule(const QString& text, const QString& accent, int ms);
+
     ConfigManager& config_;
+    controls::UiPorts& ui_;
     MonitorView monitor_;
     DriverParts parts_;
     MissionStore* missions_;
