@@ -63,6 +63,8 @@
 #include "ai/chat_engine.h"
 #include "ai/chat_request.h"
 #include "ai/conversation_store.h"
+#include "ai/goal_engine.h"
+#include "ai/mission_engine.h"
 #include "ai/profile_store.h"
 #include "ai/situation.h"
 #include "ai/usage_ledger.h"
@@ -919,6 +921,10 @@ void Program::build_the_window() {
     //     the developer section (none is in the sidebar).
     {
         gui::goals_view::OlderPagesOptions older;
+        older.engine = [](gui::dashboard::Dashboard& w) -> std::shared_ptr<ai::GoalEngine> {
+            MonitorThread* monitor = w.monitor();
+            return monitor ? ai::goal_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr())) : nullptr;
+        };
         older.situation = [s = situation_.get()] { return s ? s->prompt_block() : std::string(); };
         wiring::note("OlderPagesOptions", older);
         gui::goals_view::install_older_pages(*window_, std::move(older));

@@ -104,15 +104,14 @@ int main(int argc, char** argv) {
         auto* l = new QLabel(QStringLiteral("History"));
         return l;
     };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, {}, std::move(hooks));
+    orvane::test::AnsweredDialogs ports;
+    gui::dashboard::Dashboard window(ports, &config, false, stores, {}, std::move(hooks));
     window.resize(1100, 760);
     window.move(20, 20);
     window.show_and_raise();
     settle(300);
-    std::function<int(QDialog&)> answer;
     gv::OlderPagesOptions o;
     o.engine = [engine](gui::dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> { return engine; };
-    o.run_dialog = [&](QDialog& d) { return answer ? answer(d) : 0; };
     gv::install_older_pages(window, o);
 
     // Rhythm, empty and full; Insights on its Rhythm tab.

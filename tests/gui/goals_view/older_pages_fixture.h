@@ -77,17 +77,13 @@ public:
         hooks.make_history_tab = [](dashboard::Dashboard&, bool) -> QWidget* {
             return new QLabel(QStringLiteral("history page"));
         };
-        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, stores, dashboard::PageBuilders{},
+        ui_.answer = [this](QDialog& d) { return answer_ ? answer_(d) : int(QDialog::Rejected); };
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, &config_, false, stores, dashboard::PageBuilders{},
                                                          std::move(hooks));
         goals_view::OlderPagesOptions o;
         o.engine = [this, with_engine](dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> {
             return with_engine ? engine_ : nullptr;
         };
-        o.run_dialog = [this](QDialog& d) {
-            dialogs_ << d.windowTitle();
-            return answer_ ? answer_(d) : QDialog::Rejected;
-        };
-        o.today = [] { return std::string("2025-01-08"); };
         engine_->set_config(&config_);
         pages_ = goals_view::install_older_pages(*window_, o);
     }
@@ -122,7 +118,10 @@ public:
     std::unique_ptr<dashboard::Dashboard> window_;
     goals_view::OlderPages* pages_ = nullptr;
     std::function<int(QDialog&)> answer_;
-    QStringList dialogs_;
+    // The window's ports: the program's own boxes (answered by the
+    // presenter), the dialogs answered by `answer_` and noted here.
+    orvane::test::AnsweredDialogs ui_;
+    QStringList& dialogs_ = ui_.titles;
     QStringList dev_toasts_;
     std::vector<Box> boxes_;
     bool confirm_answer_ = true;

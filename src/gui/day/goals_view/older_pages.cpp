@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "data/goal_store.h"
 #include "data/mission_store.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/goal_links/goal_links.h"
 #include "gui/day/goals_view/goals_view.h"
@@ -55,10 +56,7 @@ OlderPages::OlderPages(dashboard::Dashboard& window, OlderPagesOptions options)
 std::shared_ptr<ai::GoalEngine> OlderPages::engine() {
     if (!window_) return nullptr;
     try {
-        if (options_.engine) return options_.engine(*window_);
-        MonitorThread* monitor = window_->monitor();
-        if (!monitor) return nullptr;
-        return ai::goal_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()));
+        return options_.engine ? options_.engine(*window_) : nullptr;
     } catch (...) {
         log_caught("older pages: the engine");
         return nullptr;
@@ -69,7 +67,7 @@ looking_back::RhythmPage* OlderPages::rhythm_page() const { return rhythm_.data(
 
 GoalsView* OlderPages::goals_view() const { return goals_view_.data(); }
 
-int OlderPages::run(QDialog& dialog) { return options_.run_dialog ? options_.run_dialog(dialog) : dialog.exec(); }
+int OlderPages::run(QDialog& dialog) { return window_ ? window_->ui().run_dialog(dialog) : QDialog::Rejected; }
 
 QWidget* OlderPages::make_rhythm_tab() {
     if (!window_) return nullptr;
@@ -148,7 +146,7 @@ QWidget* OlderPages::make_roadmap_tab() {
         return out;
     };
     parts.situation = options_.situation;
-    parts.run_dialog = options_.run_dialog;
+    parts.run_dialog = [self](QDialog& dialog) { return self ? self->run(dialog) : int(QDialog::Rejected); };
     parts.toast_top = [w](const QString& text) {
         if (!w) return;
         surfaces::ToastOptions o;
@@ -170,8 +168,7 @@ void OlderPages::open_roadmap_picker(bool force) {
         GoalStore* goals = window_->stores().goal_store;
         if (!goals) return;
         ConfigManager* config = window_->config();
-        const std::string today = options_.today ? options_.today()
-                                                 : local_now().date().toString(Qt::ISODate).toStdString();
+        const std::string today = local_now().date().toString(Qt::ISODate).toStdString();
         if (!force && config) {
             std::string last;
             try {

@@ -45,23 +45,19 @@ inline constexpr char kDevOpenInsights[] = "_dev_open_insights";
 inline constexpr char kDevOpenRoadmap[] = "_dev_open_roadmap";
 inline constexpr char kDevRoadmapPicker[] = "_dev_roadmap_picker";
 
+// The dialogs run through the window's UI ports; today is the program
+// clock's local date.
 struct OlderPagesOptions {
-    // The engine the pages use (default: the activity monitor's; null
-    // without a monitor or an engine).
+    // The engine the pages use now (the activity monitor's; null without a
+    // monitor or an engine).
     std::function<std::shared_ptr<ai::GoalEngine>(dashboard::Dashboard&)> engine;
     // The live-awareness block for the shaping chat (empty: none).
     std::function<std::string()> situation;
-    // Runs a modal dialog (default: exec()).
-    std::function<int(QDialog&)> run_dialog;
-    // Today's ISO date (default: the local date).
-    std::function<std::string()> today;
 
     template <class Census>
     void describe(Census& c) const {
-        c.optional("engine", engine, "empty: the activity monitor's engine");
+        c.required("engine", engine);
         c.required("situation", situation);
-        c.optional("run_dialog", run_dialog, "empty: the dialog's own modal run (tests answer it)");
-        c.optional("today", today, "empty: the local date (tests give their own)");
     }
 };
 
