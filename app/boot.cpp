@@ -199,6 +199,7 @@
 #include "monitor/enforcer.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/steps/program_steps.h"
+#include "monitor/window_monitor.h"
 #include "orvane_application.h"
 #include "orvane_version.h"
 #include "oslayer/os.h"
@@ -752,6 +753,11 @@ gui::dashboard::PageBuilders Program::page_builders() {
         //     Earlier days' tasks, the task log, suggestions and splits,
         //     and Delete all tasks.
         gui::day_lists::DayListsOptions lists;
+        lists.engine = [&w]() -> std::shared_ptr<ai::MissionEngine> {
+            auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w.get_ai());
+            return engine ? ai::mission_engine_of(engine) : nullptr;
+        };
+        lists.monitor = [&w] { return monitor::window_monitor_of(w.monitor()); };
         lists.refresh_calendar = [&w] {
             if (auto* page = app::calendar_of(w)) page->refresh();
         };

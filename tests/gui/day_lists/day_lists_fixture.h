@@ -75,14 +75,14 @@ public:
             DayListsOptions o;
             o.engine = [this]() -> std::shared_ptr<ai::MissionEngine> { return no_engine_ ? nullptr : engine_; };
             o.monitor = [this] { return monitor_; };
-            o.run_dialog = [this](QDialog& d) {
-                ++dialogs_;
-                return answer_ ? answer_(d) : 0;
-            };
             lists_ = install_day_lists(w, *page_, o);
             return tab;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, stores, pb);
+        ui_.answer = [this](QDialog& d) {
+            ++dialogs_;
+            return answer_ ? answer_(d) : 0;
+        };
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, &config_, false, stores, pb);
     }
 
     // Date n days from today (negative: earlier).
@@ -125,6 +125,9 @@ public:
     ConfigManager config_;
     ai::ProfileStore profiles_;
     std::unique_ptr<TaskLog> log_;
+    // The window's ports: the program's own boxes, the dialogs answered by
+    // `answer_` and counted in `dialogs_`.
+    orvane::test::AnsweredDialogs ui_;
     std::shared_ptr<test::ScriptedEngine> engine_ = std::make_shared<test::ScriptedEngine>();
     std::shared_ptr<LocalOnlyMonitor> monitor_ = std::make_shared<LocalOnlyMonitor>();
     bool no_engine_ = false;

@@ -83,7 +83,9 @@ int main(int argc, char** argv) {
     put(store, -9, {{"Sort the photo archive", "pending"}, {"Fix the bike light", "pending"}});
 
     // Each dialog the lists open is shown as a window, pictured, and answered.
-    std::function<int(QDialog&)> answer;
+    // The program's own ports, but the dialogs are answered (and shot) here.
+    orvane::test::AnsweredDialogs ports;
+    std::function<int(QDialog&)>& answer = ports.answer;
     gui::dashboard::WindowStores stores;
     stores.mission_store = &store;
     stores.profile_store = &profiles;
@@ -99,11 +101,10 @@ int main(int argc, char** argv) {
         day_pages = gui::day_page::install_day_pages(w, *today, std::move(o));
         dl::DayListsOptions lo;
         lo.engine = [engine]() -> std::shared_ptr<ai::MissionEngine> { return engine; };
-        lo.run_dialog = [&](QDialog& d) { return answer ? answer(d) : 0; };
         lists = dl::install_day_lists(w, *today, std::move(lo));
         return tab;
     };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(ports, &config, false, stores, std::move(pages));
     window.resize(1280, 900);
     window.move(40, 30);
     window.show_and_raise();

@@ -80,17 +80,16 @@ protected:
             gui::day_page::DayPagesOptions dp;
             dp.is_front = [] { return false; };
             gui::day_page::install_day_pages(w, *page_, dp);
-            gui::day_lists::DayListsOptions o;
-            o.run_dialog = [this](QDialog&) {
-                ++list_dialogs_;
-                return 0;
-            };
-            gui::day_lists::install_day_lists(w, *page_, o);
+            gui::day_lists::install_day_lists(w, *page_);
             return tab;
         };
         gui::dashboard::WindowHooks hooks;
         dev::install(hooks);
-        window_ = std::make_unique<Dashboard>(orvane::test::program_ports(), config_.get(), false, stores, pb, hooks);
+        ui_.answer = [this](QDialog&) {
+            ++list_dialogs_;
+            return 0;
+        };
+        window_ = std::make_unique<Dashboard>(ui_, config_.get(), false, stores, pb, hooks);
     }
     dev::DevTools& tools() const { return *dev::DevTools::of(*window_); }
     void press(const char* name, const json& arg = {}) { ASSERT_TRUE(tools().run_handler(name, arg)) << name; }
@@ -119,6 +118,9 @@ protected:
     std::unique_ptr<ai::ProfileStore> profiles_;
     std::unique_ptr<GoalStore> goals_;
     std::unique_ptr<TaskLog> log_;
+    // The window's ports: the program's own boxes; the day lists' dialogs
+    // answered at once and counted.
+    orvane::test::AnsweredDialogs ui_;
     std::unique_ptr<Dashboard> window_;
     gui::today::TodayPage* page_ = nullptr;
     int list_dialogs_ = 0;

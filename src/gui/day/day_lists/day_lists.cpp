@@ -12,6 +12,7 @@
 #include "data/mission_store.h"
 #include "data/task_log.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/undo.h"
 #include "gui/day/day_page/day_pages.h"
@@ -109,17 +110,9 @@ void DayLists::toast(const QString& kind, const QString& text, const surfaces::T
     });
 }
 
-int DayLists::run_dialog(QDialog& dialog) {
-    if (options_.run_dialog) return options_.run_dialog(dialog);
-    return dialog.exec();
-}
+int DayLists::run_dialog(QDialog& dialog) { return window_ ? window_->ui().run_dialog(dialog) : QDialog::Rejected; }
 
-std::shared_ptr<ai::MissionEngine> DayLists::engine() {
-    if (options_.engine) return options_.engine();
-    if (!window_) return nullptr;
-    auto engine = std::dynamic_pointer_cast<ai::AIEngine>(window_->get_ai());
-    return engine ? ai::mission_engine_of(engine) : nullptr;
-}
+std::shared_ptr<ai::MissionEngine> DayLists::engine() { return options_.engine ? options_.engine() : nullptr; }
 
 void DayLists::after_bring(const std::vector<Task>& tasks) {
     if (tasks.empty() || !window_) return;

@@ -94,23 +94,20 @@ QString tasks_count(long long n);
 enum class DeleteAllChoice { Cancel = 0, NewMission = 1, KeepMission = 2 };
 enum class NewTasksChoice { Closed = 0, WriteMyself = 1, SuggestForMe = 2 };
 
-// What the window's lists use beyond the window itself; an empty slot takes
-// the real thing.
+// What the window's lists use beyond the window itself; their dialogs run
+// through the window's UI ports.
 struct DayListsOptions {
-    // The engine for suggestions and splits; default: the window's engine.
+    // The engine for suggestions and splits now (null: none).
     std::function<std::shared_ptr<ai::MissionEngine>()> engine;
-    // Where fully local mode is asked about; default: the window's monitor.
+    // Where fully local mode is asked about (null: nowhere).
     std::function<std::shared_ptr<monitor::WindowMonitor>()> monitor;
-    // Runs a modal dialog and answers its result code; default: exec().
-    std::function<int(QDialog&)> run_dialog;
     // The Calendar's repaint after the task log was cleared or restored.
     std::function<void()> refresh_calendar;
 
     template <class Census>
     void describe(Census& c) const {
-        c.optional("engine", engine, "empty: the window's engine");
-        c.optional("monitor", monitor, "empty: the window's monitor");
-        c.optional("run_dialog", run_dialog, "empty: the dialog's own modal run (tests answer it)");
+        c.required("engine", engine);
+        c.required("monitor", monitor);
         c.required("refresh_calendar", refresh_calendar);
     }
 };

@@ -75,8 +75,7 @@ void DayLists::set_suggest_busy(bool busy) {
 bool DayLists::cloud_off(const QString& title) {
     std::string notice;
     try {
-        const auto monitor = options_.monitor ? options_.monitor()
-                                              : monitor::window_monitor_of(window_ ? window_->monitor() : nullptr);
+        const auto monitor = options_.monitor ? options_.monitor() : nullptr;
         if (monitor) notice = monitor->fully_local_notice(window_ ? window_->config() : nullptr);
     } catch (const std::exception&) {
         log_caught("day lists: fully local check");
