@@ -64,11 +64,14 @@ private:
 
 std::shared_ptr<JobTimers> qt_job_timers(QObject* owner) { return std::make_shared<QtJobTimers>(owner); }
 
+JobWorkers::Spawn thread_per_job() {
+    return [](const std::string& name, std::function<void()> work) { workers::start(name, std::move(work)); };
+}
+
 // ---------------------------------------------------------------- workers
 
 JobWorkers::JobWorkers(Spawn spawn) : shared_(std::make_shared<Shared>()), spawn_(std::move(spawn)) {
-    if (!spawn_)
-        spawn_ = [](const std::string& name, std::function<void()> work) { workers::start(name, std::move(work)); };
+    if (!spawn_) spawn_ = thread_per_job();
 }
 
 bool JobWorkers::start(const std::string& name, std::function<void()> work) {
@@ -117,7 +120,7 @@ int JobWorkers::running() const {
 BackgroundJobs::BackgroundJobs(JobServices services, QObject* parent)
     : QObject(parent), s_(std::move(services)), workers_(s_.spawn),
       alive_(std::make_shared<std::atomic<bool>>(true)) {
-    if (!s_.timers) s_.timers = qt_job_timers(this);
+    timers_ = s_.timers ? s_.timers(this) : nullptr;
     rows_.push_back({"memory-consolidation", kMemoryConsolidationMs, 0, [this] { memory_consolidation(); }});
     rows_.push_back({"adaptive-tuning", kAdaptiveTuningMs, 0, [this] { adaptive_tuning(); }});
     rows_.push_back({"rhythm-refresh", kRhythmRefreshMs, 0, [this] { rhythm_refresh(); }});
@@ -137,12 +140,12 @@ void BackgroundJobs::add(JobRow row) {
 void BackgroundJobs::arm() {
     if (armed_) return;
     armed_ = true;
-    for (const JobRow& row : rows_) s_.timers->arm(row);
+    if (!timers_) return;
+    for (const JobRow& row : rows_) timers_->arm(row);
 }
 
 bool BackgroundJobs::background_ai_ok() const {
     try {
-        if (s_.background_ai_allowed) return s_.background_ai_allowed();
         return s_.config ? quiet::background_ai_allowed(*s_.config) : true;
     } catch (...) {
         return true;

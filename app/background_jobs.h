@@ -96,12 +96,15 @@ public:
     virtual std::optional<json> refresh_rhythm() = 0;
 };
 
+// How the table's rows go on timers, made over the jobs (the timers go
+// with them): the program's is qt_job_timers.
+using MakeJobTimers = std::function<std::shared_ptr<JobTimers>(QObject* jobs)>;
+
+// The background-AI gate is the quiet module's over `config` (open when the
+// gate itself fails).
 struct JobServices {
     ConfigManager* config = nullptr;
     std::shared_ptr<WeeklyEngine> engine;
-    // The background-AI gate; default: the quiet module's (true when the
-    // gate itself fails).
-    std::function<bool()> background_ai_allowed;
     // Hands a step to the GUI thread (the main window's run_on_main).
     std::function<void(std::function<void()>)> run_on_main;
     // Applies a change list on the GUI thread through the window's dispatcher.
@@ -115,14 +118,14 @@ struct JobServices {
     // model provider (empty when the router has none).
     std::function<void()> prewarm_whisper;
     std::function<void()> prewarm_llm;
+    // How a worker starts (the program's: thread_per_job) and the timers.
     JobWorkers::Spawn spawn;
-    std::shared_ptr<JobTimers> timers;
+    MakeJobTimers timers;
 
     template <class Census>
     void describe(Census& c) const {
         c.required("config", config);
         c.required("engine", engine);
-        c.optional("background_ai_allowed", background_ai_allowed, "empty: the quiet module's gate");
         c.required("run_on_main", run_on_main);
         c.required("apply_changes", apply_changes);
         c.required("daily_summary", daily_summary);
@@ -130,8 +133,8 @@ struct JobServices {
         c.required("balloon", balloon);
         c.optional("prewarm_whisper", prewarm_whisper, "empty while no local speech model is chosen");
         c.optional("prewarm_llm", prewarm_llm, "empty while the embedded model is not the engine's choice");
-        c.optional("spawn", spawn, "empty: a thread of its own per job (tests run them in place)");
-        c.optional("timers", timers, "empty: the event loop's timers (tests keep the rows)");
+        c.required("spawn", spawn);
+        c.required("timers", timers);
     }
 };
 
@@ -167,6 +170,7 @@ private:
     void hop(std::function<void()> fn) const;
 
     JobServices s_;
+    std::shared_ptr<JobTimers> timers_;
     JobWorkers workers_;
     std::vector<JobRow> rows_;
     bool armed_ = false;
@@ -176,8 +180,10 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_;
 };
 
-// The default timers: a single shot after first_ms, then a repeating
+// The program's timers: a single shot after first_ms, then a repeating
 // timer for rows that repeat; all owned by `owner`.
 std::shared_ptr<JobTimers> qt_job_timers(QObject* owner);
+// A detached thread of its own per run, named after its job.
+JobWorkers::Spawn thread_per_job();
 
 }  // namespace orvane::app

@@ -66,7 +66,6 @@ void CompanionJobs::arm() { first_.start(kReflectionFirstMs); }
 
 bool CompanionJobs::ai_ok() const {
     try {
-        if (s_.background_ai_allowed) return s_.background_ai_allowed();
         return s_.config ? quiet::background_ai_allowed(*s_.config) : true;
     } catch (...) {
         return true;

@@ -33,11 +33,9 @@ inline constexpr int kReflectionFirstMs = 60000;
 inline constexpr char kReflectionWorker[] = "daily-reflection";
 
 // What the check-ins and the reflection read and do; an empty slot skips
-// its part.
+// its part.  The background-AI gate is the quiet module's over `config`.
 struct CompanionServices {
     ConfigManager* config = nullptr;
-    // The background-AI gate; default: the quiet module's.
-    std::function<bool()> background_ai_allowed;
     // The window in front is a private one (any failure counts as private).
     std::function<bool()> sensitive_in_front;
     // The monitor's application in front and its running seconds.
@@ -64,7 +62,6 @@ struct CompanionServices {
     template <class Census>
     void describe(Census& c) const {
         c.required("config", config);
-        c.optional("background_ai_allowed", background_ai_allowed, "empty: the quiet module's gate");
         c.required("sensitive_in_front", sensitive_in_front);
         c.required("current_app", current_app);
         c.required("app_timers", app_timers);

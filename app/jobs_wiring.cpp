@@ -101,6 +101,8 @@ std::unique_ptr<BackgroundJobs> make_background_jobs(const JobParts& p, QObject*
         };
     }
     s.balloon = p.balloon;
+    s.spawn = thread_per_job();
+    s.timers = qt_job_timers;
     if (p.speech_model) s.prewarm_whisper = [name = *p.speech_model] { dictation::prewarm_model(name); };
     bool local_llama = false;
     try {

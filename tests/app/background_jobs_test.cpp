@@ -74,7 +74,7 @@ struct JobsRig {
         JobServices s;
         s.config = &config;
         s.engine = engine;
-        s.timers = timers;
+        s.timers = [t = timers](QObject*) { return t; };
         s.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
         s.apply_changes = [this](const json& changes) {
             EXPECT_EQ(QThread::currentThread(), qApp->thread()) << "changes applied off the GUI thread";
@@ -83,7 +83,9 @@ struct JobsRig {
         s.daily_summary = [](const auto&, const auto&) { return std::string("daily text"); };
         s.weekly_summary = [](const auto&, const auto&) { return std::string("weekly text"); };
         s.balloon = [this](const QString& title, const QString&, int ms) { balloons.emplace_back(title, ms); };
-        if (!real_threads)
+        if (real_threads)
+            s.spawn = thread_per_job();
+        else
             s.spawn = [this](const std::string&, std::function<void()> work) {
                 if (hold) held.push_back(std::move(work));
                 else work();
@@ -251,7 +253,7 @@ TEST(BackgroundJobs, PrewarmsOnlyWhereTheyServe) {
         int whisper = 0, llm = 0;
         JobServices s;
         s.config = &config;
-        s.timers = std::make_shared<RecordedJobTimers>();
+        s.timers = [](QObject*) { return std::make_shared<RecordedJobTimers>(); };
         s.spawn = [](const std::string&, std::function<void()> work) { work(); };
         s.prewarm_whisper = [&] { ++whisper; };
         s.prewarm_llm = [&] { ++llm; };

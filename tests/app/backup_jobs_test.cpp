@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
+#include "monitor/quieting.h"
 #include "oslayer/fake/fake_os.h"
 #include "safety/data_backup.h"
 #include "safety/encrypted_backup.h"
@@ -84,7 +85,9 @@ TEST(BackupJobs, BothRunOffTheGuiThreadOnTheirOwnWorkers) {
 
     JobServices s;
     s.config = &config;
-    s.background_ai_allowed = [] { return false; };
+    s.spawn = thread_per_job();
+    s.timers = qt_job_timers;
+    quiet::set_all(config, true);  // the weekly AI jobs stay out of it
     BackgroundJobs jobs(std::move(s));
     add_backup_jobs(jobs, {.config = &config, .base_dir = dir.path(), .snapshot_first_ms = 40,
                            .backup_first_ms = 80, .backup_every_ms = 300});
