@@ -52,9 +52,7 @@ private:
 
 agent::Providers agent_providers(const agent::PlainProviderInputs& stores, planning::PlanningAccess* planning,
                                  agent::RunOnGui hop) {
-    agent::PlainProviderInputs in = stores;
-    in.run_on_gui = std::move(hop);
-    agent::Providers providers = agent::plain_providers(in);
+    agent::Providers providers = agent::plain_providers(stores, std::move(hop));
     if (planning) providers.planning = [planning] { return planning; };
     return providers;
 }

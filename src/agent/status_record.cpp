@@ -63,7 +63,7 @@ json build_status_record(ConfigManager& config, MissionStore* missions, const Mo
     return out;
 }
 
-Providers plain_providers(const PlainProviderInputs& in) {
+Providers plain_providers(const PlainProviderInputs& in, RunOnGui run_on_gui) {
     Providers p;
     if (in.config) {
         ConfigManager* config = in.config;
@@ -82,12 +82,12 @@ Providers plain_providers(const PlainProviderInputs& in) {
     if (in.browser_nudges) p.browser_nudge_store = [s = in.browser_nudges] { return s; };
     if (in.brain_dump) p.brain_dump_store = [s = in.brain_dump] { return s; };
     if (in.notes) p.notes_store = [s = in.notes] { return s; };
-    p.run_on_gui = in.run_on_gui;
+    p.run_on_gui = run_on_gui;
     if (in.applier) {
-        p.apply_changes = apply_changes_provider(*in.applier, in.run_on_gui);
+        p.apply_changes = apply_changes_provider(*in.applier, run_on_gui);
     } else {
         auto stand_in = std::make_shared<RecordingChangeApplier>();
-        p.apply_changes = [stand_in, apply = apply_changes_provider(*stand_in, in.run_on_gui)](const json& changes) {
+        p.apply_changes = [stand_in, apply = apply_changes_provider(*stand_in, run_on_gui)](const json& changes) {
             return apply(changes);
         };
     }

@@ -53,9 +53,6 @@ struct PlainProviderInputs {
     // What applies the agents' change lists (the window's dispatcher), on
     // the GUI thread; none: a recording stand-in that applies nothing.
     ChangeApplier* applier = nullptr;
-    // The hop every GUI-thread call goes through (none: called in place);
-    // changes go to the applier through it.
-    RunOnGui run_on_gui;
 
     template <class Census>
     void describe(Census& c) const {
@@ -68,7 +65,6 @@ struct PlainProviderInputs {
         c.required("brain_dump", brain_dump);
         c.required("notes", notes);
         c.required("applier", applier);
-        c.optional("run_on_gui", run_on_gui, "the start-up adds the window's hop for each server it starts");
     }
 };
 
@@ -77,6 +73,9 @@ struct PlainProviderInputs {
 // parts lock themselves; the tools hop the store calls); the registry of
 // the configuration; changes through the program's change applier
 // (apply_provider.h).
-Providers plain_providers(const PlainProviderInputs& in);
+// `run_on_gui`: the hop every GUI-thread call goes through, the one of the
+// server the set is for (none: called in place); changes go to the applier
+// through it.
+Providers plain_providers(const PlainProviderInputs& in, RunOnGui run_on_gui);
 
 }  // namespace orvane::agent

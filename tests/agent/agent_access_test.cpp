@@ -58,8 +58,7 @@ struct AgentAccessRig : RegistryRig {
             agent::PlainProviderInputs in;
             in.config = config.get();
             in.notes = &notes;
-            in.run_on_gui = std::move(hop);
-            return agent::plain_providers(in);
+            return agent::plain_providers(in, std::move(hop));
         };
         parts.start_pairing_watch = [this](std::shared_ptr<agent::PairingDesk> desk) {
             EXPECT_TRUE(desk);

@@ -21,7 +21,7 @@ TEST_F(RegistryRig, BlockRulesServesThePartsInForceToTheExtension) {
     std::shared_ptr<agent::LocalClientRegistry> shared{reg.get(), [](auto*) {}};
     agent::PlainProviderInputs in;
     in.config = config.get();
-    agent::OrvaneMCP server(std::string(), agent::plain_providers(in), shared,
+    agent::OrvaneMCP server(std::string(), agent::plain_providers(in, {}), shared,
                             std::make_shared<agent::PairingDesk>(*config, shared));
     const int port = server.start(0);
     ASSERT_GT(port, 0);

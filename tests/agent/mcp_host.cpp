@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     in.config = &config;
     in.missions = &missions;
     auto desk = std::make_shared<agent::PairingDesk>(config, registry);
-    agent::OrvaneMCP server(std::string(), agent::plain_providers(in), registry, desk);
+    agent::OrvaneMCP server(std::string(), agent::plain_providers(in, {}), registry, desk);
     const int port = server.start(argc > 1 ? std::atoi(argv[1]) : 0);
 
     json line{{"port", port}, {"full", full}, {"read", read}, {"claude", claude}};

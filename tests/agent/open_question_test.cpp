@@ -140,10 +140,10 @@ TEST(OpenQuestion, ReadsAndOtherCallsAreAnsweredWhileTheQuestionWaits) {
     in.config = &config;
     in.notes = &notes;
     in.applier = &applier;
-    in.run_on_gui = agent::hop_through([](std::function<void()> fn) {
+    const agent::RunOnGui hop = agent::hop_through([](std::function<void()> fn) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
     });
-    agent::OrvaneMCP server(kToken, agent::plain_providers(in));
+    agent::OrvaneMCP server(kToken, agent::plain_providers(in, hop));
     const int port = server.start(0);
     ASSERT_GT(port, 0);
 

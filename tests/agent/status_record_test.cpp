@@ -83,7 +83,7 @@ TEST_F(StatusRecord, ThePlainProvidersServeTheRecordTheJournalAndTheStores) {
     in.config = &config;
     in.missions = missions.get();
     in.context_thread = [] { return std::vector<std::string>{"[09:00] Opened the editor"}; };
-    const agent::Providers p = agent::plain_providers(in);
+    const agent::Providers p = agent::plain_providers(in, {});
     ASSERT_TRUE(p.get_status);
     EXPECT_EQ(p.get_status()["today"]["date"], "2026-03-10");
     EXPECT_EQ(p.get_thread(), std::vector<std::string>{"[09:00] Opened the editor"});
@@ -94,9 +94,9 @@ TEST_F(StatusRecord, ThePlainProvidersServeTheRecordTheJournalAndTheStores) {
 
     // The record's parts lock themselves, so it needs no turn of the GUI
     // thread: it is answered at once while that thread is held.
-    in.run_on_gui = agent::hop_through([](std::function<void()>) {});
+    const agent::RunOnGui held = agent::hop_through([](std::function<void()>) {});
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(agent::plain_providers(in).get_status()["today"]["date"], "2026-03-10");
+    EXPECT_EQ(agent::plain_providers(in, held).get_status()["today"]["date"], "2026-03-10");
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
 }
 
@@ -105,7 +105,7 @@ TEST_F(StatusRecord, TheBrainDumpToolsReachTheRealStore) {
     const auto library = agent::brain_dump_library(dump);
     agent::PlainProviderInputs in;
     in.brain_dump = library.get();
-    const agent::Providers p = agent::plain_providers(in);
+    const agent::Providers p = agent::plain_providers(in, {});
     const agent::LocalClient client = agent::LocalClient::make("cl_agent01", "Agent", "agent", {}, {"*"});
     const agent::ToolResult added =
         agent::call_tool(p, "brain_dump_add", json{{"text", "  Call the plumber  "}, {"category", "Task"}}, client);
@@ -128,7 +128,7 @@ TEST_F(StatusRecord, TheNoteToolsReadTheRealStore) {
     notes.soft_delete(gone.id);
     agent::PlainProviderInputs in;
     in.notes = &notes;
-    const agent::Providers p = agent::plain_providers(in);
+    const agent::Providers p = agent::plain_providers(in, {});
     const agent::LocalClient client = agent::LocalClient::make("cl_agent01", "Agent", "agent", {}, {"*"});
     const json listed = json::parse(agent::call_tool(p, "notes_list", json::object(), client).text);
     ASSERT_EQ(listed["total"], 1);

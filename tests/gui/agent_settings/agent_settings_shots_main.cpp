@@ -133,8 +133,7 @@ int main(int argc, char** argv) {
     parts.providers = [&config](agent::RunOnGui hop) {
         agent::PlainProviderInputs in;
         in.config = &config;
-        in.run_on_gui = std::move(hop);
-        return agent::plain_providers(in);
+        return agent::plain_providers(in, std::move(hop));
     };
     parts.start_pairing_watch = [&current](std::shared_ptr<agent::PairingDesk> d) {
         if (current) current->section->start_pairing_watch(std::move(d));

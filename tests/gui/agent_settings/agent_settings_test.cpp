@@ -100,8 +100,7 @@ struct Rig {
             parts.providers = [this](agent::RunOnGui hop) {
                 agent::PlainProviderInputs in;
                 in.config = config.get();
-                in.run_on_gui = std::move(hop);
-                return agent::plain_providers(in);
+                return agent::plain_providers(in, std::move(hop));
             };
             parts.start_pairing_watch = [this](std::shared_ptr<agent::PairingDesk> d) {
                 section->start_pairing_watch(std::move(d));

@@ -171,7 +171,7 @@ struct BridgeRig : Rig {
         : server(std::string(), [this] {
               agent::PlainProviderInputs in;
               in.config = &config;
-              return agent::plain_providers(in);
+              return agent::plain_providers(in, {});
           }(), registry, desk) {
         port = server.start(0);
         pretend_key = registry->register_client("Pretend planner", "native", {}, {"planning"}).second;

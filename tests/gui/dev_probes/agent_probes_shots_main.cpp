@@ -106,8 +106,7 @@ int main(int argc, char** argv) {
     parts.providers = [&config](agent::RunOnGui hop) {
         agent::PlainProviderInputs in;
         in.config = &config;
-        in.run_on_gui = std::move(hop);
-        return agent::plain_providers(in);
+        return agent::plain_providers(in, std::move(hop));
     };
     agent::AgentAccess access(std::move(parts));
     access.apply_toggle();

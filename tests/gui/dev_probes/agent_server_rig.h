@@ -60,8 +60,7 @@ struct AgentServerRig {
             in.config = config.get();
             in.declared_activity = declared.get();
             in.browser_nudges = nudges.get();
-            in.run_on_gui = std::move(hop);
-            return agent::plain_providers(in);
+            return agent::plain_providers(in, std::move(hop));
         };
         access = std::make_unique<agent::AgentAccess>(std::move(parts));
     }
