@@ -37,7 +37,7 @@ SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
     s.speech = w->speech();
     //     The Rera is closed through the window's member, asked at the
     //     moment the picker opens.
-    s.close_helm = in.close_helm ? in.close_helm : [w] {
+    s.close_helm = [w] {
         auto* m = w->findChild<gui::anywhere_flows::WindowMembers*>(QString(), Qt::FindDirectChildrenOnly);
         if (m && m->close_helm_if_visible) m->close_helm_if_visible();
     };

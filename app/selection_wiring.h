@@ -30,9 +30,6 @@ struct SelectionWiring {
     ConfigManager* config = nullptr;
     gui::dashboard::Dashboard* window = nullptr;
     SnippetStore* snippets = nullptr;
-    // Closes the Rera when it is on screen (empty: the window member
-    // close_helm_if_visible, when there is one).
-    std::function<void()> close_helm;
     // The slots filled: the shell's tools and its expansion handler.
     AnywhereTools* tools = nullptr;
     std::function<void(const std::string& shortcut)>* expand_snippet = nullptr;
@@ -42,7 +39,6 @@ struct SelectionWiring {
         c.required("config", config);
         c.required("window", window);
         c.required("snippets", snippets);
-        c.optional("close_helm", close_helm, "empty: the window member that closes the Rera");
         c.required("tools", tools);
         c.required("expand_snippet", expand_snippet);
     }
