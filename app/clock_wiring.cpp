@@ -32,7 +32,7 @@ QWidget* make_reminders_tab(Dashboard& window, ConfigManager* config) {
         if (w) w->push_undo(label, std::move(undo), std::move(redo), toast);
     };
     wiring::note("RemindersWindow", hooks);
-    return new gui::reminders::RemindersPage(config, window.stores().reminder_store, std::move(hooks));
+    return new gui::reminders::RemindersPage(window.ui(), config, window.stores().reminder_store, std::move(hooks));
 }
 
 gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engine, TimerStore* store) {

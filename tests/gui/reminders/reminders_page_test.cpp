@@ -27,6 +27,7 @@
 #include "gui/window/dashboard/undo.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/calendar_clock/reminders/reminders_page.h"
+#include "fakes/ui_ports.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::gui::reminders {
@@ -41,10 +42,9 @@ protected:
 
     RemindersPage& build(ReminderStore* with = nullptr, bool no_store = false) {
         RemindersWindow w;
-        w.toast = [this](const QString& m, const QString& kind) { toasts << kind + ":" + m; };
         w.push_undo = [this](const QString& label, std::function<void()> undo, std::function<void()> redo,
                              const QString& toast) { window->push_undo(label, undo, redo, toast); };
-        page = std::make_unique<RemindersPage>(&config, no_store ? nullptr : (with ? with : &store), w);
+        page = std::make_unique<RemindersPage>(ui, &config, no_store ? nullptr : (with ? with : &store), w);
         page->resize(720, 900);
         return *page;
     }
@@ -76,7 +76,13 @@ protected:
     std::unique_ptr<dashboard::Dashboard> window =
         std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, true, dashboard::WindowStores{});
     std::unique_ptr<RemindersPage> page;
-    QStringList toasts;
+    test::FakeUiPorts ui;
+    // The page's toasts, "kind:text".
+    QStringList toasts() const {
+        QStringList out;
+        for (const auto& [kind, text] : ui.toasts) out << QString::fromStdString(kind + ":" + text);
+        return out;
+    }
 };
 
 TEST(ReminderTimeText, ReadsLikeAPersonWritesIt) {
@@ -171,7 +177,7 @@ TEST_F(PageTest, TheFormSetsAReminderAndAPastTimeFiresAtTheNextCheck) {
     page->text_field()->setText("   ");
     page->set_button()->click();
     EXPECT_TRUE(store.all().empty());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(toasts().isEmpty());
     // A time in the past is taken.
     page->text_field()->setText("  call the bank  ");
     page->when_picker()->setDateTime(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(clock.now()) - 600));
@@ -182,7 +188,7 @@ TEST_F(PageTest, TheFormSetsAReminderAndAPastTimeFiresAtTheNextCheck) {
     EXPECT_EQ(r.status, REMINDER_PENDING);
     EXPECT_EQ(r.source, "manual");
     EXPECT_EQ(r.fire_mode, "default");
-    EXPECT_EQ(toasts, QStringList{"success:Got it - I'll nudge you then."});
+    EXPECT_EQ(toasts(), QStringList{"success:Got it - I'll nudge you then."});
     EXPECT_TRUE(page->text_field()->text().isEmpty());
     // It is due at once, so the next check fires it.
     ASSERT_EQ(store.due().size(), 1u);
@@ -263,7 +269,7 @@ TEST_F(PageTest, WithoutAStoreOrWithoutRemindersThePageSaysSo) {
               "Reminders aren't available right now.  Restarting Orvane usually reconnects them.");
     page->text_field()->setText("anything");
     page->set_button()->click();  // nothing to set it in, and no toast
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(toasts().isEmpty());
 
     build();
     auto* empty = qobject_cast<controls::EmptyState*>(page->empty_state());

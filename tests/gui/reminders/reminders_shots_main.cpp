@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         store.add({.content = "Dentist - leave by 2:35 for the 3:00 appointment", .fire_at = at(4, 14, 35)});
         store.add({.content = "Send the invoice to Priya before the end of the day, and attach the timesheet",
                    .fire_at = at(3, 16, 30)});
-        gui::reminders::RemindersPage page(&config, &store);
+        gui::reminders::RemindersPage page(orvane::test::program_ports(), &config, &store);
         page.setWindowTitle(QStringLiteral("Reminders"));
         page.resize(780, 900);
         page.move(40, 40);
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     }
     {  // No reminders yet.
         ReminderStore store(root + "/reminders-empty.json");
-        gui::reminders::RemindersPage page(&config, &store);
+        gui::reminders::RemindersPage page(orvane::test::program_ports(), &config, &store);
         page.resize(780, 640);
         page.move(40, 40);
         page.show();

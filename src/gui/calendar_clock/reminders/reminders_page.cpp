@@ -28,6 +28,7 @@
 #include "gui/toolkit/controls/flow_layout.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/toolkit/surfaces/plain_text.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
@@ -153,8 +154,9 @@ std::vector<Reminder> order_reminders(std::vector<Reminder> all) {
     return all;
 }
 
-RemindersPage::RemindersPage(ConfigManager* config, ReminderStore* store, RemindersWindow window, QWidget* parent)
-    : QWidget(parent), config_(config), store_(store), window_(std::move(window)) {
+RemindersPage::RemindersPage(controls::UiPorts& ui, ConfigManager* config, ReminderStore* store,
+                             RemindersWindow window, QWidget* parent)
+    : QWidget(parent), config_(config), store_(store), ui_(ui), window_(std::move(window)) {
     setObjectName(QStringLiteral("remindersPage"));
     theme::palettes::set_stylesheet(this, page_style());
     auto* outer = new QVBoxLayout(this);
@@ -264,13 +266,7 @@ void RemindersPage::choose_mode(int index) {
     }
 }
 
-void RemindersPage::say(const QString& message, const QString& kind) {
-    if (window_.toast) {
-        window_.toast(message, kind);
-        return;
-    }
-    surfaces::show_toast(window(), message, kind);
-}
+void RemindersPage::say(const QString& message, const QString& kind) { ui_.toast(window(), kind, message); }
 
 std::vector<QFrame*> RemindersPage::cards() const {
     std::vector<QFrame*> out;

@@ -29,6 +29,10 @@ class ReminderStore;
 struct Reminder;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::reminders {
 
 // Cards built at first, and added by each "Show earlier reminders".
@@ -48,27 +52,24 @@ double reminder_card_time(const Reminder& r);
 // The page's order; `all` as the store gives it (newest created first).
 std::vector<Reminder> order_reminders(std::vector<Reminder> all);
 
-// What the page asks of the main window; each may stay empty.
+// What the page asks of the main window; its toasts go through the UI
+// ports.
 struct RemindersWindow {
     // One entry on the window's undo stack.
     std::function<void(const QString& label, std::function<void()> undo, std::function<void()> redo,
                        const QString& toast)>
         push_undo;
-    // A toast in the window ("success", "error", "info").  Empty: the
-    // window's own toast.
-    std::function<void(const QString& message, const QString& kind)> toast;
 
     template <class Census>
     void describe(Census& c) const {
         c.required("push_undo", push_undo);
-        c.optional("toast", toast, "empty: the window's own toast");
     }
 };
 
 class RemindersPage : public QWidget {
     Q_OBJECT
 public:
-    RemindersPage(ConfigManager* config, ReminderStore* store, RemindersWindow window = {},
+    RemindersPage(controls::UiPorts& ui, ConfigManager* config, ReminderStore* store, RemindersWindow window = {},
                   QWidget* parent = nullptr);
 
     // Repaints the list from the store.
@@ -106,6 +107,7 @@ private:
 
     ConfigManager* config_;
     ReminderStore* store_;
+    controls::UiPorts& ui_;
     RemindersWindow window_;
     QComboBox* mode_ = nullptr;
     QLineEdit* text_ = nullptr;
