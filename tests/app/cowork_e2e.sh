@@ -59,8 +59,16 @@ settled() {
 
 wait_until 40 card_up || fail "the session's card did not show"
 wait_until 10 settled shrink || fail "the shrink button did not settle"
-click_at "$(field shrink 0)" "$(field shrink 1)"
-wait_until 10 pill_up || fail "the shrink button gave no pill"
+# On a loaded machine a click has been seen to come to nothing (the card
+# still up, no pill): while that is so, the button is clicked again.  A
+# second click that lands would find no card, so it cannot shrink twice.
+shrunk=false
+for _ in 1 2 3; do
+  card_up || break
+  click_at "$(field shrink 0)" "$(field shrink 1)"
+  if wait_until 5 pill_up; then shrunk=true; break; fi
+done
+$shrunk || wait_until 5 pill_up || fail "the shrink button gave no pill"
 viewable "$(field card)" && fail "the card stayed mapped beside the pill"
 xprop -id "$(field pill)" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the pill is not kept above"
 [ "$(field active)" = true ] || fail "shrinking ended the session"
