@@ -71,6 +71,25 @@ void click_on(QWidget* target) {
          QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// A button in a window that may sit under another one (the companion
+// window comes forward as a start ask on its own time, and on a loaded
+// machine that can be after the main window was raised over it): the
+// window is raised first, and what the point is over is said when it is
+// not the button, so a miss leaves a trace in the log.
+void click_on_raised(QWidget* target) {
+    QWidget* top = target->window();
+    top->raise();
+    top->activateWindow();
+    const QPoint at = target->mapToGlobal(target->rect().center());
+    QWidget* over = QApplication::widgetAt(at);
+    if (over != target && !target->isAncestorOf(over))
+        flow_say(std::string("note: the click point is over ") +
+                 (over ? over->metaObject()->className() : "no window of the program"));
+    xdo({QStringLiteral("windowraise"), QString::number(top->winId()), QStringLiteral("mousemove"),
+         QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
+}
+
 QPushButton* button_with(QWidget* in, const QString& text) {
     for (auto* b : in->findChildren<QPushButton*>())
         if (b->text() == text && b->isVisible()) return b;
@@ -198,7 +217,7 @@ void build_steps() {
                            auto* pill = w->findChild<gui::timer_pill::TimerPill*>();
                            return pill && pill->name_label()->text() == QStringLiteral("Co-work: Write the report");
                        },
-                       [w] { click_on(flow_chat(w)->cowork_end_button()); }});
+                       [w] { click_on_raised(flow_chat(w)->cowork_end_button()); }});
     g_steps.push_back({"End ends the session as abandoned and stops its mirror",
                        [w] {
                            CoworkStore* cowork = w->stores().cowork_store;
@@ -222,7 +241,7 @@ void build_steps() {
                        },
                        15000,
                        [w] {
-                           if (w->stores().cowork_store->active()) click_on(flow_chat(w)->cowork_end_button());
+                           if (w->stores().cowork_store->active()) click_on_raised(flow_chat(w)->cowork_end_button());
                        }});
     g_steps.push_back({"Break is pressed",
                        [w] {
