@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/config_manager.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 #include "core/defaults.h"
 #include "data/mission_store.h"
 #include "gui/theme/palettes.h"
@@ -75,7 +76,8 @@ struct TodayCase {
     gui::today::TodayPage& show() {
         w.config = &config;
         w.missions = &store;
-        page = std::make_unique<gui::today::TodayPage>(w);
+        static gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
+        page = std::make_unique<gui::today::TodayPage>(ports, w);
         page->resize(1280, 900);
         page->show();
         QCoreApplication::processEvents();

@@ -14,6 +14,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "core/settings.h"
 #include "core/today_note_settings.h"
 #include "data/store_fixture.h"
@@ -49,7 +50,7 @@ public:
         w.config = &config_;
         w.missions = &store();
         w.actions = std::move(actions);
-        return std::make_unique<TodayPage>(std::move(w));
+        return std::make_unique<TodayPage>(orvane::test::program_ports(), std::move(w));
     }
     ConfigManager config_;
 };
@@ -162,7 +163,7 @@ TEST_F(FeedTest, HideThisLastsAcrossARestartAndSendReachesTheForm) {
     EXPECT_TRUE(settings::today_feedback_note_hidden.get(again));
     TodayWindow w;
     w.config = &again;
-    TodayPage restarted(std::move(w));
+    TodayPage restarted(orvane::test::program_ports(), std::move(w));
     EXPECT_TRUE(restarted.feedback_note_card()->isHidden());
     restarted.set_feedback_note_hidden(false);
     EXPECT_FALSE(restarted.feedback_note_card()->isHidden());

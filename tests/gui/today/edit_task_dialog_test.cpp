@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "fakes/program_ports.h"
 #include "gui/day/today/edit_task_dialog.h"
 
 namespace orvane::gui::today {
@@ -70,7 +71,7 @@ TEST(EditTaskDialog, SaveCutsAndTrimsAndABlankTitleKeepsItOpen) {
         d->title_field()->setText(QStringLiteral(" Ship it "));
         d->save_button()->click();
     });
-    const auto saved = run_edit_task_dialog(nullptr, make("Write"));
+    const auto saved = run_edit_task_dialog(orvane::test::program_ports(), nullptr, make("Write"));
     EXPECT_TRUE(open_after_blank);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->title, QStringLiteral("Ship it"));
@@ -80,7 +81,7 @@ TEST(EditTaskDialog, SaveCutsAndTrimsAndABlankTitleKeepsItOpen) {
         ASSERT_TRUE(d);
         d->cancel_button()->click();
     });
-    EXPECT_FALSE(run_edit_task_dialog(nullptr, make("Write")));
+    EXPECT_FALSE(run_edit_task_dialog(orvane::test::program_ports(), nullptr, make("Write")));
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 // data folder that cannot be written.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <filesystem>
 #include <memory>
@@ -17,9 +20,11 @@
 #include "core/settings.h"
 #include "data/store_fixture.h"
 #include "data/today_tasks.h"
+#include "fakes/ui_ports.h"
 #include "gui/window/dashboard/undo.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/today/manual_delays.h"
+#include "gui/day/today/edit_task_dialog.h"
 #include "gui/day/today/mission_hero.h"
 #include "gui/day/today/task_ops.h"
 #include "gui/day/today/today_page.h"
@@ -49,16 +54,28 @@ public:
             w.tasks.track_usage = [this](const QString& event) { usage.push_back(event); };
             w.tasks.play_mission_complete = [this] { ++sounds; };
             w.tasks.offer_post_mission_choice = [this] { ++offers; };
-            w.tasks.run_edit_dialog = [this](QWidget*, const Task& t) -> std::optional<TaskEdit> {
-                edited_in_dialog = t;
+            // The real Edit task dialog, filled in as a person would.
+            ui.dialog_with = [this](QDialog& d) {
+                auto& dialog = dynamic_cast<EditTaskDialog&>(d);
                 if (during_dialog) during_dialog();
-                return next_edit;
+                if (!next_edit) return static_cast<int>(QDialog::Rejected);
+                dialog.title_field()->setText(next_edit->title);
+                choose(dialog.priority_box(), next_edit->priority);
+                choose(dialog.repeat_box(), next_edit->recurring);
+                dialog.notes_box()->setPlainText(next_edit->description);
+                dialog.save_button()->click();
+                return dialog.result();
             };
-            page_ = std::make_unique<TodayPage>(std::move(w));
+            page_ = std::make_unique<TodayPage>(ui, std::move(w));
         }
         return *page_;
     }
     TaskOps& ops() { return page().ops(); }
+    static void choose(QComboBox* box, const QString& value) {
+        const int i = box->findData(value);
+        ASSERT_GE(i, 0) << value.toStdString();
+        box->setCurrentIndex(i);
+    }
     DailyMission day(std::vector<Task> tasks, const std::string& status = "active") {
         DailyMission d;
         d.date = today_str();
@@ -87,7 +104,7 @@ public:
     int offers = 0;
     std::optional<TaskEdit> next_edit;
     std::function<void()> during_dialog;
-    Task edited_in_dialog;
+    orvane::test::FakeUiPorts ui;
     std::unique_ptr<TodayPage> page_;
 };
 

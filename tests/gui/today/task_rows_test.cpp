@@ -15,6 +15,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "data/store_fixture.h"
 #include "fakes/outside_text.h"
 #include "gui/day/task_list/task_list_widget.h"
@@ -49,7 +50,7 @@ public:
             w.missions = &store();
             w.window = &window_;
             w.actions.break_task_into_subtasks = [](TodayPage&, int, const std::string&) {};
-            page_ = std::make_unique<TodayPage>(std::move(w), &window_);
+            page_ = std::make_unique<TodayPage>(orvane::test::program_ports(), std::move(w), &window_);
             window_.resize(900, 1400);
             page_->resize(900, 1400);
             window_.show();

@@ -21,6 +21,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/program_ports.h"
 #include "core/settings.h"
 #include "data/store_fixture.h"
 #include "gui/toolkit/controls/empty_state.h"
@@ -65,7 +66,7 @@ public:
         w.config = &config_;
         w.missions = &store();
         w.actions = std::move(actions);
-        return std::make_unique<ProbedPage>(std::move(w));
+        return std::make_unique<ProbedPage>(orvane::test::program_ports(), std::move(w));
     }
     DailyMission day(const std::string& goal, std::vector<Task> tasks, const std::string& status = "active") {
         DailyMission d;
@@ -438,7 +439,7 @@ TEST_F(TodayPageTest, BreaksComeFromTodaysSelfCareRecordOnly) {
 }
 
 TEST(TodayPageNoStore, ShowsTheEmptyDayAndWritesNoCounts) {
-    TodayPage page(TodayWindow{});
+    TodayPage page(orvane::test::program_ports(), TodayWindow{});
     EXPECT_EQ(page.mission_hero()->kicker_label()->text(), QStringLiteral("TODAY"));
     EXPECT_EQ(page.mission_hero()->goal_label()->text(), QStringLiteral("What is first today?"));
     EXPECT_EQ(page.card_tasks_value()->text(), QStringLiteral("0 / 0"));
@@ -452,7 +453,7 @@ TEST(TodayPageNoStore, ShowsTheEmptyDayAndWritesNoCounts) {
 }
 
 TEST(TodayPageNoStore, TheEarlierDaysButtonKeeps14PxFromTheRightOfTheHeading) {
-    TodayPage page(TodayWindow{});
+    TodayPage page(orvane::test::program_ports(), TodayWindow{});
     page.resize(1000, 900);
     page.show();
     QCoreApplication::processEvents();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "gui/day/today/task_ops.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::today {
 
@@ -121,9 +122,9 @@ void EditTaskDialog::save() {
     accept();
 }
 
-std::optional<TaskEdit> run_edit_task_dialog(QWidget* parent, const Task& task) {
+std::optional<TaskEdit> run_edit_task_dialog(controls::UiPorts& ui, QWidget* parent, const Task& task) {
     QPointer<EditTaskDialog> dialog = new EditTaskDialog(task, parent);
-    const int code = dialog->exec();
+    const int code = ui.run_dialog(*dialog);
     if (!dialog) return std::nullopt;
     std::optional<TaskEdit> out;
     if (code == QDialog::Accepted) out = dialog->edit();

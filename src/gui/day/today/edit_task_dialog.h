@@ -14,6 +14,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::today {
 
 inline constexpr char EDIT_TASK_TITLE[] = "Edit task";
@@ -51,7 +55,7 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
-// Runs the dialog modally over parent; the edit when saved.
-std::optional<TaskEdit> run_edit_task_dialog(QWidget* parent, const Task& task);
+// Runs the dialog over parent through the UI ports; the edit when saved.
+std::optional<TaskEdit> run_edit_task_dialog(controls::UiPorts& ui, QWidget* parent, const Task& task);
 
 }  // namespace orvane::gui::today

@@ -275,8 +275,7 @@ void TaskOps::edit_task_by_index(int index, const std::string& id) {
         // The rows stay as they are while the dialog's own loop runs.
         const TodayPage::RowHold hold(page_);
         QWidget* parent = page_.window().window ? page_.window().window.data() : static_cast<QWidget*>(&page_);
-        const auto& run = page_.window().tasks.run_edit_dialog;
-        edit = run ? run(parent, shown) : run_edit_task_dialog(parent, shown);
+        edit = run_edit_task_dialog(page_.ui(), parent, shown);
     }
     if (!edit) return;
 

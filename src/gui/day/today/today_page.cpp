@@ -100,7 +100,8 @@ bool RowsSignature::operator==(const RowsSignature& other) const {
     return true;
 }
 
-TodayPage::TodayPage(TodayWindow window, QWidget* parent) : QStackedWidget(parent), window_(std::move(window)) {
+TodayPage::TodayPage(controls::UiPorts& ui, TodayWindow window, QWidget* parent)
+    : QStackedWidget(parent), ui_(ui), window_(std::move(window)) {
     setObjectName(QStringLiteral("todayStack"));
     // The task operations serve the add field and Done unless another
     // handler was given.

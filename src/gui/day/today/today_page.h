@@ -39,6 +39,9 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::stat_breakdown {
 class StatCardOpener;
 class StatDetails;
@@ -156,7 +159,8 @@ struct TodayView {
 class TodayPage : public QStackedWidget {
     Q_OBJECT
 public:
-    explicit TodayPage(TodayWindow window, QWidget* parent = nullptr);
+    // The page's dialogs run through `ui`, which outlives the page.
+    TodayPage(controls::UiPorts& ui, TodayWindow window, QWidget* parent = nullptr);
     ~TodayPage() override;
 
     // The one repaint.
@@ -185,6 +189,7 @@ public:
                                                      const QString& tooltip = {});
 
     TodayWindow& window() { return window_; }
+    controls::UiPorts& ui() const { return ui_; }
     TodayActions& actions() { return window_.actions; }
     // After handlers were given: shows the controls they serve.
     void controls_follow_actions();
@@ -295,6 +300,7 @@ private:
     void fit_task_list();
     bool has_unfinished_earlier() const;
 
+    controls::UiPorts& ui_;
     TodayWindow window_;
     MissionHeroCard* hero_ = nullptr;
     QScrollArea* scroll_ = nullptr;

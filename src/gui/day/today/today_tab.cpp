@@ -27,7 +27,7 @@ QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions) {
     w.tasks.track_usage = [win](const QString& event) {
         if (win && win->hooks().track_usage) win->hooks().track_usage(*win, event);
     };
-    auto* page = new TodayPage(std::move(w));
+    auto* page = new TodayPage(window.ui(), std::move(w));
     const QPointer<TodayPage> guard(page);
     window.hooks().refresh_today = [guard](dashboard::Dashboard&) {
         if (guard) guard->refresh_today();

@@ -98,7 +98,8 @@ struct TaskEdit {
 };
 
 // What the task operations ask of the main window and of other areas.  An
-// empty slot does nothing (the edit dialog's is the real one).
+// empty slot does nothing; the Edit task dialog runs through the page's UI
+// ports.
 struct TaskServices {
     // The window's undo stack: label, undo, redo and the toast to show.
     std::function<void(const QString& label, std::function<void()> undo, std::function<void()> redo,
@@ -110,8 +111,6 @@ struct TaskServices {
     std::function<void()> play_mission_complete;
     // What to do after the list's last task, offered 2200 ms later.
     std::function<void()> offer_post_mission_choice;
-    // Runs the modal Edit task dialog over the task; nothing when cancelled.
-    std::function<std::optional<TaskEdit>(QWidget* parent, const Task& task)> run_edit_dialog;
 
     template <class Census>
     void describe(Census& c) const {
@@ -119,7 +118,6 @@ struct TaskServices {
         c.required("track_usage", track_usage);
         c.required("play_mission_complete", play_mission_complete);
         c.required("offer_post_mission_choice", offer_post_mission_choice);
-        c.optional("run_edit_dialog", run_edit_dialog, "empty: the real Edit task dialog (tests answer it)");
     }
 };
 
