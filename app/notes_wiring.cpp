@@ -53,7 +53,7 @@ gui::dashboard::PageBuilder notes_page(ConfigManager* config, NotesStore* store,
                 line = nullptr;
             }
             wiring::note("NotesPanelServices", services);
-            auto* panel = new NotesPanel(store, std::move(services), line);
+            auto* panel = new NotesPanel(window.ui(), store, std::move(services), line);
             panel->setObjectName(QStringLiteral("notesPanel"));
             return panel;
         } catch (const std::exception& e) {

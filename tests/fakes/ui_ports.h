@@ -5,7 +5,8 @@
 // safety operation can be given a stand-in of the test's own (the real
 // staging over a temporary folder, say).  A capsule is made but never shown
 // (its options kept, so a test can press its button); single-shot timers
-// wait for `run_timers`.  GUI thread only.
+// wait for `run_timers`, and restartable ones run on a millisecond count
+// the test moves (`advance`).  GUI thread only.
 #pragma once
 
 #include <QDialog>
@@ -108,6 +109,22 @@ public:
             }
         return ran;
     }
+    // Moves the restartable timers' count on by `ms`, running each that
+    // runs out on the way, earliest first (a timer restarted by another
+    // counts from that moment).
+    void advance(int ms) {
+        const long long end = now_ + ms;
+        for (;;) {
+            OneShotTimer* next = nullptr;
+            for (OneShotTimer* t : one_shots_)
+                if (t->due_ >= 0 && t->due_ <= end && (!next || t->due_ < next->due_)) next = t;
+            if (!next) break;
+            now_ = next->due_;
+            next->due_ = -1;
+            next->fn_();
+        }
+        now_ = end;
+    }
     // The delays of the timers held, in the order set.
     std::vector<int> timer_delays() const {
         std::vector<int> out;
@@ -159,6 +176,9 @@ public:
     }
     void single_shot(int ms, QObject* context, std::function<void()> fn) override {
         if (context) timers_.push_back(Timer{ms, QPointer<QObject>(context), std::move(fn)});
+    }
+    std::unique_ptr<gui::controls::OneShot> one_shot(QObject*, std::function<void()> timeout) override {
+        return std::make_unique<OneShotTimer>(this, std::move(timeout));
     }
     std::vector<std::string> stage_restore(const std::string& zip, const std::string& root,
                                            const std::string& password) override {
@@ -222,6 +242,22 @@ public:
     }
 
 private:
+    class OneShotTimer final : public gui::controls::OneShot {
+    public:
+        OneShotTimer(FakeUiPorts* owner, std::function<void()> fn) : owner_(owner), fn_(std::move(fn)) {
+            owner_->one_shots_.push_back(this);
+        }
+        ~OneShotTimer() override { std::erase(owner_->one_shots_, this); }
+        void start(int ms) override { due_ = owner_->now_ + ms; }
+        void stop() override { due_ = -1; }
+        bool active() const override { return due_ >= 0; }
+
+    private:
+        friend class FakeUiPorts;
+        FakeUiPorts* owner_;
+        std::function<void()> fn_;
+        long long due_ = -1;
+    };
     struct Timer {
         int ms;
         QPointer<QObject> context;
@@ -229,6 +265,8 @@ private:
     };
     std::deque<Timer> timers_;
     std::vector<std::unique_ptr<gui::surfaces::DesktopCapsule>> made_;
+    long long now_ = 0;
+    std::vector<OneShotTimer*> one_shots_;
 };
 
 }  // namespace orvane::test

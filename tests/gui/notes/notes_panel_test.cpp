@@ -24,6 +24,7 @@
 #include "core/clock.h"
 #include "data/notes_store.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/elided_label.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/notes/notes_tab/notes_panel.h"
@@ -32,48 +33,6 @@
 
 namespace orvane::gui::notes_tab {
 namespace {
-
-// Single-shot timers on a millisecond count the test moves.
-class NotesManualTimers {
-public:
-    class Timer final : public OneShot {
-    public:
-        Timer(NotesManualTimers* owner, std::function<void()> fn) : owner_(owner), fn_(std::move(fn)) {
-            owner_->live_.push_back(this);
-        }
-        ~Timer() override { std::erase(owner_->live_, this); }
-        void start(int ms) override { due_ = owner_->now_ + ms; }
-        void stop() override { due_ = -1; }
-        bool active() const override { return due_ >= 0; }
-
-    private:
-        friend class NotesManualTimers;
-        NotesManualTimers* owner_;
-        std::function<void()> fn_;
-        long long due_ = -1;
-    };
-
-    OneShotFactory factory() {
-        return [this](QObject*, std::function<void()> fn) { return std::make_unique<Timer>(this, std::move(fn)); };
-    }
-    void advance(int ms) {
-        const long long end = now_ + ms;
-        for (;;) {
-            Timer* next = nullptr;
-            for (Timer* t : live_)
-                if (t->due_ >= 0 && t->due_ <= end && (!next || t->due_ < next->due_)) next = t;
-            if (!next) break;
-            now_ = next->due_;
-            next->due_ = -1;
-            next->fn_();
-        }
-        now_ = end;
-    }
-
-private:
-    long long now_ = 0;
-    std::vector<Timer*> live_;
-};
 
 class NotesPanelTest : public ::testing::Test {
 protected:
@@ -84,13 +43,7 @@ protected:
         if (!panel_) {
             NotesPanelServices services;
             services.track = [this](const QString& e) { tracked_.push_back(e); };
-            services.timers = timers_.factory();
-            services.ask_save_path = [this](QWidget*, const QString& title, const QString& suggested,
-                                            const QString& filter) {
-                asked_.push_back(title + QLatin1Char('|') + suggested + QLatin1Char('|') + filter);
-                return save_to_;
-            };
-            panel_ = std::make_unique<NotesPanel>(&store_, std::move(services));
+            panel_ = std::make_unique<NotesPanel>(ui_, &store_, std::move(services));
             panel_->resize(940, 620);
         }
         return *panel_;
@@ -122,10 +75,9 @@ protected:
     ScopedClock scoped_;
     test::TempDir dir_;
     NotesStore store_{dir_.file("data/notes.json")};
-    NotesManualTimers timers_;
+    // The panel's timers (moved by hand) and its save picker.
+    test::FakeUiPorts ui_;
     std::vector<QString> tracked_;
-    std::vector<QString> asked_;
-    QString save_to_;
     std::unique_ptr<NotesPanel> panel_;
 };
 
@@ -140,17 +92,17 @@ TEST_F(NotesPanelTest, TypingWritesOnlyAfterAQuietSpellAndSwitchingWritesAtOnce)
     auto writes = count_writes();
     panel().editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(panel().editor(), " and");
-    timers_.advance(500);
+    ui_.advance(500);
     QTest::keyClicks(panel().editor(), " eggs");
-    timers_.advance(699);
+    ui_.advance(699);
     EXPECT_EQ(*writes, 0);
     EXPECT_EQ(body_of(a.id), "milk");
     EXPECT_EQ(panel().status_label()->text(), "…");
-    timers_.advance(1);
+    ui_.advance(1);
     EXPECT_EQ(*writes, 1);
     EXPECT_EQ(body_of(a.id), "milk and eggs");
     EXPECT_EQ(panel().status_label()->text(), "Saved ✓");
-    timers_.advance(5000);
+    ui_.advance(5000);
     EXPECT_EQ(*writes, 1);
 
     // Switching notes mid-typing writes the first one at once.
@@ -159,7 +111,7 @@ TEST_F(NotesPanelTest, TypingWritesOnlyAfterAQuietSpellAndSwitchingWritesAtOnce)
     EXPECT_EQ(store_.get(a.id)->title, "Shopping!");
     EXPECT_EQ(panel().title_field()->text(), "Plans");
     EXPECT_FALSE(panel().dirty());
-    timers_.advance(700);
+    ui_.advance(700);
     EXPECT_EQ(*writes, 2);  // nothing left for the timer
     // Loading a note is no edit.
     EXPECT_EQ(store_.get(b.id)->updated_at, b.updated_at);
@@ -237,7 +189,7 @@ TEST_F(NotesPanelTest, TagsFieldKeepsTrimmedPiecesInOrder) {
     panel();
     open(a.id);
     QTest::keyClicks(panel().tags_field(), "  a , ,b ");
-    timers_.advance(700);
+    ui_.advance(700);
     EXPECT_EQ(store_.get(a.id)->tags, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(panel().tags_field()->text(), "  a , ,b ");
     panel().new_note();
@@ -273,7 +225,7 @@ TEST_F(NotesPanelTest, DeleteThenUndoBringsTheNoteBackOpenWithItsLastKeys) {
     EXPECT_EQ(body_of(a.id), "milk eggs");  // written before the delete
     EXPECT_FALSE(panel().showing_note());
     EXPECT_FALSE(panel().undo_button()->isHidden());
-    timers_.advance(9999);
+    ui_.advance(9999);
     EXPECT_FALSE(panel().undo_button()->isHidden());
     panel().undo_button()->click();
     EXPECT_FALSE(store_.get(a.id)->deleted);
@@ -284,7 +236,7 @@ TEST_F(NotesPanelTest, DeleteThenUndoBringsTheNoteBackOpenWithItsLastKeys) {
 
     // After 10 seconds the button is gone and nothing can be undone.
     panel().delete_current();
-    timers_.advance(10000);
+    ui_.advance(10000);
     EXPECT_TRUE(panel().undo_button()->isHidden());
     panel().undo_delete();
     EXPECT_TRUE(store_.get(a.id)->deleted);
@@ -298,10 +250,10 @@ TEST_F(NotesPanelTest, OnlyTheLatestDeleteIsUndone) {
     panel();
     open(a.id);
     panel().delete_current();
-    timers_.advance(6000);
+    ui_.advance(6000);
     open(b.id);
     panel().delete_current();
-    timers_.advance(6000);  // the first delete's ten seconds are over, not the second's
+    ui_.advance(6000);  // the first delete's ten seconds are over, not the second's
     EXPECT_FALSE(panel().undo_button()->isHidden());
     panel().undo_delete();
     EXPECT_TRUE(store_.get(a.id)->deleted);
@@ -396,20 +348,20 @@ TEST_F(NotesPanelTest, ExportsCarryTheBodyOnly) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "# Plans\nmilk eggs");
     EXPECT_EQ(panel().status_label()->text(), "Markdown copied ✓");
 
-    save_to_ = QString::fromStdString(dir_.file("out.md"));
+    ui_.saved = QString::fromStdString(dir_.file("out.md"));
     panel().save_markdown();
-    ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_TRUE(asked_[0].startsWith(QStringLiteral("Save note as markdown|")));
-    EXPECT_TRUE(asked_[0].endsWith(QStringLiteral("/note.md|Markdown (*.md)"))) << asked_[0].toStdString();
+    ASSERT_EQ(ui_.steps.size(), 1u);
+    EXPECT_TRUE(ui_.steps[0].starts_with("save: Save note as markdown in "));
+    EXPECT_TRUE(ui_.steps[0].ends_with("/note.md Markdown (*.md)")) << ui_.steps[0];
     EXPECT_EQ(test::read_bytes(dir_.file("out.md")), QByteArray("# Plans\nmilk eggs"));
     EXPECT_EQ(panel().status_label()->text(), "Saved to file ✓");
 
-    save_to_.clear();  // cancelled
+    ui_.saved.clear();  // cancelled
     panel().status_label()->clear();
     panel().save_markdown();
     EXPECT_TRUE(panel().status_label()->text().isEmpty());
 
-    save_to_ = QString::fromStdString(dir_.file("no/such/folder/out.md"));
+    ui_.saved = QString::fromStdString(dir_.file("no/such/folder/out.md"));
     panel().save_markdown();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Export failed|")));
@@ -508,7 +460,7 @@ TEST_F(NotesPanelTest, AWrittenTitleReplacesTheUntitledRowAtOnce) {
     EXPECT_EQ(row_title(), "(untitled note)");
     QTest::keyClicks(panel().title_field(), "Trip to Lisbon");
     EXPECT_EQ(row_title(), "(untitled note)");  // nothing written yet
-    timers_.advance(kAutosaveMs);
+    ui_.advance(kAutosaveMs);
     EXPECT_EQ(row_title(), "Trip to Lisbon");
     panel().editor()->setPlainText(QStringLiteral("pack the charger"));
     panel().flush_pending();

@@ -14,6 +14,7 @@
 #include "core/defaults.h"
 #include "data/notes_store.h"
 #include "fakes/private_home.h"
+#include "fakes/program_ports.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     auto* col = new QVBoxLayout(&page);
     col->setContentsMargins(0, 0, 0, 0);
     gui::notes_tab::NotesPanelServices services;
-    auto* panel = new gui::notes_tab::NotesPanel(&store, std::move(services), nullptr, &page);
+    auto* panel = new gui::notes_tab::NotesPanel(orvane::test::program_ports(), &store, std::move(services), nullptr, &page);
     col->addWidget(panel);
     page.resize(980, 640);
     page.move(40, 40);

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -40,6 +39,7 @@
 #include "gui/toolkit/controls/elided_label.h"
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
@@ -132,12 +132,12 @@ json fields_of(const std::string& title, const std::string& body, const std::vec
 
 }  // namespace
 
-NotesPanel::NotesPanel(NotesStore* store, NotesPanelServices services, QWidget* sync_line, QWidget* parent)
-    : QWidget(parent), store_(store), services_(std::move(services)) {
+NotesPanel::NotesPanel(controls::UiPorts& ui, NotesStore* store, NotesPanelServices services, QWidget* sync_line,
+                       QWidget* parent)
+    : QWidget(parent), ui_(ui), store_(store), services_(std::move(services)) {
     setObjectName(QStringLiteral("notesPanel"));
-    const OneShotFactory make = services_.timers ? services_.timers : OneShotFactory(qt_one_shot);
-    save_timer_ = make(this, [this] { flush_pending(); });
-    undo_timer_ = make(this, [this] {
+    save_timer_ = ui_.one_shot(this, [this] { flush_pending(); });
+    undo_timer_ = ui_.one_shot(this, [this] {
         undo_btn_->hide();
         last_deleted_id_.clear();
     });
@@ -667,8 +667,7 @@ void NotesPanel::save_markdown() {
     const QString suggested = QDir(docs).filePath(export_file_name(q(n->display_title())));
     const QString title = QStringLiteral("Save note as markdown");
     const QString filter = QStringLiteral("Markdown (*.md)");
-    const QString path = services_.ask_save_path ? services_.ask_save_path(this, title, suggested, filter)
-                                                 : QFileDialog::getSaveFileName(this, title, suggested, filter);
+    const QString path = ui_.save_file(this, title, suggested, filter);
     if (path.isEmpty()) return;
     QFile file(path);
     const QByteArray bytes = QByteArray::fromStdString(n->body_md);

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "data/note.h"
-#include "one_shot.h"
 
 class QComboBox;
 class QLabel;
@@ -39,6 +38,11 @@ namespace orvane {
 class NotesStore;
 }
 
+namespace orvane::gui::controls {
+class OneShot;
+class UiPorts;
+}  // namespace orvane::gui::controls
+
 namespace orvane::gui::notes_tab {
 
 class MarkdownHighlighter;
@@ -52,27 +56,20 @@ struct NotesPanelServices {
     std::function<void(const QString& event)> track;
     // The dictation hotkey as people read it.
     QString dictation_key = QStringLiteral("Ctrl + Shift + Win");
-    // Where to save an export: the dialog's title, the suggested path and
-    // the filter; the chosen path, or empty when cancelled.  Empty: the
-    // system's save dialog.
-    std::function<QString(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)>
-        ask_save_path;
-    // The autosave and undo timers.  Empty: real timers.
-    OneShotFactory timers;
 
     template <class Census>
     void describe(Census& c) const {
         c.required("track", track);
-        c.optional("ask_save_path", ask_save_path, "empty: the system's save dialog (tests answer it)");
-        c.optional("timers", timers, "empty: real timers (tests move them by hand)");
     }
 };
 
 class NotesPanel : public QWidget {
     Q_OBJECT
 public:
-    // `sync_line` (may be null) goes above the search field.
-    NotesPanel(NotesStore* store, NotesPanelServices services, QWidget* sync_line = nullptr,
+    // `sync_line` (may be null) goes above the search field.  The autosave
+    // and undo timers and the export's save picker come from `ui`, which
+    // outlives the panel.
+    NotesPanel(controls::UiPorts& ui, NotesStore* store, NotesPanelServices services, QWidget* sync_line = nullptr,
                QWidget* parent = nullptr);
     ~NotesPanel() override;
 
@@ -145,6 +142,7 @@ private:
     void fit_row_widths();
     void open_row_menu(const std::string& id, QWidget* kebab);
 
+    controls::UiPorts& ui_;
     NotesStore* store_;
     NotesPanelServices services_;
 
@@ -180,8 +178,8 @@ private:
     Shown shown_;
     bool dirty_ = false;
     bool loading_ = false;
-    std::unique_ptr<OneShot> save_timer_;
-    std::unique_ptr<OneShot> undo_timer_;
+    std::unique_ptr<controls::OneShot> save_timer_;
+    std::unique_ptr<controls::OneShot> undo_timer_;
 };
 
 }  // namespace orvane::gui::notes_tab

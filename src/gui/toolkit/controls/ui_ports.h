@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,6 +39,17 @@ namespace orvane::gui::controls {
 
 class MessageDialog;
 
+// A single-shot timer a view starts again and again (an autosave after the
+// last key, the time an undo stays offered).
+class OneShot {
+public:
+    virtual ~OneShot() = default;
+    // Starts the timer, or starts it again from now when it runs.
+    virtual void start(int ms) = 0;
+    virtual void stop() = 0;
+    virtual bool active() const = 0;
+};
+
 class UiPorts {
 public:
     virtual ~UiPorts() = default;
@@ -65,6 +77,9 @@ public:
     // ----- time: runs `fn` once after `ms` on the GUI thread, unless
     // `context` has gone by then
     virtual void single_shot(int ms, QObject* context, std::function<void()> fn) = 0;
+    // A stopped timer that calls `timeout` on the GUI thread each time it
+    // runs out; `owner` bounds its life.
+    virtual std::unique_ptr<OneShot> one_shot(QObject* owner, std::function<void()> timeout) = 0;
 
     // ----- the safety operations, over the data root and the models folder
     // Checks the whole backup and stages it to go in at the next start; the

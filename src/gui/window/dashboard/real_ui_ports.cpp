@@ -1,6 +1,7 @@
 #include "gui/window/dashboard/real_ui_ports.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include "core/autostart.h"
@@ -15,6 +16,31 @@
 #include "safety/restore_staging.h"
 
 namespace orvane::gui::dashboard {
+
+namespace {
+
+class QtOneShot final : public controls::OneShot {
+public:
+    QtOneShot(QObject* owner, std::function<void()> timeout) : timer_(new QTimer(owner)) {
+        timer_->setSingleShot(true);
+        QObject::connect(timer_, &QTimer::timeout, timer_, [fn = std::move(timeout)] { fn(); });
+    }
+    ~QtOneShot() override {
+        if (timer_) timer_->stop();
+    }
+    void start(int ms) override {
+        if (timer_) timer_->start(ms);
+    }
+    void stop() override {
+        if (timer_) timer_->stop();
+    }
+    bool active() const override { return timer_ && timer_->isActive(); }
+
+private:
+    QPointer<QTimer> timer_;
+};
+
+}  // namespace
 
 void RealUiPorts::alert(QWidget* parent, const QString& title, const QString& body, const QString& ok) {
     controls::alert(parent, title, body, ok);
@@ -43,6 +69,10 @@ void RealUiPorts::toast(QWidget* over, const QString& kind, const QString& text)
 
 void RealUiPorts::single_shot(int ms, QObject* context, std::function<void()> fn) {
     if (context) QTimer::singleShot(ms, context, std::move(fn));
+}
+
+std::unique_ptr<controls::OneShot> RealUiPorts::one_shot(QObject* owner, std::function<void()> timeout) {
+    return std::make_unique<QtOneShot>(owner, std::move(timeout));
 }
 
 std::vector<std::string> RealUiPorts::stage_restore(const std::string& zip, const std::string& root,

@@ -18,6 +18,7 @@ public:
     surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) override;
     void toast(QWidget* over, const QString& kind, const QString& text) override;
     void single_shot(int ms, QObject* context, std::function<void()> fn) override;
+    std::unique_ptr<controls::OneShot> one_shot(QObject* owner, std::function<void()> timeout) override;
     std::vector<std::string> stage_restore(const std::string& zip, const std::string& root,
                                            const std::string& password) override;
     bool relaunch_for_restore() override;
