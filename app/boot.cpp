@@ -789,7 +789,8 @@ gui::dashboard::PageBuilders Program::page_builders() {
                                                                 .refresh_review = [](gui::dashboard::Dashboard& w) {
                                                                     if (auto* side = app::PlanningController::of(&w))
                                                                         side->refresh_review();
-                                                                }});
+                                                                },
+                                                                .planned_blocks = [this] { return planned_blocks_.ptr(); }});
     //     The first paint shows Today (or the page reopened); the costliest
     //     of the others are built after it.
     pages.built_later = {QStringLiteral("Calendar"), QStringLiteral("Apps && Sites"), QStringLiteral("Settings")};
@@ -965,8 +966,8 @@ void Program::wire_the_window() {
                                                              .cowork = stores_.cowork.get(),
                                                              .learning = stores_.learning.get(),
                                                              .focus_profiles = stores_.focus_profiles.get()});
-    //     Start these blocks on the Calendar is the same start.
-    app::bind_planned_blocks(*window_, planned_blocks_.ptr());
+    //     Start these blocks on the Calendar is the same start (the page
+    //     asks for these blocks at each press).
     //     The companion's browser messages go into the queue the extension
     //     polls, for the browser the registry and the routing name.
     //     "Show me a code" opens the manual browser code.

@@ -93,6 +93,10 @@ gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores) {
             o.on_open_agent_access = [w] {
                 if (w) w->open_settings_category(QStringLiteral("advanced"));
             };
+            o.on_start_blocks = [blocks = stores.planned_blocks](const QString& day) {
+                const auto planned = blocks ? blocks() : nullptr;
+                return planned ? planned->start(day.toStdString(), true) : 0;
+            };
             wiring::note("CalendarOptions", o);
             auto* page = new CalendarPage(std::move(o));
             window.hooks().refresh_calendar = [](Dashboard& win) {
@@ -116,15 +120,6 @@ gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores) {
             return nullptr;
         }
     };
-}
-
-void bind_planned_blocks(Dashboard& window, std::weak_ptr<gui::today::PlannedBlocks> blocks) {
-    CalendarPage* page = calendar_of(window);
-    if (!page) return;
-    page->set_on_start_blocks([blocks](const QString& day) {
-        const auto planned = blocks.lock();
-        return planned ? planned->start(day.toStdString(), true) : 0;
-    });
 }
 
 CalendarPage* calendar_of(Dashboard& window) { return window.findChild<CalendarPage*>(); }

@@ -42,6 +42,11 @@ struct CalendarStores {
     // for once on the turn of the event loop after the page is built, so a
     // waiting proposal shows from the start (empty: nothing to ask).
     std::function<void(gui::dashboard::Dashboard&)> refresh_review;
+    // The Today side's planned blocks, which Start these blocks starts the
+    // way the Today page's Start does (on the monitor, taken off the day
+    // once some started).  They are made after the pages, so they are
+    // asked for at each start; null: nothing starts.
+    std::function<std::shared_ptr<gui::today::PlannedBlocks>()> planned_blocks;
 
     template <class Census>
     void describe(Census& c) const {
@@ -51,6 +56,7 @@ struct CalendarStores {
         c.required("rhythm", rhythm);
         c.required("reminders", reminders);
         c.required("refresh_review", refresh_review);
+        c.required("planned_blocks", planned_blocks);
     }
 };
 
@@ -67,11 +73,6 @@ QString calendar_claude_state(ConfigManager* config);
 // A rule or schedule chip: Apps & Sites, on Schedules for "schedule" and
 // on Block & limit for any other kind.
 void calendar_open_rules(gui::dashboard::Dashboard& window, const QString& kind);
-
-// Start these blocks on the Calendar starts today's planned blocks the way
-// the Today page's Start does (on the monitor, taken off the day once some
-// started).  Nothing happens when the window has no Calendar page.
-void bind_planned_blocks(gui::dashboard::Dashboard& window, std::weak_ptr<gui::today::PlannedBlocks> blocks);
 
 // The window's Calendar page, or null when it has none.
 gui::calendar_view::CalendarPage* calendar_of(gui::dashboard::Dashboard& window);

@@ -144,19 +144,28 @@ TEST(DayWiring, StartTheseBlocksOnTheCalendarIsTheTodaySidesStart) {
     stores.mission_store = &missions;
     stores.reminder_store = &reminders;
     gui::dashboard::PageBuilders pages;
-    pages.calendar = make_calendar_tab(CalendarStores{.config = &config, .missions = &missions, .reminders = &reminders});
+    // The planned blocks are made after the pages, as the start-up makes
+    // them: the page asks for them at each press.
+    std::shared_ptr<gui::today::PlannedBlocks> planned;
+    int asked = 0;
+    pages.calendar = make_calendar_tab(CalendarStores{.config = &config,
+                                                      .missions = &missions,
+                                                      .reminders = &reminders,
+                                                      .planned_blocks = [&] {
+                                                          ++asked;
+                                                          return planned;
+                                                      }});
     gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
     auto* page = calendar_of(window);
     ASSERT_NE(page, nullptr);
-    EXPECT_FALSE(page->can_start_blocks());
-    const auto planned = wire_day(window, DayStores{.config = &config, .missions = &missions, .reminders = &reminders});
-    bind_planned_blocks(window, planned);
-    ASSERT_TRUE(page->can_start_blocks());
+    planned = wire_day(window, DayStores{.config = &config, .missions = &missions, .reminders = &reminders});
+    EXPECT_EQ(asked, 0);
 
     // Without a monitor nothing starts: the plan stays on the day and the
     // page says why.
     set_planned(config, "2026-03-27", json::array({{{"label", "Write"}, {"minutes", 50}}}));
     page->start_blocks(QStringLiteral("2026-03-27"));
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(planned_for(config, "2026-03-27").size(), 1u);
     EXPECT_EQ(page->blocks_error(),
               QStringLiteral("They could not be started just now. Blocks run only while Orvane is watching."));

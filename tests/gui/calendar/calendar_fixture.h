@@ -89,7 +89,8 @@ struct CalendarTest : ::testing::Test {
     int saves = 0;
     std::function<void()> on_save;
     // The page's clock on today; tests move it.
-    QTime clock_time{10, 0};
+    // Today's local time on the program clock.
+    void clock_at(QTime t) { clock.set_local(QDateTime(kToday, t)); }
 
     CalendarTest() {
         missions.add_sync_listener(save_owner, [this] {
@@ -108,8 +109,6 @@ struct CalendarTest : ::testing::Test {
         o.clock_engine = [this] { return engine_getter ? engine_getter() : nullptr; };
         o.on_open_rules = [this](const QString& kind) { opened_rules.push_back(kind); };
         o.on_open_clock = [this](const QString& page) { opened_clock.push_back(page); };
-        o.today_fn = [] { return kToday; };
-        o.now_fn = [this] { return QDateTime(kToday, clock_time); };
         return o;
     }
     std::unique_ptr<CalendarPage> make(CalendarOptions o) {

@@ -250,10 +250,7 @@ TEST_F(CalendarGoalsTest, RedrawsKeepUnchangedRowsInTabOrder) {
     const Goal launch = dated("Launch", calendar_iso(kTomorrow));
     step_of(launch, "Draft the page", kTomorrow);
     const Goal someday = goals.add("Someday");
-    QDate day = kToday;
-    CalendarOptions o = options();
-    o.today_fn = [&day] { return day; };
-    auto page = CalendarTest::shown(o);
+    auto page = CalendarTest::shown(options());
     const auto goal_boxes = [&] {
         return page->goals_panel()->template findChildren<QWidget*>(QStringLiteral("calGoalRow"));
     };
@@ -286,7 +283,7 @@ TEST_F(CalendarGoalsTest, RedrawsKeepUnchangedRowsInTabOrder) {
         const char* first_title;
     } changes[] = {
         {"a goal's words", [&] { goals.update(launch.id, {{"title", "Launch day"}}); }, "Launch day"},
-        {"a new day", [&] { day = kTomorrow; }, "Launch day"},
+        {"a new day", [&] { clock.set_local(QDateTime(kTomorrow, QTime(10, 0))); }, "Launch day"},
         {"an open form", [&] { page->open_goal_form(launch.id, QStringLiteral("edit")); }, "Launch day"},
         {"a redraw under an open form", [] {}, "Launch day"},
     };

@@ -171,8 +171,6 @@ int main(int argc, char** argv) {
     o.on_add_today_task = [](const QString&) { return true; };
     o.claude_state = [] { return QStringLiteral("connect"); };
     o.on_connect_claude = [] {};
-    o.today_fn = [] { return kShotToday; };
-    o.now_fn = [] { return QDateTime(kShotToday, QTime(10, 20)); };
     std::shared_ptr<monitor::WindowMonitor> watching;
     o.monitor_getter = [&watching] { return watching; };
     int start_answer = 0;

@@ -77,7 +77,7 @@ TEST_F(CalendarTimedTest, NewItemsStartAtTheNextWholeHourOrNine) {
         {QTime(8, 5), kToday, QTime(9, 0)},
     };
     for (const auto& c : cases) {
-        clock_time = c.clock;
+        clock_at(c.clock);
         page->select(c.day);
         page->open_timed_form(timed_day(c.day), kTimedReminder, QString());
         ASSERT_NE(page->timed_time_field(), nullptr);
@@ -345,7 +345,7 @@ TEST_F(CalendarTimedTest, BlocksAddedInARowKeepTheirLength) {
 
 TEST_F(CalendarTimedTest, AStartTimeMustBeLaterThanTheCurrentMinute) {
     add_planned_block(config, calendar_iso(kToday), json("Write"), json(50), calendar_iso(kToday));
-    clock_time = QTime(14, 0, 30);
+    clock_at(QTime(14, 0, 30));
     auto page = shown();
     EXPECT_TRUE(calendar_shows(page->day_panel(), QStringLiteral(
         "They run one after another from when you press Start, and Orvane tells you at each change.")));
@@ -369,7 +369,7 @@ TEST_F(CalendarTimedTest, AStartTimeMustBeLaterThanTheCurrentMinute) {
                                QStringLiteral("These start by themselves at 14:01, and Orvane tells you when they do.")));
 
     // Gone by while something was in the way: it waits.
-    clock_time = QTime(14, 5);
+    clock_at(QTime(14, 5));
     page->refresh();
     EXPECT_TRUE(calendar_shows(page->day_panel(), QStringLiteral(
         "Set for 14:01. Waiting until nothing is in the way, then they start, or Orvane asks you first.")));

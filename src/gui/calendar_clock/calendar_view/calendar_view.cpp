@@ -257,30 +257,9 @@ void CalendarPage::connect_stores() {
 
 // ------------------------------------------------------------------ accessors
 
-QDate CalendarPage::today() const {
-    if (o_.today_fn) {
-        try {
-            const QDate d = o_.today_fn();
-            if (d.isValid()) return d;
-        } catch (...) {
-        }
-    }
-    return local_now().date();
-}
+QDate CalendarPage::today() const { return local_now().date(); }
 
-QDateTime CalendarPage::now() const {
-    QDateTime n;
-    if (o_.now_fn) {
-        try {
-            n = o_.now_fn();
-        } catch (...) {
-        }
-    }
-    if (!n.isValid()) n = local_now();
-    const QDate t = today();
-    if (n.date() != t) n = QDateTime(t, n.time());
-    return n;
-}
+QDateTime CalendarPage::now() const { return local_now(); }
 
 std::string CalendarPage::today_iso() const { return iso_of(today()); }
 

@@ -103,9 +103,6 @@ struct CalendarOptions {
     std::function<QString()> claude_state;
     std::function<void()> on_connect_claude;
     std::function<void()> on_open_agent_access;
-    // The page's today and now; the local clock's when missing.
-    std::function<QDate()> today_fn;
-    std::function<QDateTime()> now_fn;
 
     template <class Census>
     void describe(Census& c) const {
@@ -122,15 +119,12 @@ struct CalendarOptions {
         c.required("on_goal_changed", on_goal_changed);
         c.required("push_undo", push_undo);
         c.required("on_add_today_task", on_add_today_task);
-        c.optional("on_start_blocks", on_start_blocks,
-                   "handed over once the planned blocks exist (set_on_start_blocks)");
+        c.required("on_start_blocks", on_start_blocks);
         c.required("goal_draft_state", goal_draft_state);
         c.required("on_draft_goals", on_draft_goals);
         c.required("claude_state", claude_state);
         c.required("on_connect_claude", on_connect_claude);
         c.required("on_open_agent_access", on_open_agent_access);
-        c.optional("today_fn", today_fn, "empty: the local clock's day (tests give their own)");
-        c.optional("now_fn", now_fn, "empty: the local clock (tests give their own)");
     }
 };
 
@@ -141,8 +135,6 @@ public:
     ~CalendarPage() override;
 
     // The planned-blocks start, made after the page by the window's day side.
-    void set_on_start_blocks(std::function<int(const QString& day)> start) { o_.on_start_blocks = std::move(start); }
-    bool can_start_blocks() const { return static_cast<bool>(o_.on_start_blocks); }
 
     // --- Navigation
     // "week" or "month"; another word, or the mode already on, only sets
