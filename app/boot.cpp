@@ -178,6 +178,7 @@
 #include "gui/window/startup_appearance/start_toasts.h"
 #include "gui/window/startup_appearance/startup_appearance.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/say.h"
 #include "gui/preferences/sync/sync_install.h"
 #include "gui/preferences/sync/sync_worker.h"
 #include "gui/anywhere/teleprompter/teleprompter_hook.h"
@@ -908,6 +909,8 @@ void Program::build_the_window() {
     //     setup, the About me offer and the Calendar's draft button.
     {
         gui::goal_draft_ui::GoalDraftSeams seams;
+        seams.in_front = [](gui::dashboard::Dashboard& w) { return gui::surfaces::in_front(&w); };
+        seams.engine = [](gui::dashboard::Dashboard& w) { return gui::goal_draft_ui::engine_over(w.get_ai()); };
         seams.day_page_is_takeover = [](gui::dashboard::Dashboard& w) {
             const auto* pages = gui::day_page::day_pages_of(w);
             return pages && pages->day_page_is_takeover();

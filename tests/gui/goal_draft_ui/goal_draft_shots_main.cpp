@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     };
     gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
     gui::goal_draft_ui::GoalDraftSeams seams;
+    seams.in_front = [](gui::dashboard::Dashboard&) { return true; };
     seams.engine = [](gui::dashboard::Dashboard&) { return std::make_shared<ShotDrafts>(); };
     gui::goal_draft_ui::install_goal_drafts(window, seams);
     window.resize(1280, 900);

@@ -18,6 +18,7 @@
 
 #include "ai/goal_draft.h"
 #include "ai/profile_store.h"
+#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
@@ -95,6 +96,8 @@ inline const std::string kDraftPage =
 
 // Everything one window's drafts stand on.
 struct GoalDraftRig {
+    ManualClock clock;
+    ScopedClock use{clock};
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     ai::ProfileStore profiles{dir.file("data/profile.json")};
@@ -108,6 +111,7 @@ struct GoalDraftRig {
     GoalDrafts* drafts = nullptr;
 
     GoalDraftRig() {
+        clock.set_local(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
         profiles.update_profile({{"computer_goals", "Ship the runner app"}, {"long_term_goals", "Leave my day job"}});
         dashboard::WindowStores stores;
         stores.profile_store = &profiles;
@@ -118,7 +122,6 @@ struct GoalDraftRig {
         seams.day_page_is_takeover = [this](dashboard::Dashboard&) { return takeover; };
         seams.mark_calendar_dirty = [this](dashboard::Dashboard&) { ++calendar_marks; };
         seams.engine = [this](dashboard::Dashboard&) -> std::shared_ptr<goal_draft_ui::DraftEngine> { return engine; };
-        seams.today = [] { return std::string("2026-12-16"); };
         drafts = &goal_draft_ui::install_goal_drafts(*window, seams);
         drafts->set_goals_input(box.get());
     }

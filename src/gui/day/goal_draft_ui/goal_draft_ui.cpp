@@ -14,6 +14,7 @@
 #include "ai/goal_draft.h"
 #include "ai/profile_store.h"
 #include "core/caught.h"
+#include "core/clock.h"
 #include "core/log.h"
 #include "core/prose.h"
 #include "data/goal_store.h"
@@ -224,8 +225,7 @@ bool GoalDrafter::start(bool announce_failure) {
         return false;
     }
     json answers = gd::answers_from_profile(profile, gd::DRAFT_FIELDS);
-    std::string today = parts_.today ? parts_.today() : std::string();
-    if (today.empty()) today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    const std::string today = local_now().date().toString(Qt::ISODate).toStdString();
     const json whys = gd::answers_from_profile(profile, {"why_it_matters"});
     const json why = whys.is_object() && whys.contains("why_it_matters") ? whys["why_it_matters"] : json("");
     call_off_thread(
@@ -286,8 +286,7 @@ json GoalDrafts::profile() const {
 
 std::shared_ptr<DraftEngine> GoalDrafts::engine() {
     if (!window_) return nullptr;
-    if (seams_.engine) return seams_.engine(*window_);
-    return engine_over(window_->get_ai());
+    return seams_.engine ? seams_.engine(*window_) : nullptr;
 }
 
 PageDrafter& GoalDrafts::page_drafter() {
@@ -324,7 +323,6 @@ GoalDrafter& GoalDrafts::drafter() {
     parts.profile = [this] { return profile(); };
     parts.config = window_ ? window_->config() : nullptr;
     parts.engine = [this] { return engine(); };
-    parts.today = seams_.today;
     parts.on_created = [this](int) {
         if (!window_) return;
         if (seams_.goals_created) seams_.goals_created(*window_);
@@ -373,7 +371,7 @@ void GoalDrafts::say_when_seen(OffThread& drafter, QString line, QString action,
     try {
         bool in_the_way = false;
         try {
-            const bool front = seams_.in_front ? seams_.in_front(*window_) : surfaces::in_front(window_);
+            const bool front = seams_.in_front && seams_.in_front(*window_);
             const bool takeover = seams_.day_page_is_takeover && seams_.day_page_is_takeover(*window_);
             in_the_way = !front || takeover;
         } catch (...) {

@@ -140,8 +140,6 @@ struct GoalDrafterParts {
     std::function<void(int count)> on_created;
     // The reason word of the failure ("no_model" when no model is set up).
     std::function<void(const std::string& reason)> on_failed;
-    // Today as an ISO day; the local date when empty.
-    std::function<std::string()> today;
     // Where the tree is written (default: the goal store itself).
     std::function<std::unique_ptr<ai::goal_draft::GoalTarget>()> target;
 };
@@ -158,10 +156,10 @@ private:
     GoalDrafterParts parts_;
 };
 
-// What the window's drafts reach beyond the window; an empty slot takes
-// the default.
+// What the window's drafts reach beyond the window.  Today is the program
+// clock's local date.
 struct GoalDraftSeams {
-    // Whether the person can see the window (default: surfaces::in_front).
+    // Whether the person can see the window.
     std::function<bool(dashboard::Dashboard&)> in_front;
     // Whether the day page fills the whole window (default: never).
     std::function<bool(dashboard::Dashboard&)> day_page_is_takeover;
@@ -169,19 +167,16 @@ struct GoalDraftSeams {
     std::function<void(dashboard::Dashboard&)> mark_calendar_dirty;
     // After a draft wrote goals: the older goal view redraws (empty: none).
     std::function<void(dashboard::Dashboard&)> goals_created;
-    // The engine (default: the window's).
+    // The engine the drafts ask now (null: none).
     std::function<std::shared_ptr<DraftEngine>(dashboard::Dashboard&)> engine;
-    // Today as an ISO day (default: the local date).
-    std::function<std::string()> today;
 
     template <class Census>
     void describe(Census& c) const {
-        c.optional("in_front", in_front, "empty: whether the window is in front");
+        c.required("in_front", in_front);
         c.required("day_page_is_takeover", day_page_is_takeover);
         c.required("mark_calendar_dirty", mark_calendar_dirty);
         c.required("goals_created", goals_created);
-        c.optional("engine", engine, "empty: the window's engine");
-        c.optional("today", today, "empty: the local date (tests give their own)");
+        c.required("engine", engine);
     }
 };
 
