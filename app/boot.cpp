@@ -684,11 +684,12 @@ void Program::open_the_stores() {
     //     How the one engine is built, handed to the window and the monitor.
     engine_factory_ = options_.engine_factory
                           ? options_.engine_factory
-                          : AIEngineFactory([goals = stores_.goals.ptr(), reader = rhythm_reader(stores_.rhythm.ptr())](
-                                                ConfigManager& c) -> std::shared_ptr<AIEngine> {
+                          : AIEngineFactory([goals = stores_.goals.ptr(), reader = rhythm_reader(stores_.rhythm.ptr()),
+                                             browsers = &browsers_](ConfigManager& c) -> std::shared_ptr<AIEngine> {
                                 ai::EngineOptions engine_options;
                                 engine_options.goals = goals;
                                 engine_options.rhythm = reader;
+                                engine_options.browsers = browsers;
                                 return std::make_shared<ai::AIEngine>(c, std::move(engine_options));
                             });
     //     The dictation stores, one each for the whole process: the
@@ -719,12 +720,10 @@ void Program::open_the_stores() {
     stores_.browser_nudges =
         std::make_unique<agent::BrowserNudgeStore>(data_dir_ + "/" + agent::BROWSER_NUDGES_FILE, config_.get());
     //     The site focus reads the declared-activity store from the
-    //     monitor's first tick on: the monitor gets the program's browser
-    //     services, and the readers outside it the same as the process's
-    //     table, which is put back over no store before that store goes.
+    //     monitor's first tick on: the monitor gets a copy of the program's
+    //     browser services, and the window, the companion's engine, the
+    //     extension offer and the browser messages are handed them.
     browsers_ = agent::make_browser_services(stores_.declared_activity.get());
-    set_browser_services(browsers_);
-    stores_.forget_declared_activity = [] { agent::install_browser_services(nullptr); };
     //     The applied-changes log every companion change is written to.
     stores_.action_log = std::make_unique<ai::AIActionLog>(data_dir_ + "/" + ai::ACTION_LOG_FILE);
     //     How often the person took or passed on each kind of offer.
@@ -896,6 +895,7 @@ void Program::build_the_window() {
     stores.conversation = stores_.conversation.get();
     stores.dictation_history = stores_.dictation_history.get();
     stores.dictation_dictionary = stores_.dictionary.get();
+    stores.browsers = &browsers_;
     window_ =
         std::make_unique<gui::dashboard::Dashboard>(ui_, config_.get(), admin_, stores, page_builders(), frame_hooks());
     window_->set_engine_factory(engine_factory_);
@@ -975,7 +975,7 @@ void Program::wire_the_window() {
     //     polls, for the browser the registry and the routing name.
     //     "Show me a code" opens the manual browser code.
     window_->dispatcher().set_browser(std::make_shared<app::BrowserMessagesOnQueue>(
-        *config_, stores_.browser_nudges.get(), [w = QPointer<gui::dashboard::Dashboard>(window_.get())] {
+        *config_, browsers_, stores_.browser_nudges.get(), [w = QPointer<gui::dashboard::Dashboard>(window_.get())] {
             if (w) w->connect_browser_extension();
         }));
     //     Due reminders: 8 s after the start, then every minute, handed to
@@ -1295,6 +1295,7 @@ void Program::start_agent_access_and_the_keys() {
     if (interventions_) {
         app::wire_extension_offer(interventions_->inputs().shell,
                                   {.config = config_.get(),
+                                   .browsers = &browsers_,
                                    .desk = [weak = std::weak_ptr<agent::AgentAccess>(
                                                 agent_access_.ptr())]() -> std::shared_ptr<agent::PairingDesk> {
                                        auto access = weak.lock();

@@ -47,7 +47,7 @@ gui::companion::BrowserPlan BrowserMessagesOnQueue::plan(const std::string& text
     }
     json routing;
     try {
-        routing = browser_services().focus->routing_snapshot(orvane::now());
+        routing = browsers_.focus->routing_snapshot(orvane::now());
     } catch (...) {
         log_caught("browser message: routing snapshot");
     }

@@ -12,6 +12,7 @@
 #include "gui/companion_chat/companion/day_seams.h"
 
 namespace orvane {
+struct BrowserServices;
 class ConfigManager;
 }
 namespace orvane::agent {
@@ -22,10 +23,12 @@ namespace orvane::app {
 
 class BrowserMessagesOnQueue : public gui::companion::BrowserMessages {
 public:
-    // `connect_by_code`: the manual browser code (empty: nothing happens).
-    BrowserMessagesOnQueue(ConfigManager& config, agent::BrowserNudgeStore* queue,
+    // `browsers`: whose site focus names the browser in front (they outlive
+    // this).  `connect_by_code`: the manual browser code (empty: nothing
+    // happens).
+    BrowserMessagesOnQueue(ConfigManager& config, const BrowserServices& browsers, agent::BrowserNudgeStore* queue,
                            std::function<void()> connect_by_code = {})
-        : config_(config), queue_(queue), connect_by_code_(std::move(connect_by_code)) {}
+        : config_(config), browsers_(browsers), queue_(queue), connect_by_code_(std::move(connect_by_code)) {}
 
     bool present() const override { return queue_ != nullptr; }
     gui::companion::BrowserPlan plan(const std::string& text, const std::string& requested) override;
@@ -46,6 +49,7 @@ private:
     agent::Plan& matching(const gui::companion::BrowserPlan& plan);
 
     ConfigManager& config_;
+    const BrowserServices& browsers_;
     agent::BrowserNudgeStore* queue_;
     std::function<void()> connect_by_code_;
     agent::Plan last_;

@@ -18,11 +18,11 @@ void wire_extension_offer(gui::interventions::ShellHooks& shell, ExtensionOfferP
     shell.offer_dismiss = QString::fromUtf8(bd::OFFER_DISMISS);
     shell.offer_dismissed_toast = QString::fromUtf8(bd::DISMISSED_TOAST);
     ConfigManager* config = parts.config;
-    if (!config) return;
+    if (!config || !parts.browsers) return;
     // Asked right before the capsule is drawn: a browser may have connected
     // or asked to pair since the monitor saw the moment.
-    shell.may_offer_extension = [config, desk = std::move(parts.desk)] {
-        return bd::may_offer_now(*config, bd::PairingProbe(desk ? desk() : nullptr));
+    shell.may_offer_extension = [config, browsers = parts.browsers, desk = std::move(parts.desk)] {
+        return bd::may_offer_now(*config, browsers->get_registry, bd::PairingProbe(desk ? desk() : nullptr));
     };
     shell.mark_extension_offered = [config] { bd::mark_offered(*config); };
     shell.dismiss_extension_offer = [config] { bd::dismiss(*config); };

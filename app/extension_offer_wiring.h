@@ -10,6 +10,7 @@
 #include "gui/nudges/interventions/interventions.h"
 
 namespace orvane {
+struct BrowserServices;
 class ConfigManager;
 }
 namespace orvane::agent {
@@ -20,6 +21,8 @@ namespace orvane::app {
 
 struct ExtensionOfferParts {
     ConfigManager* config = nullptr;
+    // Whether a browser is connected already (they outlive the offer).
+    const BrowserServices* browsers = nullptr;
     // The pairing desk when one was made (null: nobody can be waiting).
     std::function<std::shared_ptr<agent::PairingDesk>()> desk;
     // Opens the picker ("Show me").
@@ -28,6 +31,7 @@ struct ExtensionOfferParts {
     template <class Census>
     void describe(Census& c) const {
         c.required("config", config);
+        c.required("browsers", browsers);
         c.required("desk", desk);
         c.required("open_picker", open_picker);
     }

@@ -213,8 +213,6 @@ struct Stores {
     // Dictation's notices are let go of before the two stores go.
     Undo forget_dictation;
     Part<agent::DeclaredActivityStore> declared_activity{trace, "declared_activity"};
-    // The site focus is put back over no store before the store goes.
-    Undo forget_declared_activity;
     Part<agent::BrowserNudgeStore> browser_nudges{trace, "browser_nudges"};
     Part<ai::AIActionLog> action_log{trace, "action_log"};
     Part<ai::ProposalFeedbackStore> offer_feedback{trace, "offer_feedback"};
@@ -364,8 +362,10 @@ private:
     // The signed-in account's token dictation sends (the window lends it).
     dictation::TokenSource account_token_;
     // The browser extension's registry, site focus and offer ledger over
-    // the declared-activity store, handed to the monitor; it goes before
-    // the stores.
+    // the declared-activity store: a copy goes to the monitor, and the
+    // window, the companion's engine, the extension offer and the browser
+    // messages are handed them by reference.  They go before the stores and
+    // after everything handed them.
     BrowserServices browsers_;
     std::optional<std::string> speech_model_;
     Part<ai::SituationService> situation_{&options_.part_trace, "situation"};

@@ -501,14 +501,9 @@ std::shared_ptr<orvane::LocalClientRegistry> monitor_registry(ConfigManager& con
 BrowserServices make_browser_services(const DeclaredActivityStore* declared_activity) {
     BrowserServices services;
     services.get_registry = [](ConfigManager& config) { return monitor_registry(config); };
-    services.shipped_extension_version = [] { return std::string(EXTENSION_VERSION); };
     services.focus = browser_focus::make_layer(declared_activity);
-    services.ledger = browser_discovery::make_ledger();
+    services.ledger = browser_discovery::make_ledger(services.get_registry);
     return services;
-}
-
-void install_browser_services(const DeclaredActivityStore* declared_activity) {
-    set_browser_services(make_browser_services(declared_activity));
 }
 
 }  // namespace orvane::agent

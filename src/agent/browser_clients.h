@@ -84,12 +84,9 @@ bool is_browser_client(const LocalClient& client);
 // client record in the monitor's namespace).
 std::shared_ptr<orvane::LocalClientRegistry> monitor_registry(ConfigManager& config);
 
-// The agent area's registry, extension version, site focus (over
-// `declared_activity`, which outlives them; none: no report ever arrived)
-// and the extension offer's ledger: the browser services the program hands
-// the monitor.
+// The agent area's registry, site focus (over `declared_activity`, which
+// outlives them; none: no report ever arrived) and the extension offer's
+// ledger: the browser services the program makes once and hands on.
 orvane::BrowserServices make_browser_services(const DeclaredActivityStore* declared_activity);
-// Installs them as the table the readers outside the monitor use.
-void install_browser_services(const DeclaredActivityStore* declared_activity);
 
 }  // namespace orvane::agent

@@ -395,11 +395,12 @@ bool ready_to_offer(const ConfigManager& config) {
            static_cast<int>(blind_dates_in(l).size()) >= BLIND_DAYS;
 }
 
-bool a_browser_is_connected(ConfigManager& config) {
+bool a_browser_is_connected(ConfigManager& config, const RegistryReader& registry) {
     try {
-        const std::shared_ptr<orvane::LocalClientRegistry> registry = browser_services().get_registry(config);
         if (!registry) throw std::runtime_error("no client registry");
-        for (const orvane::LocalClient& c : registry->browser_clients())
+        const std::shared_ptr<orvane::LocalClientRegistry> clients = registry(config);
+        if (!clients) throw std::runtime_error("no client registry");
+        for (const orvane::LocalClient& c : clients->browser_clients())
             if (c.claimed) return true;
         return false;
     } catch (...) {
@@ -428,8 +429,8 @@ bool PairingProbe::pending() const {
 
 bool pairing_is_pending(const PairingProbe& desk) { return desk.pending(); }
 
-bool may_offer_now(ConfigManager& config, const PairingProbe& desk) {
-    return ready_to_offer(config) && !a_browser_is_connected(config) && !pairing_is_pending(desk);
+bool may_offer_now(ConfigManager& config, const RegistryReader& registry, const PairingProbe& desk) {
+    return ready_to_offer(config) && !a_browser_is_connected(config, registry) && !pairing_is_pending(desk);
 }
 
 void mark_offered(ConfigManager& config, std::optional<double> now) {
@@ -463,7 +464,7 @@ void reset_offer(ConfigManager& config) {
     }
 }
 
-json offer_state(ConfigManager& config, const PairingProbe& desk) {
+json offer_state(ConfigManager& config, const RegistryReader& registry, const PairingProbe& desk) {
     const json l = read_ledger(config);
     const std::string url = store_url(&config);
     return json{
@@ -477,13 +478,13 @@ json offer_state(ConfigManager& config, const PairingProbe& desk) {
         {"dismissed", dismissed_in(l)},
         {"attempts", attempts_in(l)},
         {"max_attempts", MAX_ATTEMPTS},
-        {"connected", a_browser_is_connected(config)},
+        {"connected", a_browser_is_connected(config, registry)},
         {"pairing_pending", pairing_is_pending(desk)},
-        {"would_offer", may_offer_now(config, desk)},
+        {"would_offer", may_offer_now(config, registry, desk)},
     };
 }
 
-std::string why_not(ConfigManager& config, const PairingProbe& desk) {
+std::string why_not(ConfigManager& config, const RegistryReader& registry, const PairingProbe& desk) {
     if (!store_ready(&config)) return "There is no store page yet, so there is nowhere to send anybody.";
     const json l = read_ledger(config);
     if (dismissed_in(l)) return "It was turned down once, so it will never be offered again.";
@@ -491,7 +492,8 @@ std::string why_not(ConfigManager& config, const PairingProbe& desk) {
     if (out_of_attempts_in(l))
         return "The moment came " + std::to_string(MAX_ATTEMPTS) +
                " times and something was always in the way, so I have stopped trying.";
-    if (a_browser_is_connected(config)) return "A browser is already connected, so there is nothing to offer.";
+    if (a_browser_is_connected(config, registry))
+        return "A browser is already connected, so there is nothing to offer.";
     if (pairing_is_pending(desk)) return "A browser is asking to connect right now, so I am staying out of the way.";
     if (const int n = blind_count_in(l); n < BLIND_OCCASIONS)
         return "I have only been blind " + std::to_string(n) + " times so far, and I wait for " +
@@ -509,17 +511,23 @@ namespace {
 // The monitor's ledger: the rules above on the program's clock.
 class OfferLedger final : public BrowserDiscoveryLedger {
 public:
+    explicit OfferLedger(RegistryReader registry) : registry_(std::move(registry)) {}
     bool note_blind(ConfigManager& config) override { return browser_discovery::note_blind(config); }
     bool ready_to_offer(ConfigManager& config) override { return browser_discovery::ready_to_offer(config); }
     bool a_browser_is_connected(ConfigManager& config) override {
-        return browser_discovery::a_browser_is_connected(config);
+        return browser_discovery::a_browser_is_connected(config, registry_);
     }
     bool attempted_today(ConfigManager& config) override { return browser_discovery::attempted_today(config); }
     int note_attempt(ConfigManager& config) override { return browser_discovery::note_attempt(config); }
+
+private:
+    const RegistryReader registry_;
 };
 
 }  // namespace
 
-std::shared_ptr<BrowserDiscoveryLedger> make_ledger() { return std::make_shared<OfferLedger>(); }
+std::shared_ptr<BrowserDiscoveryLedger> make_ledger(RegistryReader registry) {
+    return std::make_shared<OfferLedger>(std::move(registry));
+}
 
 }  // namespace orvane::agent::browser_discovery

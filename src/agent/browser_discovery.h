@@ -200,9 +200,9 @@ bool note_blind(ConfigManager& config, std::optional<double> now = std::nullopt,
                 std::optional<std::string> today = std::nullopt);
 // The ledger and store part of the gate.
 bool ready_to_offer(const ConfigManager& config);
-// True when any browser client of the registry has been claimed; an
-// unreadable registry counts as connected.
-bool a_browser_is_connected(ConfigManager& config);
+// True when any browser client of the registry `registry` reads has been
+// claimed; an unreadable (or missing) registry counts as connected.
+bool a_browser_is_connected(ConfigManager& config, const RegistryReader& registry);
 
 // What the gate asks of the pairing desk: whether a request waits on the
 // consent card.  Built from the desk (or none), or, in tests, from a probe.
@@ -224,7 +224,7 @@ private:
 
 bool pairing_is_pending(const PairingProbe& desk);
 // The whole gate: ready, no browser connected, no pairing waiting.
-bool may_offer_now(ConfigManager& config, const PairingProbe& desk = {});
+bool may_offer_now(ConfigManager& config, const RegistryReader& registry, const PairingProbe& desk = {});
 // Spends the one offer (when the capsule is drawn, never when answered).
 void mark_offered(ConfigManager& config, std::optional<double> now = std::nullopt);
 // Records the refusal, forever; also marks it offered when it was not.
@@ -234,11 +234,12 @@ void reset_offer(ConfigManager& config);
 // {store_ready, store_url, blind_count, blind_days, needs_count, needs_days,
 // offered, dismissed, attempts, max_attempts, connected, pairing_pending,
 // would_offer}, for the developer section.
-json offer_state(ConfigManager& config, const PairingProbe& desk = {});
+json offer_state(ConfigManager& config, const RegistryReader& registry, const PairingProbe& desk = {});
 // One sentence on what holds the offer back.
-std::string why_not(ConfigManager& config, const PairingProbe& desk = {});
+std::string why_not(ConfigManager& config, const RegistryReader& registry, const PairingProbe& desk = {});
 
-// The monitor's ledger over these rules, on the program's clock.
-std::shared_ptr<BrowserDiscoveryLedger> make_ledger();
+// The monitor's ledger over these rules, on the program's clock, asking
+// `registry` whether a browser is connected.
+std::shared_ptr<BrowserDiscoveryLedger> make_ledger(RegistryReader registry);
 
 }  // namespace orvane::agent::browser_discovery

@@ -33,6 +33,7 @@
 #include "monitor/privacy.h"
 
 namespace orvane {
+struct BrowserServices;
 class ConfigManager;
 class MissionStore;
 class RhythmStore;
@@ -156,6 +157,9 @@ struct EngineOptions {
     // The goal and rhythm stores' reads; none: nothing is known of either.
     std::shared_ptr<const GoalReader> goals;
     std::shared_ptr<const RhythmReader> rhythm;
+    // The browser services the rules block reads where a part of a site can
+    // be blocked (none: no browser is known); they outlive the engine.
+    const BrowserServices* browsers = nullptr;
     // The provider in the router's cloud place; none: the cloud provider
     // over this engine.  Tests put a scripted provider there.
     std::function<std::shared_ptr<BaseProvider>(AIEngine&)> cloud_provider;

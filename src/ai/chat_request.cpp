@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "data/task_in_hand.h"
+#include "monitor/browser_seam.h"
 #include "monitor/privacy.h"
 #include "monitor/screen_capture.h"
 
@@ -732,7 +733,8 @@ ChatResult AIEngine::chat(const json& history, const json& context, const ChatIn
     }
     if (!trim(in.situation_block).empty()) live.push_back(in.situation_block);
     try {
-        const std::string rules = companion_rules::prompt_block(&config_);
+        const std::string rules =
+            companion_rules::prompt_block(&config_, options_.browsers ? *options_.browsers : no_browsers());
         if (!trim(rules).empty()) live.push_back(rules);
     } catch (const std::exception& e) {
         log::warningf("rules block unavailable: %s", typeid(e).name());

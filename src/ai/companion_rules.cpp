@@ -23,6 +23,7 @@
 #include "monitor/block_categories.h"
 #include "monitor/block_modes.h"
 #include "monitor/block_windows.h"
+#include "monitor/browser_seam.h"
 #include "monitor/site_parts.h"
 
 namespace orvane::companion_rules {
@@ -461,7 +462,8 @@ std::set<std::size_t> superseded_windows(const json& changes) {
     return out;
 }
 
-void apply_rule_window(ConfigManager& config, json& change, std::optional<QDate> today) {
+void apply_rule_window(ConfigManager& config, const BrowserServices& browsers, json& change,
+                       std::optional<QDate> today) {
     if (!change.is_object()) return;
     const json rule_w = given(field(change, "rule")) ? field(change, "rule") : field(change, "kind");
     const auto rule = resolve_window_rule(rule_w);
@@ -506,8 +508,8 @@ void apply_rule_window(ConfigManager& config, json& change, std::optional<QDate>
                     "That isn't an address a browser can match, so " + host + " was left as it was.";
                 return;
             }
-            if (!site_parts::availability(config).first) {
-                change[change_keys::WINDOW_WHY] = site_parts::refusal(config, host);
+            if (!site_parts::availability(browsers, config).first) {
+                change[change_keys::WINDOW_WHY] = site_parts::refusal(browsers, config, host);
                 return;
             }
             name = host + path;
@@ -749,7 +751,7 @@ std::string block_line(const ConfigManager& config) {
 
 }  // namespace
 
-std::string prompt_block(ConfigManager* config) {
+std::string prompt_block(ConfigManager* config, const BrowserServices& browsers) {
     if (!config) return {};
     const ConfigManager& c = *config;
     std::vector<std::string> lines;
@@ -760,7 +762,7 @@ std::string prompt_block(ConfigManager* config) {
                     name_list(with_hours(settings::websites_blocked.get(c), settings::websites_block_windows.get(c))));
     std::string part_line;
     try {
-        part_line = site_parts::prompt_line(*config);
+        part_line = site_parts::prompt_line(browsers, *config);
     } catch (const std::exception&) {
         log_caught("rules block: the part-of-site line");
         part_line.clear();  // the fixed line below stands in
@@ -864,7 +866,7 @@ bool whole_number(const json& v) {
     return n && std::isfinite(*n) && std::trunc(*n) == *n;
 }
 
-Outcome list_outcome(ConfigManager& config, const ListAction& a, const json& change) {
+Outcome list_outcome(ConfigManager& config, const BrowserServices& browsers, const ListAction& a, const json& change) {
     const std::string name = text_field(change, "value");
     if (name.empty()) return {"that change", WHY_NO_NAME};
     Outcome o{std::string(a.verb) + " " + (a.app ? app_display(name, "that app") : name), ""};
@@ -873,7 +875,7 @@ Outcome list_outcome(ConfigManager& config, const ListAction& a, const json& cha
         const std::string why = text_field(change, change_keys::PART_WHY);
         if (!why.empty()) o.why = why;
         else if (a.limit) o.why = "Only a whole site can be limited, not one part of it, so " + host + " was left as it was.";
-        else o.why = site_parts::refusal(config, host);
+        else o.why = site_parts::refusal(browsers, config, host);
         return o;
     }
     bool listed = false;
@@ -1091,9 +1093,9 @@ Outcome hold_outcome(const json& change) {
 }
 
 // Throws whatever the reads throw; read_back turns that into "unchecked".
-Outcome outcome(ConfigManager& config, const json& change) {
+Outcome outcome(ConfigManager& config, const BrowserServices& browsers, const json& change) {
     const std::string action = text_field(change, "action");
-    if (const ListAction* a = list_action(action)) return list_outcome(config, *a, change);
+    if (const ListAction* a = list_action(action)) return list_outcome(config, browsers, *a, change);
     if (action == "block_category" || action == "unblock_category") return category_outcome(config, action, change);
     if (action == "set_fullscreen_only" || action == "clear_fullscreen_only")
         return fullscreen_outcome(config, action, change);
@@ -1136,9 +1138,9 @@ std::string asked_words(const json& change) {
 
 }  // namespace
 
-std::string did_not_land(ConfigManager* config, const json& change) {
+std::string did_not_land(ConfigManager* config, const BrowserServices& browsers, const json& change) {
     if (!config || !change.is_object()) return {};
-    const Outcome o = outcome(*config, change);
+    const Outcome o = outcome(*config, browsers, change);
     // A handler that found nothing to change, or refused, said so itself.
     if (const auto d = change.find(change_keys::DONE); d != change.end() && d->is_boolean() && !d->get<bool>()) {
         std::string why = text_field(change, change_keys::WHY);
@@ -1149,10 +1151,10 @@ std::string did_not_land(ConfigManager* config, const json& change) {
     return trim(upper_first(o.what) + " didn't go through. " + o.why);
 }
 
-ReadBack read_back(ConfigManager* config, const json& change) {
+ReadBack read_back(ConfigManager* config, const BrowserServices& browsers, const json& change) {
     std::string failure;
     try {
-        const std::string sentence = did_not_land(config, change);
+        const std::string sentence = did_not_land(config, browsers, change);
         if (sentence.empty()) return {};
         return {Landing::NotLanded, sentence};
     } catch (...) {

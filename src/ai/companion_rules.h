@@ -26,6 +26,7 @@
 
 namespace orvane {
 class ConfigManager;
+struct BrowserServices;
 }
 
 namespace orvane::companion_rules {
@@ -87,8 +88,10 @@ std::set<std::size_t> superseded_windows(const json& changes);
 
 // Puts hours on a rule or takes them off (set_rule_window,
 // clear_rule_window), writing the configuration and the change's private
-// keys (_rule, _name, _window, _window_why, _added, _removed).
-void apply_rule_window(ConfigManager& config, json& change, std::optional<QDate> today = std::nullopt);
+// keys (_rule, _name, _window, _window_why, _added, _removed).  Hours on one
+// part of a site need a browser of `browsers` that can keep it.
+void apply_rule_window(ConfigManager& config, const BrowserServices& browsers, json& change,
+                       std::optional<QDate> today = std::nullopt);
 
 // Takes the hours off the rule an add or remove action names (all of them,
 // or with `finished_only` those pinned to a date gone by at the start of
@@ -105,14 +108,16 @@ json window_inverse(const ConfigManager& config, const json& change);
 // --------------------------------------------------- rules block, read-back
 
 // The person's rules as they stand ("THEIR RULES RIGHT NOW ..."), "" without
-// a configuration.
-std::string prompt_block(ConfigManager* config);
+// a configuration; the line on parts of sites says where `browsers` can
+// keep one.
+std::string prompt_block(ConfigManager* config, const BrowserServices& browsers);
 
 // "" when the applied change is really there (or is nothing this checks);
 // otherwise one sentence: what was asked, " didn't go through. " and why.
 // A change whose handler wrote _done false never landed, with its _why.
 // The private keys it reads must be the applier's own from this run.
-std::string did_not_land(ConfigManager* config, const json& change);
+// `browsers` say why a part of a site could not be blocked.
+std::string did_not_land(ConfigManager* config, const BrowserServices& browsers, const json& change);
 
 // The read-back as the applier uses it: a read-back that fails is never
 // taken for a change that landed.
@@ -121,6 +126,6 @@ struct ReadBack {
     Landing landing = Landing::Landed;
     std::string sentence;  // empty when landed; "… couldn't be checked." when unchecked
 };
-ReadBack read_back(ConfigManager* config, const json& change);
+ReadBack read_back(ConfigManager* config, const BrowserServices& browsers, const json& change);
 
 }  // namespace orvane::companion_rules

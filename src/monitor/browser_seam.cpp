@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <mutex>
 
 namespace orvane {
 
@@ -46,9 +45,6 @@ public:
     int note_attempt(ConfigManager&) override { return 0; }
 };
 
-std::mutex g_mu;
-BrowserServices g_services;
-
 // Four numbers, or nothing when the text is not a valid version.
 std::optional<std::array<long, 4>> parse_version(const std::string& v) {
     if (v.empty() || v.size() > 24) return std::nullopt;
@@ -73,31 +69,21 @@ std::optional<std::array<long, 4>> parse_version(const std::string& v) {
 
 }  // namespace
 
-void set_browser_services(BrowserServices services) {
-    std::lock_guard lock(g_mu);
-    g_services = std::move(services);
-}
-
-BrowserServices browser_services() {
-    BrowserServices s;
-    {
-        std::lock_guard lock(g_mu);
-        s = g_services;
-    }
-    return with_defaults(std::move(s));
-}
-
 BrowserServices with_defaults(BrowserServices s) {
     if (!s.get_registry) s.get_registry = [](ConfigManager&) { return std::make_shared<NoRegistry>(); };
     if (!s.focus) s.focus = std::make_shared<NoFocus>();
     if (!s.ledger) s.ledger = std::make_shared<NoLedger>();
-    if (!s.shipped_extension_version) s.shipped_extension_version = [] { return std::string(); };
     return s;
+}
+
+const BrowserServices& no_browsers() {
+    static const BrowserServices none = with_defaults({});
+    return none;
 }
 
 std::string version_state(const std::string& reported, const std::string& expected) {
     const auto r = parse_version(reported);
-    const auto e = parse_version(expected.empty() ? browser_services().shipped_extension_version() : expected);
+    const auto e = parse_version(expected);
     if (!r || !e) return {};
     if (*r == *e) return VERSION_CURRENT;
     return *r < *e ? VERSION_BEHIND : VERSION_AHEAD;

@@ -42,8 +42,8 @@ public:
 
 // "current", "behind", "ahead" or empty text (not known).  A version is one
 // to four dot-separated numbers of one to five digits, at most 24
-// characters; missing numbers count as 0.  An empty `expected` means the
-// version the program ships with (shipped_extension_version()).
+// characters; missing numbers count as 0.  An empty `expected` knows nothing
+// to compare with, so it gives empty text too.
 std::string version_state(const std::string& reported, const std::string& expected);
 
 // What the extension reports about the browser in front.
@@ -105,23 +105,23 @@ public:
     virtual std::optional<json> enqueue(const std::string& text, const std::string& source) = 0;
 };
 
-// The browser services in use.  The agent area installs its own at
-// start-up; the defaults know no browser, no site and no offer.
+// The registry of one configuration; may throw (callers then treat it as
+// having no browsers) or answer null.
+using RegistryReader = std::function<std::shared_ptr<LocalClientRegistry>(ConfigManager&)>;
+
+// The browser services of the program: the agent area makes them once at
+// start-up and the program hands them by reference to whatever reads the
+// browsers (the monitor keeps its own copy).  The defaults know no browser,
+// no site and no offer.
 struct BrowserServices {
-    // The one registry for a configuration; may throw (callers then treat it
-    // as having no browsers) or answer null.
-    std::function<std::shared_ptr<LocalClientRegistry>(ConfigManager&)> get_registry;
+    RegistryReader get_registry;
     std::shared_ptr<BrowserFocusLayer> focus;
     std::shared_ptr<BrowserDiscoveryLedger> ledger;
-    std::function<std::string()> shipped_extension_version;
 };
 // `services` with every member filled (the defaults where unset).
 BrowserServices with_defaults(BrowserServices services);
-// The table the readers outside the monitor thread use (the site parts'
-// availability for the companion and the rules page, the developer probes);
-// the start-up sets it once, as it hands the monitor its own copy.
-void set_browser_services(BrowserServices services);
-// A copy of the services in use, every member filled (defaults where unset).
-BrowserServices browser_services();
+// The defaults, for a part that was handed no services (a bare window in a
+// test, a page built on its own).  Never changes.
+const BrowserServices& no_browsers();
 
 }  // namespace orvane

@@ -128,11 +128,12 @@ json rules_for_extension(const ConfigManager& config, std::optional<QDateTime> n
     return out;
 }
 
-std::pair<std::vector<std::string>, std::vector<std::string>> where_it_works(ConfigManager& config) {
+std::pair<std::vector<std::string>, std::vector<std::string>> where_it_works(const BrowserServices& browsers,
+                                                                             ConfigManager& config) {
     std::vector<std::string> able, behind;
     std::vector<LocalClient> clients;
     try {
-        auto registry = browser_services().get_registry(config);
+        auto registry = browsers.get_registry ? browsers.get_registry(config) : nullptr;
         if (registry) clients = registry->browser_clients();
     } catch (const std::exception&) {
         // An unreadable registry knows no browsers.
@@ -157,8 +158,8 @@ std::string join_names(const std::vector<std::string>& names) {
     return out + " and " + names.back();
 }
 
-std::pair<bool, std::string> availability(ConfigManager& config) {
-    const auto [able, behind] = where_it_works(config);
+std::pair<bool, std::string> availability(const BrowserServices& browsers, ConfigManager& config) {
+    const auto [able, behind] = where_it_works(browsers, config);
     if (!able.empty()) {
         std::string said = "only in " + join_names(able);
         if (!behind.empty()) said += ", not yet in " + join_names(behind);
@@ -168,19 +169,20 @@ std::pair<bool, std::string> availability(ConfigManager& config) {
     return {false, "none of your browsers has it connected"};
 }
 
-std::string row_note(ConfigManager& config, const std::string& entry) {
+std::string row_note(const BrowserServices& browsers, ConfigManager& config, const std::string& entry) {
     if (!is_part(entry)) return {};
-    const auto [ok, said] = availability(config);
+    const auto [ok, said] = availability(browsers, config);
     return ok ? "just this part, " + said : "does nothing yet: it needs Orvane's browser extension, and " + said;
 }
 
-std::string refusal(ConfigManager& config, const std::string& host) {
-    return "One part of a site is blocked by Orvane's browser extension, and " + availability(config).second + ", so " +
+std::string refusal(const BrowserServices& browsers, ConfigManager& config, const std::string& host) {
+    return "One part of a site is blocked by Orvane's browser extension, and " + availability(browsers, config).second +
+           ", so " +
            host + " was left as it was.";
 }
 
-std::string prompt_line(ConfigManager& config) {
-    const auto [ok, said] = availability(config);
+std::string prompt_line(const BrowserServices& browsers, ConfigManager& config) {
+    const auto [ok, said] = availability(browsers, config);
     std::string line = "- Blocking one part of a site (";
     line += EXAMPLE_PART;
     if (ok) {

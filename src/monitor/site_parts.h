@@ -16,6 +16,7 @@
 
 namespace orvane {
 class ConfigManager;
+struct BrowserServices;
 }
 
 namespace orvane::site_parts {
@@ -53,19 +54,21 @@ json rules_for_extension(const ConfigManager& config, std::optional<QDateTime> n
 
 // Browser names that can block part of a site, and connected ones whose
 // extension is older (or did not say its version); each once, in
-// registration order.  Both empty when the registry cannot be read.
-std::pair<std::vector<std::string>, std::vector<std::string>> where_it_works(ConfigManager& config);
+// registration order, as the registry of `browsers` knows them.  Both empty
+// when the registry cannot be read.
+std::pair<std::vector<std::string>, std::vector<std::string>> where_it_works(const BrowserServices& browsers,
+                                                                             ConfigManager& config);
 // (may a part rule be saved, the phrase): "only in Chrome and Edge", ...
-std::pair<bool, std::string> availability(ConfigManager& config);
+std::pair<bool, std::string> availability(const BrowserServices& browsers, ConfigManager& config);
 // The note after a part rule on the blocked list: "just this part, only in
 // Chrome", or "does nothing yet: it needs Orvane's browser extension, and
 // ...".  Empty text for an entry that is a whole site.
-std::string row_note(ConfigManager& config, const std::string& entry);
+std::string row_note(const BrowserServices& browsers, ConfigManager& config, const std::string& entry);
 // "One part of a site is blocked by Orvane's browser extension, and …, so
 // <host> was left as it was."
-std::string refusal(ConfigManager& config, const std::string& host);
+std::string refusal(const BrowserServices& browsers, ConfigManager& config, const std::string& host);
 // The rules block's line on parts of sites.
-std::string prompt_line(ConfigManager& config);
+std::string prompt_line(const BrowserServices& browsers, ConfigManager& config);
 
 // Names joined for a sentence: "A", "A and B", "A, B and C".
 std::string join_names(const std::vector<std::string>& names);

@@ -253,8 +253,7 @@ TEST_F(BrowserRegistry, TheMonitorSeesTheBrowsersThroughItsOwnRecord) {
     reg->note_browser(a.client.id, "0.7.0");
     reg->set_browser_character(a.client.id, "personal");
     code();  // a waiting slot
-    agent::install_browser_services(nullptr);
-    const auto seen = browser_services().get_registry(*config);
+    const auto seen = agent::make_browser_services(nullptr).get_registry(*config);
     const std::vector<orvane::LocalClient> clients = seen->browser_clients();
     ASSERT_EQ(clients.size(), 2u);
     EXPECT_TRUE(clients[0].claimed);
@@ -262,8 +261,6 @@ TEST_F(BrowserRegistry, TheMonitorSeesTheBrowsersThroughItsOwnRecord) {
     EXPECT_EQ(clients[0].extension_version, "0.7.0");
     EXPECT_FALSE(clients[1].claimed);
     EXPECT_EQ(seen->browser_characters().at("chrome"), "personal");
-    EXPECT_EQ(browser_services().shipped_extension_version(), agent::EXTENSION_VERSION);
-    set_browser_services({});
 }
 
 }  // namespace

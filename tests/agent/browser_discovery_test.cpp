@@ -60,16 +60,14 @@ struct Discovery : RegistryRig {
     };
 
     Discovery() { config->set({"settings", bd::STORE_URL_SETTING}, kStore); }
-    ~Discovery() override { set_browser_services({}); }
+
+    // What the gate asks whether a browser is connected (by default: none is).
+    RegistryReader registry = no_browsers().get_registry;
 
     os::fake::FakeBrowserLauncher& os() { return launcher.fake; }
 
     void registry_of(std::vector<orvane::LocalClient> clients, bool fails = false) {
-        BrowserServices s;
-        s.get_registry = [clients, fails](ConfigManager&) {
-            return std::make_shared<ScriptedRegistry>(clients, fails);
-        };
-        set_browser_services(std::move(s));
+        registry = [clients, fails](ConfigManager&) { return std::make_shared<ScriptedRegistry>(clients, fails); };
     }
 
     json ledger() const { return config->get({"state", bd::OFFER_KEY}); }
@@ -372,10 +370,10 @@ TEST_F(Discovery, FiveMomentsOnOneDayAreNotReadyASixthOnASecondDayIs) {
     blind(5, kDay1, "2025-12-06");
     EXPECT_EQ(bd::blind_count(*config), 5);
     EXPECT_FALSE(bd::ready_to_offer(*config));
-    EXPECT_EQ(bd::why_not(*config), "That has only happened on 1 day so far, and I wait for 2.");
+    EXPECT_EQ(bd::why_not(*config, registry), "That has only happened on 1 day so far, and I wait for 2.");
     blind(1, kDay1 + 86400, "2025-12-07");
     EXPECT_TRUE(bd::ready_to_offer(*config));
-    EXPECT_TRUE(bd::may_offer_now(*config));
+    EXPECT_TRUE(bd::may_offer_now(*config, registry));
 
     // Two days alone are not enough either.
     bd::reset_offer(*config);
@@ -452,23 +450,22 @@ TEST_F(Discovery, AnUnreadableLedgerReadsAsEmptyAndIsReplacedWhole) {
 }
 
 TEST_F(Discovery, AClaimedBrowserIsConnectedAnUnusedSlotIsNotAndAnUnreadableRegistryCountsAsConnected) {
-    // The agent area's own registry, as the program installs it.
-    agent::install_browser_services(nullptr);
+    // The agent area's own registry, as the program makes it.
+    registry = agent::make_browser_services(nullptr).get_registry;
     auto slot = reg->connect_browser();
     remember(slot.token);
-    EXPECT_FALSE(bd::a_browser_is_connected(*config)) << "a code no browser has used yet";
+    EXPECT_FALSE(bd::a_browser_is_connected(*config, registry)) << "a code no browser has used yet";
     ASSERT_TRUE(reg->claim_browser(slot.client.id, "install-aaaa", "Google Chrome"));
-    EXPECT_TRUE(bd::a_browser_is_connected(*config));
+    EXPECT_TRUE(bd::a_browser_is_connected(*config, registry));
 
     registry_of({browser(false), browser(false)});
-    EXPECT_FALSE(bd::a_browser_is_connected(*config));
+    EXPECT_FALSE(bd::a_browser_is_connected(*config, registry));
     registry_of({}, true);
-    EXPECT_TRUE(bd::a_browser_is_connected(*config));
+    EXPECT_TRUE(bd::a_browser_is_connected(*config, registry));
     EXPECT_EQ(logs.warnings("could not check for a connected browser: the registry cannot be read"), 1);
-    BrowserServices none;
-    none.get_registry = [](ConfigManager&) { return std::shared_ptr<orvane::LocalClientRegistry>(); };
-    set_browser_services(std::move(none));
-    EXPECT_TRUE(bd::a_browser_is_connected(*config));
+    registry = [](ConfigManager&) { return std::shared_ptr<orvane::LocalClientRegistry>(); };
+    EXPECT_TRUE(bd::a_browser_is_connected(*config, registry));
+    EXPECT_TRUE(bd::a_browser_is_connected(*config, RegistryReader())) << "no registry at all";
 }
 
 TEST_F(Discovery, AWaitingPairingRequestOrAnUnreadableDeskHoldsTheOfferBack) {
@@ -477,18 +474,18 @@ TEST_F(Discovery, AWaitingPairingRequestOrAnUnreadableDeskHoldsTheOfferBack) {
     blind(1, kDay1 + 86400, "2025-12-07");
     EXPECT_FALSE(bd::pairing_is_pending({}));
     EXPECT_FALSE(bd::pairing_is_pending(nullptr));
-    EXPECT_TRUE(bd::may_offer_now(*config));
+    EXPECT_TRUE(bd::may_offer_now(*config, registry));
 
     auto desk = std::make_shared<agent::PairingDesk>(*config, agent::get_registry(*config));
     EXPECT_FALSE(bd::pairing_is_pending(desk));
     EXPECT_FALSE(bd::pairing_is_pending(desk.get()));
-    EXPECT_TRUE(bd::may_offer_now(*config, desk));
+    EXPECT_TRUE(bd::may_offer_now(*config, registry, desk));
 
     EXPECT_TRUE(bd::pairing_is_pending(bd::PairingProbe([] { return true; })));
-    EXPECT_FALSE(bd::may_offer_now(*config, bd::PairingProbe([] { return true; })));
+    EXPECT_FALSE(bd::may_offer_now(*config, registry, bd::PairingProbe([] { return true; })));
     const bd::PairingProbe broken([]() -> bool { throw std::runtime_error("desk gone"); });
     EXPECT_TRUE(bd::pairing_is_pending(broken));
-    EXPECT_FALSE(bd::may_offer_now(*config, broken));
+    EXPECT_FALSE(bd::may_offer_now(*config, registry, broken));
     EXPECT_GE(logs.warnings("could not check the pairing desk: desk gone"), 1);
 }
 
@@ -536,8 +533,8 @@ TEST_F(Discovery, WhyNotNamesTheFirstThingThatHoldsTheOfferBack) {
         {
             bd::ScopedBuiltinStoreUrl no_builtin("");
             c.setup(*this);
-            EXPECT_EQ(bd::why_not(*config, c.desk), c.sentence) << c.what;
-            EXPECT_EQ(bd::may_offer_now(*config, c.desk), c.what == "ready") << c.what;
+            EXPECT_EQ(bd::why_not(*config, registry, c.desk), c.sentence) << c.what;
+            EXPECT_EQ(bd::may_offer_now(*config, registry, c.desk), c.what == "ready") << c.what;
         }
     }
 }
@@ -547,17 +544,17 @@ TEST_F(Discovery, TheDeveloperRecordHasEveryReading) {
     blind(5, kDay1, "2025-12-06");
     blind(1, kDay1 + 86400, "2025-12-07");
     bd::note_attempt(*config, "2025-12-07");
-    EXPECT_EQ(bd::offer_state(*config),
+    EXPECT_EQ(bd::offer_state(*config, registry),
               json({{"store_ready", true}, {"store_url", kStore}, {"blind_count", 6}, {"blind_days", 2},
                     {"needs_count", 5}, {"needs_days", 2}, {"offered", false}, {"dismissed", false},
                     {"attempts", 1}, {"max_attempts", 5}, {"connected", false}, {"pairing_pending", false},
                     {"would_offer", true}}));
-    const json waiting = bd::offer_state(*config, bd::PairingProbe([] { return true; }));
+    const json waiting = bd::offer_state(*config, registry, bd::PairingProbe([] { return true; }));
     EXPECT_EQ(waiting["pairing_pending"], true);
     EXPECT_EQ(waiting["would_offer"], false);
     registry_of({browser(true)});
     bd::dismiss(*config);
-    const json after = bd::offer_state(*config);
+    const json after = bd::offer_state(*config, registry);
     EXPECT_EQ(after["connected"], true);
     EXPECT_EQ(after["offered"], true);
     EXPECT_EQ(after["dismissed"], true);
@@ -565,8 +562,7 @@ TEST_F(Discovery, TheDeveloperRecordHasEveryReading) {
 }
 
 TEST_F(Discovery, TheInstalledLedgerCountsOnTheProgramsClock) {
-    agent::install_browser_services(nullptr);
-    const std::shared_ptr<BrowserDiscoveryLedger> l = browser_services().ledger;
+    const std::shared_ptr<BrowserDiscoveryLedger> l = agent::make_browser_services(nullptr).ledger;
     clock.set_local(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(l->note_blind(*config)) << i;

@@ -153,7 +153,7 @@ TEST_F(RulesTest, HoursOnAnAppLandUnderTheNameOnItsList) {
                                               {"steamwebhelper", {{"enabled", true}, {"start", "05:00"}, {"end", "06:00"}}}});
     json change = {{"action", "set_rule_window"}, {"rule", "app"}, {"value", "Steam.exe"}, {"start", "10am"}, {"end", "2pm"}};
     const json undo = window_inverse(config, change);
-    apply_rule_window(config, change, kToday);
+    apply_rule_window(config, no_browsers(), change, kToday);
 
     const json window = {{"enabled", true}, {"start", "10:00"}, {"end", "14:00"}};
     EXPECT_EQ(settings::apps_block_windows.get(config),
@@ -166,13 +166,13 @@ TEST_F(RulesTest, HoursOnAnAppLandUnderTheNameOnItsList) {
     // The undo puts back the first old window it finds.
     EXPECT_EQ(undo, json::array({{{"action", "set_rule_window"}, {"rule", "blocked_app"}, {"value", "steam"},
                                   {"start", "01:00"}, {"end", "02:00"}}}));
-    EXPECT_EQ(did_not_land(&config, change), "");
+    EXPECT_EQ(did_not_land(&config, no_browsers(), change), "");
 }
 
 TEST_F(RulesTest, HoursOnACategoryNotYetBlockedAddIt) {
     json change = {{"action", "set_rule_window"}, {"rule", "categories"}, {"value", "gaming"}, {"on", "today"}};
     EXPECT_EQ(window_inverse(config, change), json::array({{{"action", "unblock_category"}, {"value", "video_games"}}}));
-    apply_rule_window(config, change, kToday);
+    apply_rule_window(config, no_browsers(), change, kToday);
     EXPECT_EQ(change["_added"], true);
     EXPECT_EQ(settings::categories_blocked.get(config), json::array({"video_games"}));
     EXPECT_EQ(settings::categories_block_windows.get(config)["video_games"]["on"], "2025-01-08");
@@ -197,7 +197,7 @@ TEST_F(RulesTest, HoursRefusedSaveNothing) {
          "youtube.com was left as it was."},
     };
     for (Case c : cases) {
-        apply_rule_window(config, c.change, kToday);
+        apply_rule_window(config, no_browsers(), c.change, kToday);
         EXPECT_EQ(c.change["_window"], nullptr);
         EXPECT_EQ(c.change["_window_why"], c.why) << c.change.dump();
     }
@@ -218,16 +218,16 @@ TEST_F(RulesTest, ClearingAndDroppingHours) {
     json clear = {{"action", "clear_rule_window"}, {"rule", "site"}, {"value", "REDDIT.COM"}};
     // Before it is applied the card names the rule as written; the log names it as it stands on the list.
     EXPECT_EQ(window_label(clear), "Take the hours off REDDIT.COM");
-    apply_rule_window(config, clear, kToday);
+    apply_rule_window(config, no_browsers(), clear, kToday);
     EXPECT_EQ(clear["_removed"], 1);
     EXPECT_EQ(settings::websites_block_windows.get(config), json::object());
     EXPECT_EQ(window_label(clear, true), "reddit.com is blocked all day again");
-    EXPECT_EQ(did_not_land(&config, clear), "");
+    EXPECT_EQ(did_not_land(&config, no_browsers(), clear), "");
 
     json again = clear;
     again.erase("_removed");
-    apply_rule_window(config, again, kToday);
-    EXPECT_EQ(did_not_land(&config, again),
+    apply_rule_window(config, no_browsers(), again, kToday);
+    EXPECT_EQ(did_not_land(&config, no_browsers(), again),
               "Taking the hours off reddit.com didn't go through. It had no hours set, so nothing changed.");
     EXPECT_EQ(drop_rule_windows(config, "add_task", json("reddit.com")), 0);
 }

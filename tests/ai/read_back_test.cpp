@@ -25,17 +25,13 @@ private:
     bool throws_;
 };
 
-// Installs browser services for one test and takes them away again.
-class ScopedBrowsers {
-public:
-    ScopedBrowsers(std::vector<LocalClient> clients, bool throws = false) {
-        BrowserServices s;
-        auto registry = std::make_shared<Registry>(std::move(clients), throws);
-        s.get_registry = [registry](ConfigManager&) { return registry; };
-        set_browser_services(s);
-    }
-    ~ScopedBrowsers() { set_browser_services({}); }
-};
+// Services whose registry knows just these browsers (or cannot be read).
+BrowserServices knowing(std::vector<LocalClient> clients, bool throws = false) {
+    BrowserServices s;
+    auto registry = std::make_shared<Registry>(std::move(clients), throws);
+    s.get_registry = [registry](ConfigManager&) { return registry; };
+    return with_defaults(std::move(s));
+}
 
 class ReadBackTest : public ::testing::Test {
 protected:
@@ -65,6 +61,7 @@ protected:
     ScopedClock scoped_;
     test::TempDir dir_;
     ConfigManager config{dir_.file("config.json")};
+    BrowserServices browsers = with_defaults({});
 };
 
 TEST_F(ReadBackTest, OneSentencePerKindOfChange) {
@@ -166,25 +163,25 @@ TEST_F(ReadBackTest, OneSentencePerKindOfChange) {
         {json::array(), ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(did_not_land(&config, c.change), c.sentence) << c.change.dump();
-        const ReadBack r = read_back(&config, c.change);
+        EXPECT_EQ(did_not_land(&config, browsers, c.change), c.sentence) << c.change.dump();
+        const ReadBack r = read_back(&config, browsers, c.change);
         EXPECT_EQ(r.landing, c.sentence.empty() ? Landing::Landed : Landing::NotLanded);
         EXPECT_EQ(r.sentence, c.sentence);
     }
-    EXPECT_EQ(did_not_land(nullptr, {{"action", "add_blocked_app"}, {"value", "vlc"}}), "");
+    EXPECT_EQ(did_not_land(nullptr, browsers, {{"action", "add_blocked_app"}, {"value", "vlc"}}), "");
 }
 
 TEST_F(ReadBackTest, AReadBackThatFailsIsToldAsNotChecked) {
-    ScopedBrowsers broken({}, /*throws=*/true);
+    browsers = knowing({}, /*throws=*/true);
     const json change = {{"action", "add_blocked_website"}, {"value", "youtube.com/shorts"}, {"_part_of_site", "youtube.com"}};
-    const ReadBack r = read_back(&config, change);
+    const ReadBack r = read_back(&config, browsers, change);
     EXPECT_EQ(r.landing, Landing::Unchecked);
     EXPECT_EQ(r.sentence, "Blocking the website youtube.com/shorts couldn't be checked.");
 }
 
 TEST_F(ReadBackTest, RulesBlockLineByLine) {
-    ScopedBrowsers browsers({{true, true, "Chrome", "0.8.1"}, {true, true, "Edge", "0.7.9"},
-                             {false, true, "Firefox", "0.9.0"}, {true, false, "Opera", "0.9.0"}});
+    browsers = knowing({{true, true, "Chrome", "0.8.1"}, {true, true, "Edge", "0.7.9"},
+                        {false, true, "Firefox", "0.9.0"}, {true, false, "Opera", "0.9.0"}});
     settings::apps_moderated.set(config, json::array({"Discord", "zoom"}));
     settings::apps_thresholds.set(config, {{"discord", {{"warn_min", 30}}}});
     settings::websites_moderated.set(config, json::array({"news.com"}));
@@ -234,8 +231,8 @@ TEST_F(ReadBackTest, RulesBlockLineByLine) {
         "limit something on the never block list, say that it is on that list and ask whether to take it off first, "
         "rather than setting a rule that will not run.",
     };
-    EXPECT_EQ(lines(prompt_block(&config)), expected);
-    EXPECT_EQ(prompt_block(nullptr), "");
+    EXPECT_EQ(lines(prompt_block(&config, browsers)), expected);
+    EXPECT_EQ(prompt_block(nullptr, browsers), "");
 }
 
 TEST_F(ReadBackTest, RulesBlockCapsListsAndSaysWhenNothingIsChosen) {
@@ -245,7 +242,7 @@ TEST_F(ReadBackTest, RulesBlockCapsListsAndSaysWhenNothingIsChosen) {
     settings::triggered_nudges.set(config, json::array());
     settings::block_behavior.set(config, "never_close");
     settings::block_wait_for_game_break.set(config, false);
-    const std::vector<std::string> got = lines(prompt_block(&config));
+    const std::vector<std::string> got = lines(prompt_block(&config, browsers));
     ASSERT_GE(got.size(), 15u);
     EXPECT_TRUE(got[1].ends_with(", app29, app30 and 5 more")) << got[1];
     EXPECT_EQ(got[1].find("app31"), std::string::npos);

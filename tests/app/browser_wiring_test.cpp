@@ -28,7 +28,8 @@ struct BrowserWiring : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{std::string(), json::object()};
     agent::BrowserNudgeStore queue{dir.file("browser_nudges.json"), &config};
-    BrowserMessagesOnQueue messages{config, &queue};
+    BrowserServices browsers = with_defaults({});
+    BrowserMessagesOnQueue messages{config, browsers, &queue};
 
     BrowserWiring() {
         agent::forget_token_memory();
@@ -52,7 +53,7 @@ struct BrowserWiring : ::testing::Test {
 
 TEST_F(BrowserWiring, ShowMeACodeRunsTheManualCodeWhenThereIsOne) {
     int asked = 0;
-    BrowserMessagesOnQueue with_code{config, &queue, [&asked] { ++asked; }};
+    BrowserMessagesOnQueue with_code{config, browsers, &queue, [&asked] { ++asked; }};
     with_code.connect_by_code();
     EXPECT_EQ(asked, 1);
     messages.connect_by_code();  // none given: nothing happens
@@ -120,7 +121,7 @@ TEST_F(BrowserWiring, ThisBrowserIsTheOneTheSiteFocusSeesInFront) {
     connect("Chrome");
     agent::DeclaredActivityStore reports(dir.file("declared_activity.json"));
     agent::browser_focus::reset();
-    agent::install_browser_services(&reports);
+    browsers = agent::make_browser_services(&reports);
     const json in_front = {{"kind", "site"}, {"label", "example.org"}};
     reports.record("chrome", json::array(), "site", 0, 0, in_front, clock.now() - 400);  // a stale claim
     reports.record("firefox", json::array(), "site", 0, 0, in_front, clock.now() - 10);
@@ -131,7 +132,6 @@ TEST_F(BrowserWiring, ThisBrowserIsTheOneTheSiteFocusSeesInFront) {
     clock.advance(400);
     p = messages.plan("Back to the report.", "this browser");
     EXPECT_EQ(p.status, agent::plan_status::ASK);
-    set_browser_services({});
     agent::browser_focus::reset();
 }
 

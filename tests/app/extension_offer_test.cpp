@@ -49,7 +49,6 @@ struct OfferRig : test::MonitorRig {
 
     OfferRig() {
         quiet::reset_gate_memory();
-        agent::install_browser_services(nullptr);
         browsers = agent::make_browser_services(nullptr);
         settings(json{{"extension_store_url", kStore}});
         open_missions();
@@ -75,12 +74,12 @@ struct OfferRig : test::MonitorRig {
             return true;
         };
         app::wire_extension_offer(in.shell, {.config = &config,
+                                             .browsers = &browsers,
                                              .desk = [this] { return desk; },
                                              .open_picker = [this] { ++pickers; }});
         interventions = std::make_unique<iv::Interventions>(std::move(in));
         interventions->connect_monitor(monitor.get());
     }
-    ~OfferRig() { set_browser_services(BrowserServices{}); }
 
     void new_day_mission() {
         DailyMission d;

@@ -42,7 +42,6 @@ constexpr char kStore[] = "https://chromewebstore.google.com/detail/orvane/abcde
 
 void offer_capsule() {
     test::MonitorRig r;
-    agent::install_browser_services(nullptr);
     r.browsers = agent::make_browser_services(nullptr);
     r.settings(json{{"extension_store_url", kStore}});
     r.open_missions();
@@ -61,7 +60,8 @@ void offer_capsule() {
     gui::interventions::Inputs in;
     in.config = &r.config;
     in.missions = r.missions.get();
-    app::wire_extension_offer(in.shell, {.config = &r.config, .desk = {}, .open_picker = [] {}});
+    app::wire_extension_offer(in.shell,
+                              {.config = &r.config, .browsers = &r.browsers, .desk = {}, .open_picker = [] {}});
     gui::interventions::Interventions interventions(std::move(in));
     interventions.connect_monitor(r.monitor.get());
 
@@ -85,7 +85,6 @@ void offer_capsule() {
         stack.back()->dismiss();
     }
     shots::settle(400);
-    set_browser_services(BrowserServices{});
 }
 
 void picker(ConfigManager& config, const StatsManager& stats, const QString& name) {

@@ -32,7 +32,7 @@ TEST(Seams, VersionState) {
     EXPECT_EQ(version_state("1.0", PART_BLOCK_MIN_VERSION), VERSION_AHEAD);
     for (const std::string bad : {"", "1.2.3.4.5", "123456", "1..2", "v1.0", "1.0-beta", "1.0.0.0.0000000000000000"})
         EXPECT_EQ(version_state(bad, "1.0"), "") << bad;
-    EXPECT_EQ(version_state("1.0", ""), "");  // no shipped version known without the agent area
+    EXPECT_EQ(version_state("1.0", ""), "");  // nothing to compare with
 }
 
 TEST(Seams, NullEngineAnswersTheFixedSentences) {

@@ -26,15 +26,13 @@ private:
     std::vector<LocalClient> clients_;
 };
 
-struct ScopedBrowsers {
-    explicit ScopedBrowsers(std::vector<LocalClient> clients) {
-        BrowserServices s;
-        auto reg = std::make_shared<Browsers>(std::move(clients));
-        s.get_registry = [reg](ConfigManager&) { return reg; };
-        set_browser_services(s);
-    }
-    ~ScopedBrowsers() { set_browser_services({}); }
-};
+// Services whose registry knows just these browsers.
+BrowserServices knowing(std::vector<LocalClient> clients) {
+    BrowserServices s;
+    auto reg = std::make_shared<Browsers>(std::move(clients));
+    s.get_registry = [reg](ConfigManager&) { return reg; };
+    return with_defaults(std::move(s));
+}
 
 LocalClient browser(const std::string& name, const std::string& version, bool claimed = true, bool enabled = true) {
     LocalClient c;
@@ -173,15 +171,15 @@ TEST(SiteParts, WhereItWorksAndThePhrasesBuiltOnIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedBrowsers browsers(c.clients);
+        const BrowserServices browsers = knowing(c.clients);
         TempConfig cfg;
-        EXPECT_EQ(site_parts::availability(*cfg), std::make_pair(c.may, std::string(c.said)));
+        EXPECT_EQ(site_parts::availability(browsers, *cfg), std::make_pair(c.may, std::string(c.said)));
         const std::string said = c.said;
-        EXPECT_EQ(site_parts::row_note(*cfg, "youtube.com/shorts"),
+        EXPECT_EQ(site_parts::row_note(browsers, *cfg, "youtube.com/shorts"),
                   c.may ? "just this part, " + said
                         : "does nothing yet: it needs Orvane's browser extension, and " + said);
-        EXPECT_EQ(site_parts::row_note(*cfg, "youtube.com"), "");
-        EXPECT_EQ(site_parts::refusal(*cfg, "youtube.com"),
+        EXPECT_EQ(site_parts::row_note(browsers, *cfg, "youtube.com"), "");
+        EXPECT_EQ(site_parts::refusal(browsers, *cfg, "youtube.com"),
                   "One part of a site is blocked by Orvane's browser extension, and " + said +
                       ", so youtube.com was left as it was.");
     }

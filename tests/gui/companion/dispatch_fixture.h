@@ -20,6 +20,7 @@
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/companion_chat/companion/monitor_adapter.h"
 #include "monitor/block_modes.h"
+#include "monitor/browser_seam.h"
 #include "monitor/enforcer.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -104,7 +105,8 @@ public:
     std::shared_ptr<SystemEnforcer> enforcer;
     std::shared_ptr<block_modes::BlockController> blocks;
     std::shared_ptr<CountingMonitor> monitor;
-    ChangeDispatcher d{&config, nullptr};
+    BrowserServices browsers = with_defaults({});
+    ChangeDispatcher d{&config, browsers, nullptr};
     std::vector<std::string> success, errors, infos;
     std::vector<Question> asked;
     bool answer = true;

@@ -37,7 +37,8 @@ TEST(NudgeWindow, TheCompanionSendTwiceWithin30SecondsQueuesOnlyTheFirst) {
     const auto browsers = agent::connected(reg->browser_clients());
     ASSERT_EQ(browsers.size(), 1u);
     const QString label = QString::fromStdString(browsers[0].label());
-    window->dispatcher().set_browser(std::make_shared<app::BrowserMessagesOnQueue>(config, &nudges));
+    window->dispatcher().set_browser(
+        std::make_shared<app::BrowserMessagesOnQueue>(config, window->browsers(), &nudges));
 
     OutletRecorder rec;
     std::vector<DetailBox> boxes;

@@ -61,15 +61,13 @@ public:
     }
 };
 
-struct ScopedEditingBrowser {
-    ScopedEditingBrowser() {
-        BrowserServices s;
-        auto reg = std::make_shared<EditingBrowsers>();
-        s.get_registry = [reg](ConfigManager&) { return reg; };
-        set_browser_services(s);
-    }
-    ~ScopedEditingBrowser() { set_browser_services({}); }
-};
+// Services whose registry knows that one browser.
+BrowserServices editing_browser() {
+    BrowserServices s;
+    auto reg = std::make_shared<EditingBrowsers>();
+    s.get_registry = [reg](ConfigManager&) { return reg; };
+    return with_defaults(std::move(s));
+}
 
 }  // namespace
 
@@ -115,8 +113,8 @@ TEST(AddingRules, OnePartOfASiteOnAListThatCannotTakeIt) {
 }
 
 TEST(AddingRules, JustOnePartWithACapableBrowserTouchesNoHostsFile) {
-    ScopedEditingBrowser browser;
     PageRig rig;
+    rig.browsers = editing_browser();
     auto page = rig.page();
     const std::string hosts_before = rig.hosts_text();
     rig.answer_dialog = editing_types("youtube.com/shorts");

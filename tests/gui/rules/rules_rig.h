@@ -25,6 +25,7 @@
 #include "gui/companion/dispatch_fixture.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/nudges/rules/rules_page.h"
+#include "monitor/browser_seam.h"
 #include "monitor/enforcer.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -47,6 +48,8 @@ struct PageRig {
     std::shared_ptr<SystemEnforcer> enforcer;
     std::shared_ptr<block_modes::BlockController> blocks = std::make_shared<block_modes::BlockController>();
     std::shared_ptr<companion::test::CountingMonitor> monitor;
+    // What the page is told of the browsers (none by default).
+    BrowserServices browsers = with_defaults({});
     std::vector<std::pair<std::string, json>> saved;
     std::vector<bool> pages_shown;  // each show_page: schedules or not
     // Answers every rule dialog the page runs (none: cancelled); the dialogs
@@ -88,6 +91,7 @@ struct PageRig {
     RulesWindow window(bool admin = true, bool can_restart = false) {
         RulesWindow w;
         w.config = &config;
+        w.browsers = &browsers;
         w.admin = admin;
         w.can_relaunch_elevated = can_restart;
         w.system_changes_allowed = [this] { return system_changes; };

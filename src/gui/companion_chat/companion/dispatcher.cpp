@@ -40,8 +40,9 @@ bool handler_refused(const json& change) {
 
 bool Dispatch::ask(const Question& q) { return dispatcher.ask(q); }
 
-ChangeDispatcher::ChangeDispatcher(ConfigManager* config, QWidget* window)
+ChangeDispatcher::ChangeDispatcher(ConfigManager* config, const BrowserServices& browsers, QWidget* window)
     : config_(config),
+      browsers_(browsers),
       window_(window),
       asker_(modal_asker(window)),
       monitor_(std::make_shared<CompanionMonitor>()),
@@ -189,7 +190,7 @@ ApplyResult ChangeDispatcher::run(const json& changes_in, const std::string& sou
 
     const std::set<std::size_t> superseded = cr::superseded_windows(list);
     const bool confirmed = confirmed_by_person(source);
-    Dispatch run{*this, *config_, *monitor_, source};
+    Dispatch run{*this, *config_, browsers_, *monitor_, source};
     std::vector<std::string> notes;
     const UndoSources undo_from{config_, missions_, task_log_.get()};
 
@@ -231,10 +232,10 @@ ApplyResult ChangeDispatcher::run(const json& changes_in, const std::string& sou
         }
         ++r.applied;
 
-        const cr::ReadBack back = cr::read_back(config_, change);
+        const cr::ReadBack back = cr::read_back(config_, browsers_, change);
         if (back.landing != cr::Landing::Landed || handler_refused(change)) {
             std::string sentence = back.sentence;
-            if (sentence.empty()) sentence = cr::did_not_land(config_, change);
+            if (sentence.empty()) sentence = cr::did_not_land(config_, browsers_, change);
             const char* reason = declined                         ? "declined"
                                  : handler_refused(change)        ? "refused"
                                  : back.landing == cr::Landing::Unchecked ? "not_checked"

@@ -39,6 +39,7 @@ class ReminderStore;
 namespace ai {
 class AIActionLog;
 }
+struct BrowserServices;
 }  // namespace orvane
 
 namespace orvane::gui::companion {
@@ -55,6 +56,7 @@ class ChangeDispatcher;
 struct Dispatch {
     ChangeDispatcher& dispatcher;
     ConfigManager& config;
+    const BrowserServices& browsers;
     CompanionMonitor& monitor;
     std::string source;
     bool superseded = false;  // a later hours change in this list replaces this one
@@ -69,7 +71,9 @@ using Handler = std::function<void(json& change, Dispatch& run)>;
 
 class ChangeDispatcher final : public ChangeApplier {
 public:
-    ChangeDispatcher(ConfigManager* config, QWidget* window);
+    // `browsers` say where a part of a site can be blocked; they outlive
+    // the dispatcher.
+    ChangeDispatcher(ConfigManager* config, const BrowserServices& browsers, QWidget* window);
     ~ChangeDispatcher() override;
     ChangeDispatcher(const ChangeDispatcher&) = delete;
     ChangeDispatcher& operator=(const ChangeDispatcher&) = delete;
@@ -146,6 +150,7 @@ private:
     void toast(const std::function<void(const QString&)>& slot, const QString& text, const char* kind);
 
     ConfigManager* config_;
+    const BrowserServices& browsers_;
     QWidget* window_;
     ai::AIActionLog* log_ = nullptr;
     MissionStore* missions_ = nullptr;

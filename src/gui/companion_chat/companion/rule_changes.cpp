@@ -83,7 +83,7 @@ void add_to_list(json& change, Dispatch& run, const std::string& action) {
             return;
         }
         if (!path.empty()) {
-            const auto [can, phrase] = site_parts::availability(run.config);
+            const auto [can, phrase] = site_parts::availability(run.browsers, run.config);
             if (!site_parts::matchable(host, path)) {
                 change[change_keys::PART_OF_SITE] = host;
                 change[change_keys::PART_WHY] =
@@ -323,7 +323,7 @@ void rule_window(json& change, Dispatch& run, bool set) {
             return;
         }
     }
-    cr::apply_rule_window(run.config, change);
+    cr::apply_rule_window(run.config, run.browsers, change);
     const std::string resolved = text_of(field(change, change_keys::RULE));
     if (resolved == "blocked_website" || resolved == "category") run.reconcile = true;
 }

@@ -87,6 +87,7 @@ BrowserSources browser_sources(Dashboard& window) {
     };
     s.declared_activity = [w]() -> agent::DeclaredActivityStore* { return w ? w->declared_activity() : nullptr; };
     s.registry = registry_of(window);
+    s.browsers = &window.browsers();
     s.desk = [w]() -> std::shared_ptr<agent::PairingDesk> {
         dashboard::AgentAccessLink* link = w ? w->agent_access() : nullptr;
         return link ? link->desk() : nullptr;
@@ -177,7 +178,10 @@ NudgeSources nudge_sources(Dashboard& window) {
     s.declared_activity = [w]() -> agent::DeclaredActivityStore* { return w ? w->declared_activity() : nullptr; };
     s.registry = registry_of(window);
     s.port = port_of(window);
-    s.routing = [] { return browser_services().focus->routing_snapshot(orvane::now()); };
+    s.routing = [w] {
+        if (!w) throw std::runtime_error("the window is gone");
+        return w->browsers().focus->routing_snapshot(orvane::now());
+    };
     s.apply_changes = [w](const json& changes) {
         if (!w) throw std::runtime_error("the window is gone");
         // As a chat reply the companion applies at once: its questions, toasts

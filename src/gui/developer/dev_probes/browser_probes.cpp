@@ -434,8 +434,9 @@ void BrowserProbes::extension_offer_state() {
     try {
         if (!s_.config) throw std::runtime_error("no configuration");
         std::shared_ptr<agent::PairingDesk> d = s_.desk ? s_.desk() : nullptr;
-        st = discovery::offer_state(*s_.config, discovery::PairingProbe(d));
-        why = discovery::why_not(*s_.config, discovery::PairingProbe(d));
+        const RegistryReader& registry = (s_.browsers ? *s_.browsers : no_browsers()).get_registry;
+        st = discovery::offer_state(*s_.config, registry, discovery::PairingProbe(d));
+        why = discovery::why_not(*s_.config, registry, discovery::PairingProbe(d));
     } catch (const std::exception& e) {
         warn(QStringLiteral("The extension offer"), QStringLiteral("Could not read the ledger: %1").arg(q(e.what())));
         return;

@@ -22,6 +22,7 @@
 #include "gui/developer/dev_probes/dev_outlets.h"
 
 namespace orvane {
+struct BrowserServices;
 class ConfigManager;
 class ProfileStore;
 }  // namespace orvane
@@ -45,6 +46,9 @@ struct BrowserSources {
     std::function<agent::DeclaredActivityStore*()> declared_activity;
     std::function<std::shared_ptr<agent::LocalClientRegistry>()> registry;
     std::function<std::shared_ptr<agent::PairingDesk>()> desk;
+    // Whether a browser is connected, as the offer asks it (none: no browser
+    // is known); they outlive the probes.
+    const BrowserServices* browsers = nullptr;
     // What a look would cost: the lines under "what a look would cost right
     // now" (none: this session has no monitor AI engine).
     std::function<QStringList()> vision_cost;

@@ -410,8 +410,8 @@ void show_part_rules(DevTools& dev, const json&) {
                 lines << QStringLiteral("  %1%2").arg(q(p.value("host", std::string())),
                                                       q(p.value("path", std::string())));
         }
-        const auto [can, phrase] = ::orvane::site_parts::availability(*c);
-        const auto [able, old] = ::orvane::site_parts::where_it_works(*c);
+        const auto [can, phrase] = ::orvane::site_parts::availability(dev.window().browsers(), *c);
+        const auto [able, old] = ::orvane::site_parts::where_it_works(dev.window().browsers(), *c);
         lines << QString();
         lines << QStringLiteral("Can block a part of a site: %1 (%2)")
                      .arg(can ? QStringLiteral("yes") : QStringLiteral("no"), q(phrase));

@@ -272,7 +272,7 @@ void toggle_sidebar_fold(DevTools& dev) {
 
 void companion_rules_block(DevTools& dev) {
     try {
-        const std::string block = companion_rules::prompt_block(dev.config());
+        const std::string block = companion_rules::prompt_block(dev.config(), dev.window().browsers());
         dev.dev_result(QStringLiteral("What the companion sees of your rules"), q(block));
     } catch (const std::exception& e) {
         dev.dev_result(QStringLiteral("Companion rules"), failed(e), true);
@@ -283,7 +283,8 @@ void companion_rules_block(DevTools& dev) {
 
 void readback_miss(DevTools& dev) {
     guarded(dev, "Read back", [&] {
-        const companion_rules::ReadBack back = companion_rules::read_back(dev.config(), readback_miss_change());
+        const companion_rules::ReadBack back =
+            companion_rules::read_back(dev.config(), dev.window().browsers(), readback_miss_change());
         const QString text = companion::missed_text({back.sentence});
         if (!text.isEmpty()) surfaces::toast_error(&dev.window(), text);
     });

@@ -191,7 +191,7 @@ std::string RulesPage::whole_site_or_ask(const std::string& value, const std::st
     std::string phrase;
     if (config_path == SITES_BLOCKED && w_.config) {
         try {
-            std::tie(allowed, phrase) = site_parts::availability(*w_.config);
+            std::tie(allowed, phrase) = site_parts::availability(*w_.browsers, *w_.config);
         } catch (...) {
             log_caught("rules page: part-of-site availability");
         }

@@ -42,6 +42,7 @@
 #include "gui/theme/palettes.h"
 #include "monitor/block_modes.h"
 #include "monitor/block_windows.h"
+#include "monitor/browser_seam.h"
 #include "monitor/site_parts.h"
 
 namespace orvane::gui::rules {
@@ -190,6 +191,7 @@ std::string limits_phrase(std::string_view mode, double warn, double close, int 
 // ------------------------------------------------------------ the window
 
 void fill_stand_ins(RulesWindow& w) {
+    if (!w.browsers) w.browsers = &no_browsers();
     if (!w.monitor) w.monitor = [] { return static_cast<companion::CompanionMonitor*>(nullptr); };
     if (!w.push_undo) w.push_undo = [](const QString&, std::function<void()>, std::function<void()>, const QString&) {};
     if (!w.restart_as_admin) w.restart_as_admin = [] {};
@@ -536,8 +538,8 @@ void RulesPage::populate_list(QListWidget* list, const std::string& config_path,
         if (is_site_list(config_path) && site_parts::is_part(entry)) {
             std::string note;
             if (config_path == SITES_BLOCKED) {
-                if (!availability) availability = site_parts::availability(*w_.config);
-                note = site_parts::row_note(*w_.config, entry);
+                if (!availability) availability = site_parts::availability(*w_.browsers, *w_.config);
+                note = site_parts::row_note(*w_.browsers, *w_.config, entry);
                 live = availability->first;
             } else {
                 note = PART_ELSEWHERE;
@@ -680,6 +682,7 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
     const QPointer<dashboard::Dashboard> win(&window);
     RulesWindow w;
     w.config = window.config();
+    w.browsers = &window.browsers();
     w.admin = window.admin();
     w.can_relaunch_elevated = dashboard::Dashboard::can_relaunch_elevated();
     w.window = &window;

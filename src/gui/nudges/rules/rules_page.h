@@ -39,6 +39,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace orvane {
+struct BrowserServices;
 class ConfigManager;
 }
 
@@ -112,6 +113,9 @@ ConflictIndex index_conflicts(const std::string& place, const std::vector<rule_c
 // a plain save for autosave, nothing for the rest.
 struct RulesWindow {
     ConfigManager* config = nullptr;
+    // Which browsers can keep a part of a site (none: no browser is known);
+    // they outlive the page.
+    const BrowserServices* browsers = nullptr;
     // Built with administrator rights (decided once, when the page is built).
     bool admin = true;
     // Whether the program can restart itself with administrator rights here.

@@ -46,6 +46,7 @@
 #include "gui/theme/stylesheets.h"
 #include "gui/theme/tokens.h"
 #include "monitor/ai_seam.h"
+#include "monitor/browser_seam.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/window_monitor.h"
 
@@ -200,8 +201,10 @@ Dashboard::Dashboard(controls::UiPorts& ui, ConfigManager* config, bool admin, W
 
 Dashboard::~Dashboard() = default;
 
+const BrowserServices& Dashboard::browsers() const { return stores_.browsers ? *stores_.browsers : no_browsers(); }
+
 void Dashboard::make_dispatcher() {
-    dispatcher_ = std::make_unique<companion::ChangeDispatcher>(config_, this);
+    dispatcher_ = std::make_unique<companion::ChangeDispatcher>(config_, browsers(), this);
     dispatcher_->set_action_log(stores_.ai_actions_log);
     dispatcher_->set_mission_store(stores_.mission_store);
     companion::WindowParts parts;

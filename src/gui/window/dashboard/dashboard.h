@@ -37,6 +37,7 @@ class QVBoxLayout;
 
 namespace orvane {
 class AIEngine;
+struct BrowserServices;
 class ChangeApplier;
 class ClockEngine;
 class ConfigManager;
@@ -164,6 +165,10 @@ struct WindowStores {
     NotesStore* notes_store = nullptr;
     DictationHistory* dictation_history = nullptr;
     DictationDictionary* dictation_dictionary = nullptr;
+    // The browser extension's registry and site focus, which the rules,
+    // the companion's rule changes and the developer tools read (none: no
+    // browser is known).  They outlive the window.
+    const BrowserServices* browsers = nullptr;
 };
 
 // One page of the window: its label (the page's name everywhere), its
@@ -243,6 +248,8 @@ public:
     ConfigManager* config() const { return config_; }
     bool admin() const { return admin_; }
     const WindowStores& stores() const { return stores_; }
+    // The browser services the window was made with, or the defaults.
+    const BrowserServices& browsers() const;
     WindowHooks& hooks() { return hooks_; }
     // The page builders the window was made with (the wiring census reads them).
     const PageBuilders& pages() const { return pages_; }
