@@ -707,9 +707,6 @@ void Program::open_the_stores() {
         const auto session = load_session(*c);
         return session ? session->second : std::string();
     });
-    //     The notice that a dictation went to the local model.
-    orvane::app::install_dictation_notices();
-    stores_.forget_dictation = [] { orvane::app::remove_dictation_notices(); };
     //     (The model loads on the prewarm worker of the background jobs.)
     if (dictation::install_local_speech_engine(QCoreApplication::applicationDirPath().toStdString()) && !selftest_)
         speech_model_ = dictation::resolve_whisper_model_name(config_.get());
@@ -900,6 +897,8 @@ void Program::build_the_window() {
         std::make_unique<gui::dashboard::Dashboard>(ui_, config_.get(), admin_, stores, page_builders(), frame_hooks());
     window_->set_engine_factory(engine_factory_);
     window_->set_account_token(account_token_);
+    //     The notice that a dictation went to the local model.
+    window_->set_speech_notices(app::post_fallback_notice);
     first_paint_ = std::make_unique<FirstPaintLog>(window_.get(), boot_);
     //     The browser blocks of agent-access Settings read site minutes.
     window_->set_declared_activity(stores_.declared_activity.get());

@@ -53,10 +53,6 @@ bool post_fallback_notice(const std::string& message, const std::string& accent,
     });
 }
 
-void install_dictation_notices() { dictation::set_notice_sink(post_fallback_notice); }
-
-void remove_dictation_notices() { dictation::set_notice_sink(nullptr); }
-
 std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::dashboard::Dashboard& window,
                                                                            ConfigManager* config,
                                                                            ShellServices& shell) {

@@ -30,12 +30,8 @@ bool run_on_gui_thread(std::function<void()> fn);
 
 // The notice: a capsule with the sentence, the accent and the duration,
 // shown on the GUI thread (a failure there is ignored).  Whether it could
-// be posted.
+// be posted.  The window lends it to every recording.
 bool post_fallback_notice(const std::string& message, const std::string& accent, int duration_ms);
-
-// Installs post_fallback_notice as the fallback state's sink (and removes it).
-void install_dictation_notices();
-void remove_dictation_notices();
 
 // Dictation anywhere for the program, made after every store and the main
 // window: its results reach the GUI thread through the window, it records

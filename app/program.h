@@ -210,8 +210,6 @@ struct Stores {
     Part<ClockEngine> clock_engine{trace, "clock_engine"};
     Part<DictationDictionary> dictionary{trace, "dictionary"};
     Part<DictationHistory> dictation_history{trace, "dictation_history"};
-    // Dictation's notices are let go of before the two stores go.
-    Undo forget_dictation;
     Part<agent::DeclaredActivityStore> declared_activity{trace, "declared_activity"};
     Part<agent::BrowserNudgeStore> browser_nudges{trace, "browser_nudges"};
     Part<ai::AIActionLog> action_log{trace, "action_log"};

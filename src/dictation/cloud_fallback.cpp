@@ -26,8 +26,6 @@ struct Shared {
     std::mutex warm_mu;
     std::condition_variable warm_done;
     bool warm_running = false;
-    std::mutex sink_mu;
-    NoticeSink sink;
 };
 
 Shared& shared() {
@@ -40,12 +38,7 @@ constexpr char kBillingWarning[] =
     "Whisper until the transcription provider account is topped up. Users are told the cloud is unreachable, not "
     "why.";
 
-bool deliver(const std::string& message) {
-    NoticeSink sink;
-    {
-        std::lock_guard lock(shared().sink_mu);
-        sink = shared().sink;
-    }
+bool deliver(const NoticeSink& sink, const std::string& message) {
     if (!sink) return false;
     try {
         return sink(message, kFallbackNoticeAccent, kFallbackNoticeMs);
@@ -55,11 +48,6 @@ bool deliver(const std::string& message) {
 }
 
 }  // namespace
-
-void set_notice_sink(NoticeSink sink) {
-    std::lock_guard lock(shared().sink_mu);
-    shared().sink = std::move(sink);
-}
 
 std::string classify_cloud_failure(const std::string& error_code, int http_status, const std::string& error_message) {
     const std::string code = to_lower_ascii(trim(error_code));
@@ -108,7 +96,8 @@ void note_cloud_transcribe_ok() {
 }
 
 FallbackOutcome note_cloud_transcribe_failed(const std::string& error_code, int http_status,
-                                             const std::string& error_message, const ConfigManager* config) {
+                                             const std::string& error_message, const ConfigManager* config,
+                                             const NoticeSink& notices) {
     FallbackOutcome out;
     out.reason = classify_cloud_failure(error_code, http_status, error_message);
     if (out.reason == "empty_audio") return out;  // the silent class
@@ -144,7 +133,7 @@ FallbackOutcome note_cloud_transcribe_failed(const std::string& error_code, int 
     if (speak) {
         out.message = cloud_fallback_message(out.reason);
         out.notified = true;
-        out.delivered = deliver(out.message);
+        out.delivered = deliver(notices, out.message);
         if (!out.delivered) {
             // Not on screen: nothing was shown, so no cooldown may hold back
             // the first failure of the next run.

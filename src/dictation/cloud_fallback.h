@@ -47,10 +47,9 @@ struct FallbackOutcome {
 };
 
 // Puts a notice on screen (the top-of-screen capsule, on the GUI thread)
-// and answers whether it could be posted.  The speech worker's area
-// installs it; without one nothing can be shown.
+// and answers whether it could be posted.  The program lends one to every
+// recording (`SpeechServices::notices`); without one nothing can be shown.
 using NoticeSink = std::function<bool(const std::string& message, const std::string& accent, int duration_ms)>;
-void set_notice_sink(NoticeSink sink);
 
 // The failure class of a cloud failure: empty_audio, too_long, signed_out,
 // daily_cap, no_credits, provider_busy, timeout, offline, not_configured,
@@ -60,8 +59,10 @@ std::string classify_cloud_failure(const std::string& error_code, int http_statu
 std::string cloud_fallback_message(const std::string& reason);
 
 void note_cloud_transcribe_ok();
+// The notice, when the rule speaks, goes to `notices`.
 FallbackOutcome note_cloud_transcribe_failed(const std::string& error_code, int http_status,
-                                             const std::string& error_message, const ConfigManager* config);
+                                             const std::string& error_message, const ConfigManager* config,
+                                             const NoticeSink& notices);
 
 // Starts loading the configured local model on its own thread; true when
 // this call started one (never two at once, never when it is loaded or

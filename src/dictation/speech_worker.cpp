@@ -425,7 +425,8 @@ std::optional<std::string> SpeechWorker::transcribe_cloud(const Samples& audio) 
         log::info(
             "Cloud transcribe skipped: the connection would not open while you were speaking - going local.");
         try {
-            note_cloud_transcribe_failed(kNetworkCode, 0, "the connection would not open", config);
+            note_cloud_transcribe_failed(kNetworkCode, 0, "the connection would not open", config,
+                                         options_.services.notices);
         } catch (...) {
             log::info("Cloud fallback notice skipped: exception");
         }
@@ -448,7 +449,8 @@ std::optional<std::string> SpeechWorker::transcribe_cloud(const Samples& audio) 
         log::warningf("Cloud transcribe FAILED (%s, http=%d): %s - falling back to local.", r.error_code,
                       r.http_status, r.error_message.substr(0, 200));
         try {
-            note_cloud_transcribe_failed(r.error_code, r.http_status, r.error_message, config);
+            note_cloud_transcribe_failed(r.error_code, r.http_status, r.error_message, config,
+                                         options_.services.notices);
         } catch (...) {
             log::info("Cloud fallback notice skipped: exception");
         }

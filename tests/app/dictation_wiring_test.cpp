@@ -43,9 +43,9 @@ std::vector<gui::surfaces::DesktopCapsule*> fallback_capsules() {
 TEST(DictationNotices, ThreeCloudFailuresInARowShowOneCapsule) {
     dictation::set_speech_engine(nullptr);
     dictation::reset_cloud_fallback_state();
-    install_dictation_notices();
     for (int i = 0; i < 3; ++i) {
-        const auto outcome = dictation::note_cloud_transcribe_failed("network", 0, "connection refused", nullptr);
+        const auto outcome =
+            dictation::note_cloud_transcribe_failed("network", 0, "connection refused", nullptr, post_fallback_notice);
         EXPECT_EQ(outcome.delivered, i == 0) << i;
     }
     QElapsedTimer t;
@@ -59,10 +59,9 @@ TEST(DictationNotices, ThreeCloudFailuresInARowShowOneCapsule) {
     EXPECT_EQ(shown[0]->duration_ms(), 9000);
     EXPECT_EQ(dictation::cloud_fallback_state().notices_shown, 1);
     for (auto* c : shown) c->dismiss();
-    remove_dictation_notices();
-    // Nothing installed: the notice cannot go up, and no cooldown starts.
+    // Nothing lent: the notice cannot go up, and no cooldown starts.
     dictation::reset_cloud_fallback_state();
-    EXPECT_FALSE(dictation::note_cloud_transcribe_failed("network", 0, "refused", nullptr).delivered);
+    EXPECT_FALSE(dictation::note_cloud_transcribe_failed("network", 0, "refused", nullptr, {}).delivered);
     EXPECT_EQ(dictation::cloud_fallback_state().last_notice_at, 0.0);
     dictation::reset_cloud_fallback_state();
 }

@@ -25,23 +25,23 @@ protected:
         reset_cloud_fallback_state();
         set_speech_engine(nullptr);
         clear_model_cache();
-        set_notice_sink([this](const std::string& m, const std::string& a, int ms) {
+        sink_ = [this](const std::string& m, const std::string& a, int ms) {
             notices_.push_back({m, a, ms});
             return post_ok_;
-        });
+        };
     }
     ~CloudFallbackTest() override {
-        set_notice_sink(nullptr);
         reset_cloud_fallback_state();
     }
     FallbackOutcome fail(const std::string& code = "network", int status = 0, const std::string& msg = "refused") {
-        return note_cloud_transcribe_failed(code, status, msg, nullptr);
+        return note_cloud_transcribe_failed(code, status, msg, nullptr, sink_);
     }
 
     ManualClock clock_{1'765'000'000.0};
     ScopedClock scoped_;
     std::vector<Notice> notices_;
     bool post_ok_ = true;
+    NoticeSink sink_;  // what each failure is lent
 };
 
 TEST_F(CloudFallbackTest, ClassifiesFailures) {
@@ -167,7 +167,7 @@ TEST_F(CloudFallbackTest, NoticeThatCouldNotBePostedIsNotCounted) {
     note_cloud_transcribe_ok();
     EXPECT_TRUE(fail().delivered);
     // Without any sink nothing can be shown either.
-    set_notice_sink(nullptr);
+    sink_ = nullptr;
     note_cloud_transcribe_ok();
     clock_.advance(2000);
     const auto unseen = fail();

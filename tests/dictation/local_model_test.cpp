@@ -229,13 +229,13 @@ TEST_F(EngineSeamTest, FallbackWarmUp) {
 
     // A cloud failure starts the warm-up when the model is not loaded.
     clear_model_cache();
-    const auto o = note_cloud_transcribe_failed("network", 0, "refused", &config_);
+    const auto o = note_cloud_transcribe_failed("network", 0, "refused", &config_, {});
     EXPECT_TRUE(o.warmed);
     wait_for_fallback_warm();
     EXPECT_EQ(cloud_fallback_state().warms_started, 2);
     // A silent failure warms nothing.
     clear_model_cache();
-    EXPECT_FALSE(note_cloud_transcribe_failed("empty_audio", 0, "", &config_).warmed);
+    EXPECT_FALSE(note_cloud_transcribe_failed("empty_audio", 0, "", &config_, {}).warmed);
     EXPECT_EQ(cloud_fallback_state().warms_started, 2);
 }
 

@@ -422,12 +422,21 @@ TEST_F(SpeechWorkerTest, AWarmUpThatFailedMomentsAgoGoesStraightToTheLocalModel)
     settings::zuveve_backend_url.set(config_, unreachable);
     ASSERT_FALSE(warm_connection(unreachable, 2.0));
     ASSERT_TRUE(recent_warm_failed(unreachable));
-    record();
+    std::vector<std::string> shown;
+    SpeechOptions o;
+    o.services.notices = [&shown](const std::string& message, const std::string&, int) {
+        shown.push_back(message);
+        return true;
+    };
+    record(std::move(o));
     EXPECT_EQ(log_.endings(), std::vector<std::string>{"text:hello world"});
     EXPECT_EQ(engine->decodes_with_beam(5), 1);
     const CloudFallbackState st = cloud_fallback_state();
     EXPECT_EQ(st.consecutive_failures, 1);
     EXPECT_EQ(st.last_reason, "offline");
+    // The person is told through what this recording was lent.
+    EXPECT_EQ(shown, std::vector<std::string>{cloud_fallback_message("offline")});
+    EXPECT_EQ(st.notices_shown, 1);
 }
 
 TEST_F(SpeechWorkerTest, FullyLocalModeOpensNoConnection) {

@@ -69,15 +69,14 @@ struct Bench : ::testing::Test {
         fallback::reset_cloud_fallback_state();
         fallback::set_speech_engine(nullptr);
         fallback::clear_model_cache();
-        fallback::set_notice_sink([this](const std::string& m, const std::string&, int) {
+        sources.notices = [this](const std::string& m, const std::string&, int) {
             notices.push_back(m);
             return true;
-        });
+        };
         sources.local_model_loaded = [] { return false; };
     }
     ~Bench() override {
         fallback::wait_for_fallback_warm();
-        fallback::set_notice_sink(nullptr);
         fallback::reset_cloud_fallback_state();
     }
     DictationBench& make() {

@@ -522,7 +522,7 @@ void DictationBench::sim_cloud_transcribe_failure(const std::string& kind) {
     ::orvane::dictation::FallbackOutcome outcome;
     try {
         outcome = ::orvane::dictation::note_cloud_transcribe_failed(sim.error_code, sim.http_status, sim.error_message,
-                                                                    src_.config);
+                                                                    src_.config, src_.notices);
     } catch (const std::exception& e) {
         out_.say_box(QStringLiteral("Cloud transcribe"),
                      QStringLiteral("Could not simulate: ") + QString::fromUtf8(e.what()), true);

@@ -94,6 +94,9 @@ struct DictationSources {
     std::function<DictationDictionary*()> dictionary;
     // Whether the account dictation sends with is signed in.
     std::function<bool()> signed_in;
+    // Where a simulated cloud failure's notice goes, as a recording's would
+    // (none: nowhere).
+    ::orvane::dictation::NoticeSink notices;
     std::function<void()> open_dictionary_window;
     // Keystrokes can be injected here (default: the OS layer's answer).
     std::function<bool()> can_type;

@@ -225,6 +225,10 @@ DictationSources dictation_sources(dashboard::Dashboard& window) {
     s.config = window.config();
     s.dictionary = [w]() -> DictationDictionary* { return w ? w->stores().dictation_dictionary : nullptr; };
     s.signed_in = [w] { return w && !orvane::dictation::access_token(w->speech().token).empty(); };
+    s.notices = [w](const std::string& message, const std::string& accent, int ms) {
+        const orvane::dictation::NoticeSink notices = w ? w->speech().notices : nullptr;
+        return notices && notices(message, accent, ms);
+    };
     s.open_dictionary_window = [w] {
         if (w) w->open_dictation_dictionary();
     };

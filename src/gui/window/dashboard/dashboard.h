@@ -303,10 +303,13 @@ public:
     // The signed-in account's token that dictation sends with a recording
     // (none: nobody is signed in).  Set right after the window is made.
     void set_account_token(orvane::dictation::TokenSource token) { account_token_ = std::move(token); }
+    // Where the notice that a dictation went to the local model is shown
+    // (none: nowhere).  Set right after the window is made.
+    void set_speech_notices(orvane::dictation::NoticeSink notices) { speech_notices_ = std::move(notices); }
     // What the window's voice features lend each recording: the dictation
     // stores and the account's token.
     orvane::dictation::SpeechServices speech() const {
-        return {stores_.dictation_dictionary, stores_.dictation_history, account_token_};
+        return {stores_.dictation_dictionary, stores_.dictation_history, account_token_, speech_notices_};
     }
     // Composes the application stylesheet and installs it when it changed.
     void apply_theme(const QString& theme_name);
@@ -677,6 +680,7 @@ private:
     TrayMessage tray_;
     std::function<std::shared_ptr<AIEngine>(ConfigManager&)> engine_factory_;
     orvane::dictation::TokenSource account_token_;
+    orvane::dictation::NoticeSink speech_notices_;
     std::shared_ptr<AIEngine> ai_;
     QWidget* header_ = nullptr;
     QVBoxLayout* central_root_ = nullptr;
