@@ -380,6 +380,11 @@ Program::Program(int argc, char** argv, BootOptions options)
 
 Program::~Program() = default;
 
+app::CensusParts Program::census_parts() const {
+    if (!interventions_) return {};
+    return {.shell = &shell_, .window = window_.get(), .interventions = interventions_.get()};
+}
+
 void Program::breathe() {
     if (splash_ && !splash_->dismissed()) QCoreApplication::processEvents();
 }
@@ -1191,8 +1196,6 @@ void Program::start_the_interventions() {
                 id, title, [confirm](const QString&) { confirm(); }, [opt_out](const QString&) { opt_out(); });
         };
         interventions_ = std::make_unique<gui::interventions::Interventions>(std::move(in));
-        app::set_census_parts({.shell = &shell_, .window = window_.get(), .interventions = interventions_.get()});
-        forget_census_parts_ = [] { app::set_census_parts({}); };
         interventions_->connect_monitor(monitor_.get());
         //     A reminder the nudge card would hold back shows as a capsule.
         if (auto* firing = gui::reminders::reminder_firing_of(*window_))
@@ -1496,7 +1499,7 @@ void Program::make_the_asks() {
 
 // A self-test stops here.
 void Program::end_the_selftest() {
-    const app::CensusResult census = app::take_wiring_census();
+    const app::CensusResult census = app::take_wiring_census(census_parts());
     app::log_wiring_census(census);
     // The assembled program must run the real engine, not the stand-in,
     // the mission store must feed the real task log, and the engine
@@ -1596,14 +1599,14 @@ void Program::begin_the_day() {
         //     The census is logged once the wizard is built.
         welcome_note_ = gui::feedback::welcome::open_at_start(config_.get(), setup_unfinished_, [this] {
             app::run_first_setup(ui_, *window_, *stores_.profiles, *config_, *setup_steps_);
-            app::log_wiring_census_soon();
+            app::log_wiring_census_soon(census_parts());
         });
     } else {
         if (logon_over_fullscreen_)
             log::info("Logon start (window): something is fullscreen \u2014 coming up behind it.");
         wiring::note("startup_appearance::Surfaces", surfaces);
         wiring::note("DayStart", day);
-        app::log_wiring_census_soon();
+        app::log_wiring_census_soon(census_parts());
         try {
             startup::begin_day(start_mode_, surfaces, day);
         } catch (const std::exception& e) {

@@ -250,6 +250,7 @@ struct Stores {
     void flush_all();
 };
 
+struct CensusParts;
 class CheckinTimer;
 class FirstPaintLog;
 class SetupSteps;
@@ -309,6 +310,9 @@ private:
     gui::dashboard::WindowHooks frame_hooks();
     // The splash's card keeps moving between the heavy steps.
     void breathe();
+    // What the wiring census reads of the program: the shell's services,
+    // the window and the interventions (none until the interventions exist).
+    CensusParts census_parts() const;
 
     // --- The process
     int argc_;
@@ -391,7 +395,6 @@ private:
     JobParts job_parts_;
     Part<BackgroundJobs> jobs_{&options_.part_trace, "jobs"};
     Part<gui::interventions::Interventions> interventions_{&options_.part_trace, "interventions"};
-    Undo forget_census_parts_;
     gui::block_countdown::BlockCountdownDriver* block_driver_ = nullptr;  // a child of the window
     Part<BrainDumpLibrary> agent_brain_dump_{&options_.part_trace, "agent_brain_dump"};
     SharedPart<agent::AgentAccess> agent_access_{&options_.part_trace, "agent_access"};

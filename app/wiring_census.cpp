@@ -1,6 +1,7 @@
 #include "wiring_census.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -23,8 +24,6 @@
 namespace orvane::app {
 
 namespace {
-
-CensusParts g_parts;
 
 // The objects whose parts live on, each one the program makes.
 struct LiveObjects {
@@ -100,15 +99,13 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
 
 }  // namespace
 
-void set_census_parts(const CensusParts& parts) { g_parts = parts; }
-
-CensusResult take_wiring_census() {
+CensusResult take_wiring_census(const CensusParts& parts) {
     // The pages' own slots are filled as each page is built: every page
     // exists before they are read.
-    if (g_parts.window) g_parts.window->build_waiting_pages();
+    if (parts.window) parts.window->build_waiting_pages();
     const auto start = std::chrono::steady_clock::now();
     wiring::Census census;
-    read_live(census, live_objects(g_parts));
+    read_live(census, live_objects(parts));
     census.add(wiring::noted());
     CensusResult out;
     std::set<std::string> seen;
@@ -142,17 +139,25 @@ void log_wiring_census(const CensusResult& r) {
     for (const std::string& name : r.empty) log::warningf("Wiring census: empty required slot %s", name);
 }
 
-void log_wiring_census_soon() {
+void log_wiring_census_soon(const CensusParts& parts) {
     static bool armed = false;
     if (armed || !QCoreApplication::instance()) return;
     armed = true;
     // Once the pages built after the start exist too, so the census neither
-    // builds them early nor leaves their slots unread.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        const auto log_it = [] { log_wiring_census(take_wiring_census()); };
-        if (g_parts.window) g_parts.window->when_pages_built(log_it);
-        else log_it();
-    });
+    // builds them early nor leaves their slots unread.  The window and the
+    // interventions are watched: the program may be going by then.
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [shell = parts.shell, window = QPointer<gui::dashboard::Dashboard>(parts.window),
+                        interventions = QPointer<gui::interventions::Interventions>(parts.interventions),
+                        had_window = parts.window != nullptr, had_interventions = parts.interventions != nullptr] {
+                           const auto log_it = [=] {
+                               if ((had_window && !window) || (had_interventions && !interventions)) return;
+                               log_wiring_census(take_wiring_census(
+                                   {.shell = shell, .window = window.data(), .interventions = interventions.data()}));
+                           };
+                           if (window) window->when_pages_built(log_it);
+                           else log_it();
+                       });
 }
 
 }  // namespace orvane::app

@@ -22,7 +22,8 @@ class Interventions;
 
 namespace orvane::app {
 
-// What the census reads at its moment, besides the hand-overs.
+// What the census reads at its moment, besides the hand-overs: the
+// program's own parts, handed to each call (none: only the hand-overs).
 struct CensusParts {
     const ShellServices* shell = nullptr;
     gui::dashboard::Dashboard* window = nullptr;
@@ -36,12 +37,8 @@ struct CensusResult {
     double milliseconds = 0;  // reading the live parts and every hand-over
 };
 
-// The parts of this run; the start-up sets them once its objects exist and
-// clears them before they go.
-void set_census_parts(const CensusParts& parts);
-
 // Reads the live parts and takes over the hand-overs.
-CensusResult take_wiring_census();
+CensusResult take_wiring_census(const CensusParts& parts);
 
 // The self-test's verdict line: "SELFTEST OK" when nothing is empty, else
 // "SELFTEST: empty required slots: A, B".
@@ -50,7 +47,7 @@ std::string census_verdict(const CensusResult& result);
 // The census as one line in the log, and one warning for each empty slot.
 void log_wiring_census(const CensusResult& result);
 // The same on the next turn of the event loop (once per run, the first
-// call wins).
-void log_wiring_census_soon();
+// call wins), reading those of `parts` that are still there then.
+void log_wiring_census_soon(const CensusParts& parts);
 
 }  // namespace orvane::app
