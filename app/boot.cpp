@@ -1371,7 +1371,7 @@ void Program::start_agent_access_and_the_keys() {
                     if (snippet_watch_) snippet_watch_->stop();
                 });
         };
-        app::wire_hotkeys(keys);
+        app::wire_hotkeys(ui_, keys);
     }
     monitor_->start();
 }

@@ -1,6 +1,5 @@
 #include "hotkey_wiring.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <exception>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "core/slot_census.h"
 #include "core/text.h"
 #include "gui/anywhere/shortcuts/hotkey_table.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/say.h"
 
 namespace orvane::app {
@@ -107,7 +107,7 @@ void run_step(const std::function<void()>& step, const char* what) {
 // When no hotkey at all could be bound (no keyboard facility on this
 // desktop), the chord is not what was refused: saying something else holds
 // it would be untrue, so nothing is said.
-void arm_dictation_notice(const HotkeyWiring& in, bool accepted, bool others_bound) {
+void arm_dictation_notice(gui::controls::UiPorts& ui, const HotkeyWiring& in, bool accepted, bool others_bound) {
     if (!in.hotkeys) return;
     if (!accepted && !others_bound) {
         log::info("Dictation-anywhere: no global hotkey could be bound at all, so the refused chord is not told");
@@ -129,21 +129,14 @@ void arm_dictation_notice(const HotkeyWiring& in, bool accepted, bool others_bou
     } else {
         return;
     }
-    auto say = in.say;
-    if (!say)
-        say = [window = in.window](const QString& message, const gui::surfaces::SayOptions& o) {
-            gui::surfaces::say(window, message, o);
-        };
-    auto fire = [say, text, options] {
+    auto fire = [&ui, window = in.window, text, options] {
         try {
-            say(text, options);
+            ui.say(window, text, options);
         } catch (const std::exception& e) {
             log::warningf("dictation notice failed: %s", std::string(e.what()));
         }
     };
-    if (in.single_shot) in.single_shot(delay, std::move(fire));
-    else if (in.window) QTimer::singleShot(delay, in.window.data(), std::move(fire));
-    else QTimer::singleShot(delay, std::move(fire));
+    ui.single_shot(delay, in.window.data(), std::move(fire));
 }
 
 }  // namespace
@@ -163,7 +156,7 @@ std::string default_chord(const GlobalHotkey& row) {
     return gui::shortcuts::default_combo(key);
 }
 
-HotkeysWired wire_hotkeys(const HotkeyWiring& in) {
+HotkeysWired wire_hotkeys(gui::controls::UiPorts& ui, const HotkeyWiring& in) {
     wiring::note("HotkeyWiring", in);
     HotkeysWired out;
     std::optional<bool> dictation_answer;
@@ -201,7 +194,7 @@ HotkeysWired wire_hotkeys(const HotkeyWiring& in) {
         for (const auto& [name, ok] : out.registered)
             if (ok && name != std::string("Dictation-anywhere")) others_bound = true;
         try {
-            arm_dictation_notice(in, *dictation_answer, others_bound);
+            arm_dictation_notice(ui, in, *dictation_answer, others_bound);
         } catch (const std::exception& e) {
             log::infof("Dictation-anywhere hotkey wiring failed: %s", std::string(e.what()));
         }

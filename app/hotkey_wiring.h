@@ -22,8 +22,8 @@ class QWidget;
 namespace orvane {
 class ConfigManager;
 }
-namespace orvane::gui::surfaces {
-struct SayOptions;
+namespace orvane::gui::controls {
+class UiPorts;
 }
 
 namespace orvane::app {
@@ -71,12 +71,8 @@ struct HotkeyWiring {
     std::function<void()> after_snippet_picker;
     std::function<void()> after_dictation;
     // Where the dictation notices are said (a toast while it is in front,
-    // else the desktop capsule).
+    // else the desktop capsule), and what their timers live on.
     QPointer<QWidget> window;
-    // Test seams: the notice surface and the one-shot timer; default
-    // surfaces::say on the window and a single-shot on the window.
-    std::function<void(const QString& text, const gui::surfaces::SayOptions& options)> say;
-    std::function<void(int ms, std::function<void()>)> single_shot;
 
     template <class Census>
     void describe(Census& c) const {
@@ -92,8 +88,6 @@ struct HotkeyWiring {
         c.required("after_snippet_picker", after_snippet_picker);
         c.required("after_dictation", after_dictation);
         c.required("window", window);
-        c.optional("say", say, "empty: say over the window (tests give their own)");
-        c.optional("single_shot", single_shot, "empty: a single-shot timer on the window (tests give their own)");
     }
 };
 
@@ -105,6 +99,8 @@ struct HotkeysWired {
 
 // Binds the hotkeys in order and arms the dictation notice that applies.
 // Every step is guarded: a failure is logged and the rest goes on.
-HotkeysWired wire_hotkeys(const HotkeyWiring& in);
+// The dictation notice waits and is said through `ui`, which outlives the
+// window.
+HotkeysWired wire_hotkeys(gui::controls::UiPorts& ui, const HotkeyWiring& in);
 
 }  // namespace orvane::app

@@ -22,6 +22,7 @@
 #include "data/clipboard_history.h"
 #include "data/snippet_store.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/anywhere/anywhere_flows/anywhere_flows.h"
 #include "gui/anywhere/anywhere_flows/window_members.h"
 #include "gui/anywhere/anywhere_lists/clipboard_popup.h"
@@ -69,13 +70,13 @@ protected:
         keys.dictation_toggle = [] {};
         keys.teleprompter = [] {};
         keys.after_screenshot_assist = [this] { watch_ = watch_clipboard(clips_, config_); };
-        keys.single_shot = [](int, std::function<void()>) {};
         add_anywhere_keys(keys, flows_);
-        return wire_hotkeys(keys);
+        return wire_hotkeys(ui_, keys);
     }
     bool helm_up() const { return flows_ && flows_->helm() && flows_->helm()->isVisible(); }
     flows::WindowMembers& members() { return *flows::WindowMembers::of(&window_); }
 
+    test::FakeUiPorts ui_;
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json"), default_config()};
     gui::dashboard::Dashboard window_{orvane::test::program_ports(), &config_, false, gui::dashboard::WindowStores{}};

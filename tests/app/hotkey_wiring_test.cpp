@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/anywhere/shortcuts/hotkey_manager.h"
 #include "gui/toolkit/surfaces/say.h"
 #include "hotkey_wiring.h"
@@ -79,10 +81,6 @@ private:
     std::vector<std::string>& ran_;
 };
 
-struct Said {
-    QString text, kind, position;
-};
-
 class HotkeyWiringTest : public ::testing::Test {
 protected:
     HotkeyWiringTest() : manager_(&config_, &fake_), noting_(manager_, events_), gesture_(ran_) {}
@@ -117,11 +115,8 @@ protected:
         in_.dictation_gesture = &gesture_;
         in_.after_screenshot_assist = [this] { events_.push_back("clipboard watch"); };
         in_.after_snippet_picker = [this] { events_.push_back("snippet expansion"); };
-        in_.say = [this](const QString& text, const gui::surfaces::SayOptions& o) {
-            said_.push_back({text, o.kind, o.position});
-        };
-        in_.single_shot = [this](int ms, std::function<void()> fn) { timers_.emplace_back(ms, std::move(fn)); };
-        return wire_hotkeys(in_);
+        in_.window = &window_;
+        return wire_hotkeys(ui_, in_);
     }
     static std::vector<std::string> names(const HotkeysWired& w) {
         std::vector<std::string> out;
@@ -138,8 +133,8 @@ protected:
     std::vector<std::string> ran_;
     Gesture gesture_;
     HotkeyWiring in_;
-    std::vector<Said> said_;
-    std::vector<std::pair<int, std::function<void()>>> timers_;
+    QWidget window_;
+    test::FakeUiPorts ui_;
     HotkeyLog log_;
 };
 
@@ -155,7 +150,7 @@ TEST_F(HotkeyWiringTest, EverySwitchOffLeavesTheTeleprompterAndTheCompanion) {
     // The steps between the keys still run (each decides by its own switch).
     EXPECT_EQ(events_, (std::vector<std::string>{"clipboard watch", "snippet expansion", "teleprompter_hotkey",
                                                  "companion_hotkey"}));
-    EXPECT_TRUE(timers_.empty());
+    EXPECT_TRUE(ui_.timer_delays().empty());
     // The dictation chord reaches nobody.
     EXPECT_FALSE(fake_.tap("<ctrl>+<shift>+<cmd>"));
 }
@@ -178,7 +173,7 @@ TEST_F(HotkeyWiringTest, EverySwitchOnBindsFourteenInOrderAndEachChordRunsItsAct
                            "selection_actions_hotkey", "smart_paste_hotkey", "snippet_picker_hotkey",
                            "snippet expansion", "dictation_hotkey", "helm_hotkey", "teleprompter_hotkey",
                            "companion_hotkey"}));
-    EXPECT_TRUE(timers_.empty());  // a fresh installation hears nothing of its dictation key
+    EXPECT_TRUE(ui_.timer_delays().empty());  // a fresh installation hears nothing of its dictation key
 
     // The default chords, and what each one runs (on the GUI thread).
     const std::vector<std::pair<const char*, std::vector<std::string>>> chords = {
@@ -280,34 +275,30 @@ TEST(DictationKeyNotice, WhenAndWhat) {
             for (const char* chord : {"<ctrl>+<alt>+h", "<ctrl>+<alt>+p", "<ctrl>+<alt>+c"}) fake.refuse(chord);
         gui::shortcuts::HotkeyManager manager(&config, &fake);
         HotkeyLog log;
-        std::vector<Said> said;
-        std::vector<std::pair<int, std::function<void()>>> timers;
+        QWidget window;
+        test::FakeUiPorts ui;
         HotkeyWiring in;
         in.config = &config;
         in.hotkeys = &manager;
         in.dictation_toggle = [] {};
         in.helm = in.teleprompter = in.companion = [] {};
-        in.say = [&](const QString& text, const gui::surfaces::SayOptions& o) {
-            said.push_back({text, o.kind, o.position});
-        };
-        in.single_shot = [&](int ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
-        wire_hotkeys(in);
+        in.window = &window;
+        wire_hotkeys(ui, in);
 
         const std::vector<std::string> lines = log.lines();
         const bool logged = std::find(lines.begin(), lines.end(), row.line ? row.line : "") != lines.end();
         EXPECT_EQ(logged, row.line != nullptr);
         if (!row.delay) {
-            EXPECT_TRUE(timers.empty());
+            EXPECT_TRUE(ui.timer_delays().empty());
             continue;
         }
-        ASSERT_EQ(timers.size(), 1u);
-        EXPECT_EQ(timers[0].first, row.delay);
-        EXPECT_TRUE(said.empty());  // only once the time has come
-        timers[0].second();
-        ASSERT_EQ(said.size(), 1u);
-        EXPECT_EQ(said[0].text, row.text);
-        EXPECT_EQ(said[0].kind, row.kind);
-        EXPECT_EQ(said[0].position, row.position);
+        EXPECT_EQ(ui.timer_delays(), std::vector<int>{row.delay});
+        EXPECT_TRUE(ui.said.empty());  // only once the time has come
+        ui.run_timers();
+        ASSERT_EQ(ui.said.size(), 1u);
+        EXPECT_EQ(ui.said[0].first, row.text);
+        EXPECT_EQ(ui.said[0].second.kind, row.kind);
+        EXPECT_EQ(ui.said[0].second.position, row.position);
     }
 }
 

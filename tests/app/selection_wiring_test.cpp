@@ -21,6 +21,7 @@
 #include "core/shell_services.h"
 #include "data/snippet_store.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/anywhere/anywhere_flows/window_members.h"
 #include "gui/anywhere/anywhere_lists/snippet_picker.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -84,8 +85,8 @@ TEST_F(SelectionWiringTest, TheSelectionKeysReachTheFlowsAndSmartPasteCleansTheP
     keys.tools = tools_;
     keys.dictation_toggle = [] {};
     keys.teleprompter = [] {};
-    keys.single_shot = [](int, std::function<void()>) {};
-    const HotkeysWired wired = wire_hotkeys(keys);
+    test::FakeUiPorts ui;
+    const HotkeysWired wired = wire_hotkeys(ui, keys);
     for (const char* name : {"Write-into-field", "Rewrite-selection", "Selection-actions", "Smart-paste",
                              "Snippet-picker"}) {
         const auto it = std::find_if(wired.registered.begin(), wired.registered.end(),

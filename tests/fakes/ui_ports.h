@@ -21,6 +21,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/say.h"
 #include "safety/local_wipe.h"
 
 namespace orvane::test {
@@ -59,6 +60,9 @@ public:
     bool capsule_appears = true;
     // Each toast asked for: (kind, text).
     std::vector<std::pair<std::string, std::string>> toasts;
+    // Each message said, with its options; `say_shows` is the answer.
+    std::vector<std::pair<QString, gui::surfaces::SayOptions>> said;
+    bool say_shows = true;
     // Answers the question boxes put without waiting (the test may read the
     // box); empty: the next of `confirms`.
     std::function<bool(gui::controls::MessageDialog*)> ask_with;
@@ -173,6 +177,10 @@ public:
     }
     void toast(QWidget*, const QString& kind, const QString& text) override {
         toasts.emplace_back(kind.toStdString(), text.toStdString());
+    }
+    bool say(QWidget*, const QString& message, const gui::surfaces::SayOptions& options) override {
+        said.emplace_back(message, options);
+        return say_shows;
     }
     void single_shot(int ms, QObject* context, std::function<void()> fn) override {
         if (context) timers_.push_back(Timer{ms, QPointer<QObject>(context), std::move(fn)});

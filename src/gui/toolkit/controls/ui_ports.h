@@ -1,6 +1,6 @@
 // What a view asks of the person's desktop and of the process that a test
 // must answer in its place: the modal boxes, the file picker, the desktop
-// capsule, toasts, single-shot timers, and the operations that put a backup back or
+// capsule, toasts and said messages, single-shot timers, and the operations that put a backup back or
 // delete the person's data and end the run.  The program makes one real
 // set (gui/window/dashboard/real_ui_ports.h) and hands it on by reference; tests
 // hand over the one fake of tests/fakes/ui_ports.h, which answers from a
@@ -33,6 +33,7 @@ struct Remaining;
 namespace orvane::gui::surfaces {
 class DesktopCapsule;
 struct CapsuleOptions;
+struct SayOptions;
 }  // namespace orvane::gui::surfaces
 
 namespace orvane::gui::controls {
@@ -73,6 +74,10 @@ public:
     // ----- a toast over `over` (gui/toolkit/surfaces/toast.h): kind info, success,
     // warning or error
     virtual void toast(QWidget* over, const QString& kind, const QString& text) = 0;
+    // ----- a short message nobody clicked for (gui/toolkit/surfaces/say.h): a
+    // toast in `parent`'s window while it is in front, else the floating
+    // card; whether anything showed
+    virtual bool say(QWidget* parent, const QString& message, const surfaces::SayOptions& options) = 0;
 
     // ----- time: runs `fn` once after `ms` on the GUI thread, unless
     // `context` has gone by then

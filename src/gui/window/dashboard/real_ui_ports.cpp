@@ -9,6 +9,7 @@
 #include "core/shutdown_bound.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/say.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/sounds/sounds.h"
 #include "monitor/enforcer.h"
@@ -65,6 +66,10 @@ surfaces::DesktopCapsule* RealUiPorts::capsule(const QString& text, const surfac
 
 void RealUiPorts::toast(QWidget* over, const QString& kind, const QString& text) {
     surfaces::show_toast(over, text, kind);
+}
+
+bool RealUiPorts::say(QWidget* parent, const QString& message, const surfaces::SayOptions& options) {
+    return !std::holds_alternative<std::monostate>(surfaces::say(parent, message, options));
 }
 
 void RealUiPorts::single_shot(int ms, QObject* context, std::function<void()> fn) {

@@ -17,6 +17,7 @@ public:
     QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override;
     surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) override;
     void toast(QWidget* over, const QString& kind, const QString& text) override;
+    bool say(QWidget* parent, const QString& message, const surfaces::SayOptions& options) override;
     void single_shot(int ms, QObject* context, std::function<void()> fn) override;
     std::unique_ptr<controls::OneShot> one_shot(QObject* owner, std::function<void()> timeout) override;
     std::vector<std::string> stage_restore(const std::string& zip, const std::string& root,
