@@ -1195,7 +1195,9 @@ void Program::start_the_interventions() {
             gui::autocomplete_confirm::ask(
                 id, title, [confirm](const QString&) { confirm(); }, [opt_out](const QString&) { opt_out(); });
         };
-        interventions_ = std::make_unique<gui::interventions::Interventions>(std::move(in));
+        in.surfaces.make_card = gui::interventions::real_nudge_card;
+        in.surfaces.make_self_care = gui::interventions::real_self_care;
+        interventions_ = std::make_unique<gui::interventions::Interventions>(ui_, std::move(in));
         interventions_->connect_monitor(monitor_.get());
         //     A reminder the nudge card would hold back shows as a capsule.
         if (auto* firing = gui::reminders::reminder_firing_of(*window_))

@@ -17,6 +17,7 @@
 #include "agent/pairing_desk.h"
 #include "core/settings.h"
 #include "extension_offer_wiring.h"
+#include "fakes/ui_ports.h"
 #include "gui/nudges/interventions/interventions.h"
 #include "monitor/browser_seam.h"
 #include "monitor/classifier.h"
@@ -33,18 +34,13 @@ namespace {
 
 constexpr char kStore[] = "https://chromewebstore.google.com/detail/orvane/abcdefghijklmnop";
 
-struct Capsule {
-    QString text;
-    gui::surfaces::CapsuleOptions options;
-};
-
 struct OfferRig : test::MonitorRig {
     std::shared_ptr<test::ScriptedAI> ai = std::make_shared<test::ScriptedAI>();
     monitor_steps::ProgramSteps program;
     std::shared_ptr<agent::PairingDesk> desk;
     std::unique_ptr<iv::Interventions> interventions;
-    std::vector<Capsule> capsules;
-    std::vector<std::pair<QString, QString>> said;  // text, position
+    // The capsules and the said messages.
+    test::FakeUiPorts ui;
     int pickers = 0;
 
     OfferRig() {
@@ -65,19 +61,13 @@ struct OfferRig : test::MonitorRig {
         iv::Inputs in;
         in.config = &config;
         in.missions = missions.get();
-        in.surfaces.capsule = [this](const QString& text, const gui::surfaces::CapsuleOptions& o) {
-            capsules.push_back({text, o});
-            return true;
-        };
-        in.surfaces.say = [this](const QString& text, const gui::surfaces::SayOptions& o) {
-            said.emplace_back(text, o.position);
-            return true;
-        };
+        in.surfaces.make_card = iv::real_nudge_card;
+        in.surfaces.make_self_care = iv::real_self_care;
         app::wire_extension_offer(in.shell, {.config = &config,
                                              .browsers = &browsers,
                                              .desk = [this] { return desk; },
                                              .open_picker = [this] { ++pickers; }});
-        interventions = std::make_unique<iv::Interventions>(std::move(in));
+        interventions = std::make_unique<iv::Interventions>(ui, std::move(in));
         interventions->connect_monitor(monitor.get());
     }
 
@@ -115,12 +105,12 @@ TEST(ExtensionOffer, FiveBlindMomentsOverTwoDaysBringOneCapsule) {
     OfferRig r;
     r.five_over_two_days();
     EXPECT_EQ(bd::blind_count(r.config), 5);
-    ASSERT_EQ(r.capsules.size(), 1u);
-    const Capsule& c = r.capsules[0];
-    EXPECT_EQ(c.text, QString::fromUtf8(bd::OFFER_CAPSULE));
-    EXPECT_EQ(c.options.action_label, QStringLiteral("Show me"));
-    EXPECT_EQ(c.options.secondary_label, QStringLiteral("No thanks"));
-    EXPECT_EQ(c.options.duration_ms, 16000);
+    ASSERT_EQ(r.ui.capsules.size(), 1u);
+    const auto& [text, options] = r.ui.capsules[0];
+    EXPECT_EQ(text, QString::fromUtf8(bd::OFFER_CAPSULE));
+    EXPECT_EQ(options.action_label, QStringLiteral("Show me"));
+    EXPECT_EQ(options.secondary_label, QStringLiteral("No thanks"));
+    EXPECT_EQ(options.duration_ms, 16000);
     EXPECT_TRUE(bd::offered(r.config));
     EXPECT_EQ(bd::attempts(r.config), 1);
     EXPECT_TRUE(r.logged.has("browser extension offer: the moment has arrived (attempt 1 of 5)"));
@@ -128,17 +118,17 @@ TEST(ExtensionOffer, FiveBlindMomentsOverTwoDaysBringOneCapsule) {
 
     r.blind_moment(bd::BLIND_GAP_SECONDS + 1);
     r.blind_moment(86400);
-    EXPECT_EQ(r.capsules.size(), 1u);
+    EXPECT_EQ(r.ui.capsules.size(), 1u);
     EXPECT_EQ(bd::blind_count(r.config), 5);
 
-    c.options.on_action();
+    options.on_action();
     EXPECT_EQ(r.pickers, 1);
     EXPECT_FALSE(bd::dismissed(r.config));
-    c.options.on_secondary();
+    options.on_secondary();
     EXPECT_TRUE(bd::dismissed(r.config));
-    ASSERT_EQ(r.said.size(), 1u);
-    EXPECT_EQ(r.said[0].first, QString::fromUtf8(bd::DISMISSED_TOAST));
-    EXPECT_EQ(r.said[0].second, QStringLiteral("top"));
+    ASSERT_EQ(r.ui.said.size(), 1u);
+    EXPECT_EQ(r.ui.said[0].first, QString::fromUtf8(bd::DISMISSED_TOAST));
+    EXPECT_EQ(r.ui.said[0].second.position, QStringLiteral("top"));
 }
 
 // Quiet proactive notices, away mode or a browser waiting on the pairing
@@ -154,7 +144,7 @@ TEST(ExtensionOffer, WhatHoldsTheCapsuleBackStillCountsTheAttempt) {
         SCOPED_TRACE(name);
         OfferRig r;
         r.five_over_two_days([&, hold = hold] { hold(r); });
-        EXPECT_TRUE(r.capsules.empty());
+        EXPECT_TRUE(r.ui.capsules.empty());
         EXPECT_FALSE(bd::offered(r.config));
         EXPECT_FALSE(bd::dismissed(r.config));
         EXPECT_EQ(bd::attempts(r.config), 1);
@@ -171,6 +161,6 @@ TEST(ExtensionOffer, ABrowserConnectedMeanwhileHoldsItBack) {
         const auto code = registry.connect_browser();
         registry.claim_browser(code.client.id, "install-a1b2c3", "Chrome");
     });
-    EXPECT_TRUE(r.capsules.empty());
+    EXPECT_TRUE(r.ui.capsules.empty());
     EXPECT_FALSE(bd::offered(r.config));
 }

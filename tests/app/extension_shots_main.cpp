@@ -17,6 +17,7 @@
 #include "core/defaults.h"
 #include "extension_offer_wiring.h"
 #include "fakes/private_home.h"
+#include "fakes/program_ports.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
@@ -62,7 +63,9 @@ void offer_capsule() {
     in.missions = r.missions.get();
     app::wire_extension_offer(in.shell,
                               {.config = &r.config, .browsers = &r.browsers, .desk = {}, .open_picker = [] {}});
-    gui::interventions::Interventions interventions(std::move(in));
+    in.surfaces.make_card = gui::interventions::real_nudge_card;
+    in.surfaces.make_self_care = gui::interventions::real_self_care;
+    gui::interventions::Interventions interventions(orvane::test::program_ports(), std::move(in));
     interventions.connect_monitor(r.monitor.get());
 
     auto moment = [&r](double advance) {

@@ -9,6 +9,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/nudges/interventions/interventions.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "monitor/monitor_thread.h"
@@ -30,20 +31,16 @@ TEST(MonitorSignals, EveryOneConnectsOnTheRealMonitor) {
     });
     gui::interventions::Inputs in;
     in.config = &config;
-    int capsules = 0;
-    in.surfaces.capsule = [&](const QString&, const gui::surfaces::CapsuleOptions&) {
-        ++capsules;
-        return true;
-    };
-    gui::interventions::Interventions interventions(std::move(in));
+    test::FakeUiPorts ui;
+    gui::interventions::Interventions interventions(ui, std::move(in));
     interventions.connect_monitor(&monitor);
     log::remove_sink(sink);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     // Queued to the GUI thread like every one of them.
     emit monitor.time_blocks_finished();
-    EXPECT_EQ(capsules, 0);
+    EXPECT_EQ(ui.capsules.size(), 0u);
     QCoreApplication::processEvents();
-    EXPECT_EQ(capsules, 1);
+    EXPECT_EQ(ui.capsules.size(), 1u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "fakes/fake_backend.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/neighbours.h"
@@ -113,9 +114,8 @@ TEST_F(UsageEvents, WithTheSwitchOnTheCountedMomentsReachTheBackend) {
     in.shell.track_usage = app::usage_counter(&config_, track_);
     in.monitor.kill_app = [](const std::string&) { return KillResult{1, 0, 0}; };
     in.monitor.still_running = [](const std::string&) { return false; };
-    in.surfaces.capsule = [](const QString&, const gui::surfaces::CapsuleOptions&) { return true; };
-    in.surfaces.say = [](const QString&, const gui::surfaces::SayOptions&) { return true; };
-    gui::interventions::Interventions interventions(std::move(in));
+    test::FakeUiPorts ui;
+    gui::interventions::Interventions interventions(ui, std::move(in));
     interventions.on_enforce_countdown(QStringLiteral("game.exe"), QString(), QStringLiteral("Closing game.exe"));
     interventions.enforce_close();
     // The window's own (the Today page's and the teleprompter's way).

@@ -468,7 +468,9 @@ TEST_F(DevRig, TheStickyWarningShowsWhileNudgesAreQuietAndHoldsForTenSeconds) {
     gui::interventions::Inputs in;
     in.config = &config;
     in.window = window.get();
-    gui::interventions::Interventions iv(in);
+    in.surfaces.make_card = gui::interventions::real_nudge_card;
+    in.surfaces.make_self_care = gui::interventions::real_self_care;
+    gui::interventions::Interventions iv(orvane::test::program_ports(), in);
     // Wired as the program wires its handlers to the window.
     QObject::connect(window.get(), &gui::dashboard::Dashboard::manual_warning, &iv,
                      [&iv](const QString& m, const QString& s, const json& r) { iv.show_overlay(m, s, r); });

@@ -55,7 +55,9 @@ int main(int argc, char** argv) {
     gui::interventions::Inputs in;
     in.config = &config;
     in.window = &window;
-    gui::interventions::Interventions iv(in);
+    in.surfaces.make_card = gui::interventions::real_nudge_card;
+    in.surfaces.make_self_care = gui::interventions::real_self_care;
+    gui::interventions::Interventions iv(orvane::test::program_ports(), in);
     QObject::connect(&window, &gui::dashboard::Dashboard::manual_warning, &iv,
                      [&iv](const QString& m, const QString& s, const json& r) { iv.show_overlay(m, s, r); });
     window.hooks().preview_triggered_nudge = [&iv](gui::dashboard::Dashboard&, const QString& m) {

@@ -201,7 +201,7 @@ TEST_F(OverlayRows, MutedNudgesHoldTheEventPreviewButNotTheReasoningWalk) {
         ++cards;
         return nullptr;
     };
-    gui::interventions::Interventions iv(std::move(in));
+    gui::interventions::Interventions iv(orvane::test::program_ports(), std::move(in));
     iv.connect_monitor(monitor.get());
     quiet::set_muted(config, quiet::NUDGES, true);
 

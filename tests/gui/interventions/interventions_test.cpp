@@ -21,6 +21,7 @@
 #include "fakes/log_watch.h"
 #include "fakes/product_look.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/nudges/interventions/interventions.h"
 #include "gui/nudges/learned_rules/learned_rules.h"
 #include "gui/nudges/self_care_overlay/self_care_overlay.h"
@@ -43,6 +44,26 @@ struct Shown {
     int duration = 0;
     QString action, secondary, kind, position, accent;
     std::function<void()> on_action, on_secondary;
+};
+
+// The fake UI ports, keeping the capsules and said messages in one list
+// in the order shown.
+class ShownPorts : public test::FakeUiPorts {
+public:
+    explicit ShownPorts(std::vector<Shown>& shown) : shown_(shown) {}
+    surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& o) override {
+        shown_.push_back({"capsule", text, o.duration_ms, o.action_label, o.secondary_label, {}, {}, o.accent,
+                          o.on_action, o.on_secondary});
+        return FakeUiPorts::capsule(text, o);
+    }
+    bool say(QWidget* over, const QString& text, const surfaces::SayOptions& o) override {
+        shown_.push_back({"say", text, o.duration_ms, o.action_label, {}, o.kind, o.position, {}, o.action_callback,
+                          {}});
+        return FakeUiPorts::say(over, text, o);
+    }
+
+private:
+    std::vector<Shown>& shown_;
 };
 
 class InterventionsTest : public ::testing::Test {
@@ -74,20 +95,11 @@ public:
         };
         in.monitor.foreground_fullscreen = [this] { return fullscreen_; };
         in.shell.play = [this](const QString& s) { sounds_.push_back(s); };
-        in.surfaces.capsule = [this](const QString& text, const surfaces::CapsuleOptions& o) {
-            shown_.push_back({"capsule", text, o.duration_ms, o.action_label, o.secondary_label, {}, {}, o.accent,
-                              o.on_action, o.on_secondary});
-            return true;
-        };
-        in.surfaces.say = [this](const QString& text, const surfaces::SayOptions& o) {
-            shown_.push_back({"say", text, o.duration_ms, o.action_label, {}, o.kind, o.position, {},
-                              o.action_callback, {}});
-            return true;
-        };
         in.surfaces.make_card = [this](overlay::CardInputs ci) -> overlay::OverlayWindow* {
             cards_.push_back(ci);
             return nullptr;
         };
+        in.surfaces.make_self_care = real_self_care;
         return in;
     }
 
@@ -115,6 +127,7 @@ public:
         }}};
 
     std::vector<Shown> shown_;
+    ShownPorts ui_{shown_};
     std::vector<overlay::CardInputs> cards_;
     std::vector<int> snoozes_;
     int resets_ = 0;
@@ -183,7 +196,7 @@ TEST_F(InterventionsTest, EachMonitorSignalShowsItsSurface) {
         cards_.clear();
         nudge_cooldown::note_fired();  // keeps unforced cards away
         test::FakeMonitor monitor;
-        Interventions iv(inputs());
+        Interventions iv(ui_, inputs());
         iv.connect_monitor(&monitor);
         row.emit_it(monitor);
         QCoreApplication::processEvents();
@@ -202,7 +215,7 @@ TEST_F(InterventionsTest, EachMonitorSignalShowsItsSurface) {
 }
 
 TEST_F(InterventionsTest, ChurnTurnOffSavesTheSwitchAndSaysSo) {
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     iv.on_churn_detected(5, 8);
     ASSERT_EQ(shown_.size(), 1u);
     shown_[0].on_secondary();
@@ -278,7 +291,7 @@ TEST_F(InterventionsTest, ShowOverlayGate) {
         quiet::clear_mutes(config_);
         cards_.clear();
         row.setup(*this);
-        Interventions iv(inputs());
+        Interventions iv(ui_, inputs());
         // Asked first (as a due reminder does), the host tells the same
         // hold without stamping anything.
         if (!row.reason.contains("force")) {
@@ -320,7 +333,7 @@ TEST_F(InterventionsTest, DismissalKinds) {
         snoozes_.clear();
         resets_ = 0;
         std::vector<std::string> closes;
-        Interventions iv(inputs());
+        Interventions iv(ui_, inputs());
         iv.set_close_now([&](const std::string& key) {
             closes.push_back(key);
             return true;
@@ -334,8 +347,8 @@ TEST_F(InterventionsTest, DismissalKinds) {
 
 TEST_F(InterventionsTest, ARealCardsReplyIsTheWholeAnswer) {
     Inputs in = inputs();
-    in.surfaces.make_card = [](overlay::CardInputs ci) { return new overlay::OverlayWindow(std::move(ci)); };
-    Interventions iv(std::move(in));
+    in.surfaces.make_card = real_nudge_card;
+    Interventions iv(ui_, std::move(in));
     iv.show_overlay(QStringLiteral("Still on it?"), QStringLiteral("warn"), json{{"kind", "mission_drift"}});
     ASSERT_EQ(iv.active_overlays().size(), 1u);
     QPointer<overlay::OverlayWindow> card = iv.active_overlays()[0];
@@ -355,7 +368,7 @@ TEST_F(InterventionsTest, ARealCardsReplyIsTheWholeAnswer) {
 }
 
 TEST_F(InterventionsTest, ReplyOfZeroResetsOnce) {
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     iv.on_response(QStringLiteral("it's for work"), 0, {}, true, {}, {}, {});
     EXPECT_TRUE(snoozes_.empty());
     EXPECT_EQ(resets_, 1);
@@ -366,7 +379,7 @@ TEST_F(InterventionsTest, ReplyOfZeroResetsOnce) {
 }
 
 TEST_F(InterventionsTest, TodayRuleWithoutAMissionStoresNothingButLogs) {
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     iv.on_response(QStringLiteral("youtube is research"), 5, {}, false, QStringLiteral("today"),
                    QStringLiteral("YouTube"), {});
     EXPECT_FALSE(missions_.today_mission().has_value());
@@ -376,7 +389,7 @@ TEST_F(InterventionsTest, TodayRuleWithoutAMissionStoresNothingButLogs) {
 
 TEST_F(InterventionsTest, LearnedRules) {
     today_mission();
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     // Today: stored and confirmed with Undo.
     iv.on_response(QStringLiteral("youtube is research"), 5, {}, false, QStringLiteral("Today"),
                    QStringLiteral(" YouTube "), QStringLiteral("research"));
@@ -409,7 +422,7 @@ TEST_F(InterventionsTest, LearnedRules) {
 // ------------------------------------------------------ auto-enforce
 
 TEST_F(InterventionsTest, AutoEnforceClosesAtTwentySeconds) {
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     iv.on_enforce_countdown("game", "game", "x");
     iv.on_enforce_countdown("other", "other", "x");  // one at a time
     EXPECT_EQ(shown_.size(), 1u);
@@ -426,7 +439,7 @@ TEST_F(InterventionsTest, AutoEnforceClosesAtTwentySeconds) {
 }
 
 TEST_F(InterventionsTest, AutoEnforceReprieveMovesTheStampAndTheTimerClosesNothing) {
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     iv.on_enforce_countdown("game", "game", "x");
     ASSERT_EQ(shown_.size(), 1u);
     shown_[0].on_action();  // "Give me 2 minutes"
@@ -440,7 +453,7 @@ TEST_F(InterventionsTest, AutoEnforceReprieveMovesTheStampAndTheTimerClosesNothi
 
 TEST_F(InterventionsTest, AutoEnforceWithTheDaySpentHasOneButton) {
     reprieve::record(config_, "other");
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     iv.on_enforce_countdown("game", "game", "x");
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].action, QLatin1String("Close it now"));
@@ -451,7 +464,7 @@ TEST_F(InterventionsTest, AutoEnforceWithTheDaySpentHasOneButton) {
 TEST_F(InterventionsTest, AFailedCloseIsNotToldAsDone) {
     kill_result_ = KillResult{0, 2, 0};
     still_running_ = true;
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     iv.on_enforce_countdown("game", "game", "x");
     iv.enforce_close();
     ASSERT_EQ(shown_.size(), 2u);
@@ -462,7 +475,7 @@ TEST_F(InterventionsTest, AFailedCloseIsNotToldAsDone) {
 
 TEST_F(InterventionsTest, TheDeveloperPreviewCountsDownButClosesNothing) {
     test::LogWatch log;
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     ASSERT_TRUE(iv.preview_enforce_countdown("TestApp (fake)", "orvane-dev-fake-app-xyz", "x"));
     EXPECT_TRUE(iv.enforce_dry_run());
     // While it is up, neither another preview nor a real countdown starts.
@@ -503,7 +516,7 @@ TEST(Ordinals, Suffixes) {
 }
 
 TEST_F(InterventionsTest, SelfCareOneCardAtATimeTalliesAndSnoozes) {
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     iv.on_self_care(QStringLiteral("water"), {});
     QPointer<self_care::SelfCareOverlay> first = iv.self_care_card();
     ASSERT_TRUE(first);
@@ -557,7 +570,7 @@ TEST_F(InterventionsTest, SelfCareTextsKeepTheirSizesUnderTheAppStylesheet) {
 
 TEST_F(InterventionsTest, SelfCareHeldBackInACallAndSaidAsToast) {
     in_call_ = true;
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     iv.on_self_care(QStringLiteral("water"), QStringLiteral("Drink"));
     EXPECT_EQ(iv.self_care_card(), nullptr);
     EXPECT_TRUE(shown_.empty());
@@ -571,7 +584,7 @@ TEST_F(InterventionsTest, SelfCareHeldBackInACallAndSaidAsToast) {
 }
 
 TEST_F(InterventionsTest, BreakCountStartsAgainOnANewDay) {
-    Interventions iv(inputs());
+    Interventions iv(ui_, inputs());
     EXPECT_EQ(iv.record_self_care_break(), 1);
     EXPECT_EQ(iv.record_self_care_break(), 2);
     clk_.advance(86400);
@@ -583,7 +596,7 @@ TEST_F(InterventionsTest, AutoCompleteWaitsForOpenCardsAndAsks) {
     std::vector<std::pair<QString, QString>> asked;
     in.shell.ask_autocomplete = [&](const QString& id, const QString& title, std::function<void()>,
                                     std::function<void()>) { asked.emplace_back(id, title); };
-    Interventions iv(std::move(in));
+    Interventions iv(ui_, std::move(in));
     iv.on_confirm_autocomplete(json::array({json{{"task_id", "t1"}, {"title", "  "}}, json{{"title", "no id"}}}));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], std::make_pair(QStringLiteral("t1"), QStringLiteral("(untitled)")));
@@ -603,7 +616,7 @@ TEST_F(InterventionsTest, AutoCompleteAnswersChangeTheStoredDay) {
     std::map<QString, std::pair<std::function<void()>, std::function<void()>>> answers;
     in.shell.ask_autocomplete = [&](const QString& id, const QString&, std::function<void()> yes,
                                     std::function<void()> no) { answers[id] = {std::move(yes), std::move(no)}; };
-    Interventions iv(std::move(in));
+    Interventions iv(ui_, std::move(in));
     iv.on_confirm_autocomplete(json::array({json{{"task_id", "t1"}, {"title", "Write the summary"}},
                                             json{{"task_id", "t2"}, {"title", "Send it"}}}));
     ASSERT_EQ(answers.size(), 2u);
@@ -645,7 +658,7 @@ TEST_F(InterventionsTest, ThePillsAnswersCompleteOrOptOutTheTaskWithTheirCapsule
                                    std::function<void()> no) {
         autocomplete_confirm::ask(id, title, [yes](const QString&) { yes(); }, [no](const QString&) { no(); });
     };
-    Interventions iv(std::move(in));
+    Interventions iv(ui_, std::move(in));
     iv.on_confirm_autocomplete(json::array({json{{"task_id", "t1"}, {"title", a.title}},
                                             json{{"task_id", "t2"}, {"title", b.title}}}));
     using autocomplete_confirm::current_prompt;

@@ -17,6 +17,7 @@
 #include "data/mission_store.h"
 #include "data/triggered_nudges.h"
 #include "gui/nudges/learned_rules/learned_rules.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "monitor/enforce_reprieve.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/presence.h"
@@ -114,21 +115,16 @@ MonitorOps monitor_ops(MonitorThread* m, std::function<void(double)> set_last_en
     return ops;
 }
 
-Interventions::Interventions(Inputs inputs, QObject* parent) : QObject(parent), in_(std::move(inputs)) {
-    Surfaces& s = in_.surfaces;
-    if (!s.capsule)
-        s.capsule = [](const QString& text, const surfaces::CapsuleOptions& o) {
-            return surfaces::show_capsule(text, o) != nullptr;
-        };
-    if (!s.say)
-        s.say = [w = in_.window](const QString& text, const surfaces::SayOptions& o) {
-            return !std::holds_alternative<std::monostate>(surfaces::say(w, text, o));
-        };
-    if (!s.make_card) s.make_card = [](overlay::CardInputs in) { return new overlay::OverlayWindow(std::move(in)); };
-    if (!s.make_self_care)
-        s.make_self_care = [](const QString& kind, const QString& message) {
-            return new self_care::SelfCareOverlay(kind, message);
-        };
+overlay::OverlayWindow* real_nudge_card(overlay::CardInputs inputs) {
+    return new overlay::OverlayWindow(std::move(inputs));
+}
+
+self_care::SelfCareOverlay* real_self_care(const QString& kind, const QString& message) {
+    return new self_care::SelfCareOverlay(kind, message);
+}
+
+Interventions::Interventions(controls::UiPorts& ui, Inputs inputs, QObject* parent)
+    : QObject(parent), ui_(ui), in_(std::move(inputs)) {
     enforce_timer_ = new QTimer(this);
     enforce_timer_->setSingleShot(true);
     enforce_timer_->setInterval(ENFORCE_COUNTDOWN_MS);
@@ -203,7 +199,7 @@ bool Interventions::say_wherever(const QString& message, const QString& kind, co
     o.action_label = action_label;
     o.action_callback = std::move(action);
     try {
-        return in_.surfaces.say(message, o);
+        return ui_.say(in_.window, message, o);
     } catch (const std::exception& e) {
         log::infof("message failed: %s", kind_of(e));
         return false;
@@ -212,7 +208,7 @@ bool Interventions::say_wherever(const QString& message, const QString& kind, co
 
 bool Interventions::capsule(const QString& text, const surfaces::CapsuleOptions& options) {
     try {
-        return in_.surfaces.capsule(text, options);
+        return ui_.capsule(text, options) != nullptr;
     } catch (...) {
         log_caught("interventions: capsule");
         return false;
@@ -310,7 +306,7 @@ void Interventions::show_overlay(const QString& message, const QString& severity
 
     overlay::OverlayWindow* card = nullptr;
     try {
-        card = in_.surfaces.make_card(std::move(ci));
+        if (in_.surfaces.make_card) card = in_.surfaces.make_card(std::move(ci));
     } catch (const std::exception& e) {
         log::warningf("show_overlay: failed to build overlay: %s", kind_of(e));
         return;
@@ -576,7 +572,8 @@ void Interventions::on_self_care(const QString& kind, const QString& message) {
             shown = true;
         } else {
             try {
-                self_care::SelfCareOverlay* card = in_.surfaces.make_self_care(kind, message);
+                self_care::SelfCareOverlay* card =
+                    in_.surfaces.make_self_care ? in_.surfaces.make_self_care(kind, message) : nullptr;
                 if (card) {
                     connect(card, &self_care::SelfCareOverlay::done, this, [this] { record_self_care_break(); });
                     connect(card, &self_care::SelfCareOverlay::snoozed, this, [this, kind, message] {

@@ -39,6 +39,9 @@ class AIEngine;
 class ConversationStore;
 class ProfileStore;
 }  // namespace orvane::ai
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::learned_rules {
 class LearnedRules;
 }
@@ -160,21 +163,21 @@ struct ShellHooks {
     }
 };
 
-// The surfaces; defaults: the real capsule, say, card and self-care break.
+// The windows the handlers put up (the program's: real_nudge_card and
+// real_self_care); the capsules and said messages go through the UI ports.
 struct Surfaces {
-    std::function<bool(const QString& text, const surfaces::CapsuleOptions& options)> capsule;
-    std::function<bool(const QString& text, const surfaces::SayOptions& options)> say;
     std::function<overlay::OverlayWindow*(overlay::CardInputs inputs)> make_card;
     std::function<self_care::SelfCareOverlay*(const QString& kind, const QString& message)> make_self_care;
 
     template <class Census>
     void describe(Census& c) const {
-        c.optional("capsule", capsule, "empty: the real capsule (tests give their own)");
-        c.optional("say", say, "empty: the real say (tests give their own)");
-        c.optional("make_card", make_card, "empty: the real nudge card (tests give their own)");
-        c.optional("make_self_care", make_self_care, "empty: the real self-care break (tests give their own)");
+        c.required("make_card", make_card);
+        c.required("make_self_care", make_self_care);
     }
 };
+
+overlay::OverlayWindow* real_nudge_card(overlay::CardInputs inputs);
+self_care::SelfCareOverlay* real_self_care(const QString& kind, const QString& message);
 
 struct Inputs {
     ConfigManager* config = nullptr;
@@ -206,7 +209,9 @@ struct Inputs {
 class Interventions : public QObject {
     Q_OBJECT
 public:
-    explicit Interventions(Inputs inputs, QObject* parent = nullptr);
+    // The capsules and said messages go through `ui`, which outlives the
+    // handlers.
+    Interventions(controls::UiPorts& ui, Inputs inputs, QObject* parent = nullptr);
     ~Interventions() override;
 
     // Connects every monitor signal to its handler (queued).  Any object
@@ -216,6 +221,7 @@ public:
     void set_close_now(std::function<bool(const std::string& key)> close_now) { close_now_ = std::move(close_now); }
 
     Inputs& inputs() { return in_; }
+    controls::UiPorts& ui() const { return ui_; }
     bool overlays_suppressed();
     // Whether a card asked for now without force would be held back: a call
     // or a full-screen window, quiet nudges, or within the spacing between
@@ -274,6 +280,7 @@ private:
     bool start_enforce(const QString& app, const QString& pattern, bool dry_run);
     void learn_rule(const QString& text, const QString& scope, const QString& pattern, const QString& rationale);
 
+    controls::UiPorts& ui_;
     Inputs in_;
     std::vector<QPointer<overlay::OverlayWindow>> overlays_;
     std::function<bool(const std::string&)> close_now_;
