@@ -34,6 +34,7 @@
 #include "core/settings.h"
 #include "data/cowork.h"
 #include "data/timers.h"
+#include "gui/companion_chat/chat_widget/building_blocks.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion_chat/cowork_forms/calm_down_dialog.h"
 #include "gui/companion_chat/cowork_forms/cowork_start_dialog.h"
@@ -85,6 +86,11 @@ void click_on_raised(QWidget* target) {
     if (over != target && !target->isAncestorOf(over))
         flow_say(std::string("note: the click point is over ") +
                  (over ? over->metaObject()->className() : "no window of the program"));
+    if (QWidget* popup = QApplication::activePopupWidget())
+        flow_say(std::string("note: a popup is open: ") + popup->metaObject()->className());
+    if (QWidget* modal = QApplication::activeModalWidget())
+        flow_say(std::string("note: a modal window is open: ") + modal->metaObject()->className());
+    if (!target->isEnabled() || !target->isVisible()) flow_say("note: the button is disabled or hidden");
     xdo({QStringLiteral("windowraise"), QString::number(top->winId()), QStringLiteral("mousemove"),
          QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
          QStringLiteral("1")});
@@ -217,6 +223,22 @@ void build_steps() {
                            auto* pill = w->findChild<gui::timer_pill::TimerPill*>();
                            return pill && pill->name_label()->text() == QStringLiteral("Co-work: Write the report");
                        },
+                       {}});
+    // The companion window slides in, and the start ask for the companion
+    // can come now and slide it in again: a click aimed while it moves lands
+    // beside End, once on the shrink button.  End is pressed once the window
+    // stood still between two looks and End is under its own centre.
+    g_steps.push_back({"the companion window stands still with End in reach",
+                       [w] {
+                           static QRect last;
+                           auto* chat = flow_chat(w);
+                           const QRect now = chat->geometry();
+                           const bool still = chat->isVisible() && now == last;
+                           last = now;
+                           QPushButton* end = chat->cowork_end_button();
+                           const QPoint at = end->mapToGlobal(end->rect().center());
+                           return still && end->isVisible() && QApplication::widgetAt(at) == end;
+                       },
                        [w] { click_on_raised(flow_chat(w)->cowork_end_button()); }});
     g_steps.push_back({"End ends the session as abandoned and stops its mirror",
                        [w] {
@@ -241,7 +263,20 @@ void build_steps() {
                        },
                        15000,
                        [w] {
-                           if (w->stores().cowork_store->active()) click_on_raised(flow_chat(w)->cowork_end_button());
+                           if (!w->stores().cowork_store->active()) return;
+                           auto* chat = flow_chat(w);
+                           flow_say(std::string("note: End again; the companion window is ") +
+                                    (chat->isVisible() ? "shown" : "hidden") + ", " +
+                                    (chat->is_cowork_active() ? "with" : "without") + " its session, " +
+                                    (chat->isActiveWindow() ? "active" : "not active") + ", mode " +
+                                    chat->mode().toStdString() + ", pill " +
+                                    (chat->cowork_pill() && chat->cowork_pill()->isVisible() ? "shown" : "not shown") +
+                                    ", bubble " + (chat->bubble() && chat->bubble()->isVisible() ? "shown" : "not shown"));
+                           // A click that still went to the shrink button left the
+                           // session on the pill, which has its own End.
+                           gui::chat::CoworkPill* pill = chat->cowork_pill();
+                           if (!chat->isVisible() && pill && pill->isVisible()) return click_on_raised(pill->end_button());
+                           click_on_raised(chat->cowork_end_button());
                        }});
     g_steps.push_back({"Break is pressed",
                        [w] {
