@@ -30,10 +30,31 @@ day = {"id": "d1", "date": today, "main_goal": "Ship the quarterly report", "sta
 json.dump({"missions": {today: day}}, open(sys.argv[1], "w"))
 PY
 
-xmessage -name orvdrift -title "Cat videos for the afternoon" -geometry 600x300+100+100 "Cat videos" \
-  >/dev/null 2>&1 &
-pids+=($!)
-xdotool search --sync --name "Cat videos for the afternoon" windowactivate --sync >/dev/null 2>&1 || true
+# The window must be in front before the program looks.  On a loaded
+# machine an activation has been seen to come to nothing and the window
+# never came to the front; the program then found nothing off the mission
+# for as long as the run waited.  A window that will not come forward is
+# mapped again afresh.
+cat_in_front() {
+  local shown cat_window until
+  xmessage -name orvdrift -title "Cat videos for the afternoon" -geometry 600x300+100+100 "Cat videos" \
+    >/dev/null 2>&1 &
+  shown=$!
+  pids+=($shown)
+  cat_window="$(xdotool search --sync --name "Cat videos for the afternoon" 2>/dev/null | head -n 1)"
+  until=$((SECONDS + 8))
+  while ((SECONDS < until)); do
+    [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$cat_window" ] && return 0
+    xdotool windowactivate --sync "$cat_window" >/dev/null 2>&1 || true
+    sleep 0.2
+  done
+  echo "the Cat videos window did not come to the front: active $(xdotool getactivewindow 2>&1 || true)," \
+    "$(xprop -root _NET_ACTIVE_WINDOW _NET_CLIENT_LIST 2>&1 | tr '\n' ' ')"
+  kill "$shown" 2>/dev/null || true
+  wait "$shown" 2>/dev/null || true
+  return 1
+}
+cat_in_front || cat_in_front || cat_in_front || exit 1
 
 log="$tmp/orvane.log"
 # A start to the tray: the window stays in front.
