@@ -84,7 +84,7 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         d.set_focus_profiles(std::make_shared<FocusProfilesOnStore>(*stores.focus_profiles, nullptr));
 
     // Due reminders are shown and retired by the window's firing side.
-    gui::reminders::install_reminder_firing(window, stores.reminders);
+    gui::reminders::install_reminder_firing(window, stores.reminders, gui::reminders::window_surfaces(window));
 
     gui::dashboard::Dashboard* w = &window;
     DayParts parts;

@@ -18,6 +18,7 @@
 #include "day_wiring.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/toolkit/surfaces/capsule.h"
@@ -84,7 +85,8 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     stores.mission_store = &missions;
     stores.reminder_store = &reminders;
     stores.cowork_store = &cowork;
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores);
+    test::FakeUiPorts ui;
+    gui::dashboard::Dashboard window(ui, &config, false, stores);
     window.dispatcher().set_mission_store(&missions);
     const auto planned = wire_day(window, DayStores{.config = &config,
                                                     .missions = &missions,
@@ -100,6 +102,7 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     QStringList boxes;
     gui::controls::ScopedAlertPresenter answer_boxes(
         [&boxes](QWidget*, const QString& title, const QString&, const QString&) { boxes << title; });
+    ui.real_boxes = true;  // the dispatcher's box is the program's own, answered above
     window.dispatcher().apply_ai_changes(
         json::array({{{"action", "set_reminder"}, {"content", "Stretch"}, {"in_minutes", 5}},
                      {{"action", "start_cowork"}, {"intent", "Write"}, {"minutes", 30}}}),
@@ -112,14 +115,10 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     // capsule, the default) and marks it fired.
     auto* firing = gui::reminders::reminder_firing_of(window);
     ASSERT_NE(firing, nullptr);
-    QStringList capsules;
-    firing->surfaces().capsule = [&capsules](const QString& text, const gui::surfaces::CapsuleOptions&) {
-        capsules << text;
-        return true;
-    };
     clock.advance(5 * 60 + 1);
     fire_due_reminders(window, reminders.due());
-    EXPECT_EQ(capsules, QStringList{"Reminder: Stretch"});
+    ASSERT_EQ(ui.capsules.size(), 1u);
+    EXPECT_EQ(ui.capsules[0].first, "Reminder: Stretch");
     EXPECT_EQ(reminders.all().front().status, "fired");
 
     // The refresh runs the start check: with no monitor the due blocks wait

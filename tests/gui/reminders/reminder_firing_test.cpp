@@ -14,8 +14,8 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/reminders.h"
-#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "local_time.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
@@ -33,18 +33,8 @@ class FiringTest : public ::testing::Test {
 protected:
     FiringTest() {
         clock.set(local(2026, 6, 3, 15, 0));
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, true, dashboard::WindowStores{});
+        window = std::make_unique<dashboard::Dashboard>(ports, &config, true, dashboard::WindowStores{});
         FiringSurfaces s;
-        s.capsule = [this](const QString& text, const surfaces::CapsuleOptions& o) {
-            shown.push_back("capsule:" + text);
-            last_capsule = o;
-            if (capsule_throws) {
-                capsule_throws = false;
-                throw std::runtime_error("no screen");
-            }
-            return capsule_shows;
-        };
-        s.say_top = [this](const QString& text) { shown.push_back("toast:" + text); };
         s.card = [this](const QString& text, const QString& severity, const json& reason) {
             if (!has_monitor) return false;
             shown.push_back("card:" + text);
@@ -60,7 +50,6 @@ protected:
             tray_ms = ms;
             return true;
         };
-        s.play = [this](const std::string& sound) { sounds.push_back(sound); };
         firing = install_reminder_firing(*window, &store, s);
     }
     ~FiringTest() override { quiet::reset_gate_memory(); }
@@ -77,6 +66,34 @@ protected:
     void fire_due() { firing->fire_due_reminders(store.due()); }
     std::string status(const Reminder& r) { return store.get(r.id)->status; }
 
+    // The window's ports, noting the capsules and the messages said at the
+    // top of the window in `shown` with the rest, and the bells.
+    class Ports : public test::FakeUiPorts {
+    public:
+        explicit Ports(FiringTest& t) : t_(t) {}
+        surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& o) override {
+            t_.shown.push_back("capsule:" + text);
+            t_.last_capsule = o;
+            if (t_.capsule_throws) {
+                t_.capsule_throws = false;
+                throw std::runtime_error("no screen");
+            }
+            return t_.capsule_shows ? FakeUiPorts::capsule(text, o) : nullptr;
+        }
+        bool say(QWidget* over, const QString& text, const surfaces::SayOptions& o) override {
+            t_.shown.push_back("toast:" + text);
+            t_.said_at.push_back(o.position);
+            return FakeUiPorts::say(over, text, o);
+        }
+        void play_sound(const std::string& name, ConfigManager*) override {
+            if (t_.bell_throws) throw std::runtime_error("no audio");
+            t_.sounds.push_back(name);
+        }
+
+    private:
+        FiringTest& t_;
+    };
+
     Tz tz{"Europe/Berlin"};
     os::fake::ScopedFakePlatform fp;
     ManualClock clock;
@@ -84,11 +101,14 @@ protected:
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     ReminderStore store{dir.file("data/reminders.json")};
+    Ports ports{*this};
     std::unique_ptr<dashboard::Dashboard> window;
     ReminderFiring* firing = nullptr;
 
+    bool bell_throws = false;
     bool capsule_shows = true, capsule_throws = false, has_monitor = true, card_held = false, has_tray = false;
     QStringList shown;
+    QStringList said_at;  // the position of each message said
     std::vector<std::string> sounds;
     surfaces::CapsuleOptions last_capsule;
     QString card_severity, tray_title;
@@ -105,6 +125,7 @@ TEST_F(FiringTest, RemindersDueInTheSameMinuteShowInDueOrderEachThroughItsChanne
     fire_due();
     EXPECT_EQ(shown, (QStringList{"toast:Reminder: call Mom", "capsule:Reminder: water the plants",
                                   "card:Reminder: stretch <b>now</b>"}));
+    EXPECT_EQ(said_at, QStringList{"top"});  // the toast is said at the top of the window
     for (const Reminder& r : {later, sooner, overlay}) {
         EXPECT_EQ(status(r), REMINDER_FIRED) << r.content;
         EXPECT_DOUBLE_EQ(store.get(r.id)->fired_at, clock.now());
@@ -246,7 +267,7 @@ TEST_F(FiringTest, AFailingSurfaceDoesNotStopTheRest) {
     capsule_throws = true;
     const Reminder a = add("one", clock.now() - 60, "capsule");
     const Reminder b = add("two", clock.now() - 30, "capsule");
-    firing->surfaces().play = [](const std::string&) { throw std::runtime_error("no audio"); };
+    bell_throws = true;
     fire_due();
     EXPECT_EQ(shown, (QStringList{"capsule:Reminder: one", "toast:Reminder: one", "capsule:Reminder: two"}));
     EXPECT_EQ(status(a), REMINDER_FIRED);

@@ -73,10 +73,11 @@ protected:
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     ReminderStore store{dir.file("data/reminders.json")};
-    std::unique_ptr<dashboard::Dashboard> window =
-        std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, true, dashboard::WindowStores{});
-    std::unique_ptr<RemindersPage> page;
+    // The page's and the window's ports.
     test::FakeUiPorts ui;
+    std::unique_ptr<dashboard::Dashboard> window =
+        std::make_unique<dashboard::Dashboard>(ui, &config, true, dashboard::WindowStores{});
+    std::unique_ptr<RemindersPage> page;
     // The page's toasts, "kind:text".
     QStringList toasts() const {
         QStringList out;
@@ -192,15 +193,9 @@ TEST_F(PageTest, TheFormSetsAReminderAndAPastTimeFiresAtTheNextCheck) {
     EXPECT_TRUE(page->text_field()->text().isEmpty());
     // It is due at once, so the next check fires it.
     ASSERT_EQ(store.due().size(), 1u);
-    QStringList said;
-    FiringSurfaces s;
-    s.capsule = [&said](const QString& t, const surfaces::CapsuleOptions&) {
-        said << t;
-        return true;
-    };
-    s.play = [](const std::string&) {};
-    install_reminder_firing(*window, &store, s)->fire_due_reminders(store.due());
-    EXPECT_EQ(said, QStringList{"Reminder: call the bank"});
+    install_reminder_firing(*window, &store)->fire_due_reminders(store.due());
+    ASSERT_EQ(ui.capsules.size(), 1u);
+    EXPECT_EQ(ui.capsules[0].first, "Reminder: call the bank");
     settle();
     EXPECT_EQ(page->cards().front()->property("status").toString(), "fired");
 }

@@ -61,6 +61,18 @@ void fail(const char* what) {
     ++failures();
 }
 
+// The program's own ports, keeping the capsule they showed and ringing no
+// bell.
+class ShotPorts final : public gui::dashboard::RealUiPorts {
+public:
+    gui::surfaces::DesktopCapsule* shown = nullptr;
+    gui::surfaces::DesktopCapsule* capsule(const QString& text, const gui::surfaces::CapsuleOptions& o) override {
+        shown = RealUiPorts::capsule(text, o);
+        return shown;
+    }
+    void play_sound(const std::string&, ConfigManager*) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,20 +147,16 @@ int main(int argc, char** argv) {
         if (!inside(display, x_focus(display), helper_id)) fail("the helper window never got the focus");
 
         ReminderStore store(root + "/reminders-fire.json");
-        gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, true, gui::dashboard::WindowStores{});
+        ShotPorts ports;
+        gui::dashboard::Dashboard window(ports, &config, true, gui::dashboard::WindowStores{});
         auto* firing = gui::reminders::install_reminder_firing(window, &store);
-        gui::surfaces::DesktopCapsule* capsule = nullptr;
-        firing->surfaces().capsule = [&capsule](const QString& text, const gui::surfaces::CapsuleOptions& o) {
-            capsule = gui::surfaces::show_capsule(text, o);
-            return capsule != nullptr;
-        };
-        firing->surfaces().play = [](const std::string&) {};
         Reminder r;
         r.content = "dentist";
         r.appointment_at = at(3, 15, 30);
         r.travel_minutes = 25;
         firing->fire_one_reminder(r, "capsule");
         settle(900);
+        gui::surfaces::DesktopCapsule* capsule = ports.shown;
         if (!capsule || !capsule->isVisible()) fail("the capsule did not show");
         if (!inside(display, x_focus(display), helper_id)) fail("the capsule took the keyboard focus");
         if (capsule) save_area(capsule->frameGeometry().adjusted(-12, -12, 12, 12), QStringLiteral("reminder-capsule"));

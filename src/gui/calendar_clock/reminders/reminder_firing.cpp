@@ -16,7 +16,7 @@
 #include "gui/window/shell/tray.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/say.h"
-#include "gui/theme/sounds/sounds.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/quieting.h"
 
@@ -55,36 +55,26 @@ json reminder_reason() {
                 {"allow", false}};
 }
 
+FiringSurfaces window_surfaces(dashboard::Dashboard& window) {
+    QPointer<dashboard::Dashboard> w(&window);
+    FiringSurfaces s;
+    s.card = [w](const QString& text, const QString& severity, const json& reason) {
+        MonitorThread* monitor = w ? w->monitor() : nullptr;
+        if (!monitor) return false;
+        emit monitor->show_overlay(text, severity, reason);
+        return true;
+    };
+    s.tray = [w](const QString& title, const QString& text, int ms) {
+        if (!w || !w->tray() || !gui::shell::tray_available()) return false;
+        w->tray()(title, text, ms);
+        return true;
+    };
+    return s;
+}
+
 ReminderFiring::ReminderFiring(dashboard::Dashboard& window, ReminderStore* store, FiringSurfaces surfaces)
     : QObject(&window), window_(window), store_(store), s_(std::move(surfaces)) {
     setObjectName(QString::fromLatin1(kFiringName));
-    QPointer<dashboard::Dashboard> w(&window);
-    if (!s_.capsule)
-        s_.capsule = [](const QString& text, const surfaces::CapsuleOptions& o) {
-            return surfaces::show_capsule(text, o) != nullptr;
-        };
-    if (!s_.say_top)
-        s_.say_top = [w](const QString& text) {
-            if (!w) return;
-            surfaces::SayOptions top;
-            top.position = QStringLiteral("top");
-            surfaces::say(w, text, top);
-        };
-    if (!s_.card)
-        s_.card = [w](const QString& text, const QString& severity, const json& reason) {
-            MonitorThread* monitor = w ? w->monitor() : nullptr;
-            if (!monitor) return false;
-            emit monitor->show_overlay(text, severity, reason);
-            return true;
-        };
-    if (!s_.tray)
-        s_.tray = [w](const QString& title, const QString& text, int ms) {
-            if (!w || !w->tray() || !gui::shell::tray_available()) return false;
-            w->tray()(title, text, ms);
-            return true;
-        };
-    if (!s_.play)
-        s_.play = [w](const std::string& sound) { theme::sounds::play(sound, w ? w->config() : nullptr); };
 }
 
 void ReminderFiring::fire_due_reminders(const std::vector<Reminder>& due) {
@@ -144,7 +134,7 @@ ReminderFiring::Shown ReminderFiring::fire_one_reminder(const Reminder& r, const
     }
     const QString message = format_reminder_message(r, QString::fromStdString(r.content));
     try {
-        s_.play(kReminderSound);
+        window_.ui().play_sound(kReminderSound, window_.config());
     } catch (...) {
         log_caught("reminders: the bell");
     }
@@ -168,7 +158,7 @@ QString ReminderFiring::fire_reminder_capsule(const QString& message) {
     o.duration_ms = kReminderCapsuleMs;
     bool shown = false;
     try {
-        shown = s_.capsule(message, o);
+        shown = window_.ui().capsule(message, o) != nullptr;
     } catch (...) {
         log_caught("reminders: the capsule");
     }
@@ -188,7 +178,7 @@ QString ReminderFiring::fire_reminder_overlay(const QString& message) {
     if (held) return fire_reminder_capsule(message);
     bool sent = false;
     try {
-        sent = s_.card(message, QStringLiteral("encourage"), reminder_reason());
+        sent = s_.card && s_.card(message, QStringLiteral("encourage"), reminder_reason());
     } catch (...) {
         log_caught("reminders: the nudge card");
     }
@@ -199,7 +189,9 @@ QString ReminderFiring::fire_reminder_overlay(const QString& message) {
 
 QString ReminderFiring::fire_reminder_toast(const QString& message) {
     try {
-        s_.say_top(message);
+        surfaces::SayOptions top;
+        top.position = QStringLiteral("top");
+        window_.ui().say(&window_, message, top);
     } catch (...) {
         log_caught("reminders: the toast");
     }
@@ -209,7 +201,7 @@ QString ReminderFiring::fire_reminder_toast(const QString& message) {
 QString ReminderFiring::fire_reminder_tray(const QString& message) {
     bool shown = false;
     try {
-        shown = s_.tray(QString::fromLatin1(kReminderTrayTitle), message, kReminderTrayMs);
+        shown = s_.tray && s_.tray(QString::fromLatin1(kReminderTrayTitle), message, kReminderTrayMs);
     } catch (...) {
         log_caught("reminders: the tray balloon");
     }

@@ -65,30 +65,28 @@ QString format_reminder_message(const Reminder& reminder, const QString& content
 // The nudge card's reason record for a reminder.
 json reminder_reason();
 
-// The surfaces the channels draw on.  Each empty slot takes the real one.
+// The surfaces of the channels that live on the window (the program's:
+// window_surfaces); the capsule, the message said at the top of the window
+// and the bell go through the window's UI ports.
 struct FiringSurfaces {
-    // The top-of-screen capsule; false when none could be shown.
-    std::function<bool(const QString& text, const surfaces::CapsuleOptions& options)> capsule;
-    // `say` at the top of the window (or the floating card).
-    std::function<void(const QString& text)> say_top;
     // The nudge card: false when there is no activity monitor to ask.
     std::function<bool(const QString& text, const QString& severity, const json& reason)> card;
     // Whether the card's host would hold a card back now; empty: never.
     std::function<bool()> card_held;
     // The tray balloon; false when there is no tray icon to show it.
     std::function<bool(const QString& title, const QString& text, int ms)> tray;
-    std::function<void(const std::string& sound)> play;
 
     template <class Census>
     void describe(Census& c) const {
-        c.optional("capsule", capsule, "empty: the real capsule");
-        c.optional("say_top", say_top, "empty: say at the top of the window");
-        c.optional("card", card, "empty: the nudge card over the window's monitor");
+        c.required("card", card);
         c.required("card_held", card_held);
-        c.optional("tray", tray, "empty: the window's tray balloon");
-        c.optional("play", play, "empty: the program's sounds");
+        c.required("tray", tray);
     }
 };
+
+// The card over the window's activity monitor and the window's tray
+// balloon (card_held is the interventions' to give).
+FiringSurfaces window_surfaces(dashboard::Dashboard& window);
 
 class ReminderFiring : public QObject {
     Q_OBJECT
