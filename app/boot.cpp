@@ -503,7 +503,7 @@ std::optional<int> Program::start_the_process() {
     from_logon_ = launch::is_logon_launch(launch_args_);
     quiet_start_ = launch_mode_ != launch::MODE_WINDOW;
     if (from_logon_ && !quiet_start_)
-        logon_over_fullscreen_ = gui::startup_appearance::foreground_is_fullscreen(gui::startup_appearance::Surfaces{});
+        logon_over_fullscreen_ = gui::startup_appearance::monitor_foreground_fullscreen();
     if (from_logon_)
         log::infof("Logon start (%s): fullscreen ahead of me=%s", launch_mode_,
                    logon_over_fullscreen_ ? "True" : "False");
@@ -1570,6 +1570,8 @@ void Program::begin_the_day() {
     startup::Surfaces surfaces = day_pages ? day_pages->startup_surfaces() : startup::Surfaces{};
     surfaces.window = window_.get();
     surfaces.show_and_raise = [w = window_.get()] { w->show_and_raise(); };
+    surfaces.foreground_fullscreen = startup::monitor_foreground_fullscreen;
+    surfaces.ui = &ui_;
     if (tray_) surfaces.tray = tray_->icon();
     surfaces.icon = QApplication::windowIcon();
     startup::DayStart day;

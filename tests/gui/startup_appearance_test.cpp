@@ -10,6 +10,7 @@
 #include "core/log_capture.h"
 #include "core/settings.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/window/startup_appearance/startup_appearance.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "oslayer/fake/fake_logon.h"
@@ -102,26 +103,25 @@ protected:
         };
         s.morning_waits = [this](bool w) { waits_ = w; };
         s.foreground_fullscreen = [this] { return fullscreen_; };
-        s.capsule = [this](const QString& text, const surfaces::CapsuleOptions& o) -> surfaces::DesktopCapsule* {
-            capsules_.push_back(text);
+        s.ui = &ui_;
+        return s;
+    }
+    // The hellos shown, each checked for its look.
+    std::vector<QString> capsules() const {
+        std::vector<QString> out;
+        for (const auto& [text, o] : ui_.capsules) {
             EXPECT_EQ(o.duration_ms, HELLO_DURATION_MS);
             EXPECT_EQ(o.action_label, QStringLiteral("Plan today"));
-            return capsule_fails_ ? nullptr : reinterpret_cast<surfaces::DesktopCapsule*>(&window_);
-        };
-        s.single_shot = [this](int ms, std::function<void()> f) {
-            waits_ms_.push_back(ms);
-            pending_ = std::move(f);
-        };
-        return s;
+            out.push_back(text);
+        }
+        return out;
     }
 
     QWidget window_;
     int raised_ = 0, mornings_ = 0;
-    bool morning_fails_ = false, fullscreen_ = false, capsule_fails_ = false;
+    bool morning_fails_ = false, fullscreen_ = false;
     std::optional<bool> waits_;
-    std::vector<QString> capsules_;
-    std::vector<int> waits_ms_;
-    std::function<void()> pending_;
+    test::FakeUiPorts ui_;
 };
 
 TEST_F(DayBegins, OutcomesByModeAndDay) {
@@ -154,7 +154,7 @@ TEST_F(DayBegins, OutcomesByModeAndDay) {
         EXPECT_EQ(begin_day(c.mode, surfaces(), day), c.outcome) << c.mode << c.started << c.needs;
         EXPECT_EQ(waits_, c.waits) << c.mode << c.started << c.needs;
     }
-    EXPECT_EQ(capsules_, (std::vector<QString>{QString::fromLatin1(HELLO_TEXT), QString::fromLatin1(NEW_DAY_TEXT)}));
+    EXPECT_EQ(capsules(), (std::vector<QString>{QString::fromLatin1(HELLO_TEXT), QString::fromLatin1(NEW_DAY_TEXT)}));
 
     // A morning that cannot open: the window all the same, and the morning waits.
     morning_fails_ = true;
@@ -179,24 +179,26 @@ TEST_F(DayBegins, HelloWaitsOutAFullScreenGame) {
     DayStart day;
     day.needs_starting = true;
     EXPECT_EQ(begin_day("hello", surfaces(), day), "hello-waiting");
-    for (int i = 0; i < 20 && pending_; ++i) {
-        auto next = std::move(pending_);
-        pending_ = nullptr;
-        next();
-    }
     // Attempts at 0, 45, … 450 s: ten waits, then the fallback (no tray here).
-    EXPECT_EQ(waits_ms_, std::vector<int>(10, FULLSCREEN_RETRY_MS));
-    EXPECT_TRUE(capsules_.empty());
+    std::vector<int> waits;
+    for (int i = 0; i < 20; ++i) {
+        const std::vector<int> held = ui_.timer_delays();
+        if (held.empty()) break;
+        waits.insert(waits.end(), held.begin(), held.end());
+        ui_.run_one();
+    }
+    EXPECT_EQ(waits, std::vector<int>(10, FULLSCREEN_RETRY_MS));
+    EXPECT_TRUE(capsules().empty());
 
     // The game ends before the last look: the hello comes then.
-    waits_ms_.clear();
     EXPECT_EQ(begin_day("hello", surfaces(), day), "hello-waiting");
+    EXPECT_EQ(ui_.timer_delays(), std::vector<int>{FULLSCREEN_RETRY_MS});
     fullscreen_ = false;
-    pending_();
-    EXPECT_EQ(capsules_, std::vector<QString>{QString::fromLatin1(HELLO_TEXT)});
+    ui_.run_one();
+    EXPECT_EQ(capsules(), std::vector<QString>{QString::fromLatin1(HELLO_TEXT)});
 
     // No capsule can be made: a new day says nothing.
-    capsule_fails_ = true;
+    ui_.capsule_appears = false;
     day.started = false;
     EXPECT_EQ(begin_day("hello", surfaces(), day), "quiet");
 }

@@ -17,6 +17,7 @@
 #include "data/mission_store.h"
 #include "dev_outlets_rig.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/developer/dev_probes/dev_previews.h"
 #include "gui/toolkit/surfaces/capsule.h"
 
@@ -128,7 +129,9 @@ TEST_F(Previews, TheEdgeCases) {
     sources.missions = &missions;
     QWidget window;
     int planned = 0;
-    std::vector<std::pair<QString, gui::surfaces::CapsuleOptions>> capsules;
+    test::FakeUiPorts ports;
+    ports.capsule_appears = false;  // noted, never shown
+    const auto& capsules = ports.capsules;
     sources.hide_windows = [&] { window.hide(); };
     sources.plan_today = [&] { ++planned; };
     sources.startup_surfaces = [&] {
@@ -136,11 +139,7 @@ TEST_F(Previews, TheEdgeCases) {
         s.window = &window;
         s.show_and_raise = [&] { window.show(); };
         s.foreground_fullscreen = [] { return false; };
-        s.single_shot = [](int, std::function<void()>) {};
-        s.capsule = [&](const QString& text, const gui::surfaces::CapsuleOptions& o) {
-            capsules.emplace_back(text, o);
-            return nullptr;
-        };
+        s.ui = &ports;
         return s;
     };
     sources.weekday = [] { return 2; };  // a Wednesday

@@ -47,6 +47,14 @@ void save_capsule(gui::surfaces::DesktopCapsule* capsule, const char* name) {
     settle(300);
 }
 
+// The program's own capsule, shown and kept; the rest as the fake has it.
+struct ShownPorts final : orvane::test::FakeUiPorts {
+    gui::surfaces::DesktopCapsule* shown = nullptr;
+    gui::surfaces::DesktopCapsule* capsule(const QString& text, const gui::surfaces::CapsuleOptions& o) override {
+        return shown = gui::surfaces::show_capsule(text, o);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,32 +73,24 @@ int main(int argc, char** argv) {
     product_look(app, config);
 
     // The hello of a start in hello mode (nothing full screen in front).
-    gui::surfaces::DesktopCapsule* hello = nullptr;
     QWidget window;
     startup::Surfaces surfaces;
     surfaces.window = &window;
     surfaces.foreground_fullscreen = [] { return false; };
-    surfaces.capsule = [&hello](const QString& text, const gui::surfaces::CapsuleOptions& o) {
-        hello = gui::surfaces::show_capsule(text, o);
-        return hello;
-    };
+    ShownPorts hello_ports;
+    surfaces.ui = &hello_ports;
     startup::DayStart day;
     day.on_open = [] {};
     startup::announce(launch::MODE_HELLO, surfaces, day);
+    gui::surfaces::DesktopCapsule* hello = hello_ports.shown;
     save_capsule(hello, "hello-capsule");
 
     // The once-a-day reminder to finish the AI setup.
     gui::surfaces::DesktopCapsule* reminder = nullptr;
     orvane::test::AskFactsSet facts;
     facts.is_onboarded = true;
-    // The program's own capsule, and the timers of the start's toasts
-    // fired at once below.
-    struct ShownPorts final : orvane::test::FakeUiPorts {
-        gui::surfaces::DesktopCapsule* shown = nullptr;
-        gui::surfaces::DesktopCapsule* capsule(const QString& text, const gui::surfaces::CapsuleOptions& o) override {
-            return shown = gui::surfaces::show_capsule(text, o);
-        }
-    } ports;
+    // The timers of the start's toasts fired at once below.
+    ShownPorts ports;
     startup::DailyAsks daily(config, facts, ports);
     daily.daily_reminder("finish_setup", true);
     reminder = ports.shown;

@@ -519,6 +519,8 @@ startup_appearance::Surfaces DayPages::startup_surfaces() {
         if (self && self->window_) self->window_->after_show(first_show);
     };
     s.tray = options_.tray;
+    s.foreground_fullscreen = startup_appearance::monitor_foreground_fullscreen;
+    if (window_) s.ui = &window_->ui();
     return s;
 }
 

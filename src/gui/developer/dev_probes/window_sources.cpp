@@ -184,6 +184,8 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         surfaces.show_and_raise = [w] {
             if (w) w->show_and_raise();
         };
+        surfaces.foreground_fullscreen = startup_appearance::monitor_foreground_fullscreen;
+        surfaces.ui = &w->ui();
         return surfaces;
     };
     s.hide_windows = [w] {

@@ -10,6 +10,7 @@
 #include "core/launch_mode.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "monitor/monitor_thread.h"
 
@@ -36,8 +37,7 @@ void hello(const std::string& mode, const Surfaces& s, const DayStart& day, int 
         if (attempt < FULLSCREEN_MAX_RETRIES) {
             try {
                 auto retry = [mode, s, day, attempt] { hello(mode, s, day, attempt + 1, nullptr); };
-                if (s.single_shot) s.single_shot(FULLSCREEN_RETRY_MS, retry);
-                else QTimer::singleShot(FULLSCREEN_RETRY_MS, retry);
+                if (s.ui) s.ui->single_shot(FULLSCREEN_RETRY_MS, s.window.data(), retry);
                 say("hello-waiting");
                 return;
             } catch (const std::exception& e) {
@@ -55,7 +55,7 @@ void hello(const std::string& mode, const Surfaces& s, const DayStart& day, int 
     const QString text = QString::fromLatin1(day.started ? HELLO_TEXT : NEW_DAY_TEXT);
     surfaces::DesktopCapsule* capsule = nullptr;
     try {
-        capsule = s.capsule ? s.capsule(text, o) : surfaces::show_capsule(text, o);
+        capsule = s.ui ? s.ui->capsule(text, o) : nullptr;
     } catch (const std::exception& e) {
         log::infof("startup hello: capsule failed: %s", kind_of(e));
         capsule = nullptr;
@@ -131,7 +131,15 @@ bool should_show_splash(const std::vector<std::string>& args, const json& settin
 
 bool foreground_is_fullscreen(const Surfaces& s) {
     try {
-        return s.foreground_fullscreen ? s.foreground_fullscreen() : MonitorThread::is_foreground_fullscreen();
+        return s.foreground_fullscreen && s.foreground_fullscreen();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool monitor_foreground_fullscreen() {
+    try {
+        return MonitorThread::is_foreground_fullscreen();
     } catch (...) {
         return false;
     }

@@ -21,6 +21,9 @@ class QWidget;
 namespace orvane {
 class ConfigManager;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::surfaces {
 class DesktopCapsule;
 struct CapsuleOptions;
@@ -63,7 +66,8 @@ bool save_start_at_logon(ConfigManager& config, bool on, const SetEnabled& set_e
 // configuration exists (empty when absent).
 bool should_show_splash(const std::vector<std::string>& args, const json& settings);
 
-// What the day's start works with; an empty slot is skipped.
+// What the day's start works with; an empty slot is skipped.  The hello
+// and its waits go through the window's UI ports.
 struct Surfaces {
     QPointer<QWidget> window;                   // the main window
     std::function<void()> show_and_raise;       // the main window's own
@@ -71,13 +75,12 @@ struct Surfaces {
     std::function<void()> open_morning;         // opens Start your day (may throw)
     std::function<void(bool)> morning_waits;    // the morning waits for the window
     std::function<void(bool first_show)> after_show;
-    // Whether the window in front is full screen; default: the monitor's test.
+    // Whether the window in front is full screen (the program's:
+    // monitor_foreground_fullscreen).
     std::function<bool()> foreground_fullscreen;
     QPointer<QSystemTrayIcon> tray;
     QIcon icon;  // the product icon, or null
-    // The capsule and the timer (tests give their own); default: the real ones.
-    std::function<surfaces::DesktopCapsule*(const QString&, const surfaces::CapsuleOptions&)> capsule;
-    std::function<void(int ms, std::function<void()>)> single_shot;
+    controls::UiPorts* ui = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
@@ -87,10 +90,9 @@ struct Surfaces {
         c.required("open_morning", open_morning);
         c.required("morning_waits", morning_waits);
         c.required("after_show", after_show);
-        c.optional("foreground_fullscreen", foreground_fullscreen, "empty: the monitor's full-screen test");
+        c.required("foreground_fullscreen", foreground_fullscreen);
         c.optional("tray", tray, "null until a tray appears on the desktop (the icon is made then)");
-        c.optional("capsule", capsule, "empty: the real capsule (tests give their own)");
-        c.optional("single_shot", single_shot, "empty: a real single-shot timer (tests give their own)");
+        c.required("ui", ui);
     }
 };
 
@@ -108,6 +110,8 @@ struct DayStart {
 
 // False on any failure (the test itself failing counts as no).
 bool foreground_is_fullscreen(const Surfaces& s);
+// The activity monitor's test of the window in front; false on any failure.
+bool monitor_foreground_fullscreen();
 // Shows the main window only in window mode: without focus at log-on.
 bool surface_dashboard(const std::string& mode, const Surfaces& s, bool from_logon = false);
 bool show_without_taking_focus(const Surfaces& s);
