@@ -141,13 +141,11 @@
 #include "gui/anywhere/dictation/dictation_anywhere.h"
 #include "gui/anywhere/dictation/dictionary_window.h"
 #include "gui/anywhere/dictation/history_popup.h"
-#include "gui/window/features_directory/features_directory.h"
 #include "gui/preferences/feedback/feedback_welcome.h"
 #include "gui/day/goal_draft_ui/goal_draft_ui.h"
 #include "gui/day/goal_links/goal_links.h"
 #include "gui/day/goals_view/goals_view.h"
 #include "gui/day/goals_view/older_pages.h"
-#include "gui/window/help/tab_help.h"
 #include "gui/nudges/interventions/interventions.h"
 #include "gui/nudges/learned_rules/learned_rules.h"
 #include "gui/flashcards/learning/learning_page.h"
@@ -155,8 +153,6 @@
 #include "gui/day/looking_back/looking_back.h"
 #include "gui/nudges/overlay/nudge_chat.h"
 #include "gui/nudges/overlay/overlay_window.h"
-#include "gui/window/palette/install.h"
-#include "gui/preferences/phone_app/phone_app_dialog.h"
 #include "gui/day/presets/day_previews.h"
 #include "gui/day/presets/presets.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
@@ -181,7 +177,6 @@
 #include "gui/toolkit/surfaces/say.h"
 #include "gui/preferences/sync/sync_install.h"
 #include "gui/preferences/sync/sync_worker.h"
-#include "gui/anywhere/teleprompter/teleprompter_hook.h"
 #include "gui/theme/dialog_filters.h"
 #include "gui/theme/frameless_chrome.h"
 #include "gui/theme/icons.h"
@@ -195,7 +190,6 @@
 #include "gui/day/today/planned_blocks.h"
 #include "gui/day/today/today_page.h"
 #include "gui/day/today/today_tab.h"
-#include "gui/window/tour/tour.h"
 #include "gui/window/whats_new/changelog_dialog.h"
 #include "monitor/enforcer.h"
 #include "monitor/monitor_thread.h"
@@ -799,24 +793,14 @@ gui::dashboard::PageBuilders Program::page_builders() {
     return pages;
 }
 
-// The frame's own parts and the window's hooks that need nothing of the
-// program's parts.
+// The window's hooks that need nothing of the program's parts (the help,
+// the palette, the tour, the directory, the teleprompter and the phone app
+// card are the window's frame parts, frame_).
 gui::dashboard::WindowHooks Program::frame_hooks() {
-    //     Per-page help, the search palette, the
-    //     window's keyboard shortcuts and the guided tour.
     gui::dashboard::WindowHooks frame_hooks;
-    gui::help::install(frame_hooks);
-    gui::palette::install(frame_hooks);
-    gui::tour::install(frame_hooks);
-    gui::features_directory::install(frame_hooks);
-    //     The teleprompter, from its hotkey and the window's controls.
-    gui::teleprompter::install(frame_hooks);
     //     Sync: the driver of cycles, its timers and the Settings section
     //     with its consent sheets; it owns the window's sync hooks.
     gui::sync::install(frame_hooks);
-    //     The phone app card: the intro capsule's "Show me", the sync
-    //     section's "Show me how" and the features directory open it.
-    gui::phone_app::install(frame_hooks);
     //     Usage counts, sound previews and the update check.
     app::install_outreach(frame_hooks, shell_.track);
     //     The DEVELOPER section of Settings (built in developer mode only),
@@ -899,7 +883,8 @@ void Program::build_the_window() {
     stores.dictation_dictionary = stores_.dictionary.get();
     stores.browsers = &browsers_;
     window_ =
-        std::make_unique<gui::dashboard::Dashboard>(ui_, config_.get(), admin_, stores, page_builders(), frame_hooks());
+        std::make_unique<gui::dashboard::Dashboard>(ui_, frame_, config_.get(), admin_, stores, page_builders(),
+                                                      frame_hooks());
     window_->set_engine_factory(engine_factory_);
     window_->set_account_token(account_token_);
     //     The notice that a dictation went to the local model.

@@ -17,6 +17,7 @@
 #include "core/json.h"
 #include "core/shell_services.h"
 #include "dictation/backend_access.h"
+#include "frame_parts.h"
 #include "gui/window/dashboard/real_ui_ports.h"
 #include "jobs_wiring.h"
 #include "monitor/browser_seam.h"
@@ -327,6 +328,9 @@ private:
     // its own.
     gui::dashboard::RealUiPorts real_ui_;
     gui::controls::UiPorts& ui_;
+    // The help, palette, tour and the frame's other parts the window is
+    // built with.
+    app::ProgramFrame frame_;
     QElapsedTimer boot_;
     bool admin_ = false;
     json raw_config_;

@@ -18,6 +18,7 @@
 #include "oslayer/fake/fake_os.h"
 #include "private_home.h"
 #include "timed_samples.h"
+#include "fakes/frame_parts.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct Setup {
         gui::dashboard::WindowStores stores;
         stores.conversation = &conversation;
         static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-        window = std::make_unique<gui::dashboard::Dashboard>(ports, &config, false, stores);
+        window = std::make_unique<gui::dashboard::Dashboard>(ports, orvane::test::bare_frame(), &config, false, stores);
     }
 };
 

@@ -36,6 +36,7 @@
 #include "gui/day/unfinished_panel/unfinished_panel.h"
 #include "timed_samples.h"
 #include "private_home.h"
+#include "fakes/frame_parts.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void BM_EarlierDaysPanelUnderCounterChanges(benchmark::State& state) {
     };
     {
         static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-        gui::dashboard::Dashboard window(ports, &config, false, stores, std::move(pages));
+        gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, stores, std::move(pages));
         window.resize(1280, 900);
         window.show();
         QCoreApplication::processEvents();

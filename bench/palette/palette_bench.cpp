@@ -24,10 +24,10 @@
 #include "data/preset_stores.h"
 #include "data/reminders.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/palette/install.h"
 #include "gui/window/palette/palette_index.h"
 #include "timed_samples.h"
 #include "private_home.h"
+#include "fakes/frame_parts.h"
 
 namespace {
 
@@ -63,10 +63,9 @@ struct PaletteRig {
         stores.template_store = &templates;
         stores.conversation = &chat;
         dash::WindowHooks hooks;
-        pal::install(hooks);
         hooks.apply_mission_template = [](dash::Dashboard&, const QString&) {};
         static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-        window = std::make_unique<dash::Dashboard>(ports, &config, false, stores, dash::PageBuilders{}, hooks);
+        window = std::make_unique<dash::Dashboard>(ports, orvane::test::bare_frame(), &config, false, stores, dash::PageBuilders{}, hooks);
         window->resize(1280, 800);
         window->show();
         QCoreApplication::processEvents();

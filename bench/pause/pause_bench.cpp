@@ -26,6 +26,7 @@
 #include "oslayer/fake/fake_os.h"
 #include "timed_samples.h"
 #include "private_home.h"
+#include "fakes/frame_parts.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void run_refresh(benchmark::State& state, bool paused) {
     QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
     ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
     static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-    Dashboard window(ports, &config, false, {});
+    Dashboard window(ports, orvane::test::bare_frame(), &config, false, {});
     window.resize(1280, 760);
     auto& pause = window.pause();
     if (paused) {

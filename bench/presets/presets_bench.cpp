@@ -31,6 +31,7 @@
 #include "oslayer/fake/fake_os.h"
 #include "timed_samples.h"
 #include "private_home.h"
+#include "fakes/frame_parts.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void BM_ApplyFocusProfile(benchmark::State& state) {
         return tab;
     };
     static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-    gui::dashboard::Dashboard window(ports, &config, true, stores, std::move(pages));
+    gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, true, stores, std::move(pages));
     window.dispatcher().set_monitor(monitor);
 
     int saves = 0;

@@ -19,6 +19,7 @@
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/theme/palettes.h"
 #include "private_home.h"
+#include "fakes/frame_parts.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void BM_RailSlideStep(benchmark::State& state) {
     orvane::ConfigManager config(g_home->path().toStdString() + "/config.json", orvane::default_config());
     orvane::gui::theme::palettes::apply(&config);
     static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-    orvane::gui::dashboard::Dashboard window(ports, &config, false, {});
+    orvane::gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, {});
     window.resize(1920, 1080);
     window.show();
     QCoreApplication::processEvents();

@@ -26,6 +26,7 @@
 #include "monitor/window_monitor.h"
 #include "timed_samples.h"
 #include "private_home.h"
+#include "fakes/frame_parts.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void BM_OverviewTick(benchmark::State& state) {
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
     static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-    gui::dashboard::Dashboard window(ports, &config, false, stores, pages);
+    gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, stores, pages);
     auto monitor = std::make_shared<BenchMonitor>();
     for (int i = 0; i < static_cast<int>(state.range(0)); ++i)
         monitor->visible.push_back("app" + std::string(i < 10 ? "0" : "") + std::to_string(i));

@@ -20,6 +20,7 @@
 #include "core/log_capture.h"
 #include "core/settings.h"
 #include "data/notes_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
@@ -42,7 +43,7 @@ struct AgentWiring : ::testing::Test {
 
     AgentWiring() {
         agent::forget_token_memory();
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     }
     ~AgentWiring() override { agent::forget_token_memory(); }
 

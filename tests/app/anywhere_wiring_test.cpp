@@ -4,6 +4,7 @@
 // order, the window's members, the Rera's key and the window's member reaching the one
 // Rera, a switch turned off leaving its chord free while the same flow is
 // still reached another way.
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "anywhere_wiring.h"
 
@@ -79,7 +80,7 @@ protected:
     test::FakeUiPorts ui_;
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json"), default_config()};
-    gui::dashboard::Dashboard window_{orvane::test::program_ports(), &config_, false, gui::dashboard::WindowStores{}};
+    gui::dashboard::Dashboard window_{orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, gui::dashboard::WindowStores{}};
     gui::chat::ChatWidget chat_{config_};
     ClipboardHistory clips_;
     SnippetStore snippets_{dir_.file("snippets.json")};

@@ -17,6 +17,7 @@
 #include "core/config_manager.h"
 #include "data/goal_store.h"
 #include "data/mission_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/calendar_clock/calendar_view/calendar_view.h"
@@ -60,7 +61,7 @@ struct HookupRig {
             return true;
         };
         hooks.goal_draft_state = [this](gui::dashboard::Dashboard&) { return draft_state; };
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores, std::move(pages), std::move(hooks));
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages), std::move(hooks));
     }
     ~HookupRig() { agent::forget_token_memory(); }
     gui::calendar_view::CalendarPage* page() { return calendar_of(*window); }

@@ -8,6 +8,7 @@
 #include "core/defaults.h"
 #include "data/reminders.h"
 #include "data/timers.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -27,7 +28,7 @@ protected:
         stores.timer_store = &timers;
         gui::dashboard::PageBuilders pages;
         pages.clock = clock_page(&config, nullptr, &timers);
-        return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+        return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     }
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};

@@ -21,6 +21,7 @@
 #include "core/config_manager.h"
 #include "data/mission_store.h"
 #include "fakes/later_parts.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/companion/adaptive_review.h"
@@ -43,7 +44,7 @@ protected:
         stores_.ai_actions_log = &activity;
         gui::dashboard::WindowHooks hooks;
         install_companion_windows(hooks);
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores_, gui::dashboard::PageBuilders{},
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores_, gui::dashboard::PageBuilders{},
                                                              std::move(hooks));
         set_companion_window_runner([this](QDialog* d) { opened.emplace_back(d); });
     }

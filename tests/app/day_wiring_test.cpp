@@ -16,6 +16,7 @@
 #include "data/time_blocks.h"
 #include "calendar_wiring.h"
 #include "day_wiring.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
@@ -86,7 +87,7 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     stores.reminder_store = &reminders;
     stores.cowork_store = &cowork;
     test::FakeUiPorts ui;
-    gui::dashboard::Dashboard window(ui, &config, false, stores);
+    gui::dashboard::Dashboard window(ui, orvane::test::bare_frame(), &config, false, stores);
     window.dispatcher().set_mission_store(&missions);
     const auto planned = wire_day(window, DayStores{.config = &config,
                                                     .missions = &missions,
@@ -154,7 +155,7 @@ TEST(DayWiring, StartTheseBlocksOnTheCalendarIsTheTodaySidesStart) {
                                                           ++asked;
                                                           return planned;
                                                       }});
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     auto* page = calendar_of(window);
     ASSERT_NE(page, nullptr);
     planned = wire_day(window, DayStores{.config = &config, .missions = &missions, .reminders = &reminders});
@@ -181,7 +182,7 @@ TEST(DayWiring, WithATodayPageTheStartCheckIsTheOverviewsSecondStep) {
     stores.mission_store = &missions;
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     gui::today::LiveOverview* live = gui::today::live_overview_of(window);
     ASSERT_NE(live, nullptr);
     const auto planned = wire_day(window, DayStores{.config = &config, .missions = &missions});
@@ -215,7 +216,7 @@ TEST(DayWiring, CoworkingAndCalmDownAreReachedFromTheirControls) {
     stores.conversation = &conversation;
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     gui::chat::ChatWidget chat(config, &conversation);
     window.set_chat_widget(&chat);
     wire_day(window, DayStores{.config = &config, .missions = &missions, .cowork = &cowork});

@@ -16,6 +16,7 @@
 #include "data/dictation_history.h"
 #include "dictation/cloud_fallback.h"
 #include "dictation/speech_engine.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
@@ -79,7 +80,7 @@ TEST(DictationAnywhereWiring, TheKeyTheWindowAndTheShellReachTheOneController) {
     os::fake::ScopedAudioInput scoped_audio(&audio);
     audio.hold_reads();  // the recording stays open
     gui::dashboard::WindowStores stores;
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores);
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
     ShellServices shell;
     auto controller = make_dictation_anywhere(window, &config, shell);
     const DictationCallbacks& callbacks = shell.dictation;
@@ -127,7 +128,7 @@ TEST(DictationAnywhereWiring, TheHistoryIsTheProgramsAndMyWordsOpensOverTheWindo
     gui::dashboard::WindowStores stores;
     stores.dictation_dictionary = &words;
     stores.dictation_history = &history;
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores);
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
     ShellServices shell;
     auto controller = make_dictation_anywhere(window, &config, shell);
     words.add("my address", "12 Orchid Lane");

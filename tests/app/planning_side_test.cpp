@@ -25,6 +25,7 @@
 #include "data/plan_proposals.h"
 #include "data/planning_time.h"
 #include "data/reminders.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
@@ -106,7 +107,7 @@ protected:
         gui::dashboard::PageBuilders pages;
         pages.calendar = make_calendar_tab(CalendarStores{.config = &config, .missions = &missions, .goals = &goals,
                                                       .reminders = &reminders});
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores_, std::move(pages));
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores_, std::move(pages));
         window->set_clock_engine(&engine);
         window->hooks().refresh_today = [this](gui::dashboard::Dashboard&) { ++today_repaints; };
         side = new PlanningController(*window, config, ports_, parts_);

@@ -393,11 +393,7 @@ void visit_tray_menu() {
 }
 
 void visit_palette(Dashboard* w) {
-    if (!w->hooks().open_command_palette) {
-        fail("no palette");
-        return;
-    }
-    w->hooks().open_command_palette(*w);
+    w->frame().open_command_palette(*w);
     auto* palette = w->findChild<gui::palette::CommandPalette*>(QStringLiteral("commandPalette"));
     if (!palette || !wait_for([&] { return palette->isVisible(); }, 10000)) {
         fail("the palette did not open");

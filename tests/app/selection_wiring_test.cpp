@@ -5,6 +5,7 @@
 // pasting into the window in front, the window's members reaching the same
 // flows, and the expansion handler erasing a typed shortcut and pasting its
 // snippet.
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "selection_wiring.h"
 #include "fakes/event_wait.h"
@@ -67,7 +68,7 @@ protected:
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json"), default_config()};
     SnippetStore snippets_{dir_.file("snippets.json")};
-    gui::dashboard::Dashboard window_{orvane::test::program_ports(), &config_, false, gui::dashboard::WindowStores{}};
+    gui::dashboard::Dashboard window_{orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, gui::dashboard::WindowStores{}};
     os::fake::FakeHotkeys fake_;
     gui::shortcuts::HotkeyManager manager_{&config_, &fake_};
     os::fake::FakeKeyInjector keys_;

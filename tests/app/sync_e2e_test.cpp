@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "data/brain_dump_store.h"
 #include "data/notes_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
@@ -51,7 +52,7 @@ TEST(SyncEndToEnd, TickingSyncAndSayingYesSendsTheCapturesAlreadyHere) {
     gui::dashboard::WindowHooks hooks;
     gui::sync::install(hooks);
     auto window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores, gui::dashboard::PageBuilders{}, std::move(hooks));
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, gui::dashboard::PageBuilders{}, std::move(hooks));
     window->show();
     ASSERT_NE(gui::sync::driver_of(*window), nullptr);
 

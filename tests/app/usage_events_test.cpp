@@ -20,6 +20,7 @@
 #include "core/telemetry.h"
 #include "data/apply_mission.h"
 #include "data/mission_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/scripted_engine.h"
@@ -61,7 +62,7 @@ protected:
     std::unique_ptr<gui::dashboard::Dashboard> window() {
         gui::dashboard::WindowHooks hooks;
         app::install_outreach(hooks, track_);
-        return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, gui::dashboard::WindowStores{},
+        return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, gui::dashboard::WindowStores{},
                                                            gui::dashboard::PageBuilders{}, std::move(hooks));
     }
 

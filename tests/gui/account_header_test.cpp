@@ -11,6 +11,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/session.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/preferences/account/account_page.h"
@@ -35,7 +36,7 @@ struct AccountRig {
     std::unique_ptr<Dashboard> make() {
         WindowHooks hooks;
         hooks.refresh_tab_sync_lines = [this](Dashboard&) { ++sync_line_repaints; };
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, PageBuilders{}, std::move(hooks));
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, PageBuilders{}, std::move(hooks));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/timers.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -29,15 +30,11 @@ struct HeaderRig {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     TimerStore timers{""};
-    int palette = 0;
-    int features = 0;
+    test::BareFrame parts;
     std::unique_ptr<Dashboard> make(bool with_timers) {
         WindowStores stores;
         if (with_timers) stores.timer_store = &timers;
-        WindowHooks hooks;
-        hooks.open_command_palette = [this](Dashboard&) { ++palette; };
-        hooks.open_features_directory = [this](Dashboard&) { ++features; };
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, stores, PageBuilders{}, hooks);
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, stores);
     }
 };
 
@@ -102,11 +99,11 @@ TEST(AppHeader, ControlsInOrderWithTheirGaps) {
                                         p.timer_pill,     p.search_btn,   p.dnd_btn,      p.status_dot};
     EXPECT_EQ(order, want);
 
-    // Clicks reach the window's hooks.
+    // Clicks reach the window's frame parts.
     p.search_btn->click();
     p.features_btn->click();
-    EXPECT_EQ(rig.palette, 1);
-    EXPECT_EQ(rig.features, 1);
+    EXPECT_EQ(rig.parts.palette_opens, 1);
+    EXPECT_EQ(rig.parts.directory_opens, 1);
 }
 
 TEST(AppHeader, CoworkSwitchedOffHidesThePillAndKeepsItsGap) {

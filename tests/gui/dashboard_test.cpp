@@ -20,6 +20,7 @@
 #include "core/log_capture.h"
 #include "core/run_marker.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -37,23 +38,31 @@ using namespace orvane::gui::dashboard;
 
 namespace {
 
+// Keeps what each page was wrapped with: its label, its gear's category
+// and whether it has help.
+struct WrapNotes : test::BareFrame {
+    std::vector<std::tuple<QString, QString, bool>> wrapped;
+    QWidget* wrap_page(Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help) override {
+        wrapped.emplace_back(label, gear, help);
+        return page;
+    }
+};
+
 struct Frame {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     int refreshes = 0;
     int window_shown = 0;
-    std::vector<std::tuple<QString, QString, bool>> wrapped;
+    WrapNotes parts;
+    std::vector<std::tuple<QString, QString, bool>>& wrapped = parts.wrapped;
     PageBuilders pages;
 
     std::unique_ptr<Dashboard> make() {
         WindowHooks hooks;
         hooks.refresh_overview = [this](Dashboard&) { ++refreshes; };
         hooks.day_watch_window_shown = [this](Dashboard&) { ++window_shown; };
-        hooks.wrap_page = [this](Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help) {
-            wrapped.emplace_back(label, gear, help);
-            return page;
-        };
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, pages, hooks);
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, WindowStores{},
+                                           pages, hooks);
     }
 };
 
@@ -346,8 +355,9 @@ TEST(DashboardFrame, StandInsLogAndAnswer) {
     w->open_phone_app_card();
     w->run_dev_action("_dev_busy_status");
     w->run_dev_action("_dev_no_such_thing");
-    EXPECT_TRUE(log.mentions("teleprompter is not available"));
-    EXPECT_TRUE(log.mentions("phone app card is not available"));
+    // The window's actions reach its frame parts.
+    EXPECT_EQ(f.parts.teleprompter_toggles, 1);
+    EXPECT_EQ(f.parts.phone_opens, 1);
     EXPECT_TRUE(log.mentions("_dev_busy_status is not available"));
     EXPECT_TRUE(log.mentions("_dev_no_such_thing is not available"));
     // The Settings page is the window's own: its categories open, others do not.

@@ -13,6 +13,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -58,8 +59,6 @@ struct PauseRig {
     std::shared_ptr<PauseRecordingMonitor> recorder = std::make_shared<PauseRecordingMonitor>();
     std::vector<QString> usage;
     int overview_refreshes = 0;
-    int palette_opens = 0;
-    int features_opens = 0;
     std::vector<bool> heard;
     std::unique_ptr<Dashboard> window;
 
@@ -68,9 +67,7 @@ struct PauseRig {
         WindowHooks hooks;
         hooks.track_usage = [this](Dashboard&, const QString& e) { usage.push_back(e); };
         hooks.refresh_overview = [this](Dashboard&) { ++overview_refreshes; };
-        hooks.open_command_palette = [this](Dashboard&) { ++palette_opens; };
-        hooks.open_features_directory = [this](Dashboard&) { ++features_opens; };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, stores, PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, PageBuilders{}, hooks);
         auto m = recorder;
         pause().monitor = [m] { return m; };
     }

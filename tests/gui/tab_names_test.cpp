@@ -5,6 +5,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -99,7 +100,7 @@ struct Window {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<Dashboard> make() {
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, PageBuilders{});
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, PageBuilders{});
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/log_capture.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -32,7 +33,7 @@ struct UndoWindow {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<Dashboard> make(PageBuilders pages = {}) {
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, std::move(pages), WindowHooks{});
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, std::move(pages), WindowHooks{});
     }
 };
 

@@ -17,6 +17,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/session.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/private_home.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     using gui::dashboard::Dashboard;
     {  // Signed out after an expiry: the Account tab and the header's pill.
         settings::session_expired.set(config, true);
-        Dashboard window(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
         window.move(20, 20);
         window.resize(1280, 780);
         window.show_and_raise();
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     {  // Signed in: the Account tab, the star capsule, the popup and its thanks.
         settings::session_expired.set(config, false);
         save_session(config, "gwen@example.test", fake.session_for("gwen@example.test"));
-        Dashboard window(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
         window.move(20, 20);
         window.resize(1280, 780);
         window.show_and_raise();

@@ -29,6 +29,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
@@ -536,7 +537,7 @@ TEST(ClaudeCardInWindow, TheSectionCarriesTheCardAndTheCalendarsPressReachesIt) 
     os::fake::ScopedFakeClaudeAppShell shell;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     ASSERT_TRUE(w.settings_page());
     auto* card = w.findChild<QWidget*>(QStringLiteral("claudeDesktopCard"));
     ASSERT_TRUE(card);

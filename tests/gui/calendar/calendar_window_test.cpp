@@ -1,6 +1,7 @@
 // The Calendar inside the main window: clearing a day ahead, removing a
 // reminder or an alarm and deleting a goal are undone and redone through
 // the window's own undo stack.
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "core/defaults.h"
 #include "gui/calendar/calendar_fixture.h"
@@ -31,7 +32,7 @@ TEST_F(CalendarTest, ClearThisDayUndoAndRedoThroughTheWindow) {
         return new CalendarPage(std::move(o));
     };
     ConfigManager window_config(dir.file("window.json"), default_config());
-    dashboard::Dashboard window(orvane::test::program_ports(), &window_config, false, dashboard::WindowStores{}, std::move(pages));
+    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &window_config, false, dashboard::WindowStores{}, std::move(pages));
     auto* page = window.findChild<CalendarPage*>();
     ASSERT_NE(page, nullptr);
     window.switch_to_tab(QStringLiteral("Calendar"));
@@ -79,7 +80,7 @@ struct CalendarInWindow {
             };
             return new CalendarPage(std::move(with_undo));
         };
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &window_config, false, dashboard::WindowStores{}, std::move(pages));
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &window_config, false, dashboard::WindowStores{}, std::move(pages));
         page = window->findChild<CalendarPage*>();
         window->switch_to_tab(QStringLiteral("Calendar"));
         window->show();

@@ -1,6 +1,7 @@
 // The reminder road over the scripted engine, real stores in a temporary
 // folder and a recording `say`: what is asked, what is offered, what "Yes"
 // stores, and the routing of a quick capture.
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "gui/notes/capture/capture_road.h"
 
@@ -15,7 +16,7 @@
 #include "gui/notes/capture/brain_dump_page.h"
 #include "gui/notes/capture/brain_dump_tab.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/palette/install.h"
+#include "gui/window/palette/window_keys.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 
 #include <QPlainTextEdit>
@@ -307,9 +308,11 @@ TEST(CaptureRoad, TheWindowWiresTheConversationAndThePage) {
     stores.brain_dump_store = &s.store;
     dashboard::PageBuilders pages;
     pages.brain_dump = [](dashboard::Dashboard& w) { return make_brain_dump_tab(w); };
-    dashboard::WindowHooks hooks;
-    palette::install(hooks);  // the window's keys, Ctrl+B among them
-    dashboard::Dashboard window(orvane::test::program_ports(), &s.config, false, stores, std::move(pages), std::move(hooks));
+    // The window's keys, Ctrl+B among them.
+    struct KeysParts : test::BareFrame {
+        void bind_shortcuts(dashboard::Dashboard& w) override { palette::bind_shortcuts(w); }
+    } parts;
+    dashboard::Dashboard window(orvane::test::program_ports(), parts, &s.config, false, stores, std::move(pages));
     CaptureRoad* road = capture_road_of(window);
     ASSERT_TRUE(road);
     EXPECT_EQ(&capture_road(window), road);

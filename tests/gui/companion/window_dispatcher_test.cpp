@@ -6,6 +6,7 @@
 #include "ai/action_log.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/companion/dispatcher.h"
@@ -26,7 +27,7 @@ TEST(WindowDispatcher, TheWindowAppliesChangesThroughItsDispatcher) {
     int list_refreshes = 0;
     dashboard::WindowHooks hooks;
     hooks.refresh_all_lists = [&](dashboard::Dashboard&) { ++list_refreshes; };
-    dashboard::Dashboard w(orvane::test::program_ports(), &config, false, stores, {}, hooks);
+    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, {}, hooks);
     ASSERT_EQ(w.change_applier(), static_cast<ChangeApplier*>(&w.dispatcher()));
     w.dispatcher().set_asker([](const Question&) { return false; });
     // Everything quiet, and the pill says so; only a repaint after the

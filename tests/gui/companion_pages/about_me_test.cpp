@@ -16,6 +16,7 @@
 #include "ai/conversation_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -38,7 +39,7 @@ struct AboutMeTest : ::testing::Test {
 
     AboutMeTest() {
         theme::motion::set_reduce_motion(true);
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), config.get(), false, dashboard::WindowStores{});
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), config.get(), false, dashboard::WindowStores{});
     }
     ~AboutMeTest() override {
         AboutMePage::install_offer_maker({});
@@ -48,7 +49,7 @@ struct AboutMeTest : ::testing::Test {
     void restart() {
         window.reset();
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), config.get(), false, dashboard::WindowStores{});
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), config.get(), false, dashboard::WindowStores{});
     }
 };
 
@@ -115,7 +116,7 @@ TEST_F(AboutMeTest, ThePageBuiltBeforeTheDraftsStillReceivesThem) {
     // As at start-up: the window's pages first, its goal drafts after.
     dashboard::PageBuilders pages;
     pages.goals = [](dashboard::Dashboard& w) { return make_goals_tab(w); };
-    dashboard::Dashboard w(orvane::test::program_ports(), config.get(), false, dashboard::WindowStores{}, std::move(pages));
+    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), config.get(), false, dashboard::WindowStores{}, std::move(pages));
     AboutMePage* page = about_me_of(w);
     ASSERT_TRUE(page);
     goal_draft_ui::GoalDrafts& drafts = goal_draft_ui::install_goal_drafts(w);

@@ -19,6 +19,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/rule_words.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/scripted_speech_worker.h"
@@ -59,7 +60,7 @@ struct TabTest : ::testing::Test {
         dashboard::WindowStores stores;
         stores.conversation = &conversation;
         stores.ai_actions_log = &log;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
         window->dispatcher().set_asker([](const companion::Question&) { return false; });
     }
     ~TabTest() override {

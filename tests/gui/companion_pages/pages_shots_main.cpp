@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
         s.engine = [engine] { return std::static_pointer_cast<ai::ChatEngine>(engine); };
         return new companion_pages::CompanionTab(w, std::move(s));
     };
-    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     window.dispatcher().set_asker([](const companion::Question&) { return true; });
     window.resize(1120, 820);
     window.move(40, 10);

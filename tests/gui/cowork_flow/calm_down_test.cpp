@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "data/brain_dump_store.h"
 #include "data/mission_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_day_lines.h"
 #include "fakes/test_util.h"
@@ -46,7 +47,7 @@ protected:
         stores.conversation = &conversation;
         stores.mission_store = &missions;
         stores.brain_dump_store = &dump;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, true, stores);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, stores);
         CalmSeams s;
         s.ask = [this](QWidget*, int minutes) {
             asked.push_back(minutes);

@@ -17,6 +17,7 @@
 #include "data/mission_store.h"
 #include "data/time_blocks.h"
 #include "data/timers.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     stores.mission_store = &missions;
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, true, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, stores, std::move(pages));
     window.setGeometry(24, 40, 1460, 760);
     window.show();
     shots::settle(800);

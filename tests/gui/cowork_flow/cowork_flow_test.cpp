@@ -18,6 +18,7 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/timers.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/scripted_day_lines.h"
@@ -60,7 +61,7 @@ protected:
         stores.timer_store = &timers;
         stores.conversation = &conversation;
         stores.mission_store = &missions;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, true, stores);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, stores);
         window->hooks().on_timer_changed_locally = [this](dashboard::Dashboard&) { ++syncs; };
         window->hooks().timer_push_ring = [this](dashboard::Dashboard&, const json& t) {
             rings.push_back(get_str(t, "id"));

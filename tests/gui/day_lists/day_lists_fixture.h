@@ -23,6 +23,7 @@
 #include "core/defaults.h"
 #include "data/store_fixture.h"
 #include "data/task_log.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "gui/toolkit/controls/modals.h"
@@ -82,7 +83,7 @@ public:
             ++dialogs_;
             return answer_ ? answer_(d) : 0;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(ui_, &config_, false, stores, pb);
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, orvane::test::bare_frame(), &config_, false, stores, pb);
     }
 
     // Date n days from today (negative: earlier).

@@ -18,6 +18,7 @@
 #include "core/defaults.h"
 #include "data/mission_store.h"
 #include "data/task_log.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/scripted_engine.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
         lists = dl::install_day_lists(w, *today, std::move(lo));
         return tab;
     };
-    gui::dashboard::Dashboard window(ports, &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     window.resize(1280, 900);
     window.move(40, 30);
     window.show_and_raise();

@@ -23,6 +23,7 @@
 #include "data/day_plans.h"
 #include "data/store_fixture.h"
 #include "data/today_tasks.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "gui/toolkit/controls/modals.h"
@@ -76,7 +77,7 @@ protected:
             pages_ = install_day_pages(w, *today_, extra);
             return tab;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, stores, pb);
+        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, stores, pb);
     }
     DailyMission save_today(const std::string& goal, std::vector<Task> tasks, double created_at = 0) {
         DailyMission d;
@@ -194,7 +195,7 @@ TEST_F(DayPagesTest, AMissingStoreSaysNotReady) {
         pages_ = install_day_pages(w, *static_cast<today::TodayPage*>(tab));
         return tab;
     };
-    window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config_, false, stores, pb);
+    window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, stores, pb);
     pages_->open_daily_mission_prompt();
     EXPECT_FALSE(pages_->open_new_mission_page());
     EXPECT_FALSE(pages_->day_page());

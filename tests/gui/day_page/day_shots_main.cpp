@@ -16,6 +16,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/mission_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/scripted_engine.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
         day_pages = dp::install_day_pages(w, *static_cast<gui::today::TodayPage*>(tab), std::move(o));
         return tab;
     };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     window.resize(1280, 900);
     window.move(40, 30);
     window.show_and_raise();

@@ -12,6 +12,7 @@
 #include "core/defaults.h"
 #include "dev_outlets_rig.h"
 #include "fakes/later_parts.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
@@ -29,7 +30,7 @@ struct AgentWindow : ::testing::Test {
     TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(config);
     std::shared_ptr<agent::PairingDesk> desk = std::make_shared<agent::PairingDesk>(config, reg);
     OutletRecorder rec;

@@ -12,6 +12,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "dev_outlets_rig.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/companion/dispatcher.h"
@@ -29,7 +30,7 @@ TEST(NudgeWindow, TheCompanionSendTwiceWithin30SecondsQueuesOnlyTheFirst) {
     agent::forget_token_memory();
     TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    auto window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    auto window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     agent::BrowserNudgeStore nudges(dir.file("browser_nudges.json"), &config);
     auto reg = agent::get_registry(config);
     const auto code = reg->connect_browser();

@@ -8,6 +8,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "dev_outlets_rig.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/anywhere/anywhere_flows/window_members.h"
@@ -24,7 +25,7 @@ struct Window : ::testing::Test {
     TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     OutletRecorder rec;
 };
 

@@ -12,6 +12,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "fakes/later_parts.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -35,7 +36,7 @@ struct AgentRows : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(config);
     DevTools* dev = new DevTools(*window);
     ScopedProbeBoxes boxes;

@@ -10,6 +10,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -55,7 +56,7 @@ struct SyncRows : ::testing::Test {
         o.session_token = [](ConfigManager&) { return std::string("session"); };
         o.startup_delay_ms = 3'600'000;
         gs::install(hooks, o);
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{},
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{},
                                                              gui::dashboard::PageBuilders{}, std::move(hooks));
         dev = new DevTools(*window);
     }

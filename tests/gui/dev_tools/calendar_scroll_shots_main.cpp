@@ -14,6 +14,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     shots::product_look(app, config);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     window.resize(1100, 800);
     window.show_and_raise();
     shots::settle(300);

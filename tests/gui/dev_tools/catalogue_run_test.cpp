@@ -37,6 +37,7 @@
 #include "data/rhythm.h"
 #include "data/timers.h"
 #include "data/wins_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_messages_server.h"
@@ -144,7 +145,7 @@ struct CatalogueRun : ::testing::Test {
         stores.profile_store = &profile;
         stores.ai_actions_log = &action_log;
         stores.conversation = &conversation;
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
     }
     void TearDown() override { window.reset(); }
 };

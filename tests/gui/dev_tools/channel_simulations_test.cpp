@@ -24,6 +24,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "data/mission_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
@@ -77,7 +78,7 @@ struct ChannelRows : ::testing::Test {
         gui::theme::motion::set_reduce_motion(true);
         gui::dashboard::WindowStores stores;
         stores.mission_store = &missions;
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
         window->resize(900, 660);
         window->show();
         QApplication::processEvents();

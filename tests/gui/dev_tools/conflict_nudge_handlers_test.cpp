@@ -15,6 +15,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/triggered_nudges.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/toolkit/controls/modals.h"
@@ -62,7 +63,7 @@ struct DevRig : ::testing::Test {
     std::string path = dir.file("config.json");
     ConfigManager config{path, default_config()};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     DevTools* dev = new DevTools(*window);
     ScopedDevResults results;
     // The program's boxes, answered here: the question says `answer`.
@@ -256,7 +257,7 @@ TEST_F(DevRig, TheUndoRecordOutlivesARestart) {
     press("_dev_write_setting_conflict");
     window.reset();
     ConfigManager reloaded{path, default_config()};
-    gui::dashboard::Dashboard again(orvane::test::program_ports(), &reloaded, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard again(orvane::test::program_ports(), orvane::test::bare_frame(), &reloaded, false, gui::dashboard::WindowStores{});
     auto* dev2 = new DevTools(again);
     results.clear();
     ASSERT_TRUE(dev2->run_handler("_dev_undo_setting_conflict"));

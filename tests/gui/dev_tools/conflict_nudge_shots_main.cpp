@@ -9,6 +9,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     shots::product_look(app, config);
     quiet::set_muted(config, quiet::NUDGES, true);
 
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     window.resize(1200, 800);
     window.show_and_raise();
     shots::settle(400);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
@@ -89,7 +90,7 @@ protected:
             ++list_dialogs_;
             return 0;
         };
-        window_ = std::make_unique<Dashboard>(ui_, config_.get(), false, stores, pb, hooks);
+        window_ = std::make_unique<Dashboard>(ui_, orvane::test::bare_frame(), config_.get(), false, stores, pb, hooks);
     }
     dev::DevTools& tools() const { return *dev::DevTools::of(*window_); }
     void press(const char* name, const json& arg = {}) { ASSERT_TRUE(tools().run_handler(name, arg)) << name; }

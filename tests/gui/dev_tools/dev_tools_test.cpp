@@ -25,6 +25,7 @@
 #include "core/defaults.h"
 #include "core/log_capture.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -60,7 +61,7 @@ struct Window {
     }
     // `engines`: how the window builds its engine (none: the fixed sentences).
     Dashboard& make(AIEngineFactory engines = {}) {
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{},
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{},
                                              gui::dashboard::PageBuilders{}, hooks);
         window->set_engine_factory(std::move(engines));
         return *window;

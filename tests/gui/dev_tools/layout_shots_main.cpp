@@ -9,6 +9,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
 
     gui::dashboard::WindowHooks hooks;
     dev::install(hooks);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{},
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{},
                                      hooks);
     window.resize(1240, 800);
     window.show_and_raise();

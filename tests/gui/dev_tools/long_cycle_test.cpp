@@ -24,6 +24,7 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
@@ -116,7 +117,7 @@ struct LongCycle : ::testing::Test {
         stores.rhythm_store = with_rhythm ? &rhythm : nullptr;
         stores.cowork_store = &cowork;
         stores.brain_dump_store = &brain;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, stores, gui::dashboard::PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, gui::dashboard::PageBuilders{}, hooks);
         return *window;
     }
     DevTools& dev() {

@@ -25,6 +25,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -69,7 +70,7 @@ int two_monitors(int argc, char** argv, const orvane::test::PrivateHome& home) {
     QApplication app(argc, argv);
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     shots::product_look(app, config);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     auto* tools = new dev::DevTools(window);
     dev::ScopedDevResults results;
     const auto screens = gui::takeover::all_screens();
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     shots::product_look(app, config);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     auto* tools = new dev::DevTools(window);
     dev::ScopedDevResults results;
     const auto screens = gui::takeover::all_screens();

@@ -21,6 +21,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
@@ -107,7 +108,7 @@ struct OverlayRows : ::testing::Test {
     std::shared_ptr<ScriptedMessages> engine = std::make_shared<ScriptedMessages>();
     std::unique_ptr<MonitorThread> monitor;
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     DevTools* dev = new DevTools(*window);
     ScopedDevResults results;
     std::vector<Shown> shown;

@@ -9,6 +9,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -35,7 +36,7 @@ struct ProbeWindow {
     ProbeWindow() {
         settings::dev_mode.set(config, true);
         gui::dev_tools::install(hooks);
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, PageBuilders{}, hooks);
     }
     DevTools& dev() const { return *DevTools::of(*window); }
     QString toast() const {

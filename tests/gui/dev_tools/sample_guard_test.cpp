@@ -15,6 +15,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "core/store_files.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/toolkit/controls/modals.h"
@@ -40,7 +41,7 @@ struct GuardWindow {
     explicit GuardWindow(const std::string& config_path) : config(config_path, default_config()) {
         settings::dev_mode.set(config, true);
         dev::install(hooks);
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, WindowStores{}, PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, PageBuilders{}, hooks);
     }
     dev::DevTools& tools() const { return *dev::DevTools::of(*window); }
 };

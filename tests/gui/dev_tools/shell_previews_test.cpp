@@ -16,6 +16,8 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
+#include "fakes/help_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -35,21 +37,24 @@ using namespace orvane::gui::dev_tools;
 
 namespace {
 
+// The real tour and page help.
+struct TourParts : test::BareFrame {
+    void start_dashboard_tour(gui::dashboard::Dashboard& w) override { gui::tour::start_dashboard_tour(w); }
+};
+
 struct ShellRows : ::testing::Test {
     os::fake::ScopedFakePlatform os;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
+    test::WithHelp<TourParts> parts;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
     ScopedDevResults results;
 
     ShellRows() {
         gui::theme::motion::set_reduce_motion(true);
-        gui::dashboard::WindowHooks hooks;
-        gui::tour::install(hooks);
-        gui::help::install(hooks);
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{},
-                                                             gui::dashboard::PageBuilders{}, hooks);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false,
+                                                             gui::dashboard::WindowStores{});
         window->resize(1000, 700);
         window->show();
         QApplication::processEvents();

@@ -26,6 +26,7 @@
 #include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "data/preset_stores.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
@@ -68,7 +69,7 @@ struct StateWindow {
             stores.learning_store = &learning;
             stores.focus_profile_store = &focus;
         }
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, stores, PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, PageBuilders{}, hooks);
     }
     DevTools& dev() const { return *DevTools::of(*window); }
     // Presses the row's handler and answers the report it made.

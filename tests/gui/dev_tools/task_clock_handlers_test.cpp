@@ -24,6 +24,7 @@
 #include "data/notes_store.h"
 #include "data/reminders.h"
 #include "data/timers.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
@@ -208,7 +209,7 @@ struct DevParse : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     DevTools* dev = new DevTools(*window);
     ScopedDevResults results;
     std::shared_ptr<ThreadNotingEngine> engine = std::make_shared<ThreadNotingEngine>();
@@ -350,7 +351,7 @@ struct DevContentRows : ::testing::Test {
         gui::dashboard::WindowHooks hooks;
         hooks.open_companion_activity = [this](gui::dashboard::Dashboard&) { ++activity_opened; };
         hooks.on_timer_changed_locally = [this](gui::dashboard::Dashboard&) { ++timer_changes; };
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, s, gui::dashboard::PageBuilders{}, hooks);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, s, gui::dashboard::PageBuilders{}, hooks);
         dev = new DevTools(*window);
     }
     ~DevContentRows() override {

@@ -20,6 +20,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "data/timers.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
@@ -58,7 +59,7 @@ struct DevTimerRows : ::testing::Test {
         gui::sync::install(hooks);
         // The finish path is the window's own; the test sees what reaches it.
         hooks.on_timer_finished = [this](gui::dashboard::Dashboard&, const json& t) { finished.push_back(t); };
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), &config, false, s, gui::dashboard::PageBuilders{}, hooks);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, s, gui::dashboard::PageBuilders{}, hooks);
         dev = new DevTools(*window);
     }
     ~DevTimerRows() override {
@@ -200,7 +201,7 @@ TEST_F(DevTimerRows, TheWaitReadoutWithoutAChannelSaysItNeverStarted) {
 }
 
 TEST_F(DevTimerRows, WithoutATimerStoreEveryTimerRowSaysSo) {
-    gui::dashboard::Dashboard bare(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     DevTools* bare_dev = new DevTools(bare);
     for (const char* h : {"_dev_timer_phone_pomodoro", "_dev_timer_end_now", "_dev_timer_state"}) {
         SCOPED_TRACE(h);

@@ -8,6 +8,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -46,9 +47,8 @@ int main(int argc, char** argv) {
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     product_look(app, config);
 
-    dashboard::WindowHooks hooks;
-    features_directory::install(hooks);
-    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{}, hooks);
+    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false,
+                                dashboard::WindowStores{});
     window.move(20, 20);
     window.resize(1280, 860);
     window.show_and_raise();

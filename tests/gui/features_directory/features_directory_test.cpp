@@ -13,6 +13,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -28,9 +29,17 @@ using orvane::gui::features_directory::FeaturesDirectory;
 
 namespace {
 
+// The real directory; the phone app card only noted.
+struct DirectoryParts : test::BareFrame {
+    std::function<void(const QString&)> note;
+    void open_features_directory(Dashboard& w) override { features_directory::run_features_directory(w); }
+    void open_phone_app(Dashboard&) override { note(QStringLiteral("phone")); }
+};
+
 struct DirectoryFrame {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
+    DirectoryParts parts;
     std::unique_ptr<Dashboard> window;
     QPointer<FeaturesDirectory> directory;
     // What the window's slots were asked, each with whether the directory
@@ -39,18 +48,17 @@ struct DirectoryFrame {
 
     DirectoryFrame() {
         dashboard::WindowHooks hooks;
-        features_directory::install(hooks);
         const auto note = [this](const QString& what) {
             calls.emplace_back(what, directory && directory->isVisible());
         };
         hooks.open_cowork_dialog = [note](Dashboard&) { note(QStringLiteral("cowork")); };
-        hooks.open_phone_app = [note](Dashboard&) { note(QStringLiteral("phone")); };
+        parts.note = note;
         hooks.show_clock_page = [note](Dashboard&, const QString& page) {
             note(QStringLiteral("clock:") + page);
             return true;
         };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{},
-                                             std::move(hooks));
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
+                                             dashboard::WindowStores{}, dashboard::PageBuilders{}, std::move(hooks));
         window->resize(1200, 800);
         window->show();
         QObject::connect(window->tabs(), &sidebar::SidebarShell::currentChanged, window.get(), [this, note](int i) {

@@ -30,6 +30,7 @@
 #include "core/review_ask.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
@@ -516,7 +517,7 @@ struct WindowRig {
     }
     ~WindowRig() { forget_session_memory(); }
     std::unique_ptr<dashboard::Dashboard> make() {
-        return std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{});
+        return std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, dashboard::WindowStores{});
     }
 };
 

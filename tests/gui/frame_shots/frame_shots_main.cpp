@@ -16,6 +16,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     orvane::gui::theme::palettes::apply(&config);
 
     for (const QSize size : {QSize(900, 660), QSize(1280, 800)}) {
-        orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, {});
+        orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {});
         window.resize(size);
         window.move(40, 30);
         window.show_and_raise();
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
         window.hide();
     }
     {
-        orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, {});
+        orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {});
         window.resize(1280, 800);
         window.move(40, 30);
         window.show_and_raise();

@@ -15,6 +15,7 @@
 #include "agent/browser_discovery.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -280,7 +281,7 @@ TEST(ExtensionBlock, ButtonOrLineFollowTheStorePage) {
 // the window.
 TEST(ExtensionBlock, InTheWindowItRefreshesLateAndOpensThePicker) {
     Rig r("");
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &r.config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &r.config, false, gui::dashboard::WindowStores{});
     ASSERT_TRUE(w.settings_page());
     auto* block = w.findChild<QWidget*>(QStringLiteral("extensionGetBlock"));
     ASSERT_TRUE(block);

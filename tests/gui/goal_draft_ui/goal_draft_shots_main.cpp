@@ -17,6 +17,7 @@
 #include "core/defaults.h"
 #include "data/goal_store.h"
 #include "data/mission_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
         o.on_open_agent_access = [] {};
         return new gui::calendar_view::CalendarPage(std::move(o));
     };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     gui::goal_draft_ui::GoalDraftSeams seams;
     seams.in_front = [](gui::dashboard::Dashboard&) { return true; };
     seams.engine = [](gui::dashboard::Dashboard&) { return std::make_shared<ShotDrafts>(); };

@@ -23,6 +23,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/goal_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -116,7 +117,7 @@ struct GoalDraftRig {
         dashboard::WindowStores stores;
         stores.profile_store = &profiles;
         stores.goal_store = &goals;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
         goal_draft_ui::GoalDraftSeams seams;
         seams.in_front = [this](dashboard::Dashboard&) { return front; };
         seams.day_page_is_takeover = [this](dashboard::Dashboard&) { return takeover; };

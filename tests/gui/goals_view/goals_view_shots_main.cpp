@@ -20,6 +20,7 @@
 #include "data/goal_store.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/scripted_engine.h"
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
         return l;
     };
     orvane::test::AnsweredDialogs ports;
-    gui::dashboard::Dashboard window(ports, &config, false, stores, {}, std::move(hooks));
+    gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, stores, {}, std::move(hooks));
     window.resize(1100, 760);
     window.move(20, 20);
     window.show_and_raise();

@@ -24,6 +24,7 @@
 #include "data/goal_store.h"
 #include "data/rhythm.h"
 #include "data/store_fixture.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "gui/toolkit/controls/modals.h"
@@ -78,7 +79,7 @@ public:
             return new QLabel(QStringLiteral("history page"));
         };
         ui_.answer = [this](QDialog& d) { return answer_ ? answer_(d) : int(QDialog::Rejected); };
-        window_ = std::make_unique<dashboard::Dashboard>(ui_, &config_, false, stores, dashboard::PageBuilders{},
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, orvane::test::bare_frame(), &config_, false, stores, dashboard::PageBuilders{},
                                                          std::move(hooks));
         goals_view::OlderPagesOptions o;
         o.engine = [this, with_engine](dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> {

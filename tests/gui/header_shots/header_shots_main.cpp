@@ -20,6 +20,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/timers.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     WindowStores stores;
     stores.timer_store = &timers;
 
-    Dashboard window(orvane::test::program_ports(), &config, false, stores);
+    Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
     window.move(20, 20);
     window.resize(1280, 760);
     window.show_and_raise();

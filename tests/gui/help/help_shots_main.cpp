@@ -10,6 +10,8 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
+#include "fakes/help_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -38,9 +40,8 @@ int main(int argc, char** argv) {
     theme::palettes::apply(&config);
     settings::tab_help_seen.set(config, json::array({"Today", "Calendar"}));
 
-    dashboard::WindowHooks hooks;
-    help::install(hooks);
-    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{}, hooks);
+    orvane::test::WithHelp<> parts;
+    dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, dashboard::WindowStores{});
     window.move(20, 20);
     window.resize(1280, 800);
     window.show_and_raise();

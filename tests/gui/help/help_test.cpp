@@ -12,6 +12,8 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
+#include "fakes/help_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -29,13 +31,12 @@ namespace {
 struct HelpFrame {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
+    test::WithHelp<> parts;
     std::unique_ptr<Dashboard> window;
 
     Dashboard& make() {
-        dashboard::WindowHooks hooks;
-        help::install(hooks);
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{},
-                                             hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
+                                             dashboard::WindowStores{});
         // Wide enough that the rail keeps its names and links.
         window->resize(1400, 820);
         window->show();

@@ -9,6 +9,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/learning_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/apkg_fixture.h"
 #include "fakes/apkg_newest.h"
@@ -156,10 +157,10 @@ TEST(DeckImportWindow, CancelDoesNothingAndTheImportRepaintsTheTab) {
     ConfigManager config{dir.file("config.json"), default_config()};
     LearningStore store{dir.file("learning.json")};
     dashboard::WindowStores stores;
-    dashboard::Dashboard bare(orvane::test::program_ports(), &config, false, stores);
+    dashboard::Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
     import_anki_deck(bare);  // no flashcard store: nothing, not even the dialog
     stores.learning_store = &store;
-    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores);
+    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
     int chosen = 0, shown = 0, repainted = 0;
     QString answer;
     DeckImportSeams& seams = deck_import_seams();

@@ -21,6 +21,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/learning_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -242,7 +243,7 @@ int main(int argc, char** argv) {
         stores.learning_store = &decks;
         gui::dashboard::PageBuilders pages;
         pages.learning = [](gui::dashboard::Dashboard& w) { return gl::make_learning_tab(w); };
-        gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, pages);
+        gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, pages);
         window.resize(1200, 860);
         window.move(20, 10);
         window.show_and_raise();

@@ -1,3 +1,4 @@
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "gui/flashcards/learning/learning_tab.h"
 
@@ -389,7 +390,7 @@ TEST(LearningPage, TheWindowsLearningPageIsTheTabWithItsRepaintHook) {
     stores.learning_store = &store;
     dashboard::PageBuilders pages;
     pages.learning = [](dashboard::Dashboard& w) { return make_learning_tab(w); };
-    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, pages);
+    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, pages);
     LearningTab* tab = learning_tab_of(window);
     ASSERT_TRUE(tab);
     EXPECT_TRUE(tab->settings_card());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/frame_parts.h"
 #include "fakes/ui_ports.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
@@ -58,7 +59,7 @@ public:
             return tab;
         };
         profiles_.update_profile({{"display_name", "Sam"}});
-        window_ = std::make_unique<dashboard::Dashboard>(ui_, &config_, false, stores, pb);
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, orvane::test::bare_frame(), &config_, false, stores, pb);
         window_->show();
     }
 

@@ -22,6 +22,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_pages.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
         looking = lb::install_looking_back(w, *today);
         return tab;
     };
-    gui::dashboard::Dashboard window(ports, &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     window.resize(1280, 900);
     window.move(40, 30);
     window.show_and_raise();

@@ -17,6 +17,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
                             "The week view now starts on Monday when your system does.", "direct", days_ago(12), true),
                      stored("b-0", "Welcome to Orvane", "", "broadcast", 0, true)}));
 
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     window.move(0, 120);
     window.resize(1400, 760);
     window.show_and_raise();

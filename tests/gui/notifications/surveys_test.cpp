@@ -23,6 +23,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/survey_client.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
@@ -220,7 +221,7 @@ struct WindowRig {
     }
     void sign_in() { ASSERT_TRUE(save_session(config, "sam@example.org", fake.session_for("sam@example.org"))); }
     std::unique_ptr<dashboard::Dashboard> make() {
-        auto w = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{});
+        auto w = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, dashboard::WindowStores{});
         w->move(0, 0);
         w->resize(800, 600);
         w->show();

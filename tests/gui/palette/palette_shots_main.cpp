@@ -14,12 +14,12 @@
 #include "data/brain_dump_store.h"
 #include "data/preset_stores.h"
 #include "data/reminders.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/palette/install.h"
 #include "gui/window/palette/palette_index.h"
 #include "gui/window/palette/window_keys.h"
 #include "gui/theme/palettes.h"
@@ -57,9 +57,8 @@ int main(int argc, char** argv) {
     stores.template_store = &templates;
     stores.conversation = &chat;
     dashboard::WindowHooks hooks;
-    palette::install(hooks);
     hooks.apply_mission_template = [](dashboard::Dashboard&, const QString&) {};
-    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, dashboard::PageBuilders{}, hooks);
+    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, dashboard::PageBuilders{}, hooks);
     window.move(20, 20);
     window.resize(1280, 800);
     window.show_and_raise();

@@ -17,11 +17,12 @@
 #include "data/brain_dump_store.h"
 #include "data/preset_stores.h"
 #include "data/reminders.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/palette/install.h"
 #include "gui/window/palette/palette_index.h"
+#include "gui/window/palette/window_keys.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 
 using namespace orvane;
@@ -32,6 +33,13 @@ using orvane::gui::palette::CommandPaletteItem;
 
 namespace {
 
+// The real palette and the window's keys; the rest of the frame bare.
+struct PaletteParts : test::BareFrame {
+    void open_command_palette(Dashboard& w) override { palette::open_command_palette(w); }
+    void bind_shortcuts(Dashboard& w) override { palette::bind_shortcuts(w); }
+};
+
+
 struct PaletteFrame {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
@@ -41,6 +49,7 @@ struct PaletteFrame {
     ai::ConversationStore chat{dir.file("conversation.json")};
     std::vector<QString> applied;
     QPointer<QLineEdit> brain_search;
+    PaletteParts parts;
     std::unique_ptr<Dashboard> window;
 
     Dashboard& make(int width = 1200) {
@@ -59,9 +68,8 @@ struct PaletteFrame {
             return page;
         };
         dashboard::WindowHooks hooks;
-        palette::install(hooks);
         hooks.apply_mission_template = [this](Dashboard&, const QString& id) { applied.push_back(id); };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, stores, pages, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, stores, pages, hooks);
         window->move(0, 0);
         window->resize(width, 800);
         window->show();
@@ -69,7 +77,7 @@ struct PaletteFrame {
         return *window;
     }
     CommandPalette& open() {
-        window->hooks().open_command_palette(*window);
+        window->frame().open_command_palette(*window);
         return *palette::palette_of(*window);
     }
     void type(CommandPalette& p, const QString& text) {

@@ -9,11 +9,11 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/palette/command_palette.h"
-#include "gui/window/palette/install.h"
 #include "gui/window/palette/palette_index.h"
 #include "gui/window/palette/window_keys.h"
 #include "gui/preferences/settings/export_options.h"
@@ -25,6 +25,13 @@ using namespace orvane::gui;
 using orvane::gui::dashboard::Dashboard;
 
 namespace {
+
+// The real palette and the window's keys; the rest of the frame bare.
+struct WindowKeysParts : test::BareFrame {
+    void open_command_palette(Dashboard& w) override { palette::open_command_palette(w); }
+    void bind_shortcuts(Dashboard& w) override { palette::bind_shortcuts(w); }
+};
+
 
 struct KeysFrame {
     test::TempDir dir;
@@ -38,6 +45,7 @@ struct KeysFrame {
         return std::nullopt;
     }};
     QPointer<QLineEdit> brain_input;
+    WindowKeysParts parts;
     std::unique_ptr<Dashboard> window;
 
     Dashboard& make() {
@@ -52,13 +60,12 @@ struct KeysFrame {
             return page;
         };
         dashboard::WindowHooks hooks;
-        palette::install(hooks);
         // A Clock page without the Reminders sub-page: the hook answers no.
         hooks.show_clock_page = [this](Dashboard&, const QString& page) {
             clock_pages.push_back(page);
             return false;
         };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, pages, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, dashboard::WindowStores{}, pages, hooks);
         window->resize(1200, 800);
         window->show();
         QApplication::setActiveWindow(window.get());

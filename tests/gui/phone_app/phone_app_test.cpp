@@ -22,6 +22,7 @@
 #include "core/defaults.h"
 #include "core/phone_intro.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -259,12 +260,18 @@ TEST(PhoneAppIntro, ResetClearsTheStampAndNamesItsKey) {
 
 namespace {
 
+// The real phone card in the window's frame.
+struct PhoneParts : test::BareFrame {
+    void open_phone_app(Dashboard& w) override { run_phone_app(&w); }
+};
+
 // A main window with sync and the phone card installed; sync on (the
 // switch and a consent on record) when asked.  No cycle runs by itself.
 struct PhoneWindow {
     os::fake::ScopedFakePlatform platform;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
+    PhoneParts parts;
     std::unique_ptr<Dashboard> window;
     int sync_settings_opened = 0;
 
@@ -283,10 +290,10 @@ struct PhoneWindow {
             return r;
         };
         gs::install(hooks, options);
-        install(hooks);
         if (record_sync_settings) hooks.open_sync_settings_from_tab = [this](Dashboard&) { ++sync_settings_opened; };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{},
-                                             gui::dashboard::PageBuilders{}, std::move(hooks));
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
+                                             gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{},
+                                             std::move(hooks));
         window->resize(1200, 800);
         window->show();
     }
@@ -323,7 +330,7 @@ TEST(PhoneAppCard, SyncIsAskedOfTheMainWindowTheHostIsOrSitsIn) {
         ConfigManager config(dir.file("config.json"), default_config());
         sync::SYNC_ENABLED.set(config, true);
         sync::record_consent(config);
-        Dashboard bare(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
         EXPECT_FALSE(sync_is_on(&bare));
     }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -109,7 +110,7 @@ public:
             install_day_previews(w, o.run_dialog);
             return tab;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config_, true, stores, pb);
+        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config_, true, stores, pb);
         window_->dispatcher().set_monitor(monitor_);
     }
 

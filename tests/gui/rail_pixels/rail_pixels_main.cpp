@@ -20,6 +20,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/private_home.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     orvane::ConfigManager config(home.path().toStdString() + "/config.json", orvane::default_config());
     orvane::gui::theme::palettes::apply(&config);
 
-    orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, {});
+    orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {});
     window.resize(1100, 720);
     window.move(30, 30);
     window.show_and_raise();

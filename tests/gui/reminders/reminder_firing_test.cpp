@@ -14,6 +14,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/reminders.h"
+#include "fakes/frame_parts.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "local_time.h"
@@ -33,7 +34,7 @@ class FiringTest : public ::testing::Test {
 protected:
     FiringTest() {
         clock.set(local(2026, 6, 3, 15, 0));
-        window = std::make_unique<dashboard::Dashboard>(ports, &config, true, dashboard::WindowStores{});
+        window = std::make_unique<dashboard::Dashboard>(ports, orvane::test::bare_frame(), &config, true, dashboard::WindowStores{});
         FiringSurfaces s;
         s.card = [this](const QString& text, const QString& severity, const json& reason) {
             if (!has_monitor) return false;

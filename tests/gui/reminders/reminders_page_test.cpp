@@ -19,6 +19,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/reminders.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "local_time.h"
@@ -76,7 +77,7 @@ protected:
     // The page's and the window's ports.
     test::FakeUiPorts ui;
     std::unique_ptr<dashboard::Dashboard> window =
-        std::make_unique<dashboard::Dashboard>(ui, &config, true, dashboard::WindowStores{});
+        std::make_unique<dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, true, dashboard::WindowStores{});
     std::unique_ptr<RemindersPage> page;
     // The page's toasts, "kind:text".
     QStringList toasts() const {

@@ -15,6 +15,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/reminders.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
 
         ReminderStore store(root + "/reminders-fire.json");
         ShotPorts ports;
-        gui::dashboard::Dashboard window(ports, &config, true, gui::dashboard::WindowStores{});
+        gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, true, gui::dashboard::WindowStores{});
         auto* firing = gui::reminders::install_reminder_firing(window, &store);
         Reminder r;
         r.content = "dentist";

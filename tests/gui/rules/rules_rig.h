@@ -19,6 +19,7 @@
 #include "core/app_names.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
@@ -142,7 +143,7 @@ struct WindowRig : PageRig {
         dashboard::PageBuilders pages;
         pages.apps_sites = [](dashboard::Dashboard& w) { return make_apps_sites_tab(w); };
         auto window =
-            std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, admin, dashboard::WindowStores{}, std::move(pages));
+            std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, admin, dashboard::WindowStores{}, std::move(pages));
         window->dispatcher().set_monitor(monitor);
         window->dispatcher().set_asker([](const companion::Question&) { return true; });
         return window;

@@ -29,6 +29,7 @@
 #include "core/credentials.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -554,7 +555,7 @@ TEST(AccountDataWindow, TheWindowFillsTheLastFourCategoriesInOrder) {
         auto* page = new QLabel(QStringLiteral("Past days"));
         return page;
     };
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{}, {}, std::move(hooks));
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, {}, std::move(hooks));
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     const auto titles = [&](const QString& cat) {

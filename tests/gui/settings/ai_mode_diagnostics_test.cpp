@@ -36,6 +36,7 @@
 #include "core/settings.h"
 #include "core/store_files.h"
 #include "dictation/local_model.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/test_util.h"
@@ -761,7 +762,7 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     test::TempDir dir;
     test::ScopedEnv hub("HF_HUB_CACHE", dir.file("hub"));
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, true, gui::dashboard::WindowStores{}, {});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, gui::dashboard::WindowStores{}, {});
     w.resize(1400, 820);
     w.show();
     QCoreApplication::processEvents();

@@ -22,6 +22,7 @@
 #include "core/launch_mode.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -612,7 +613,7 @@ TEST(AppearanceSettingsWindow, TheWindowReachesTheCategoryWithItsHotkeysAndCompa
     os::fake::FakeHotkeys fake_hotkeys;
     sc::HotkeyManager hotkeys(&config, &fake_hotkeys);
     for (const auto& r : sc::hotkeys()) hotkeys.register_hotkey(r.key, r.combo, [] {});
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, {}, {}, {});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, {}, {});
     w.set_hotkey_manager(&hotkeys);
     auto* appearance = w.appearance_settings();
     ASSERT_TRUE(appearance);

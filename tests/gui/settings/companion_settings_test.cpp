@@ -23,6 +23,7 @@
 #include "core/defaults.h"
 #include "core/rule_words.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -571,7 +572,7 @@ TEST(CompanionSettingsWindow, TheWindowWiresTheSectionsToItsEnginesHooksAndCompa
     hooks.preview_sound = [&](gui::dashboard::Dashboard&, const QString& s) { previews << s; };
     gui::dashboard::WindowStores stores;
     stores.profile_store = &profiles;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, stores, {}, std::move(hooks));
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, {}, std::move(hooks));
     auto* companion = w.companion_settings();
     ASSERT_TRUE(companion);
     const auto& c = companion->controls();

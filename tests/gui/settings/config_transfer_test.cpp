@@ -19,6 +19,7 @@
 #include "core/defaults.h"
 #include "core/outside_page_settings.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/toolkit/controls/modals.h"
@@ -300,7 +301,7 @@ TEST(ConfigTransferWindow, TheWindowsListsAndSyncStateAreReached) {
     int lists = 0;
     dashboard::WindowHooks hooks;
     hooks.refresh_all_lists = [&lists](dashboard::Dashboard&) { ++lists; };
-    dashboard::Dashboard w(orvane::test::program_ports(), &config, false, {}, {}, std::move(hooks));
+    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, {}, std::move(hooks));
     ConfigTransfer& transfer = dashboard::config_transfer(w);
     EXPECT_EQ(&transfer, &dashboard::config_transfer(w)) << "one per window";
 

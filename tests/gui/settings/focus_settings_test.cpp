@@ -25,6 +25,8 @@
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
 #include "dictation/microphones.h"
+#include "fakes/frame_parts.h"
+#include "fakes/help_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -670,8 +672,8 @@ TEST(FocusSettingsWindow, TheBrainDumpGearOpensTheCategoryWithTheWindowsHooks) {
     DictationHistory history(dir.file("dictation_history.json"));
     int helms = 0;
     DictationHistory* shown = nullptr;
+    test::WithHelp<> parts;
     gui::dashboard::WindowHooks hooks;
-    gui::help::install(hooks);
     hooks.show_helm = [&](gui::dashboard::Dashboard&) { ++helms; };
     hooks.show_dictation_history_popup = [&](gui::dashboard::Dashboard&, DictationHistory& h) -> QWidget* {
         shown = &h;
@@ -679,7 +681,7 @@ TEST(FocusSettingsWindow, TheBrainDumpGearOpensTheCategoryWithTheWindowsHooks) {
     };
     gui::dashboard::WindowStores stores;
     stores.dictation_history = &history;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, stores, {}, hooks);
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), parts, &config, false, stores, {}, hooks);
     w.resize(1400, 820);
     w.show();
     QCoreApplication::processEvents();

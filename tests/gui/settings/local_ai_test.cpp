@@ -25,6 +25,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_ollama_server.h"
 #include "fakes/test_util.h"
@@ -678,7 +679,7 @@ TEST(LocalAiEndToEnd, StatusOverTheFakeOllamaServer) {
 TEST(LocalAiWindow, SettingsPageHoldsTheSectionAndSetupOpensIt) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     auto* section = w.local_section();
     ASSERT_TRUE(section);
     EXPECT_EQ(section->header()->text(), QStringLiteral("  LOCAL AI (EXPERIMENTAL)"));

@@ -28,6 +28,7 @@
 #include "core/run_marker.h"
 #include "core/store_files.h"
 #include "core/store_writer.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -689,7 +690,7 @@ TEST(DataSettingsWindow, TheWindowFilesBothSectionsAndRunsDownloadMyData) {
     profiles.add_memory("goal", "Ship the beta");
     gui::dashboard::WindowStores stores;
     stores.profile_store = &profiles;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, stores);
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     const auto titles = [&](const char* cat) {

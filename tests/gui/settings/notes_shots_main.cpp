@@ -14,6 +14,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/rule_words.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     }
 
     {
-        gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+        gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
         window.move(20, 20);
         window.resize(1280, 760);
         window.show_and_raise();

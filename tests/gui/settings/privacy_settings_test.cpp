@@ -27,6 +27,7 @@
 #include "data/mission_store.h"
 #include "data/plan_proposals.h"
 #include "fakes/later_parts.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -622,7 +623,7 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     os::fake::ScopedFakePlatform platform;
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"), default_config());
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, {}, {});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, {});
     orvane::test::PlanningSet planning;
     planning.plans = {json{{"id", "p1"}}};
     w.attach_planning(planning, planning);

@@ -22,6 +22,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -513,7 +514,7 @@ TEST(SettingNotes, ThePreviewStandsInAndAFailingFinderReadsAsNoNotes) {
 TEST(SettingNotesWindow, TheWindowsNotesFollowASaveAndItsQuietMenu) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     SettingConflictNotes* notes = w.setting_notes();
     ASSERT_TRUE(notes);
     ASSERT_TRUE(w.settings_page());

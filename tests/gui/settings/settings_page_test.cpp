@@ -25,6 +25,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -576,7 +577,7 @@ TEST(SettingsPageBindings, AWorkerThreadsWriteIsHandedToTheGuiThread) {
 TEST(SettingsPageWindow, TheWindowHoldsThePageAndReachesItsCategories) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     const int settings_at = w.tab_labels().indexOf("Settings");
@@ -599,7 +600,7 @@ TEST(SettingsPageWindow, TheWindowHoldsThePageAndReachesItsCategories) {
     w.open_settings_category("account");
     w.remember_last_tab();
     EXPECT_EQ(st::last_tab_category.get(config), "account");
-    gui::dashboard::Dashboard again(orvane::test::program_ports(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard again(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
     EXPECT_EQ(again.tabs()->currentIndex(), settings_at);
     EXPECT_EQ(again.settings_page()->settings_active_cat, "account");
 }

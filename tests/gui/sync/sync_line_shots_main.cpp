@@ -16,6 +16,7 @@
 #include "core/session.h"
 #include "data/brain_dump_store.h"
 #include "data/notes_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     gui::dashboard::PageBuilders pages;
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
     pages.notes = app::notes_page(&config, &notes, {});
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages), std::move(hooks));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages), std::move(hooks));
     window.resize(1180, 820);
     window.move(40, 30);
     window.show();

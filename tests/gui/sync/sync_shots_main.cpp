@@ -18,6 +18,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     };
     options.session_token = [](ConfigManager&) { return std::string(); };
     gs::install(hooks, options);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, {}, {}, std::move(hooks));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, {}, std::move(hooks));
     window.resize(1180, 860);
     window.move(40, 30);
     window.show();

@@ -13,6 +13,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "data/timers.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
@@ -287,7 +288,7 @@ TEST(TimerPushBooking, TheWindowsPillAndStoreReachTheBookingThroughTheDriver) {
     gui::dashboard::WindowStores stores;
     stores.timer_store = &f.timers;
     {
-        gui::dashboard::Dashboard window(orvane::test::program_ports(), &f.config, false, stores, {}, std::move(hooks));
+        gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &f.config, false, stores, {}, std::move(hooks));
         gs::SyncDriver* driver = gs::driver_of(window);
         ASSERT_TRUE(driver);
         ASSERT_TRUE(gs::timer_push_booking_of(window));

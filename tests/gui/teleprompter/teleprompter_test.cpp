@@ -24,6 +24,7 @@
 #include "core/defaults.h"
 #include "core/teleprompter_settings.h"
 #include "dictation/voice_activity.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -291,10 +292,12 @@ TEST_F(TeleprompterTest, TheHotkeyTakesClickThroughBackBeforeItHides) {
     EXPECT_EQ(shared_teleprompter(), fresh);
 }
 
-TEST_F(TeleprompterTest, TheWindowsHookReachesTheSharedOverlay) {
-    dashboard::WindowHooks hooks;
-    install(hooks);
-    dashboard::Dashboard window(orvane::test::program_ports(), &config_, true, dashboard::WindowStores{}, {}, std::move(hooks));
+TEST_F(TeleprompterTest, TheWindowsToggleReachesTheSharedOverlay) {
+    // The frame hands the window's toggle to the overlay's way in.
+    struct Parts : test::BareFrame {
+        void toggle_teleprompter(dashboard::Dashboard& w) override { toggle_for_window(w); }
+    } parts;
+    dashboard::Dashboard window(orvane::test::program_ports(), parts, &config_, true, dashboard::WindowStores{});
     window.toggle_teleprompter();
     ASSERT_NE(shared_teleprompter(), nullptr);
     EXPECT_TRUE(shared_teleprompter()->isVisible());

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "data/mission_store.h"
 #include "data/time_blocks.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
@@ -86,7 +87,7 @@ struct OverviewRig {
         stores.mission_store = &missions;
         dashboard::PageBuilders pages;
         pages.today = [](dashboard::Dashboard& w) { return make_today_tab(w); };
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), &config, false, stores, pages);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, pages);
         window->pause().monitor = [this]() -> std::shared_ptr<monitor::WindowMonitor> {
             return with_monitor ? recorder : nullptr;
         };

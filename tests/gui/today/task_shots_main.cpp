@@ -21,6 +21,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/mission_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
         actions.break_task_into_subtasks = [](td::TodayPage&, int, const std::string&) {};
         return td::make_today_tab(w, std::move(actions));
     };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     window.resize(1280, 960);
     window.move(40, 20);
     window.show_and_raise();

@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "data/mission_store.h"
 #include "data/time_blocks.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     stores.mission_store = &store;
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) { return td::make_today_tab(w); };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     auto monitor = std::make_shared<ShotMonitor>();
     window.pause().monitor = [monitor]() -> std::shared_ptr<monitor::WindowMonitor> { return monitor; };
     window.resize(1280, 1000);

@@ -18,6 +18,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/mission_store.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     stores.mission_store = &store;
     gui::dashboard::PageBuilders pages;
     pages.today = [](gui::dashboard::Dashboard& w) { return td::make_today_tab(w); };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), &config, false, stores, std::move(pages));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     window.resize(1280, 900);
     window.move(40, 30);
     window.show_and_raise();

@@ -15,6 +15,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -31,6 +32,11 @@ using namespace orvane::gui;
 using orvane::test::shots::settle;
 
 namespace {
+
+// The real tour; the palette only counted.
+struct TourParts : orvane::test::BareFrame {
+    void start_dashboard_tour(dashboard::Dashboard& w) override { tour::start_dashboard_tour(w); }
+};
 
 void check(bool ok, const char* what) {
     std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
@@ -63,11 +69,8 @@ int main(int argc, char** argv) {
     app.setFont(theme::typography::app_default_font());
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     theme::palettes::apply(&config);
-    int palette_opens = 0;
-    dashboard::WindowHooks hooks;
-    tour::install(hooks);
-    hooks.open_command_palette = [&](dashboard::Dashboard&) { ++palette_opens; };
-    dashboard::Dashboard window(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{}, hooks);
+    TourParts parts;
+    dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, dashboard::WindowStores{});
     window.move(20, 20);
     window.resize(1280, 800);
     window.show_and_raise();
@@ -112,7 +115,7 @@ int main(int argc, char** argv) {
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, window.mapFromGlobal(at));
     }
     settle(500);
-    check(palette_opens == 1, "a click under the dim reaches the header button");
+    check(parts.palette_opens == 1, "a click under the dim reaches the header button");
 
     // The first stop's explanation.
     window.setGeometry(QRect(20, 20, 1280, 800));

@@ -9,6 +9,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/toolkit/controls/header_chrome.h"
@@ -24,18 +25,21 @@ using orvane::gui::tour::TourChipController;
 
 namespace {
 
+// The real tour; the palette only counted.
+struct TourParts : test::BareFrame {
+    void start_dashboard_tour(Dashboard& w) override { tour::start_dashboard_tour(w); }
+};
+
 struct TourFrame {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    int palette_opens = 0;
+    TourParts parts;
+    int& palette_opens = parts.palette_opens;
     std::unique_ptr<Dashboard> window;
 
     Dashboard& make() {
-        dashboard::WindowHooks hooks;
-        tour::install(hooks);
-        hooks.open_command_palette = [this](Dashboard&) { ++palette_opens; };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), &config, false, dashboard::WindowStores{}, dashboard::PageBuilders{},
-                                             hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
+                                             dashboard::WindowStores{});
         window->move(10, 10);
         window->resize(1400, 820);
         window->show();

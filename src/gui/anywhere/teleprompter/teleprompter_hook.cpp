@@ -2,15 +2,12 @@
 
 #include "core/log.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/neighbours.h"
 #include "gui/anywhere/teleprompter/teleprompter.h"
 
 namespace orvane::gui::teleprompter {
 
-void install(dashboard::WindowHooks& hooks) {
-    hooks.toggle_teleprompter = [](dashboard::Dashboard& window) {
-        if (!toggle_teleprompter(window.config())) log::warning("Teleprompter could not be opened");
-    };
+void toggle_for_window(dashboard::Dashboard& window) {
+    if (!toggle_teleprompter(window.config())) log::warning("Teleprompter could not be opened");
 }
 
 }  // namespace orvane::gui::teleprompter

@@ -1,13 +1,15 @@
-// Fills the main window's teleprompter hook, so the global hotkey and the
-// window's own controls reach the one shared overlay.
+// The main window's way to the one shared teleprompter overlay, so the
+// global hotkey and the window's own controls reach the same one.
 #pragma once
 
 namespace orvane::gui::dashboard {
-struct WindowHooks;
+class Dashboard;
 }
 
 namespace orvane::gui::teleprompter {
 
-void install(dashboard::WindowHooks& hooks);
+// Shows or hides the overlay over the window's configuration; a failure to
+// open it is logged.
+void toggle_for_window(dashboard::Dashboard& window);
 
 }  // namespace orvane::gui::teleprompter

@@ -212,7 +212,7 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         if (w) w->open_features_directory();
     };
     s.open_palette = [w] {
-        if (w && w->hooks().open_command_palette) w->hooks().open_command_palette(*w);
+        if (w) w->frame().open_command_palette(*w);
     };
     s.open_inbox = [w] {
         if (w) w->open_notifications_inbox();

@@ -17,7 +17,6 @@
 
 #include "core/log.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/neighbours.h"
 #include "gui/preferences/sync/sync_install.h"
 #include "gui/theme/assets.h"
 #include "gui/theme/tokens.h"
@@ -259,8 +258,6 @@ PhoneAppDialog* open_phone_app(QWidget* parent) {
     return card;
 }
 
-void install(dashboard::WindowHooks& hooks) {
-    hooks.open_phone_app = [](Dashboard& w) { std::unique_ptr<PhoneAppDialog> done(open_phone_app(&w)); };
-}
+void run_phone_app(QWidget* window) { std::unique_ptr<PhoneAppDialog> done(open_phone_app(window)); }
 
 }  // namespace orvane::gui::phone_app

@@ -20,10 +20,6 @@ class QLabel;
 class QTimer;
 class QWidget;
 
-namespace orvane::gui::dashboard {
-struct WindowHooks;
-}
-
 namespace orvane::gui::phone_app {
 
 // The build takes the QR's address from the next line: keep it one literal.
@@ -114,9 +110,9 @@ private:
 // is closed (the caller owns it).
 PhoneAppDialog* open_phone_app(QWidget* parent = nullptr);
 
-// Fills the shell's phone app slot and the main window's hook with the card
-// (the intro capsule's "Show me", the sync section's "Show me how" and the
-// features directory reach it through the window).
-void install(dashboard::WindowHooks& hooks);
+// The card over the window, run modally and freed once closed (the intro
+// capsule's "Show me", the sync section's "Show me how" and the features
+// directory reach it through the window's frame).
+void run_phone_app(QWidget* window);
 
 }  // namespace orvane::gui::phone_app

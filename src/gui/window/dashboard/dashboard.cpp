@@ -119,10 +119,11 @@ Placement placement_from(const json& saved) {
     return p;
 }
 
-Dashboard::Dashboard(controls::UiPorts& ui, ConfigManager* config, bool admin, WindowStores stores, PageBuilders pages,
-                     WindowHooks hooks, QWidget* parent)
+Dashboard::Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* config, bool admin, WindowStores stores,
+                     PageBuilders pages, WindowHooks hooks, QWidget* parent)
     : QMainWindow(parent),
       ui_(ui),
+      frame_(frame),
       config_(config),
       admin_(admin),
       stores_(stores),
@@ -182,7 +183,7 @@ Dashboard::Dashboard(controls::UiPorts& ui, ConfigManager* config, bool admin, W
     hooks_.setup_day_watch(*this);
     // Only now: an entry pushed while the pages were built is dropped.
     undo_ = new UndoManager(kUndoLimit, this);
-    hooks_.bind_shortcuts(*this);
+    frame_.bind_shortcuts(*this);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
             // The quit ends the loops without closing the windows: what a
@@ -276,7 +277,7 @@ void Dashboard::build_pages() {
         const auto& entry = entries[i];
         QWidget* page = built[i];
         if (entry.help || !entry.gear.isEmpty()) {
-            if (QWidget* wrapped = hooks_.wrap_page(*this, page, entry.label, entry.gear, entry.help)) page = wrapped;
+            if (QWidget* wrapped = frame_.wrap_page(*this, page, entry.label, entry.gear, entry.help)) page = wrapped;
         }
         const QIcon icon = theme::icons::icon_by_name(entry.icon, muted).value_or(QIcon());
         const int index = tabs_->addTab(page, icon, entry.label);
@@ -289,14 +290,14 @@ void Dashboard::build_pages() {
     connect(tabs_, &sidebar::SidebarShell::currentChanged, this,
             [this](int index) { hooks_.on_tab_changed_for_sync(*this, index); });
     connect(tabs_, &sidebar::SidebarShell::helpRequested, this,
-            [this](int index) { hooks_.show_tab_help(*this, tabs_->tabText(index)); });
-    connect(tabs_, &sidebar::SidebarShell::markAllReadRequested, this, [this] { hooks_.mark_all_tab_help_read(*this); });
-    connect(tabs_, &sidebar::SidebarShell::tourRequested, this, [this] { hooks_.on_tour_link(*this); });
+            [this](int index) { frame_.show_tab_help(*this, tabs_->tabText(index)); });
+    connect(tabs_, &sidebar::SidebarShell::markAllReadRequested, this, [this] { frame_.mark_all_tab_help_read(*this); });
+    connect(tabs_, &sidebar::SidebarShell::tourRequested, this, [this] { frame_.on_tour_link(*this); });
     // The remembered fold, before the fold handler listens: restoring it
     // writes nothing.
     if (config_ && settings::sidebar_folded.get(*config_)) tabs_->set_nav_folded(true);
     connect(tabs_, &sidebar::SidebarShell::foldChanged, this, &Dashboard::on_sidebar_fold_changed);
-    hooks_.refresh_help_links(*this);
+    frame_.refresh_help_links(*this);
     reopen_last_tab();
     forbid_horizontal_scroll();
     pause_->_refresh_dnd_button();
@@ -719,7 +720,7 @@ void Dashboard::exec_on_main(const std::function<void()>& fn) {
 
 void Dashboard::toggle_teleprompter() {
     try {
-        hooks_.toggle_teleprompter(*this);
+        frame_.toggle_teleprompter(*this);
         hooks_.track_usage(*this, QStringLiteral("teleprompter_toggled"));
     } catch (const std::exception& e) {
         log::warningf("Teleprompter toggle failed: %s", e.what());
@@ -728,7 +729,7 @@ void Dashboard::toggle_teleprompter() {
 
 void Dashboard::open_phone_app_card() {
     try {
-        hooks_.open_phone_app(*this);
+        frame_.open_phone_app(*this);
     } catch (const std::exception& e) {
         log::infof("phone app card failed: %s", e.what());
     }
@@ -736,13 +737,13 @@ void Dashboard::open_phone_app_card() {
 
 void Dashboard::open_features_directory() {
     try {
-        hooks_.open_features_directory(*this);
+        frame_.open_features_directory(*this);
     } catch (const std::exception& e) {
         log::infof("features directory failed: %s", e.what());
     }
 }
 
-void Dashboard::start_dashboard_tour() { hooks_.start_dashboard_tour(*this); }
+void Dashboard::start_dashboard_tour() { frame_.start_dashboard_tour(*this); }
 
 bool Dashboard::draft_my_goals_from_onboarding(bool force, bool replace, bool announce_failure, bool show_me) {
     return hooks_.draft_my_goals_from_onboarding(*this, PageDraftAsk{force, replace, announce_failure, show_me});

@@ -23,6 +23,7 @@
 #include "data/json_metatype.h"
 #include "dictation/speech_services.h"
 #include "gui/toolkit/controls/header_chrome.h"
+#include "gui/window/dashboard/frame_parts.h"
 #include "gui/window/dashboard/neighbours.h"
 #include "gui/window/dashboard/pause_controls.h"
 #include "gui/preferences/notifications/inbox.h"
@@ -239,12 +240,15 @@ public:
     using TrayMessage = std::function<void(const QString& title, const QString& text, int ms)>;
 
     // `ui` answers the window's boxes, pickers and safety operations (the
-    // program's own, or a test's fake); it outlives the window.
-    Dashboard(controls::UiPorts& ui, ConfigManager* config, bool admin, WindowStores stores, PageBuilders pages = {},
-              WindowHooks hooks = {}, QWidget* parent = nullptr);
+    // program's own, or a test's fake); `frame` is the help, palette, tour
+    // and the other parts of the frame built on the window.  Both outlive
+    // the window.
+    Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* config, bool admin, WindowStores stores,
+              PageBuilders pages = {}, WindowHooks hooks = {}, QWidget* parent = nullptr);
     ~Dashboard() override;
 
     controls::UiPorts& ui() const { return ui_; }
+    FrameParts& frame() const { return frame_; }
     ConfigManager* config() const { return config_; }
     bool admin() const { return admin_; }
     const WindowStores& stores() const { return stores_; }
@@ -467,11 +471,13 @@ public:
     void warn_selected_item();
     void on_timer_finished(const json& timer);
 
+    // The frame's actions (a failure is logged and goes no further, but
+    // for the tour's, which the caller logs).
     void toggle_teleprompter();
     void open_phone_app_card();
     void open_features_directory();
-    // After the first-run setup (hooks of the tour and the goal drafts;
-    // each lets a failure through to the caller, which logs it).
+    // After the first-run setup: the tour and the goal drafts (each lets a
+    // failure through to the caller, which logs it).
     void start_dashboard_tour();
     // Drafts the About me page from the setup answers; true when the model
     // was asked.  Without arguments: the automatic draft after setup.
@@ -663,6 +669,7 @@ private:
     void make_account_area();
 
     controls::UiPorts& ui_;
+    FrameParts& frame_;
     ConfigManager* config_;
     bool admin_;
     WindowStores stores_;

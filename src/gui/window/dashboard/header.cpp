@@ -304,7 +304,7 @@ QWidget* build_app_header(Dashboard& window) {
                              QStringLiteral("Search"));
     search->setAccessibleDescription(QString::fromLatin1(kSearchDescription));
     search->setToolTip(QString::fromLatin1(kSearchTip));
-    on_click(search, hook_of(&WindowHooks::open_command_palette));
+    on_click(search, [](Dashboard& win) { win.frame().open_command_palette(win); });
     row->addWidget(search, 0, Qt::AlignVCenter);
     parts.search_btn = search;
     add_gap(row, 16);

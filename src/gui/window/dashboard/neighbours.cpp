@@ -75,8 +75,7 @@ void fill_stand_ins(PageBuilders& pages) {
 void fill_stand_ins(WindowHooks& h) {
     for (Action* a : {&h.refresh_overview, &h.setup_day_watch, &h.day_watch_window_shown, &h.init_sync_state,
                       &h.setup_sync_timer, &h.shutdown_sync, &h.setup_brain_dump_topic_timer,
-                      &h.refresh_help_links, &h.open_command_palette, &h.bind_shortcuts,
-                      &h.mark_all_tab_help_read, &h.on_tour_link, &h.refresh_today, &h.refresh_all_lists,
+                      &h.refresh_today, &h.refresh_all_lists,
                       &h.warn_selected_item, &h.companion_schedule_saved, &h.refresh_tab_sync_lines, &h.open_sync_settings_from_tab})
         wiring::fill_stand_in(*a, nothing);
     wiring::fill_stand_in(h.on_timer_changed_locally, nothing);
@@ -94,13 +93,6 @@ void fill_stand_ins(WindowHooks& h) {
     wiring::fill_stand_in(h.on_update_available, [](Dashboard&, const json&) {
         log::info("A newer release is out; the update message is not part of this build");
     });
-    wiring::fill_stand_in(h.wrap_page,
-                          [](Dashboard&, QWidget* page, const QString&, const QString&, bool) { return page; });
-    wiring::fill_stand_in(h.show_tab_help, [](Dashboard&, const QString&) {});
-    wiring::fill_stand_in(h.toggle_teleprompter, logged("The teleprompter"));
-    wiring::fill_stand_in(h.open_phone_app, logged("The phone app card"));
-    wiring::fill_stand_in(h.open_features_directory, logged("The features directory"));
-    wiring::fill_stand_in(h.start_dashboard_tour, logged("The guided tour"));
     wiring::fill_stand_in(h.draft_my_goals_from_onboarding, [](Dashboard&, const PageDraftAsk&) {
         log::info("Goal drafts from setup is not available in this build");
         return false;

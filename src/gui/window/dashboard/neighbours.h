@@ -138,18 +138,8 @@ struct WindowHooks {
     std::function<void(Dashboard&, const QString& message)> preview_triggered_nudge;
     std::function<void(Dashboard&, const QString& app, const QString& process, const QString& message)>
         preview_enforce_countdown;
-    // Later parts of the frame: help, palette, shortcuts.
-    std::function<QWidget*(Dashboard&, QWidget* page, const QString& label, const QString& gear, bool help)> wrap_page;
-    Action refresh_help_links;
-    Action open_command_palette;
-    Action bind_shortcuts;
-    std::function<void(Dashboard&, const QString& label)> show_tab_help;
-    // The rail's "Mark all as read" and tour links.
-    Action mark_all_tab_help_read;
-    Action on_tour_link;
-    // After the first-run setup: the guided tour of the window, and goal
-    // drafts from the setup's answers (true when the model was asked).
-    Action start_dashboard_tour;
+    // After the first-run setup: goal drafts from the setup's answers (true
+    // when the model was asked).
     std::function<bool(Dashboard&, const PageDraftAsk&)> draft_my_goals_from_onboarding;
     // The Calendar's goal-list draft (true when the model was asked) and its
     // offer: "busy", "offer" or empty.
@@ -157,10 +147,6 @@ struct WindowHooks {
     std::function<QString(Dashboard&)> goal_draft_state;
     // Redraws the Calendar page at once; the page sets it when it is built.
     Action refresh_calendar;
-    // Actions reached from the window's controls.
-    Action toggle_teleprompter;
-    Action open_phone_app;
-    Action open_features_directory;
     // The Calendar's Connect Claude button redrawn from the Claude app's
     // state (the Calendar fills it when its page is built).
     Action refresh_claude_button;
@@ -250,21 +236,10 @@ struct WindowHooks {
         c.required("warn_selected_item", warn_selected_item);
         c.required("preview_triggered_nudge", preview_triggered_nudge);
         c.required("preview_enforce_countdown", preview_enforce_countdown);
-        c.required("wrap_page", wrap_page);
-        c.required("refresh_help_links", refresh_help_links);
-        c.required("open_command_palette", open_command_palette);
-        c.required("bind_shortcuts", bind_shortcuts);
-        c.required("show_tab_help", show_tab_help);
-        c.required("mark_all_tab_help_read", mark_all_tab_help_read);
-        c.required("on_tour_link", on_tour_link);
-        c.required("start_dashboard_tour", start_dashboard_tour);
         c.required("draft_my_goals_from_onboarding", draft_my_goals_from_onboarding);
         c.required("draft_calendar_goals", draft_calendar_goals);
         c.required("goal_draft_state", goal_draft_state);
         c.required("refresh_calendar", refresh_calendar);
-        c.required("toggle_teleprompter", toggle_teleprompter);
-        c.required("open_phone_app", open_phone_app);
-        c.required("open_features_directory", open_features_directory);
         c.required("refresh_claude_button", refresh_claude_button);
         c.required("on_timer_changed_locally", on_timer_changed_locally);
         c.required("on_timer_finished", on_timer_finished);

@@ -214,8 +214,4 @@ void run_features_directory(dashboard::Dashboard& window) {
     directory.exec();
 }
 
-void install(dashboard::WindowHooks& hooks) {
-    hooks.open_features_directory = [](dashboard::Dashboard& w) { run_features_directory(w); };
-}
-
 }  // namespace orvane::gui::features_directory

@@ -72,7 +72,5 @@ std::function<void()> feature_opener(dashboard::Dashboard& window, const Feature
 
 // Opens the directory over the window and runs it modally.
 void run_features_directory(dashboard::Dashboard& window);
-// Fills the window's open_features_directory slot.
-void install(dashboard::WindowHooks& hooks);
 
 }  // namespace orvane::gui::features_directory

@@ -524,25 +524,18 @@ TabHelp& tab_help_of(dashboard::Dashboard& window) {
     return *new TabHelp(window);
 }
 
-void install(dashboard::WindowHooks& hooks) {
-    using dashboard::Dashboard;
-    hooks.wrap_page = [](Dashboard& w, QWidget* page, const QString& label, const QString& gear, bool help) {
-        return tab_help_of(w).wrap_page(page, label, gear, help);
-    };
-    // The rail's marker and every other caller: the page comes forward
-    // with its card.
-    hooks.show_tab_help = [](Dashboard& w, const QString& label) {
-        const QString key = label.trimmed();
-        if (key.isEmpty()) return;
-        w.switch_to_tab(key);
-        tab_help_of(w).show_tab_help(key);
-    };
-    hooks.refresh_help_links = [](Dashboard& w) {
-        tab_help_of(w).refresh_mark_all_link();
-        tab_help_of(w).refresh_tour_link();
-    };
-    hooks.mark_all_tab_help_read = [](Dashboard& w) { tab_help_of(w).mark_all_tab_help_read(); };
-    hooks.on_tour_link = [](Dashboard& w) { tab_help_of(w).on_tour_link(); };
+// The rail's marker and every other caller: the page comes forward with
+// its card.
+void show_tab_help(dashboard::Dashboard& window, const QString& label) {
+    const QString key = label.trimmed();
+    if (key.isEmpty()) return;
+    window.switch_to_tab(key);
+    tab_help_of(window).show_tab_help(key);
+}
+
+void refresh_help_links(dashboard::Dashboard& window) {
+    tab_help_of(window).refresh_mark_all_link();
+    tab_help_of(window).refresh_tour_link();
 }
 
 }  // namespace orvane::gui::help

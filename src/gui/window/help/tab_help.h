@@ -5,8 +5,9 @@
 // tour and mark every page read.  Which pages were read is kept in
 // `state.tab_help_seen`, in reading order.
 //
-// install() fills the main window's help slots; the window's help state is
-// a child object of the window (tab_help_of).
+// The window reaches the help through its frame parts (wrap_page,
+// show_tab_help, the rail's links); the window's help state is a child
+// object of the window (tab_help_of).
 #pragma once
 
 #include <QDialog>
@@ -160,8 +161,10 @@ private:
 
 // The window's help state, made on first use.
 TabHelp& tab_help_of(dashboard::Dashboard& window);
-// Fills the window's help slots: wrap_page, show_tab_help,
-// refresh_help_links, mark_all_tab_help_read and on_tour_link.
-void install(dashboard::WindowHooks& hooks);
+// What the window's frame does with a page's "?" (the page comes forward
+// with its card) and with the rail's two links (shown as the read markers
+// say); the window's other help calls go to tab_help_of(window).
+void show_tab_help(dashboard::Dashboard& window, const QString& label);
+void refresh_help_links(dashboard::Dashboard& window);
 
 }  // namespace orvane::gui::help

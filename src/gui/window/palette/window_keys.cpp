@@ -171,7 +171,7 @@ void show_shortcuts_help(Dashboard& w) {
 }
 
 void bind_shortcuts(Dashboard& w) {
-    bind(w, QStringLiteral("Ctrl+K"), [&w] { w.hooks().open_command_palette(w); }, "Ctrl+K");
+    bind(w, QStringLiteral("Ctrl+K"), [&w] { w.frame().open_command_palette(w); }, "Ctrl+K");
     for (int n = 1; n <= 9; ++n)
         bind(w, QStringLiteral("Ctrl+%1").arg(n),
              [&w, n] {

@@ -483,8 +483,4 @@ void start_dashboard_tour(dashboard::Dashboard& window) {
     controller->start_tour(stops);
 }
 
-void install(dashboard::WindowHooks& hooks) {
-    hooks.start_dashboard_tour = [](dashboard::Dashboard& w) { start_dashboard_tour(w); };
-}
-
 }  // namespace orvane::gui::tour

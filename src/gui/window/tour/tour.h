@@ -146,7 +146,5 @@ std::vector<TourStop> dashboard_stops(dashboard::Dashboard& window);
 TourChipController* tour_of(dashboard::Dashboard& window);
 // Ends a running tour, then starts the window's tour when it has a stop.
 void start_dashboard_tour(dashboard::Dashboard& window);
-// Fills the window's start_dashboard_tour slot.
-void install(dashboard::WindowHooks& hooks);
 
 }  // namespace orvane::gui::tour

@@ -1,0 +1,45 @@
+#include "frame_parts.h"
+
+#include "gui/anywhere/teleprompter/teleprompter_hook.h"
+#include "gui/preferences/phone_app/phone_app_dialog.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/features_directory/features_directory.h"
+#include "gui/window/help/tab_help.h"
+#include "gui/window/palette/palette_index.h"
+#include "gui/window/palette/window_keys.h"
+#include "gui/window/tour/tour.h"
+
+namespace orvane::app {
+
+using gui::dashboard::Dashboard;
+
+QWidget* ProgramFrame::wrap_page(Dashboard& window, QWidget* page, const QString& label, const QString& gear,
+                                 bool help) {
+    return gui::help::tab_help_of(window).wrap_page(page, label, gear, help);
+}
+
+void ProgramFrame::show_tab_help(Dashboard& window, const QString& label) { gui::help::show_tab_help(window, label); }
+
+void ProgramFrame::refresh_help_links(Dashboard& window) { gui::help::refresh_help_links(window); }
+
+void ProgramFrame::mark_all_tab_help_read(Dashboard& window) {
+    gui::help::tab_help_of(window).mark_all_tab_help_read();
+}
+
+void ProgramFrame::on_tour_link(Dashboard& window) { gui::help::tab_help_of(window).on_tour_link(); }
+
+void ProgramFrame::open_command_palette(Dashboard& window) { gui::palette::open_command_palette(window); }
+
+void ProgramFrame::bind_shortcuts(Dashboard& window) { gui::palette::bind_shortcuts(window); }
+
+void ProgramFrame::start_dashboard_tour(Dashboard& window) { gui::tour::start_dashboard_tour(window); }
+
+void ProgramFrame::open_features_directory(Dashboard& window) {
+    gui::features_directory::run_features_directory(window);
+}
+
+void ProgramFrame::toggle_teleprompter(Dashboard& window) { gui::teleprompter::toggle_for_window(window); }
+
+void ProgramFrame::open_phone_app(Dashboard& window) { gui::phone_app::run_phone_app(&window); }
+
+}  // namespace orvane::app

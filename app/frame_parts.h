@@ -1,0 +1,27 @@
+// The parts of the main window's frame the program hands its constructor:
+// the per-page help, the search palette and the window's keys, the guided
+// tour, the directory of features, the teleprompter and the phone app card,
+// each its area's own.
+#pragma once
+
+#include "gui/window/dashboard/frame_parts.h"
+
+namespace orvane::app {
+
+class ProgramFrame final : public gui::dashboard::FrameParts {
+public:
+    QWidget* wrap_page(gui::dashboard::Dashboard& window, QWidget* page, const QString& label, const QString& gear,
+                       bool help) override;
+    void show_tab_help(gui::dashboard::Dashboard& window, const QString& label) override;
+    void refresh_help_links(gui::dashboard::Dashboard& window) override;
+    void mark_all_tab_help_read(gui::dashboard::Dashboard& window) override;
+    void on_tour_link(gui::dashboard::Dashboard& window) override;
+    void open_command_palette(gui::dashboard::Dashboard& window) override;
+    void bind_shortcuts(gui::dashboard::Dashboard& window) override;
+    void start_dashboard_tour(gui::dashboard::Dashboard& window) override;
+    void open_features_directory(gui::dashboard::Dashboard& window) override;
+    void toggle_teleprompter(gui::dashboard::Dashboard& window) override;
+    void open_phone_app(gui::dashboard::Dashboard& window) override;
+};
+
+}  // namespace orvane::app
