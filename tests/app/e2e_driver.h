@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRect>
 #include <QThread>
@@ -22,6 +21,7 @@
 #include "boot.h"
 #include "fakes/event_wait.h"
 #include "fakes/screenshots.h"
+#include "fakes/tool_run.h"
 #include "gui/window/dashboard/dashboard.h"
 
 namespace orvane::test::e2e {
@@ -66,12 +66,11 @@ inline void put_companion_away(gui::dashboard::Dashboard* w) {
 
 // Runs a tool and returns what it printed.  `serving`: this program keeps
 // serving its events meanwhile (xclip asks it for the clipboard's content).
+// Never through QProcess's blocking wait (fakes/tool_run.h says why).
 inline QString run_tool(const QString& tool, const QStringList& args, bool serving = false) {
-    QProcess p;
-    p.start(tool, args);
-    if (serving) wait_for([&] { return p.state() == QProcess::NotRunning; }, 10000);
-    else p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const auto events = [] { orvane::test::run_events_once(); };
+    const ToolResult r = run_tool_and_wait(tool, args, 10000, serving ? std::function<void()>(events) : nullptr);
+    return QString::fromStdString(r.out);
 }
 
 inline void xdo(const QStringList& args, bool serving = false) { run_tool(QStringLiteral("xdotool"), args, serving); }

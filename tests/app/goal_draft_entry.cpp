@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QThread>
@@ -66,11 +65,7 @@ test::FakeMessagesServer& draft_server() {
     return s;
 }
 
-void draft_xdo(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-}
+void draft_xdo(const QStringList& args) { test::run_tool_and_wait(QStringLiteral("xdotool"), args, 10000); }
 
 bool draft_wait(const std::function<bool()>& ok, int ms) {
     QElapsedTimer t;

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>

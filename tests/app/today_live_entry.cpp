@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QScrollArea>
 #include <QThread>
 #include <QTimer>
@@ -24,6 +23,7 @@
 #include "boot.h"
 #include "fakes/event_wait.h"
 #include "fakes/screenshots.h"
+#include "fakes/tool_run.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/stat_breakdown/stat_breakdown.h"
 #include "gui/day/streak_chip/streak_chip.h"
@@ -111,10 +111,10 @@ bool live_drive() {
     today->today_scroll()->ensureWidgetVisible(card, 40, 80);
     test::shots::settle(300);
     const QPoint at = card->mapToGlobal(QPoint(24, 14));
-    QProcess xdo;
-    xdo.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                                          QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-    xdo.waitForFinished(10000);
+    test::run_tool_and_wait(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
+                            10000);
     auto* details = today->stat_opener()->details(QStringLiteral("nudges"));
     if (!live_wait([&] { return details && details->isVisible(); }, 3000))
         return live_fail("a click on NUDGES SENT did not open its panel");

@@ -5,11 +5,12 @@
 // or the source folder (ORVANE_SOURCE_DIR, set by ctest) is missing.
 #pragma once
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <stdexcept>
 #include <string>
+
+#include "fakes/tool_run.h"
 
 namespace orvane::test {
 
@@ -25,10 +26,10 @@ inline QString newest_writer_missing() {
 // "broken-beside-stub", "stub", "bomb") to out; throws when the writer fails.
 inline void write_newest_apkg(const std::string& out, const std::string& kind) {
     const QString script = qEnvironmentVariable("ORVANE_SOURCE_DIR") + QStringLiteral("/tests/peers/apkg_newest.py");
-    QProcess writer;
-    writer.start(QStringLiteral("python3"), {script, QString::fromStdString(out), QString::fromStdString(kind)});
-    if (!writer.waitForFinished(60000) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0)
-        throw std::runtime_error("apkg_newest.py " + kind + " failed: " + writer.readAllStandardError().toStdString());
+    const ToolResult writer =
+        run_tool_and_wait(QStringLiteral("python3"), {script, QString::fromStdString(out), QString::fromStdString(kind)}, 60000);
+    if (!writer.finished || writer.exit_code != 0)
+        throw std::runtime_error("apkg_newest.py " + kind + " failed: " + writer.err);
 }
 
 }  // namespace orvane::test
