@@ -15,10 +15,30 @@ set -euo pipefail
 program="$1"
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
-begin_private_run Xvfb openbox xprop xdotool
+begin_private_run Xvfb openbox xprop xdotool flock
 start_x_session 1400x1000x24
 password='s3cret-päss'
 base="$tmp"
+
+# The copy a restore starts logs "Orvane stopped" a moment before its
+# process is gone and lets go of the one-copy lock (seconds under a
+# sanitizer); a start in that moment stands down as "already running".  So
+# a copy counts as ended once the lock is free: taken and let go at once
+# here, with nothing else starting meanwhile.
+wait_until_no_copy_runs() {
+  local lock busy
+  for _ in $(seq 300); do
+    busy=0
+    for lock in "$XDG_RUNTIME_DIR"/Orvane-singleton-mutex-*; do
+      [ -e "$lock" ] || continue
+      flock -n "$lock" true || busy=1
+    done
+    [ "$busy" = 0 ] && return 0
+    sleep 0.1
+  done
+  echo "a copy still holds the one-copy lock after 30 s"
+  exit 1
+}
 
 # Folder 1 and folder 2 are two data roots under two private homes.
 use_folder() {
@@ -82,6 +102,7 @@ grep -q 'Restore at start: applied (24 store(s))' "$root/logs/app.log" || { echo
 [ "$(cat "$root/after-restore.done")" = "Backup restored" ] || { echo "the report was: $(cat "$root/after-restore.done")"; exit 1; }
 # Let the new copy finish quitting before the files are compared.
 for _ in $(seq 200); do grep -q 'Orvane stopped' <(tail -n 5 "$root/logs/app.log") && break; sleep 0.1; done
+wait_until_no_copy_runs
 
 python3 - "$root1" "$root2" "$tmp/profile.plain" <<'PY'
 import json, os, sys
@@ -122,6 +143,7 @@ for _ in $(seq 600); do [ -f "$root/after-restore.done" ] && break; sleep 0.1; d
 [ -f "$root/after-restore.done" ] || { echo "the new copy never reported"; tail -n 60 "$root/logs/app.log"; exit 1; }
 grep -q 'Restore at start: applied' "$root/logs/app.log" || { echo "no restore at start"; exit 1; }
 for _ in $(seq 200); do grep -q 'Orvane stopped' <(tail -n 5 "$root/logs/app.log") && break; sleep 0.1; done
+wait_until_no_copy_runs
 python3 - "$root3/data/dictation_history.json" <<'PY'
 import json, sys
 now = json.load(open(sys.argv[1]))
