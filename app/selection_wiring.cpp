@@ -60,8 +60,10 @@ SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
         if (!today) throw std::runtime_error("the Today page is not built");
         return today->ops().add_action_items(lines);
     };
+    s.start_background = gui::selection_flows::background_thread;
+    s.clipboard = std::make_shared<gui::selection_flows::SystemClipboard>();
     wiring::note("selection_flows::FlowServices", s);
-    auto* flows = new SelectionFlows(std::move(s), w);
+    auto* flows = new SelectionFlows(w->ui(), std::move(s), w);
 
     AnywhereTools& t = *in.tools;
     if (!t.start_write_into_field) t.start_write_into_field = [flows] { flows->start_write_into_field(); };

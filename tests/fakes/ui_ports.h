@@ -5,8 +5,8 @@
 // safety operation can be given a stand-in of the test's own (the real
 // staging over a temporary folder, say).  A capsule is made but never shown
 // (its options kept, so a test can press its button); single-shot timers
-// wait for `run_timers`, and restartable ones run on a millisecond count
-// the test moves (`advance`).  GUI thread only.
+// wait for `run_timers` (or for `advance`, which runs them and the
+// restartable ones on a millisecond count the test moves).  GUI thread only.
 #pragma once
 
 #include <QDialog>
@@ -113,15 +113,26 @@ public:
             }
         return ran;
     }
-    // Moves the restartable timers' count on by `ms`, running each that
-    // runs out on the way, earliest first (a timer restarted by another
-    // counts from that moment).
+    // Moves the timers' count on by `ms`, running each single-shot and
+    // restartable timer that runs out on the way, earliest first (equal
+    // single-shots in the order set; one set or restarted meanwhile counts
+    // from that moment).  None whose context has gone.
     void advance(int ms) {
         const long long end = now_ + ms;
         for (;;) {
             OneShotTimer* next = nullptr;
             for (OneShotTimer* t : one_shots_)
                 if (t->due_ >= 0 && t->due_ <= end && (!next || t->due_ < next->due_)) next = t;
+            auto shot = timers_.end();
+            for (auto it = timers_.begin(); it != timers_.end(); ++it)
+                if (it->due <= end && (shot == timers_.end() || it->due < shot->due)) shot = it;
+            if (shot != timers_.end() && (!next || shot->due <= next->due_)) {
+                Timer t = std::move(*shot);
+                timers_.erase(shot);
+                now_ = t.due;
+                if (t.context) t.fn();
+                continue;
+            }
             if (!next) break;
             now_ = next->due_;
             next->due_ = -1;
@@ -183,7 +194,7 @@ public:
         return say_shows;
     }
     void single_shot(int ms, QObject* context, std::function<void()> fn) override {
-        if (context) timers_.push_back(Timer{ms, QPointer<QObject>(context), std::move(fn)});
+        if (context) timers_.push_back(Timer{ms, now_ + ms, QPointer<QObject>(context), std::move(fn)});
     }
     std::unique_ptr<gui::controls::OneShot> one_shot(QObject*, std::function<void()> timeout) override {
         return std::make_unique<OneShotTimer>(this, std::move(timeout));
@@ -268,6 +279,7 @@ private:
     };
     struct Timer {
         int ms;
+        long long due;  // on the count `advance` moves
         QPointer<QObject> context;
         std::function<void()> fn;
     };

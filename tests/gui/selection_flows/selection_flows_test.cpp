@@ -30,6 +30,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/anywhere/anywhere_lists/snippet_manager.h"
 #include "gui/anywhere/anywhere_lists/snippet_picker.h"
 #include "gui/anywhere/selection_flows/selection_flows.h"
@@ -79,36 +80,6 @@ private:
 };
 
 // One-shot timers on a clock that moves only when the test says so.
-class ManualTimers {
-public:
-    void add(int ms, std::function<void()> fn) { pending_.push_back({now_ + ms, seq_++, std::move(fn)}); }
-    void advance(int ms) {
-        const long long until = now_ + ms;
-        for (;;) {
-            auto it = std::min_element(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) {
-                return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-            });
-            if (it == pending_.end() || it->due > until) break;
-            now_ = it->due;
-            auto fn = std::move(it->fn);
-            pending_.erase(it);
-            fn();
-        }
-        now_ = until;
-    }
-    std::size_t pending() const { return pending_.size(); }
-
-private:
-    struct Entry {
-        long long due;
-        int seq;
-        std::function<void()> fn;
-    };
-    long long now_ = 0;
-    int seq_ = 0;
-    std::vector<Entry> pending_;
-};
-
 struct Said {
     QString text;
     int duration_ms;
@@ -142,7 +113,6 @@ protected:
         s.engine = [this]() -> std::shared_ptr<ai::CaptureEngine> { return signed_in_ ? engine_ : nullptr; };
         s.cloud_off_note = [this] { return note_; };
         s.say_floating = [this](const QString& m, int ms) { said_.push_back({m, ms}); };
-        s.single_shot = [this](int ms, std::function<void()> fn) { timers_.add(ms, std::move(fn)); };
         s.confirm_reminder = [this](const QString& c, double at, const QString& src, double appt, long long travel,
                                     long long prep) {
             reminders_.push_back({c, at, src, appt, travel, prep});
@@ -154,8 +124,8 @@ protected:
             return {static_cast<int>(lines.size()), QStringLiteral("Added %1 tasks to today's list").arg(lines.size())};
         };
         s.close_helm = [this] { ++helm_closed_; };
-        s.run_modal = [this](QWidget* dialog) { modal_ = qobject_cast<anywhere::SnippetManagerDialog*>(dialog) != nullptr; };
-        flows_ = std::make_unique<SelectionFlows>(std::move(s));
+        s.start_background = background_thread;
+        flows_ = std::make_unique<SelectionFlows>(ui_, std::move(s));
     }
 
     // "copy", "paste" or "back×N" for every batch the injector got.
@@ -176,13 +146,13 @@ protected:
     text_tools::RewriteSelectionPopup* rewrite_over(const QString& selected) {
         flows_->start_rewrite_selection();
         if (!selected.isEmpty()) clip_->copied_by_other_app(selected);
-        timers_.advance(kCopyReadMs);
+        ui_.advance(kCopyReadMs);
         return flows_->rewrite_popup();
     }
     text_tools::SelectionActionsPopup* actions_over(const QString& selected) {
         flows_->start_selection_actions();
         if (!selected.isEmpty()) clip_->copied_by_other_app(selected);
-        timers_.advance(kCopyReadMs);
+        ui_.advance(kCopyReadMs);
         return flows_->actions_popup();
     }
 
@@ -194,13 +164,13 @@ protected:
     std::shared_ptr<test::ScriptedCaptureEngine> engine_ = std::make_shared<test::ScriptedCaptureEngine>();
     bool signed_in_ = true;
     QString note_;
-    ManualTimers timers_;
+    // The flows' timers (moved by hand) and the snippet manager's run.
+    test::FakeUiPorts ui_;
     std::vector<Said> said_;
     std::vector<Reminder> reminders_;
     QStringList items_;
     bool items_throw_ = false;
     int helm_closed_ = 0;
-    bool modal_ = false;
     std::unique_ptr<SelectionFlows> flows_;
 };
 
@@ -208,9 +178,9 @@ TEST_F(SelectionFlowsTest, RewriteCopiesThenReads170msLaterAndPastesTheResult150
     flows_->start_rewrite_selection();
     EXPECT_EQ(keys(), std::vector<std::string>{"copy"});
     clip_->copied_by_other_app(QStringLiteral("hi there"));
-    timers_.advance(kCopyReadMs - 1);
+    ui_.advance(kCopyReadMs - 1);
     EXPECT_EQ(flows_->rewrite_popup(), nullptr);
-    timers_.advance(1);
+    ui_.advance(1);
     auto* popup = flows_->rewrite_popup();
     ASSERT_NE(popup, nullptr);
 
@@ -224,9 +194,9 @@ TEST_F(SelectionFlowsTest, RewriteCopiesThenReads170msLaterAndPastesTheResult150
     EXPECT_EQ(clip_->text(), QStringLiteral("Hello there, friend."));
     EXPECT_EQ(keys_.focus_requests(), std::vector<std::uint64_t>{kTarget});
     EXPECT_EQ(last_said(), QString::fromUtf8(kReplaced));
-    timers_.advance(kPasteBackMs - 1);
+    ui_.advance(kPasteBackMs - 1);
     EXPECT_EQ(keys(), std::vector<std::string>{"copy"});
-    timers_.advance(1);
+    ui_.advance(1);
     EXPECT_EQ(keys(), (std::vector<std::string>{"copy", "paste"}));
     EXPECT_TRUE(run_until([&] { return flows_->rewrite_popup() == nullptr; }));
 }
@@ -291,7 +261,7 @@ TEST_F(SelectionFlowsTest, PuttingBackSaysEachFlowsLinesAndKeepsTheResultOnTheCl
         }
         EXPECT_EQ(last_said(), QString::fromUtf8(c.line));
         EXPECT_EQ(clip_->text(), QStringLiteral("RESULT"));
-        timers_.advance(kPasteBackMs);
+        ui_.advance(kPasteBackMs);
         const auto now = keys();
         const bool pasted = now.size() > before && now.back() == "paste";
         EXPECT_EQ(pasted, c.focus_works);
@@ -444,7 +414,7 @@ TEST_F(SelectionFlowsTest, WriteIntoFieldAutoInsertGoesStraightInButNotInFullyLo
     EXPECT_EQ(said_.back().duration_ms, kWritingNoticeMs);
     ASSERT_TRUE(run_until([&] { return last_said() == QString::fromUtf8(kWriteInserted); }));
     EXPECT_EQ(clip_->text(), QStringLiteral("Dear team, thank you."));
-    timers_.advance(kPasteBackMs);
+    ui_.advance(kPasteBackMs);
     EXPECT_EQ(keys(), std::vector<std::string>{"paste"});
 
     // A blank answer.
@@ -516,9 +486,9 @@ TEST_F(SelectionFlowsTest, SmartPasteCleansTheClipboardForGoodAndPastes120msAfte
     flows_->smart_paste();
     EXPECT_EQ(clip_->text(), QStringLiteral("This line was broken in the middle of a sentence."));
     EXPECT_EQ(last_said(), QString::fromUtf8(kCleanedPasted));
-    timers_.advance(kSmartPasteMs - 1);
+    ui_.advance(kSmartPasteMs - 1);
     EXPECT_TRUE(keys().empty());
-    timers_.advance(1);
+    ui_.advance(1);
     EXPECT_EQ(keys(), std::vector<std::string>{"paste"});
 
     // The window in front has gone.
@@ -527,7 +497,7 @@ TEST_F(SelectionFlowsTest, SmartPasteCleansTheClipboardForGoodAndPastes120msAfte
     clip_->copied_by_other_app(QStringLiteral("a\nb"));
     flows_->smart_paste();
     EXPECT_EQ(last_said(), QString::fromUtf8(kCleanedNoFocus));
-    timers_.advance(1000);
+    ui_.advance(1000);
     EXPECT_EQ(keys().size(), 1u);
 }
 
@@ -539,9 +509,9 @@ TEST_F(SelectionFlowsTest, SnippetPickerClosesTheReraAndPastes130msAfterTheFocus
     ASSERT_NE(picker, nullptr);
     emit picker->chosen(QStringLiteral("Best, Ann"));
     EXPECT_EQ(clip_->text(), QStringLiteral("Best, Ann"));
-    timers_.advance(kPasteIntoMs - 1);
+    ui_.advance(kPasteIntoMs - 1);
     EXPECT_TRUE(keys().empty());
-    timers_.advance(1);
+    ui_.advance(1);
     EXPECT_EQ(keys(), std::vector<std::string>{"paste"});
     EXPECT_TRUE(said_.empty());
 
@@ -549,12 +519,17 @@ TEST_F(SelectionFlowsTest, SnippetPickerClosesTheReraAndPastes130msAfterTheFocus
     keys_.set_foreground(kPopup);
     keys_.set_focus_works(false);
     flows_->_paste_into(kTarget, QStringLiteral("x"));
-    timers_.advance(1000);
+    ui_.advance(1000);
     EXPECT_EQ(keys().size(), 1u);
     EXPECT_EQ(clip_->text(), QStringLiteral("x"));
 
+    bool manager = false;
+    ui_.dialog_with = [&manager](QDialog& d) {
+        manager = qobject_cast<anywhere::SnippetManagerDialog*>(&d) != nullptr;
+        return 0;
+    };
     emit flows_->snippet_picker()->manage_requested();
-    EXPECT_TRUE(modal_);
+    EXPECT_TRUE(manager);
 }
 
 TEST_F(SelectionFlowsTest, InlineExpansionErasesOnlyTheLongerShortcutAndLeavesAnEmptyBodyAsTyped) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <typeinfo>
 
@@ -27,6 +28,7 @@
 #include "data/snippet_store.h"
 #include "gui/anywhere/anywhere_lists/snippet_manager.h"
 #include "gui/anywhere/anywhere_lists/snippet_picker.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/floating_message.h"
 #include "gui/anywhere/text_tools/text_tools.h"
 #include "gui/anywhere/text_tools/write_field.h"
@@ -107,10 +109,13 @@ QStringList action_item_lines(const QString& answer) {
 
 // ---------------------------------------------------------------------------
 
-SelectionFlows::SelectionFlows(FlowServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {
+void background_thread(std::function<void()> work) { workers::start("selection-capture", std::move(work)); }
+
+SelectionFlows::SelectionFlows(controls::UiPorts& ui, FlowServices services, QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(services)) {
+    if (!s_.clipboard) throw std::invalid_argument("the selection flows need a clipboard");
     setObjectName(QString::fromLatin1(kFlowsName));
     self_ = this;
-    if (!s_.clipboard) s_.clipboard = std::make_shared<SystemClipboard>();
 }
 
 SelectionFlows::~SelectionFlows() {
@@ -161,13 +166,7 @@ void SelectionFlows::say(const QString& message, int duration_ms) const {
     }
 }
 
-void SelectionFlows::later(int ms, std::function<void()> fn) {
-    if (s_.single_shot) {
-        s_.single_shot(ms, std::move(fn));
-        return;
-    }
-    QTimer::singleShot(ms, this, std::move(fn));
-}
+void SelectionFlows::later(int ms, std::function<void()> fn) { ui_.single_shot(ms, this, std::move(fn)); }
 
 void SelectionFlows::hop(std::function<void()> fn) const {
     if (s_.run_on_main) {
@@ -462,11 +461,7 @@ void SelectionFlows::capture(const QString& kind) {
             });
         };
     }
-    if (s_.start_background) {
-        s_.start_background(std::move(work));
-        return;
-    }
-    workers::start("selection-capture", std::move(work));
+    if (s_.start_background) s_.start_background(std::move(work));
 }
 
 // --- smart paste -------------------------------------------------------------
@@ -514,11 +509,7 @@ void SelectionFlows::show_snippet_picker() {
 
 void SelectionFlows::open_snippet_manager() {
     anywhere::SnippetManagerDialog dialog(s_.snippets, s_.window.data());
-    if (s_.run_modal) {
-        s_.run_modal(&dialog);
-        return;
-    }
-    dialog.exec();
+    ui_.run_dialog(dialog);
 }
 
 void SelectionFlows::_paste_into(std::uint64_t target, const QString& text) {

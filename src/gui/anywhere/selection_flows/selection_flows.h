@@ -41,6 +41,9 @@ class CaptureEngine;
 }
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::text_tools {
 class RewriteSelectionPopup;
 class SelectionActionsPopup;
@@ -118,7 +121,8 @@ private:
 // empty lines dropped.  A number that belongs to the task stays.
 QStringList action_item_lines(const QString& answer);
 
-// What the flows reach outside themselves.  Every empty slot has a default.
+// What the flows reach outside themselves; their timers and the snippet
+// manager's modal run go through the UI ports.
 struct FlowServices {
     ConfigManager* config = nullptr;
     SnippetStore* snippets = nullptr;
@@ -130,12 +134,10 @@ struct FlowServices {
     // The floating card at the bottom of the screen; a duration above 0
     // replaces its reading time (default: show_floating_message).
     std::function<void(const QString& message, int duration_ms)> say_floating;
-    // A one-shot timer on the GUI thread (default: QTimer on the flows).
-    std::function<void(int ms, std::function<void()>)> single_shot;
     // Runs a callable on the GUI thread; callable from any thread (default:
     // queued on the application).
     std::function<void(std::function<void()>)> run_on_main;
-    // Starts short background work (default: a detached thread).
+    // Starts short background work (the program's: background_thread).
     std::function<void(std::function<void()>)> start_background;
     // The main window's reminder confirmation: stores it and announces it.
     std::function<bool(const QString& content, double fire_at, const QString& source, double appointment_at,
@@ -147,9 +149,7 @@ struct FlowServices {
     std::function<void()> close_helm;
     // The snippet manager's parent (the main window).
     QPointer<QWidget> window;
-    // Runs the snippet manager modally (default: exec over `window`).
-    std::function<void(QWidget* dialog)> run_modal;
-    // The clipboard (default: the system's).
+    // The clipboard (the program's: a SystemClipboard).
     std::shared_ptr<ClipboardPort> clipboard;
     // Lent to the write request's microphone.
     orvane::dictation::SpeechServices speech;
@@ -161,23 +161,25 @@ struct FlowServices {
         c.required("engine", engine);
         c.required("cloud_off_note", cloud_off_note);
         c.required("say_floating", say_floating);
-        c.optional("single_shot", single_shot, "empty: a single-shot timer on the flows (tests give their own)");
         c.required("run_on_main", run_on_main);
-        c.optional("start_background", start_background, "empty: a detached thread (tests run it in place)");
+        c.required("start_background", start_background);
         c.required("confirm_reminder", confirm_reminder);
         c.required("add_action_items", add_action_items);
         c.required("close_helm", close_helm);
         c.required("window", window);
-        c.optional("run_modal", run_modal, "empty: a modal run over the window (tests answer it)");
-        c.optional("clipboard", clipboard, "empty: the system clipboard (tests give their own)");
+        c.required("clipboard", clipboard);
         c.part("speech", speech);
     }
 };
 
+// Runs `work` on a held worker thread of its own ("selection-capture").
+void background_thread(std::function<void()> work);
+
 class SelectionFlows : public QObject {
     Q_OBJECT
 public:
-    explicit SelectionFlows(FlowServices services, QObject* parent = nullptr);
+    // `ui` outlives the flows.
+    SelectionFlows(controls::UiPorts& ui, FlowServices services, QObject* parent = nullptr);
     ~SelectionFlows() override;
 
     // The entry operations, each on the GUI thread.
@@ -226,6 +228,7 @@ private:
     void open_actions(std::uint64_t target, const QString& selection);
     void capture(const QString& kind);
 
+    controls::UiPorts& ui_;
     FlowServices s_;
     QPointer<SelectionFlows> self_;
     // Write into field.
