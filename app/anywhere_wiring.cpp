@@ -2,6 +2,8 @@
 
 #include "hotkey_wiring.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <stdexcept>
 
@@ -11,6 +13,10 @@
 #include "core/shell_services.h"
 #include "core/slot_census.h"
 #include "gui/anywhere/anywhere_flows/anywhere_flows.h"
+#include "gui/anywhere/anywhere_flows/telling.h"
+#include "gui/anywhere/dictation/history_popup.h"
+#include "gui/anywhere/quick_capture/quick_capture.h"
+#include "gui/anywhere/screenshot_assist/screenshot_assist.h"
 #include "gui/anywhere/anywhere_flows/window_members.h"
 #include "gui/notes/capture/brain_dump_page.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -120,6 +126,7 @@ flows::ChatSide chat_side(gui::chat::ChatWidget* chat) {
 }
 
 flows::AnywhereFlows* wire_anywhere(const AnywhereWiring& in, AnywhereTools& tools) {
+    if (!in.window) throw std::invalid_argument("the anywhere flows need the window");
     flows::FlowServices s;
     s.config = in.config;
     s.brain_dump = in.brain_dump;
@@ -142,8 +149,19 @@ flows::AnywhereFlows* wire_anywhere(const AnywhereWiring& in, AnywhereTools& too
     gui::helm::HelmStores stores{.missions = in.missions, .reminders = in.reminders, .goals = in.goals,
                                  .situation = in.situation, .speech = s.speech};
     s.make_helm = [config = in.config, stores] { return new gui::helm::HelmOverlay(config, stores); };
+    s.make_quick_capture = [brain_dump = in.brain_dump, config = in.config, engine = s.engine, speech = s.speech] {
+        return new gui::quick::QuickCapturePopup(brain_dump, config, engine(), speech);
+    };
+    s.make_region_capture = [] { return new gui::screenshot::RegionCapture(); };
+    s.open_dictation_history = [](DictationHistory* history) { return gui::dictation::show_dictation_history(history); };
+    s.say_floating = [](const QString& message, int ms) { flows::_say_floating(message, ms); };
+    s.cloud_off_note = [config = in.config] { return flows::_cloud_off_note(config); };
+    s.clipboard_text = [] {
+        QClipboard* clip = QGuiApplication::clipboard();
+        return clip ? clip->text() : QString();
+    };
     wiring::note("anywhere_flows::FlowServices", s);
-    auto* made = new flows::AnywhereFlows(std::move(s), in.window);
+    auto* made = new flows::AnywhereFlows(in.window->ui(), std::move(s), in.window);
     QPointer<flows::AnywhereFlows> f(made);
     auto op = [f](void (flows::AnywhereFlows::*fn)()) -> std::function<void()> {
         return [f, fn] {

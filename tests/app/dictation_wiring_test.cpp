@@ -142,7 +142,7 @@ TEST(DictationAnywhereWiring, TheHistoryIsTheProgramsAndMyWordsOpensOverTheWindo
         ++opened;
         return &popup;
     };
-    auto* flows = new gui::anywhere_flows::AnywhereFlows(std::move(s), &window);
+    auto* flows = new gui::anywhere_flows::AnywhereFlows(orvane::test::program_ports(), std::move(s), &window);
     controller->show_history();
     EXPECT_EQ(opened, 1);
     controller->open_history_from_pill();

@@ -17,6 +17,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/anywhere/anywhere_flows/anywhere_flows.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -28,6 +29,11 @@ using namespace orvane;
 namespace flows = orvane::gui::anywhere_flows;
 
 namespace {
+
+// The fake ports, running every wait of the flows at once.
+struct AtOnce final : orvane::test::FakeUiPorts {
+    void single_shot(int, QObject*, std::function<void()> fn) override { fn(); }
+};
 
 void shots(const std::string& dir) {
     using namespace orvane::test::shots;
@@ -61,8 +67,8 @@ void shots(const std::string& dir) {
     s.window.onboarded = [] { return true; };
     s.window.day_page_open = [] { return false; };
     s.window.in_front = [] { return true; };
-    s.schedule = [](int, std::function<void()> fn) { fn(); };
-    flows::AnywhereFlows anywhere(std::move(s));
+    AtOnce ports;
+    flows::AnywhereFlows anywhere(ports, std::move(s));
 
     anywhere.show_helm();
     settle(800);

@@ -30,6 +30,7 @@
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/scripted_speech_worker.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/anywhere/anywhere_flows/anywhere_flows.h"
 #include "gui/anywhere/anywhere_flows/telling.h"
 #include "gui/anywhere/anywhere_lists/clipboard_popup.h"
@@ -64,33 +65,6 @@ void settle() {
         QApplication::processEvents();
     }
 }
-
-// A test's clock: what the flows schedule runs only when the test moves
-// the time past it.
-class ManualClock {
-public:
-    void schedule(int ms, std::function<void()> fn) { due_.emplace(now_ + ms, std::move(fn)); }
-    void advance(int ms) {
-        const long long until = now_ + ms;
-        while (!due_.empty() && due_.begin()->first <= until) {
-            auto it = due_.begin();
-            now_ = it->first;
-            auto fn = std::move(it->second);
-            due_.erase(it);
-            fn();
-        }
-        now_ = until;
-    }
-    std::vector<long long> pending() const {
-        std::vector<long long> out;
-        for (const auto& [at, fn] : due_) out.push_back(at - now_);
-        return out;
-    }
-
-private:
-    long long now_ = 0;
-    std::multimap<long long, std::function<void()>> due_;
-};
 
 class FlowsTest : public ::testing::Test {
 protected:
@@ -157,7 +131,6 @@ protected:
         s.engine = [this]() -> std::shared_ptr<ai::CaptureEngine> {
             return engine_on_ ? engine_ : nullptr;
         };
-        s.schedule = [this](int ms, std::function<void()> fn) { clock_.schedule(ms, std::move(fn)); };
         s.say_floating = [this](const QString& m, int) { note("floating " + m.toStdString()); };
         s.cloud_off_note = [this] { return local_note_; };
         s.clipboard_text = [this] { return clipboard_; };
@@ -189,7 +162,7 @@ protected:
         return s;
     }
     AnywhereFlows& flows() {
-        if (!flows_) flows_ = std::make_unique<AnywhereFlows>(services());
+        if (!flows_) flows_ = std::make_unique<AnywhereFlows>(ui_, services());
         return *flows_;
     }
     bool helm_up() const { return flows_ && flows_->helm() && flows_->helm()->isVisible(); }
@@ -210,7 +183,8 @@ protected:
     ClipboardHistory clips_;
     ai::ConversationStore conversation_{dir_.file("conversation.json")};
     std::shared_ptr<test::ScriptedCaptureEngine> engine_ = std::make_shared<test::ScriptedCaptureEngine>();
-    ManualClock clock_;
+    // The flows' waits, on a count the test moves.
+    test::FakeUiPorts ui_;
     Strings ran_;
     struct Toasted {
         QString text, kind, position;
@@ -239,9 +213,9 @@ TEST_F(FlowsTest, TheReraKeyTogglesItAndTheFirstSummonsWiresItOnce) {
     ASSERT_TRUE(helm_up());
     EXPECT_TRUE(flows().helm()->chat_mode());
     // The chat floats centred over it 60 ms later.
-    clock_.advance(kHelmChatDelayMs - 1);
+    ui_.advance(kHelmChatDelayMs - 1);
     EXPECT_EQ(ran_, Strings{});
-    clock_.advance(1);
+    ui_.advance(1);
     EXPECT_EQ(ran_, Strings{"chat centred"});
 
     // The same key closes it, and closing puts the chat away.
@@ -292,13 +266,13 @@ TEST_F(FlowsTest, EachChipClosesTheReraAndDoesItsOneThing) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
         flows().show_helm();
-        clock_.advance(kHelmChatDelayMs);
+        ui_.advance(kHelmChatDelayMs);
         ASSERT_TRUE(helm_up());
         ran_.clear();
         emit flows().helm()->action(QString::fromLatin1(row.key));
         EXPECT_EQ(ran_, row.ran);
         EXPECT_EQ(helm_up(), !row.closes);
-        EXPECT_TRUE(clock_.pending().empty());
+        EXPECT_TRUE(ui_.timer_delays().empty());
         if (!row.closes) flows().close_helm_if_visible();
     }
     EXPECT_TRUE(flows().text_transform_popup() && flows().text_transform_popup()->isVisible());
@@ -329,14 +303,14 @@ TEST_F(FlowsTest, TheReraInputSendsTrimmedTextToTheChatAndNothingWhenBlank) {
 
 TEST_F(FlowsTest, TheScreenshotKeyOverTheReraWaitsUntilTheReraIsOffTheScreen) {
     flows().show_helm();
-    clock_.advance(kHelmChatDelayMs);
+    ui_.advance(kHelmChatDelayMs);
     ran_.clear();
     flows().start_screenshot_assist();
     EXPECT_FALSE(helm_up());
-    EXPECT_EQ(clock_.pending(), std::vector<long long>{kScreenshotAfterHelmMs});
-    clock_.advance(kScreenshotAfterHelmMs - 1);
+    EXPECT_EQ(ui_.timer_delays(), std::vector<int>{kScreenshotAfterHelmMs});
+    ui_.advance(kScreenshotAfterHelmMs - 1);
     EXPECT_EQ(ran_, Strings{"chat put away"});
-    clock_.advance(1);
+    ui_.advance(1);
     EXPECT_EQ(ran_, (Strings{"chat put away", "region capture"}));
     // Without the Rera it begins at once.
     ran_.clear();
@@ -557,9 +531,9 @@ TEST_F(FlowsTest, TheCompanionKeyTogglesTheDockedChatAndLogsAMissingWindow) {
 TEST_F(FlowsTest, ThePowersTipShowsNineSecondsInOnceEver) {
     settings::seen_features_directory.set(config_, true);
     flows().schedule_tips();
-    clock_.advance(kPowersTipMs - 1);
+    ui_.advance(kPowersTipMs - 1);
     EXPECT_TRUE(toasts_.empty());
-    clock_.advance(1);
+    ui_.advance(1);
     ASSERT_EQ(toasts_.size(), 1u);
     EXPECT_EQ(toasts_[0].text, QString::fromLatin1(kPowersTip));
     EXPECT_EQ(toasts_[0].kind, QStringLiteral("info"));
@@ -567,41 +541,41 @@ TEST_F(FlowsTest, ThePowersTipShowsNineSecondsInOnceEver) {
     // The next start says nothing.
     flows_.reset();
     flows().schedule_tips();
-    EXPECT_TRUE(clock_.pending().empty());
+    EXPECT_TRUE(ui_.timer_delays().empty());
 }
 
 TEST_F(FlowsTest, TheFeaturesTipWaitsWhileTheDayPageIsOpenAndThenShowsAtTheTop) {
     settings::seen_powers_tip.set(config_, true);
     day_page_open_ = true;
     flows().schedule_tips();
-    EXPECT_EQ(clock_.pending(), std::vector<long long>{features_directory::TIP_FIRST_LOOK_MS});
-    clock_.advance(features_directory::TIP_FIRST_LOOK_MS);
-    EXPECT_EQ(clock_.pending(), std::vector<long long>{features_directory::TIP_RETRY_MS});
-    clock_.advance(features_directory::TIP_RETRY_MS);
+    EXPECT_EQ(ui_.timer_delays(), std::vector<int>{features_directory::TIP_FIRST_LOOK_MS});
+    ui_.advance(features_directory::TIP_FIRST_LOOK_MS);
+    EXPECT_EQ(ui_.timer_delays(), std::vector<int>{features_directory::TIP_RETRY_MS});
+    ui_.advance(features_directory::TIP_RETRY_MS);
     EXPECT_EQ(flows().features_tip_looks(), 2);
     EXPECT_TRUE(toasts_.empty());
     day_page_open_ = false;
-    clock_.advance(features_directory::TIP_RETRY_MS);
+    ui_.advance(features_directory::TIP_RETRY_MS);
     ASSERT_EQ(toasts_.size(), 1u);
     EXPECT_EQ(toasts_[0].text, QString::fromLatin1(features_directory::ONCE_TIP));
     EXPECT_EQ(toasts_[0].position, QStringLiteral("top"));
     EXPECT_TRUE(settings::seen_features_directory.get(config_));
-    EXPECT_TRUE(clock_.pending().empty());
+    EXPECT_TRUE(ui_.timer_delays().empty());
 }
 
 TEST_F(FlowsTest, TheFeaturesTipGivesUpAfterItsLooksAndAsksAgainAtTheNextStart) {
     settings::seen_powers_tip.set(config_, true);
     day_page_open_ = true;
     flows().schedule_tips();
-    clock_.advance(features_directory::TIP_FIRST_LOOK_MS);
-    for (int i = 0; i < features_directory::TIP_MAX_LOOKS; ++i) clock_.advance(features_directory::TIP_RETRY_MS);
+    ui_.advance(features_directory::TIP_FIRST_LOOK_MS);
+    for (int i = 0; i < features_directory::TIP_MAX_LOOKS; ++i) ui_.advance(features_directory::TIP_RETRY_MS);
     EXPECT_EQ(flows().features_tip_looks(), features_directory::TIP_MAX_LOOKS);
-    EXPECT_TRUE(clock_.pending().empty());
+    EXPECT_TRUE(ui_.timer_delays().empty());
     EXPECT_TRUE(toasts_.empty());
     EXPECT_FALSE(settings::seen_features_directory.get(config_));
     flows_.reset();
     flows().schedule_tips();
-    EXPECT_EQ(clock_.pending(), std::vector<long long>{features_directory::TIP_FIRST_LOOK_MS});
+    EXPECT_EQ(ui_.timer_delays(), std::vector<int>{features_directory::TIP_FIRST_LOOK_MS});
 }
 
 // --- The shared operations ---------------------------------------------------------------

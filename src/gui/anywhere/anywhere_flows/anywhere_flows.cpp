@@ -1,7 +1,5 @@
 #include "gui/anywhere/anywhere_flows/anywhere_flows.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <exception>
@@ -25,6 +23,7 @@
 #include "gui/anywhere/quick_capture/quick_capture.h"
 #include "gui/anywhere/screenshot_assist/screenshot_assist.h"
 #include "gui/anywhere/text_tools/text_tools.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::anywhere_flows {
 
@@ -57,7 +56,8 @@ bool read_flag(const settings::Setting<bool>& flag, const ConfigManager* config)
 
 }  // namespace
 
-AnywhereFlows::AnywhereFlows(FlowServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {}
+AnywhereFlows::AnywhereFlows(controls::UiPorts& ui, FlowServices services, QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(services)) {}
 
 AnywhereFlows::~AnywhereFlows() {
     // The Rera is a top-level window of its own; it goes with the flows.
@@ -77,35 +77,24 @@ QObject* AnywhereFlows::transform_worker() const { return transform_worker_; }
 
 // --- Shared ------------------------------------------------------------------
 
-void AnywhereFlows::later(int ms, std::function<void()> fn) {
-    if (s_.schedule) {
-        s_.schedule(ms, std::move(fn));
-        return;
-    }
-    QTimer::singleShot(ms, this, std::move(fn));
-}
+void AnywhereFlows::later(int ms, std::function<void()> fn) { ui_.single_shot(ms, this, std::move(fn)); }
 
 void AnywhereFlows::floating(const QString& message, int duration_ms) {
-    if (s_.say_floating) {
-        try {
-            s_.say_floating(message, duration_ms);
-        } catch (const std::exception& e) {
-            log::warningf("floating message failed: %s", std::string(typeid(e).name()));
-        }
-        return;
+    if (!s_.say_floating) return;
+    try {
+        s_.say_floating(message, duration_ms);
+    } catch (const std::exception& e) {
+        log::warningf("floating message failed: %s", std::string(typeid(e).name()));
     }
-    _say_floating(message, duration_ms);
 }
 
 QString AnywhereFlows::cloud_off_note() const {
-    if (s_.cloud_off_note) {
-        try {
-            return s_.cloud_off_note();
-        } catch (...) {
-            return {};
-        }
+    if (!s_.cloud_off_note) return {};
+    try {
+        return s_.cloud_off_note();
+    } catch (...) {
+        return {};
     }
-    return _cloud_off_note(s_.config);
 }
 
 std::shared_ptr<ai::CaptureEngine> AnywhereFlows::engine() const {
@@ -246,9 +235,7 @@ void AnywhereFlows::show_quick_capture() {
     }
     quick_capture_.clear();
     const bool ok = guarded("Quick-capture popup failed: %s", [&] {
-        quick::QuickCapturePopup* popup =
-            s_.make_quick_capture ? s_.make_quick_capture()
-                                  : new quick::QuickCapturePopup(s_.brain_dump, s_.config, engine(), s_.speech);
+        quick::QuickCapturePopup* popup = s_.make_quick_capture ? s_.make_quick_capture() : nullptr;
         if (!popup) throw std::runtime_error("no popup");
         quick_capture_ = popup;
         connect(popup, &quick::QuickCapturePopup::closed, this, [this, popup] {
@@ -337,7 +324,7 @@ void AnywhereFlows::begin_region_capture() {
     if (ask_) ask_->close();
     screenshot::RegionCapture* capture = nullptr;
     try {
-        capture = s_.make_region_capture ? s_.make_region_capture() : new screenshot::RegionCapture();
+        capture = s_.make_region_capture ? s_.make_region_capture() : nullptr;
         if (!capture) throw std::runtime_error("no overlay");
     } catch (const std::exception& e) {
         log::infof("screenshot assist import failed: %s", what_of(e));
@@ -421,11 +408,7 @@ void AnywhereFlows::show_text_transform() {
     close_helm_if_visible();
     QString text;
     try {
-        if (s_.clipboard_text) {
-            text = s_.clipboard_text();
-        } else if (QClipboard* clip = QGuiApplication::clipboard()) {
-            text = clip->text();
-        }
+        if (s_.clipboard_text) text = s_.clipboard_text();
     } catch (...) {
         text.clear();
     }
@@ -467,8 +450,7 @@ void AnywhereFlows::on_transform_requested(const QString& text, const QString& i
 void AnywhereFlows::show_dictation_history() {
     close_helm_if_visible();
     guarded("dictation history popup failed: %s", [&] {
-        QWidget* popup = s_.open_dictation_history ? s_.open_dictation_history(s_.dictation_history)
-                                                   : dictation::show_dictation_history(s_.dictation_history);
+        QWidget* popup = s_.open_dictation_history ? s_.open_dictation_history(s_.dictation_history) : nullptr;
         if (!popup) throw std::runtime_error("no dictation history");
         if (history_ && history_ != popup) history_->close();
         history_ = popup;

@@ -39,6 +39,9 @@ class ConversationStore;
 class SituationService;
 }  // namespace ai
 }  // namespace orvane
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::helm {
 class HelmOverlay;
 }
@@ -154,22 +157,21 @@ struct FlowServices {
     ChatSide chat;
     // The activity monitor's engine now, or null (no AI).
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
-    // fn after ms on the GUI thread (default: a single-shot timer).
-    std::function<void(int ms, std::function<void()> fn)> schedule;
-    // The floating card (default: _say_floating).
+    // The floating card (the program's: _say_floating).
     std::function<void(const QString& message, int duration_ms)> say_floating;
-    // The fully-local line, read afresh (default: _cloud_off_note).
+    // The fully-local line, read afresh (the program's: _cloud_off_note).
     std::function<QString()> cloud_off_note;
-    // The clipboard's text now, on the GUI thread (default: the system's).
+    // The clipboard's text now, on the GUI thread (the program's: the
+    // system's).
     std::function<QString()> clipboard_text;
-    // Where the popups come from (default: the real ones, nothing held by
-    // the services).  A null answer or a throw is a popup that could not be
-    // made.
+    // Where the popups come from (the program's: the real ones, nothing
+    // held by the services).  A null answer or a throw is a popup that could
+    // not be made.
     std::function<helm::HelmOverlay*()> make_helm;
     std::function<quick::QuickCapturePopup*()> make_quick_capture;
     std::function<screenshot::RegionCapture*()> make_region_capture;
-    // The dictation history popup over the store (default: the program's
-    // one-at-a-time popup).
+    // The dictation history popup over the store (the program's one-at-a-
+    // time popup).
     std::function<QWidget*(DictationHistory* history)> open_dictation_history;
     // Lent to the popups' microphones (quick capture, the Rera, text
     // transform).
@@ -186,14 +188,13 @@ struct FlowServices {
         c.part("window", window);
         c.part("chat", chat);
         c.required("engine", engine);
-        c.optional("schedule", schedule, "empty: a single-shot timer (tests give their own)");
-        c.optional("say_floating", say_floating, "empty: the floating card");
-        c.optional("cloud_off_note", cloud_off_note, "empty: the fully-local line read afresh");
-        c.optional("clipboard_text", clipboard_text, "empty: the system clipboard");
+        c.required("say_floating", say_floating);
+        c.required("cloud_off_note", cloud_off_note);
+        c.required("clipboard_text", clipboard_text);
         c.required("make_helm", make_helm);
-        c.optional("make_quick_capture", make_quick_capture, "empty: the real quick capture popup");
-        c.optional("make_region_capture", make_region_capture, "empty: the real region capture");
-        c.optional("open_dictation_history", open_dictation_history, "empty: the one-at-a-time history popup");
+        c.required("make_quick_capture", make_quick_capture);
+        c.required("make_region_capture", make_region_capture);
+        c.required("open_dictation_history", open_dictation_history);
         c.part("speech", speech);
     }
 };
@@ -201,7 +202,8 @@ struct FlowServices {
 class AnywhereFlows : public QObject {
     Q_OBJECT
 public:
-    explicit AnywhereFlows(FlowServices services, QObject* parent = nullptr);
+    // Its waits go through `ui`, which outlives the flows.
+    AnywhereFlows(controls::UiPorts& ui, FlowServices services, QObject* parent = nullptr);
     ~AnywhereFlows() override;
 
     // The entry operations.
@@ -252,6 +254,7 @@ private:
     QString cloud_off_note() const;
     std::shared_ptr<ai::CaptureEngine> engine() const;
 
+    controls::UiPorts& ui_;
     FlowServices s_;
     QPointer<helm::HelmOverlay> helm_;
     bool helm_wired_ = false;
