@@ -1120,6 +1120,7 @@ void Program::wire_the_monitor() {
         o.add_assistant_message = [c = stores_.conversation.get()](const std::string& text) {
             c->add("assistant", text);
         };
+        o.apply = gui::looking_back::ritual_on_store(stores_.missions.get());
         QPointer<gui::chat::ChatWidget> chat_ref(chat_.get());
         o.show_chat = [chat_ref] {
             if (chat_ref) chat_ref->show_and_raise();

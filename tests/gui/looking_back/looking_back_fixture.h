@@ -56,6 +56,7 @@ public:
             dp.is_front = [] { return false; };
             day_page::install_day_pages(w, *page_, dp);
             lb_ = install_looking_back(w, *page_);
+            lb_->options().apply = ritual_on_store(&store());
             return tab;
         };
         profiles_.update_profile({{"display_name", "Sam"}});

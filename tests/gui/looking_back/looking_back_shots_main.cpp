@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
         auto* today = static_cast<gui::today::TodayPage*>(tab);
         gui::day_page::install_day_pages(w, *today);
         looking = lb::install_looking_back(w, *today);
+        looking->options().apply = lb::ritual_on_store(&store);
         return tab;
     };
     gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, stores, std::move(pages));

@@ -90,6 +90,12 @@ QString all_done_qss() {
 
 }  // namespace
 
+std::function<RitualSummary(const RitualResult&)> ritual_on_store(MissionStore* store) {
+    return [store](const RitualResult& r) {
+        return apply_ritual(store, r.roll_task_ids, r.tomorrow_goal, r.plan_tomorrow);
+    };
+}
+
 LookingBack::LookingBack(dashboard::Dashboard& window, today::TodayPage& today, LookingBackOptions options)
     : QObject(&window), window_(&window), ui_(window.ui()), page_(&today), options_(std::move(options)),
       reflecting_(std::make_shared<std::atomic<bool>>(false)) {
@@ -242,8 +248,7 @@ void LookingBack::wrap_up_the_day() {
         run_dialog(dialog);
         if (!dialog.result_data()) return;
         const RitualResult r = *dialog.result_data();
-        const RitualSummary summary =
-            options_.apply ? options_.apply(r) : apply_ritual(store, r.roll_task_ids, r.tomorrow_goal, r.plan_tomorrow);
+        const RitualSummary summary = options_.apply ? options_.apply(r) : RitualSummary{};
         planned = summary.planned;
         wrapped_planned_tomorrow_ = planned;
         if (dialog.exit_after()) {

@@ -28,6 +28,9 @@ class QWidget;
 namespace orvane::gui::controls {
 class UiPorts;
 }
+namespace orvane {
+class MissionStore;
+}
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
@@ -50,7 +53,7 @@ struct LookingBackOptions {
     // Posting it (GUI thread): the conversation and the chat window.
     std::function<void(const std::string&)> add_assistant_message;
     std::function<void()> show_chat;
-    // The store work of a wrap-up; default: apply_ritual.
+    // The store work of a wrap-up (the program's: ritual_on_store).
     std::function<RitualSummary(const RitualResult&)> apply;
 
     template <class Census>
@@ -58,9 +61,13 @@ struct LookingBackOptions {
         c.required("reflection", reflection);
         c.required("add_assistant_message", add_assistant_message);
         c.required("show_chat", show_chat);
-        c.optional("apply", apply, "empty: the wrap-up's own store work");
+        c.required("apply", apply);
     }
 };
+
+// A wrap-up's store work over the mission store: apply_ritual with what
+// the person chose.
+std::function<RitualSummary(const RitualResult&)> ritual_on_store(MissionStore* store);
 
 class LookingBack : public QObject {
     Q_OBJECT
