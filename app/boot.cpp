@@ -794,13 +794,10 @@ gui::dashboard::PageBuilders Program::page_builders() {
 }
 
 // The window's hooks that need nothing of the program's parts (the help,
-// the palette, the tour, the directory, the teleprompter and the phone app
-// card are the window's frame parts, frame_).
+// the palette, the tour, the directory, the teleprompter, the phone app
+// card and sync are the window's frame parts, frame_).
 gui::dashboard::WindowHooks Program::frame_hooks() {
     gui::dashboard::WindowHooks frame_hooks;
-    //     Sync: the driver of cycles, its timers and the Settings section
-    //     with its consent sheets; it owns the window's sync hooks.
-    gui::sync::install(frame_hooks);
     //     Usage counts, sound previews and the update check.
     app::install_outreach(frame_hooks, shell_.track);
     //     The DEVELOPER section of Settings (built in developer mode only),

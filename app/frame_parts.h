@@ -1,9 +1,10 @@
 // The parts of the main window's frame the program hands its constructor:
 // the per-page help, the search palette and the window's keys, the guided
-// tour, the directory of features, the teleprompter and the phone app card,
-// each its area's own.
+// tour, the directory of features, the teleprompter, the phone app card and
+// sync, each its area's own.
 #pragma once
 
+#include "gui/preferences/sync/sync_install.h"
 #include "gui/window/dashboard/frame_parts.h"
 
 namespace orvane::app {
@@ -22,6 +23,12 @@ public:
     void open_features_directory(gui::dashboard::Dashboard& window) override;
     void toggle_teleprompter(gui::dashboard::Dashboard& window) override;
     void open_phone_app(gui::dashboard::Dashboard& window) override;
+    // The driver of cycles, its timers and the Settings section with its
+    // consent sheets.
+    gui::dashboard::SyncSide& sync() override { return sync_; }
+
+private:
+    gui::sync::WindowSync sync_;
 };
 
 }  // namespace orvane::app

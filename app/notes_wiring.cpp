@@ -45,8 +45,7 @@ gui::dashboard::PageBuilder notes_page(ConfigManager* config, NotesStore* store,
             // The tab's sync status line, left-aligned; the panel places it.
             QWidget* line = nullptr;
             try {
-                if (window.hooks().make_tab_sync_line)
-                    line = window.hooks().make_tab_sync_line(window, QStringLiteral("left"));
+                line = window.frame().sync().make_tab_sync_line(window, QStringLiteral("left"));
                 if (!line) log::info("notes: sync line skipped: no sync status line");
             } catch (const std::exception& e) {
                 log::infof("notes: sync line skipped: %s", std::string(e.what()));

@@ -328,8 +328,8 @@ private:
     // its own.
     gui::dashboard::RealUiPorts real_ui_;
     gui::controls::UiPorts& ui_;
-    // The help, palette, tour and the frame's other parts the window is
-    // built with.
+    // The help, palette, tour, sync and the frame's other parts the window
+    // is built with.
     app::ProgramFrame frame_;
     QElapsedTimer boot_;
     bool admin_ = false;

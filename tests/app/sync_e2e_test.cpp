@@ -19,6 +19,7 @@
 #include "data/brain_dump_store.h"
 #include "data/notes_store.h"
 #include "fakes/frame_parts.h"
+#include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
@@ -49,10 +50,8 @@ TEST(SyncEndToEnd, TickingSyncAndSayingYesSendsTheCapturesAlreadyHere) {
     gui::dashboard::WindowStores stores;
     stores.brain_dump_store = &captures;
     stores.notes_store = &notes;
-    gui::dashboard::WindowHooks hooks;
-    gui::sync::install(hooks);
-    auto window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, gui::dashboard::PageBuilders{}, std::move(hooks));
+    test::WithSync<> parts;
+    auto window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, stores);
     window->show();
     ASSERT_NE(gui::sync::driver_of(*window), nullptr);
 
@@ -94,10 +93,10 @@ TEST(SyncEndToEnd, TickingSyncAndSayingYesSendsTheCapturesAlreadyHere) {
     EXPECT_EQ(captured, 2);
     EXPECT_TRUE(status->text().endsWith(QStringLiteral("0 in, 2 out"))) << status->text().toStdString();
 
-    // The quit's shutdown through the window's hook, twice: nothing raises
-    // and nothing starts again.
-    EXPECT_NO_THROW(window->hooks().shutdown_sync(*window));
-    EXPECT_NO_THROW(window->hooks().shutdown_sync(*window));
+    // The quit's shutdown through the window's sync side, twice: nothing
+    // raises and nothing starts again.
+    EXPECT_NO_THROW(window->frame().sync().shutdown_sync(*window));
+    EXPECT_NO_THROW(window->frame().sync().shutdown_sync(*window));
     EXPECT_EQ(gui::sync::live_sync_workers(), 0);
     EXPECT_FALSE(gui::sync::driver_of(*window)->start_sync_worker("manual"));
     window.reset();

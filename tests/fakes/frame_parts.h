@@ -1,19 +1,46 @@
 // The frame parts a test window is built with
 // (gui/window/dashboard/frame_parts.h): pages go into the sidebar as they
-// are, and each of the frame's actions is only counted.  A test that wants
-// one of the real parts derives and hands that call to the area (the help,
-// the palette, the tour, ...), as the program does.
+// are, each of the frame's actions is only counted, and sync is left out
+// (its calls counted too).  A test that wants one of the real parts derives
+// and hands that call to the area (the help, the palette, the tour, ...),
+// as the program does; WithHelp and WithSync (help_frame.h, sync_frame.h)
+// are the real help and the real sync.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <vector>
+
+#include "core/json.h"
 
 #include "gui/window/dashboard/frame_parts.h"
 
 namespace orvane::test {
 
+// Sync left out: no driver, no tab lines; each call is only counted.
+class BareSync : public gui::dashboard::SyncSide {
+public:
+    int tab_line_repaints = 0;
+    int settings_opens = 0;
+    int timer_changes = 0;
+    int shutdowns = 0;
+    // Each timer the phone's ring was asked for.
+    std::vector<json> rings;
+
+    void init_sync_state(gui::dashboard::Dashboard&) override {}
+    void setup_sync_timer(gui::dashboard::Dashboard&) override {}
+    void on_tab_changed_for_sync(gui::dashboard::Dashboard&, int) override {}
+    void shutdown_sync(gui::dashboard::Dashboard&) override { ++shutdowns; }
+    QWidget* make_tab_sync_line(gui::dashboard::Dashboard&, const QString&) override { return nullptr; }
+    void refresh_tab_sync_lines(gui::dashboard::Dashboard&) override { ++tab_line_repaints; }
+    void open_sync_settings_from_tab(gui::dashboard::Dashboard&) override { ++settings_opens; }
+    void on_timer_changed_locally(gui::dashboard::Dashboard&) override { ++timer_changes; }
+    void timer_push_ring(gui::dashboard::Dashboard&, const json& timer) override { rings.push_back(timer); }
+};
+
 class BareFrame : public gui::dashboard::FrameParts {
 public:
+    BareSync bare_sync;
     // The labels of the pages handed to wrap_page, in the window's order.
     QStringList wrapped;
     int palette_opens = 0;
@@ -38,6 +65,7 @@ public:
     void open_features_directory(gui::dashboard::Dashboard&) override { ++directory_opens; }
     void toggle_teleprompter(gui::dashboard::Dashboard&) override { ++teleprompter_toggles; }
     void open_phone_app(gui::dashboard::Dashboard&) override { ++phone_opens; }
+    gui::dashboard::SyncSide& sync() override { return bare_sync; }
 };
 
 // One shared bare frame, for the windows of tests that look at none of it.

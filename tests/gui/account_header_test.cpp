@@ -32,11 +32,10 @@ struct AccountRig {
     ConfigManager config{dir.file("config.json"), default_config()};
     AccountRig() { forget_session_memory(); }
     ~AccountRig() { forget_session_memory(); }
-    int sync_line_repaints = 0;
+    test::BareFrame parts;
+    int& sync_line_repaints = parts.bare_sync.tab_line_repaints;
     std::unique_ptr<Dashboard> make() {
-        WindowHooks hooks;
-        hooks.refresh_tab_sync_lines = [this](Dashboard&) { ++sync_line_repaints; };
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, PageBuilders{}, std::move(hooks));
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, WindowStores{});
     }
 };
 

@@ -36,6 +36,21 @@ namespace {
 
 const QRect kScreen(0, 0, 1920, 1040);
 
+// The window's sync side as the flow reaches it: local timer changes
+// counted, the phone's rings kept by timer id (and failing when asked).
+struct FlowSync : test::BareSync {
+    std::vector<std::string> ids;
+    const bool* fails = nullptr;
+    void timer_push_ring(dashboard::Dashboard&, const json& t) override {
+        ids.push_back(get_str(t, "id"));
+        if (fails && *fails) throw std::runtime_error("ring for " + get_str(t, "label"));
+    }
+};
+struct FlowFrame : test::BareFrame {
+    FlowSync flow_sync;
+    dashboard::SyncSide& sync() override { return flow_sync; }
+};
+
 class CoworkFlowTest : public ::testing::Test {
 protected:
     CoworkFlowTest() {
@@ -61,12 +76,8 @@ protected:
         stores.timer_store = &timers;
         stores.conversation = &conversation;
         stores.mission_store = &missions;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, stores);
-        window->hooks().on_timer_changed_locally = [this](dashboard::Dashboard&) { ++syncs; };
-        window->hooks().timer_push_ring = [this](dashboard::Dashboard&, const json& t) {
-            rings.push_back(get_str(t, "id"));
-            if (ring_fails) throw std::runtime_error("ring for " + get_str(t, "label"));
-        };
+        parts.flow_sync.fails = &ring_fails;
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, true, stores);
         window->hooks().fire_reminder_toast = [this](dashboard::Dashboard&, const QString& m) { toasts << m; };
         if (with_chat) {
             chat = std::make_unique<chat::ChatWidget>(config, &conversation);
@@ -141,11 +152,13 @@ protected:
         bool suggestions;
     };
     std::vector<Form> forms;
-    int syncs = 0;
+    FlowFrame parts;
+    int& syncs = parts.flow_sync.timer_changes;
     bool ring_fails = false;
     bool capsule_shows = true;
     int capsule_ms = 0;
-    std::vector<std::string> rings, sounds;
+    std::vector<std::string>& rings = parts.flow_sync.ids;
+    std::vector<std::string> sounds;
     QStringList capsules, toasts, warned, said;
 };
 

@@ -11,6 +11,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "fakes/frame_parts.h"
+#include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -44,20 +45,20 @@ struct SyncRows : ::testing::Test {
     Script script;
     ScopedProbeAnswers answers;
     ScopedDevResults results;
+    std::unique_ptr<test::WithSync<>> parts;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
 
     SyncRows() {
         gs::reset_sync_shutdown_for_tests();
-        gui::dashboard::WindowHooks hooks;
         gs::DriverOptions o;
         o.now = [this] { return t; };
         o.run_cycle = script.runner();
         o.session_token = [](ConfigManager&) { return std::string("session"); };
         o.startup_delay_ms = 3'600'000;
-        gs::install(hooks, o);
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{},
-                                                             gui::dashboard::PageBuilders{}, std::move(hooks));
+        parts = std::make_unique<test::WithSync<>>(o);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), *parts, &config, false,
+                                                             gui::dashboard::WindowStores{});
         dev = new DevTools(*window);
     }
     ~SyncRows() override {
@@ -189,7 +190,7 @@ TEST_F(SyncRows, TheTabLineWalkPaintsTheLinesTheTabsBuilt) {
     EXPECT_EQ(results.last().title, "Tab sync line");
     EXPECT_TRUE(results.last().error);
 
-    auto* line = window->hooks().make_tab_sync_line(*window, QStringLiteral("left"));
+    auto* line = window->frame().sync().make_tab_sync_line(*window, QStringLiteral("left"));
     ASSERT_NE(line, nullptr);
     std::unique_ptr<QWidget> owned(line);
     for (int press = 1; press <= 7; ++press) ASSERT_TRUE(run("_dev_cycle_tab_sync_lines"));

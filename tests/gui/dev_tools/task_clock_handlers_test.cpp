@@ -335,7 +335,8 @@ struct DevContentRows : ::testing::Test {
     ReminderStore reminders{dir.file("reminders.json")};
     TimerStore timers{dir.file("timers.json")};
     int activity_opened = 0;
-    int timer_changes = 0;
+    test::BareFrame parts;
+    int& timer_changes = parts.bare_sync.timer_changes;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
     ScopedDevResults results;
@@ -350,8 +351,8 @@ struct DevContentRows : ::testing::Test {
         }
         gui::dashboard::WindowHooks hooks;
         hooks.open_companion_activity = [this](gui::dashboard::Dashboard&) { ++activity_opened; };
-        hooks.on_timer_changed_locally = [this](gui::dashboard::Dashboard&) { ++timer_changes; };
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, s, gui::dashboard::PageBuilders{}, hooks);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, s,
+                                                             gui::dashboard::PageBuilders{}, hooks);
         dev = new DevTools(*window);
     }
     ~DevContentRows() override {

@@ -21,6 +21,7 @@
 #include "core/settings.h"
 #include "data/timers.h"
 #include "fakes/frame_parts.h"
+#include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
@@ -47,6 +48,7 @@ struct DevTimerRows : ::testing::Test {
     ConfigManager config{dir.file("config.json"), default_config()};
     TimerStore timers{dir.file("timers.json")};
     std::vector<json> finished;
+    test::WithSync<> parts;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
     ScopedDevResults results;
@@ -56,10 +58,10 @@ struct DevTimerRows : ::testing::Test {
         gui::dashboard::WindowStores s;
         s.timer_store = &timers;
         gui::dashboard::WindowHooks hooks;
-        gui::sync::install(hooks);
         // The finish path is the window's own; the test sees what reaches it.
         hooks.on_timer_finished = [this](gui::dashboard::Dashboard&, const json& t) { finished.push_back(t); };
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, s, gui::dashboard::PageBuilders{}, hooks);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, s,
+                                                             gui::dashboard::PageBuilders{}, hooks);
         dev = new DevTools(*window);
     }
     ~DevTimerRows() override {

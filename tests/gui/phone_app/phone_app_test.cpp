@@ -23,6 +23,7 @@
 #include "core/phone_intro.h"
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
+#include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -260,8 +261,31 @@ TEST(PhoneAppIntro, ResetClearsTheStampAndNamesItsKey) {
 
 namespace {
 
-// The real phone card in the window's frame.
-struct PhoneParts : test::BareFrame {
+// The real sync, but for the tab lines' Turn on when the test takes it.
+struct PhoneSync : gs::WindowSync {
+    using gs::WindowSync::WindowSync;
+    std::function<void()> settings_opened;
+    void open_sync_settings_from_tab(Dashboard& w) override {
+        if (settings_opened) settings_opened();
+        else gs::WindowSync::open_sync_settings_from_tab(w);
+    }
+};
+
+// No cycle runs by itself; one asked for succeeds.
+gs::DriverOptions phone_sync_options() {
+    gs::DriverOptions options;
+    options.startup_delay_ms = 3600 * 1000;
+    options.run_cycle = [](const gs::CycleContext&) {
+        sync::CycleResult r;
+        r.ok = true;
+        return r;
+    };
+    return options;
+}
+
+// The real phone card and sync in the window's frame.
+struct PhoneParts : test::WithSync<test::BareFrame, PhoneSync> {
+    PhoneParts() : WithSync(phone_sync_options()) {}
     void open_phone_app(Dashboard& w) override { run_phone_app(&w); }
 };
 
@@ -281,24 +305,14 @@ struct PhoneWindow {
             sync::SYNC_ENABLED.set(config, true);
             sync::record_consent(config);
         }
-        gui::dashboard::WindowHooks hooks;
-        gs::DriverOptions options;
-        options.startup_delay_ms = 3600 * 1000;
-        options.run_cycle = [](const gs::CycleContext&) {
-            sync::CycleResult r;
-            r.ok = true;
-            return r;
-        };
-        gs::install(hooks, options);
-        if (record_sync_settings) hooks.open_sync_settings_from_tab = [this](Dashboard&) { ++sync_settings_opened; };
+        if (record_sync_settings) parts.real_sync.settings_opened = [this] { ++sync_settings_opened; };
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
-                                             gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{},
-                                             std::move(hooks));
+                                             gui::dashboard::WindowStores{});
         window->resize(1200, 800);
         window->show();
     }
     ~PhoneWindow() {
-        window->hooks().shutdown_sync(*window);
+        window->frame().sync().shutdown_sync(*window);
         window.reset();
         gs::reset_sync_shutdown_for_tests();
     }
@@ -349,7 +363,7 @@ TEST(PhoneAppCard, TheWindowsHookOpensTheCardOverItAndTurnOnSyncOpensTheSyncSett
     {  // Turn on sync: the card closes, then the sync section opens.
         bool visible_when_opened = true;
         CardAnswer answer([&](PhoneAppDialog* card) {
-            w.window->hooks().open_sync_settings_from_tab = [&, card](Dashboard&) {
+            w.parts.real_sync.settings_opened = [&, card] {
                 ++w.sync_settings_opened;
                 visible_when_opened = card->isVisible();
             };

@@ -17,6 +17,7 @@
 #include "data/brain_dump_store.h"
 #include "data/notes_store.h"
 #include "fakes/frame_parts.h"
+#include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -123,14 +124,15 @@ int main(int argc, char** argv) {
         r.ok = true;
         return r;
     };
-    gs::install(hooks, options);
+    orvane::test::WithSync<> parts(options);
     gui::dashboard::WindowStores stores;
     stores.brain_dump_store = &captures;
     stores.notes_store = &notes;
     gui::dashboard::PageBuilders pages;
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
     pages.notes = app::notes_page(&config, &notes, {});
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages), std::move(hooks));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, stores, std::move(pages),
+                                     std::move(hooks));
     window.resize(1180, 820);
     window.move(40, 30);
     window.show();

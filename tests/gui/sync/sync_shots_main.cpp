@@ -19,6 +19,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "fakes/frame_parts.h"
+#include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -85,8 +86,8 @@ int main(int argc, char** argv) {
         return r;
     };
     options.session_token = [](ConfigManager&) { return std::string(); };
-    gs::install(hooks, options);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, {}, std::move(hooks));
+    orvane::test::WithSync<> parts(options);
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, {}, {}, std::move(hooks));
     window.resize(1180, 860);
     window.move(40, 30);
     window.show();

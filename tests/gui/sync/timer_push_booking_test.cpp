@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "data/timers.h"
 #include "fakes/frame_parts.h"
+#include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
@@ -280,15 +281,16 @@ TEST(TimerPushBooking, TheWindowsPillAndStoreReachTheBookingThroughTheDriver) {
         r.ok = true;
         return r;
     };
-    gs::install(hooks, options);
+    test::WithSync<> parts(options);
     // What the finished-timer path does first: the phone's ring.
     hooks.on_timer_finished = [](gui::dashboard::Dashboard& w, const json& timer) {
-        w.hooks().timer_push_ring(w, timer);
+        w.frame().sync().timer_push_ring(w, timer);
     };
     gui::dashboard::WindowStores stores;
     stores.timer_store = &f.timers;
     {
-        gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &f.config, false, stores, {}, std::move(hooks));
+        gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &f.config, false, stores, {},
+                                         std::move(hooks));
         gs::SyncDriver* driver = gs::driver_of(window);
         ASSERT_TRUE(driver);
         ASSERT_TRUE(gs::timer_push_booking_of(window));
@@ -317,7 +319,7 @@ TEST(TimerPushBooking, TheWindowsPillAndStoreReachTheBookingThroughTheDriver) {
         QTRY_COMPARE_WITH_TIMEOUT(f.backend.sent_pushes(kEmail).size(), std::size_t{1}, 10000);
         EXPECT_EQ(f.backend.sent_pushes(kEmail)[0].value("key", ""), osync::push_key(t.id));
         EXPECT_EQ(f.backend.sent_pushes(kEmail)[0].value("body", ""), "Timer is done.");
-        window.hooks().shutdown_sync(window);
+        window.frame().sync().shutdown_sync(window);
     }
     for (const auto& r : f.backend.requests()) EXPECT_EQ(r.body.find("Sam"), std::string::npos);
     gs::reset_sync_shutdown_for_tests();

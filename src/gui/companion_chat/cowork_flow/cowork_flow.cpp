@@ -449,7 +449,7 @@ void CoworkFlow::on_timer_finished_here(const json& finished) {
     if (!window_) return;
     const json timer = finished;  // a copy: the hooks below may keep it
     try {
-        if (auto& ring = window_->hooks().timer_push_ring) ring(*window_, timer);
+        window_->frame().sync().timer_push_ring(*window_, timer);
     } catch (...) {
         log::infof("timer: push ring failed: %s", caught_kind());
     }

@@ -134,8 +134,7 @@ QWidget* make_brain_dump_tab(Dashboard& window, CaptureActions actions) {
     s.actions = std::move(actions);
     // The tab's sync status line, right-aligned in the header row.
     try {
-        if (window.hooks().make_tab_sync_line)
-            s.sync_line = window.hooks().make_tab_sync_line(window, QStringLiteral("right"));
+        s.sync_line = window.frame().sync().make_tab_sync_line(window, QStringLiteral("right"));
         if (!s.sync_line) log::infof("brain dump: sync line skipped: %s", std::string("no sync status line"));
     } catch (const std::exception& e) {
         log::infof("brain dump: sync line skipped: %s", std::string(e.what()));

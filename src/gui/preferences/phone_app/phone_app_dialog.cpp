@@ -118,8 +118,8 @@ bool sync_is_on(QWidget* host) {
 bool open_sync_settings(QWidget* host) {
     try {
         Dashboard* w = main_window_of(host);
-        if (!w || !w->hooks().open_sync_settings_from_tab) return false;
-        w->hooks().open_sync_settings_from_tab(*w);
+        if (!w) return false;
+        w->frame().sync().open_sync_settings_from_tab(*w);
         return true;
     } catch (const std::exception& e) {
         log::infof("sync settings from the phone card failed: %s", std::string(e.what()));

@@ -99,79 +99,86 @@ DriverWindow window_parts(dashboard::Dashboard& window) {
     return d;
 }
 
-void install(dashboard::WindowHooks& hooks, DriverOptions options) {
+// The fields exist before the pages: reopening the last tab already fires
+// the tab-open call.  A second call changes nothing.
+void WindowSync::init_sync_state(dashboard::Dashboard& w) {
     using dashboard::Dashboard;
-    // The fields exist before the pages: reopening the last tab already
-    // fires the tab-open hook.  A second call changes nothing.
-    hooks.init_sync_state = [options](Dashboard& w) {
-        if (driver_of(w)) return;
-        auto* driver = new SyncDriver(window_parts(w), options, &w);
-        // The held wait fills its seams before set-up first applies the cadence.
-        WaitSideOptions wait;
-        wait.now = options.now;
-        new WaitSide(*driver, std::move(wait));
-        auto* lines = new TabSyncLines(*driver, tab_line_hooks(w, options), &w);
-        QPointer<TabSyncLines> guard(lines);
-        driver->seams().repaint_tab_lines = [guard] {
-            if (guard) guard->refresh_tab_sync_lines();
+    if (driver_of(w)) return;
+    const DriverOptions& options = options_;
+    auto* driver = new SyncDriver(window_parts(w), options, &w);
+    // The held wait fills its seams before set-up first applies the cadence.
+    WaitSideOptions wait;
+    wait.now = options.now;
+    new WaitSide(*driver, std::move(wait));
+    auto* lines = new TabSyncLines(*driver, tab_line_hooks(w, options), &w);
+    QPointer<TabSyncLines> guard(lines);
+    driver->seams().repaint_tab_lines = [guard] {
+        if (guard) guard->refresh_tab_sync_lines();
+    };
+    // The phone's ring for the shared timer.
+    QPointer<SyncDriver> dp(driver);
+    QPointer<Dashboard> wp(&w);
+    TimerPushHooks push;
+    push.config = w.config();
+    push.sync_ready = [dp] { return dp && dp->sync_ready(); };
+    push.timer_store = [wp]() -> TimerStore* { return wp ? wp->stores().timer_store : nullptr; };
+    push.transport = session_push_transport(w.config());
+    QPointer<TimerPushBooking> booking(new TimerPushBooking(std::move(push), &w));
+    driver->seams().timer_push_reconcile = [booking] {
+        if (booking) booking->timer_push_reconcile();
+    };
+    driver->seams().timer_push_ring = [booking](const json& timer) {
+        if (booking) booking->timer_push_ring(timer);
+    };
+    driver->seams().stop_push_sender = [booking] {
+        if (booking) booking->stop();
+    };
+}
+
+// The tabs make their lines while the pages are built, after the state.
+QWidget* WindowSync::make_tab_sync_line(dashboard::Dashboard& w, const QString& align) {
+    TabSyncLines* lines = tab_sync_lines_of(w);
+    return lines ? lines->make_tab_sync_line(align) : nullptr;
+}
+
+void WindowSync::refresh_tab_sync_lines(dashboard::Dashboard& w) {
+    if (TabSyncLines* lines = tab_sync_lines_of(w)) lines->refresh_tab_sync_lines();
+}
+
+void WindowSync::open_sync_settings_from_tab(dashboard::Dashboard& w) {
+    if (TabSyncLines* lines = tab_sync_lines_of(w)) lines->open_sync_settings_from_tab();
+}
+
+void WindowSync::setup_sync_timer(dashboard::Dashboard& w) {
+    SyncDriver* d = driver_of(w);
+    if (!d) return;
+    d->set_minute_timer(w.sync_cadence_timer());
+    d->setup_sync_timer();
+    if (TimerStore* timers = w.stores().timer_store) {
+        QPointer<SyncDriver> driver(d);
+        const auto open = [driver] {
+            if (driver) driver->on_timer_record_for_cadence();
         };
-        // The phone's ring for the shared timer.
-        QPointer<SyncDriver> dp(driver);
-        QPointer<Dashboard> wp(&w);
-        TimerPushHooks push;
-        push.config = w.config();
-        push.sync_ready = [dp] { return dp && dp->sync_ready(); };
-        push.timer_store = [wp]() -> TimerStore* { return wp ? wp->stores().timer_store : nullptr; };
-        push.transport = session_push_transport(w.config());
-        QPointer<TimerPushBooking> booking(new TimerPushBooking(std::move(push), &w));
-        driver->seams().timer_push_reconcile = [booking] {
-            if (booking) booking->timer_push_reconcile();
-        };
-        driver->seams().timer_push_ring = [booking](const json& timer) {
-            if (booking) booking->timer_push_ring(timer);
-        };
-        driver->seams().stop_push_sender = [booking] {
-            if (booking) booking->stop();
-        };
-    };
-    // The tabs make their lines while the pages are built, after the state.
-    hooks.make_tab_sync_line = [](Dashboard& w, const QString& align) -> QWidget* {
-        TabSyncLines* lines = tab_sync_lines_of(w);
-        return lines ? lines->make_tab_sync_line(align) : nullptr;
-    };
-    hooks.refresh_tab_sync_lines = [](Dashboard& w) {
-        if (TabSyncLines* lines = tab_sync_lines_of(w)) lines->refresh_tab_sync_lines();
-    };
-    hooks.open_sync_settings_from_tab = [](Dashboard& w) {
-        if (TabSyncLines* lines = tab_sync_lines_of(w)) lines->open_sync_settings_from_tab();
-    };
-    hooks.setup_sync_timer = [](Dashboard& w) {
-        SyncDriver* d = driver_of(w);
-        if (!d) return;
-        d->set_minute_timer(w.sync_cadence_timer());
-        d->setup_sync_timer();
-        if (TimerStore* timers = w.stores().timer_store) {
-            QPointer<SyncDriver> driver(d);
-            const auto open = [driver] {
-                if (driver) driver->on_timer_record_for_cadence();
-            };
-            QObject::connect(timers, &TimerStore::timer_added, d, [open](const json&) { open(); });
-            QObject::connect(timers, &TimerStore::timer_updated, d, [open](const json&) { open(); });
-            QObject::connect(timers, &TimerStore::timer_removed, d, [open](const QString&) { open(); });
-        }
-    };
-    hooks.on_tab_changed_for_sync = [](Dashboard& w, int index) {
-        if (SyncDriver* d = driver_of(w)) d->on_tab_changed_for_sync(index);
-    };
-    hooks.on_timer_changed_locally = [](Dashboard& w) {
-        if (SyncDriver* d = driver_of(w)) d->on_timer_changed_locally();
-    };
-    hooks.timer_push_ring = [](Dashboard& w, const json& timer) {
-        if (SyncDriver* d = driver_of(w)) d->timer_push_ring(timer);
-    };
-    hooks.shutdown_sync = [](Dashboard& w) {
-        if (SyncDriver* d = driver_of(w)) d->shutdown_sync();
-    };
+        QObject::connect(timers, &TimerStore::timer_added, d, [open](const json&) { open(); });
+        QObject::connect(timers, &TimerStore::timer_updated, d, [open](const json&) { open(); });
+        QObject::connect(timers, &TimerStore::timer_removed, d, [open](const QString&) { open(); });
+    }
+}
+
+void WindowSync::on_tab_changed_for_sync(dashboard::Dashboard& w, int index) {
+    if (SyncDriver* d = driver_of(w)) d->on_tab_changed_for_sync(index);
+}
+
+void WindowSync::on_timer_changed_locally(dashboard::Dashboard& w) {
+    if (SyncDriver* d = driver_of(w)) d->on_timer_changed_locally();
+}
+
+void WindowSync::timer_push_ring(dashboard::Dashboard& w, const json& timer) {
+    if (SyncDriver* d = driver_of(w)) d->timer_push_ring(timer);
+}
+
+void WindowSync::shutdown_sync(dashboard::Dashboard& w) {
+    if (SyncDriver* d = driver_of(w)) d->shutdown_sync();
 }
 
 }  // namespace orvane::gui::sync

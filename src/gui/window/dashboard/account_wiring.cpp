@@ -28,10 +28,8 @@ void Dashboard::make_account_area() {
     a.show_and_raise = [this] { show_and_raise(); };
     a.refresh_rating_capsule = [this] { refresh_rating_capsule(); };
     // The tabs' sync lines read the session: a sign-in, sign-out or expiry
-    // repaints them at once (the sync side fills the hook when it is there).
-    a.refresh_tab_sync_lines = [this] {
-        if (hooks_.refresh_tab_sync_lines) hooks_.refresh_tab_sync_lines(*this);
-    };
+    // repaints them at once.
+    a.refresh_tab_sync_lines = [this] { frame_.sync().refresh_tab_sync_lines(*this); };
     // The data-safety side's wipe, without a question of its own: the
     // deletion has asked.
     a.perform_wipe = [this] { perform_wipe(*this); };

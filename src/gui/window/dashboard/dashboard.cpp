@@ -150,7 +150,7 @@ Dashboard::Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* co
     restore_geometry();
     apply_theme(config_ ? QString::fromStdString(settings::theme.get(*config_)) : QStringLiteral("dark"));
     // Before the pages: reopening the last tab fires sync's tab-open hook.
-    hooks_.init_sync_state(*this);
+    frame_.sync().init_sync_state(*this);
 
     auto* central = new QWidget(this);
     central_root_ = new QVBoxLayout(central);
@@ -178,7 +178,7 @@ Dashboard::Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* co
     connect(sync_timer_, &QTimer::timeout, this, [] { run_marker().touch(); });
     sync_timer_->start();
     refresh_setting_conflicts();
-    hooks_.setup_sync_timer(*this);
+    frame_.sync().setup_sync_timer(*this);
     hooks_.setup_brain_dump_topic_timer(*this);
     hooks_.setup_day_watch(*this);
     // Only now: an entry pushed while the pages were built is dropped.
@@ -196,7 +196,7 @@ Dashboard::Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* co
                 }
                 remember_last_tab();
             }
-            hooks_.shutdown_sync(*this);
+            frame_.sync().shutdown_sync(*this);
         });
 }
 
@@ -288,7 +288,7 @@ void Dashboard::build_pages() {
         }
     }
     connect(tabs_, &sidebar::SidebarShell::currentChanged, this,
-            [this](int index) { hooks_.on_tab_changed_for_sync(*this, index); });
+            [this](int index) { frame_.sync().on_tab_changed_for_sync(*this, index); });
     connect(tabs_, &sidebar::SidebarShell::helpRequested, this,
             [this](int index) { frame_.show_tab_help(*this, tabs_->tabText(index)); });
     connect(tabs_, &sidebar::SidebarShell::markAllReadRequested, this, [this] { frame_.mark_all_tab_help_read(*this); });
@@ -886,7 +886,7 @@ void Dashboard::warn_selected_item() {
 
 void Dashboard::on_timer_changed_locally() {
     try {
-        hooks_.on_timer_changed_locally(*this);
+        frame_.sync().on_timer_changed_locally(*this);
     } catch (...) {
         log_caught("local timer change");
     }

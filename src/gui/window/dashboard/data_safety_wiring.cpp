@@ -24,7 +24,7 @@ public:
         if (MonitorThread* m = w_.monitor()) m->stop(save);
     }
     void shutdown_sync() override {
-        if (w_.hooks().shutdown_sync) w_.hooks().shutdown_sync(w_);
+        w_.frame().sync().shutdown_sync(w_);
     }
     void export_data_now() override { w_.export_data_now(); }
     void export_config() override { dashboard::export_config(w_); }

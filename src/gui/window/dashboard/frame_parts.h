@@ -1,8 +1,8 @@
 // What the main window asks of the parts of its frame that live in folders
 // of their own above it: the per-page help, the search palette with the
 // window's keys, the guided tour, the directory of features, the
-// teleprompter and the phone app card.  Those folders build on the window,
-// so the window reaches them through this interface, which the program
+// teleprompter, the phone app card and sync.  Those folders build on the
+// window, so the window reaches them through this interface, which the program
 // implements over them (app/frame_parts.cpp) and hands to the window's
 // constructor; it outlives the window.  Tests hand a fake
 // (tests/fakes/frame_parts.h).
@@ -10,11 +10,45 @@
 
 #include <QString>
 
+#include "core/json.h"
+
 class QWidget;
 
 namespace orvane::gui::dashboard {
 
 class Dashboard;
+
+// Sync as the main window reaches it: its state before the pages, its
+// timers, the tab-open call, the one-line status of the Notes and Brain
+// Dump tabs, a timer changed here, the phone's ring and the quit's stop.
+// The window's frame parts hand it over (FrameParts::sync); the program's
+// is the sync driver's (gui/preferences/sync, `WindowSync`).
+class SyncSide {
+public:
+    virtual ~SyncSide() = default;
+
+    // Before the pages: reopening the last tab already fires the tab-open
+    // call.  A second call changes nothing.
+    virtual void init_sync_state(Dashboard& window) = 0;
+    // Once the window's minute timer runs: sync's cadence and the timers'
+    // changes that open its hot window.
+    virtual void setup_sync_timer(Dashboard& window) = 0;
+    virtual void on_tab_changed_for_sync(Dashboard& window, int index) = 0;
+    // The quit's stop (the wipe's too); a second call changes nothing.
+    virtual void shutdown_sync(Dashboard& window) = 0;
+    // The one-line sync status of the Notes and Brain Dump tabs (align
+    // "left" or "right"); null when there is none.
+    virtual QWidget* make_tab_sync_line(Dashboard& window, const QString& align) = 0;
+    // Repaints those lines (the account's signed-out pill and block call it
+    // when the session changes), and their Turn on (the phone app card's).
+    virtual void refresh_tab_sync_lines(Dashboard& window) = 0;
+    virtual void open_sync_settings_from_tab(Dashboard& window) = 0;
+    // A timer changed on this computer (sync pushes it and moves the
+    // phone's end-of-timer booking), and the phone's ring for a countdown
+    // that ran out here (sent at once).
+    virtual void on_timer_changed_locally(Dashboard& window) = 0;
+    virtual void timer_push_ring(Dashboard& window, const json& timer) = 0;
+};
 
 class FrameParts {
 public:
@@ -46,6 +80,9 @@ public:
     virtual void toggle_teleprompter(Dashboard& window) = 0;
     // The phone app card, run modally over the window.
     virtual void open_phone_app(Dashboard& window) = 0;
+
+    // Sync, the same one for the window's whole life.
+    virtual SyncSide& sync() = 0;
 };
 
 }  // namespace orvane::gui::dashboard

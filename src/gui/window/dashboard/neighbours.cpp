@@ -73,19 +73,16 @@ void fill_stand_ins(PageBuilders& pages) {
 }
 
 void fill_stand_ins(WindowHooks& h) {
-    for (Action* a : {&h.refresh_overview, &h.setup_day_watch, &h.day_watch_window_shown, &h.init_sync_state,
-                      &h.setup_sync_timer, &h.shutdown_sync, &h.setup_brain_dump_topic_timer,
+    for (Action* a : {&h.refresh_overview, &h.setup_day_watch, &h.day_watch_window_shown,
+                      &h.setup_brain_dump_topic_timer,
                       &h.refresh_today, &h.refresh_all_lists,
-                      &h.warn_selected_item, &h.companion_schedule_saved, &h.refresh_tab_sync_lines, &h.open_sync_settings_from_tab})
+                      &h.warn_selected_item, &h.companion_schedule_saved})
         wiring::fill_stand_in(*a, nothing);
-    wiring::fill_stand_in(h.on_timer_changed_locally, nothing);
     wiring::fill_stand_in(h.on_timer_finished, [](Dashboard&, const json& timer) {
         log::infof("Timer %s finished; nothing rings for it in this build", get_str(timer, "id"));
     });
-    wiring::fill_stand_in(h.timer_push_ring, [](Dashboard&, const json&) {});
     wiring::fill_stand_in(h.show_apps_sites_page, [](Dashboard&, bool) {});
     wiring::fill_stand_in(h.show_clock_page, [](Dashboard&, const QString&) { return false; });
-    wiring::fill_stand_in(h.on_tab_changed_for_sync, [](Dashboard&, int) {});
     wiring::fill_stand_in(h.track_usage, [](Dashboard&, const QString&) {});
     wiring::fill_stand_in(h.check_for_updates, [](Dashboard&, QAbstractButton*) {
         log::info("The update check is not part of this build");

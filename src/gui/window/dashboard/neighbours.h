@@ -96,18 +96,6 @@ struct WindowHooks {
     Action refresh_overview;
     Action setup_day_watch;
     Action day_watch_window_shown;
-    // Sync: state before the pages, the tab-open hook, the timers, shutdown.
-    Action init_sync_state;
-    std::function<void(Dashboard&, int index)> on_tab_changed_for_sync;
-    Action setup_sync_timer;
-    Action shutdown_sync;
-    // The one-line sync status of the Notes and Brain Dump tabs (align
-    // "left" or "right"); null when there is none.
-    std::function<QWidget*(Dashboard&, const QString& align)> make_tab_sync_line;
-    // Repaints those lines (the account's signed-out pill and block call it
-    // when the session changes), and their Turn on (the phone app card's).
-    Action refresh_tab_sync_lines;
-    Action open_sync_settings_from_tab;
     // Capture: the brain dump's topic pass.
     Action setup_brain_dump_topic_timer;
     // Usage counts.
@@ -150,16 +138,12 @@ struct WindowHooks {
     // The Calendar's Connect Claude button redrawn from the Claude app's
     // state (the Calendar fills it when its page is built).
     Action refresh_claude_button;
-    // Timers: a change made on this computer (sync pushes it and moves the
-    // phone's end-of-timer booking), a countdown that ran out here (the
-    // ring), and the Clock tab's sub-pages by name.
-    Action on_timer_changed_locally;
+    // Timers: a countdown that ran out here (the ring), and the Clock tab's
+    // sub-pages by name.
     std::function<void(Dashboard&, const json& timer)> on_timer_finished;
     std::function<bool(Dashboard&, const QString& page)> show_clock_page;
-    // The phone's ring for a countdown that ran out here (sync sends its
-    // push at once; nothing until sync is installed), and a reminder's message
-    // where the person is looking (empty: said at the top of the window).
-    std::function<void(Dashboard&, const json& timer)> timer_push_ring;
+    // A reminder's message where the person is looking (empty: said at the
+    // top of the window).
     std::function<void(Dashboard&, const QString& message)> fire_reminder_toast;
     // The header's co-working dialog.
     Action open_cowork_dialog;
@@ -219,13 +203,6 @@ struct WindowHooks {
         c.required("refresh_overview", refresh_overview);
         c.required("setup_day_watch", setup_day_watch);
         c.required("day_watch_window_shown", day_watch_window_shown);
-        c.required("init_sync_state", init_sync_state);
-        c.required("on_tab_changed_for_sync", on_tab_changed_for_sync);
-        c.required("setup_sync_timer", setup_sync_timer);
-        c.required("shutdown_sync", shutdown_sync);
-        c.required("make_tab_sync_line", make_tab_sync_line);
-        c.required("refresh_tab_sync_lines", refresh_tab_sync_lines);
-        c.required("open_sync_settings_from_tab", open_sync_settings_from_tab);
         c.required("setup_brain_dump_topic_timer", setup_brain_dump_topic_timer);
         c.required("track_usage", track_usage);
         c.required("check_for_updates", check_for_updates);
@@ -241,10 +218,8 @@ struct WindowHooks {
         c.required("goal_draft_state", goal_draft_state);
         c.required("refresh_calendar", refresh_calendar);
         c.required("refresh_claude_button", refresh_claude_button);
-        c.required("on_timer_changed_locally", on_timer_changed_locally);
         c.required("on_timer_finished", on_timer_finished);
         c.required("show_clock_page", show_clock_page);
-        c.required("timer_push_ring", timer_push_ring);
         c.required("fire_reminder_toast", fire_reminder_toast);
         c.required("open_cowork_dialog", open_cowork_dialog);
         c.required("open_adaptive_review", open_adaptive_review);
