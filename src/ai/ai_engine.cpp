@@ -114,15 +114,15 @@ std::shared_ptr<const MessagesClient> AIEngine::build_client() {
         const std::string token = hosted_token();
         if (token.empty()) {
             // Nothing is cached, so signing in takes effect at the next
-            // request.  Said once a minute: the monitor asks every tick.
-            static std::atomic<double> last_said{-1e300};
-            const double t = now();
-            if (double was = last_said.load(); t - was >= 60.0 && last_said.compare_exchange_strong(was, t))
-                log::info("AI client: hosted mode and nobody is signed in");
+            // request.  The monitor asks at every look at the app in front:
+            // said when the run comes into this state, not at each ask.
+            if (!said_signed_out_.exchange(true)) log::info("AI client: hosted mode and nobody is signed in");
             return nullptr;
         }
+        said_signed_out_.store(false);
         return make_client(backend.empty() ? settings::hosted_backend_url(config_) : backend, token, "hosted");
     }
+    said_signed_out_.store(false);
     if (!backend.empty()) {
         // A backend address set in own-key mode: the legacy proxy, never the personal key.
         const std::string token = hosted_token();

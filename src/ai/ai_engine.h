@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -437,6 +438,9 @@ private:
 
     std::once_flag providers_once_;
     std::unique_ptr<ProviderRouter> providers_;
+    // Whether "hosted mode and nobody is signed in" was said since the
+    // state last changed (a sign-in or another way in clears it).
+    std::atomic<bool> said_signed_out_{false};
 };
 
 // Whether a key or token may be sent to this address: https anywhere, plain

@@ -1,11 +1,11 @@
 #include "core/session.h"
 
-#include <atomic>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "core/caught.h"
-#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/credentials.h"
 #include "core/log.h"
@@ -74,6 +74,22 @@ void drop_session_fallback(ConfigManager& config) {
     }
 }
 
+// A signed-out run reads the session at every look at the app in front: a
+// store that keeps failing the same way is said once, and again when the
+// failure changes or after a read that did not fail.
+void say_read_failure(const CredRead& read) {
+    static std::mutex mu;
+    static std::optional<std::string> said;
+    std::lock_guard lock(mu);
+    if (!read.failed()) {
+        said.reset();
+        return;
+    }
+    if (said == read.error) return;
+    said = read.error;
+    log::infof("session token: reading the credential store failed: %s", read.error);
+}
+
 }  // namespace
 
 bool save_session(ConfigManager& config, const std::string& email, const std::string& token) {
@@ -111,16 +127,9 @@ std::optional<std::pair<std::string, std::string>> load_session(ConfigManager& c
     }
 
     const CredRead read = cred_read(kSessionTokenUser, kSessionService);
+    say_read_failure(read);
     std::string stored;
-    if (read.ok()) {
-        stored = trim(read.value);
-    } else if (read.failed()) {
-        // Once a minute: a signed-out run asks at every monitor tick.
-        static std::atomic<double> last_said{-1e300};
-        const double t = now();
-        if (double was = last_said.load(); t - was >= 60.0 && last_said.compare_exchange_strong(was, t))
-            log::infof("session token: reading the credential store failed: %s", read.error);
-    }
+    if (read.ok()) stored = trim(read.value);
 
     const std::string memory = memory_token();
     if (!memory.empty() && stored.empty()) return std::make_pair(email, memory);

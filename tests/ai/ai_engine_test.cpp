@@ -162,6 +162,27 @@ TEST_F(EngineTest, SigningInLaterNeedsNoInvalidation) {
     EXPECT_EQ(engine->get_client(), client);
 }
 
+// The monitor asks for a client at every look at the app in front: a run
+// that stays signed out says so once, not once a minute all day, and says
+// it again after a sign-in and a sign-out.
+TEST_F(EngineTest, SignedOutIsSaidOncePerSpellNotAtEveryAsk) {
+    constexpr char kSignedOut[] = "AI client: hosted mode and nobody is signed in";
+    LogCapture log;
+    ways_in("hosted", fake.base_url(), "", "");
+    for (int ask = 0; ask < 5; ++ask) {
+        EXPECT_EQ(engine->get_client(), nullptr);
+        clock.advance(61);
+    }
+    EXPECT_EQ(log.infos(kSignedOut), 1);
+    token = "tok-in";
+    ASSERT_NE(engine->get_client(), nullptr);
+    token.clear();
+    engine->invalidate_client();
+    EXPECT_EQ(engine->get_client(), nullptr);
+    EXPECT_EQ(engine->get_client(), nullptr);
+    EXPECT_EQ(log.infos(kSignedOut), 2);
+}
+
 TEST_F(EngineTest, TheSignedInSessionIsTheHostedToken) {
     EngineOptions o;
     o.vendor_base_url = fake.base_url();

@@ -173,3 +173,22 @@ TEST_F(SessionTest, ClearWithoutAStoreStillForgetsEverythingElse) {
     orvane::clear_session(*cfg);
     EXPECT_EQ(stored(), std::nullopt);
 }
+
+// A signed-out run reads the session at every look at the app in front: a
+// store that keeps failing is said once per spell of failing (and again for
+// another failure), not at every read.
+TEST_F(SessionTest, AStoreThatKeepsFailingIsSaidOncePerSpell) {
+    constexpr char kFailed[] = "session token: reading the credential store failed";
+    auto cfg = config();
+    EXPECT_EQ(orvane::load_session(*cfg), std::nullopt);  // a read that works
+    LogCapture log;
+    store.set_mode(Mode::Locked);
+    for (int read = 0; read < 5; ++read) EXPECT_EQ(orvane::load_session(*cfg), std::nullopt);
+    EXPECT_EQ(log.infos(kFailed), 1);
+    store.set_mode(Mode::Working);
+    EXPECT_EQ(orvane::load_session(*cfg), std::nullopt);
+    store.set_mode(Mode::Locked);
+    EXPECT_EQ(orvane::load_session(*cfg), std::nullopt);
+    EXPECT_EQ(orvane::load_session(*cfg), std::nullopt);
+    EXPECT_EQ(log.infos(kFailed), 2);
+}

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QResizeEvent>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -140,6 +141,53 @@ TEST_F(FeedTest, EventsLoggedRefillTheFeedOnThePage) {
     event("code", "on_task");
     QCoreApplication::processEvents();
     EXPECT_EQ(feed_texts(*page->activity_feed()), QStringList{QStringLiteral("  09:01    code - on task")});
+}
+
+// While another program is in front an event is logged at every look at
+// it, and mostly it only moves the newest row's time and count: the row
+// takes its new words where it stands and nothing around the feed is laid
+// out again (the page under it measured and drew every wrapped label).  A
+// new row still rebuilds and refits the list.
+TEST_F(FeedTest, AnotherEventOfTheNewestRunRenamesItsRowAndLaysNothingOut) {
+    struct Requests : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::LayoutRequest) ++n;
+            return false;
+        }
+    };
+    QWidget host;
+    auto* col = new QVBoxLayout(&host);
+    auto* feed = new ActivityFeed(&store(), &host);
+    col->addWidget(feed);
+    col->addStretch(1);
+    event("code", "on_task");
+    event("slack", "distracted");
+    feed->refresh();
+    host.resize(500, 400);
+    host.show();
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    Requests on_host, on_feed;
+    host.installEventFilter(&on_host);
+    feed->installEventFilter(&on_feed);
+    const QListWidgetItem* newest = feed->list()->item(0);
+    const QRect list = feed->list()->geometry();
+
+    event("slack", "distracted");
+    feed->refresh();
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(feed_texts(*feed), (QStringList{QStringLiteral("  09:03    slack - distracted    \u00d72"),
+                                             QStringLiteral("  09:01    code - on task")}));
+    EXPECT_EQ(feed->list()->item(0), newest);
+    EXPECT_EQ(feed->list()->geometry(), list);
+    EXPECT_EQ(on_feed.n, 0);
+    EXPECT_EQ(on_host.n, 0);
+
+    event("code", "on_task");
+    feed->refresh();
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(feed->list()->count(), 3);
+    EXPECT_GT(feed->list()->height(), list.height());
 }
 
 TEST_F(FeedTest, HideThisLastsAcrossARestartAndSendReachesTheForm) {

@@ -2,6 +2,7 @@
 // makes it emit clicked.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -124,6 +125,39 @@ TEST_F(FocusRingWidget, AnimatesOnlyWhenTheSharesMoveAndJumpsWhenHiddenOrStill) 
     ring.set_split(5, 50);
     EXPECT_EQ(ring.animation(), nullptr);
     EXPECT_EQ(ring.arcs(), ring.target_arcs());
+}
+
+// A window behind another program's (or minimised) is shown but not seen:
+// the figures move on every look at the app in front, so a sweep there
+// repainted the ring and its card for nothing.  It draws the new split at
+// once, and sweeps again once the window is back in front.
+TEST_F(FocusRingWidget, ANewSplitIsDrawnAtOnceWhileTheWindowIsNotInFront) {
+    QWidget top;
+    auto* ring = new FocusRing(&top);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+    QTest::qWait(FocusRing::CATCH_UP_MS + 50);
+    ring->set_split(30, 10);
+    ASSERT_NE(ring->animation(), nullptr);
+    ring->finish();
+
+    QApplication::setActiveWindow(nullptr);  // another program took the focus
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    ring->set_split(10, 30);
+    EXPECT_EQ(ring->animation(), nullptr);
+    EXPECT_EQ(ring->blend(), 1.0);
+    EXPECT_EQ(ring->arcs(), ring->target_arcs());
+
+    QApplication::setActiveWindow(&top);  // back in front
+    ring->set_split(40, 10);
+    ASSERT_NE(ring->animation(), nullptr);
+    ring->finish();
+
+    top.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top.isMinimized(); }));
+    ring->set_split(5, 50);
+    EXPECT_EQ(ring->animation(), nullptr);
+    EXPECT_EQ(ring->arcs(), ring->target_arcs());
 }
 
 TEST_F(FocusRingWidget, SpaceReturnAndAClickInsideEmitClickedAReleaseOutsideDoesNot) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "gui/theme/typography.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/day/today/live_overview.h"
@@ -244,11 +246,15 @@ TEST(OnYourScreen, ANewTimeRepaintsItsLineAndLaysNothingOut) {
             return false;
         }
     };
+    // The shipped face, whose digits are of different widths.
+    ASSERT_TRUE(theme::typography::load_app_fonts());
     QWidget host;
+    const QFont face(theme::typography::resolve_family());
     auto* col = new QVBoxLayout(&host);
     auto* card = new OnYourScreenCard;
     col->addWidget(card);
     col->addStretch(1);
+    card->time_label()->setFont(face);
     card->show_focused_app(QStringLiteral("chrome"), 125);
     host.resize(320, 400);
     host.show();
@@ -261,6 +267,19 @@ TEST(OnYourScreen, ANewTimeRepaintsItsLineAndLaysNothingOut) {
     QApplication::processEvents();
     EXPECT_EQ(card->time_label()->text(), QStringLiteral("2m 6s on this app"));
     EXPECT_EQ(card->time_label()->geometry(), line);
+    EXPECT_EQ(on_card.n, 0);
+    EXPECT_EQ(on_host.n, 0);
+
+    // Readings of one shape with other digits: in a proportional font each
+    // is a little wider or narrower, and the line keeps the room it has.
+    card->show_focused_app(QStringLiteral("chrome"), 131);  // two digits of seconds: new room
+    for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();  // the card's request, then the host's
+    on_card.n = on_host.n = 0;
+    for (const double seconds : {177.0, 140.0, 159.0, 155.0, 144.0, 170.0, 138.0}) {
+        card->show_focused_app(QStringLiteral("chrome"), seconds);
+        QApplication::processEvents();
+        EXPECT_GE(card->time_label()->width(), card->time_label()->sizeHint().width()) << seconds;
+    }
     EXPECT_EQ(on_card.n, 0);
     EXPECT_EQ(on_host.n, 0);
 

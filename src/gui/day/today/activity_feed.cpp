@@ -99,11 +99,26 @@ void ActivityFeed::refresh() {
         log_caught("activity feed read");
         return;
     }
+    std::vector<FeedItemText> texts;
+    for (const FeedRow& row : feed_rows(events)) texts.push_back(feed_item_text(row));
+    // A new event mostly moves the newest row's time and count: the rows
+    // take their new words where they stand.  Emptied and filled again, the
+    // list laid out the whole page under it (every wrapped label measured
+    // and drawn again) at each look at the app in front.
+    if (!texts.empty() && !empty_item_ && list_->count() == static_cast<int>(texts.size())) {
+        for (int i = 0; i < list_->count(); ++i) {
+            QListWidgetItem* item = list_->item(i);
+            const FeedItemText& t = texts[static_cast<std::size_t>(i)];
+            if (item->text() != t.text) item->setText(t.text);
+            const QString tip = t.tooltip.isEmpty() ? QString() : surfaces::plain_tip(t.tooltip);
+            if (item->toolTip() != tip) item->setToolTip(tip);
+        }
+        return;
+    }
     empty_item_ = nullptr;
     empty_widget_ = nullptr;
     list_->clear();
-    for (const FeedRow& row : feed_rows(events)) {
-        const FeedItemText t = feed_item_text(row);
+    for (const FeedItemText& t : texts) {
         auto* item = new QListWidgetItem(t.text, list_);
         // A label is the person's own words: its tooltip shows them as written.
         if (!t.tooltip.isEmpty()) item->setToolTip(surfaces::plain_tip(t.tooltip));

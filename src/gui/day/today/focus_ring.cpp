@@ -1,5 +1,6 @@
 #include "gui/day/today/focus_ring.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -107,7 +108,7 @@ void FocusRing::set_split(double focused_min, double distracted_min) {
         anim_->deleteLater();
         anim_ = nullptr;
     }
-    if (motion::reduce_motion_enabled() || !isVisible() || just_shown()) {
+    if (motion::reduce_motion_enabled() || !in_sight() || just_shown()) {
         set_blend(1.0);
         return;
     }
@@ -124,6 +125,17 @@ void FocusRing::set_split(double focused_min, double distracted_min) {
 void FocusRing::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     shown_at_.start();
+}
+
+bool FocusRing::in_sight() const {
+    if (!isVisible()) return false;
+    // Shown is not seen: with another program in front (the window under
+    // it, or side by side) or the window minimised, the figures move on
+    // every look at the app in front, and each sweep repainted the ring and
+    // the card under it for 700 ms where nobody watched.
+    const QWidget* top = window();
+    if (top && top->isMinimized()) return false;
+    return QApplication::activeWindow() != nullptr;
 }
 
 bool FocusRing::just_shown() const { return shown_at_.isValid() && shown_at_.elapsed() < CATCH_UP_MS; }

@@ -92,6 +92,9 @@ protected:
 
 private:
     void renew_name();
+    // On screen in a window of the program's that is in front: a change is
+    // swept only where someone can see it.
+    bool in_sight() const;
     // Within the first moments on screen: the figures that changed while
     // the ring was out of sight are caught up at once, not swept.
     bool just_shown() const;

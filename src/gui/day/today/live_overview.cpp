@@ -1,12 +1,14 @@
 #include "gui/day/today/live_overview.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -125,8 +127,43 @@ QString blocks_offer_line(const json& blocks, const std::string& start_hhmm) {
 
 // ---------------------------------------------------------- the cards
 
+namespace {
+
+// The text with every digit written as 0: the readings of a clock that
+// ticks ("1m 10s", "1m 13s") share one shape.
+QString digit_shape(const QString& text) {
+    QString shape = text;
+    for (QChar& c : shape)
+        if (c >= u'0' && c <= u'9') c = u'0';
+    return shape;
+}
+
+// How much wider the label's text would be with its digits at their widest
+// (every digit written as the one digit that makes the line widest).
+int room_for_digits(const QLabel& label) {
+    const QString text = label.text();
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return 0;
+    // Measured as the label measures its own text.
+    const QFontMetrics fm(label.font());
+    const auto width_of = [&fm](const QString& s) {
+        return fm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, s).width();
+    };
+    const int now = width_of(text);
+    int widest = now;
+    for (char16_t d = u'0'; d <= u'9'; ++d) {
+        QString wide = text;
+        for (QChar& c : wide)
+            if (c >= u'0' && c <= u'9') c = QChar(d);
+        widest = std::max(widest, width_of(wide));
+    }
+    return widest - now;
+}
+
+}  // namespace
+
 void LineHolder::hold(QLabel* label) {
     label_ = label;
+    shape_ = digit_shape(label->text());
     hint_ = label->sizeHint();
     minimum_ = label->minimumSizeHint();
     setSizePolicy(label->sizePolicy());
@@ -134,7 +171,21 @@ void LineHolder::hold(QLabel* label) {
 
 void LineHolder::refit() {
     if (!label_) return;
-    const QSize hint = label_->sizeHint(), minimum = label_->minimumSizeHint();
+    QSize hint = label_->sizeHint(), minimum = label_->minimumSizeHint();
+    // In a proportional font nearly every new reading of the time is a
+    // pixel or two wider or narrower than the last, and each asked the
+    // whole page for a new layout.  The line asks for its text with every
+    // digit at its widest, and a reading of the same shape keeps the room
+    // the shape had: only new words or another digit count ask again.
+    const int room = room_for_digits(*label_);
+    hint.rwidth() += room;
+    minimum.rwidth() += room;
+    const QString shape = digit_shape(label_->text());
+    if (shape == shape_) {
+        hint.setWidth(std::max(hint.width(), hint_.width()));
+        minimum.setWidth(std::max(minimum.width(), minimum_.width()));
+    }
+    shape_ = shape;
     if (hint == hint_ && minimum == minimum_) return;
     hint_ = hint;
     minimum_ = minimum;

@@ -77,8 +77,9 @@ QString blocks_offer_line(const json& blocks, const std::string& start_hhmm);
 // "On your screen": the application in front and its counted time.
 // Holds a label whose words change often, with the label's size hints:
 // the label's new words repaint it and lay nothing out, and the layouts
-// around are asked again only when the label's hints changed (a label's
-// new text otherwise re-lays out every layout up to the scroll area).
+// around are asked again only when the line needs other room: other words,
+// or another count of digits (a label's new text otherwise re-lays out
+// every layout up to the scroll area).
 class LineHolder : public QWidget {
 public:
     using QWidget::QWidget;
@@ -93,6 +94,7 @@ protected:
 
 private:
     QLabel* label_ = nullptr;
+    QString shape_;
     QSize hint_, minimum_;
 };
 
