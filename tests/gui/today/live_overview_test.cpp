@@ -270,12 +270,13 @@ TEST(OnYourScreen, ANewTimeRepaintsItsLineAndLaysNothingOut) {
     EXPECT_EQ(on_card.n, 0);
     EXPECT_EQ(on_host.n, 0);
 
-    // Readings of one shape with other digits: in a proportional font each
-    // is a little wider or narrower, and the line keeps the room it has.
+    // Other digits, and a digit less once a minute: in a proportional font
+    // each reading is a little wider or narrower, and the line keeps the
+    // widest room it had.
     card->show_focused_app(QStringLiteral("chrome"), 131);  // two digits of seconds: new room
     for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();  // the card's request, then the host's
     on_card.n = on_host.n = 0;
-    for (const double seconds : {177.0, 140.0, 159.0, 155.0, 144.0, 170.0, 138.0}) {
+    for (const double seconds : {177.0, 140.0, 159.0, 155.0, 180.0, 184.0, 170.0, 125.0, 138.0}) {
         card->show_focused_app(QStringLiteral("chrome"), seconds);
         QApplication::processEvents();
         EXPECT_GE(card->time_label()->width(), card->time_label()->sizeHint().width()) << seconds;
@@ -288,6 +289,13 @@ TEST(OnYourScreen, ANewTimeRepaintsItsLineAndLaysNothingOut) {
     EXPECT_GT(on_card.n, 0);
     EXPECT_GE(card->time_label()->width(), card->time_label()->sizeHint().width());
     EXPECT_EQ(card->time_label()->height(), line.height());
+
+    // Another app's time takes the room its own words need.
+    QWidget* holder = card->time_label()->parentWidget();
+    const int wide = holder->sizeHint().width();
+    card->show_focused_app(QStringLiteral("slack"), 5);
+    EXPECT_LT(holder->sizeHint().width(), wide);
+    EXPECT_GE(holder->sizeHint().width(), card->time_label()->sizeHint().width());
 }
 
 TEST(OpenApps, FoldedToFiveKeptUnfoldedAcrossRebuilds) {

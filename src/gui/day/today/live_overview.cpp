@@ -129,15 +129,6 @@ QString blocks_offer_line(const json& blocks, const std::string& start_hhmm) {
 
 namespace {
 
-// The text with every digit written as 0: the readings of a clock that
-// ticks ("1m 10s", "1m 13s") share one shape.
-QString digit_shape(const QString& text) {
-    QString shape = text;
-    for (QChar& c : shape)
-        if (c >= u'0' && c <= u'9') c = u'0';
-    return shape;
-}
-
 // How much wider the label's text would be with its digits at their widest
 // (every digit written as the one digit that makes the line widest).
 int room_for_digits(const QLabel& label) {
@@ -163,7 +154,6 @@ int room_for_digits(const QLabel& label) {
 
 void LineHolder::hold(QLabel* label) {
     label_ = label;
-    shape_ = digit_shape(label->text());
     hint_ = label->sizeHint();
     minimum_ = label->minimumSizeHint();
     setSizePolicy(label->sizePolicy());
@@ -173,19 +163,19 @@ void LineHolder::refit() {
     if (!label_) return;
     QSize hint = label_->sizeHint(), minimum = label_->minimumSizeHint();
     // In a proportional font nearly every new reading of the time is a
-    // pixel or two wider or narrower than the last, and each asked the
-    // whole page for a new layout.  The line asks for its text with every
-    // digit at its widest, and a reading of the same shape keeps the room
-    // the shape had: only new words or another digit count ask again.
+    // pixel or two wider or narrower than the last, and a digit more or
+    // less ("0m 59s", "1m 0s") comes every minute: each asked the whole
+    // page for a new layout, which measured and drew every wrapped label
+    // on it.  The line asks for its text with every digit at its widest
+    // and, until released, keeps the widest room it had.
     const int room = room_for_digits(*label_);
     hint.rwidth() += room;
     minimum.rwidth() += room;
-    const QString shape = digit_shape(label_->text());
-    if (shape == shape_) {
+    if (!released_) {
         hint.setWidth(std::max(hint.width(), hint_.width()));
         minimum.setWidth(std::max(minimum.width(), minimum_.width()));
     }
-    shape_ = shape;
+    released_ = false;
     if (hint == hint_ && minimum == minimum_) return;
     hint_ = hint;
     minimum_ = minimum;
@@ -227,6 +217,9 @@ OnYourScreenCard::OnYourScreenCard(QWidget* parent) : QGroupBox(QStringLiteral("
 
 void OnYourScreenCard::show_focused_app(const QString& process, double seconds) {
     const QString name = process.trimmed();
+    // Another app's time starts from the room its own words need.
+    if (name != shown_app_) time_holder_->release();
+    shown_app_ = name;
     if (name.isEmpty()) {
         app_->setTextFormat(Qt::RichText);
         app_->setText(QStringLiteral("<span style=\"color:#8a93a3; font-weight:normal; font-size:12px;\">%1</span>")

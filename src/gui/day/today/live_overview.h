@@ -77,15 +77,18 @@ QString blocks_offer_line(const json& blocks, const std::string& start_hhmm);
 // "On your screen": the application in front and its counted time.
 // Holds a label whose words change often, with the label's size hints:
 // the label's new words repaint it and lay nothing out, and the layouts
-// around are asked again only when the line needs other room: other words,
-// or another count of digits (a label's new text otherwise re-lays out
-// every layout up to the scroll area).
+// around are asked again only when the line needs more room than it has
+// had (a label's new text otherwise re-lays out every layout up to the
+// scroll area).
 class LineHolder : public QWidget {
 public:
     using QWidget::QWidget;
     void hold(QLabel* label);
-    // After the label's text changed.
+    // After the label's text changed.  The line keeps the widest room it
+    // has had until released.
     void refit();
+    // The next refit takes the room the label's words need now.
+    void release() { released_ = true; }
     QSize sizeHint() const override { return hint_; }
     QSize minimumSizeHint() const override { return minimum_; }
 
@@ -94,7 +97,7 @@ protected:
 
 private:
     QLabel* label_ = nullptr;
-    QString shape_;
+    bool released_ = false;
     QSize hint_, minimum_;
 };
 
@@ -111,6 +114,7 @@ private:
     QLabel* app_;
     QLabel* time_;
     LineHolder* time_holder_ = nullptr;
+    QString shown_app_;  // the process whose time the line shows
 };
 
 // "Open apps": the visible applications, five while folded.
