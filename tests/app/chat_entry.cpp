@@ -27,6 +27,7 @@
 
 #include "ai/ai_engine.h"
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "fakes/fake_messages_server.h"
@@ -244,6 +245,7 @@ void arm_driver() { QTimer::singleShot(300, qApp, tick); }
 
 int main(int argc, char** argv) {
     app::BootOptions options;
+    options.shell = test::entry_shell();
     const char* hosts = std::getenv("ORVANE_CHAT_E2E_HOSTS");
     std::unique_ptr<Run> run;
     if (hosts && *hosts) {

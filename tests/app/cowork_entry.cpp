@@ -21,6 +21,7 @@
 #include <string>
 
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "data/cowork.h"
@@ -104,6 +105,7 @@ void arm_driver() { QTimer::singleShot(1500, qApp, tick); }
 
 int main(int argc, char** argv) {
     app::BootOptions options;
+    options.shell = test::entry_shell();
     Driver driver;
     const char* mode = std::getenv("ORVANE_COWORK_ENTRY");
     if (mode && *mode) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/settings.h"
@@ -322,5 +323,7 @@ void arm() {
 
 int main(int argc, char** argv) {
     if (const char* on = std::getenv("ORVANE_COWORK_FLOW_E2E"); on && *on) qAddPreRoutine(arm);
-    return app::program_main(argc, argv);
+    app::BootOptions options;
+    options.shell = test::entry_shell();
+    return app::program_main(argc, argv, options);
 }

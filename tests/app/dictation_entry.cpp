@@ -16,6 +16,7 @@
 #include <string>
 
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/json.h"
 #include "fakes/fake_backend.h"
 
@@ -68,6 +69,8 @@ void arm_token() {
 Q_COREAPP_STARTUP_FUNCTION(arm_token)
 
 int main(int argc, char** argv) {
+    app::BootOptions options;
+    options.shell = test::entry_shell();
     if (const char* root = std::getenv("ORVANE_DICTATION_E2E_ROOT")) {
         for (int i = 0; i < 8; ++i) backend().add_transcript(kWords);
         if (!point_config_at(root, backend().base_url())) {
@@ -76,9 +79,8 @@ int main(int argc, char** argv) {
         }
         std::printf("dictation e2e: backend at %s\n", backend().base_url().c_str());
         std::fflush(stdout);
-        app::BootOptions options;
         options.account_token = [] { return std::string("test-token"); };
         return app::program_main(argc, argv, options);
     }
-    return app::program_main(argc, argv);
+    return app::program_main(argc, argv, options);
 }

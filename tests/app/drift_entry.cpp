@@ -5,10 +5,12 @@
 #include <string>
 
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "fakes/drift_engine.h"
 
 int main(int argc, char** argv) {
     orvane::app::BootOptions options;
+    options.shell = orvane::test::entry_shell();
     const char* script = std::getenv("ORVANE_ENGINE_SCRIPT");
     if (script && *script)
         options.engine_factory = [path = std::string(script)](orvane::ConfigManager&) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "fakes/event_wait.h"
 #include "fakes/screenshots.h"
 #include "fakes/tool_run.h"
@@ -183,9 +184,15 @@ inline void arm() { QTimer::singleShot(300, qApp, poll); }
 
 // The program's main: with `root_variable` set in the environment, the
 // driver `d` runs inside it (its `root` is the variable's value) and the
-// start-up takes `options` (the program as it ships without it).
+// start-up takes `options` (the program as it ships without it).  Either
+// way the shell's bridge, usage counter and staged restore are the test
+// entry's (`options` may bring its own restore).
 inline int run_program(int argc, char** argv, const char* root_variable, Driver d,
-                       const app::BootOptions& options = {}) {
+                       app::BootOptions options = {}) {
+    const ShellServices entry = entry_shell();
+    if (!options.shell.bridge_main) options.shell.bridge_main = entry.bridge_main;
+    if (!options.shell.track) options.shell.track = entry.track;
+    if (!options.shell.apply_pending_restore) options.shell.apply_pending_restore = entry.apply_pending_restore;
     const char* root = std::getenv(root_variable);
     if (root && *root) {
         d.root = root;
@@ -193,7 +200,9 @@ inline int run_program(int argc, char** argv, const char* root_variable, Driver 
         qAddPreRoutine(detail::arm);
         return app::program_main(argc, argv, options);
     }
-    return app::program_main(argc, argv);
+    app::BootOptions as_shipped;
+    as_shipped.shell = entry_shell();
+    return app::program_main(argc, argv, as_shipped);
 }
 
 }  // namespace orvane::test::e2e

@@ -31,6 +31,7 @@
 
 #include "ai/ai_engine.h"
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "data/mission_store.h"
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
     server().push(reply);
     server().accept_keys({kTestKey});
     app::BootOptions options;
+    options.shell = test::entry_shell();
     options.engine_factory = [url = server().base_url(), with_key = run != "nokey"](ConfigManager& c) {
         c.set({"auth_mode"}, "byok");
         if (with_key) c.set_api_key(kTestKey);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/json.h"
 
 namespace {
@@ -63,5 +64,7 @@ int main(int argc, char** argv) {
         g_status = status;
         qAddPreRoutine(arm_reporter);
     }
-    return app::program_main(argc, argv);
+    app::BootOptions options;
+    options.shell = test::entry_shell();
+    return app::program_main(argc, argv, options);
 }

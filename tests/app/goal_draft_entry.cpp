@@ -24,6 +24,7 @@
 #include "ai/ai_engine.h"
 #include "ai/goal_draft.h"
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "data/goal_store.h"
@@ -271,6 +272,7 @@ int main(int argc, char** argv) {
     draft_server().push(reply);
     draft_server().accept_keys({kDraftKey});
     app::BootOptions options;
+    options.shell = test::entry_shell();
     options.engine_factory = [url = draft_server().base_url()](ConfigManager& c) {
         c.set({"auth_mode"}, "byok");
         c.set_api_key(kDraftKey);

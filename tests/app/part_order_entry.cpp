@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/worker_threads.h"
 #include "gui/preferences/sync/sync_worker.h"
 #include "oslayer/fake/fake_os.h"
@@ -109,11 +110,12 @@ bool check() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    app::BootOptions options;
+    options.shell = test::entry_shell();
     const char* on = std::getenv("ORVANE_PART_ORDER_E2E");
-    if (!on || !*on) return app::program_main(argc, argv);
+    if (!on || !*on) return app::program_main(argc, argv, options);
     os::fake::FakePlatform fake;
     os::set_platform(&fake.platform);
-    app::BootOptions options;
     options.part_trace = [](const char* what, const char* part) { trace().push_back({what, part}); };
     qAddPreRoutine(arm);
     const int rc = app::program_main(argc, argv, options);

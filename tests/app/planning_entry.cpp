@@ -32,6 +32,7 @@
 #include "agent/agent_access.h"
 #include "agent/client_registry.h"
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "gui/toolkit/controls/elided_label.h"
@@ -184,7 +185,9 @@ int main(int argc, char** argv) {
         say(dump(register_clients(root), -1, false));
         qAddPreRoutine(read_commands);
     }
-    const int rc = app::program_main(argc, argv, {});
+    app::BootOptions options;
+    options.shell = test::entry_shell();
+    const int rc = app::program_main(argc, argv, options);
     if (fake) os::set_platform(nullptr);
     return rc;
 }

@@ -37,6 +37,7 @@
 
 #include "ai/ai_engine.h"
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/config_manager.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -317,6 +318,7 @@ int main(int argc, char** argv) {
     static gui::controls::ScopedModalPresenter presenter(yes_to_everything());
     model().accept_keys({kKey});
     app::BootOptions options;
+    options.shell = test::entry_shell();
     options.ui_ports = &g_ports;
     options.engine_factory = [url = model().base_url()](ConfigManager& c) {
         c.set({"auth_mode"}, "byok");

@@ -20,6 +20,7 @@
 
 #include "ai/ai_engine.h"
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/config_manager.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/screenshots.h"
@@ -75,6 +76,7 @@ void arm_driver() { QTimer::singleShot(300, qApp, tick); }
 
 int main(int argc, char** argv) {
     app::BootOptions options;
+    options.shell = test::entry_shell();
     std::unique_ptr<test::FakeMessagesServer> server;
     if (std::getenv("ORVANE_SELECTION_E2E")) {
         server = std::make_unique<test::FakeMessagesServer>();

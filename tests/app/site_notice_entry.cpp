@@ -14,6 +14,7 @@
 #include "agent/agent_access.h"
 #include "agent/client_registry.h"
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "core/config_manager.h"
 #include "core/json.h"
 #include "oslayer/fake/fake_os.h"
@@ -51,7 +52,9 @@ int main(int argc, char** argv) {
         std::printf("%s\n", dump(register_browser(root), -1, false).c_str());
         std::fflush(stdout);
     }
-    const int rc = app::program_main(argc, argv, {});
+    app::BootOptions options;
+    options.shell = test::entry_shell();
+    const int rc = app::program_main(argc, argv, options);
     if (fake) os::set_platform(nullptr);
     return rc;
 }

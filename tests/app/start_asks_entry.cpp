@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "fakes/screenshots.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/toolkit/controls/modals.h"
@@ -196,5 +197,7 @@ int main(int argc, char** argv) {
         test::shots::open_folder();
         qAddPreRoutine(arm_driver);
     }
-    return app::program_main(argc, argv);
+    app::BootOptions options;
+    options.shell = test::entry_shell();
+    return app::program_main(argc, argv, options);
 }

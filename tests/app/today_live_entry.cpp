@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "fakes/event_wait.h"
 #include "fakes/screenshots.h"
 #include "fakes/tool_run.h"
@@ -154,5 +155,7 @@ int main(int argc, char** argv) {
         g_apps = QString::fromUtf8(apps).split(QLatin1Char(','), Qt::SkipEmptyParts);
         qAddPreRoutine(live_arm);
     }
-    return app::program_main(argc, argv);
+    app::BootOptions options;
+    options.shell = test::entry_shell();
+    return app::program_main(argc, argv, options);
 }

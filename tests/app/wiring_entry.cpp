@@ -34,6 +34,7 @@
 #include <string>
 
 #include "boot.h"
+#include "fakes/entry_shell.h"
 #include "clock_wiring.h"
 #include "core/config_manager.h"
 #include "data/clock_engine.h"
@@ -276,5 +277,7 @@ int main(int argc, char** argv) {
         if (env("ORVANE_WIRING_SCENARIO") == "alarm") orvane::app::fail_clock_panel_for_tests() = true;
         qAddPreRoutine(arm);
     }
-    return orvane::app::program_main(argc, argv);
+    orvane::app::BootOptions options;
+    options.shell = orvane::test::entry_shell();
+    return orvane::app::program_main(argc, argv, options);
 }
