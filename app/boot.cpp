@@ -795,7 +795,7 @@ gui::dashboard::PageBuilders Program::page_builders() {
 
 // The window's hooks that need nothing of the program's parts (the help,
 // the palette, the tour, the directory, the teleprompter, the phone app
-// card and sync are the window's frame parts, frame_).
+// card, the History page and sync are the window's frame parts, frame_).
 gui::dashboard::WindowHooks Program::frame_hooks() {
     gui::dashboard::WindowHooks frame_hooks;
     //     Usage counts, sound previews and the update check.
@@ -818,26 +818,8 @@ gui::dashboard::WindowHooks Program::frame_hooks() {
     };
     //     Captures get their topics named in the background.
     frame_hooks.setup_brain_dump_topic_timer = gui::capture::setup_brain_dump_topic_timer;
-    //     The History page in Settings: days, app time and co-working.
-    frame_hooks.make_history_tab = [](gui::dashboard::Dashboard& w, bool scrolls) -> QWidget* {
-        gui::looking_back::HistorySources hs;
-        hs.missions = w.stores().mission_store;
-        hs.cowork = w.stores().cowork_store;
-        QPointer<gui::dashboard::Dashboard> win(&w);
-        hs.usage = [win](int days) -> std::optional<gui::looking_back::AppSecondsList> {
-            if (!win || !win->monitor()) return std::nullopt;
-            return win->monitor()->stats().get_range(days);
-        };
-        wiring::note("HistorySources", hs);
-        auto* page = new gui::looking_back::HistoryPage(w.ui(), std::move(hs), &w);
-        return page->make_history_tab(scrolls);
-    };
     //     Re-run onboarding from Settings: the real wizard over the window.
     frame_hooks.run_onboarding_wizard = app::rerun_onboarding_wizard;
-    frame_hooks.refresh_history = [](gui::dashboard::Dashboard& w) {
-        for (auto* page : w.findChildren<gui::looking_back::HistoryPage*>(Qt::FindDirectChildrenOnly))
-            page->refresh_history();
-    };
     return frame_hooks;
 }
 

@@ -1,6 +1,11 @@
 #include "frame_parts.h"
 
+#include <QPointer>
+#include <optional>
+
+#include "core/slot_census.h"
 #include "gui/anywhere/teleprompter/teleprompter_hook.h"
+#include "gui/day/looking_back/history_page.h"
 #include "gui/preferences/phone_app/phone_app_dialog.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/features_directory/features_directory.h"
@@ -8,6 +13,7 @@
 #include "gui/window/palette/palette_index.h"
 #include "gui/window/palette/window_keys.h"
 #include "gui/window/tour/tour.h"
+#include "monitor/monitor_thread.h"
 
 namespace orvane::app {
 
@@ -41,5 +47,24 @@ void ProgramFrame::open_features_directory(Dashboard& window) {
 void ProgramFrame::toggle_teleprompter(Dashboard& window) { gui::teleprompter::toggle_for_window(window); }
 
 void ProgramFrame::open_phone_app(Dashboard& window) { gui::phone_app::run_phone_app(&window); }
+
+QWidget* ProgramFrame::make_history_tab(Dashboard& window, bool scrolls) {
+    gui::looking_back::HistorySources hs;
+    hs.missions = window.stores().mission_store;
+    hs.cowork = window.stores().cowork_store;
+    QPointer<Dashboard> win(&window);
+    hs.usage = [win](int days) -> std::optional<gui::looking_back::AppSecondsList> {
+        if (!win || !win->monitor()) return std::nullopt;
+        return win->monitor()->stats().get_range(days);
+    };
+    wiring::note("HistorySources", hs);
+    auto* page = new gui::looking_back::HistoryPage(window.ui(), std::move(hs), &window);
+    return page->make_history_tab(scrolls);
+}
+
+void ProgramFrame::refresh_history(Dashboard& window) {
+    for (auto* page : window.findChildren<gui::looking_back::HistoryPage*>(Qt::FindDirectChildrenOnly))
+        page->refresh_history();
+}
 
 }  // namespace orvane::app

@@ -1,7 +1,7 @@
 // The parts of the main window's frame the program hands its constructor:
 // the per-page help, the search palette and the window's keys, the guided
-// tour, the directory of features, the teleprompter, the phone app card and
-// sync, each its area's own.
+// tour, the directory of features, the teleprompter, the phone app card, the
+// History page and sync, each its area's own.
 #pragma once
 
 #include "gui/preferences/sync/sync_install.h"
@@ -23,6 +23,9 @@ public:
     void open_features_directory(gui::dashboard::Dashboard& window) override;
     void toggle_teleprompter(gui::dashboard::Dashboard& window) override;
     void open_phone_app(gui::dashboard::Dashboard& window) override;
+    // Days, application time (the monitor's statistics) and co-working.
+    QWidget* make_history_tab(gui::dashboard::Dashboard& window, bool scrolls) override;
+    void refresh_history(gui::dashboard::Dashboard& window) override;
     // The driver of cycles, its timers and the Settings section with its
     // consent sheets.
     gui::dashboard::SyncSide& sync() override { return sync_; }

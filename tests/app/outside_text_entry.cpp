@@ -221,8 +221,7 @@ bool check_earlier_days(Dashboard* w) {
 }
 
 bool check_history(Dashboard* w) {
-    if (!w->hooks().make_history_tab) return fail("no History page");
-    QPointer<QWidget> history = w->hooks().make_history_tab(*w, true);
+    QPointer<QWidget> history = w->frame().make_history_tab(*w, true);
     if (!history) return fail("History was not made");
     history->resize(900, 700);
     history->show();

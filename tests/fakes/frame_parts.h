@@ -49,6 +49,7 @@ public:
     int directory_opens = 0;
     int teleprompter_toggles = 0;
     int phone_opens = 0;
+    int history_repaints = 0;
 
     QWidget* wrap_page(gui::dashboard::Dashboard&, QWidget* page, const QString& label, const QString&,
                        bool) override {
@@ -65,6 +66,9 @@ public:
     void open_features_directory(gui::dashboard::Dashboard&) override { ++directory_opens; }
     void toggle_teleprompter(gui::dashboard::Dashboard&) override { ++teleprompter_toggles; }
     void open_phone_app(gui::dashboard::Dashboard&) override { ++phone_opens; }
+    // No History page (the Settings section is left out); its repaint counted.
+    QWidget* make_history_tab(gui::dashboard::Dashboard&, bool) override { return nullptr; }
+    void refresh_history(gui::dashboard::Dashboard&) override { ++history_repaints; }
     gui::dashboard::SyncSide& sync() override { return bare_sync; }
 };
 

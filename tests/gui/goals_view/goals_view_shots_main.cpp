@@ -40,6 +40,13 @@ using namespace orvane;
 using orvane::test::shots::settle;
 namespace gv = orvane::gui::goals_view;
 
+// A History page of the test's own in the window's frame.
+struct HistoryFrame : orvane::test::BareFrame {
+    QString text;
+    explicit HistoryFrame(QString t) : text(std::move(t)) {}
+    QWidget* make_history_tab(orvane::gui::dashboard::Dashboard&, bool) override { return new QLabel(text); }
+};
+
 std::string in_days(int n) { return QDate::currentDate().addDays(n).toString(Qt::ISODate).toStdString(); }
 
 QWidget* newest_page_window() {
@@ -101,12 +108,9 @@ int main(int argc, char** argv) {
     stores.rhythm_store = &rhythm;
     stores.profile_store = &profiles;
     gui::dashboard::WindowHooks hooks;
-    hooks.make_history_tab = [](gui::dashboard::Dashboard&, bool) -> QWidget* {
-        auto* l = new QLabel(QStringLiteral("History"));
-        return l;
-    };
+    HistoryFrame frame_parts(QStringLiteral("History"));
     orvane::test::AnsweredDialogs ports;
-    gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, stores, {}, std::move(hooks));
+    gui::dashboard::Dashboard window(ports, frame_parts, &config, false, stores, {}, std::move(hooks));
     window.resize(1100, 760);
     window.move(20, 20);
     window.show_and_raise();

@@ -75,11 +75,8 @@ public:
         hooks.dev_toast = [this](dashboard::Dashboard&, const QString& m, bool error) {
             dev_toasts_ << (error ? QStringLiteral("error: ") : QString()) + m;
         };
-        hooks.make_history_tab = [](dashboard::Dashboard&, bool) -> QWidget* {
-            return new QLabel(QStringLiteral("history page"));
-        };
         ui_.answer = [this](QDialog& d) { return answer_ ? answer_(d) : int(QDialog::Rejected); };
-        window_ = std::make_unique<dashboard::Dashboard>(ui_, orvane::test::bare_frame(), &config_, false, stores, dashboard::PageBuilders{},
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, parts_, &config_, false, stores, dashboard::PageBuilders{},
                                                          std::move(hooks));
         goals_view::OlderPagesOptions o;
         o.engine = [this, with_engine](dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> {
@@ -122,6 +119,12 @@ public:
     // The window's ports: the program's own boxes (answered by the
     // presenter), the dialogs answered by `answer_` and noted here.
     orvane::test::AnsweredDialogs ui_;
+    // The frame's History page: a label of its own.
+    struct HistoryLabel : orvane::test::BareFrame {
+        QWidget* make_history_tab(dashboard::Dashboard&, bool) override {
+            return new QLabel(QStringLiteral("history page"));
+        }
+    } parts_;
     QStringList& dialogs_ = ui_.titles;
     QStringList dev_toasts_;
     std::vector<Box> boxes_;

@@ -261,8 +261,7 @@ TEST(RulesInWindow, AChangeAppliedByTheDispatcherRepaintsThePage) {
     RulesPage* page = gui::rules::rules_page_of(*window);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->list_for(APPS_BLOCKED)->item(0)->flags(), Qt::NoItemFlags);
-    int history_repaints = 0;
-    window->hooks().refresh_history = [&](gui::dashboard::Dashboard&) { ++history_repaints; };
+    const int history_repaints_before = rig.parts.history_repaints;
     window->dispatcher().apply_ai_changes(json::array({{{"action", "add_blocked_app"}, {"value", "Steam.exe"}},
                                                        {{"action", "add_blocked_website"}, {"value", "news.example"}}}),
                                           "chat_card");
@@ -271,7 +270,7 @@ TEST(RulesInWindow, AChangeAppliedByTheDispatcherRepaintsThePage) {
     EXPECT_EQ(rule_value(apps->item(0)), "Steam.exe") << "the row carries the entry as the dispatcher stored it";
     EXPECT_EQ(apps->item(0)->text(), QStringLiteral("Steam"));
     EXPECT_EQ(rule_value(page->list_for(SITES_BLOCKED)->item(0)), "news.example");
-    EXPECT_GE(history_repaints, 1) << "the page's repaint after companion changes repaints the History page too";
+    EXPECT_GE(rig.parts.history_repaints, history_repaints_before + 1) << "the page's repaint after companion changes repaints the History page too";
 }
 
 TEST(RulesInWindow, BringingThePageForwardAndTheManualWarning) {

@@ -139,11 +139,12 @@ struct PageRig {
 };
 
 struct WindowRig : PageRig {
+    orvane::test::BareFrame parts;
     std::unique_ptr<dashboard::Dashboard> make(bool admin = true) {
         dashboard::PageBuilders pages;
         pages.apps_sites = [](dashboard::Dashboard& w) { return make_apps_sites_tab(w); };
-        auto window =
-            std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, admin, dashboard::WindowStores{}, std::move(pages));
+        auto window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, admin,
+                                                             dashboard::WindowStores{}, std::move(pages));
         window->dispatcher().set_monitor(monitor);
         window->dispatcher().set_asker([](const companion::Question&) { return true; });
         return window;

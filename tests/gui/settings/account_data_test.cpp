@@ -550,12 +550,12 @@ TEST(AccountDataWindow, TheWindowFillsTheLastFourCategoriesInOrder) {
     test::ScopedEnv no_dev("ZUVEVE_DEV", std::nullopt);
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::WindowHooks hooks;
-    hooks.make_history_tab = [](gui::dashboard::Dashboard&, bool) {
-        auto* page = new QLabel(QStringLiteral("Past days"));
-        return page;
-    };
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, {}, std::move(hooks));
+    struct PastDays : test::BareFrame {
+        QWidget* make_history_tab(gui::dashboard::Dashboard&, bool) override {
+            return new QLabel(QStringLiteral("Past days"));
+        }
+    } parts;
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), parts, &config, false, gui::dashboard::WindowStores{});
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     const auto titles = [&](const QString& cat) {

@@ -91,7 +91,7 @@ QWidget* OlderPages::make_rhythm_tab() {
 
 QWidget* OlderPages::make_insights_tab() {
     if (!window_) return nullptr;
-    QWidget* history = window_->hooks().make_history_tab ? window_->hooks().make_history_tab(*window_, true) : nullptr;
+    QWidget* history = window_->frame().make_history_tab(*window_, true);
     return looking_back::make_insights_tab(make_rhythm_tab(), history);
 }
 

@@ -770,7 +770,7 @@ void Dashboard::refresh_calendar() {
 
 void Dashboard::refresh_history() {
     try {
-        hooks_.refresh_history(*this);
+        frame_.refresh_history(*this);
     } catch (...) {
     }
 }

@@ -1,7 +1,8 @@
 // What the main window asks of the parts of its frame that live in folders
 // of their own above it: the per-page help, the search palette with the
 // window's keys, the guided tour, the directory of features, the
-// teleprompter, the phone app card and sync.  Those folders build on the
+// teleprompter, the phone app card, the History page and sync.  Those
+// folders build on the
 // window, so the window reaches them through this interface, which the program
 // implements over them (app/frame_parts.cpp) and hands to the window's
 // constructor; it outlives the window.  Tests hand a fake
@@ -80,6 +81,12 @@ public:
     virtual void toggle_teleprompter(Dashboard& window) = 0;
     // The phone app card, run modally over the window.
     virtual void open_phone_app(Dashboard& window) = 0;
+    // The History page of days, application time and co-working (scrolls
+    // false: a block for a page that scrolls around it), which the Settings
+    // page's History section and the Insights page hold; null for none (the
+    // section is then left out).  Its repaint reaches every one built.
+    virtual QWidget* make_history_tab(Dashboard& window, bool scrolls) = 0;
+    virtual void refresh_history(Dashboard& window) = 0;
 
     // Sync, the same one for the window's whole life.
     virtual SyncSide& sync() = 0;

@@ -97,7 +97,6 @@ void fill_stand_ins(WindowHooks& h) {
     wiring::fill_stand_in(h.draft_calendar_goals, [](Dashboard&, bool) { return false; });
     wiring::fill_stand_in(h.goal_draft_state, [](Dashboard&) { return QString(); });
     wiring::fill_stand_in(h.refresh_calendar, nothing);
-    wiring::fill_stand_in(h.refresh_history, nothing);
     wiring::fill_stand_in(h.refresh_claude_button, nothing);
     wiring::fill_stand_in(h.open_cowork_dialog, logged("Co-working"));
     wiring::fill_stand_in(h.dev_toast, [](Dashboard&, const QString&, bool) {});

@@ -185,14 +185,6 @@ struct WindowHooks {
     // (throws when it cannot be made or run).  No stand-in: while it is
     // empty a re-run resets the profile and asks for a restart.
     Action run_onboarding_wizard;
-    // The History page (scrolls false: a block for a page that scrolls
-    // around it); the Settings page's History section holds it.  No
-    // stand-in: while it is empty that section is left out.
-    std::function<QWidget*(Dashboard&, bool scrolls)> make_history_tab;
-    // Repaints the History page's day cards and application table where the
-    // page is built (clearing usage statistics and the rules page's repaint
-    // call it).
-    Action refresh_history;
     // Applies a mission template by id.  No stand-in: while it is empty the
     // window has no such operation and the search palette offers none.
     std::function<void(Dashboard&, const QString& id)> apply_mission_template;
@@ -237,8 +229,6 @@ struct WindowHooks {
         c.required("build_developer_section", build_developer_section);
         c.required("dev_reflow_columns", dev_reflow_columns);
         c.required("run_onboarding_wizard", run_onboarding_wizard);
-        c.required("make_history_tab", make_history_tab);
-        c.required("refresh_history", refresh_history);
         c.required("apply_mission_template", apply_mission_template);
     }
 };

@@ -95,13 +95,16 @@ QWidget* Dashboard::make_settings_page() {
         section->addLayout(account_->build_account_section_body());
         return section;
     };
-    // The one section built open: the History category always shows it.
-    if (hooks_.make_history_tab)
-        s.sections[QStringLiteral("HISTORY")] = [this](settings_page::SettingsPage&, QWidget* parent) {
-            auto* section = new surfaces::CollapsibleSection(QStringLiteral("HISTORY"), parent, true);
-            section->addWidget(hooks_.make_history_tab(*this, false));
-            return section;
-        };
+    // The one section built open: the History category always shows it
+    // (left out when the frame has no History page).
+    s.sections[QStringLiteral("HISTORY")] = [this](settings_page::SettingsPage&,
+                                                   QWidget* parent) -> surfaces::CollapsibleSection* {
+        QWidget* history = frame_.make_history_tab(*this, false);
+        if (!history) return nullptr;
+        auto* section = new surfaces::CollapsibleSection(QStringLiteral("HISTORY"), parent, true);
+        section->addWidget(history);
+        return section;
+    };
     s.sections[QString::fromLatin1(agent_settings::kSectionTitle)] =
         [this](settings_page::SettingsPage& page, QWidget* parent) {
             return agent_access_settings()->make_agent_access_section(page, parent);
