@@ -8,17 +8,34 @@ orvane="$1"
 source "$(dirname "$0")/x_session.sh"
 begin_private_run Xvfb openbox xmessage xdotool xprop
 start_x_session 1280x800x24
-xmessage -name orvanetest -title "Orvane test window" -geometry 600x300+100+100 "Orvane test window" >/dev/null 2>&1 &
-pids+=($!)
 # The window must be in front before any run: time is only counted for the
-# window in front, and a loaded machine can be slow to map and focus it.
+# window in front, and a loaded machine can be slow to map and focus it.  A
+# window mapped while the window manager was still starting is never
+# managed and so can never come to the front: after a while it is mapped
+# afresh.
 in_front() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "Orvane test window" ]; }
-front_deadline=$((SECONDS + 60))
-until in_front; do
-  if ((SECONDS >= front_deadline)); then echo "the test window never came to the front"; exit 1; fi
-  xdotool search --name "Orvane test window" windowactivate >/dev/null 2>&1 || true
-  sleep 0.2
-done
+test_window_in_front() {
+  local shown until
+  xmessage -name orvanetest -title "Orvane test window" -geometry 600x300+100+100 "Orvane test window" \
+    >/dev/null 2>&1 &
+  shown=$!
+  pids+=($shown)
+  until=$((SECONDS + 20))
+  while ((SECONDS < until)); do
+    in_front && return 0
+    xdotool search --name "Orvane test window" windowactivate >/dev/null 2>&1 || true
+    sleep 0.2
+  done
+  echo "note: the test window was not in front after 20 s (active: $(xdotool getactivewindow getwindowname 2>&1 || true)); mapping it afresh"
+  kill "$shown" 2>/dev/null || true
+  wait "$shown" 2>/dev/null || true
+  return 1
+}
+test_window_in_front || test_window_in_front || test_window_in_front || {
+  echo "the test window never came to the front"
+  xprop -root _NET_ACTIVE_WINDOW _NET_CLIENT_LIST 2>&1 || true
+  exit 1
+}
 
 # A short interval keeps the run brief.
 first_config "$orvane" check_interval_seconds=1

@@ -37,35 +37,55 @@ main="$(xdotool search --onlyvisible --name '^Orvane$' | head -n1)"
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
 pids+=($!)
 
-# The icon's window: a child of trayer's panel.
+# The icon's window: a child of trayer's panel.  On a loaded machine the
+# icon can be docked, remade and docked again while the host settles, so it
+# counts as found once the same window, with a readable place, is seen twice
+# in a row, and a click that opens nothing is tried again on the icon found
+# afresh.
 panel="" icon=""
-for _ in $(seq 100); do
-  panel="$(xwininfo -root -tree 2>/dev/null | awk '/\("panel" "trayer"\)/ && !id {id = $1} END {print id}' || true)"
-  if [ -n "$panel" ]; then
-    icon="$(xwininfo -tree -id "$panel" 2>/dev/null | grep -i 'orvane' | grep -o '0x[0-9a-f]*' | head -n1 || true)"
-    [ -n "$icon" ] && break
-  fi
-  sleep 0.1
-done
-[ -n "$panel" ] || { echo "trayer's panel never appeared"; exit 1; }
-[ -n "$icon" ] || { echo "the icon never docked in trayer's panel"; xwininfo -root -tree | head -80; cat "$log"; exit 1; }
+geometry() { xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{if (w) print x, y, w, h}'; }
+find_icon() {
+  local seen="" now="" _
+  for _ in $(seq 150); do
+    panel="$(xwininfo -root -tree 2>/dev/null | awk '/\("panel" "trayer"\)/ && !id {id = $1} END {print id}' || true)"
+    now=""
+    if [ -n "$panel" ]; then
+      now="$(xwininfo -tree -id "$panel" 2>/dev/null | grep -i 'orvane' | grep -o '0x[0-9a-f]*' | head -n1 || true)"
+      [ -n "$now" ] && [ -z "$(geometry "$now")" ] && now=""
+    fi
+    if [ -n "$now" ] && [ "$now" = "$seen" ]; then
+      icon="$now"
+      read -r ix iy iw ih <<<"$(geometry "$icon")"
+      cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
+      return 0
+    fi
+    seen="$now"
+    sleep 0.1
+  done
+  return 1
+}
+find_icon || {
+  [ -n "$panel" ] || { echo "trayer's panel never appeared"; exit 1; }
+  echo "the icon never docked in trayer's panel"; xwininfo -root -tree | head -80; cat "$log"; exit 1
+}
 [ "$(grep -c 'Tray: no system tray on this desktop yet' "$log")" = 1 ] || { echo "the missing host was not said once"; exit 1; }
 
-# Where the icon is on the screen, and its centre.
-geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'; }
-read -r ix iy iw ih <<<"$(geometry "$icon")"
-cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
 state() { xwininfo -id "$1" | awk '/Map State:/{m=$3} /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print m, x, y, w, h}'; }
 before="$(state "$main")"
 
 # One click: the Rera with the companion centred over it, the main window
 # untouched.
-xdotool mousemove "$cx" "$cy" click 1
 rera=""
-for _ in $(seq 50); do
-  rera="$(xdotool search --onlyvisible --name '^Orvane companion$' 2>/dev/null | head -n1 || true)"
+for attempt in 1 2 3; do
+  xdotool mousemove "$cx" "$cy" click 1
+  for _ in $(seq 80); do
+    rera="$(xdotool search --onlyvisible --name '^Orvane companion$' 2>/dev/null | head -n1 || true)"
+    [ -n "$rera" ] && break
+    sleep 0.1
+  done
   [ -n "$rera" ] && break
-  sleep 0.1
+  echo "note: click $attempt at $cx,$cy on icon $icon opened nothing; finding the icon again"
+  find_icon || { echo "the icon left trayer's panel"; exit 1; }
 done
 [ -n "$rera" ] || { echo "a click did not open the Rera"; exit 1; }
 sleep 0.5

@@ -131,15 +131,18 @@ start_x_session() {
     for name in "${wm_props[@]}"; do grep -q "^$name(" <<<"$out" || return 1; done
     sed -n 's/^_NET_NUMBER_OF_DESKTOPS(CARDINAL) = //p' <<<"$out"
   }
-  local wanted="" n deadline=$((SECONDS + 10))
+  # A loaded machine with two cores can take well over ten seconds to start
+  # it; the wait ends as soon as it is ready.
+  local wanted="" n deadline=$((SECONDS + 30)) ready=no
   while ((SECONDS < deadline)); do
     if n="$(desktops)" && [ -n "$n" ]; then
       [ -z "$wanted" ] && wanted=$((n + 1))
-      [ "$n" = "$wanted" ] && break
+      [ "$n" = "$wanted" ] && { ready=yes; break; }
       xdotool set_num_desktops "$wanted" >/dev/null 2>&1 || true
     fi
     sleep 0.05
   done
+  [ "$ready" = yes ] || echo "note: openbox was not ready after 30 s; going on"
 }
 
 # wait_for_log LOG PID PATTERN SECONDS: until the pattern is in the log; the
