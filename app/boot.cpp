@@ -326,11 +326,9 @@ void start_look(ConfigManager& config) {
     }
 }
 
-// Redraws the Today page through the window's hook.
+// Redraws the window's Today page.
 std::function<void()> today_refresh(gui::dashboard::Dashboard* w) {
-    return [w] {
-        if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
-    };
+    return [w] { w->refresh_today(); };
 }
 
 // Ends a self-test at once: nothing after this point runs, no about-to-quit

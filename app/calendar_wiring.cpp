@@ -61,7 +61,7 @@ gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores) {
             o.on_add_today_task = [w, missions = stores.missions, config = stores.config](const QString& title) {
                 if (!w || !missions) return false;
                 const bool added = mission_add_task(*missions, config, json{{"title", title.toStdString()}}).has_value();
-                if (added && w->hooks().refresh_today) w->hooks().refresh_today(*w);
+                if (added) w->refresh_today();
                 return added;
             };
             // The engine is set on the window after the pages are built, so

@@ -66,6 +66,31 @@ std::size_t ReminderDueCheck::check() {
     return due.size();
 }
 
+namespace {
+
+// The window's refresh in a window with no Today page: there is nothing to
+// repaint, and the tick is the planned blocks' start check alone.
+class BlocksCheckOnRefresh : public QObject, public gui::dashboard::TodayLink {
+public:
+    BlocksCheckOnRefresh(std::weak_ptr<gui::today::PlannedBlocks> blocks, QObject* parent)
+        : QObject(parent), blocks_(std::move(blocks)) {}
+    void refresh_today() override {}
+    void refresh_overview() override {
+        if (auto p = blocks_.lock()) {
+            try {
+                p->check(orvane::now());
+            } catch (...) {
+                log_caught("planned blocks start check");
+            }
+        }
+    }
+
+private:
+    std::weak_ptr<gui::today::PlannedBlocks> blocks_;
+};
+
+}  // namespace
+
 void fire_due_reminders(gui::dashboard::Dashboard& window, const std::vector<Reminder>& due) {
     if (auto* firing = gui::reminders::reminder_firing_of(window)) firing->fire_due_reminders(due);
 }
@@ -89,7 +114,7 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     gui::dashboard::Dashboard* w = &window;
     DayParts parts;
     parts.refresh_today = [w] {
-        if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
+        w->refresh_today();
     };
     // The earlier days' panel and the let-go offer are the window's lists'.
     if (gui::day_lists::DayLists* lists = gui::day_lists::day_lists_of(window)) {
@@ -170,17 +195,11 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         };
         return planned;
     }
-    auto previous = window.hooks().refresh_overview;
-    window.hooks().refresh_overview = [previous, weak](gui::dashboard::Dashboard& dash) {
-        if (previous) previous(dash);
-        if (auto p = weak.lock()) {
-            try {
-                p->check(orvane::now());
-            } catch (...) {
-                log_caught("planned blocks start check");
-            }
-        }
-    };
+    // Without a Today page the window's refresh still runs the start check.
+    if (!window.today_link()) {
+        auto* link = new BlocksCheckOnRefresh(weak, &window);
+        window.attach_today(*link, *link);
+    }
     return planned;
 }
 

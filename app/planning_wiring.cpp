@@ -245,7 +245,7 @@ void PlanningController::on_changed() {
     });
     // Today and its time blocks card repaint through the page's one repaint.
     guarded([&] {
-        if (window_.hooks().refresh_today) window_.hooks().refresh_today(window_);
+        window_.refresh_today();
     });
     refresh_review();
 }

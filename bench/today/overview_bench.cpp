@@ -67,7 +67,7 @@ void BM_OverviewTick(benchmark::State& state) {
     QCoreApplication::processEvents();
     const int before = monitor->listings;
     orvane::bench::timed_samples(
-        state, kTicks, [&] { window.hooks().refresh_overview(window); },
+        state, kTicks, [&] { window.refresh_overview(); },
         [&] { clock.advance(3.0); }, [] { QCoreApplication::processEvents(); });
     state.counters["listings"] = monitor->listings - before;
     state.counters["ticks"] = kTicks;

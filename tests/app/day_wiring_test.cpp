@@ -127,7 +127,7 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     set_planned(config, "2026-03-27", json::array({{{"label", "Write"}, {"minutes", 50}}}));
     ASSERT_TRUE(set_start_at(config, "2026-03-27", 9, 0));
     clock.set_local(QDateTime(QDate(2026, 3, 27), QTime(9, 0)));
-    window.hooks().refresh_overview(window);
+    window.refresh_overview();
     EXPECT_EQ(start_at(config, "2026-03-27"), "09:00");
     EXPECT_EQ(planned->check(clock.now()), "wait:not_watching");
 }
@@ -193,7 +193,7 @@ TEST(DayWiring, WithATodayPageTheStartCheckIsTheOverviewsSecondStep) {
     ASSERT_TRUE(set_start_at(config, "2026-03-27", 9, 0));
     clock.set_local(QDateTime(QDate(2026, 3, 27), QTime(9, 0)));
     test::LogWatch log;
-    window.hooks().refresh_overview(window);
+    window.refresh_overview();
     EXPECT_FALSE(log.line_with("planned blocks").empty());
     EXPECT_EQ(start_at(config, "2026-03-27"), "09:00");
 }

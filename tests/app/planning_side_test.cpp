@@ -26,6 +26,7 @@
 #include "data/planning_time.h"
 #include "data/reminders.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
@@ -109,7 +110,7 @@ protected:
                                                       .reminders = &reminders});
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores_, std::move(pages));
         window->set_clock_engine(&engine);
-        window->hooks().refresh_today = [this](gui::dashboard::Dashboard&) { ++today_repaints; };
+        today.attach(*window);
         side = new PlanningController(*window, config, ports_, parts_);
         registry->add("cl_a", "Planner A", true, false);
         registry->add("cl_b", "Planner B", true, false);
@@ -186,7 +187,8 @@ protected:
     std::vector<Result> results;
     int asked = 0;
     bool answer_yes = true;
-    int today_repaints = 0;
+    test::CountingToday today;
+    int& today_repaints = today.repaints;
 
     // The notices, toasts and the samples' question, kept above.
     struct Ports final : orvane::test::FakeUiPorts {

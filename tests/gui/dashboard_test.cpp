@@ -21,6 +21,7 @@
 #include "core/run_marker.h"
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -51,18 +52,21 @@ struct WrapNotes : test::BareFrame {
 struct Frame {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    int refreshes = 0;
-    int window_shown = 0;
+    // The Today page's refresh and the day watch, counted.
+    test::CountingToday today;
+    test::CountingDayWatch watch;
+    int& refreshes = today.ticks;
+    int& window_shown = watch.shown;
     WrapNotes parts;
     std::vector<std::tuple<QString, QString, bool>>& wrapped = parts.wrapped;
     PageBuilders pages;
 
     std::unique_ptr<Dashboard> make() {
-        WindowHooks hooks;
-        hooks.refresh_overview = [this](Dashboard&) { ++refreshes; };
-        hooks.day_watch_window_shown = [this](Dashboard&) { ++window_shown; };
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, WindowStores{},
-                                           pages, hooks);
+        auto w = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, WindowStores{},
+                                             pages);
+        today.attach(*w);
+        watch.attach(*w);
+        return w;
     }
 };
 

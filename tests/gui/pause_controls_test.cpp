@@ -14,6 +14,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -58,7 +59,8 @@ struct PauseRig {
     ScopedClock scoped{clock};
     std::shared_ptr<PauseRecordingMonitor> recorder = std::make_shared<PauseRecordingMonitor>();
     std::vector<QString> usage;
-    int overview_refreshes = 0;
+    test::CountingToday today;
+    int& overview_refreshes = today.ticks;
     std::vector<bool> heard;
     std::unique_ptr<Dashboard> window;
 
@@ -66,8 +68,8 @@ struct PauseRig {
         clock.set_local(pause_local(14, 0));
         WindowHooks hooks;
         hooks.track_usage = [this](Dashboard&, const QString& e) { usage.push_back(e); };
-        hooks.refresh_overview = [this](Dashboard&) { ++overview_refreshes; };
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, PageBuilders{}, hooks);
+        today.attach(*window);
         auto m = recorder;
         pause().monitor = [m] { return m; };
     }

@@ -102,7 +102,7 @@ struct OverviewRig {
         const QString glyph = word()->icon_text();
         return glyph.isEmpty() ? word()->label_text() : glyph + QStringLiteral(" ") + word()->label_text();
     }
-    void tick() { window->hooks().refresh_overview(*window); }
+    void tick() { window->refresh_overview(); }
     void pause_for(double seconds, const std::string& reason = {}) {
         config.update([&](json& tree) {
             settings::pause_until.put(tree, clock.now() + seconds);

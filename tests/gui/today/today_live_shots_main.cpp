@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     settle(300);
     page->refresh_today();
     page->refresh_today_activity();
-    window.hooks().refresh_overview(window);
+    window.refresh_overview();
     page->today_scroll()->verticalScrollBar()->setValue(0);
     settle(500);
     orvane::test::shots::save_window(&window, QStringLiteral("today-live"));
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     // Time blocks: running, then today's offer.
     monitor->blocks = json{{"active", true}, {"label", "Draft the summary"}, {"index", 2}, {"count", 4},
                            {"remaining_min", 23.4}, {"is_break", false}, {"next_label", "Stretch"}};
-    window.hooks().refresh_overview(window);
+    window.refresh_overview();
     page->today_scroll()->verticalScrollBar()->setValue(0);
     card_shot(page->tb_card(), QStringLiteral("today-blocks-running"));
     monitor->blocks = json{{"active", false}};
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
         six.push_back({{"label", label}, {"minutes", 45}});
     set_planned(config, today_str(), six);
     set_start_at(config, today_str(), 23, 59);
-    window.hooks().refresh_overview(window);
+    window.refresh_overview();
     card_shot(page->tb_card(), QStringLiteral("today-blocks-offer"));
 
     // The header on a break: the Focus pill says until when, and the status
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
         settings::pause_until.put(tree, orvane::now() + 20 * 60);
         settings::pause_reason.put(tree, std::string("calm down"));
     });
-    window.hooks().refresh_overview(window);
+    window.refresh_overview();
     window.pause()._refresh_dnd_button();
     settle(400);
     QWidget* header = window.app_header();

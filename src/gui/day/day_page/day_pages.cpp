@@ -610,12 +610,7 @@ DayPages* install_day_pages(dashboard::Dashboard& window, today::TodayPage& toda
     MissionStore* store = window.stores().mission_store;
     a.yesterdays_resumable_mission = [store]() { return yesterdays_resumable_mission(store); };
     today.controls_follow_actions();
-    window.hooks().setup_day_watch = [dp](dashboard::Dashboard&) {
-        if (dp) dp->setup_day_watch();
-    };
-    window.hooks().day_watch_window_shown = [dp](dashboard::Dashboard&) {
-        if (dp) dp->day_watch_window_shown();
-    };
+    window.attach_day_watch(*pages, *pages);
     return pages;
 }
 

@@ -5,8 +5,8 @@
 // opened or kept, and the day watch with its timer and its callbacks.
 //
 // One DayPages lives as a child of the main window (install_day_pages);
-// the Today page's menu entries, the window's show hooks and the start-up
-// reach it.  GUI thread only.
+// the Today page's menu entries, the window (its day watch link) and the
+// start-up reach it.  GUI thread only.
 #pragma once
 
 #include <QObject>
@@ -22,6 +22,7 @@
 #include "data/apply_mission.h"
 #include "data/day_records.h"
 #include "gui/day/day_watch/day_watch.h"
+#include "gui/window/dashboard/page_links.h"
 #include "gui/window/startup_appearance/startup_appearance.h"
 
 class QSystemTrayIcon;
@@ -92,7 +93,7 @@ struct OpenRequest {
     bool next_mission = false;
 };
 
-class DayPages : public QObject {
+class DayPages : public QObject, public dashboard::DayWatchLink {
     Q_OBJECT
 public:
     DayPages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options = {});
@@ -131,10 +132,11 @@ public:
     bool morning_in_window(const std::string& day, bool forced);
     bool is_front() const;
 
-    // The watch and its timer.
-    void setup_day_watch();
+    // The watch and its timer (the window starts it once built and tells
+    // it each time it comes forward).
+    void setup_day_watch() override;
     void day_watch_tick();
-    void day_watch_window_shown();
+    void day_watch_window_shown() override;
     day_watch::DayWatch* watch() const { return watch_.get(); }
     QTimer* watch_timer() const { return watch_timer_; }
 
@@ -164,7 +166,7 @@ private:
 };
 
 // Makes the window's DayPages over its Today page, wires the Today menu's
-// mission entries to it and fills the window's day watch hooks.
+// mission entries to it and hands the window its day watch.
 DayPages* install_day_pages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options = {});
 // The window's DayPages, once installed.
 DayPages* day_pages_of(dashboard::Dashboard& window);

@@ -117,7 +117,7 @@ GoalLinks& links_for(dashboard::Dashboard& window) {
     parts.config = window.config();
     QPointer<dashboard::Dashboard> w(&window);
     parts.refresh_today = [w] {
-        if (w && w->hooks().refresh_today) w->hooks().refresh_today(*w);
+        if (w) w->refresh_today();
     };
     parts.toast = [w](const QString& kind, const QString& text) {
         if (!w) return;

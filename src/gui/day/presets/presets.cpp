@@ -157,7 +157,7 @@ void Presets::toast(const QString& kind, const QString& text) {
 void Presets::refresh_today() {
     if (!window_) return;
     try {
-        if (window_->hooks().refresh_today) window_->hooks().refresh_today(*window_);
+        window_->refresh_today();
     } catch (...) {
         log_caught("presets: Today repaint");
     }

@@ -7,7 +7,7 @@
 //
 // One tick, LiveOverview::refresh_overview, fills all of it; the window's
 // 3000 ms refresh runs it (only while the window is shown) through the
-// window's refresh_overview hook, which the Today tab fills.  The monitor
+// Today link the Today tab hands the window.  The monitor
 // is read only through WindowMonitor's copies taken under its lock.
 #pragma once
 

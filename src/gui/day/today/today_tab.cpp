@@ -8,6 +8,28 @@
 
 namespace orvane::gui::today {
 
+namespace {
+
+// What the window asks of the Today tab: the page's repaint and the live
+// overview's tick.  The overview is the window's child, not the page's, so
+// each answers for as long as it lives.
+class TodayTabLink : public QObject, public dashboard::TodayLink {
+public:
+    TodayTabLink(TodayPage* page, LiveOverview* live, QObject* parent) : QObject(parent), page_(page), live_(live) {}
+    void refresh_today() override {
+        if (page_) page_->refresh_today();
+    }
+    void refresh_overview() override {
+        if (live_) live_->refresh_overview();
+    }
+
+private:
+    QPointer<TodayPage> page_;
+    QPointer<LiveOverview> live_;
+};
+
+}  // namespace
+
 QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions) {
     TodayWindow w;
     w.config = window.config();
@@ -28,17 +50,11 @@ QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions) {
         if (win && win->hooks().track_usage) win->hooks().track_usage(*win, event);
     };
     auto* page = new TodayPage(window.ui(), std::move(w));
-    const QPointer<TodayPage> guard(page);
-    window.hooks().refresh_today = [guard](dashboard::Dashboard&) {
-        if (guard) guard->refresh_today();
-    };
     // The window's 3000 ms refresh fills the page's live cards and the
     // header's status word and pills.
     auto* overview = new LiveOverview(window, page->on_your_screen_card(), page->open_apps_card(), page->tb_card());
-    const QPointer<LiveOverview> live(overview);
-    window.hooks().refresh_overview = [live](dashboard::Dashboard&) {
-        if (live) live->refresh_overview();
-    };
+    auto* link = new TodayTabLink(page, overview, &window);
+    window.attach_today(*link, *link);
     return page;
 }
 

@@ -1,6 +1,7 @@
 // The Today tab of the main window: the page over the window's stores and
-// configuration.  It fills the window's refresh_today hook, so any area
-// that changes today's record can ask for the one repaint.
+// configuration.  It hands the window its Today link, so any area that
+// changes today's record can ask for the one repaint, and the window's
+// refresh ticks the live overview.
 #pragma once
 
 #include "gui/day/today/today_window.h"

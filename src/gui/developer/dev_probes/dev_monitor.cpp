@@ -585,7 +585,7 @@ MonitorSources monitor_sources(dashboard::Dashboard& window, std::shared_ptr<dri
         s.ai_gate_report = [config] { return quiet::report(*config); };
     }
     s.refresh_pills = [w] {
-        if (w && w->hooks().refresh_overview) w->hooks().refresh_overview(*w);
+        if (w) w->refresh_overview();
     };
     s.refresh_dnd_button = [w] {
         if (w) w->pause()._refresh_dnd_button();

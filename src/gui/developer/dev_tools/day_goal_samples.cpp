@@ -42,7 +42,7 @@ QString what_failed(const std::exception& e) { return q(e.what()); }
 // the write stands.
 void show_today(DevTools& dev) {
     try {
-        if (dev.window().hooks().refresh_today) dev.window().hooks().refresh_today(dev.window());
+        dev.window().refresh_today();
     } catch (...) {
         log_caught("dev samples: Today repaint");
     }
@@ -91,12 +91,12 @@ void show_no_mission_today(DevTools& dev) {
             [w, snapshot] {
                 if (!w || !w->stores().mission_store) return;
                 w->stores().mission_store->set_mission(snapshot);
-                if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
+                w->refresh_today();
             },
             [w] {
                 if (!w || !w->stores().mission_store) return;
                 w->stores().mission_store->reset_today();
-                if (w->hooks().refresh_today) w->hooks().refresh_today(*w);
+                w->refresh_today();
             });
     }
     show_today(dev);

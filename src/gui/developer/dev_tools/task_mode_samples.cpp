@@ -69,7 +69,7 @@ std::string days_before_today(int days) {
 
 void show_today(DevTools& dev) {
     try {
-        if (dev.window().hooks().refresh_today) dev.window().hooks().refresh_today(dev.window());
+        dev.window().refresh_today();
     } catch (...) {
         log_caught("dev task mode: Today repaint");
     }

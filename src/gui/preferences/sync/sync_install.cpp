@@ -83,7 +83,7 @@ DriverWindow window_parts(dashboard::Dashboard& window) {
         if (auto* panel = w->findChild<notes_tab::NotesPanel*>()) panel->_refresh_list();
     };
     d.refresh_today = [w] {
-        if (w && w->hooks().refresh_today) w->hooks().refresh_today(*w);
+        if (w) w->refresh_today();
     };
     if (window.stores().timer_store)
         d.timer_active = [w] {

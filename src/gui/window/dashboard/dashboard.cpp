@@ -180,7 +180,7 @@ Dashboard::Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* co
     refresh_setting_conflicts();
     frame_.sync().setup_sync_timer(*this);
     hooks_.setup_brain_dump_topic_timer(*this);
-    hooks_.setup_day_watch(*this);
+    if (DayWatchLink* watch = day_watch_link()) watch->setup_day_watch();
     // Only now: an entry pushed while the pages were built is dropped.
     undo_ = new UndoManager(kUndoLimit, this);
     frame_.bind_shortcuts(*this);
@@ -473,7 +473,8 @@ void Dashboard::show_and_raise() {
     raise();
     activateWindow();
     after_show(first_show);
-    if (!was_in_front) hooks_.day_watch_window_shown(*this);
+    if (!was_in_front)
+        if (DayWatchLink* watch = day_watch_link()) watch->day_watch_window_shown();
 }
 
 void Dashboard::after_show(bool first_show) {
@@ -504,9 +505,17 @@ void Dashboard::fade_in() {
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void Dashboard::refresh_today() {
+    if (TodayLink* today = today_link()) today->refresh_today();
+}
+
+void Dashboard::refresh_overview() {
+    if (TodayLink* today = today_link()) today->refresh_overview();
+}
+
 void Dashboard::refresh_now() {
     try {
-        hooks_.refresh_overview(*this);
+        refresh_overview();
     } catch (const std::exception& e) {
         log::debug(std::string("refresh skipped: ") + e.what());
     }
@@ -518,7 +527,7 @@ void Dashboard::refresh_now() {
 void Dashboard::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     resume_refresh();
-    hooks_.day_watch_window_shown(*this);
+    if (DayWatchLink* watch = day_watch_link()) watch->day_watch_window_shown();
 }
 
 void Dashboard::hideEvent(QHideEvent* event) {

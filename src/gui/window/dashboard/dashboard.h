@@ -25,6 +25,7 @@
 #include "gui/toolkit/controls/header_chrome.h"
 #include "gui/window/dashboard/frame_parts.h"
 #include "gui/window/dashboard/neighbours.h"
+#include "gui/window/dashboard/page_links.h"
 #include "gui/window/dashboard/pause_controls.h"
 #include "gui/preferences/notifications/inbox.h"
 
@@ -403,6 +404,18 @@ public:
     void attach_planning(PlanningLink& link, QObject& owner);
     PlanningLink* planning() const { return planning_owner_ ? planning_link_ : nullptr; }
     LaterParts later_parts() const { return {agent_access(), planning()}; }
+    // The pages' links, handed over as each page is built (page_links.h);
+    // null before that, in a window built without the page and once the
+    // owner has gone.
+    void attach_today(TodayLink& link, QObject& owner) { today_link_.attach(link, owner); }
+    TodayLink* today_link() const { return today_link_.get(); }
+    void attach_day_watch(DayWatchLink& link, QObject& owner) { day_watch_link_.attach(link, owner); }
+    DayWatchLink* day_watch_link() const { return day_watch_link_.get(); }
+    PageLinks page_links() const { return {today_link(), day_watch_link()}; }
+    // The Today page's one repaint and the live overview's tick; nothing
+    // without a Today page.
+    void refresh_today();
+    void refresh_overview();
     // The declared activity store the program made (the browser blocks read
     // it); null until attached.
     void set_declared_activity(agent::DeclaredActivityStore* store) { declared_activity_ = store; }
@@ -722,6 +735,8 @@ private:
     QPointer<QObject> agent_owner_;
     PlanningLink* planning_link_ = nullptr;
     QPointer<QObject> planning_owner_;
+    HeldLink<TodayLink> today_link_;
+    HeldLink<DayWatchLink> day_watch_link_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
     agent::BrowserNudgeStore* browser_nudges_ = nullptr;
     std::function<void()> refresh_extension_get_;

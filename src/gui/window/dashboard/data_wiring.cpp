@@ -16,11 +16,11 @@ settings_page::MemoryProfileSettings* Dashboard::memory_profile() {
     m.conversation = stores_.conversation;
     m.monitor = [this] { return monitor_; };
     if (hooks_.run_onboarding_wizard) m.run_onboarding_wizard = [this] { hooks_.run_onboarding_wizard(*this); };
-    m.refresh_today = [this] { hooks_.refresh_today(*this); };
+    m.refresh_today = [this] { refresh_today(); };
     // Each lets its failure through: the section logs it and goes on.
     m.draft_goals_from_onboarding = [this] { draft_my_goals_from_onboarding(); };
     m.apply_fully_local_choice = [this] { apply_fully_local_choice_from_setup(); };
-    m.refresh_overview = [this] { hooks_.refresh_overview(*this); };
+    m.refresh_overview = [this] { refresh_overview(); };
     m.refresh_history = [this] { refresh_history(); };
     m.window = [this]() -> QWidget* { return this; };
     memory_profile_ = new settings_page::MemoryProfileSettings(std::move(m), this);

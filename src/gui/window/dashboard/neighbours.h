@@ -92,10 +92,6 @@ struct PageBuilders {
 
 // Hooks of the neighbouring areas and of the frame's later parts.
 struct WindowHooks {
-    // Day page: the 3000 ms refresh, the day watch and the window coming forward.
-    Action refresh_overview;
-    Action setup_day_watch;
-    Action day_watch_window_shown;
     // Capture: the brain dump's topic pass.
     Action setup_brain_dump_topic_timer;
     // Usage counts.
@@ -107,9 +103,6 @@ struct WindowHooks {
     // A newer release found by the start-up's quiet check: the update
     // message.  The stand-in only logs.
     std::function<void(Dashboard&, const json& manifest)> on_update_available;
-    // The Today page's one repaint, for every area that changes today's
-    // record (the page fills it when it is built).
-    Action refresh_today;
     // The rules page: repopulates every list of Apps & Sites (the change
     // dispatcher calls it once after each list of changes).
     Action refresh_all_lists;
@@ -192,14 +185,10 @@ struct WindowHooks {
     // Every hook has its owner in this build.
     template <class Census>
     void describe(Census& c) const {
-        c.required("refresh_overview", refresh_overview);
-        c.required("setup_day_watch", setup_day_watch);
-        c.required("day_watch_window_shown", day_watch_window_shown);
         c.required("setup_brain_dump_topic_timer", setup_brain_dump_topic_timer);
         c.required("track_usage", track_usage);
         c.required("check_for_updates", check_for_updates);
         c.required("on_update_available", on_update_available);
-        c.required("refresh_today", refresh_today);
         c.required("refresh_all_lists", refresh_all_lists);
         c.required("show_apps_sites_page", show_apps_sites_page);
         c.required("warn_selected_item", warn_selected_item);

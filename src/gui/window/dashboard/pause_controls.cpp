@@ -533,7 +533,7 @@ void PauseControls::_refresh_dnd_button() {
         everything_quiet_ = all_quiet;
         QPointer<Dashboard> w(&window_);
         QTimer::singleShot(0, &window_, [w] {
-            if (w) quietly("overview refresh", [&] { w->hooks().refresh_overview(*w); });
+            if (w) quietly("overview refresh", [&] { w->refresh_overview(); });
         });
     }
     const double until = settings::pause_until.get(*c);
@@ -628,7 +628,7 @@ void PauseControls::_status_word_as_resume(const QString& why) {
                 log_caught("resume from the status word");
                 return;
             }
-            quietly("overview refresh", [&] { w->hooks().refresh_overview(*w); });
+            quietly("overview refresh", [&] { w->refresh_overview(); });
             quietly("resume toast", [&] { surfaces::toast_success(w, QStringLiteral("Nudges resumed")); });
         };
     }

@@ -21,8 +21,8 @@ settings_page::PrivacySettings* Dashboard::privacy_settings() {
     settings_page::PrivacyWindow p;
     p.config = config_;
     p.invalidate_ai_clients = [this] { invalidate_ai_clients(); };
-    p.refresh_today = [this] { hooks_.refresh_today(*this); };
-    p.refresh_overview = [this] { hooks_.refresh_overview(*this); };
+    p.refresh_today = [this] { refresh_today(); };
+    p.refresh_overview = [this] { refresh_overview(); };
     p.pause.toggle = [this] { return pause().toggle_monitoring_paused(); };
     p.pause.live_paused = [this] { return monitor_ && monitor_->paused(); };
     p.pause.everything_quiet = [this] { return pause()._everything_quiet(); };

@@ -1,0 +1,63 @@
+// What the main window asks of its pages once they are built.  Each page
+// (or the part made with it) implements its small interface and hands it to
+// the window when it is built (`Dashboard::attach_today`, ...), with the
+// QObject whose life it shares.  Until then, in a test window built without
+// that page, and once the owner has gone, the window asks nothing of it: a
+// repaint does nothing, a sub-page cannot be shown.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace orvane::gui::dashboard {
+
+// The Today page: its one repaint, for every area that changes today's
+// record, and the window's 3000 ms refresh of the live cards and the
+// header's status word and pills.
+class TodayLink {
+public:
+    virtual ~TodayLink() = default;
+    virtual void refresh_today() = 0;
+    virtual void refresh_overview() = 0;
+};
+
+// The day watch of the day pages: started once the window is built, told
+// each time the window comes forward.
+class DayWatchLink {
+public:
+    virtual ~DayWatchLink() = default;
+    virtual void setup_day_watch() = 0;
+    virtual void day_watch_window_shown() = 0;
+};
+
+// One page's link as the window keeps it: null until attached and once the
+// owner has gone.
+template <class Link>
+class HeldLink {
+public:
+    void attach(Link& link, QObject& owner) {
+        link_ = &link;
+        owner_ = &owner;
+    }
+    Link* get() const { return owner_ ? link_ : nullptr; }
+
+private:
+    Link* link_ = nullptr;
+    QPointer<QObject> owner_;
+};
+
+// The links as the wiring census reads them off the window: every page of
+// the running program hands its link over when it is built.
+struct PageLinks {
+    TodayLink* today = nullptr;
+    DayWatchLink* day_watch = nullptr;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("today", today);
+        c.required("day_watch", day_watch);
+    }
+};
+
+}  // namespace orvane::gui::dashboard

@@ -1,0 +1,32 @@
+// Pages' links as a test hands them to a main window (Dashboard::attach_today,
+// ...) in place of the page: each counts what the window asked of it.  A
+// QObject each, so the window lets go of one the test destroys first; a test
+// hands one over with `attach(window)`.
+#pragma once
+
+#include <QObject>
+
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/page_links.h"
+
+namespace orvane::test {
+
+class CountingToday final : public QObject, public gui::dashboard::TodayLink {
+public:
+    int repaints = 0;
+    int ticks = 0;
+    void refresh_today() override { ++repaints; }
+    void refresh_overview() override { ++ticks; }
+    void attach(gui::dashboard::Dashboard& window) { window.attach_today(*this, *this); }
+};
+
+class CountingDayWatch final : public QObject, public gui::dashboard::DayWatchLink {
+public:
+    int started = 0;
+    int shown = 0;
+    void setup_day_watch() override { ++started; }
+    void day_watch_window_shown() override { ++shown; }
+    void attach(gui::dashboard::Dashboard& window) { window.attach_day_watch(*this, *this); }
+};
+
+}  // namespace orvane::test
