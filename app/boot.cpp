@@ -1025,7 +1025,6 @@ void Program::make_the_keys_and_the_monitor() {
     options.ai = make_ai_engine(engine_factory_, *config_);
     options.browsers = browsers_;
     monitor_ = std::make_unique<MonitorThread>(*config_, options);
-    app::attach_dictation_monitor(*dictation_anywhere_, monitor_.get());
     steps_ = monitor_steps::install_program_steps(*monitor_, stores_.goals.get());
     //     The developer readouts of busy, immersion and goal words ask the holds.
     gui::dev_probes::set_drift_holds(*window_, steps_.holds);

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "ai/ai_engine.h"
@@ -15,6 +17,8 @@
 #include "core/shell_services.h"
 #include "core/slot_census.h"
 #include "dictation/cloud_fallback.h"
+#include "dictation/insert_text.h"
+#include "dictation/speech_worker.h"
 #include "gui/anywhere/anywhere_flows/anywhere_flows.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/anywhere/dictation/dictation_anywhere.h"
@@ -70,6 +74,19 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
         if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai())) return ai::capture_engine_of(engine);
         return nullptr;
     };
+    services.make_worker = [](dictation::SpeechOptions options) {
+        return gui::dictation::thread_handle(new dictation::SpeechWorker(std::move(options)));
+    };
+    //     The privacy test's window in front is the monitor's, read at each
+    //     start: the window is lent the monitor after this controller is made.
+    services.active_context = [w = &window]() -> std::optional<std::pair<std::string, std::string>> {
+        MonitorThread* monitor = w->monitor();
+        if (!monitor) return std::nullopt;
+        const auto context = monitor->get_active_context();
+        if (!context) return std::nullopt;
+        return std::make_pair(context->app, context->window_title);
+    };
+    services.insert = dictation::insert_text;
     services.pill_made = [w = &window](gui::dictation::DictationIndicator* pill) {
         gui::dictation::DictationHandles::of(w)->indicator = pill;
     };
@@ -90,7 +107,7 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
         if (!done) log::info("dictation: no dictation dictionary to show");
     };
     wiring::note("DictationServices", services);
-    auto controller = std::make_unique<DictationAnywhere>(std::move(services));
+    auto controller = std::make_unique<DictationAnywhere>(window.ui(), std::move(services));
     QPointer<DictationAnywhere> c = controller.get();
     DictationCallbacks& callbacks = shell.dictation;
     callbacks.is_active = [c] { return c && c->is_active(); };
@@ -116,15 +133,6 @@ void attach_dictation_key(gui::dictation::DictationAnywhere& dictation, gui::sho
     key.add_listener(gui::dictation::hands_free_listener(
         [c]() -> gui::dictation::DictationIndicator* { return c ? c->active_pill() : nullptr; }, config));
     gui::dictation::DictationHandles::of(&window)->gesture = &key;
-}
-
-void attach_dictation_monitor(gui::dictation::DictationAnywhere& dictation, MonitorThread* monitor) {
-    if (!monitor) return;
-    dictation.set_active_context([monitor]() -> std::optional<std::pair<std::string, std::string>> {
-        const auto context = monitor->get_active_context();
-        if (!context) return std::nullopt;
-        return std::make_pair(context->app, context->window_title);
-    });
 }
 
 }  // namespace orvane::app

@@ -9,7 +9,6 @@
 
 namespace orvane {
 class ConfigManager;
-class MonitorThread;
 struct ShellServices;
 }  // namespace orvane
 namespace orvane::gui::dashboard {
@@ -34,7 +33,9 @@ bool run_on_gui_thread(std::function<void()> fn);
 bool post_fallback_notice(const std::string& message, const std::string& accent, int duration_ms);
 
 // Dictation anywhere for the program, made after every store and the main
-// window: its results reach the GUI thread through the window, it records
+// window: its results reach the GUI thread through the window, its messages
+// and timers are the window's UI ports, its privacy test reads the window in
+// front from the window's monitor (once it has one), it records
 // with the window's dictation stores and account, its clean-up uses the
 // window's engine, its latest pill is the window's, its
 // usage events go to the shell's, and its operations fill the shell's
@@ -46,7 +47,5 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
 // The key's one-time hands-free tip, and the window's toggle and gesture.
 void attach_dictation_key(gui::dictation::DictationAnywhere& dictation, gui::shortcuts::TapOrHold& key,
                           gui::dashboard::Dashboard& window, ConfigManager* config);
-// The privacy test reads the window in front from the monitor.
-void attach_dictation_monitor(gui::dictation::DictationAnywhere& dictation, MonitorThread* monitor);
 
 }  // namespace orvane::app

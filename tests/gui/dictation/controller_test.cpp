@@ -1,7 +1,7 @@
 // Dictation anywhere from the key to the words: a speech worker the test
 // drives, the fake key injector as the window in front, the scripted engine
-// as the clean-up, a manual clock for the focus delay, and the real
-// dictionary, history and insertion.
+// as the clean-up, the fake UI ports' timers for the focus delay and their
+// said messages, and the real dictionary, history and insertion.
 #include "gui/anywhere/dictation/dictation_anywhere.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include "fakes/log_watch.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/anywhere/dictation/dictation_pill.h"
 #include "gui/anywhere/dictation/typing_pill.h"
 #include "gui/anywhere/shortcuts/tap_hold.h"
@@ -75,7 +76,6 @@ public:
             std::lock_guard lock(mu_);
             posted_.push_back(std::move(fn));
         };
-        s.schedule = [this](int ms, std::function<void()> fn) { timers_.emplace_back(ms, std::move(fn)); };
         s.make_worker = [this](SpeechOptions o) {
             options_.push_back(o);
             auto* w = new FakeWorker(std::move(o));
@@ -85,10 +85,10 @@ public:
         s.active_context = [this] { return context_; };
         s.engine = [this]() -> std::shared_ptr<ai::CaptureEngine> { return engine_; };
         s.track = [this](const std::string& e) { tracked_.push_back(e); };
-        s.show_message = [this](const QString& m) { messages_.push_back(m); };
         s.open_history = [this] { ++history_opened_; };
         s.open_dictionary = [this] { ++dictionary_opened_; };
-        controller_ = std::make_unique<DictationAnywhere>(std::move(s));
+        s.insert = orvane::dictation::insert_text;
+        controller_ = std::make_unique<DictationAnywhere>(ui_, std::move(s));
         QGuiApplication::clipboard()->setText(QStringLiteral("the person's own clipboard"));
     }
     ~ControllerTest() override {
@@ -127,13 +127,15 @@ public:
     }
     // The focus delay passes.
     void settle_focus() {
-        auto due = std::move(timers_);
-        timers_.clear();
-        for (auto& [ms, fn] : due) {
-            EXPECT_EQ(ms, os::FOCUS_SETTLE_MS);
-            fn();
-        }
+        for (int ms : ui_.timer_delays()) EXPECT_EQ(ms, os::FOCUS_SETTLE_MS);
+        ui_.run_timers();
         pump();
+    }
+    // The messages said, in order.
+    std::vector<QString> messages() const {
+        std::vector<QString> out;
+        for (const auto& [text, options] : ui_.said) out.push_back(text);
+        return out;
     }
     FakeWorker* current() { return workers_.empty() ? nullptr : workers_.back().data(); }
     // A dictation from the key to the words reaching the worker's signal.
@@ -166,15 +168,14 @@ public:
     os::fake::FakeKeyInjector injector_;
     os::fake::FakeAudioInput audio_;
     os::fake::ScopedAudioInput scoped_audio_{&audio_};
+    test::FakeUiPorts ui_;
     std::shared_ptr<test::ScriptedCaptureEngine> engine_ = std::make_shared<test::ScriptedCaptureEngine>();
     std::optional<std::pair<std::string, std::string>> context_;
     std::mutex mu_;
     std::deque<std::function<void()>> posted_;
-    std::vector<std::pair<int, std::function<void()>>> timers_;
     std::vector<SpeechOptions> options_;
     std::vector<QPointer<FakeWorker>> workers_;
     std::vector<std::string> tracked_;
-    std::vector<QString> messages_;
     int history_opened_ = 0, dictionary_opened_ = 0;
     std::unique_ptr<DictationAnywhere> controller_;
 };
@@ -332,7 +333,7 @@ TEST_F(ControllerTest, CancelDuringPolishingDropsTheLateResult) {
     EXPECT_EQ(workers_.size(), 2u);
     engine_->release();
     EXPECT_TRUE(pump_until([&] { return log_has("dictation: dropped a clean-up result that was cancelled"); }));
-    EXPECT_TRUE(timers_.empty());
+    EXPECT_TRUE(ui_.timer_delays().empty());
     EXPECT_EQ(typed(), QString());
     EXPECT_EQ(history_.count(), 0u);
     EXPECT_TRUE(controller_->is_active()) << "the new dictation is untouched";
@@ -345,8 +346,8 @@ TEST_F(ControllerTest, APressWhileWritingUpIsRefusedAndOpensNoMicrophone) {
     controller_->start_dictation();
     EXPECT_EQ(workers_.size(), 1u);
     EXPECT_FALSE(controller_->is_active());
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], QStringLiteral("I am still writing up your last dictation. Press again in a moment."));
+    EXPECT_EQ(messages(),
+              std::vector<QString>{QStringLiteral("I am still writing up your last dictation. Press again in a moment.")});
     // The same during the clean-up, with the speech worker ended.
     engine_->hold();
     emit current()->text_ready(QString::fromUtf8(kSix));
@@ -354,7 +355,7 @@ TEST_F(ControllerTest, APressWhileWritingUpIsRefusedAndOpensNoMicrophone) {
     current()->end();
     controller_->toggle_dictation();
     EXPECT_EQ(workers_.size(), 1u);
-    EXPECT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages().size(), 2u);
     engine_->release();
 }
 
@@ -374,8 +375,8 @@ TEST_F(ControllerTest, ACancelledWorkersLateTextIsDroppedWhileTheNewPillListens)
     EXPECT_TRUE(controller_->is_active());
     ASSERT_TRUE(pill);
     EXPECT_TRUE(pill->listening());
-    EXPECT_TRUE(messages_.empty());
-    EXPECT_TRUE(timers_.empty());
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(ui_.timer_delays().empty());
 }
 
 TEST_F(ControllerTest, AClosedTargetGivesTheNoFieldCardAndLeavesTheClipboard) {
@@ -385,7 +386,7 @@ TEST_F(ControllerTest, AClosedTargetGivesTheNoFieldCardAndLeavesTheClipboard) {
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(card->kept_label()->text(), QStringLiteral("Nothing was lost. It is in your dictation history."));
-    EXPECT_TRUE(timers_.empty());
+    EXPECT_TRUE(ui_.timer_delays().empty());
     EXPECT_EQ(typed(), QString());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the person's own clipboard"));
     card->history_button()->click();
@@ -411,7 +412,7 @@ TEST_F(ControllerTest, TheKeepStateFollowsTheHistory) {
     EXPECT_EQ(controller_->remember_dictation(QStringLiteral("x")), QStringLiteral("off"));
     DictationServices without_history;
     without_history.config = &config_;
-    DictationAnywhere bare(std::move(without_history));
+    DictationAnywhere bare(ui_, std::move(without_history));
     EXPECT_EQ(bare.remember_dictation(QStringLiteral("x")), QString()) << "no history: empty";
 }
 
@@ -453,15 +454,14 @@ TEST_F(ControllerTest, EmptyResultsAndErrorsSayTheirSentence) {
         {0.0, "error", "Couldn't open the microphone.", "Couldn't open the microphone."},
     };
     for (const auto& row : rows) {
-        messages_.clear();
+        ui_.said.clear();
         controller_->start_dictation();
         QPointer<DictationIndicator> pill = controller_->state().ind;
         if (row.level > 0) emit current()->level_update(row.level);
         if (std::string(row.signal) == "text") emit current()->text_ready(QString::fromUtf8(row.payload));
         else emit current()->error_occurred(QString::fromUtf8(row.payload));
         pump();
-        ASSERT_EQ(messages_.size(), 1u) << row.payload;
-        EXPECT_EQ(messages_[0], QString::fromUtf8(row.shown));
+        EXPECT_EQ(messages(), std::vector<QString>{QString::fromUtf8(row.shown)}) << row.payload;
         EXPECT_FALSE(controller_->is_active());
         EXPECT_TRUE(pill.isNull());
         current()->end();
@@ -505,7 +505,8 @@ TEST_F(ControllerTest, AWorkerThatCannotBeMadeLeavesNothingOnScreen) {
     DictationServices s;
     s.config = &config_;
     s.make_worker = [](SpeechOptions) -> std::shared_ptr<SpeechWorker> { throw std::runtime_error("no audio"); };
-    DictationAnywhere c(std::move(s));
+    s.active_context = [] { return std::optional<std::pair<std::string, std::string>>(); };
+    DictationAnywhere c(ui_, std::move(s));
     c.start_dictation();
     EXPECT_FALSE(c.is_active());
     EXPECT_EQ(c.state().ind, nullptr);

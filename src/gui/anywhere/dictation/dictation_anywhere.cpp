@@ -3,14 +3,12 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
 #include "core/config_manager.h"
-#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/worker_threads.h"
@@ -19,10 +17,9 @@
 #include "dictation/microphones.h"
 #include "dictation/polish_worker.h"
 #include "gui/anywhere/dictation/dictation_pill.h"
-#include "gui/anywhere/dictation/dictionary_window.h"
-#include "gui/anywhere/dictation/history_popup.h"
 #include "gui/anywhere/dictation/typing_pill.h"
-#include "gui/toolkit/surfaces/floating_message.h"
+#include "gui/toolkit/controls/ui_ports.h"
+#include "gui/toolkit/surfaces/say.h"
 #include "monitor/privacy.h"
 #include "oslayer/key_injection.h"
 #include "oslayer/text_typing.h"
@@ -60,33 +57,13 @@ void release_thread(QThread* thread) {
     thread->deleteLater();
 }
 
-DictationAnywhere::DictationAnywhere(DictationServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {
-    if (!services_.run_on_main)
-        services_.run_on_main = [](std::function<void()> fn) { queue_on(QCoreApplication::instance(), std::move(fn)); };
-    if (!services_.schedule)
-        services_.schedule = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
+DictationAnywhere::DictationAnywhere(controls::UiPorts& ui, DictationServices services, QObject* parent)
+    : QObject(parent), ui_(ui), services_(std::move(services)) {
     // A quit lets go of a running dictation at once, as this object's end
     // would: its threads then end within the way out's bounded wait, and
     // none is left running to the process's end.
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { cancel_dictation(); });
-    if (!services_.make_worker)
-        services_.make_worker = [](SpeechOptions options) {
-            return thread_handle(new SpeechWorker(std::move(options)));
-        };
-    if (!services_.show_message)
-        services_.show_message = [](const QString& text) { surfaces::show_floating_message(text); };
-    if (!services_.open_history)
-        services_.open_history = [history = services_.speech.history] {
-            if (!show_dictation_history(history)) log::info("dictation: no dictation history to show");
-        };
-    if (!services_.open_dictionary)
-        services_.open_dictionary = [dictionary = services_.speech.dictionary] {
-            std::unique_ptr<DictationDictionaryDialog> dialog(open_dictation_dictionary(nullptr, dictionary));
-            if (!dialog) log::info("dictation: no dictation dictionary to show");
-        };
-    if (!services_.insert) services_.insert = orvane::dictation::insert_text;
 }
 
 DictationAnywhere::~DictationAnywhere() {
@@ -99,7 +76,9 @@ DictationAnywhere::~DictationAnywhere() {
 
 void DictationAnywhere::post(std::function<void()> fn) { services_.run_on_main(std::move(fn)); }
 
-void DictationAnywhere::later(int ms, std::function<void()> fn) { services_.schedule(ms, std::move(fn)); }
+void DictationAnywhere::later(int ms, std::function<void()> fn) { ui_.single_shot(ms, this, std::move(fn)); }
+
+void DictationAnywhere::show_message(const QString& text) { ui_.say(nullptr, text, surfaces::SayOptions{}); }
 
 DictationIndicator* DictationAnywhere::active_pill() const { return state_.active ? state_.ind.data() : nullptr; }
 
@@ -118,7 +97,7 @@ void DictationAnywhere::start_dictation() {
     if (state_.active) return;
     if (orvane::dictation::in_flight(state_)) {
         log::info("dictation: not starting; the last one is still being written up");
-        services_.show_message(QString::fromUtf8(orvane::dictation::STILL_FINISHING));
+        show_message(QString::fromUtf8(orvane::dictation::STILL_FINISHING));
         return;
     }
     state_.hwnd = os::foreground_window();
@@ -262,7 +241,7 @@ void DictationAnywhere::on_dictation_error(const QString& message) {
     QString text = message;
     text.replace(QString::fromLatin1(orvane::dictation::kSoftMissMarker), QString());
     text = text.trimmed();
-    services_.show_message(text.isEmpty() ? QString::fromUtf8(NO_TEXT_TEXT) : text);
+    show_message(text.isEmpty() ? QString::fromUtf8(NO_TEXT_TEXT) : text);
 }
 
 QString DictationAnywhere::style_for_this_one() const {
@@ -282,8 +261,8 @@ void DictationAnywhere::on_dictation_text(const QString& raw) {
     log::infof("dictation: result len=%d peak_level=%.2f", static_cast<int>(text.size()), fixed2(state_.lvl_max));
     if (text.isEmpty()) {
         reset_dictation();
-        services_.show_message(state_.lvl_max < NO_AUDIO_LEVEL ? QString::fromUtf8(NO_AUDIO_TEXT)
-                                                                : QString::fromUtf8(CLOSER_TEXT));
+        show_message(state_.lvl_max < NO_AUDIO_LEVEL ? QString::fromUtf8(NO_AUDIO_TEXT)
+                                                     : QString::fromUtf8(CLOSER_TEXT));
         return;
     }
     try {
@@ -378,8 +357,8 @@ void DictationAnywhere::finish_dictation(const QString& raw) {
         state_.result = card;
         card->show_bottom();
     } catch (...) {
-        services_.show_message(kept == QLatin1String(KEPT) ? QString::fromUtf8(NO_FIELD_KEPT_TEXT)
-                                                            : QString::fromUtf8(NO_FIELD_TEXT));
+        show_message(kept == QLatin1String(KEPT) ? QString::fromUtf8(NO_FIELD_KEPT_TEXT)
+                                                 : QString::fromUtf8(NO_FIELD_TEXT));
     }
 }
 
@@ -429,7 +408,6 @@ QString DictationAnywhere::remember_dictation(const QString& text) {
 }
 
 bool DictationAnywhere::dictation_context_is_sensitive() {
-    if (!services_.active_context) return false;
     try {
         const auto context = services_.active_context();
         if (!context) return false;

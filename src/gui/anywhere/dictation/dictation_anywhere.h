@@ -33,6 +33,10 @@ namespace orvane::ai {
 class CaptureEngine;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::dictation {
 
 class DictationIndicator;
@@ -45,35 +49,31 @@ inline constexpr char NO_FIELD_TEXT[] = "There was no field to put that in.";
 // Below this highest level an empty result means nothing came through.
 inline constexpr double NO_AUDIO_LEVEL = 0.03;
 
-// Everything the controller reaches outside itself; an empty member takes
-// the program's own (see each).
+// Everything the controller reaches outside itself besides the window's
+// UI ports (its messages and its wait for the focus); every member is the
+// program's to give.
 struct DictationServices {
     ConfigManager* config = nullptr;
-    // Runs a callable on the GUI thread (default: queued to the application).
+    // Runs a callable on the GUI thread.
     std::function<void(std::function<void()>)> run_on_main;
-    // fn after ms on the GUI thread (default: a single-shot timer).
-    std::function<void(int ms, std::function<void()>)> schedule;
-    // A speech worker for one dictation (default: the real one).
+    // A speech worker for one dictation.
     std::function<std::shared_ptr<orvane::dictation::SpeechWorker>(orvane::dictation::SpeechOptions)> make_worker;
     // The window in front as (process name, title), or nothing when the
-    // program itself is in front or it cannot be read (default: nothing).
+    // program itself is in front or it cannot be read; asked at each start.
     std::function<std::optional<std::pair<std::string, std::string>>()> active_context;
-    // The AI engine the clean-up pass uses (default: one over the
+    // The AI engine the clean-up pass uses (none: one over the
     // configuration, made by the pass).
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
     // One anonymous usage event.
     std::function<void(const std::string&)> track;
-    // The floating card at the bottom (default: show_floating_message).
-    std::function<void(const QString&)> show_message;
     // What every dictation is lent: the dictionary (its hint and its
     // substitutions), the history the words are kept in, the account's
     // token.
     orvane::dictation::SpeechServices speech;
-    // The history popup and the dictionary window (default: the lent
-    // stores' windows; a log line without them).
+    // The history popup and the dictionary window.
     std::function<void()> open_history;
     std::function<void()> open_dictionary;
-    // Puts the words into the window in front (default: insert_text).
+    // Puts the words into the window in front.
     std::function<QString(const QString&, orvane::dictation::InsertOptions)> insert;
     // Where a new pill is handed (the main window's latest pill).
     std::function<void(DictationIndicator*)> pill_made;
@@ -82,16 +82,14 @@ struct DictationServices {
     void describe(Census& c) const {
         c.required("config", config);
         c.required("run_on_main", run_on_main);
-        c.optional("schedule", schedule, "empty: a single-shot timer (tests give their own)");
-        c.optional("make_worker", make_worker, "empty: the real speech worker (tests give their own)");
-        c.optional("active_context", active_context, "handed over with the monitor (set_active_context)");
+        c.required("make_worker", make_worker);
+        c.required("active_context", active_context);
         c.required("engine", engine);
         c.required("track", track);
-        c.optional("show_message", show_message, "empty: the floating card");
         c.part("speech", speech);
         c.required("open_history", open_history);
         c.required("open_dictionary", open_dictionary);
-        c.optional("insert", insert, "empty: typing into the window in front (tests give their own)");
+        c.required("insert", insert);
         c.required("pill_made", pill_made);
     }
 };
@@ -99,7 +97,10 @@ struct DictationServices {
 class DictationAnywhere : public QObject {
     Q_OBJECT
 public:
-    explicit DictationAnywhere(DictationServices services, QObject* parent = nullptr);
+    // Its messages are said through `ui` with no window of the program's
+    // (a dictation happens over another application, so they always go on
+    // the floating card), and it waits for the focus on `ui`'s timers.
+    DictationAnywhere(controls::UiPorts& ui, DictationServices services, QObject* parent = nullptr);
     // Lets go of a running dictation; waits a little for threads still running.
     ~DictationAnywhere() override;
 
@@ -120,12 +121,6 @@ public:
     // The history opener the cards use.
     void show_history();
 
-    // The window in front for the privacy test (the monitor comes after
-    // the controller at start-up).
-    void set_active_context(std::function<std::optional<std::pair<std::string, std::string>>()> fn) {
-        services_.active_context = std::move(fn);
-    }
-
     bool is_active() const { return state_.active; }
     // The pill while a dictation is active, else nullptr.
     DictationIndicator* active_pill() const;
@@ -138,7 +133,9 @@ private:
     void post(std::function<void()> fn);
     void later(int ms, std::function<void()> fn);
     QString style_for_this_one() const;
+    void show_message(const QString& text);
 
+    controls::UiPorts& ui_;
     DictationServices services_;
     DictationState state_;
     std::uint64_t next_polish_turn_ = 0;
