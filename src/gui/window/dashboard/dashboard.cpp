@@ -247,7 +247,7 @@ void Dashboard::build_pages() {
             built.push_back(later);
             continue;
         }
-        building = building && (!pages_.go_on || pages_.go_on());
+        building = building && pages_.go_on();
         QWidget* page = building ? (pages_.*builders[i])(*this) : nullptr;
         if (!page) page = placeholder_page(entries[i].label);
         built.push_back(page);
@@ -368,7 +368,7 @@ void Dashboard::next_late_page() {
     // One page a turn of the event loop: what the person does in between
     // (a click, a key, the fade of a page) is answered between two pages.
     // A program being quit builds none of them: they stay stand-ins.
-    if (pages_.go_on && !pages_.go_on()) return;
+    if (!pages_.go_on()) return;
     for (const QPointer<sidebar::LaterPage>& p : later_pages_)
         if (p && !p->is_built()) {
             p->build();

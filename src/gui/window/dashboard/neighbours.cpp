@@ -70,6 +70,7 @@ void fill_stand_ins(PageBuilders& pages) {
     wiring::fill_stand_in(pages.clock, placeholder("Clock"));
     wiring::fill_stand_in(pages.settings, placeholder("Settings"));
     wiring::fill_stand_in(pages.account, placeholder("Account"));
+    wiring::fill_stand_in(pages.go_on, [] { return true; });
 }
 
 void fill_stand_ins(WindowHooks& h) {

@@ -70,7 +70,6 @@ struct PageBuilders {
     // Asked before each page is built with the window, and before each
     // page built later: once it answers false, that page and every later
     // one is a plain stand-in (a start that is being quit builds no more).
-    // Empty: every page is built.
     std::function<bool()> go_on;
 
     template <class Census>
@@ -86,7 +85,7 @@ struct PageBuilders {
         c.required("clock", clock);
         c.required("settings", settings);
         c.required("account", account);
-        c.optional("go_on", go_on, "empty: every page is built");
+        c.required("go_on", go_on);
     }
 };
 
