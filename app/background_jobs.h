@@ -131,8 +131,8 @@ struct JobServices {
         c.required("daily_summary", daily_summary);
         c.required("weekly_summary", weekly_summary);
         c.required("balloon", balloon);
-        c.optional("prewarm_whisper", prewarm_whisper, "empty while no local speech model is chosen");
-        c.optional("prewarm_llm", prewarm_llm, "empty while the embedded model is not the engine's choice");
+        c.may_lack("prewarm_whisper", prewarm_whisper, "no local speech model is chosen");
+        c.may_lack("prewarm_llm", prewarm_llm, "the embedded model is not the engine's choice");
         c.required("spawn", spawn);
         c.required("timers", timers);
     }

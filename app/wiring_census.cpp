@@ -112,6 +112,8 @@ CensusResult take_wiring_census(const CensusParts& parts) {
     std::set<std::string> seen;
     for (const std::string& name : census.empty())
         if (seen.insert(name).second) out.empty.push_back(name);
+    for (const std::string& name : census.lacking())
+        if (seen.insert(name).second) out.lacking.push_back(name);
     out.slot_count = census.slot_count();
     out.part_count = census.part_count();
     const auto live_ns =
@@ -133,11 +135,15 @@ void log_wiring_census(const CensusResult& r) {
     if (r.empty.empty()) {
         log::infof("Wiring census: every required slot is filled (%d slots in %d parts, %s ms)", r.slot_count,
                    r.part_count, std::string(ms));
-        return;
+    } else {
+        log::warningf("Wiring census: %d required slot(s) empty (%d slots in %d parts, %s ms)",
+                      static_cast<int>(r.empty.size()), r.slot_count, r.part_count, std::string(ms));
+        for (const std::string& name : r.empty) log::warningf("Wiring census: empty required slot %s", name);
     }
-    log::warningf("Wiring census: %d required slot(s) empty (%d slots in %d parts, %s ms)",
-                  static_cast<int>(r.empty.size()), r.slot_count, r.part_count, std::string(ms));
-    for (const std::string& name : r.empty) log::warningf("Wiring census: empty required slot %s", name);
+    if (r.lacking.empty()) return;
+    std::string lacking;
+    for (std::size_t i = 0; i < r.lacking.size(); ++i) lacking += (i ? ", " : "") + r.lacking[i];
+    log::infof("Wiring census: this run goes without %s", lacking);
 }
 
 void log_wiring_census_soon(const CensusParts& parts) {

@@ -32,6 +32,9 @@ struct CensusParts {
 
 struct CensusResult {
     std::vector<std::string> empty;  // "Struct.slot", each once, in reading order
+    // The slots a build or a state of the run may lack that are empty:
+    // "Struct.slot (when)", each once, in reading order.
+    std::vector<std::string> lacking;
     int slot_count = 0;
     int part_count = 0;
     double milliseconds = 0;  // reading the live parts and every hand-over
@@ -44,7 +47,8 @@ CensusResult take_wiring_census(const CensusParts& parts);
 // "SELFTEST: empty required slots: A, B".
 std::string census_verdict(const CensusResult& result);
 
-// The census as one line in the log, and one warning for each empty slot.
+// The census as one line in the log, one warning for each empty required
+// slot, and one line naming what this run goes without.
 void log_wiring_census(const CensusResult& result);
 // The same on the next turn of the event loop (once per run, the first
 // call wins), reading those of `parts` that are still there then.

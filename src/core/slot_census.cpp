@@ -18,6 +18,7 @@ Noted& hand_overs() {
 
 void Census::add(const Census& other) {
     empty_.insert(empty_.end(), other.empty_.begin(), other.empty_.end());
+    lacking_.insert(lacking_.end(), other.lacking_.begin(), other.lacking_.end());
     slots_ += other.slots_;
     parts_ += other.parts_;
 }

@@ -2,15 +2,18 @@
 // std::function members of small structs) that the start-up fills; a slot
 // nobody fills is a feature that silently does nothing.  Every slot struct
 // the start-up fills therefore says, in one member template next to its
-// members, which of its slots the running program needs and which it may
-// leave empty, and why:
+// members, which of its slots the running program needs and which a build
+// or a state of the run may go without, and when:
 //
 //     template <class Census>
 //     void describe(Census& c) const {
 //         c.required("show_and_raise", show_and_raise);
-//         c.optional("save_mode", save_mode, "empty: the start-up appearance's own writer");
+//         c.may_lack("tray", tray, "no tray on the desktop yet");
 //         c.part("dictation", dictation);  // a struct inside, read the same way
 //     }
+//
+// Empty never means "use the default": the program gives what it always
+// has, so a slot is either required or one a build or a run may truly lack.
 //
 // A slot that an owner fills with a stand-in (an answer that means "use the
 // default" or "nothing here") gets it through `fill_stand_in`; the census
@@ -18,8 +21,9 @@
 // stand-in is only there so that callers need not test the slot.
 //
 // A `Census` reads such structs and remembers every required slot it found
-// empty as "Struct.slot".  Reading costs one test per slot and makes no
-// text unless a slot is empty.  `note` reads a struct at the moment it is
+// empty as "Struct.slot", and every slot the run goes without as "Struct.slot
+// (when)".  Reading costs one test per slot and makes no text unless a slot
+// is empty.  `note` reads a struct at the moment it is
 // handed over (what an object keeps by value cannot change afterwards);
 // the start-up reads the parts that live on at the end and reports both
 // (app/wiring_census.h).  GUI thread only.
@@ -100,10 +104,13 @@ public:
         ++slots_;
         if (!filled(slot)) empty_.push_back(owner_ + "." + name);
     }
-    // A slot the program may leave empty; `why` says what empty means.
+    // A slot a build or a state of the run may go without (the embedded
+    // model engine, agent access, a tray): empty is no fault.  `lacked`
+    // says when it is empty.
     template <class S>
-    void optional(const char*, const S&, const char*) {
+    void may_lack(const char* name, const S& slot, const char* lacked) {
         ++slots_;
+        if (!filled(slot)) lacking_.push_back(owner_ + "." + name + " (" + lacked + ")");
     }
     // A struct inside this one, read with its member's name.
     template <class T>
@@ -116,6 +123,8 @@ public:
 
     // Every required slot found empty, as "Struct.slot", in reading order.
     const std::vector<std::string>& empty() const { return empty_; }
+    // Every slot it may lack found empty, as "Struct.slot (when)".
+    const std::vector<std::string>& lacking() const { return lacking_; }
     int slot_count() const { return slots_; }
     int part_count() const { return parts_; }
     // Takes over what another census found (the hand-overs, after the
@@ -125,6 +134,7 @@ public:
 private:
     std::string owner_;
     std::vector<std::string> empty_;
+    std::vector<std::string> lacking_;
     int slots_ = 0;
     int parts_ = 0;
 };

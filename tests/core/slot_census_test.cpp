@@ -1,5 +1,6 @@
 // The wiring census over small structs of its own: which slots it names
-// empty, how a stand-in counts, nested parts and the hand-overs.
+// empty, which it names as gone without, how a stand-in counts, nested
+// parts and the hand-overs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,16 +37,10 @@ struct Parts {
         c.required("store", store);
         c.required("engine", engine);
         c.required("count", count);
-        c.optional("picker", picker, "empty: the standard picker");
+        c.may_lack("picker", picker, "no picker in this build");
         c.part("inner", inner);
     }
 };
-
-std::vector<std::string> empty_of(const Parts& p) {
-    wiring::Census c;
-    c.read("Parts", p);
-    return c.empty();
-}
 
 }  // namespace
 
@@ -55,9 +50,14 @@ TEST(WiringCensus, NamesEveryRequiredSlotLeftEmptyOrOnItsStandIn) {
         const char* what;
         std::function<void(Parts&)> fill;
         std::vector<std::string> empty;
+        std::vector<std::string> lacking;
     };
+    const std::string no_picker = "Parts.picker (no picker in this build)";
     const std::vector<Case> cases = {
-        {"nothing filled", [](Parts&) {}, {"Parts.store", "Parts.engine", "Parts.count", "Parts.inner.ring"}},
+        {"nothing filled",
+         [](Parts&) {},
+         {"Parts.store", "Parts.engine", "Parts.count", "Parts.inner.ring"},
+         {no_picker}},
         {"everything required filled",
          [&](Parts& p) {
              p.store = &store;
@@ -65,15 +65,28 @@ TEST(WiringCensus, NamesEveryRequiredSlotLeftEmptyOrOnItsStandIn) {
              p.count = [](int n) { return n; };
              p.inner.ring = [] {};
          },
+         {},
+         {no_picker}},
+        {"everything filled",
+         [&](Parts& p) {
+             p.store = &store;
+             p.engine = std::make_shared<int>(1);
+             p.count = [](int n) { return n; };
+             p.picker = [] {};
+             p.inner.ring = [] {};
+         },
+         {},
          {}},
         {"a stand-in is no filling",
          [&](Parts& p) {
              p.store = &store;
              p.engine = std::make_shared<int>(1);
              wiring::fill_stand_in(p.count, [](int) { return 0; });
+             wiring::fill_stand_in(p.picker, [] {});
              wiring::fill_stand_in(p.inner.ring, [] {});
          },
-         {"Parts.count", "Parts.inner.ring"}},
+         {"Parts.count", "Parts.inner.ring"},
+         {no_picker}},
         {"a filling replaces the stand-in",
          [&](Parts& p) {
              p.store = &store;
@@ -82,12 +95,16 @@ TEST(WiringCensus, NamesEveryRequiredSlotLeftEmptyOrOnItsStandIn) {
              p.count = [](int n) { return n + 1; };
              p.inner.ring = [] {};
          },
-         {}},
+         {},
+         {no_picker}},
     };
     for (const Case& c : cases) {
         Parts p;
         c.fill(p);
-        EXPECT_EQ(empty_of(p), c.empty) << c.what;
+        wiring::Census census;
+        census.read("Parts", p);
+        EXPECT_EQ(census.empty(), c.empty) << c.what;
+        EXPECT_EQ(census.lacking(), c.lacking) << c.what;
     }
 
     wiring::Census counted;
@@ -121,9 +138,12 @@ TEST(WiringCensus, HandOversAreReadWhenNotedAndKeptUntilForgotten) {
     all.read("Parts", Parts{});
     all.add(wiring::noted());
     EXPECT_EQ(all.empty().size(), 8u);
+    EXPECT_EQ(all.lacking(), (std::vector<std::string>{"Parts.picker (no picker in this build)",
+                                                        "Given.picker (no picker in this build)"}));
     EXPECT_EQ(all.part_count(), 2);
     wiring::forget_noted();
     EXPECT_TRUE(wiring::noted().empty().empty());
+    EXPECT_TRUE(wiring::noted().lacking().empty());
     EXPECT_EQ(wiring::noted_nanoseconds(), 0);
 }
 

@@ -185,7 +185,7 @@ struct DataSafetyOptional {
 
     template <class Census>
     void describe(Census& c) const {
-        c.optional("stop_agent_access", stop_agent_access, "empty: a window without agent access skips the step");
+        c.may_lack("stop_agent_access", stop_agent_access, "a window without agent access: the wipe skips the step");
     }
 };
 

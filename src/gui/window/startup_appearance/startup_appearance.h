@@ -91,7 +91,7 @@ struct Surfaces {
         c.required("morning_waits", morning_waits);
         c.required("after_show", after_show);
         c.required("foreground_fullscreen", foreground_fullscreen);
-        c.optional("tray", tray, "null until a tray appears on the desktop (the icon is made then)");
+        c.may_lack("tray", tray, "no tray on the desktop yet: the icon is made when one appears");
         c.required("ui", ui);
     }
 };
