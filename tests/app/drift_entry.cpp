@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     options.shell = orvane::test::entry_shell();
     const char* script = std::getenv("ORVANE_ENGINE_SCRIPT");
     if (script && *script)
-        options.engine_factory = [path = std::string(script)](orvane::ConfigManager&) {
-            return std::shared_ptr<orvane::AIEngine>(orvane::fakes::DriftEngine::from_file(path));
+        options.engine_factory = [path = std::string(script)](orvane::ConfigManager& config) {
+            return std::shared_ptr<orvane::AIEngine>(orvane::fakes::DriftEngine::from_file(path, config));
         };
     return orvane::app::program_main(argc, argv, options);
 }

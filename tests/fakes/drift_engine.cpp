@@ -29,12 +29,23 @@ private:
     std::vector<ScriptedVerdict> verdicts_;
 };
 
+// No account token and a model service address nothing listens on: even a
+// key in the configuration reaches no one.
+ai::EngineOptions no_way_in() {
+    ai::EngineOptions o;
+    o.vendor_base_url = "http://127.0.0.1:9";
+    o.hosted_token = [] { return std::string(); };
+    return o;
+}
+
 }  // namespace
 
-DriftEngine::DriftEngine(std::vector<ScriptedVerdict> verdicts, json messages)
-    : reader_(std::make_shared<ScriptedReader>(std::move(verdicts))), messages_(std::move(messages)) {}
+DriftEngine::DriftEngine(ConfigManager& config, std::vector<ScriptedVerdict> verdicts, json messages)
+    : ai::AIEngine(config, no_way_in()),
+      reader_(std::make_shared<ScriptedReader>(std::move(verdicts))),
+      messages_(std::move(messages)) {}
 
-std::shared_ptr<DriftEngine> DriftEngine::from_file(const std::string& path) {
+std::shared_ptr<DriftEngine> DriftEngine::from_file(const std::string& path, ConfigManager& config) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("the engine script cannot be read: " + path);
     const json script = json::parse(in);
@@ -48,7 +59,7 @@ std::shared_ptr<DriftEngine> DriftEngine::from_file(const std::string& path) {
         sv.verdict.doing = v.value("doing", std::string());
         verdicts.push_back(std::move(sv));
     }
-    return std::make_shared<DriftEngine>(std::move(verdicts), script.value("messages", json::object()));
+    return std::make_shared<DriftEngine>(config, std::move(verdicts), script.value("messages", json::object()));
 }
 
 std::string DriftEngine::get_message(const json& context, const std::string& event_type, const json&) {
