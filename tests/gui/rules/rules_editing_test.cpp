@@ -186,7 +186,9 @@ TEST(AddingRules, ABlockThatCouldNotBeWrittenStaysListedAndSaysWhy) {
         EXPECT_EQ(rig.restarts, c.restarts);
         // The log has the reason too, not only the box.
         EXPECT_NE(watch.line_with("a website block was listed but not applied ("), "");
-        if (changes_off) EXPECT_NE(watch.line_with("system changes are switched off"), "");
+        if (changes_off) {
+            EXPECT_NE(watch.line_with("system changes are switched off"), "");
+        }
     }
 
     PageRig calm;
