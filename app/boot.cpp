@@ -793,14 +793,12 @@ gui::dashboard::PageBuilders Program::page_builders() {
 
 // The window's hooks that need nothing of the program's parts (the help,
 // the palette, the tour, the directory, the teleprompter, the phone app
-// card, the History page and sync are the window's frame parts, frame_).
+// card, the History page, sync and the developer section are the window's
+// frame parts, frame_).
 gui::dashboard::WindowHooks Program::frame_hooks() {
     gui::dashboard::WindowHooks frame_hooks;
     //     Usage counts, sound previews and the update check.
     app::install_outreach(frame_hooks, shell_.track);
-    //     The DEVELOPER section of Settings (built in developer mode only),
-    //     its result dialog and status pulse, and its palette actions.
-    gui::dev_tools::install(frame_hooks);
     //     The companion's activity window and the review of adaptive
     //     suggestions, opened from the Settings page.
     app::install_companion_windows(frame_hooks);
@@ -1172,27 +1170,21 @@ void Program::start_the_interventions() {
                 iv->show_overlay(message, severity, reason);
             });
         //     The developer section's sample notification and its dry-run
-        //     auto-enforce countdown.
-        window_->hooks().preview_triggered_nudge =
-            [iv = QPointer<gui::interventions::Interventions>(interventions_.get())](gui::dashboard::Dashboard&,
-                                                                                     const QString& message) {
-                if (iv) iv->on_triggered_nudge(message);
-            };
-        window_->hooks().preview_enforce_countdown =
-            [iv = QPointer<gui::interventions::Interventions>(interventions_.get())](
-                gui::dashboard::Dashboard&, const QString& app, const QString& process, const QString& message) {
-                if (iv) iv->preview_enforce_countdown(app, process, message);
-            };
+        //     auto-enforce countdown, answered while the handlers live.
+        gui::dev_tools::DeveloperTools& developer = frame_.developer_tools();
+        auto* previews = new app::InterventionPreviews(*interventions_);
+        developer.attach_nudge_previews(*previews, *previews);
         //     The developer section's welcome-back preview: the capsule on a
         //     fixed sample, through the same handler the monitor's return calls.
-        window_->hooks().dev_actions["_preview_welcome_back"] =
+        developer.add_action(
+            "_preview_welcome_back",
             [iv = QPointer<gui::interventions::Interventions>(interventions_.get())](gui::dashboard::Dashboard&) {
                 if (iv)
                     iv->on_welcome_back(json{{"prev_app", "code.exe"},
                                              {"idle_minutes", 23},
                                              {"main_goal", "Launch the landing page"},
                                              {"next_task", "Write the intro section"}});
-            };
+            });
     } catch (const std::exception& e) {
         log::warningf("intervention handlers failed to start: %s", std::string(typeid(e).name()));
     }
@@ -1273,10 +1265,11 @@ void Program::start_agent_access_and_the_keys() {
                                        }});
         //     The developer section's offer preview draws the same capsule
         //     past its gate, without spending the one real offer.
-        window_->hooks().dev_actions["_preview_extension_offer"] =
+        frame_.developer_tools().add_action(
+            "_preview_extension_offer",
             [iv = QPointer<gui::interventions::Interventions>(interventions_.get())](gui::dashboard::Dashboard&) {
                 if (iv) iv->on_browser_extension_offer(true);
-            };
+            });
     }
     //     The global hotkeys in their order, with the clipboard history
     //     (made whatever its switch says; only the watch follows it), the

@@ -6,6 +6,7 @@
 #include "core/slot_census.h"
 #include "gui/anywhere/teleprompter/teleprompter_hook.h"
 #include "gui/day/looking_back/history_page.h"
+#include "gui/nudges/interventions/interventions.h"
 #include "gui/preferences/phone_app/phone_app_dialog.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/features_directory/features_directory.h"
@@ -65,6 +66,18 @@ QWidget* ProgramFrame::make_history_tab(Dashboard& window, bool scrolls) {
 void ProgramFrame::refresh_history(Dashboard& window) {
     for (auto* page : window.findChildren<gui::looking_back::HistoryPage*>(Qt::FindDirectChildrenOnly))
         page->refresh_history();
+}
+
+InterventionPreviews::InterventionPreviews(gui::interventions::Interventions& handlers)
+    : QObject(&handlers), handlers_(handlers) {}
+
+void InterventionPreviews::preview_triggered_nudge(const QString& message) {
+    handlers_.on_triggered_nudge(message);
+}
+
+void InterventionPreviews::preview_enforce_countdown(const QString& app, const QString& process,
+                                                     const QString& message) {
+    handlers_.preview_enforce_countdown(app, process, message);
 }
 
 }  // namespace orvane::app

@@ -1,11 +1,18 @@
 // The parts of the main window's frame the program hands its constructor:
 // the per-page help, the search palette and the window's keys, the guided
 // tour, the directory of features, the teleprompter, the phone app card, the
-// History page and sync, each its area's own.
+// History page, sync and the developer section, each its area's own.
 #pragma once
 
+#include <QObject>
+
+#include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/preferences/sync/sync_install.h"
 #include "gui/window/dashboard/frame_parts.h"
+
+namespace orvane::gui::interventions {
+class Interventions;
+}
 
 namespace orvane::app {
 
@@ -29,9 +36,27 @@ public:
     // The driver of cycles, its timers and the Settings section with its
     // consent sheets.
     gui::dashboard::SyncSide& sync() override { return sync_; }
+    // The DEVELOPER section of Settings with its probes and actions; the
+    // start-up hands it the intervention previews and adds the actions of
+    // the parts it makes after the window.
+    gui::dashboard::DeveloperSection* developer() override { return &developer_; }
+    gui::dev_tools::DeveloperTools& developer_tools() { return developer_; }
 
 private:
     gui::sync::WindowSync sync_;
+    gui::dev_tools::DeveloperTools developer_;
+};
+
+// The intervention handlers' developer previews, a child of the handlers
+// (so the developer section lets go of them with the handlers).
+class InterventionPreviews final : public QObject, public gui::dashboard::NudgePreviews {
+public:
+    explicit InterventionPreviews(gui::interventions::Interventions& handlers);
+    void preview_triggered_nudge(const QString& message) override;
+    void preview_enforce_countdown(const QString& app, const QString& process, const QString& message) override;
+
+private:
+    gui::interventions::Interventions& handlers_;
 };
 
 }  // namespace orvane::app

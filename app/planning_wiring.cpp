@@ -88,10 +88,11 @@ public:
         w_.dispatcher().apply_ai_changes(changes, change_sources::ACTIVITY_UNDO);
     }
     std::shared_ptr<planning::PlanningClients> registry() override { return agent::planning_clients(config_); }
-    // The developer result dialog is the developer section's, reached
-    // through the window's seam.
+    // The developer result dialog is the developer section's; a build
+    // without one only logs the result.
     void dev_result(const QString& title, const QString& message, bool error) override {
-        w_.hooks().dev_result(w_, title, message, error);
+        if (auto* developer = w_.developer()) developer->result(w_, title, message, error);
+        else log::infof("developer result%s: %s", error ? " (error)" : "", title.toStdString());
     }
     // Settings' list of connected software, redrawn after the pretend
     // app's switch changed (the section is made on first use).
@@ -113,16 +114,17 @@ PlanningController::PlanningController(gui::dashboard::Dashboard& window, Config
 
     // The three developer operations by name (the developer section's
     // buttons and the palette run them).
-    auto& hooks = window_.hooks();
-    hooks.dev_actions["_dev_plan_simulate"] = [](gui::dashboard::Dashboard& d) {
-        if (auto* c = PlanningController::of(&d)) c->dev_plan_simulate();
-    };
-    hooks.dev_actions["_dev_plan_brief"] = [](gui::dashboard::Dashboard& d) {
-        if (auto* c = PlanningController::of(&d)) c->dev_plan_brief();
-    };
-    hooks.dev_actions["_dev_plan_toggle_no_ask"] = [](gui::dashboard::Dashboard& d) {
-        if (auto* c = PlanningController::of(&d)) c->dev_plan_toggle_no_ask();
-    };
+    if (auto* developer = window_.developer()) {
+        developer->add_action("_dev_plan_simulate", [](gui::dashboard::Dashboard& d) {
+            if (auto* c = PlanningController::of(&d)) c->dev_plan_simulate();
+        });
+        developer->add_action("_dev_plan_brief", [](gui::dashboard::Dashboard& d) {
+            if (auto* c = PlanningController::of(&d)) c->dev_plan_brief();
+        });
+        developer->add_action("_dev_plan_toggle_no_ask", [](gui::dashboard::Dashboard& d) {
+            if (auto* c = PlanningController::of(&d)) c->dev_plan_toggle_no_ask();
+        });
+    }
     // The activity window's way to undo, the agent-access settings' seams
     // and the one-file export's plans reach this controller.
     window_.attach_planning(*this, *this);

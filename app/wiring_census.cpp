@@ -88,6 +88,7 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
         c.read("WindowHooks", o.window->hooks());
         c.read("LaterParts", o.window->later_parts());
         c.read("PageLinks", o.window->page_links());
+        c.read("OptionalParts", o.window->optional_parts());
         c.read("PageBuilders", o.window->pages());
     }
     if (o.interventions) c.read("interventions::Inputs", o.interventions->inputs());

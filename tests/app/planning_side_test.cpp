@@ -108,7 +108,8 @@ protected:
         gui::dashboard::PageBuilders pages;
         pages.calendar = make_calendar_tab(CalendarStores{.config = &config, .missions = &missions, .goals = &goals,
                                                       .reminders = &reminders});
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores_, std::move(pages));
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config, false, stores_,
+                                                             std::move(pages));
         window->set_clock_engine(&engine);
         today.attach(*window);
         side = new PlanningController(*window, config, ports_, parts_);
@@ -174,6 +175,8 @@ protected:
     ClockEngine engine{&config};
     ai::AIActionLog activity{dir_.file("data/ai_actions.json")};
     gui::dashboard::WindowStores stores_;
+    // A developer section for the controller's developer operations.
+    orvane::test::BareDeveloperFrame frame_;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     PlanningController* side = nullptr;
     std::shared_ptr<PlanSideClients> registry = std::make_shared<PlanSideClients>();
@@ -395,6 +398,14 @@ TEST_F(PlanSide, ThePretendPlannerRegistersOnceWaitsAndAsksBeforeWritingWithoutA
     side->dev_plan_brief();
     EXPECT_EQ(results.back().title, "Planning brief");
     EXPECT_EQ(results.back().message.rfind("Today is Tuesday, 2026-09-29, 10:00.", 0), 0u);
+}
+
+TEST_F(PlanSide, TheDeveloperSectionRunsTheThreeOperationsByName) {
+    for (const char* name : {"_dev_plan_simulate", "_dev_plan_brief", "_dev_plan_toggle_no_ask"})
+        EXPECT_TRUE(frame_.bare_developer.action(name)) << name;
+    window->run_dev_action("_dev_plan_brief");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results.back().title, "Planning brief");
 }
 
 TEST(PlanSample, ThirteenChangesOverThreeDays) {

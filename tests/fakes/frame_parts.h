@@ -4,11 +4,15 @@
 // (its calls counted too).  A test that wants one of the real parts derives
 // and hands that call to the area (the help, the palette, the tour, ...),
 // as the program does; WithHelp and WithSync (help_frame.h, sync_frame.h)
-// are the real help and the real sync.
+// are the real help and the real sync; DeveloperFrame (developer_frame.h)
+// has the real developer section.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/json.h"
@@ -38,6 +42,46 @@ public:
     void timer_push_ring(gui::dashboard::Dashboard&, const json& timer) override { rings.push_back(timer); }
 };
 
+// The intervention handlers' previews as a test answers them.
+struct ScriptedPreviews : gui::dashboard::NudgePreviews {
+    std::function<void(const QString& message)> nudge;
+    std::function<void(const QString& app, const QString& process, const QString& message)> countdown;
+    void preview_triggered_nudge(const QString& message) override {
+        if (nudge) nudge(message);
+    }
+    void preview_enforce_countdown(const QString& app, const QString& process, const QString& message) override {
+        if (countdown) countdown(app, process, message);
+    }
+};
+
+// A developer section without its page (no DEVELOPER section is built):
+// the actions kept by name, the pulses and the results' titles recorded
+// ("error: " before an error's), the previews a test hands it.
+class BareDeveloper : public gui::dashboard::DeveloperSection {
+public:
+    std::map<std::string, Action> actions;
+    QStringList toasts;
+    QStringList results;
+    gui::dashboard::NudgePreviews* previews = nullptr;
+
+    gui::surfaces::CollapsibleSection* build_section(gui::dashboard::Dashboard&, const QString&, QWidget*) override {
+        return nullptr;
+    }
+    int reflow_columns(gui::dashboard::Dashboard&, int) override { return 2; }
+    void toast(gui::dashboard::Dashboard&, const QString& message, bool error) override {
+        toasts << (error ? QStringLiteral("error: ") : QString()) + message;
+    }
+    void result(gui::dashboard::Dashboard&, const QString& title, const QString&, bool error) override {
+        results << (error ? QStringLiteral("error: ") : QString()) + title;
+    }
+    void add_action(const std::string& name, Action action) override { actions[name] = std::move(action); }
+    const Action* action(const std::string& name) const override {
+        const auto it = actions.find(name);
+        return it == actions.end() ? nullptr : &it->second;
+    }
+    gui::dashboard::NudgePreviews* nudge_previews() const override { return previews; }
+};
+
 class BareFrame : public gui::dashboard::FrameParts {
 public:
     BareSync bare_sync;
@@ -50,6 +94,8 @@ public:
     int teleprompter_toggles = 0;
     int phone_opens = 0;
     int history_repaints = 0;
+    // The developer section the window is handed; none unless a test sets one.
+    gui::dashboard::DeveloperSection* developer_section = nullptr;
 
     QWidget* wrap_page(gui::dashboard::Dashboard&, QWidget* page, const QString& label, const QString&,
                        bool) override {
@@ -70,6 +116,13 @@ public:
     QWidget* make_history_tab(gui::dashboard::Dashboard&, bool) override { return nullptr; }
     void refresh_history(gui::dashboard::Dashboard&) override { ++history_repaints; }
     gui::dashboard::SyncSide& sync() override { return bare_sync; }
+    gui::dashboard::DeveloperSection* developer() override { return developer_section; }
+};
+
+// The bare frame with a bare developer section.
+struct BareDeveloperFrame : BareFrame {
+    BareDeveloper bare_developer;
+    BareDeveloperFrame() { developer_section = &bare_developer; }
 };
 
 // One shared bare frame, for the windows of tests that look at none of it.

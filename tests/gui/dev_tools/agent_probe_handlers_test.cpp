@@ -12,7 +12,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "fakes/later_parts.h"
-#include "fakes/frame_parts.h"
+#include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -35,8 +35,9 @@ struct AgentRows : ::testing::Test {
     os::fake::ScopedFakePlatform os;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    test::DeveloperFrame frame;
+    std::unique_ptr<gui::dashboard::Dashboard> window = std::make_unique<gui::dashboard::Dashboard>(
+        orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{});
     std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(config);
     DevTools* dev = new DevTools(*window);
     ScopedProbeBoxes boxes;
@@ -109,7 +110,7 @@ TEST_F(AgentRows, TheOfferPreviewRunsTheStartUpsHookAndTheSiteSentenceGoesToTheW
     agent::BrowserNudgeStore queue(dir.file("browser_nudges.json"), &config);
     window->set_browser_nudges(&queue);
     int previews = 0;
-    window->hooks().dev_actions["_preview_extension_offer"] = [&previews](gui::dashboard::Dashboard&) { ++previews; };
+    frame.tools.add_action("_preview_extension_offer", [&previews](gui::dashboard::Dashboard&) { ++previews; });
     ASSERT_TRUE(dev->run_handler("_dev_preview_extension_offer"));
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(boxes.boxes.empty());

@@ -62,8 +62,10 @@ struct DevRig : ::testing::Test {
     test::TempDir dir;
     std::string path = dir.file("config.json");
     ConfigManager config{path, default_config()};
-    std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    test::BareDeveloperFrame frame;
+    test::ScriptedPreviews previews;
+    std::unique_ptr<gui::dashboard::Dashboard> window = std::make_unique<gui::dashboard::Dashboard>(
+        orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{});
     DevTools* dev = new DevTools(*window);
     ScopedDevResults results;
     // The program's boxes, answered here: the question says `answer`.
@@ -447,11 +449,11 @@ TEST_F(NudgeRig, TheSignalsAndHooksGoWhereTheShellListens) {
     EXPECT_TRUE(none.error);
 
     QStringList heard;
-    window->hooks().preview_triggered_nudge = [&heard](gui::dashboard::Dashboard&, const QString& m) { heard << m; };
-    window->hooks().preview_enforce_countdown = [&heard](gui::dashboard::Dashboard&, const QString& app,
-                                                         const QString& process, const QString& message) {
+    previews.nudge = [&heard](const QString& m) { heard << m; };
+    previews.countdown = [&heard](const QString& app, const QString& process, const QString& message) {
         heard << app << process << message;
     };
+    frame.bare_developer.previews = &previews;
     results.clear();
     for (const char* name : {"_dev_test_sticky_overlay", "_dev_test_triggered_nudge", "_dev_preview_enforce"})
         ASSERT_TRUE(dev->run_handler(name)) << name;
@@ -475,9 +477,8 @@ TEST_F(DevRig, TheStickyWarningShowsWhileNudgesAreQuietAndHoldsForTenSeconds) {
     // Wired as the program wires its handlers to the window.
     QObject::connect(window.get(), &gui::dashboard::Dashboard::manual_warning, &iv,
                      [&iv](const QString& m, const QString& s, const json& r) { iv.show_overlay(m, s, r); });
-    window->hooks().preview_triggered_nudge = [&iv](gui::dashboard::Dashboard&, const QString& m) {
-        iv.on_triggered_nudge(m);
-    };
+    previews.nudge = [&iv](const QString& m) { iv.on_triggered_nudge(m); };
+    frame.bare_developer.previews = &previews;
     emit window->manual_warning(QStringLiteral("An ordinary warning"), QStringLiteral("warn"));
     EXPECT_TRUE(iv.active_overlays().empty());
 
@@ -527,8 +528,10 @@ TEST_F(DevRig, WithoutAMonitorTheMonitorRowsSaySo) {
         {"_dev_cancel_wind_down", "Wind-down", "Cancelled (if one was armed).", false},
         {"_dev_cancel_time_blocks", "Time blocks", "Cancelled (if one was running).", false},
     };
-    window->hooks().preview_enforce_countdown = [](gui::dashboard::Dashboard&, const QString&, const QString&,
-                                                   const QString&) { FAIL() << "previewed without a monitor"; };
+    previews.countdown = [](const QString&, const QString&, const QString&) {
+        FAIL() << "previewed without a monitor";
+    };
+    frame.bare_developer.previews = &previews;
     const QByteArray before = file_bytes(path);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.handler);

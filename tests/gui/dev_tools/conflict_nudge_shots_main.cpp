@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
     shots::product_look(app, config);
     quiet::set_muted(config, quiet::NUDGES, true);
 
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    orvane::test::BareDeveloperFrame frame;
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), frame, &config, false,
+                                     gui::dashboard::WindowStores{});
     window.resize(1200, 800);
     window.show_and_raise();
     shots::settle(400);
@@ -61,9 +63,9 @@ int main(int argc, char** argv) {
     gui::interventions::Interventions iv(orvane::test::program_ports(), in);
     QObject::connect(&window, &gui::dashboard::Dashboard::manual_warning, &iv,
                      [&iv](const QString& m, const QString& s, const json& r) { iv.show_overlay(m, s, r); });
-    window.hooks().preview_triggered_nudge = [&iv](gui::dashboard::Dashboard&, const QString& m) {
-        iv.on_triggered_nudge(m);
-    };
+    orvane::test::ScriptedPreviews previews;
+    previews.nudge = [&iv](const QString& m) { iv.on_triggered_nudge(m); };
+    frame.bare_developer.previews = &previews;
 
     check(dev->run_handler("_dev_test_sticky_overlay"), "the sticky warning has no handler");
     check(iv.active_overlays().size() == 1, "no card while nudges are quiet");

@@ -14,7 +14,7 @@
 #include <memory>
 #include <set>
 
-#include "fakes/frame_parts.h"
+#include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
@@ -84,13 +84,11 @@ protected:
             gui::day_lists::install_day_lists(w, *page_);
             return tab;
         };
-        gui::dashboard::WindowHooks hooks;
-        dev::install(hooks);
         ui_.answer = [this](QDialog&) {
             ++list_dialogs_;
             return 0;
         };
-        window_ = std::make_unique<Dashboard>(ui_, orvane::test::bare_frame(), config_.get(), false, stores, pb, hooks);
+        window_ = std::make_unique<Dashboard>(ui_, frame_, config_.get(), false, stores, pb);
     }
     dev::DevTools& tools() const { return *dev::DevTools::of(*window_); }
     void press(const char* name, const json& arg = {}) { ASSERT_TRUE(tools().run_handler(name, arg)) << name; }
@@ -122,6 +120,7 @@ protected:
     // The window's ports: the program's own boxes; the day lists' dialogs
     // answered at once and counted.
     orvane::test::AnsweredDialogs ui_;
+    orvane::test::DeveloperFrame frame_;
     std::unique_ptr<Dashboard> window_;
     gui::today::TodayPage* page_ = nullptr;
     int list_dialogs_ = 0;

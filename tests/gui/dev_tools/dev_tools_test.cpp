@@ -25,7 +25,7 @@
 #include "core/defaults.h"
 #include "core/log_capture.h"
 #include "core/settings.h"
-#include "fakes/frame_parts.h"
+#include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -43,7 +43,6 @@
 using namespace orvane;
 using namespace orvane::gui::dev_tools;
 using orvane::gui::dashboard::Dashboard;
-using orvane::gui::dashboard::WindowHooks;
 
 namespace {
 
@@ -52,17 +51,14 @@ struct Window {
     test::ScopedEnv no_env{"ZUVEVE_DEV", std::nullopt};
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    WindowHooks hooks;
+    test::DeveloperFrame frame;
     std::unique_ptr<Dashboard> window;
 
-    explicit Window(bool dev = true) {
-        settings::dev_mode.set(config, dev);
-        install(hooks);
-    }
+    explicit Window(bool dev = true) { settings::dev_mode.set(config, dev); }
     // `engines`: how the window builds its engine (none: the fixed sentences).
     Dashboard& make(AIEngineFactory engines = {}) {
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{},
-                                             gui::dashboard::PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false,
+                                             gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{});
         window->set_engine_factory(std::move(engines));
         return *window;
     }
@@ -90,7 +86,7 @@ TEST(DevSection, MadeOnlyInDeveloperMode) {
         EXPECT_EQ(off.dev(), nullptr);
         EXPECT_FALSE(off.window->findChild<gui::surfaces::CollapsibleSection*>(QStringLiteral("devSection")));
         // The pulse outside developer mode does nothing and raises nothing.
-        off.window->hooks().dev_toast(*off.window, QStringLiteral("hello"), true);
+        off.window->developer()->toast(*off.window, QStringLiteral("hello"), true);
         EXPECT_EQ(off.dev(), nullptr);
     }
     Window on(true);
@@ -121,10 +117,13 @@ TEST(DevSection, MadeOnlyInDeveloperMode) {
 }
 
 TEST(DevSection, ARenderFailureIsLoggedAndSettingsGoesOn) {
+    struct Failing : DeveloperTools {
+        gui::surfaces::CollapsibleSection* build_section(Dashboard&, const QString&, QWidget*) override {
+            throw std::runtime_error("no grid today");
+        }
+    } failing;
     Window w;
-    w.hooks.build_developer_section = [](Dashboard&, const QString&, QWidget*) -> gui::surfaces::CollapsibleSection* {
-        throw std::runtime_error("no grid today");
-    };
+    w.frame.developer_section = &failing;
     test::LogCapture log;
     w.make();
     EXPECT_EQ(log.infos("dev section render skipped: no grid today"), 1);
@@ -133,13 +132,16 @@ TEST(DevSection, ARenderFailureIsLoggedAndSettingsGoesOn) {
 }
 
 TEST(DevSection, TheSettingsPageGivesItsWidthToTheGrids) {
+    struct Measured : DeveloperTools {
+        std::vector<int> widths;
+        int reflow_columns(Dashboard& d, int avail) override {
+            widths.push_back(avail);
+            return DeveloperTools::reflow_columns(d, avail);
+        }
+    } measured;
     Window w;
-    std::vector<int> widths;
-    auto real = w.hooks.dev_reflow_columns;
-    w.hooks.dev_reflow_columns = [&widths, real](Dashboard& d, int avail) {
-        widths.push_back(avail);
-        return real(d, avail);
-    };
+    w.frame.developer_section = &measured;
+    const std::vector<int>& widths = measured.widths;
     w.make();
     w.window->resize(1200, 800);
     w.window->show();
@@ -257,7 +259,7 @@ TEST(DevPulse, ThreeSecondsInColourThenTheBackendLineAgain) {
     w.make();
     DevTools* dev = w.dev();
     const QString line = w.status();
-    w.window->hooks().dev_toast(*w.window, QStringLiteral("Rhythm refreshed"), false);
+    w.window->developer()->toast(*w.window, QStringLiteral("Rhythm refreshed"), false);
     EXPECT_EQ(w.status(), QStringLiteral("Rhythm refreshed"));
     EXPECT_EQ(dev->backend_status()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(dev->backend_status()->styleSheet().contains(QLatin1String(kPulseColour)));
@@ -361,10 +363,10 @@ TEST(DevRows, AButtonWhoseOwnerIsMissingIsDisabledUntilItArrives) {
     // The planning side fills its action after the window is built; the
     // next opening of the section finds it.
     int briefs = 0;
-    w.window->hooks().dev_actions["_dev_plan_brief"] = [&briefs](Dashboard& d) {
+    w.window->developer()->add_action("_dev_plan_brief", [&briefs](Dashboard& d) {
         ++briefs;
-        d.hooks().dev_result(d, QStringLiteral("Planning brief"), QStringLiteral("the brief"), false);
-    };
+        d.developer()->result(d, QStringLiteral("Planning brief"), QStringLiteral("the brief"), false);
+    });
     dev->section()->setExpanded(true);
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(button->toolTip().contains(QStringLiteral("Not part of this build yet.")));
@@ -401,7 +403,7 @@ TEST(DevRows, ThePalettesActionsGoToTheHandlersByName) {
         Window off(false);
         off.make();
         for (const char* name : {"_dev_roadmap_focus_tokens", "_dev_busy_status", "_dev_immersion_status"}) {
-            ASSERT_TRUE(off.window->hooks().dev_actions.count(name)) << name;
+            ASSERT_TRUE(off.window->developer()->action(name)) << name;
             off.window->run_dev_action(name);
         }
         EXPECT_EQ(log.infos("not available outside developer mode"), 3);

@@ -25,7 +25,7 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
-#include "fakes/frame_parts.h"
+#include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
@@ -58,13 +58,12 @@ struct HealthRows : ::testing::Test {
     RhythmStore rhythm{dir.file("data/rhythm.json")};
     CoworkStore cowork{dir.file("data/cowork.json")};
     BrainDumpStore brain{dir.file("data/brain_dump.json")};
-    gui::dashboard::WindowHooks hooks;
+    orvane::test::DeveloperFrame frame;
     std::unique_ptr<Dashboard> window;
     ScopedDevResults results;
 
     HealthRows() {
         settings::dev_mode.set(config, true);
-        install(hooks);
         gui::dashboard::WindowStores stores;
         stores.mission_store = &missions;
         stores.profile_store = &profiles;
@@ -72,7 +71,7 @@ struct HealthRows : ::testing::Test {
         stores.rhythm_store = &rhythm;
         stores.cowork_store = &cowork;
         stores.brain_dump_store = &brain;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, gui::dashboard::PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, gui::dashboard::PageBuilders{});
     }
     ~HealthRows() override {
         window.reset();

@@ -24,7 +24,7 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
-#include "fakes/frame_parts.h"
+#include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
@@ -96,13 +96,12 @@ struct LongCycle : ::testing::Test {
     CoworkStore cowork{dir.file("data/cowork.json")};
     BrainDumpStore brain{dir.file("data/brain_dump.json")};
     std::shared_ptr<ThreadNotingEngine> engine = std::make_shared<ThreadNotingEngine>();
-    gui::dashboard::WindowHooks hooks;
+    orvane::test::DeveloperFrame frame;
     std::unique_ptr<Dashboard> window;
     ScopedDevResults results;
 
     LongCycle() {
         settings::dev_mode.set(config, true);
-        install(hooks);
         set_forcing_seams({[this](Dashboard&) -> std::shared_ptr<ai::ForcingEngine> { return engine; }, {}});
     }
     ~LongCycle() override {
@@ -117,7 +116,7 @@ struct LongCycle : ::testing::Test {
         stores.rhythm_store = with_rhythm ? &rhythm : nullptr;
         stores.cowork_store = &cowork;
         stores.brain_dump_store = &brain;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, gui::dashboard::PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, gui::dashboard::PageBuilders{});
         return *window;
     }
     DevTools& dev() {
@@ -422,11 +421,11 @@ TEST_F(LongCycle, ThePalettesDeveloperEntriesRunTheHandlers) {
     for (const char* name : {"_dev_force_reflection", "_dev_force_compassion", "_dev_force_rhythm",
                              "_dev_force_weekly_retro", "_dev_run_health_check", "_dev_backup_data_now"}) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(window->hooks().dev_actions.count(name));
+        ASSERT_TRUE(window->developer()->action(name));
         EXPECT_TRUE(dev().has_handler(name));
     }
     const std::size_t before = results.shown().size();
-    window->hooks().dev_actions["_dev_run_health_check"](*window);
+    window->run_dev_action("_dev_run_health_check");
     ASSERT_EQ(results.shown().size(), before + 1);
     EXPECT_EQ(results.last().title, QStringLiteral("Health check"));
 }

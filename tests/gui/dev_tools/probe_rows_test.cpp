@@ -9,7 +9,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
-#include "fakes/frame_parts.h"
+#include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -29,14 +29,13 @@ struct ProbeWindow {
     os::fake::ScopedFakePlatform platform;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    WindowHooks hooks;
+    orvane::test::DeveloperFrame frame;
     std::unique_ptr<Dashboard> window;
     gui::dev_tools::ScopedDevResults results;
 
     ProbeWindow() {
         settings::dev_mode.set(config, true);
-        gui::dev_tools::install(hooks);
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, WindowStores{}, PageBuilders{});
     }
     DevTools& dev() const { return *DevTools::of(*window); }
     QString toast() const {

@@ -10,7 +10,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
-#include "fakes/frame_parts.h"
+#include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -46,10 +46,8 @@ int main(int argc, char** argv) {
     shots::product_look(app, config);
     settings::dev_mode.set(config, true);
 
-    gui::dashboard::WindowHooks hooks;
-    dev::install(hooks);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{},
-                                     hooks);
+    orvane::test::DeveloperFrame frame;
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{});
     window.resize(1240, 900);
     window.show_and_raise();
     shots::settle(400);

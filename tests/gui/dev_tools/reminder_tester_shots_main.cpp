@@ -16,7 +16,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
-#include "fakes/frame_parts.h"
+#include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -69,10 +69,8 @@ int main(int argc, char** argv) {
                                       {"confidence", 0.92},
                                       {"interpretation", "dentist appointment tomorrow at 4pm, 30 minutes away"}});
 
-    gui::dashboard::WindowHooks hooks;
-    dev::install(hooks);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{},
-                                     hooks);
+    orvane::test::DeveloperFrame frame;
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{});
     window.resize(1100, 720);
     window.show_and_raise();
     shots::settle(300);

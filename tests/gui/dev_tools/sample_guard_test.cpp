@@ -15,7 +15,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "core/store_files.h"
-#include "fakes/frame_parts.h"
+#include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/toolkit/controls/modals.h"
@@ -35,13 +35,12 @@ namespace {
 struct GuardWindow {
     os::fake::ScopedFakePlatform platform;
     ConfigManager config;
-    WindowHooks hooks;
+    orvane::test::DeveloperFrame frame;
     std::unique_ptr<Dashboard> window;
 
     explicit GuardWindow(const std::string& config_path) : config(config_path, default_config()) {
         settings::dev_mode.set(config, true);
-        dev::install(hooks);
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, WindowStores{}, PageBuilders{});
     }
     dev::DevTools& tools() const { return *dev::DevTools::of(*window); }
 };

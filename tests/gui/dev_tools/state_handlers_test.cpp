@@ -26,7 +26,7 @@
 #include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "data/preset_stores.h"
-#include "fakes/frame_parts.h"
+#include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
@@ -54,13 +54,12 @@ struct StateWindow {
     ai::ProfileStore profiles{dir.file("data/profile.json")};
     LearningStore learning{dir.file("data/learning.json")};
     FocusProfileStore focus{dir.file("data/focus_profiles.json")};
-    WindowHooks hooks;
+    orvane::test::DeveloperFrame frame;
     std::unique_ptr<Dashboard> window;
     gui::dev_tools::ScopedDevResults results;
 
     explicit StateWindow(bool with_stores = true) {
         settings::dev_mode.set(config, true);
-        gui::dev_tools::install(hooks);
         WindowStores stores;
         if (with_stores) {
             stores.mission_store = &missions;
@@ -69,7 +68,7 @@ struct StateWindow {
             stores.learning_store = &learning;
             stores.focus_profile_store = &focus;
         }
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, PageBuilders{});
     }
     DevTools& dev() const { return *DevTools::of(*window); }
     // Presses the row's handler and answers the report it made.

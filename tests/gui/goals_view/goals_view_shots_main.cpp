@@ -40,8 +40,9 @@ using namespace orvane;
 using orvane::test::shots::settle;
 namespace gv = orvane::gui::goals_view;
 
-// A History page of the test's own in the window's frame.
-struct HistoryFrame : orvane::test::BareFrame {
+// A History page of the test's own in the window's frame, and a developer
+// section for the actions that open the pages.
+struct HistoryFrame : orvane::test::BareDeveloperFrame {
     QString text;
     explicit HistoryFrame(QString t) : text(std::move(t)) {}
     QWidget* make_history_tab(orvane::gui::dashboard::Dashboard&, bool) override { return new QLabel(text); }
@@ -107,10 +108,9 @@ int main(int argc, char** argv) {
     stores.goal_store = &goals;
     stores.rhythm_store = &rhythm;
     stores.profile_store = &profiles;
-    gui::dashboard::WindowHooks hooks;
     HistoryFrame frame_parts(QStringLiteral("History"));
     orvane::test::AnsweredDialogs ports;
-    gui::dashboard::Dashboard window(ports, frame_parts, &config, false, stores, {}, std::move(hooks));
+    gui::dashboard::Dashboard window(ports, frame_parts, &config, false, stores);
     window.resize(1100, 760);
     window.move(20, 20);
     window.show_and_raise();

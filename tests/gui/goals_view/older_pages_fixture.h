@@ -71,13 +71,9 @@ public:
         stores.profile_store = &profiles_;
         stores.rhythm_store = &rhythm_;
         if (with_goals) stores.goal_store = &goals_;
-        dashboard::WindowHooks hooks;
-        hooks.dev_toast = [this](dashboard::Dashboard&, const QString& m, bool error) {
-            dev_toasts_ << (error ? QStringLiteral("error: ") : QString()) + m;
-        };
+        parts_.developer_section = &developer_;
         ui_.answer = [this](QDialog& d) { return answer_ ? answer_(d) : int(QDialog::Rejected); };
-        window_ = std::make_unique<dashboard::Dashboard>(ui_, parts_, &config_, false, stores, dashboard::PageBuilders{},
-                                                         std::move(hooks));
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, parts_, &config_, false, stores);
         goals_view::OlderPagesOptions o;
         o.engine = [this, with_engine](dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> {
             return with_engine ? engine_ : nullptr;
@@ -119,6 +115,8 @@ public:
     // The window's ports: the program's own boxes (answered by the
     // presenter), the dialogs answered by `answer_` and noted here.
     orvane::test::AnsweredDialogs ui_;
+    // The developer section: its actions kept, its pulses noted.
+    orvane::test::BareDeveloper developer_;
     // The frame's History page: a label of its own.
     struct HistoryLabel : orvane::test::BareFrame {
         QWidget* make_history_tab(dashboard::Dashboard&, bool) override {
@@ -126,7 +124,7 @@ public:
         }
     } parts_;
     QStringList& dialogs_ = ui_.titles;
-    QStringList dev_toasts_;
+    QStringList& dev_toasts_ = developer_.toasts;
     std::vector<Box> boxes_;
     bool confirm_answer_ = true;
     std::optional<QString> prompt_answer_;

@@ -283,16 +283,32 @@ TEST(CommandPalette, OwnThingsAreClippedBoundedAndPlain) {
     ASSERT_EQ(f.applied.size(), 1u);
 }
 
-TEST(CommandPalette, DeveloperEntriesOnlyByTheEnvironmentSwitch) {
+TEST(CommandPalette, DeveloperEntriesOnlyByTheEnvironmentSwitchAndForTheSectionsActions) {
     PaletteFrame f;
+    test::BareDeveloper developer;
+    std::vector<std::string> ran;
+    for (const char* name : {"_dev_busy_status", "_dev_force_rhythm", "_dev_open_roadmap"})
+        developer.add_action(name, [&ran, name](Dashboard&) { ran.push_back(name); });
+    f.parts.developer_section = &developer;
     settings::dev_mode.set(f.config, true);
-    ::unsetenv("ZUVEVE_DEV");
-    f.make();
-    EXPECT_EQ(count_prefix(f.open().shown_labels(), "Dev:"), 0);
-    ::setenv("ZUVEVE_DEV", "1", 1);
-    const QStringList with = f.open().shown_labels();
-    ::unsetenv("ZUVEVE_DEV");
-    EXPECT_EQ(count_prefix(with, "Dev:"), 9);  // every handler but the calm-down, which this window lacks
+    {
+        test::ScopedEnv off("ZUVEVE_DEV", std::nullopt);
+        f.make();
+        EXPECT_EQ(count_prefix(f.open().shown_labels(), "Dev:"), 0);
+    }
+    test::ScopedEnv on("ZUVEVE_DEV", "1");
+    CommandPalette& p = f.open();
+    // One entry per action the section has, none for the rest of the table
+    // (the calm-down is the Today page's, which this window lacks).
+    EXPECT_EQ(count_prefix(p.shown_labels(), "Dev:"), 3);
+    f.type(p, "refresh rhythm");
+    QTest::keyClick(p.input(), Qt::Key_Return);
+    EXPECT_EQ(ran, std::vector<std::string>{"_dev_force_rhythm"});
+
+    // A window without the developer section offers none.
+    PaletteFrame bare;
+    bare.make();
+    EXPECT_EQ(count_prefix(bare.open().shown_labels(), "Dev:"), 0);
 }
 
 TEST(CommandPalette, OpensAsAWideBarUnderTheHeader) {

@@ -110,7 +110,7 @@ public:
             install_day_previews(w, o.run_dialog);
             return tab;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config_, true, stores, pb);
+        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config_, true, stores, pb);
         window_->dispatcher().set_monitor(monitor_);
     }
 
@@ -143,6 +143,8 @@ public:
     std::shared_ptr<companion::test::CountingMonitor> monitor_;
     std::function<int(QDialog&)> answer_;
     int dialogs_ = 0;
+    // A developer section for the day previews' actions.
+    orvane::test::BareDeveloperFrame frame_;
     std::unique_ptr<dashboard::Dashboard> window_;
     today::TodayPage* page_ = nullptr;
     Presets* presets_ = nullptr;

@@ -80,7 +80,7 @@ QWidget* OlderPages::make_rhythm_tab() {
     s.engine = [self] { return self ? self->engine() : nullptr; };
     QPointer<dashboard::Dashboard> w(window_);
     s.dev_toast = [w](const QString& message, bool error) {
-        if (w && w->hooks().dev_toast) w->hooks().dev_toast(*w, message, error);
+        if (w && w->developer()) w->developer()->toast(*w, message, error);
     };
     rhythm_ = new looking_back::RhythmPage(std::move(s), this);
     QWidget* page = rhythm_->make_rhythm_tab();
@@ -197,22 +197,25 @@ OlderPages* older_pages_of(dashboard::Dashboard& window) {
 OlderPages* install_older_pages(dashboard::Dashboard& window, OlderPagesOptions options) {
     if (OlderPages* existing = older_pages_of(window)) return existing;
     auto* pages = new OlderPages(window, std::move(options));
-    auto& dev = window.hooks().dev_actions;
-    dev[kDevOpenRhythm] = [](dashboard::Dashboard& w) {
+    // The developer section opens them on their own (a build without it
+    // has no such actions).
+    dashboard::DeveloperSection* dev = window.developer();
+    if (!dev) return pages;
+    dev->add_action(kDevOpenRhythm, [](dashboard::Dashboard& w) {
         if (OlderPages* p = older_pages_of(w))
             if (QWidget* page = p->make_rhythm_tab()) show_in_window(w, page, QStringLiteral("Rhythm"));
-    };
-    dev[kDevOpenInsights] = [](dashboard::Dashboard& w) {
+    });
+    dev->add_action(kDevOpenInsights, [](dashboard::Dashboard& w) {
         if (OlderPages* p = older_pages_of(w))
             if (QWidget* page = p->make_insights_tab()) show_in_window(w, page, QStringLiteral("Insights"));
-    };
-    dev[kDevOpenRoadmap] = [](dashboard::Dashboard& w) {
+    });
+    dev->add_action(kDevOpenRoadmap, [](dashboard::Dashboard& w) {
         if (OlderPages* p = older_pages_of(w))
             if (QWidget* page = p->make_roadmap_tab()) show_in_window(w, page, QStringLiteral("Roadmap"));
-    };
-    dev[kDevRoadmapPicker] = [](dashboard::Dashboard& w) {
+    });
+    dev->add_action(kDevRoadmapPicker, [](dashboard::Dashboard& w) {
         if (OlderPages* p = older_pages_of(w)) p->open_roadmap_picker(true);
-    };
+    });
     return pages;
 }
 

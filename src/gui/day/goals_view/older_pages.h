@@ -2,7 +2,7 @@
 // page, the Insights page (Rhythm beside History) and the Roadmap page with
 // its once-a-day picker.  The shipped sidebar shows none of them (their
 // saved tab names land elsewhere); the developer section builds them on
-// request through the window's developer actions, each in a window of its
+// request through its developer actions, each in a window of its
 // own.  The picker is switched off (ROADMAP_PICKER_ENABLED) and nothing
 // but the developer action calls it.
 //
@@ -90,8 +90,9 @@ private:
     QPointer<GoalsView> goals_view_;
 };
 
-// Makes the window's one OlderPages and fills the four developer actions
-// (each opens its page in a window of its own).
+// Makes the window's one OlderPages and adds the four developer actions to
+// the window's developer section (each opens its page in a window of its
+// own; none without the section).
 OlderPages* install_older_pages(dashboard::Dashboard& window, OlderPagesOptions options = {});
 OlderPages* older_pages_of(dashboard::Dashboard& window);
 

@@ -43,8 +43,10 @@ json sample_mission_many_tasks() {
 }
 
 void install_day_previews(dashboard::Dashboard& window, std::function<int(QDialog&)> run_dialog) {
+    dashboard::DeveloperSection* dev = window.developer();
+    if (!dev) return;
     auto run = [run_dialog](QDialog& d) { return run_dialog ? run_dialog(d) : d.exec(); };
-    window.hooks().dev_actions[DEV_MISSION_PROMPT] = [run](dashboard::Dashboard& w) {
+    dev->add_action(DEV_MISSION_PROMPT, [run](dashboard::Dashboard& w) {
         try {
             std::shared_ptr<ai::MissionEngine> engine;
             if (auto ai = std::dynamic_pointer_cast<ai::AIEngine>(w.get_ai())) engine = ai::mission_engine_of(ai);
@@ -57,8 +59,8 @@ void install_day_previews(dashboard::Dashboard& window, std::function<int(QDialo
             log_caught("developer mission prompt");
             surfaces::show_toast(&w, QStringLiteral("Mission prompt: could not open it."), QStringLiteral("info"));
         }
-    };
-    window.hooks().dev_actions[DEV_RESUME_FORK] = [run](dashboard::Dashboard& w) {
+    });
+    dev->add_action(DEV_RESUME_FORK, [run](dashboard::Dashboard& w) {
         try {
             QString goal = QString::fromLatin1(DEV_SAMPLE_GOAL);
             if (const auto y = yesterdays_resumable_mission(w.stores().mission_store))
@@ -71,7 +73,7 @@ void install_day_previews(dashboard::Dashboard& window, std::function<int(QDialo
         } catch (...) {
             log_caught("developer resume fork preview");
         }
-    };
+    });
 }
 
 }  // namespace orvane::gui::presets

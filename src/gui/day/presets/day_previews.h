@@ -1,5 +1,5 @@
 // The developer section's previews of two day surfaces the everyday window
-// never opens, reachable by name through the window's developer actions:
+// never opens, reachable by name through the developer section's actions:
 // the day form in a window of its own on a sample mission with nine tasks
 // ("_dev_mission_prompt_many_tasks"; confirming there writes nothing), and
 // the resume-or-new question ("_dev_preview_resume_fork") over yesterday's
@@ -27,8 +27,8 @@ inline constexpr char DEV_SAMPLE_GOAL[] = "Finish the grant proposal draft and c
 // The sample mission the form window opens on.
 json sample_mission_many_tasks();
 
-// Fills the two developer actions; `run_dialog` runs a modal dialog
-// (default: exec()).
+// Adds the two developer actions to the window's developer section (none
+// without one); `run_dialog` runs a modal dialog (default: exec()).
 void install_day_previews(dashboard::Dashboard& window, std::function<int(QDialog&)> run_dialog = {});
 
 }  // namespace orvane::gui::presets

@@ -112,13 +112,13 @@ BrowserSources browser_sources(Dashboard& window) {
                 return {QStringLiteral("  no AI engine in this session, so every notice goes out on the clock alone")};
             return vision_cost_lines(*engine);
         };
-    // The start-up leaves the offer's forced preview among the window's
-    // developer actions (the offer belongs to the intervention handlers).
-    if (window.hooks().dev_actions.count("_preview_extension_offer"))
+    // The start-up leaves the offer's forced preview among the developer
+    // section's actions (the offer belongs to the intervention handlers).
+    if (window.developer() && window.developer()->action("_preview_extension_offer"))
         s.preview_extension_offer = [w] {
-            if (!w) return;
-            const auto it = w->hooks().dev_actions.find("_preview_extension_offer");
-            if (it != w->hooks().dev_actions.end() && it->second) it->second(*w);
+            if (!w || !w->developer()) return;
+            const auto* preview = w->developer()->action("_preview_extension_offer");
+            if (preview && *preview) (*preview)(*w);
         };
     return s;
 }

@@ -30,7 +30,7 @@ struct DevFamily {
 const std::vector<DevFamily>& catalogue();
 
 // Handlers that live with other areas of the program and reach the page
-// through the window's developer actions (the area fills the action when
+// through the developer section's actions (the area adds its action when
 // it is wired); every other row's handler is one of this folder's.
 const std::vector<std::string>& outside_handlers();
 

@@ -209,9 +209,9 @@ void DevTools::refresh_availability() {
 bool DevTools::has_handler(const std::string& name) const {
     if (handlers().has(name)) return true;
     if (routed_here(name)) return false;
-    const auto& actions = window_.hooks().dev_actions;
-    const auto it = actions.find(name);
-    return it != actions.end() && it->second;
+    const dashboard::DeveloperSection* developer = window_.developer();
+    const auto* action = developer ? developer->action(name) : nullptr;
+    return action && *action;
 }
 
 bool DevTools::run_handler(const std::string& name, const json& arg) {
@@ -221,9 +221,9 @@ bool DevTools::run_handler(const std::string& name, const json& arg) {
             return true;
         }
         if (!routed_here(name)) {
-            const auto& actions = window_.hooks().dev_actions;
-            if (const auto it = actions.find(name); it != actions.end() && it->second) {
-                it->second(window_);
+            const dashboard::DeveloperSection* developer = window_.developer();
+            if (const auto* action = developer ? developer->action(name) : nullptr; action && *action) {
+                (*action)(window_);
                 return true;
             }
         }
@@ -426,30 +426,49 @@ std::shared_ptr<agent::LocalClientRegistry> DevTools::dev_registry() const {
     }
 }
 
-// ---------------------------------------------------------------- hooks
+// ---------------------------------------------------------------- the program's
 
-void install(dashboard::WindowHooks& hooks) {
-    hooks.build_developer_section = [](dashboard::Dashboard& w, const QString& accent,
-                                       QWidget* parent) -> surfaces::CollapsibleSection* {
-        DevTools* dev = DevTools::of(w);
-        if (!dev) dev = new DevTools(w);
-        return dev->build_developer_section(accent, parent);
-    };
-    hooks.dev_reflow_columns = [](dashboard::Dashboard& w, int avail) {
-        DevTools* dev = DevTools::of(w);
-        return dev ? dev->dev_reflow_columns(avail) : DEV_GRID_COLUMNS;
-    };
-    hooks.dev_result = [](dashboard::Dashboard& w, const QString& title, const QString& message, bool error) {
-        show_dev_result(&w, title, message, error);
-    };
-    hooks.dev_toast = [](dashboard::Dashboard& w, const QString& message, bool error) {
-        if (DevTools* dev = DevTools::of(w)) dev->dev_toast(message, error);
-    };
+DeveloperTools::DeveloperTools() {
     for (const std::string& name : palette_handlers())
-        hooks.dev_actions[name] = [name](dashboard::Dashboard& w) {
+        actions_[name] = [name](dashboard::Dashboard& w) {
             if (DevTools* dev = DevTools::of(w)) dev->run_handler(name);
             else log::infof("Developer action %s is not available outside developer mode", name);
         };
+}
+
+surfaces::CollapsibleSection* DeveloperTools::build_section(dashboard::Dashboard& window,
+                                                            const QString& accent_muted, QWidget* parent) {
+    DevTools* dev = DevTools::of(window);
+    if (!dev) dev = new DevTools(window);
+    return dev->build_developer_section(accent_muted, parent);
+}
+
+int DeveloperTools::reflow_columns(dashboard::Dashboard& window, int avail) {
+    DevTools* dev = DevTools::of(window);
+    return dev ? dev->dev_reflow_columns(avail) : DEV_GRID_COLUMNS;
+}
+
+void DeveloperTools::toast(dashboard::Dashboard& window, const QString& message, bool error) {
+    if (DevTools* dev = DevTools::of(window)) dev->dev_toast(message, error);
+}
+
+void DeveloperTools::result(dashboard::Dashboard& window, const QString& title, const QString& message,
+                            bool error) {
+    show_dev_result(&window, title, message, error);
+}
+
+void DeveloperTools::add_action(const std::string& name, Action action) { actions_[name] = std::move(action); }
+
+const DeveloperTools::Action* DeveloperTools::action(const std::string& name) const {
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : &it->second;
+}
+
+dashboard::NudgePreviews* DeveloperTools::nudge_previews() const { return previews_owner_ ? previews_ : nullptr; }
+
+void DeveloperTools::attach_nudge_previews(dashboard::NudgePreviews& previews, QObject& owner) {
+    previews_ = &previews;
+    previews_owner_ = &owner;
 }
 
 }  // namespace orvane::gui::dev_tools

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@
 
 #include "core/json.h"
 #include "gui/toolkit/surfaces/collapsible.h"
+#include "gui/window/dashboard/developer_section.h"
 
 namespace orvane {
 class ConfigManager;
@@ -36,10 +38,6 @@ class ConfigManager;
 namespace orvane::agent {
 class LocalClientRegistry;
 }
-namespace orvane::gui::dashboard {
-class Dashboard;
-struct WindowHooks;
-}  // namespace orvane::gui::dashboard
 
 namespace orvane::gui::dev_tools {
 
@@ -146,9 +144,32 @@ private:
     std::vector<std::pair<QPointer<QPushButton>, const DevRow*>> rows_;
 };
 
-// Fills the window's developer hooks: the DEVELOPER section's builder, the
-// column count, the result dialog, the status pulse and the developer
-// actions the search palette calls.
-void install(dashboard::WindowHooks& hooks);
+// The program's developer section, which the window's frame hands over: the
+// DEVELOPER section's builder (it makes the window's DevTools), the column
+// count, the result dialog, the status pulse, the developer actions (the
+// palette's, run by the window's DevTools, and those other areas add) and
+// the intervention previews the start-up hands over.  It outlives the
+// windows it serves.
+class DeveloperTools : public dashboard::DeveloperSection {
+public:
+    DeveloperTools();
+
+    surfaces::CollapsibleSection* build_section(dashboard::Dashboard& window, const QString& accent_muted,
+                                                QWidget* parent) override;
+    int reflow_columns(dashboard::Dashboard& window, int avail) override;
+    void toast(dashboard::Dashboard& window, const QString& message, bool error) override;
+    void result(dashboard::Dashboard& window, const QString& title, const QString& message, bool error) override;
+    void add_action(const std::string& name, Action action) override;
+    const Action* action(const std::string& name) const override;
+    dashboard::NudgePreviews* nudge_previews() const override;
+
+    // The intervention handlers' previews, answered while `owner` lives.
+    void attach_nudge_previews(dashboard::NudgePreviews& previews, QObject& owner);
+
+private:
+    std::map<std::string, Action> actions_;
+    dashboard::NudgePreviews* previews_ = nullptr;
+    QPointer<QObject> previews_owner_;
+};
 
 }  // namespace orvane::gui::dev_tools

@@ -32,11 +32,15 @@ QString whole(const json& minutes) {
     return QString::number(std::lround(m));
 }
 
-// Whether the program attached its intervention handlers to this window:
-// it fills the sample hooks and connects the window's warnings together.
-bool handlers_attached(dashboard::Dashboard& window) {
-    return static_cast<bool>(window.hooks().preview_triggered_nudge);
+// The intervention handlers' previews, once the program has made those
+// handlers (it hands the previews over and connects the window's warnings
+// together); null before, and in a build without the developer section.
+dashboard::NudgePreviews* previews_of(dashboard::Dashboard& window) {
+    dashboard::DeveloperSection* developer = window.developer();
+    return developer ? developer->nudge_previews() : nullptr;
 }
+
+bool handlers_attached(dashboard::Dashboard& window) { return previews_of(window) != nullptr; }
 
 ConfigManager& config_of(DevTools& dev) {
     ConfigManager* config = dev.config();
@@ -63,13 +67,13 @@ json sticky_reason() { return json{{"force", true}, {"lock", STICKY_LOCK_SECONDS
 // --------------------------------------------------------------- content tools
 
 void test_triggered_nudge(DevTools& dev) {
-    dashboard::Dashboard& window = dev.window();
-    if (!handlers_attached(window)) {
+    dashboard::NudgePreviews* previews = previews_of(dev.window());
+    if (!previews) {
         dev.dev_toast(ql(NO_NUDGE_HANDLERS), true);
         return;
     }
     try {
-        window.hooks().preview_triggered_nudge(window, ql(SAMPLE_NOTIFICATION));
+        previews->preview_triggered_nudge(ql(SAMPLE_NOTIFICATION));
     } catch (...) {
         // A sample that could not be shown says nothing more.
     }
@@ -335,13 +339,13 @@ void bump_drift(DevTools& dev) {
 
 void preview_enforce(DevTools& dev) {
     const QString title = QStringLiteral("Auto-enforce");
-    dashboard::Dashboard& window = dev.window();
-    if (!window.monitor() || !window.hooks().preview_enforce_countdown) {
+    dashboard::NudgePreviews* previews = previews_of(dev.window());
+    if (!dev.window().monitor() || !previews) {
         dev.dev_result(title, QStringLiteral("No monitor available."), true);
         return;
     }
     try {
-        window.hooks().preview_enforce_countdown(window, ql(FAKE_APP), ql(FAKE_PROCESS), ql(ENFORCE_PREVIEW_MESSAGE));
+        previews->preview_enforce_countdown(ql(FAKE_APP), ql(FAKE_PROCESS), ql(ENFORCE_PREVIEW_MESSAGE));
     } catch (const std::exception& e) {
         dev.dev_result(title, error_of(e), true);
     }

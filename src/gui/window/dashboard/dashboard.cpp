@@ -830,12 +830,12 @@ void Dashboard::restart_as_admin() {
 }
 
 void Dashboard::run_dev_action(const std::string& name) {
-    auto it = hooks_.dev_actions.find(name);
-    if (it == hooks_.dev_actions.end() || !it->second) {
+    const DeveloperSection::Action* action = developer() ? developer()->action(name) : nullptr;
+    if (!action || !*action) {
         log::infof("Developer action %s is not available", name);
         return;
     }
-    it->second(*this);
+    (*action)(*this);
 }
 
 void Dashboard::on_rule_learned(const QString& scope, const QString& pattern, const QString& rationale) {

@@ -250,6 +250,11 @@ public:
 
     controls::UiPorts& ui() const { return ui_; }
     FrameParts& frame() const { return frame_; }
+    // The developer section and its probes (the frame's); null for a build
+    // without it.
+    DeveloperSection* developer() const { return frame_.developer(); }
+    // The one part the window may be without, as the wiring census reads it.
+    OptionalParts optional_parts() const { return {developer()}; }
     ConfigManager* config() const { return config_; }
     bool admin() const { return admin_; }
     const WindowStores& stores() const { return stores_; }
@@ -514,7 +519,8 @@ public:
     void restart_as_admin();
     // Whether offering a restart as administrator makes sense here.
     static bool can_relaunch_elevated();
-    // A developer action by name; unknown names log.
+    // A developer action by name; unknown names (and every name in a build
+    // without the developer section) log.
     void run_dev_action(const std::string& name);
 
     // The hosted account (account_wiring.cpp): the Account tab, the session's

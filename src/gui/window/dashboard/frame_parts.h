@@ -1,17 +1,17 @@
 // What the main window asks of the parts of its frame that live in folders
 // of their own above it: the per-page help, the search palette with the
 // window's keys, the guided tour, the directory of features, the
-// teleprompter, the phone app card, the History page and sync.  Those
-// folders build on the
-// window, so the window reaches them through this interface, which the program
-// implements over them (app/frame_parts.cpp) and hands to the window's
-// constructor; it outlives the window.  Tests hand a fake
-// (tests/fakes/frame_parts.h).
+// teleprompter, the phone app card, the History page, sync and the
+// developer section.  Those folders build on the window, so the window
+// reaches them through this interface, which the program implements over
+// them (app/frame_parts.cpp) and hands to the window's constructor; it
+// outlives the window.  Tests hand a fake (tests/fakes/frame_parts.h).
 #pragma once
 
 #include <QString>
 
 #include "core/json.h"
+#include "gui/window/dashboard/developer_section.h"
 
 class QWidget;
 
@@ -90,6 +90,10 @@ public:
 
     // Sync, the same one for the window's whole life.
     virtual SyncSide& sync() = 0;
+
+    // The developer section and its probes, the same one for the window's
+    // whole life; null for a build without it (developer_section.h).
+    virtual DeveloperSection* developer() = 0;
 };
 
 }  // namespace orvane::gui::dashboard

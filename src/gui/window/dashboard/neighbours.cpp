@@ -24,15 +24,6 @@ Action logged(const char* what) {
 
 }  // namespace
 
-const std::vector<std::string>& dev_action_names() {
-    static const std::vector<std::string> names = {
-        "_dev_force_reflection", "_dev_force_compassion",     "_dev_force_rhythm",
-        "_dev_force_weekly_retro", "_dev_run_health_check",   "_dev_backup_data_now",
-        "_dev_roadmap_focus_tokens", "_dev_busy_status",      "_dev_immersion_status",
-    };
-    return names;
-}
-
 QWidget* placeholder_page(const QString& label) {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("placeholderPage"));
@@ -98,15 +89,6 @@ void fill_stand_ins(WindowHooks& h) {
     wiring::fill_stand_in(h.refresh_calendar, nothing);
     wiring::fill_stand_in(h.refresh_claude_button, nothing);
     wiring::fill_stand_in(h.open_cowork_dialog, logged("Co-working"));
-    wiring::fill_stand_in(h.dev_toast, [](Dashboard&, const QString&, bool) {});
-    wiring::fill_stand_in(h.dev_result, [](Dashboard&, const QString& title, const QString&, bool error) {
-        log::infof("developer result%s: %s", error ? " (error)" : "", title.toStdString());
-    });
-    for (const auto& name : dev_action_names()) {
-        wiring::fill_stand_in(h.dev_actions[name], [name](Dashboard&) {
-            log::infof("Developer action %s is not available in this build", name);
-        });
-    }
 }
 
 }  // namespace orvane::gui::dashboard

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,9 +26,6 @@ namespace orvane {
 class DictationDictionary;
 class DictationHistory;
 }  // namespace orvane
-namespace orvane::gui::surfaces {
-class CollapsibleSection;
-}
 
 namespace orvane::gui::dashboard {
 
@@ -110,14 +106,6 @@ struct WindowHooks {
     std::function<void(Dashboard&, bool schedules)> show_apps_sites_page;
     // The manual warning for the selected rule (the nudge preview's).
     Action warn_selected_item;
-    // The intervention handlers' developer previews, filled by the start-up
-    // (app/boot.cpp) once it has made those handlers: a sample of the
-    // notification a trigger shows, and the auto-enforce countdown as a dry
-    // run that closes nothing (application, process name, message).  No
-    // stand-ins: while empty the developer buttons show nothing or say so.
-    std::function<void(Dashboard&, const QString& message)> preview_triggered_nudge;
-    std::function<void(Dashboard&, const QString& app, const QString& process, const QString& message)>
-        preview_enforce_countdown;
     // After the first-run setup: goal drafts from the setup's answers (true
     // when the model was asked).
     std::function<bool(Dashboard&, const PageDraftAsk&)> draft_my_goals_from_onboarding;
@@ -158,21 +146,6 @@ struct WindowHooks {
     Action show_helm;
     std::function<void(Dashboard&, DictationDictionary& store)> open_dictation_dictionary_window;
     std::function<QWidget*(Dashboard&, DictationHistory& history)> show_dictation_history_popup;
-    // Developer actions by name (_dev_force_reflection, ...).
-    std::map<std::string, Action> dev_actions;
-    // The developer section's status line: the message for 3 s, green (red
-    // with error), once that section is built; until then it shows nothing.
-    std::function<void(Dashboard&, const QString& message, bool error)> dev_toast;
-    // The developer section's copyable result dialog (the planning and
-    // Claude developer buttons report through it too); the stand-in logs.
-    std::function<void(Dashboard&, const QString& title, const QString& message, bool error)> dev_result;
-    // The DEVELOPER section of Settings, built by the Settings page in
-    // developer mode only (may throw; the page then goes on without it),
-    // and its column count for the width the page gives its grids.  No
-    // stand-ins: while empty there is no such section.
-    std::function<surfaces::CollapsibleSection*(Dashboard&, const QString& accent_muted, QWidget* parent)>
-        build_developer_section;
-    std::function<int(Dashboard&, int avail)> dev_reflow_columns;
     // The welcome interview run again from Settings, modal over the window
     // (throws when it cannot be made or run).  No stand-in: while it is
     // empty a re-run resets the profile and asks for a restart.
@@ -191,8 +164,6 @@ struct WindowHooks {
         c.required("refresh_all_lists", refresh_all_lists);
         c.required("show_apps_sites_page", show_apps_sites_page);
         c.required("warn_selected_item", warn_selected_item);
-        c.required("preview_triggered_nudge", preview_triggered_nudge);
-        c.required("preview_enforce_countdown", preview_enforce_countdown);
         c.required("draft_my_goals_from_onboarding", draft_my_goals_from_onboarding);
         c.required("draft_calendar_goals", draft_calendar_goals);
         c.required("goal_draft_state", goal_draft_state);
@@ -211,11 +182,6 @@ struct WindowHooks {
         c.required("show_helm", show_helm);
         c.required("open_dictation_dictionary_window", open_dictation_dictionary_window);
         c.required("show_dictation_history_popup", show_dictation_history_popup);
-        for (const auto& [name, action] : dev_actions) c.required(name.c_str(), action);
-        c.required("dev_toast", dev_toast);
-        c.required("dev_result", dev_result);
-        c.required("build_developer_section", build_developer_section);
-        c.required("dev_reflow_columns", dev_reflow_columns);
         c.required("run_onboarding_wizard", run_onboarding_wizard);
         c.required("apply_mission_template", apply_mission_template);
     }
@@ -225,9 +191,6 @@ struct WindowHooks {
 // field, so the window's Ctrl+B and the search palette can reach them.
 inline constexpr char kBrainDumpInputName[] = "brainDumpInput";
 inline constexpr char kBrainDumpSearchName[] = "brainDumpSearch";
-
-// The names of the developer actions the command palette may call.
-const std::vector<std::string>& dev_action_names();
 
 // Fills every empty slot with its stand-in.
 void fill_stand_ins(PageBuilders& pages);

@@ -110,12 +110,12 @@ QWidget* Dashboard::make_settings_page() {
             return agent_access_settings()->make_agent_access_section(page, parent);
         };
     // Developer mode's section; the page asks whether to build it.
-    if (hooks_.build_developer_section)
-        s.sections[QStringLiteral("DEVELOPER")] = [this](settings_page::SettingsPage&, QWidget* parent) {
-            return hooks_.build_developer_section(*this, QString::fromLatin1(settings_page::kSectionAccent), parent);
+    if (DeveloperSection* developer = this->developer()) {
+        s.sections[QStringLiteral("DEVELOPER")] = [this, developer](settings_page::SettingsPage&, QWidget* parent) {
+            return developer->build_section(*this, QString::fromLatin1(settings_page::kSectionAccent), parent);
         };
-    if (hooks_.dev_reflow_columns)
-        s.hooks.dev_reflow_columns = [this](int avail) { hooks_.dev_reflow_columns(*this, avail); };
+        s.hooks.dev_reflow_columns = [this, developer](int avail) { developer->reflow_columns(*this, avail); };
+    }
     companion_settings_ = new settings_page::CompanionSettings(companion_window(), this);
     companion_settings_->install(s);
     ai_mode()->install(s);

@@ -221,6 +221,7 @@ void window_group(Dashboard& w, Items& out) {
 void developer_group(Dashboard& w, Items& out) {
     // Only the environment switch counts here, not the configuration flag.
     if (!autostart::is_dev_mode(nullptr)) return;
+    dashboard::DeveloperSection* developer = w.developer();
     struct Dev {
         const char* label;
         const char* name;
@@ -254,8 +255,8 @@ void developer_group(Dashboard& w, Items& out) {
                     page->actions().open_calm_down_dialog(*page);
             };
         } else {
-            const auto it = w.hooks().dev_actions.find(name);
-            if (it == w.hooks().dev_actions.end() || !it->second) continue;
+            const auto* found = developer ? developer->action(name) : nullptr;
+            if (!found || !*found) continue;
             action = [&w, name] { w.run_dev_action(name); };
         }
         out.push_back({QString::fromLatin1(d.label), QStringLiteral("Developer"), action, QString::fromLatin1(d.keywords)});
