@@ -187,10 +187,10 @@ int run_server(int in, int out) {
     inputs.config = &config;
     inputs.missions = &missions;
     // The program's hop: the call is posted to the main thread's event loop.
-    inputs.run_on_gui = agent::hop_through([](std::function<void()> fn) {
+    const agent::RunOnGui run_on_gui = agent::hop_through([](std::function<void()> fn) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
     });
-    agent::OrvaneMCP server(std::string(), agent::plain_providers(inputs), registry,
+    agent::OrvaneMCP server(std::string(), agent::plain_providers(inputs, run_on_gui), registry,
                             std::make_shared<agent::PairingDesk>(config, registry));
     const int port = server.start(0);
     Child::write_line(out, std::to_string(port) + " " + token);
