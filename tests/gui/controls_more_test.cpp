@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "gui/toolkit/controls/kept_height_label.h"
 #include "gui/toolkit/controls/sizing.h"
 #include "gui/toolkit/controls/toggle_switch.h"
 
@@ -119,6 +120,56 @@ TEST(SizingTest, ChoiceComboOffersTheCurrentValueInItsPlace) {
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(combo->currentData().toInt(), c.selected);
         EXPECT_EQ(combo->currentText(), label(c.selected));
+    }
+}
+
+// A wrapped label answers the same height as a plain QLabel in every form
+// (plain, selectable, rich text), measures each width once, and measures
+// again for anything the height depends on: new words, another font size
+// from its style sheet, a margin, wrapping switched off.
+TEST(KeptHeightLabelTest, AnswersWhatAQLabelMeasuresAndMeasuresOnlyWhatChanged) {
+    const QString words = QStringLiteral("Ship the quarterly report before the review group meets on Thursday");
+    struct Case {
+        const char* name;
+        Qt::TextFormat format;
+        Qt::TextInteractionFlags flags;
+        QString text;
+    };
+    const Case cases[] = {
+        {"plain", Qt::PlainText, Qt::NoTextInteraction, words},
+        {"selectable", Qt::PlainText, Qt::TextSelectableByMouse, words},
+        {"rich", Qt::RichText, Qt::NoTextInteraction, QStringLiteral("<span style=\"font-size:12px\">%1</span>").arg(words)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptHeightLabel kept;
+        QLabel plain;
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &plain}) {
+            l->setTextFormat(c.format);
+            l->setTextInteractionFlags(c.flags);
+            l->setWordWrap(true);
+            l->setText(c.text);
+        }
+        const auto same_as_plain = [&](int width) {
+            EXPECT_EQ(kept.heightForWidth(width), plain.heightForWidth(width)) << width;
+        };
+        same_as_plain(120);
+        same_as_plain(400);
+        const int measured = kept.measures();
+        same_as_plain(120);
+        same_as_plain(400);
+        EXPECT_EQ(kept.measures(), measured);
+
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &plain}) l->setText(c.text + c.text);
+        same_as_plain(120);
+        EXPECT_EQ(kept.measures(), measured + 1);
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &plain}) l->setStyleSheet(QStringLiteral("font-size: 26px;"));
+        same_as_plain(120);
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &plain}) l->setMargin(9);
+        same_as_plain(120);
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &plain}) l->setWordWrap(false);
+        same_as_plain(120);
+        EXPECT_EQ(kept.measures(), measured + 4);
     }
 }
 

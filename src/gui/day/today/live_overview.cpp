@@ -24,6 +24,7 @@
 #include "data/day_records.h"
 #include "data/time_blocks.h"
 #include "gui/toolkit/controls/card_shadow.h"
+#include "gui/toolkit/controls/kept_height_label.h"
 #include "gui/toolkit/controls/header_chrome.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/pause_controls.h"
@@ -197,7 +198,8 @@ OnYourScreenCard::OnYourScreenCard(QWidget* parent) : QGroupBox(QStringLiteral("
     ps::set_stylesheet(caption, QStringLiteral("color: #6a727f; font-size: 9px; font-weight: bold; letter-spacing: "
                                                "1.5px; background: transparent;"));
     col->addWidget(caption);
-    app_ = new QLabel(this);
+    // Rich text for "nothing focused": measured through its document.
+    app_ = new controls::KeptHeightLabel(this);
     app_->setObjectName(QStringLiteral("currentAppLabel"));
     app_->setWordWrap(true);
     ps::set_stylesheet(app_, QStringLiteral("color: %1; font-size: 14px; font-weight: 600; background: transparent;")
@@ -329,7 +331,7 @@ TimeBlocksCard::TimeBlocksCard(QWidget* parent) : QFrame(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
-    label_ = new QLabel(this);
+    label_ = new controls::KeptHeightLabel(this);  // rich text: measured through its document
     label_->setObjectName(QStringLiteral("tbLabel"));
     label_->setWordWrap(true);
     label_->setTextFormat(Qt::RichText);

@@ -17,6 +17,7 @@
 #include "core/json.h"
 #include "core/numbers.h"
 #include "gui/toolkit/controls/card_shadow.h"
+#include "gui/toolkit/controls/kept_height_label.h"
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -44,6 +45,16 @@ QLabel* named_plain_label(QWidget* parent, const QString& name, const QString& t
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+// The selectable wrapped lines measure through their text document, which
+// redraws them (and the whole card through its shadow) at every measure.
+QLabel* kept_height_label(QWidget* parent, const QString& name, const QString& text = {}) {
+    auto* l = new controls::KeptHeightLabel(parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     return l;
 }
 
@@ -88,7 +99,7 @@ MissionHeroCard::MissionHeroCard(QWidget* parent) : QFrame(parent) {
         named_plain_label(mission_block_, QStringLiteral("missionCaption"), QString::fromLatin1(MISSION_CAPTION));
     ps::set_stylesheet(caption, label_style(QString::fromLatin1(tk::TEXT_MUTED)));
     block->addWidget(caption);
-    mission_text_ = named_plain_label(mission_block_, QStringLiteral("missionText"));
+    mission_text_ = kept_height_label(mission_block_, QStringLiteral("missionText"));
     mission_text_->setWordWrap(true);
     mission_text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ps::set_stylesheet(mission_text_, QStringLiteral("color: %1; font-size: 14px; background: transparent;")
@@ -108,7 +119,7 @@ MissionHeroCard::MissionHeroCard(QWidget* parent) : QFrame(parent) {
     text->addWidget(kicker_);
     set_kicker(QString::fromLatin1(HERO_FIRST_KICKER));
 
-    headline_ = named_plain_label(this, QStringLiteral("heroHeadline"), QString::fromLatin1(HERO_FIRST_HEADLINE));
+    headline_ = kept_height_label(this, QStringLiteral("heroHeadline"), QString::fromLatin1(HERO_FIRST_HEADLINE));
     headline_->setWordWrap(true);
     headline_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ps::set_stylesheet(headline_, QStringLiteral("color: %1; font-size: 26px; font-weight: 800; letter-spacing: -0.5px; "
