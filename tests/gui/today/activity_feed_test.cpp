@@ -190,6 +190,65 @@ TEST_F(FeedTest, AnotherEventOfTheNewestRunRenamesItsRowAndLaysNothingOut) {
     EXPECT_GT(feed->list()->height(), list.height());
 }
 
+// Behind another program an idle person's every look reads differently
+// ("idle 304s (no matching rule)", "idle 314s (...)"), so the feed grows a
+// row at each look until it holds its 30 events.  The page grows at its
+// foot: nothing above the feed is drawn again for it.  It was, at every
+// look: the page's column squeezed the cards above into the old height and
+// put them back once the page had grown, the grown page drew itself whole,
+// and the mission card's selectable lines, measured again, redrew the card.
+TEST_F(FeedTest, ANewRowOnAShownPageDrawsNothingAboveTheFeed) {
+    struct Paints : QObject {
+        QWidget* content = nullptr;
+        int above = 0;  // the feed's top, in the page's column
+        QStringList drawn;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() != QEvent::Paint || !o->isWidgetType()) return false;
+            auto* w = static_cast<QWidget*>(o);
+            if (w == content || !content->isAncestorOf(w)) return false;
+            if (w->mapTo(content, QPoint(0, w->height())).y() <= above) drawn << w->objectName();
+            return false;
+        }
+    };
+    DailyMission day;
+    day.date = today_str();
+    day.main_goal = "Ship the quarterly report";
+    for (const char* title : {"Outline the report", "Pull the sales numbers", "Draft the summary"}) {
+        Task t;
+        t.title = title;
+        day.tasks.push_back(t);
+    }
+    store().set_mission(day);
+    auto page = make_page();
+    const auto look = [&](int idle) {
+        event("xterm", "unclear", "idle " + std::to_string(idle) + "s (no matching rule)");
+        QTest::qWait(100);
+    };
+    for (int idle = 300; idle < 340; idle += 10) look(idle);
+    page->resize(900, 660);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QTest::qWait(300);
+    ActivityFeed* feed = page->activity_feed();
+    const int rows = feed->list()->count();
+    Paints paints;
+    paints.content = feed->parentWidget();
+    paints.above = feed->y();
+    qApp->installEventFilter(&paints);
+
+    look(340);
+    look(350);
+    QTest::qWait(200);
+    EXPECT_EQ(feed->list()->count(), rows + 2);
+    EXPECT_EQ(feed->y(), paints.above);
+    EXPECT_EQ(paints.drawn, QStringList());
+    // The count sees the cards' paints at all.
+    page->mission_hero()->update();
+    QTest::qWait(100);
+    EXPECT_TRUE(paints.drawn.contains(QStringLiteral("missionHero")));
+    qApp->removeEventFilter(&paints);
+}
+
 TEST_F(FeedTest, HideThisLastsAcrossARestartAndSendReachesTheForm) {
     int sent = 0;
     TodayActions actions;

@@ -29,6 +29,7 @@
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/fit_height.h"
 #include "gui/toolkit/controls/flow_layout.h"
+#include "gui/toolkit/controls/page_growth.h"
 #include "gui/day/stat_breakdown/stat_breakdown.h"
 #include "gui/day/streak_chip/streak_chip.h"
 #include "gui/toolkit/surfaces/plain_text.h"
@@ -187,7 +188,13 @@ void TodayPage::build() {
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll_);
     content->setObjectName(QStringLiteral("todayContent"));
-    column_ = new QVBoxLayout(content);
+    // The column hangs from the top and paints nothing of its own that
+    // follows its size: grown at the bottom (the Activity feed's new row),
+    // only what is newly uncovered is drawn, not every card on screen.
+    content->setAttribute(Qt::WA_StaticContents);
+    // A new row at the foot (the Activity feed) lays the cards above it out
+    // once, where they stay, not squeezed and put back.
+    column_ = new controls::PageColumn(content);
     column_->setContentsMargins(24, 24, 24, 24);
     column_->setSpacing(16);
 
