@@ -3,14 +3,15 @@
 it was: every test writes only inside its own temporary folders.
   home_files.py snapshot FILE [SKIP...]   records every entry under $HOME
   home_files.py compare FILE [SKIP...]    exit 1 naming what changed since
-An entry is its path, kind, permission bits, size, modification time and,
-for a file, the SHA-256 of its bytes (for a link, where it points).  SKIP:
+An entry is its path, kind, permission bits, size and modification time
+(for a link, where it points).  A file's bytes are not read: a write moves
+its modification time, and reading every file of a home of several
+gigabytes twice held the whole suite up for minutes on two cores.  SKIP:
 folders left out (the build and source folders, when they lie in the home:
-the run itself writes there).  Files are only read, never opened in any
-other way; a pipe or socket is recorded by its kind alone.
+the run itself writes there).  Nothing is opened: entries are only listed
+and looked at; a pipe or socket is recorded by its kind alone.
 Exit 77 (skipped) unless ORVANE_HOME_CHECK is 1 (scripts/test sets it), and
 for compare when no snapshot was taken."""
-import hashlib
 import json
 import os
 import stat
@@ -43,15 +44,7 @@ def entries(home, skip):
             elif stat.S_ISLNK(st.st_mode):
                 out[rel] = ["link", os.readlink(path)]
             elif stat.S_ISREG(st.st_mode):
-                digest = hashlib.sha256()
-                try:
-                    with open(path, "rb") as f:
-                        for block in iter(lambda: f.read(1 << 20), b""):
-                            digest.update(block)
-                    sha = digest.hexdigest()
-                except OSError as e:
-                    sha = f"unreadable {e.errno}"
-                out[rel] = ["file", mode, st.st_size, st.st_mtime_ns, sha]
+                out[rel] = ["file", mode, st.st_size, st.st_mtime_ns]
             else:
                 out[rel] = ["other", stat.S_IFMT(st.st_mode), mode]
 
