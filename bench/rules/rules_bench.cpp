@@ -18,6 +18,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "gui/nudges/rules/rules_page.h"
+#include "gui/rules/plain_rules_window.h"
 #include "oslayer/fake/fake_os.h"
 #include "timed_samples.h"
 #include "private_home.h"
@@ -67,9 +68,8 @@ void BM_RulesConflictMarks(benchmark::State& state) {
     QTemporaryDir dir(g_rules_home->path() + QStringLiteral("/case-XXXXXX"));
     ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
     fill_rules_config(config, static_cast<int>(state.range(0)), 50);
-    gui::rules::RulesWindow w;
-    w.config = &config;
-    gui::rules::RulesPage page(std::move(w));
+    gui::rules::test::PlainRulesWindow w(&config);
+    gui::rules::RulesPage page(w);
     int reads = 0;
     page.read_conflicts = [&reads](const ConfigManager& c) {
         ++reads;

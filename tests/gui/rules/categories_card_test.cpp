@@ -203,9 +203,8 @@ TEST(DnsFilterSwitch, AResolverChangeWhoseRestoreFailsKeepsTheChoice) {
 TEST(DnsFilterSwitch, TheSwitchWaitsDisabledForTheAnswer) {
     DnsRig rig;
     std::deque<std::function<void()>> held;
-    auto w = rig.window();
-    w.run_in_background = [&](std::function<void()> job) { held.push_back(std::move(job)); };
-    RulesPage page(std::move(w));
+    RulesPage page(rig.window());
+    page.run_in_background = [&](std::function<void()> job) { held.push_back(std::move(job)); };
     page.dns_switch->setChecked(true);
     EXPECT_FALSE(page.dns_switch->isEnabled());
     EXPECT_FALSE(page.dns_choice->isEnabled());

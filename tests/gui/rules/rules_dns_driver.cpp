@@ -22,6 +22,7 @@
 #include "core/config_manager.h"
 #include "fakes/event_wait.h"
 #include "gui/nudges/rules/rules_page.h"
+#include "gui/rules/plain_rules_window.h"
 #include "monitor/dns_apply.h"
 #include "oslayer/os.h"
 #include "oslayer/x11/nm_dns.h"
@@ -89,9 +90,8 @@ int main(int argc, char** argv) {
     os::set_system_changes_allowed(true);
     ConfigManager config(folder + "/config.json");
 
-    gui::rules::RulesWindow w;
-    w.config = &config;
-    gui::rules::RulesPage page(std::move(w));
+    gui::rules::test::PlainRulesWindow w(&config);
+    gui::rules::RulesPage page(w);
     if (!page.dns_switch) return 1;
     page.dns_switch->setChecked(phase == "on");
     QElapsedTimer clock;

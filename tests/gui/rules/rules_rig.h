@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QListWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "fakes/test_util.h"
 #include "gui/companion/dispatch_fixture.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/rules/plain_rules_window.h"
 #include "gui/nudges/rules/rules_page.h"
 #include "monitor/browser_seam.h"
 #include "monitor/enforcer.h"
@@ -89,36 +91,43 @@ struct PageRig {
     }
     ~PageRig() { managed_machine::forget(); }
 
-    RulesWindow window(bool admin = true, bool can_restart = false) {
-        RulesWindow w;
-        w.config = &config;
-        w.browsers = &browsers;
-        w.admin = admin;
-        w.can_relaunch_elevated = can_restart;
-        w.system_changes_allowed = [this] { return system_changes; };
-        w.monitor = [this]() -> companion::CompanionMonitor* { return with_monitor ? monitor.get() : nullptr; };
-        w.restart_as_admin = [this] { ++restarts; };
-        w.autosave = [this](const std::string& key, const json& value) {
-            saved.emplace_back(key, value);
-            config.set({"settings", key}, value);
-        };
-        w.show_page = [this](bool schedules) { pages_shown.push_back(schedules); };
-        w.poll_setting_notes = [this] { ++setting_polls; };
-        w.pick_app = [this](QWidget*) { return picked; };
-        w.inform = [this](const QString& title, const QString& body) {
-            informs.emplace_back(title.toStdString(), body.toStdString());
-        };
-        w.ask = [this](const QString& title, const QString& body, const QStringList& buttons, int def) {
+    // The page's window: the rig's configuration and browsers, and every
+    // call recorded or answered here.
+    struct RigWindow final : PlainRulesWindow {
+        RigWindow(PageRig& rig, bool admin, bool can_restart)
+            : PlainRulesWindow(&rig.config, admin, can_restart), r(rig) {
+            browsers_ = &rig.browsers;
+        }
+        PageRig& r;
+        bool system_changes_allowed() override { return r.system_changes; }
+        companion::CompanionMonitor* monitor() override { return r.with_monitor ? r.monitor.get() : nullptr; }
+        void restart_as_admin() override { ++r.restarts; }
+        void autosave(const std::string& key, const json& value) override {
+            r.saved.emplace_back(key, value);
+            r.config.set({"settings", key}, value);
+        }
+        void show_page(bool schedules) override { r.pages_shown.push_back(schedules); }
+        void poll_setting_notes() override { ++r.setting_polls; }
+        std::pair<std::string, std::string> pick_app(QWidget*) override { return r.picked; }
+        void inform(const QString& title, const QString& body) override {
+            r.informs.emplace_back(title.toStdString(), body.toStdString());
+        }
+        int ask(const QString& title, const QString& body, const QStringList& buttons, int def) override {
             Asked a{title.toStdString(), body.toStdString(), {}, def};
             for (const QString& b : buttons) a.buttons.push_back(b.toStdString());
-            asked.push_back(a);
-            return answer_ask ? answer_ask(a) : -1;
-        };
-        w.run_dialog = [this](QDialog& d) {
-            dialogs_run.push_back(d.windowTitle().toStdString());
-            return answer_dialog ? answer_dialog(d) : int(QDialog::Rejected);
-        };
-        return w;
+            r.asked.push_back(a);
+            return r.answer_ask ? r.answer_ask(a) : -1;
+        }
+        int run_dialog(QDialog& d) override {
+            r.dialogs_run.push_back(d.windowTitle().toStdString());
+            return r.answer_dialog ? r.answer_dialog(d) : int(QDialog::Rejected);
+        }
+    };
+    // One window per page made, kept as long as the rig.
+    std::deque<std::unique_ptr<RigWindow>> windows;
+    RulesWindow& window(bool admin = true, bool can_restart = false) {
+        windows.push_back(std::make_unique<RigWindow>(*this, admin, can_restart));
+        return *windows.back();
     }
     std::unique_ptr<RulesPage> page(bool admin = true, bool can_restart = false) {
         return std::make_unique<RulesPage>(window(admin, can_restart));

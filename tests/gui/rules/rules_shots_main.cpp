@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <deque>
 #include <memory>
 
 #include "core/config_manager.h"
@@ -26,6 +27,7 @@
 #include "gui/nudges/rules/app_picker.h"
 #include "gui/nudges/rules/dialogs.h"
 #include "gui/nudges/rules/rules_page.h"
+#include "gui/rules/plain_rules_window.h"
 #include "gui/nudges/rules/schedules_page.h"
 #include "gui/toolkit/surfaces/animated_tabs.h"
 #include "gui/theme/palettes.h"
@@ -40,13 +42,12 @@ using namespace orvane;
 namespace rules = orvane::gui::rules;
 namespace shots = orvane::test::shots;
 
-// The Apps & Sites page as the window holds it: the inner tabs over the page.
+// The Apps & Sites page as the window holds it: the inner tabs over the
+// page, each over a window of its own that outlives it.
 std::unique_ptr<QTabWidget> apps_sites(ConfigManager& config, int w, int h, bool admin) {
-    rules::RulesWindow win;
-    win.config = &config;
-    win.admin = admin;
-    win.can_relaunch_elevated = false;
-    std::unique_ptr<QTabWidget> tabs(rules::build_apps_sites(std::move(win)));
+    static std::deque<std::unique_ptr<rules::test::PlainRulesWindow>> windows;
+    windows.push_back(std::make_unique<rules::test::PlainRulesWindow>(&config, admin, false));
+    std::unique_ptr<QTabWidget> tabs(rules::build_apps_sites(*windows.back()));
     tabs->setWindowTitle(QStringLiteral("Apps & Sites"));
     tabs->resize(w, h);
     tabs->move(20, 20);

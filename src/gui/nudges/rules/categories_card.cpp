@@ -107,8 +107,8 @@ QGroupBox* RulesPage::make_categories_card() {
                                               "blocked the way you chose at the top of this page (websites need "
                                               "admin)."),
                                card));
-    const std::vector<std::string> on = w_.config ? enabled_keys(*w_.config) : std::vector<std::string>{};
-    const json windows = w_.config ? w_.config->get({"categories", "block_windows"}, json::object()) : json::object();
+    const std::vector<std::string> on = w_.config() ? enabled_keys(*w_.config()) : std::vector<std::string>{};
+    const json windows = w_.config() ? w_.config()->get({"categories", "block_windows"}, json::object()) : json::object();
     for (const cats::Category& c : cats::CATEGORIES()) {
         const std::string key = c.key;
         auto* row = new QWidget(card);
@@ -141,7 +141,7 @@ QGroupBox* RulesPage::make_categories_card() {
         }
     }
     refresh_dns_coverage();
-    if (dns_switch && w_.config && dns_filter::is_on(*w_.config)) {
+    if (dns_switch && w_.config() && dns_filter::is_on(*w_.config())) {
         const QPointer<RulesPage> self(this);
         QTimer::singleShot(1200, this, [self] {
             if (self) self->refresh_dns_filter_status();
@@ -168,8 +168,8 @@ void RulesPage::apply_hours_label(QLabel* label, const json& window) {
 }
 
 void RulesPage::on_category_toggled(const std::string& key, bool on) {
-    if (!w_.config) return;
-    w_.config->update([&](json& tree) {
+    if (!w_.config()) return;
+    w_.config()->update([&](json& tree) {
         json& sec = tree["categories"];
         if (!sec.is_object()) sec = json::object();
         json list = sec.contains("blocked") && sec.at("blocked").is_array() ? sec.at("blocked") : json::array();
@@ -188,11 +188,11 @@ void RulesPage::on_category_toggled(const std::string& key, bool on) {
 }
 
 void RulesPage::edit_category_hours(const std::string& key) {
-    if (!w_.config) return;
+    if (!w_.config()) return;
     const cats::Category* c = cats::find(key);
-    const json windows = w_.config->get({"categories", "block_windows"}, json::object());
+    const json windows = w_.config()->get({"categories", "block_windows"}, json::object());
     const json current = windows.is_object() && windows.contains(key) ? windows.at(key) : json();
-    BlockHoursDialog dialog(c ? c->label : key, current, w_.window, "block", "category");
+    BlockHoursDialog dialog(c ? c->label : key, current, w_.window(), "block", "category");
     if (w_.run_dialog(dialog) != QDialog::Accepted) return;
     const json window = dialog.get_window();
     save_window_record("categories", "block_windows", key, window);
@@ -202,8 +202,8 @@ void RulesPage::edit_category_hours(const std::string& key) {
 }
 
 void RulesPage::refresh_category_checkboxes() {
-    if (category_checkboxes.empty() || !w_.config) return;
-    const std::vector<std::string> on = enabled_keys(*w_.config);
+    if (category_checkboxes.empty() || !w_.config()) return;
+    const std::vector<std::string> on = enabled_keys(*w_.config());
     for (auto& [key, box] : category_checkboxes) {
         try {
             const QSignalBlocker quiet(box);
@@ -216,16 +216,16 @@ void RulesPage::refresh_category_checkboxes() {
 }
 
 void RulesPage::auto_enable_full_categories() {
-    if (!w_.config) return;
+    if (!w_.config()) return;
     try {
         std::vector<std::string> apps;
-        for (const json& v : w_.config->get({"apps", "blocked"}, json::array()))
+        for (const json& v : w_.config()->get({"apps", "blocked"}, json::array()))
             if (v.is_string() && !norm_app(v.get<std::string>()).empty()) apps.push_back(norm_app(v.get<std::string>()));
         std::vector<std::string> sites;
-        for (const json& v : w_.config->get({"websites", "blocked"}, json::array()))
+        for (const json& v : w_.config()->get({"websites", "blocked"}, json::array()))
             if (v.is_string() && !norm_site(v.get<std::string>()).empty())
                 sites.push_back(norm_site(v.get<std::string>()));
-        std::vector<std::string> on = enabled_keys(*w_.config);
+        std::vector<std::string> on = enabled_keys(*w_.config());
         std::vector<std::string> added;
         for (const cats::Category& c : cats::CATEGORIES()) {
             if (std::find(on.begin(), on.end(), c.key) != on.end()) continue;
@@ -242,7 +242,7 @@ void RulesPage::auto_enable_full_categories() {
             if (apps_covered && sites_covered) added.push_back(c.key);
         }
         if (added.empty()) return;
-        w_.config->update([&](json& tree) {
+        w_.config()->update([&](json& tree) {
             json& sec = tree["categories"];
             if (!sec.is_object()) sec = json::object();
             json list = sec.contains("blocked") && sec.at("blocked").is_array() ? sec.at("blocked") : json::array();
@@ -264,7 +264,7 @@ QWidget* RulesPage::make_dns_filter_block(const std::string& key) {
     col->setSpacing(4);
     dns_switch = new QCheckBox(QStringLiteral("Also filter adult sites at the DNS level (recommended)"), block);
     dns_switch->setObjectName(QStringLiteral("dnsSwitch"));
-    dns_switch->setChecked(w_.config && dns_filter::is_on(*w_.config));
+    dns_switch->setChecked(w_.config() && dns_filter::is_on(*w_.config()));
     connect(dns_switch, &QCheckBox::toggled, this, [this](bool on) { on_dns_filter_toggled(on); });
     col->addWidget(dns_switch);
 
@@ -277,7 +277,7 @@ QWidget* RulesPage::make_dns_filter_block(const std::string& key) {
     h->addWidget(by);
     dns_choice = new QComboBox(choice_row);
     dns_choice->setObjectName(QStringLiteral("dnsChoice"));
-    const std::string chosen = w_.config ? dns_filter::chosen(*w_.config) : std::string(dns_filter::DEFAULT_FILTER);
+    const std::string chosen = w_.config() ? dns_filter::chosen(*w_.config()) : std::string(dns_filter::DEFAULT_FILTER);
     for (const std::string& k : dns_filter::choices_for(key)) {
         dns_choice->addItem(q(dns_filter::label_of(k)), q(k));
         if (k == chosen) dns_choice->setCurrentIndex(dns_choice->count() - 1);
@@ -310,10 +310,10 @@ QLabel* RulesPage::make_dns_pointer_line(const std::string&) {
 }
 
 std::string RulesPage::dns_coverage_text() const {
-    if (!w_.config) return {};
-    const std::vector<std::string> on = enabled_keys(*w_.config);
+    if (!w_.config()) return {};
+    const std::vector<std::string> on = enabled_keys(*w_.config());
     if (on.empty()) return {};
-    const auto [covered, rest] = dns_filter::covered_by(dns_filter::chosen(*w_.config), on);
+    const auto [covered, rest] = dns_filter::covered_by(dns_filter::chosen(*w_.config()), on);
     std::vector<std::string> parts;
     if (!covered.empty()) parts.push_back("This filter covers " + joined_labels(covered) + ".");
     if (!rest.empty())
@@ -375,14 +375,14 @@ dns_apply::Result dns_call(ConfigManager& config, bool apply) {
 }  // namespace
 
 void RulesPage::on_dns_filter_toggled(bool on) {
-    if (!w_.config || !dns_switch) return;
+    if (!w_.config() || !dns_switch) return;
     if (dns_busy_) {  // a second change never starts while one runs
         set_dns_switch(!on);
         return;
     }
     set_dns_busy(true);
     show_dns_message(QString::fromLatin1(kDnsWaiting), true);
-    ConfigManager* config = w_.config;
+    ConfigManager* config = w_.config();
     auto result = std::make_shared<dns_apply::Result>();
     auto partly = std::make_shared<bool>(false);
     run_hosts_job(
@@ -405,14 +405,14 @@ void RulesPage::on_dns_filter_toggled(bool on) {
 }
 
 void RulesPage::on_dns_choice_changed() {
-    if (!w_.config || !dns_choice) return;
+    if (!w_.config() || !dns_choice) return;
     const QString data = dns_choice->currentData().toString();
     const std::string choice = data.isEmpty() ? std::string(dns_filter::DEFAULT_FILTER) : data.toStdString();
     // The switch, not the record: after a restore that put back only some
     // adapters the record says off while the switch stays on, and the
     // adapters still recorded are put back before the new filter goes on.
-    const bool was_on = dns_switch ? dns_switch->isChecked() : dns_filter::is_on(*w_.config);
-    ConfigManager* config = w_.config;
+    const bool was_on = dns_switch ? dns_switch->isChecked() : dns_filter::is_on(*w_.config());
+    ConfigManager* config = w_.config();
     if (dns_busy_) return;
     set_dns_busy(true);
     if (was_on) show_dns_message(QString::fromLatin1(kDnsWaiting), true);
@@ -452,8 +452,8 @@ void RulesPage::on_dns_choice_changed() {
 }
 
 void RulesPage::refresh_dns_filter_status() {
-    if (!dns_status || !w_.config || dns_busy_) return;
-    ConfigManager* config = w_.config;
+    if (!dns_status || !w_.config() || dns_busy_) return;
+    ConfigManager* config = w_.config();
     auto status = std::make_shared<std::optional<dns_apply::Status>>();
     run_hosts_job(
         [config, status] {

@@ -43,9 +43,9 @@ QPushButton* secondary_pointing(const QString& text, QWidget* parent) {
 }  // namespace
 
 std::vector<Conflict> RulesPage::all_conflicts() const {
-    if (!w_.config || !read_conflicts) return {};
+    if (!w_.config() || !read_conflicts) return {};
     try {
-        return read_conflicts(*w_.config);
+        return read_conflicts(*w_.config());
     } catch (...) {
         log_caught("rules page: read conflicts");
         return {};

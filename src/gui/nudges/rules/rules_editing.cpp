@@ -71,15 +71,15 @@ std::optional<std::string> RulesPage::selected_app_name(QListWidget* list) {
 // ----------------------------------------------------------------- adding
 
 void RulesPage::add_item(QListWidget* list, const std::string& config_path, bool is_app) {
-    if (!w_.config) return;
+    if (!w_.config()) return;
     std::string value;
     if (is_app) {
-        const auto [pattern, label] = w_.pick_app(w_.window);
+        const auto [pattern, label] = w_.pick_app(w_.window());
         if (pattern.empty()) return;
         value = pattern;
         if (!label.empty()) remember_app_label(pattern, label);
     } else {
-        AddItemDialog dialog(w_.window);
+        AddItemDialog dialog(w_.window());
         if (w_.run_dialog(dialog) != QDialog::Accepted) return;
         const std::string typed = dialog.get_value();
         if (typed.empty()) return;
@@ -91,7 +91,7 @@ void RulesPage::add_item(QListWidget* list, const std::string& config_path, bool
     const std::string& section = path_parts.first;
     const std::string& key = path_parts.second;
     bool added = false;
-    w_.config->update([&](json& tree) {
+    w_.config()->update([&](json& tree) {
         json& sec = tree[section];
         if (!sec.is_object()) sec = json::object();
         json list_now = sec.contains(key) && sec.at(key).is_array() ? sec.at(key) : json::array();
@@ -112,7 +112,7 @@ void RulesPage::add_item(QListWidget* list, const std::string& config_path, bool
     // hosts file; a whole site is blocked at once when blocks cut sites off.
     bool cuts = false;
     try {
-        cuts = block_modes::cuts_sites_off(*w_.config);
+        cuts = block_modes::cuts_sites_off(*w_.config());
     } catch (...) {
         log_caught("rules page: block behaviour");
     }
@@ -126,8 +126,10 @@ void RulesPage::add_item(QListWidget* list, const std::string& config_path, bool
     };
     auto outcome = std::make_shared<Outcome>();
     const bool present = monitor && monitor->present();
-    std::function<bool()> allowed = w_.system_changes_allowed;
-    if (!allowed) allowed = [] { return os::system_changes_allowed(); };
+    // Asked on the worker, once the block did not apply; the window
+    // outlives the page's worker.
+    RulesWindow* host = &w_;
+    std::function<bool()> allowed = [host] { return host->system_changes_allowed(); };
     run_hosts_job(
         [monitor, present, value, outcome, allowed] {
             try {
@@ -172,7 +174,7 @@ void RulesPage::report_block_not_applied(bool managed, bool admin, bool changes_
         return;
     }
     log::info("rules page: a website block was listed but not applied (no right to write the hosts file)");
-    if (!w_.can_relaunch_elevated) {
+    if (!w_.can_relaunch_elevated()) {
         w_.inform(title, QString::fromLatin1(HOSTS_NOT_WRITABLE));
         return;
     }
@@ -189,9 +191,9 @@ std::string RulesPage::whole_site_or_ask(const std::string& value, const std::st
     if (path.empty()) return host;
     bool allowed = false;
     std::string phrase;
-    if (config_path == SITES_BLOCKED && w_.config) {
+    if (config_path == SITES_BLOCKED && w_.config()) {
         try {
-            std::tie(allowed, phrase) = site_parts::availability(*w_.browsers, *w_.config);
+            std::tie(allowed, phrase) = site_parts::availability(w_.browsers(), *w_.config());
         } catch (...) {
             log_caught("rules page: part-of-site availability");
         }
@@ -236,8 +238,8 @@ std::string RulesPage::whole_site_or_ask(const std::string& value, const std::st
 void RulesPage::remember_app_label(const std::string& pattern, const std::string& label) {
     try {
         const std::string key = app_catalog::normalise(pattern);
-        if (key.empty() || label.empty() || !w_.config) return;
-        w_.config->update([&](json& tree) {
+        if (key.empty() || label.empty() || !w_.config()) return;
+        w_.config()->update([&](json& tree) {
             json& apps = tree["apps"];
             if (!apps.is_object()) apps = json::object();
             json labels = apps.contains("labels") && apps.at("labels").is_object() ? apps.at("labels")
@@ -255,10 +257,10 @@ void RulesPage::remember_app_label(const std::string& pattern, const std::string
 
 void RulesPage::remove_item(QListWidget* list, const std::string& config_path) {
     const auto value = selected_app_name(list);
-    if (!value || !w_.config) return;
-    const json stored = stored_list(*w_.config, config_path);
+    if (!value || !w_.config()) return;
+    const json stored = stored_list(*w_.config(), config_path);
     if (!list_holds(stored, *value)) return;
-    const json tree = w_.config->data();
+    const json tree = w_.config()->data();
     const std::string low = lower_text(*value);
     json side = json::object();
     if (config_path == APPS_MODERATED) {
@@ -286,13 +288,13 @@ void RulesPage::remove_item(QListWidget* list, const std::string& config_path) {
 }
 
 void RulesPage::remove_rule_value(const std::string& config_path, const std::string& value, QListWidget* list) {
-    if (!w_.config) return;
+    if (!w_.config()) return;
     // Plain names, not a structured binding: the lambda below captures them.
     const auto path_parts = split_config_path(config_path);
     const std::string& section = path_parts.first;
     const std::string& key = path_parts.second;
     const std::string low = lower_text(value);
-    w_.config->update([&](json& tree) {
+    w_.config()->update([&](json& tree) {
         json& sec = tree[section];
         if (!sec.is_object()) sec = json::object();
         if (sec.contains(key) && sec.at(key).is_array()) {
@@ -332,13 +334,13 @@ void RulesPage::remove_rule_value(const std::string& config_path, const std::str
 
 void RulesPage::readd_rule_item(const std::string& config_path, const std::string& value, const json& side,
                                 QListWidget* list) {
-    if (!w_.config) return;
+    if (!w_.config()) return;
     // Plain names, not a structured binding: the lambda below captures them.
     const auto path_parts = split_config_path(config_path);
     const std::string& section = path_parts.first;
     const std::string& key = path_parts.second;
     const std::string low = lower_text(value);
-    w_.config->update([&](json& tree) {
+    w_.config()->update([&](json& tree) {
         json& sec = tree[section];
         if (!sec.is_object()) sec = json::object();
         json now = sec.contains(key) && sec.at(key).is_array() ? sec.at(key) : json::array();
@@ -358,7 +360,7 @@ void RulesPage::readd_rule_item(const std::string& config_path, const std::strin
     if (config_path == SITES_BLOCKED && !site_parts::is_part(value)) {
         bool cuts = false;
         try {
-            cuts = block_modes::cuts_sites_off(*w_.config);
+            cuts = block_modes::cuts_sites_off(*w_.config());
         } catch (...) {
             log_caught("rules page: block behaviour");
         }
@@ -402,8 +404,8 @@ void RulesPage::edit_threshold(QListWidget* list) {
                       QString::fromUtf8(rule_words::TIME_LIMIT_BUTTON));
         return;
     }
-    if (!w_.config) return;
-    const json thresholds = map_at(w_.config->data(), "apps", "thresholds");
+    if (!w_.config()) return;
+    const json thresholds = map_at(w_.config()->data(), "apps", "thresholds");
     const json own = thresholds.contains(*value) && thresholds.at(*value).is_object() ? thresholds.at(*value)
                                                                                       : json::object();
     auto minutes = [&](const char* k) -> std::optional<int> {
@@ -411,14 +413,14 @@ void RulesPage::edit_threshold(QListWidget* list) {
         if (!v.is_number()) return std::nullopt;
         return static_cast<int>(v.get<double>());
     };
-    const int default_warn = static_cast<int>(settings::warn_after_minutes.get(*w_.config));
-    const int default_close = static_cast<int>(settings::hard_block_after_minutes.get(*w_.config));
-    ThresholdDialog dialog(*value, minutes("warn_min"), minutes("hard_min"), default_warn, default_close, w_.window);
+    const int default_warn = static_cast<int>(settings::warn_after_minutes.get(*w_.config()));
+    const int default_close = static_cast<int>(settings::hard_block_after_minutes.get(*w_.config()));
+    ThresholdDialog dialog(*value, minutes("warn_min"), minutes("hard_min"), default_warn, default_close, w_.window());
     if (w_.run_dialog(dialog) != QDialog::Accepted) return;
     const auto values = dialog.get_values();
     const std::optional<int> warn = values.first, close = values.second;
     const std::string key = *value;
-    w_.config->update([&](json& tree) {
+    w_.config()->update([&](json& tree) {
         json& apps = tree["apps"];
         if (!apps.is_object()) apps = json::object();
         json all = apps.contains("thresholds") && apps.at("thresholds").is_object() ? apps.at("thresholds")
@@ -440,7 +442,7 @@ void RulesPage::edit_threshold(QListWidget* list) {
 void RulesPage::save_window_record(const char* section, const char* map_name, const std::string& key,
                                    const json& window) {
     const bool on = window.is_object() && window.value("enabled", false) == true;
-    w_.config->update([&](json& tree) {
+    w_.config()->update([&](json& tree) {
         json& sec = tree[section];
         if (!sec.is_object()) sec = json::object();
         json all = sec.contains(map_name) && sec.at(map_name).is_object() ? sec.at(map_name) : json::object();
@@ -462,11 +464,11 @@ void RulesPage::edit_block_hours(QListWidget* list, const std::string& config_pa
                       QString::fromUtf8(rule_words::BLOCK_HOURS_BUTTON));
         return;
     }
-    if (!w_.config) return;
+    if (!w_.config()) return;
     const char* section = site ? "websites" : "apps";
     const std::string low = lower_text(*value);
-    const json windows = map_at(w_.config->data(), section, "block_windows");
-    BlockHoursDialog dialog(*value, windows.contains(low) ? windows.at(low) : json(), w_.window, "block",
+    const json windows = map_at(w_.config()->data(), section, "block_windows");
+    BlockHoursDialog dialog(*value, windows.contains(low) ? windows.at(low) : json(), w_.window(), "block",
                             site ? "website" : "app");
     if (w_.run_dialog(dialog) != QDialog::Accepted) return;
     save_window_record(section, "block_windows", low, dialog.get_window());
@@ -483,10 +485,10 @@ void RulesPage::edit_moderate_hours(QListWidget* list) {
                       QString::fromUtf8(rule_words::LIMIT_HOURS_BUTTON));
         return;
     }
-    if (!w_.config) return;
+    if (!w_.config()) return;
     const std::string low = lower_text(*value);
-    const json windows = map_at(w_.config->data(), "apps", "moderate_windows");
-    BlockHoursDialog dialog(*value, windows.contains(low) ? windows.at(low) : json(), w_.window, "moderate", "app");
+    const json windows = map_at(w_.config()->data(), "apps", "moderate_windows");
+    BlockHoursDialog dialog(*value, windows.contains(low) ? windows.at(low) : json(), w_.window(), "moderate", "app");
     if (w_.run_dialog(dialog) != QDialog::Accepted) return;
     save_window_record("apps", "moderate_windows", low, dialog.get_window());
     populate_list(list, APPS_MODERATED);

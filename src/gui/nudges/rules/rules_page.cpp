@@ -44,6 +44,7 @@
 #include "monitor/block_windows.h"
 #include "monitor/browser_seam.h"
 #include "monitor/site_parts.h"
+#include "oslayer/os.h"
 
 namespace orvane::gui::rules {
 
@@ -190,48 +191,6 @@ std::string limits_phrase(std::string_view mode, double warn, double close, int 
 
 // ------------------------------------------------------------ the window
 
-void fill_stand_ins(RulesWindow& w) {
-    if (!w.browsers) w.browsers = &no_browsers();
-    if (!w.monitor) w.monitor = [] { return static_cast<companion::CompanionMonitor*>(nullptr); };
-    if (!w.push_undo) w.push_undo = [](const QString&, std::function<void()>, std::function<void()>, const QString&) {};
-    if (!w.restart_as_admin) w.restart_as_admin = [] {};
-    if (!w.setting_conflict_slot)
-        w.setting_conflict_slot = [](const QStringList& anchors, QWidget* parent) {
-            auto* holder = new QWidget(parent);
-            holder->setObjectName(QStringLiteral("settingConflictSlot"));
-            holder->setProperty("anchors", anchors);
-            holder->hide();
-            return holder;
-        };
-    if (!w.register_setting_target) w.register_setting_target = [](const QString&, QWidget*, const QString&) {};
-    if (!w.show_page) w.show_page = [](bool) {};
-    if (!w.poll_setting_notes) w.poll_setting_notes = [] {};
-    if (!w.run_dialog) w.run_dialog = [](QDialog& d) { return d.exec(); };
-    if (!w.run_on_main) w.run_on_main = [](std::function<void()> fn) { queue_on(qApp, std::move(fn)); };
-    if (!w.pick_app)
-        w.pick_app = [run = w.run_on_main](QWidget* parent) {
-            return rules::pick_app(parent, QString::fromLatin1(PICKER_TITLE), QString::fromLatin1(PICKER_PAGE_INTRO),
-                                   std::nullopt, run);
-        };
-    if (!w.inform)
-        w.inform = [parent = w.window](const QString& title, const QString& body) {
-            controls::alert(parent, title, controls::plain_html(body));
-        };
-    if (!w.ask)
-        w.ask = [parent = w.window](const QString& title, const QString& body, const QStringList& buttons, int def) {
-            return ask_choice(parent, title, body, buttons, def);
-        };
-    if (!w.autosave)
-        w.autosave = [config = w.config](const std::string& key, const json& value) {
-            if (!config) return;
-            try {
-                config->set({"settings", key}, value);
-            } catch (...) {
-                log_caught("rules page: save a block setting");
-            }
-        };
-}
-
 int ask_choice(QWidget* parent, const QString& title, const QString& body, const QStringList& buttons,
                int default_index, const std::function<int(QDialog&)>& run) {
     if (buttons.isEmpty()) return -1;
@@ -262,8 +221,7 @@ int ask_choice(QWidget* parent, const QString& title, const QString& body, const
 
 // ------------------------------------------------------------ the page
 
-RulesPage::RulesPage(RulesWindow window, QWidget* parent) : QScrollArea(parent), w_(std::move(window)) {
-    fill_stand_ins(w_);
+RulesPage::RulesPage(RulesWindow& window, QWidget* parent) : QScrollArea(parent), w_(window) {
     worker_ = new QThreadPool(this);
     worker_->setMaxThreadCount(1);  // hosts-file and DNS changes in the order asked
     read_conflicts = [](const ConfigManager& config) { return rule_conflicts::find_conflicts(config); };
@@ -281,7 +239,7 @@ RulesPage::RulesPage(RulesWindow window, QWidget* parent) : QScrollArea(parent),
 
     // 2. What happens when something hits a block.
     block_behavior_card = block_behavior::build_block_behavior_card(
-        *w_.config, [this](const std::string& key, const json& value) { on_block_behavior_changed(key, value); },
+        *w_.config(), [this](const std::string& key, const json& value) { on_block_behavior_changed(key, value); },
         content);
     if (QLayout* inner = block_behavior_card->layout())
         inner->addWidget(w_.setting_conflict_slot({QStringLiteral("rules.block_behavior")}, block_behavior_card));
@@ -308,7 +266,7 @@ RulesPage::RulesPage(RulesWindow window, QWidget* parent) : QScrollArea(parent),
     col->addWidget(controls::h_line(content));
 
     // 9. Website blocks need the hosts file.
-    if (!w_.admin) col->addWidget(make_admin_banner());
+    if (!w_.admin()) col->addWidget(make_admin_banner());
 
     // 10-11. The website lists and the secure-DNS note.
     auto* sites_row = new controls::ResponsiveRow(16, content);
@@ -317,7 +275,7 @@ RulesPage::RulesPage(RulesWindow window, QWidget* parent) : QScrollArea(parent),
                                         false));
     sites_row->addWidget(make_list_card(
         QString::fromUtf8(rule_words::LIMITED_WEBSITES),
-        q(rule_words::moderated_sites_caption(rule_words::site_notice_minutes(*w_.config))), SITES_MODERATED,
+        q(rule_words::moderated_sites_caption(rule_words::site_notice_minutes(*w_.config()))), SITES_MODERATED,
         false));
     col->addWidget(sites_row);
     auto* dns = new QLabel(QString::fromLatin1(kSecureDnsNote), content);
@@ -468,7 +426,7 @@ QWidget* RulesPage::make_admin_banner() {
     auto* col = new QVBoxLayout(banner);
     col->setContentsMargins(14, 10, 14, 12);
     col->setSpacing(9);
-    const bool can_restart = w_.can_relaunch_elevated;
+    const bool can_restart = w_.can_relaunch_elevated();
     auto* notice = plain_label(QString::fromLatin1(can_restart ? ADMIN_NOTICE : ADMIN_NOTICE_NO_RESTART), banner);
     notice->setObjectName(QStringLiteral("adminNotice"));
     notice->setWordWrap(true);
@@ -492,8 +450,8 @@ QWidget* RulesPage::make_admin_banner() {
 
 void RulesPage::populate_list(QListWidget* list, const std::string& config_path,
                               const std::vector<rule_conflicts::Conflict>* conflicts) {
-    if (!list || !w_.config) return;
-    const ConfigManager& config = *w_.config;
+    if (!list || !w_.config()) return;
+    const ConfigManager& config = *w_.config();
     std::vector<rule_conflicts::Conflict> read;
     if (!conflicts) {
         read = all_conflicts();
@@ -538,8 +496,8 @@ void RulesPage::populate_list(QListWidget* list, const std::string& config_path,
         if (is_site_list(config_path) && site_parts::is_part(entry)) {
             std::string note;
             if (config_path == SITES_BLOCKED) {
-                if (!availability) availability = site_parts::availability(*w_.browsers, *w_.config);
-                note = site_parts::row_note(*w_.browsers, *w_.config, entry);
+                if (!availability) availability = site_parts::availability(w_.browsers(), *w_.config());
+                note = site_parts::row_note(w_.browsers(), *w_.config(), entry);
                 live = availability->first;
             } else {
                 note = PART_ELSEWHERE;
@@ -626,16 +584,18 @@ void RulesPage::run_hosts_job(std::function<void()> work, std::function<void()> 
             log_caught("rules page: a worker's answer");
         }
     };
-    auto job = [work = std::move(work), finish = std::move(finish), back = w_.run_on_main]() mutable {
+    // The window outlives the page, whose worker finishes its jobs before
+    // the page goes.
+    auto job = [work = std::move(work), finish = std::move(finish), host = &w_]() mutable {
         try {
             work();
         } catch (...) {
             log_caught("rules page: worker");
         }
-        back(std::move(finish));
+        host->run_on_main(std::move(finish));
     };
-    if (w_.run_in_background)
-        w_.run_in_background(std::move(job));
+    if (run_in_background)
+        run_in_background(std::move(job));
     else start_on(*worker_, std::move(job));
 }
 
@@ -658,12 +618,12 @@ void RulesPage::sync_hosts_soon() {
 
 // --------------------------------------------------- the Apps & Sites page
 
-QTabWidget* build_apps_sites(RulesWindow window) {
+QTabWidget* build_apps_sites(RulesWindow& window) {
     auto* tabs = new surfaces::AnimatedTabWidget;
     tabs->setObjectName(QLatin1String(kTabsName));
     auto* page = new RulesPage(window);
     const QPointer<RulesPage> guard(page);
-    auto* schedules = new SchedulesPage(std::move(window), [guard] {
+    auto* schedules = new SchedulesPage(window, [guard] {
         if (guard) guard->refresh_conflict_marks();
     });
     const QPointer<SchedulesPage> schedules_guard(schedules);
@@ -678,54 +638,97 @@ QTabWidget* build_apps_sites(RulesWindow window) {
     return tabs;
 }
 
-QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
-    const QPointer<dashboard::Dashboard> win(&window);
-    RulesWindow w;
-    w.config = window.config();
-    w.browsers = &window.browsers();
-    w.admin = window.admin();
-    w.can_relaunch_elevated = dashboard::Dashboard::can_relaunch_elevated();
-    w.window = &window;
-    w.monitor = [win]() -> companion::CompanionMonitor* { return win ? &win->dispatcher().monitor() : nullptr; };
-    // The notes beside the block card and the app lists are the window's.
-    if (QPointer<settings_page::SettingConflictNotes> notes = window.setting_notes()) {
-        w.setting_conflict_slot = [notes](const QStringList& anchors, QWidget* parent) -> QWidget* {
-            QWidget* holder = notes ? static_cast<QWidget*>(notes->setting_conflict_slot(anchors)) : new QWidget;
-            holder->hide();
-            holder->setParent(parent);
-            return holder;
-        };
-        w.register_setting_target = [notes](const QString& anchor, QWidget* widget, const QString& page) {
-            if (notes) notes->register_setting_target(anchor, widget, page);
-        };
+namespace {
+
+// The rules pages' side of the main window, a child of the window (made
+// after its page area, so it goes after the pages and their worker).
+class WindowRules final : public QObject, public RulesWindow {
+public:
+    explicit WindowRules(dashboard::Dashboard& window)
+        : QObject(&window),
+          win_(&window),
+          config_(window.config()),
+          browsers_(window.browsers()),
+          admin_(window.admin()),
+          can_relaunch_(dashboard::Dashboard::can_relaunch_elevated()),
+          notes_(window.setting_notes()),
+          had_notes_(notes_ != nullptr) {}
+
+    ConfigManager* config() const override { return config_; }
+    const BrowserServices& browsers() const override { return browsers_; }
+    bool admin() const override { return admin_; }
+    bool can_relaunch_elevated() const override { return can_relaunch_; }
+    bool system_changes_allowed() override { return os::system_changes_allowed(); }
+    companion::CompanionMonitor* monitor() override { return win_ ? &win_->dispatcher().monitor() : nullptr; }
+    void push_undo(const QString& label, std::function<void()> undo, std::function<void()> redo,
+                   const QString& toast) override {
+        if (win_) win_->push_undo(label, std::move(undo), std::move(redo), toast);
     }
-    w.push_undo = [win](const QString& label, std::function<void()> undo, std::function<void()> redo,
-                        const QString& toast) {
-        if (win) win->push_undo(label, std::move(undo), std::move(redo), toast);
-    };
-    w.restart_as_admin = [win] {
-        if (win) win->restart_as_admin();
-    };
-    w.run_on_main = [win](std::function<void()> fn) {
-        on_gui_while(win, std::move(fn));
-    };
-    w.show_page = [win](bool schedules) {
-        if (win) win->show_apps_sites_page(schedules);
-    };
-    w.poll_setting_notes = [win] {
-        if (win) win->poll_setting_conflicts();
-    };
-    w.autosave = [win](const std::string& key, const json& value) {
-        if (!win || !win->config()) return;
+    void restart_as_admin() override {
+        if (win_) win_->restart_as_admin();
+    }
+    // The notes beside the block card and the app lists are the window's;
+    // a window without them gets a hidden holder that stays empty.
+    QWidget* setting_conflict_slot(const QStringList& anchors, QWidget* parent) override {
+        if (!had_notes_) {
+            auto* holder = new QWidget(parent);
+            holder->setObjectName(QStringLiteral("settingConflictSlot"));
+            holder->setProperty("anchors", anchors);
+            holder->hide();
+            return holder;
+        }
+        QWidget* holder = notes_ ? static_cast<QWidget*>(notes_->setting_conflict_slot(anchors)) : new QWidget;
+        holder->hide();
+        holder->setParent(parent);
+        return holder;
+    }
+    void register_setting_target(const QString& anchor, QWidget* widget, const QString& page) override {
+        if (notes_) notes_->register_setting_target(anchor, widget, page);
+    }
+    void autosave(const std::string& key, const json& value) override {
+        if (!win_ || !win_->config()) return;
         try {
-            win->config()->set({"settings", key}, value);
+            win_->config()->set({"settings", key}, value);
         } catch (...) {
             return;  // silent when the write fails
         }
-        win->refresh_setting_conflicts();
-    };
+        win_->refresh_setting_conflicts();
+    }
+    void run_on_main(std::function<void()> fn) override { on_gui_while(win_, std::move(fn)); }
+    void show_page(bool schedules) override {
+        if (win_) win_->show_apps_sites_page(schedules);
+    }
+    void poll_setting_notes() override {
+        if (win_) win_->poll_setting_conflicts();
+    }
+    int run_dialog(QDialog& dialog) override { return dialog.exec(); }
+    std::pair<std::string, std::string> pick_app(QWidget* parent) override {
+        return rules::pick_app(parent, QString::fromLatin1(PICKER_TITLE), QString::fromLatin1(PICKER_PAGE_INTRO),
+                               std::nullopt, [this](std::function<void()> fn) { run_on_main(std::move(fn)); });
+    }
+    void inform(const QString& title, const QString& body) override {
+        controls::alert(win_, title, controls::plain_html(body));
+    }
+    int ask(const QString& title, const QString& body, const QStringList& buttons, int default_index) override {
+        return ask_choice(win_, title, body, buttons, default_index);
+    }
+    QWidget* window() const override { return win_; }
 
-    auto* tabs = build_apps_sites(std::move(w));
+private:
+    const QPointer<dashboard::Dashboard> win_;
+    ConfigManager* const config_;
+    const BrowserServices& browsers_;
+    const bool admin_;
+    const bool can_relaunch_;
+    const QPointer<settings_page::SettingConflictNotes> notes_;
+    const bool had_notes_;
+};
+
+}  // namespace
+
+QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
+    const QPointer<dashboard::Dashboard> win(&window);
+    auto* tabs = build_apps_sites(*new WindowRules(window));
     const QPointer<RulesPage> guard(tabs->findChild<RulesPage*>(QLatin1String(kPageName)));
     if (guard)
         guard->refresh_history = [win] {

@@ -108,55 +108,54 @@ ConflictIndex index_conflicts(const std::string& place, const std::vector<rule_c
 
 // ------------------------------------------------------------ the window
 
-// What the page needs of the main window.  Empty slots are filled with
-// stand-ins (fill_stand_ins): a hidden holder for a setting-conflict slot,
-// a plain save for autosave, nothing for the rest.
-struct RulesWindow {
-    ConfigManager* config = nullptr;
-    // Which browsers can keep a part of a site (none: no browser is known);
-    // they outlive the page.
-    const BrowserServices* browsers = nullptr;
-    // Built with administrator rights (decided once, when the page is built).
-    bool admin = true;
-    // Whether the program can restart itself with administrator rights here.
-    bool can_relaunch_elevated = false;
+// What the two pages of Apps & Sites need of the main window, taken by
+// reference; it outlives the pages.  The program's is the window's own
+// (make_apps_sites_tab), tests hand their own.
+class RulesWindow {
+public:
+    virtual ~RulesWindow() = default;
+
+    // The configuration every rule lives in (null: a page with nothing to
+    // show), and which browsers can keep a part of a site.
+    virtual ConfigManager* config() const = 0;
+    virtual const BrowserServices& browsers() const = 0;
+    // Built with administrator rights (read once, when the page is built),
+    // and whether the program can restart itself with them here.
+    virtual bool admin() const = 0;
+    virtual bool can_relaunch_elevated() const = 0;
     // Whether this run may change the system at all (false under
-    // ORVANE_NO_SYSTEM_CHANGES).  Empty: the OS layer's switch.
-    std::function<bool()> system_changes_allowed;
+    // ORVANE_NO_SYSTEM_CHANGES).
+    virtual bool system_changes_allowed() = 0;
     // The running monitor as the change dispatcher reaches it (may be null).
-    std::function<companion::CompanionMonitor*()> monitor;
-    std::function<void(const QString& label, std::function<void()> undo, std::function<void()> redo,
-                       const QString& toast)>
-        push_undo;
-    std::function<void()> restart_as_admin;
+    virtual companion::CompanionMonitor* monitor() = 0;
+    virtual void push_undo(const QString& label, std::function<void()> undo, std::function<void()> redo,
+                           const QString& toast) = 0;
+    virtual void restart_as_admin() = 0;
     // A hidden holder beside the controls the anchors name, filled with a
     // note while a setting elsewhere disagrees with them.
-    std::function<QWidget*(const QStringList& anchors, QWidget* parent)> setting_conflict_slot;
+    virtual QWidget* setting_conflict_slot(const QStringList& anchors, QWidget* parent) = 0;
     // Where an anchor's control lives, for a jump from a note elsewhere.
-    std::function<void(const QString& anchor, QWidget* widget, const QString& page)> register_setting_target;
+    virtual void register_setting_target(const QString& anchor, QWidget* widget, const QString& page) = 0;
     // Saves settings.<key>, shows the saved notice and repaints the notes.
-    std::function<void(const std::string& key, const json& value)> autosave;
-    RunOnMain run_on_main;
+    virtual void autosave(const std::string& key, const json& value) = 0;
+    // Runs fn on the GUI thread; callable from any thread.
+    virtual void run_on_main(std::function<void()> fn) = 0;
     // Brings Apps & Sites forward, on its Schedules tab or on Block & limit.
-    std::function<void(bool schedules)> show_page;
+    virtual void show_page(bool schedules) = 0;
     // Repaints the setting-conflict notes of Settings.
-    std::function<void()> poll_setting_notes;
-    // Runs a rule dialog modally and answers its result (default: exec).
-    std::function<int(QDialog&)> run_dialog;
+    virtual void poll_setting_notes() = 0;
+    // Runs a rule dialog modally and answers its result.
+    virtual int run_dialog(QDialog& dialog) = 0;
     // The app picker: (pattern, friendly name), or two empty texts.
-    std::function<std::pair<std::string, std::string>(QWidget* parent)> pick_app;
+    virtual std::pair<std::string, std::string> pick_app(QWidget* parent) = 0;
     // An information box; the body is shown as written.
-    std::function<void(const QString& title, const QString& body)> inform;
+    virtual void inform(const QString& title, const QString& body) = 0;
     // A question with its buttons, the default one by index; answers the
     // index of the button chosen, -1 when the box was closed.
-    std::function<int(const QString& title, const QString& body, const QStringList& buttons, int default_index)>
-        ask;
-    // Runs work off the GUI thread, one job after another (default: the
-    // page's own worker); results come back through run_on_main.
-    std::function<void(std::function<void()>)> run_in_background;
-    QPointer<QWidget> window;
+    virtual int ask(const QString& title, const QString& body, const QStringList& buttons, int default_index) = 0;
+    // The window the rule dialogs open over (may be null).
+    virtual QWidget* window() const = 0;
 };
-void fill_stand_ins(RulesWindow& w);
 
 // The program's own modal with two or three buttons (the middle one of
 // three beside OK), its body plain text: the index of the button chosen, -1
@@ -177,7 +176,7 @@ inline constexpr char SYSTEM_CHANGES_OFF[] =
 class RulesPage : public QScrollArea {
     Q_OBJECT
 public:
-    explicit RulesPage(RulesWindow window, QWidget* parent = nullptr);
+    explicit RulesPage(RulesWindow& window, QWidget* parent = nullptr);
 
     RulesWindow& window() { return w_; }
 
@@ -218,6 +217,10 @@ public:
     };
     const std::map<std::string, ConflictNote>& conflict_notes() const { return notes_; }
 
+    // Runs hosts-file and DNS work off the GUI thread, one job after another
+    // (empty: the page's own worker; a test holds the jobs); results come
+    // back through the window's run_on_main.
+    std::function<void(std::function<void()>)> run_in_background;
     // The conflict finder (a counting one in the benchmark).
     std::function<std::vector<rule_conflicts::Conflict>(const ConfigManager&)> read_conflicts;
     // Selects a schedule's row on the Schedules table (filled with that page).
@@ -311,7 +314,7 @@ private:
     QWidget* make_conflict_note(QListWidget* list, const std::string& config_path);
     void mark_conflict_row(QListWidgetItem* item, const std::string& entry, const ConflictIndex& index);
 
-    RulesWindow w_;
+    RulesWindow& w_;
     std::map<std::string, ConflictNote> notes_;
     // Where each note's button leads now.
     std::map<std::string, rule_conflicts::Rule> note_targets_;
@@ -329,8 +332,8 @@ private:
 // show_apps_sites_page and warn_selected_item hooks.
 QWidget* make_apps_sites_tab(dashboard::Dashboard& window);
 // The inner tabs over a Block & limit page and a Schedules page that share
-// the window's slots (the screenshots build it without a window).
-QTabWidget* build_apps_sites(RulesWindow window);
+// one RulesWindow (the screenshots build it without a main window).
+QTabWidget* build_apps_sites(RulesWindow& window);
 SchedulesPage* schedules_page_of(dashboard::Dashboard& window);
 // The page's parts once built by make_apps_sites_tab (null before).
 RulesPage* rules_page_of(dashboard::Dashboard& window);

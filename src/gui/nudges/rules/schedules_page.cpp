@@ -81,9 +81,8 @@ std::string schedule_days_text(const json& days) {
     return out.empty() ? std::string(" - ") : out;
 }
 
-SchedulesPage::SchedulesPage(RulesWindow window, std::function<void()> refresh_marks, QWidget* parent)
-    : QScrollArea(parent), w_(std::move(window)), refresh_marks_(std::move(refresh_marks)) {
-    fill_stand_ins(w_);
+SchedulesPage::SchedulesPage(RulesWindow& window, std::function<void()> refresh_marks, QWidget* parent)
+    : QScrollArea(parent), w_(window), refresh_marks_(std::move(refresh_marks)) {
     setObjectName(QStringLiteral("schedulesPageScroll"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -135,8 +134,8 @@ SchedulesPage::SchedulesPage(RulesWindow window, std::function<void()> refresh_m
 }
 
 json SchedulesPage::read_schedules() {
-    if (!w_.config) return json::array();
-    json all = settings::schedules.get(*w_.config);
+    if (!w_.config()) return json::array();
+    json all = settings::schedules.get(*w_.config());
     if (!all.is_array()) return json::array();
     // A schedule from a hand-edited or imported file may lack an id; Edit
     // and Delete find a schedule by it, so it gets one, saved once.
@@ -148,7 +147,7 @@ json SchedulesPage::read_schedules() {
         }
     if (given) {
         try {
-            w_.config->update([&](json& tree) {
+            w_.config()->update([&](json& tree) {
                 json stored = settings::schedules.read(tree);
                 if (!stored.is_array() || stored.size() != all.size()) return;
                 for (std::size_t i = 0; i < stored.size(); ++i)
@@ -210,11 +209,11 @@ void SchedulesPage::saved_changed() {
 }
 
 void SchedulesPage::add_schedule() {
-    ScheduleDialog dialog(json(), w_.window);
-    if (w_.run_dialog(dialog) != QDialog::Accepted || !w_.config) return;
+    ScheduleDialog dialog(json(), w_.window());
+    if (w_.run_dialog(dialog) != QDialog::Accepted || !w_.config()) return;
     json record = dialog.get_schedule();
     record["id"] = new_schedule_id();
-    w_.config->update([&](json& tree) {
+    w_.config()->update([&](json& tree) {
         json all = settings::schedules.read(tree);
         if (!all.is_array()) all = json::array();
         all.push_back(record);
@@ -224,7 +223,7 @@ void SchedulesPage::add_schedule() {
 }
 
 void SchedulesPage::edit_schedule(const std::string& id) {
-    if (id.empty() || !w_.config) return;
+    if (id.empty() || !w_.config()) return;
     json current;
     for (const json& s : read_schedules())
         if (id_of(s) == id) {
@@ -232,12 +231,12 @@ void SchedulesPage::edit_schedule(const std::string& id) {
             break;
         }
     if (current.is_null()) return;
-    ScheduleDialog dialog(current, w_.window);
+    ScheduleDialog dialog(current, w_.window());
     if (w_.run_dialog(dialog) != QDialog::Accepted) return;
     const json fields = dialog.get_schedule();
     // The dialog's fields go over the stored record, so anything the dialog
     // does not know (written by a newer version or another writer) is kept.
-    w_.config->update([&](json& tree) {
+    w_.config()->update([&](json& tree) {
         json all = settings::schedules.read(tree);
         if (!all.is_array()) return;
         for (json& s : all) {
@@ -272,8 +271,8 @@ void SchedulesPage::delete_schedule(const std::string& id) {
 }
 
 void SchedulesPage::delete_schedule_silent(const std::string& id) {
-    if (id.empty() || !w_.config) return;
-    w_.config->update([&](json& tree) {
+    if (id.empty() || !w_.config()) return;
+    w_.config()->update([&](json& tree) {
         json all = settings::schedules.read(tree);
         if (!all.is_array()) return;
         json kept = json::array();
@@ -286,9 +285,9 @@ void SchedulesPage::delete_schedule_silent(const std::string& id) {
 
 void SchedulesPage::restore_schedule(const json& record) {
     const std::string id = id_of(record);
-    if (id.empty() || !w_.config) return;
+    if (id.empty() || !w_.config()) return;
     bool added = false;
-    w_.config->update([&](json& tree) {
+    w_.config()->update([&](json& tree) {
         json all = settings::schedules.read(tree);
         if (!all.is_array()) all = json::array();
         for (const json& s : all)

@@ -30,7 +30,8 @@ class SchedulesPage : public QScrollArea {
 public:
     // `refresh_marks` repaints the conflict marks of Block & limit, since a
     // schedule can clash with a never-block entry or repeat an all-day block.
-    explicit SchedulesPage(RulesWindow window, std::function<void()> refresh_marks = {}, QWidget* parent = nullptr);
+    explicit SchedulesPage(RulesWindow& window, std::function<void()> refresh_marks = {},
+                           QWidget* parent = nullptr);
 
     void refresh_schedules();
     void add_schedule();
@@ -49,7 +50,7 @@ private:
     json read_schedules();
     void saved_changed();
 
-    RulesWindow w_;
+    RulesWindow& w_;
     std::function<void()> refresh_marks_;
 };
 
