@@ -116,6 +116,19 @@ TEST(DevSection, MadeOnlyInDeveloperMode) {
     }
 }
 
+TEST(DevSection, ABuildWithoutItHasNoSectionAndNoActions) {
+    Window w;
+    w.frame.developer_section = nullptr;
+    test::LogCapture log;
+    w.make();
+    ASSERT_NE(w.window->settings_page(), nullptr);
+    EXPECT_EQ(w.dev(), nullptr);
+    EXPECT_FALSE(w.window->findChild<gui::surfaces::CollapsibleSection*>(QStringLiteral("devSection")));
+    w.window->run_dev_action("_dev_busy_status");
+    EXPECT_EQ(log.infos("Developer action _dev_busy_status is not available"), 1);
+    EXPECT_EQ(log.infos("not available outside developer mode"), 0);
+}
+
 TEST(DevSection, ARenderFailureIsLoggedAndSettingsGoesOn) {
     struct Failing : DeveloperTools {
         gui::surfaces::CollapsibleSection* build_section(Dashboard&, const QString&, QWidget*) override {
