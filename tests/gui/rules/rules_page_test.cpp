@@ -309,6 +309,21 @@ TEST(RulesInWindow, BringingThePageForwardAndTheManualWarning) {
     EXPECT_EQ(spy.count(), 1) << "an empty message sends nothing";
 }
 
+TEST(RulesInWindow, TheRuleDialogsRunThroughTheWindowsPorts) {
+    WindowRig rig;
+    rig.set("apps", "blocked", {"steam"});
+    auto window = rig.make();
+    RulesPage* page = rules_page_of(*window);
+    ASSERT_NE(page, nullptr);
+    QListWidget* apps = page->list_for(APPS_BLOCKED);
+    ASSERT_EQ(apps->count(), 1);
+    apps->item(0)->setSelected(true);
+    const json before = rig.config.get({"apps", "block_windows"});
+    page->edit_block_hours(apps);
+    EXPECT_EQ(rig.ports.titles.size(), 1) << "the hours dialog ran through the window's ports";
+    EXPECT_EQ(rig.config.get({"apps", "block_windows"}), before) << "cancelled: nothing saved";
+}
+
 TEST(RulesInWindow, TheBlockCardCarriesTheWindowsNoteAndIsAJumpTarget) {
     WindowRig rig;
     rig.config.set({"settings", "auto_enforce_enabled"}, true);

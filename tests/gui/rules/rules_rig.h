@@ -149,11 +149,14 @@ struct PageRig {
 
 struct WindowRig : PageRig {
     orvane::test::BareFrame parts;
+    // The window's ports: the program's own, its dialogs answered here
+    // (none: cancelled) and their titles noted.
+    orvane::test::AnsweredDialogs ports;
     std::unique_ptr<dashboard::Dashboard> make(bool admin = true) {
         dashboard::PageBuilders pages;
         pages.apps_sites = [](dashboard::Dashboard& w) { return make_apps_sites_tab(w); };
-        auto window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, admin,
-                                                             dashboard::WindowStores{}, std::move(pages));
+        auto window = std::make_unique<dashboard::Dashboard>(ports, parts, &config, admin, dashboard::WindowStores{},
+                                                             std::move(pages));
         window->dispatcher().set_monitor(monitor);
         window->dispatcher().set_asker([](const companion::Question&) { return true; });
         return window;

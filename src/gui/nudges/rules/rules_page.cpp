@@ -33,6 +33,7 @@
 #include "gui/toolkit/controls/flow_layout.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/responsive_row.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/nudges/rules/dialogs.h"
 #include "gui/nudges/rules/schedules_page.h"
@@ -646,6 +647,7 @@ class WindowRules final : public QObject, public RulesWindow {
 public:
     explicit WindowRules(dashboard::Dashboard& window)
         : QObject(&window),
+          ui_(window.ui()),
           win_(&window),
           config_(window.config()),
           browsers_(window.browsers()),
@@ -701,20 +703,23 @@ public:
     void poll_setting_notes() override {
         if (win_) win_->poll_setting_conflicts();
     }
-    int run_dialog(QDialog& dialog) override { return dialog.exec(); }
+    // The rule dialogs and the boxes go through the window's UI ports.
+    int run_dialog(QDialog& dialog) override { return ui_.run_dialog(dialog); }
     std::pair<std::string, std::string> pick_app(QWidget* parent) override {
         return rules::pick_app(parent, QString::fromLatin1(PICKER_TITLE), QString::fromLatin1(PICKER_PAGE_INTRO),
                                std::nullopt, [this](std::function<void()> fn) { run_on_main(std::move(fn)); });
     }
     void inform(const QString& title, const QString& body) override {
-        controls::alert(win_, title, controls::plain_html(body));
+        ui_.alert(win_, title, controls::plain_html(body));
     }
     int ask(const QString& title, const QString& body, const QStringList& buttons, int default_index) override {
-        return ask_choice(win_, title, body, buttons, default_index);
+        return ask_choice(win_, title, body, buttons, default_index,
+                          [this](QDialog& dialog) { return ui_.run_dialog(dialog); });
     }
     QWidget* window() const override { return win_; }
 
 private:
+    controls::UiPorts& ui_;
     const QPointer<dashboard::Dashboard> win_;
     ConfigManager* const config_;
     const BrowserServices& browsers_;
