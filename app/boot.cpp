@@ -366,7 +366,8 @@ Program::Program(int argc, char** argv, BootOptions options)
       argv_(argv),
       options_(std::move(options)),
       shell_(std::move(options_.shell)),
-      ui_(options_.ui_ports ? *options_.ui_ports : real_ui_) {
+      ui_(options_.ui_ports ? *options_.ui_ports : real_ui_),
+      frame_(shell_.track) {
     fill_stand_ins(shell_);
 }
 
@@ -793,12 +794,10 @@ gui::dashboard::PageBuilders Program::page_builders() {
 
 // The window's hooks that need nothing of the program's parts (the help,
 // the palette, the tour, the directory, the teleprompter, the phone app
-// card, the History page, sync and the developer section are the window's
-// frame parts, frame_).
+// card, the History page, sync, the developer section and the outreach are
+// the window's frame parts, frame_).
 gui::dashboard::WindowHooks Program::frame_hooks() {
     gui::dashboard::WindowHooks frame_hooks;
-    //     Usage counts, sound previews and the update check.
-    app::install_outreach(frame_hooks, shell_.track);
     //     The companion's activity window and the review of adaptive
     //     suggestions, opened from the Settings page.
     app::install_companion_windows(frame_hooks);

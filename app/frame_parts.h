@@ -1,13 +1,15 @@
 // The parts of the main window's frame the program hands its constructor:
 // the per-page help, the search palette and the window's keys, the guided
 // tour, the directory of features, the teleprompter, the phone app card, the
-// History page, sync and the developer section, each its area's own.
+// History page, sync, the developer section and the outreach, each its
+// area's own.
 #pragma once
 
 #include <QObject>
 
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/preferences/sync/sync_install.h"
+#include "outreach_wiring.h"
 #include "gui/window/dashboard/frame_parts.h"
 
 namespace orvane::gui::interventions {
@@ -18,6 +20,8 @@ namespace orvane::app {
 
 class ProgramFrame final : public gui::dashboard::FrameParts {
 public:
+    // `track`: the program's usage events (its shell services).
+    explicit ProgramFrame(const UsageTrack& track) : outreach_(track) {}
     QWidget* wrap_page(gui::dashboard::Dashboard& window, QWidget* page, const QString& label, const QString& gear,
                        bool help) override;
     void show_tab_help(gui::dashboard::Dashboard& window, const QString& label) override;
@@ -41,10 +45,12 @@ public:
     // the parts it makes after the window.
     gui::dashboard::DeveloperSection* developer() override { return &developer_; }
     gui::dev_tools::DeveloperTools& developer_tools() { return developer_; }
+    gui::dashboard::Outreach& outreach() override { return outreach_; }
 
 private:
     gui::sync::WindowSync sync_;
     gui::dev_tools::DeveloperTools developer_;
+    ProgramOutreach outreach_;
 };
 
 // The intervention handlers' developer previews, a child of the handlers

@@ -11,13 +11,13 @@
 #include "core/shell_services.h"
 #include "core/slot_census.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/neighbours.h"
 #include "gui/preferences/settings/privacy_settings.h"
 #include "gui/window/startup_appearance/start_queue.h"
 #include "gui/window/startup_appearance/usage_ask.h"
 #include "gui/toolkit/surfaces/say.h"
 #include "gui/toolkit/surfaces/system_words.h"
 #include "gui/theme/sounds/sounds.h"
+#include "gui/preferences/update/update_check.h"
 #include "gui/preferences/update/update_wiring.h"
 
 namespace orvane::app {
@@ -34,16 +34,25 @@ std::function<void(const std::string& event)> usage_counter(ConfigManager* confi
     };
 }
 
-void install_outreach(gui::dashboard::WindowHooks& hooks, UsageTrack track) {
-    hooks.track_usage = [track = std::move(track)](Dashboard& w, const QString& event) {
-        try {
-            if (track) track(event.toStdString(), w.config());
-        } catch (...) {
-            log_caught("a usage count");
-        }
-    };
-    hooks.preview_sound = [](Dashboard&, const QString& sound) { gui::theme::sounds::preview(sound.toStdString()); };
-    gui::update::install(hooks);
+void ProgramOutreach::track_usage(Dashboard& window, const QString& event) {
+    try {
+        if (track_) track_(event.toStdString(), window.config());
+    } catch (...) {
+        log_caught("a usage count");
+    }
+}
+
+void ProgramOutreach::check_for_updates(Dashboard& window, QAbstractButton* button) {
+    gui::update::update_check_of(window)->run(button);
+}
+
+void ProgramOutreach::on_update_available(Dashboard& window, const json& manifest) {
+    gui::update::show_update_available(&window, manifest, QString::fromStdString(gui::update::running_version()),
+                                       window.config());
+}
+
+void ProgramOutreach::preview_sound(Dashboard&, const QString& sound) {
+    gui::theme::sounds::preview(sound.toStdString());
 }
 
 void arm_outreach(Dashboard& window, std::function<bool()> onboarded) {
@@ -56,7 +65,7 @@ void arm_outreach(Dashboard& window, std::function<bool()> onboarded) {
     ask.queue = &gui::startup_appearance::start_queue(&window);
     QPointer<Dashboard> win(&window);
     ask.track = [win](const QString& event) {
-        if (win) win->hooks().track_usage(*win, event);
+        if (win) win->frame().outreach().track_usage(*win, event);
     };
     // The Privacy section's switch follows the Yes; its own handler would
     // count the opt-in a second time, so it hears nothing of it.

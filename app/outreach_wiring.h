@@ -7,15 +7,11 @@
 #include <string>
 
 #include "core/shell_services.h"
+#include "gui/window/dashboard/frame_parts.h"
 
 namespace orvane {
 class ConfigManager;
 }
-
-namespace orvane::gui::dashboard {
-class Dashboard;
-struct WindowHooks;
-}  // namespace orvane::gui::dashboard
 
 namespace orvane::app {
 
@@ -24,10 +20,21 @@ namespace orvane::app {
 // raising.
 std::function<void(const std::string& event)> usage_counter(ConfigManager* config, UsageTrack track);
 
-// Fills track_usage (`track` over the window's configuration, never raising),
-// preview_sound (played whatever the sounds switch says), and the update
-// check's and message's hooks.
-void install_outreach(gui::dashboard::WindowHooks& hooks, UsageTrack track);
+// The window's outreach: `track` over the window's configuration (never
+// raising), previews played whatever the sounds switch says, and the window's
+// one update check over the release manifest.  `track` is read at each event
+// (the program's shell services, which outlive the window).
+class ProgramOutreach final : public gui::dashboard::Outreach {
+public:
+    explicit ProgramOutreach(const UsageTrack& track) : track_(track) {}
+    void track_usage(gui::dashboard::Dashboard& window, const QString& event) override;
+    void check_for_updates(gui::dashboard::Dashboard& window, QAbstractButton* button) override;
+    void on_update_available(gui::dashboard::Dashboard& window, const json& manifest) override;
+    void preview_sound(gui::dashboard::Dashboard& window, const QString& sound) override;
+
+private:
+    const UsageTrack& track_;
+};
 
 // Once the window is up: the quiet update check 3 s in, the question
 // about usage counts 45 s in (asked once setup is done) and the notices of

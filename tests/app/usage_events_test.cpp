@@ -40,6 +40,16 @@
 namespace orvane {
 namespace {
 
+// A bare frame with the program's outreach over main's usage events.
+class OutreachFrame : public test::BareFrame {
+public:
+    explicit OutreachFrame(const UsageTrack& track) : program_(track) {}
+    gui::dashboard::Outreach& outreach() override { return program_; }
+
+private:
+    app::ProgramOutreach program_;
+};
+
 class UsageEvents : public ::testing::Test {
 protected:
     UsageEvents() {
@@ -60,15 +70,15 @@ protected:
         return out;
     }
     std::unique_ptr<gui::dashboard::Dashboard> window() {
-        gui::dashboard::WindowHooks hooks;
-        app::install_outreach(hooks, track_);
-        return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, gui::dashboard::WindowStores{},
-                                                           gui::dashboard::PageBuilders{}, std::move(hooks));
+        return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config_, false,
+                                                           gui::dashboard::WindowStores{},
+                                                           gui::dashboard::PageBuilders{}, gui::dashboard::WindowHooks{});
     }
 
     os::fake::ScopedFakePlatform platform_;
     // As main hands the program its usage events.
     const UsageTrack track_ = telemetry::track;
+    OutreachFrame frame_{track_};
     test::FakeBackend backend_;
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json"), default_config()};
@@ -76,7 +86,7 @@ protected:
 
 TEST_F(UsageEvents, WithTheSwitchOffNothingLeavesAndNoIdIsMade) {
     auto w = window();
-    w->hooks().track_usage(*w, QStringLiteral("teleprompter_toggled"));
+    w->toggle_teleprompter();
     app::usage_counter(&config_, track_)("auto_enforce_countdown");
     track_("app_open", &config_);
     QThread::msleep(300);
@@ -121,7 +131,7 @@ TEST_F(UsageEvents, WithTheSwitchOnTheCountedMomentsReachTheBackend) {
     interventions.enforce_close();
     // The window's own (the Today page's and the teleprompter's way).
     auto w = window();
-    w->hooks().track_usage(*w, QStringLiteral(" Task_Completed "));
+    w->frame().outreach().track_usage(*w, QStringLiteral(" Task_Completed "));
 
     ASSERT_TRUE(backend_.wait_for("POST /v1/usage", 6));
     QThread::msleep(200);

@@ -1,11 +1,11 @@
 // The frame parts a test window is built with
 // (gui/window/dashboard/frame_parts.h): pages go into the sidebar as they
-// are, each of the frame's actions is only counted, and sync is left out
-// (its calls counted too).  A test that wants one of the real parts derives
-// and hands that call to the area (the help, the palette, the tour, ...),
-// as the program does; WithHelp and WithSync (help_frame.h, sync_frame.h)
-// are the real help and the real sync; DeveloperFrame (developer_frame.h)
-// has the real developer section.
+// are, each of the frame's actions is only counted, and sync and the
+// outreach are left out (their calls kept too).  A test that wants one of
+// the real parts derives and hands that call to the area (the help, the
+// palette, the tour, ...), as the program does; WithHelp and WithSync
+// (help_frame.h, sync_frame.h) are the real help and the real sync;
+// DeveloperFrame (developer_frame.h) has the real developer section.
 #pragma once
 
 #include <QString>
@@ -18,6 +18,8 @@
 #include "core/json.h"
 
 #include "gui/window/dashboard/frame_parts.h"
+
+class QAbstractButton;
 
 namespace orvane::test {
 
@@ -82,9 +84,31 @@ public:
     gui::dashboard::NudgePreviews* nudge_previews() const override { return previews; }
 };
 
+// The outreach left out: nothing is sent, checked or played; each call is
+// kept.
+class BareOutreach : public gui::dashboard::Outreach {
+public:
+    // Each usage event, each update check's button, each newer release's
+    // manifest and each previewed sound, in order.
+    std::vector<QString> usage;
+    std::vector<QAbstractButton*> update_checks;
+    std::vector<json> updates;
+    QStringList sounds;
+
+    void track_usage(gui::dashboard::Dashboard&, const QString& event) override { usage.push_back(event); }
+    void check_for_updates(gui::dashboard::Dashboard&, QAbstractButton* button) override {
+        update_checks.push_back(button);
+    }
+    void on_update_available(gui::dashboard::Dashboard&, const json& manifest) override {
+        updates.push_back(manifest);
+    }
+    void preview_sound(gui::dashboard::Dashboard&, const QString& sound) override { sounds << sound; }
+};
+
 class BareFrame : public gui::dashboard::FrameParts {
 public:
     BareSync bare_sync;
+    BareOutreach bare_outreach;
     // The labels of the pages handed to wrap_page, in the window's order.
     QStringList wrapped;
     int palette_opens = 0;
@@ -117,6 +141,7 @@ public:
     void refresh_history(gui::dashboard::Dashboard&) override { ++history_repaints; }
     gui::dashboard::SyncSide& sync() override { return bare_sync; }
     gui::dashboard::DeveloperSection* developer() override { return developer_section; }
+    gui::dashboard::Outreach& outreach() override { return bare_outreach; }
 };
 
 // The bare frame with a bare developer section.

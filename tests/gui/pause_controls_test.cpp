@@ -58,7 +58,9 @@ struct PauseRig {
     ManualClock clock;
     ScopedClock scoped{clock};
     std::shared_ptr<PauseRecordingMonitor> recorder = std::make_shared<PauseRecordingMonitor>();
-    std::vector<QString> usage;
+    // The usage events are the window's outreach's.
+    orvane::test::BareFrame frame;
+    std::vector<QString>& usage = frame.bare_outreach.usage;
     test::CountingToday today;
     int& overview_refreshes = today.ticks;
     std::vector<bool> heard;
@@ -67,8 +69,7 @@ struct PauseRig {
     explicit PauseRig(WindowStores stores = {}) {
         clock.set_local(pause_local(14, 0));
         WindowHooks hooks;
-        hooks.track_usage = [this](Dashboard&, const QString& e) { usage.push_back(e); };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, PageBuilders{}, hooks);
         today.attach(*window);
         auto m = recorder;
         pause().monitor = [m] { return m; };

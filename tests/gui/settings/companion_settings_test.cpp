@@ -566,13 +566,13 @@ TEST(CompanionSettingsWindow, TheWindowWiresTheSectionsToItsEnginesHooksAndCompa
     MonitorThread monitor(config, options);
 
     int schedules = 0;
-    QStringList previews;
     gui::dashboard::WindowHooks hooks;
     hooks.companion_schedule_saved = [&](gui::dashboard::Dashboard&) { ++schedules; };
-    hooks.preview_sound = [&](gui::dashboard::Dashboard&, const QString& s) { previews << s; };
+    test::BareFrame frame;
+    const QStringList& previews = frame.bare_outreach.sounds;
     gui::dashboard::WindowStores stores;
     stores.profile_store = &profiles;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, {}, std::move(hooks));
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), frame, &config, false, stores, {}, std::move(hooks));
     auto* companion = w.companion_settings();
     ASSERT_TRUE(companion);
     const auto& c = companion->controls();
@@ -588,7 +588,8 @@ TEST(CompanionSettingsWindow, TheWindowWiresTheSectionsToItsEnginesHooksAndCompa
     EXPECT_NE(own->get_client(), own_client);
     EXPECT_NE(monitor_engine->get_client(), monitor_client);
 
-    // Filled hooks enable their buttons, empty ones leave them disabled.
+    // The preview is the window's outreach's; empty hooks leave their
+    // buttons disabled.
     EXPECT_TRUE(c.previews[1]->isEnabled());
     c.previews[1]->click();
     EXPECT_EQ(previews, QStringList{"reminder_bell"});

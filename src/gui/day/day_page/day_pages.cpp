@@ -307,7 +307,7 @@ void DayPages::day_page_finished(const json& payload) {
             if (!store) throw std::runtime_error("no mission store");
             dashboard::Dashboard* w = window_;
             apply_new_mission(*store, w->config(), apply, [w](const std::string& event) {
-                if (w->hooks().track_usage) w->hooks().track_usage(*w, QString::fromStdString(event));
+                w->frame().outreach().track_usage(*w, QString::fromStdString(event));
             });
         }
     } catch (const std::exception& e) {

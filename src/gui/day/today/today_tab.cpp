@@ -47,7 +47,7 @@ QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions) {
         if (win) win->push_undo(label, std::move(undo), std::move(redo), toast);
     };
     w.tasks.track_usage = [win](const QString& event) {
-        if (win && win->hooks().track_usage) win->hooks().track_usage(*win, event);
+        if (win) win->frame().outreach().track_usage(*win, event);
     };
     auto* page = new TodayPage(window.ui(), std::move(w));
     // The window's 3000 ms refresh fills the page's live cards and the

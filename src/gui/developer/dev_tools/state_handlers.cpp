@@ -1122,7 +1122,7 @@ void maybe_show_analytics_ask(DevTools& dev, const json& arg) {
     const QPointer<Dashboard> win(&w);
     ask.onboarded = [win] { return onboarded(win); };
     ask.track = [win](const QString& event) {
-        if (win && win->hooks().track_usage) win->hooks().track_usage(*win, event);
+        if (win) win->frame().outreach().track_usage(*win, event);
     };
     const bool force = arg.is_object() && arg.value("force", false);
     startup_appearance::maybe_show_analytics_ask(w.ui(), ask, force);

@@ -40,7 +40,7 @@ AmbientLearning* install_ambient_learning(dashboard::Dashboard& window, AmbientW
     };
     s.overlays_held = std::move(parts.overlays_held);
     s.track_usage = [win](const QString& event) {
-        if (win) win->hooks().track_usage(*win, event);
+        if (win) win->frame().outreach().track_usage(*win, event);
     };
     s.play_sound = [config = window.config()](const QString& name) { theme::sounds::play(name.toStdString(), config); };
     // The Settings area's write: the configuration, its confirmation and

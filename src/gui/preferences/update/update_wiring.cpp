@@ -5,7 +5,6 @@
 
 #include "core/log.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/neighbours.h"
 #include "gui/preferences/update/update_check.h"
 
 namespace orvane::gui::update {
@@ -30,22 +29,13 @@ UpdateCheck* update_check_of(Dashboard& window, const std::string& manifest_url)
     return check;
 }
 
-void install(dashboard::WindowHooks& hooks, std::string manifest_url) {
-    hooks.check_for_updates = [manifest_url](Dashboard& w, QAbstractButton* button) {
-        update_check_of(w, manifest_url)->run(button);
-    };
-    hooks.on_update_available = [](Dashboard& w, const json& manifest) {
-        show_update_available(&w, manifest, QString::fromStdString(running_version()), w.config());
-    };
-}
-
 Updater* arm_startup_check(Dashboard& window, std::string manifest_url, int delay_ms) {
     try {
         auto* updater = new Updater(window.config(), running_version(), &window, std::move(manifest_url));
         updater->setObjectName(QString::fromLatin1(kStartupName));
         QPointer<Dashboard> win(&window);
         QObject::connect(updater, &Updater::update_available, &window, [win](const json& manifest) {
-            if (win) win->hooks().on_update_available(*win, manifest);
+            if (win) win->frame().outreach().on_update_available(*win, manifest);
         });
         QTimer::singleShot(delay_ms, updater, [updater] { updater->check_async(false); });
         return updater;

@@ -730,7 +730,7 @@ void Dashboard::exec_on_main(const std::function<void()>& fn) {
 void Dashboard::toggle_teleprompter() {
     try {
         frame_.toggle_teleprompter(*this);
-        hooks_.track_usage(*this, QStringLiteral("teleprompter_toggled"));
+        frame_.outreach().track_usage(*this, QStringLiteral("teleprompter_toggled"));
     } catch (const std::exception& e) {
         log::warningf("Teleprompter toggle failed: %s", e.what());
     }

@@ -1,11 +1,12 @@
 // What the main window asks of the parts of its frame that live in folders
 // of their own above it: the per-page help, the search palette with the
 // window's keys, the guided tour, the directory of features, the
-// teleprompter, the phone app card, the History page, sync and the
-// developer section.  Those folders build on the window, so the window
-// reaches them through this interface, which the program implements over
-// them (app/frame_parts.cpp) and hands to the window's constructor; it
-// outlives the window.  Tests hand a fake (tests/fakes/frame_parts.h).
+// teleprompter, the phone app card, the History page, sync, the developer
+// section and the small outside services (usage counts, sound previews, the
+// update check).  Those folders build on the window, so the window reaches
+// them through this interface, which the program implements over them
+// (app/frame_parts.cpp) and hands to the window's constructor; it outlives
+// the window.  Tests hand a fake (tests/fakes/frame_parts.h).
 #pragma once
 
 #include <QString>
@@ -13,6 +14,7 @@
 #include "core/json.h"
 #include "gui/window/dashboard/developer_section.h"
 
+class QAbstractButton;
 class QWidget;
 
 namespace orvane::gui::dashboard {
@@ -49,6 +51,27 @@ public:
     // that ran out here (sent at once).
     virtual void on_timer_changed_locally(Dashboard& window) = 0;
     virtual void timer_push_ring(Dashboard& window, const json& timer) = 0;
+};
+
+// The window's small outside services: anonymous usage counts, a sound's
+// preview and the update check with its message.  The program's is
+// app/outreach_wiring.h `ProgramOutreach`.
+class Outreach {
+public:
+    virtual ~Outreach() = default;
+
+    // One usage event; counted only when the person said yes, and never
+    // raises.
+    virtual void track_usage(Dashboard& window, const QString& event) = 0;
+    // The ABOUT section's "Check for updates": a forced check whose three
+    // answers show as the update message or a toast; `button` (may be null)
+    // stays disabled while the check runs.
+    virtual void check_for_updates(Dashboard& window, QAbstractButton* button) = 0;
+    // A newer release found by the start-up's quiet check: the update
+    // message.
+    virtual void on_update_available(Dashboard& window, const json& manifest) = 0;
+    // A sound of the SOUNDS section, played whatever the sounds switch says.
+    virtual void preview_sound(Dashboard& window, const QString& sound) = 0;
 };
 
 class FrameParts {
@@ -94,6 +117,9 @@ public:
     // The developer section and its probes, the same one for the window's
     // whole life; null for a build without it (developer_section.h).
     virtual DeveloperSection* developer() = 0;
+    // Usage counts, sound previews and the update check, the same for the
+    // window's whole life.
+    virtual Outreach& outreach() = 0;
 };
 
 }  // namespace orvane::gui::dashboard

@@ -73,13 +73,6 @@ void fill_stand_ins(WindowHooks& h) {
     });
     wiring::fill_stand_in(h.show_apps_sites_page, [](Dashboard&, bool) {});
     wiring::fill_stand_in(h.show_clock_page, [](Dashboard&, const QString&) { return false; });
-    wiring::fill_stand_in(h.track_usage, [](Dashboard&, const QString&) {});
-    wiring::fill_stand_in(h.check_for_updates, [](Dashboard&, QAbstractButton*) {
-        log::info("The update check is not part of this build");
-    });
-    wiring::fill_stand_in(h.on_update_available, [](Dashboard&, const json&) {
-        log::info("A newer release is out; the update message is not part of this build");
-    });
     wiring::fill_stand_in(h.draft_my_goals_from_onboarding, [](Dashboard&, const PageDraftAsk&) {
         log::info("Goal drafts from setup is not available in this build");
         return false;

@@ -16,7 +16,6 @@
 #include "core/json.h"
 #include "gui/window/dashboard/later_parts.h"
 
-class QAbstractButton;
 class QComboBox;
 class QMenu;
 class QVBoxLayout;
@@ -89,15 +88,6 @@ struct PageBuilders {
 struct WindowHooks {
     // Capture: the brain dump's topic pass.
     Action setup_brain_dump_topic_timer;
-    // Usage counts.
-    std::function<void(Dashboard&, const QString& event)> track_usage;
-    // The ABOUT section's "Check for updates": a forced check whose three
-    // answers show as the update message or a toast; `button` (may be null)
-    // stays disabled while the check runs.  The stand-in only logs.
-    std::function<void(Dashboard&, QAbstractButton* button)> check_for_updates;
-    // A newer release found by the start-up's quiet check: the update
-    // message.  The stand-in only logs.
-    std::function<void(Dashboard&, const json& manifest)> on_update_available;
     // The rules page: repopulates every list of Apps & Sites (the change
     // dispatcher calls it once after each list of changes).
     Action refresh_all_lists;
@@ -127,15 +117,14 @@ struct WindowHooks {
     std::function<void(Dashboard&, const QString& message)> fire_reminder_toast;
     // The header's co-working dialog.
     Action open_cowork_dialog;
-    // Companion settings: the review of the adaptive proposals, the log of
-    // the companion's changes and a sound's preview have no stand-ins (their
-    // buttons stay disabled while a slot is empty); the co-working and
+    // Companion settings: the review of the adaptive proposals and the log
+    // of the companion's changes have no stand-ins (their buttons stay
+    // disabled while a slot is empty); the co-working and
     // Take-a-breath switches write their key and show or hide their button
     // (empty: the Settings page autosaves the key alone); the check-in
     // schedule was saved (the check-in timer reads it again).
     Action open_adaptive_review;
     Action open_companion_activity;
-    std::function<void(Dashboard&, const QString& sound)> preview_sound;
     std::function<void(Dashboard&, bool on)> on_cowork_toggle;
     std::function<void(Dashboard&, bool on)> on_calm_down_toggle;
     Action companion_schedule_saved;
@@ -158,9 +147,6 @@ struct WindowHooks {
     template <class Census>
     void describe(Census& c) const {
         c.required("setup_brain_dump_topic_timer", setup_brain_dump_topic_timer);
-        c.required("track_usage", track_usage);
-        c.required("check_for_updates", check_for_updates);
-        c.required("on_update_available", on_update_available);
         c.required("refresh_all_lists", refresh_all_lists);
         c.required("show_apps_sites_page", show_apps_sites_page);
         c.required("warn_selected_item", warn_selected_item);
@@ -175,7 +161,6 @@ struct WindowHooks {
         c.required("open_cowork_dialog", open_cowork_dialog);
         c.required("open_adaptive_review", open_adaptive_review);
         c.required("open_companion_activity", open_companion_activity);
-        c.required("preview_sound", preview_sound);
         c.required("on_cowork_toggle", on_cowork_toggle);
         c.required("on_calm_down_toggle", on_calm_down_toggle);
         c.required("companion_schedule_saved", companion_schedule_saved);

@@ -115,7 +115,7 @@ void PauseControls::toast(const QString& text) {
 }
 
 void PauseControls::track(const char* event) {
-    quietly("usage count", [&] { window_.hooks().track_usage(window_, QString::fromLatin1(event)); });
+    quietly("usage count", [&] { window_.frame().outreach().track_usage(window_, QString::fromLatin1(event)); });
 }
 
 // ------------------------------------------------------------------ pausing

@@ -175,8 +175,7 @@ void Dashboard::install_account_about_sections(settings_page::SettingsServices& 
     };
     a.open_external_url = [](const QString& url) { settings_page::open_external_url(url); };
     a.open_feedback_dialog = [this] { open_feedback_dialog(); };
-    if (hooks_.check_for_updates)
-        a.check_for_updates = [this](QAbstractButton* button) { hooks_.check_for_updates(*this, button); };
+    a.check_for_updates = [this](QAbstractButton* button) { frame_.outreach().check_for_updates(*this, button); };
     a.open_logs_folder = [this] { settings_page::open_logs_folder(this, config_); };
     a.show_data_transparency = [this] { show_data_transparency(*this); };
     account_about_ = new settings_page::AccountAboutSettings(std::move(a), this);
@@ -192,7 +191,7 @@ settings_page::CompanionWindow Dashboard::companion_window() {
     // Each button stays disabled while its owner has not filled the slot.
     if (hooks_.open_adaptive_review) c.open_adaptive_review = [this] { hooks_.open_adaptive_review(*this); };
     if (hooks_.open_companion_activity) c.open_companion_activity = [this] { hooks_.open_companion_activity(*this); };
-    if (hooks_.preview_sound) c.preview_sound = [this](const QString& sound) { hooks_.preview_sound(*this, sound); };
+    c.preview_sound = [this](const QString& sound) { frame_.outreach().preview_sound(*this, sound); };
     if (hooks_.on_cowork_toggle) c.on_cowork_toggle = [this](bool on) { hooks_.on_cowork_toggle(*this, on); };
     if (hooks_.on_calm_down_toggle) c.on_calm_down_toggle = [this](bool on) { hooks_.on_calm_down_toggle(*this, on); };
     c.show_chat_widget_now = [this] { show_chat_widget_now(); };
