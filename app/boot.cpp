@@ -139,8 +139,6 @@
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/preview_services.h"
 #include "gui/anywhere/dictation/dictation_anywhere.h"
-#include "gui/anywhere/dictation/dictionary_window.h"
-#include "gui/anywhere/dictation/history_popup.h"
 #include "gui/preferences/feedback/feedback_welcome.h"
 #include "gui/day/goal_draft_ui/goal_draft_ui.h"
 #include "gui/day/goal_links/goal_links.h"
@@ -794,27 +792,14 @@ gui::dashboard::PageBuilders Program::page_builders() {
 
 // The window's hooks that need nothing of the program's parts (the help,
 // the palette, the tour, the directory, the teleprompter, the phone app
-// card, the History page, sync, the developer section and the outreach are
+// card, the History page, the Focus settings' windows, the topic pass, the
+// welcome interview again, sync, the developer section and the outreach are
 // the window's frame parts, frame_).
 gui::dashboard::WindowHooks Program::frame_hooks() {
     gui::dashboard::WindowHooks frame_hooks;
     //     The companion's activity window and the review of adaptive
     //     suggestions, opened from the Settings page.
     app::install_companion_windows(frame_hooks);
-    //     Focus & wellbeing settings: the Rera over the companion window
-    //     the window holds, and dictation's two windows.
-    frame_hooks.show_helm = [](gui::dashboard::Dashboard& w) { app::helm_member (&w)(); };
-    frame_hooks.open_dictation_dictionary_window = [](gui::dashboard::Dashboard& w, DictationDictionary& store) {
-        std::unique_ptr<gui::dictation::DictationDictionaryDialog> done(
-            gui::dictation::open_dictation_dictionary(&w, &store));
-    };
-    frame_hooks.show_dictation_history_popup = [](gui::dashboard::Dashboard&, DictationHistory& history) -> QWidget* {
-        return gui::dictation::show_dictation_history(&history);
-    };
-    //     Captures get their topics named in the background.
-    frame_hooks.setup_brain_dump_topic_timer = gui::capture::setup_brain_dump_topic_timer;
-    //     Re-run onboarding from Settings: the real wizard over the window.
-    frame_hooks.run_onboarding_wizard = app::rerun_onboarding_wizard;
     return frame_hooks;
 }
 

@@ -1,9 +1,14 @@
 #include "frame_parts.h"
 
 #include <QPointer>
+#include <memory>
 #include <optional>
 
+#include "anywhere_wiring.h"
 #include "core/slot_census.h"
+#include "gui/anywhere/dictation/dictionary_window.h"
+#include "gui/anywhere/dictation/history_popup.h"
+#include "gui/notes/capture/brain_dump_page.h"
 #include "gui/anywhere/teleprompter/teleprompter_hook.h"
 #include "gui/day/looking_back/history_page.h"
 #include "gui/nudges/interventions/interventions.h"
@@ -15,6 +20,7 @@
 #include "gui/window/palette/window_keys.h"
 #include "gui/window/tour/tour.h"
 #include "monitor/monitor_thread.h"
+#include "setup_wiring.h"
 
 namespace orvane::app {
 
@@ -79,5 +85,22 @@ void InterventionPreviews::preview_enforce_countdown(const QString& app, const Q
                                                      const QString& message) {
     handlers_.preview_enforce_countdown(app, process, message);
 }
+
+void ProgramFrame::show_helm(Dashboard& window) { helm_member(&window)(); }
+
+void ProgramFrame::open_dictation_dictionary_window(Dashboard& window, DictationDictionary& store) {
+    std::unique_ptr<gui::dictation::DictationDictionaryDialog> done(
+        gui::dictation::open_dictation_dictionary(&window, &store));
+}
+
+QWidget* ProgramFrame::show_dictation_history_popup(Dashboard&, DictationHistory& history) {
+    return gui::dictation::show_dictation_history(&history);
+}
+
+void ProgramFrame::setup_brain_dump_topic_timer(Dashboard& window) {
+    gui::capture::setup_brain_dump_topic_timer(window);
+}
+
+void ProgramFrame::run_onboarding_wizard(Dashboard& window) { rerun_onboarding_wizard(window); }
 
 }  // namespace orvane::app

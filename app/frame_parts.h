@@ -1,8 +1,9 @@
 // The parts of the main window's frame the program hands its constructor:
 // the per-page help, the search palette and the window's keys, the guided
 // tour, the directory of features, the teleprompter, the phone app card, the
-// History page, sync, the developer section and the outreach, each its
-// area's own.
+// History page, the Focus settings' windows, the Brain Dump's topic pass,
+// the welcome interview again, sync, the developer section and the
+// outreach, each its area's own.
 #pragma once
 
 #include <QObject>
@@ -37,6 +38,15 @@ public:
     // Days, application time (the monitor's statistics) and co-working.
     QWidget* make_history_tab(gui::dashboard::Dashboard& window, bool scrolls) override;
     void refresh_history(gui::dashboard::Dashboard& window) override;
+    // The Rera over the companion window the window holds, and dictation's
+    // two windows.
+    void show_helm(gui::dashboard::Dashboard& window) override;
+    void open_dictation_dictionary_window(gui::dashboard::Dashboard& window, DictationDictionary& store) override;
+    QWidget* show_dictation_history_popup(gui::dashboard::Dashboard& window, DictationHistory& history) override;
+    // Captures get their topics named in the background.
+    void setup_brain_dump_topic_timer(gui::dashboard::Dashboard& window) override;
+    // The real welcome interview over the window.
+    void run_onboarding_wizard(gui::dashboard::Dashboard& window) override;
     // The driver of cycles, its timers and the Settings section with its
     // consent sheets.
     gui::dashboard::SyncSide& sync() override { return sync_; }

@@ -120,6 +120,12 @@ public:
     int history_repaints = 0;
     // The developer section the window is handed; none unless a test sets one.
     gui::dashboard::DeveloperSection* developer_section = nullptr;
+    int helms = 0;
+    int topic_timers = 0;
+    int wizard_runs = 0;
+    // The stores the two dictation windows were asked for (no window shows).
+    std::vector<DictationDictionary*> dictionary_windows;
+    std::vector<DictationHistory*> history_popups;
 
     QWidget* wrap_page(gui::dashboard::Dashboard&, QWidget* page, const QString& label, const QString&,
                        bool) override {
@@ -139,6 +145,16 @@ public:
     // No History page (the Settings section is left out); its repaint counted.
     QWidget* make_history_tab(gui::dashboard::Dashboard&, bool) override { return nullptr; }
     void refresh_history(gui::dashboard::Dashboard&) override { ++history_repaints; }
+    void show_helm(gui::dashboard::Dashboard&) override { ++helms; }
+    void open_dictation_dictionary_window(gui::dashboard::Dashboard&, DictationDictionary& store) override {
+        dictionary_windows.push_back(&store);
+    }
+    QWidget* show_dictation_history_popup(gui::dashboard::Dashboard&, DictationHistory& history) override {
+        history_popups.push_back(&history);
+        return nullptr;
+    }
+    void setup_brain_dump_topic_timer(gui::dashboard::Dashboard&) override { ++topic_timers; }
+    void run_onboarding_wizard(gui::dashboard::Dashboard&) override { ++wizard_runs; }
     gui::dashboard::SyncSide& sync() override { return bare_sync; }
     gui::dashboard::DeveloperSection* developer() override { return developer_section; }
     gui::dashboard::Outreach& outreach() override { return bare_outreach; }

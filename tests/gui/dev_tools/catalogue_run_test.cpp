@@ -124,7 +124,12 @@ struct CatalogueRun : ::testing::Test {
     ai::ProfileStore profile{dir.file("profile.json")};
     ai::AIActionLog action_log{dir.file("ai_actions.json")};
     ai::ConversationStore conversation{dir.file("conversation.json")};
+    // The frame's windows (the Rera, ...) are only counted: a press that
+    // reaches one is answered.
+    test::BareFrame frame;
     std::unique_ptr<gui::dashboard::Dashboard> window;
+
+    int frame_windows() const { return frame.helms; }
 
     void SetUp() override {
         settings::zuveve_backend_url.set(config, nowhere.base_url());
@@ -145,7 +150,7 @@ struct CatalogueRun : ::testing::Test {
         stores.profile_store = &profile;
         stores.ai_actions_log = &action_log;
         stores.conversation = &conversation;
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame, &config, false, stores);
     }
     void TearDown() override { window.reset(); }
 };
@@ -208,7 +213,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             if (!button->isEnabled()) continue;
             ++pressed;
             const std::size_t r0 = results.shown().size(), b0 = boxes.boxes.size(), l0 = log.lines().size();
-            const int a0 = asked, o0 = opened, j0 = janitor.closed;
+            const int a0 = asked, o0 = opened, j0 = janitor.closed, f0 = frame_windows();
             const QString status0 = dev->backend_status() ? dev->backend_status()->text() : QString();
             if (dev->pulse_timer()) dev->pulse_timer()->stop();
             const auto before = visible_widgets();
@@ -223,7 +228,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
                 if (!before.count(w)) surfaces_shown.push_back(w);
             const bool pulsed = dev->pulse_timer() && dev->pulse_timer()->isActive();
             const bool answered = results.shown().size() > r0 || boxes.boxes.size() > b0 || asked > a0 || opened > o0 ||
-                                  janitor.closed > j0 || pulsed || !surfaces_shown.empty() ||
+                                  janitor.closed > j0 || frame_windows() > f0 || pulsed || !surfaces_shown.empty() ||
                                   (dev->backend_status() && dev->backend_status()->text() != status0);
             if (!answered) silent.push_back(row.label.toStdString() + " (" + row.handler + ")");
             const auto lines = log.lines();

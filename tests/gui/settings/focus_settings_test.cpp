@@ -663,25 +663,17 @@ TEST(FocusSettings, WindowOpenersTakeTheStoresOrSaySoInAWarning) {
 
 // ----------------------------------------------------------- in the window
 
-TEST(FocusSettingsWindow, TheBrainDumpGearOpensTheCategoryWithTheWindowsHooks) {
+TEST(FocusSettingsWindow, TheBrainDumpGearOpensTheCategoryWithTheWindowsFrame) {
     os::fake::ScopedFakePlatform fake;
     os::fake::FakeAudioInput audio;
     os::fake::ScopedAudioInput scoped_audio(&audio);
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     DictationHistory history(dir.file("dictation_history.json"));
-    int helms = 0;
-    DictationHistory* shown = nullptr;
     test::WithHelp<> parts;
-    gui::dashboard::WindowHooks hooks;
-    hooks.show_helm = [&](gui::dashboard::Dashboard&) { ++helms; };
-    hooks.show_dictation_history_popup = [&](gui::dashboard::Dashboard&, DictationHistory& h) -> QWidget* {
-        shown = &h;
-        return nullptr;
-    };
     gui::dashboard::WindowStores stores;
     stores.dictation_history = &history;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), parts, &config, false, stores, {}, hooks);
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), parts, &config, false, stores, {}, {});
     w.resize(1400, 820);
     w.show();
     QCoreApplication::processEvents();
@@ -696,14 +688,15 @@ TEST(FocusSettingsWindow, TheBrainDumpGearOpensTheCategoryWithTheWindowsHooks) {
     EXPECT_EQ(w.settings_page()->settings_active_cat, "focus");
     EXPECT_TRUE(w.settings_page()->settings_root->isVisible());
 
-    // The Rera and the history go through the window's hooks and stores;
-    // the dictionary has no window yet, so its button waits.
+    // The Rera and the history go through the window's frame and stores;
+    // the window has no dictionary, so its button says so.
     ASSERT_TRUE(focus->controls().show_helm->isEnabled());
     focus->controls().show_helm->click();
-    EXPECT_EQ(helms, 1);
+    EXPECT_EQ(parts.helms, 1);
     w.open_dictation_history();
-    EXPECT_EQ(shown, &history);
-    EXPECT_FALSE(focus->controls().open_dictionary->isEnabled());
+    EXPECT_EQ(parts.history_popups, std::vector<DictationHistory*>{&history});
+    focus->controls().open_dictionary->click();
+    EXPECT_TRUE(parts.dictionary_windows.empty());
     // The category on screen listed the (fake) microphones.
     QTRY_VERIFY(focus->mic_listings() > 0);
     w.hide();

@@ -104,8 +104,7 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         if (!w) return;
         auto* m = members(*w);
         if (m && m->_show_helm) m->_show_helm();
-        else if (w->hooks().show_helm) w->hooks().show_helm(*w);
-        else throw NotInThisWindow();
+        else w->frame().show_helm(*w);
     };
     s.make_helm = [w]() -> QWidget* {
         if (!w) return nullptr;

@@ -27,7 +27,7 @@ class CaptureActionsController;
 class TopicNaming;
 // The window's topic naming (its timer and its runs), made on first use.
 TopicNaming& topic_naming(dashboard::Dashboard& window);
-// The window's setup_brain_dump_topic_timer: a pass 20 s after the window
+// The window's topic pass (its frame arms it): a pass 20 s after the window
 // is built.
 void setup_brain_dump_topic_timer(dashboard::Dashboard& window);
 // The window's capture actions (edit, delete with undo, the bulk bar, the

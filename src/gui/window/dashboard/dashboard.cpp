@@ -179,7 +179,7 @@ Dashboard::Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* co
     sync_timer_->start();
     refresh_setting_conflicts();
     frame_.sync().setup_sync_timer(*this);
-    hooks_.setup_brain_dump_topic_timer(*this);
+    frame_.setup_brain_dump_topic_timer(*this);
     if (DayWatchLink* watch = day_watch_link()) watch->setup_day_watch();
     // Only now: an entry pushed while the pages were built is dropped.
     undo_ = new UndoManager(kUndoLimit, this);

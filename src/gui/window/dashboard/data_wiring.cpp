@@ -15,7 +15,7 @@ settings_page::MemoryProfileSettings* Dashboard::memory_profile() {
     m.profiles = dynamic_cast<ai::ProfileStore*>(stores_.profile_store);
     m.conversation = stores_.conversation;
     m.monitor = [this] { return monitor_; };
-    if (hooks_.run_onboarding_wizard) m.run_onboarding_wizard = [this] { hooks_.run_onboarding_wizard(*this); };
+    m.run_onboarding_wizard = [this] { frame_.run_onboarding_wizard(*this); };
     m.refresh_today = [this] { refresh_today(); };
     // Each lets its failure through: the section logs it and goes on.
     m.draft_goals_from_onboarding = [this] { draft_my_goals_from_onboarding(); };

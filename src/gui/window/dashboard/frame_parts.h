@@ -1,12 +1,14 @@
 // What the main window asks of the parts of its frame that live in folders
 // of their own above it: the per-page help, the search palette with the
 // window's keys, the guided tour, the directory of features, the
-// teleprompter, the phone app card, the History page, sync, the developer
-// section and the small outside services (usage counts, sound previews, the
-// update check).  Those folders build on the window, so the window reaches
-// them through this interface, which the program implements over them
-// (app/frame_parts.cpp) and hands to the window's constructor; it outlives
-// the window.  Tests hand a fake (tests/fakes/frame_parts.h).
+// teleprompter, the phone app card, the History page, the Focus settings'
+// windows, the Brain Dump's topic pass, the welcome interview run again,
+// sync, the developer section and the small outside services (usage
+// counts, sound previews, the update check).  Those folders build on the
+// window, so the window reaches them through this interface, which the
+// program implements over them (app/frame_parts.cpp) and hands to the
+// window's constructor; it outlives the window.  Tests hand a fake
+// (tests/fakes/frame_parts.h).
 #pragma once
 
 #include <QString>
@@ -16,6 +18,11 @@
 
 class QAbstractButton;
 class QWidget;
+
+namespace orvane {
+class DictationDictionary;
+class DictationHistory;
+}  // namespace orvane
 
 namespace orvane::gui::dashboard {
 
@@ -110,6 +117,19 @@ public:
     // section is then left out).  Its repaint reaches every one built.
     virtual QWidget* make_history_tab(Dashboard& window, bool scrolls) = 0;
     virtual void refresh_history(Dashboard& window) = 0;
+
+    // Focus & wellbeing settings: the Rera summoned now, the dictation
+    // dictionary window over a store (modal) and the dictation history
+    // popup over a store (shown centred, answered; null when none shows).
+    virtual void show_helm(Dashboard& window) = 0;
+    virtual void open_dictation_dictionary_window(Dashboard& window, DictationDictionary& store) = 0;
+    virtual QWidget* show_dictation_history_popup(Dashboard& window, DictationHistory& history) = 0;
+    // The Brain Dump's topic pass in the background, armed once the
+    // window's timers run.
+    virtual void setup_brain_dump_topic_timer(Dashboard& window) = 0;
+    // The welcome interview run again from Settings, modal over the window
+    // (throws when it cannot be made or run).
+    virtual void run_onboarding_wizard(Dashboard& window) = 0;
 
     // Sync, the same one for the window's whole life.
     virtual SyncSide& sync() = 0;

@@ -65,7 +65,7 @@ void fill_stand_ins(PageBuilders& pages) {
 }
 
 void fill_stand_ins(WindowHooks& h) {
-    for (Action* a : {&h.setup_brain_dump_topic_timer, &h.refresh_all_lists,
+    for (Action* a : {&h.refresh_all_lists,
                       &h.warn_selected_item, &h.companion_schedule_saved})
         wiring::fill_stand_in(*a, nothing);
     wiring::fill_stand_in(h.on_timer_finished, [](Dashboard&, const json& timer) {

@@ -21,10 +21,6 @@ class QMenu;
 class QVBoxLayout;
 class QWidget;
 
-namespace orvane {
-class DictationDictionary;
-class DictationHistory;
-}  // namespace orvane
 
 namespace orvane::gui::dashboard {
 
@@ -86,8 +82,6 @@ struct PageBuilders {
 
 // Hooks of the neighbouring areas and of the frame's later parts.
 struct WindowHooks {
-    // Capture: the brain dump's topic pass.
-    Action setup_brain_dump_topic_timer;
     // The rules page: repopulates every list of Apps & Sites (the change
     // dispatcher calls it once after each list of changes).
     Action refresh_all_lists;
@@ -128,17 +122,6 @@ struct WindowHooks {
     std::function<void(Dashboard&, bool on)> on_cowork_toggle;
     std::function<void(Dashboard&, bool on)> on_calm_down_toggle;
     Action companion_schedule_saved;
-    // Focus & wellbeing settings: the Rera summoned now, the dictation
-    // dictionary window over a store (modal) and the dictation history popup
-    // over a store (shown centred, answered) have no stand-ins (their
-    // buttons stay disabled while a slot is empty).
-    Action show_helm;
-    std::function<void(Dashboard&, DictationDictionary& store)> open_dictation_dictionary_window;
-    std::function<QWidget*(Dashboard&, DictationHistory& history)> show_dictation_history_popup;
-    // The welcome interview run again from Settings, modal over the window
-    // (throws when it cannot be made or run).  No stand-in: while it is
-    // empty a re-run resets the profile and asks for a restart.
-    Action run_onboarding_wizard;
     // Applies a mission template by id.  No stand-in: while it is empty the
     // window has no such operation and the search palette offers none.
     std::function<void(Dashboard&, const QString& id)> apply_mission_template;
@@ -146,7 +129,6 @@ struct WindowHooks {
     // Every hook has its owner in this build.
     template <class Census>
     void describe(Census& c) const {
-        c.required("setup_brain_dump_topic_timer", setup_brain_dump_topic_timer);
         c.required("refresh_all_lists", refresh_all_lists);
         c.required("show_apps_sites_page", show_apps_sites_page);
         c.required("warn_selected_item", warn_selected_item);
@@ -164,10 +146,6 @@ struct WindowHooks {
         c.required("on_cowork_toggle", on_cowork_toggle);
         c.required("on_calm_down_toggle", on_calm_down_toggle);
         c.required("companion_schedule_saved", companion_schedule_saved);
-        c.required("show_helm", show_helm);
-        c.required("open_dictation_dictionary_window", open_dictation_dictionary_window);
-        c.required("show_dictation_history_popup", show_dictation_history_popup);
-        c.required("run_onboarding_wizard", run_onboarding_wizard);
         c.required("apply_mission_template", apply_mission_template);
     }
 };

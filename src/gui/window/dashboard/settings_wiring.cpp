@@ -144,15 +144,13 @@ QWidget* Dashboard::make_settings_page() {
     settings_page::FocusWindow f;
     f.window_history = [this] { return stores_.dictation_history; };
     f.window_dictionary = [this] { return stores_.dictation_dictionary; };
-    if (hooks_.show_helm) f.show_helm = [this] { hooks_.show_helm(*this); };
-    if (hooks_.open_dictation_dictionary_window)
-        f.open_dictionary_window = [this](DictationDictionary& store, QWidget*) {
-            hooks_.open_dictation_dictionary_window(*this, store);
-        };
-    if (hooks_.show_dictation_history_popup)
-        f.show_history_popup = [this](DictationHistory& history, QWidget*) {
-            return hooks_.show_dictation_history_popup(*this, history);
-        };
+    f.show_helm = [this] { frame_.show_helm(*this); };
+    f.open_dictionary_window = [this](DictationDictionary& store, QWidget*) {
+        frame_.open_dictation_dictionary_window(*this, store);
+    };
+    f.show_history_popup = [this](DictationHistory& history, QWidget*) {
+        return frame_.show_dictation_history_popup(*this, history);
+    };
     f.on_whisper_model_changed = [this](QComboBox* list) { ai_mode()->_on_whisper_model_changed(list); };
     focus_settings_ = new settings_page::FocusSettings(std::move(f), this);
     focus_settings_->install(s);
