@@ -792,14 +792,11 @@ gui::dashboard::PageBuilders Program::page_builders() {
 
 // The window's hooks that need nothing of the program's parts (the help,
 // the palette, the tour, the directory, the teleprompter, the phone app
-// card, the History page, the Focus settings' windows, the topic pass, the
-// welcome interview again, sync, the developer section and the outreach are
-// the window's frame parts, frame_).
+// card, the History page, the companion's review and activity, the Focus
+// settings' windows, the topic pass, the welcome interview again, sync, the
+// developer section and the outreach are the window's frame parts, frame_).
 gui::dashboard::WindowHooks Program::frame_hooks() {
     gui::dashboard::WindowHooks frame_hooks;
-    //     The companion's activity window and the review of adaptive
-    //     suggestions, opened from the Settings page.
-    app::install_companion_windows(frame_hooks);
     return frame_hooks;
 }
 

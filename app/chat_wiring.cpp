@@ -98,10 +98,7 @@ void wire_chat_widget(gui::chat::ChatWidget& chat, const ChatWiring& in) {
         QObject::connect(&chat, &gui::chat::ChatWidget::presence_changed, in.checkins, &CheckinTimer::restart);
         // A saved schedule (Settings, or the companion's own save) restarts
         // the timer on the new interval.
-        if (w)
-            w->hooks().companion_schedule_saved = [timer = QPointer<CheckinTimer>(in.checkins)](gui::dashboard::Dashboard&) {
-                if (timer) timer->restart();
-            };
+        if (w) w->attach_checkins(*in.checkins, *in.checkins);
         in.checkins->restart();
     }
 }

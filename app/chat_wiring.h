@@ -14,6 +14,7 @@
 
 #include "core/shell_services.h"
 #include "dictation/speech_services.h"
+#include "gui/window/dashboard/later_parts.h"
 
 namespace orvane {
 class ConfigManager;
@@ -50,12 +51,15 @@ std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, a
 
 // The check-in timer: its interval from chat_widget.checkin_interval_minutes
 // (30 when missing or 0), running only while chat_widget.enabled is true.
-class CheckinTimer : public QObject {
+// The window's check-ins (handed over with the companion window): a saved
+// schedule restarts it on the new interval.
+class CheckinTimer : public QObject, public gui::dashboard::CheckinLink {
     Q_OBJECT
 public:
     explicit CheckinTimer(ConfigManager& config, QObject* parent = nullptr);
     // Reads the interval and the switch again and starts or stops.
     void restart();
+    void schedule_saved() override { restart(); }
     bool running() const { return timer_.isActive(); }
     int interval_ms() const { return timer_.interval(); }
 

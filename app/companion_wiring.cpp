@@ -75,11 +75,6 @@ void open_adaptive_review(gui::dashboard::Dashboard& window) {
     gui::companion::open_adaptive_review(s);
 }
 
-void install_companion_windows(gui::dashboard::WindowHooks& hooks) {
-    hooks.open_companion_activity = [](gui::dashboard::Dashboard& w) { open_companion_activity(w); };
-    hooks.open_adaptive_review = [](gui::dashboard::Dashboard& w) { open_adaptive_review(w); };
-}
-
 gui::companion::FrictionPrompt* wire_friction_prompt(gui::dashboard::Dashboard& window, MonitorThread* monitor) {
     auto* prompt = gui::companion::FrictionPrompt::of(&window);
     if (!prompt) prompt = new gui::companion::FrictionPrompt(window.config(), window.stores().mission_store, &window);

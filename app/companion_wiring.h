@@ -1,7 +1,7 @@
 // The companion's windows on the main window: the activity window (every
 // change the companion applied, with its Undo), the review of adaptive
 // suggestions (the Settings page's "Review Orvane's suggestions…" and
-// "View companion activity…" buttons open them through the window's hooks)
+// "View companion activity…" buttons open them through the window's frame)
 // and the friction prompt, which the monitor's prompt_friction opens over
 // the application the person just switched to.
 #pragma once
@@ -17,17 +17,12 @@ class MonitorThread;
 }
 namespace orvane::gui::dashboard {
 class Dashboard;
-struct WindowHooks;
 }  // namespace orvane::gui::dashboard
 namespace orvane::gui::companion {
 class FrictionPrompt;
 }
 
 namespace orvane::app {
-
-// Fills the two hooks (before the window is built, so its Settings page
-// finds them).
-void install_companion_windows(gui::dashboard::WindowHooks& hooks);
 
 // How the two windows are run; tests replace it to answer them without a
 // modal loop.  The default runs each modally.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "anywhere_wiring.h"
+#include "companion_wiring.h"
 #include "core/slot_census.h"
 #include "gui/anywhere/dictation/dictionary_window.h"
 #include "gui/anywhere/dictation/history_popup.h"
@@ -74,17 +75,9 @@ void ProgramFrame::refresh_history(Dashboard& window) {
         page->refresh_history();
 }
 
-InterventionPreviews::InterventionPreviews(gui::interventions::Interventions& handlers)
-    : QObject(&handlers), handlers_(handlers) {}
+void ProgramFrame::open_adaptive_review(Dashboard& window) { app::open_adaptive_review(window); }
 
-void InterventionPreviews::preview_triggered_nudge(const QString& message) {
-    handlers_.on_triggered_nudge(message);
-}
-
-void InterventionPreviews::preview_enforce_countdown(const QString& app, const QString& process,
-                                                     const QString& message) {
-    handlers_.preview_enforce_countdown(app, process, message);
-}
+void ProgramFrame::open_companion_activity(Dashboard& window) { app::open_companion_activity(window); }
 
 void ProgramFrame::show_helm(Dashboard& window) { helm_member(&window)(); }
 
@@ -102,5 +95,17 @@ void ProgramFrame::setup_brain_dump_topic_timer(Dashboard& window) {
 }
 
 void ProgramFrame::run_onboarding_wizard(Dashboard& window) { rerun_onboarding_wizard(window); }
+
+InterventionPreviews::InterventionPreviews(gui::interventions::Interventions& handlers)
+    : QObject(&handlers), handlers_(handlers) {}
+
+void InterventionPreviews::preview_triggered_nudge(const QString& message) {
+    handlers_.on_triggered_nudge(message);
+}
+
+void InterventionPreviews::preview_enforce_countdown(const QString& app, const QString& process,
+                                                     const QString& message) {
+    handlers_.preview_enforce_countdown(app, process, message);
+}
 
 }  // namespace orvane::app

@@ -1,9 +1,9 @@
 // The parts of the main window's frame the program hands its constructor:
 // the per-page help, the search palette and the window's keys, the guided
 // tour, the directory of features, the teleprompter, the phone app card, the
-// History page, the Focus settings' windows, the Brain Dump's topic pass,
-// the welcome interview again, sync, the developer section and the
-// outreach, each its area's own.
+// History page, the companion's review and activity windows, the Focus
+// settings' windows, the Brain Dump's topic pass, the welcome interview
+// again, sync, the developer section and the outreach, each its area's own.
 #pragma once
 
 #include <QObject>
@@ -38,6 +38,10 @@ public:
     // Days, application time (the monitor's statistics) and co-working.
     QWidget* make_history_tab(gui::dashboard::Dashboard& window, bool scrolls) override;
     void refresh_history(gui::dashboard::Dashboard& window) override;
+    // The companion's activity window and the review of adaptive
+    // suggestions (app/companion_wiring.h).
+    void open_adaptive_review(gui::dashboard::Dashboard& window) override;
+    void open_companion_activity(gui::dashboard::Dashboard& window) override;
     // The Rera over the companion window the window holds, and dictation's
     // two windows.
     void show_helm(gui::dashboard::Dashboard& window) override;

@@ -1,6 +1,6 @@
 // The companion's windows on a real main window offscreen: the Settings
 // page's two buttons open the activity window and the adaptive review
-// through the window's hooks, the activity window's Undo goes through the
+// through the window's frame, the activity window's Undo goes through the
 // window's router to the dispatcher, and the monitor's prompt_friction
 // reaches the window's friction prompt.  The windows are handed to a
 // recording runner instead of being run modally.
@@ -36,16 +36,24 @@
 namespace orvane::app {
 namespace {
 
+// A bare frame that opens the companion's two windows as the program's does.
+class CompanionFrame : public orvane::test::BareFrame {
+public:
+    void open_adaptive_review(gui::dashboard::Dashboard& window) override { app::open_adaptive_review(window); }
+    void open_companion_activity(gui::dashboard::Dashboard& window) override {
+        app::open_companion_activity(window);
+    }
+};
+
 class CompanionWindows : public ::testing::Test {
 protected:
     CompanionWindows() : scoped_(clock_) {
         clock_.set_local(QDateTime(QDate(2026, 6, 14), QTime(10, 0)));
         stores_.mission_store = &missions;
         stores_.ai_actions_log = &activity;
-        gui::dashboard::WindowHooks hooks;
-        install_companion_windows(hooks);
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores_, gui::dashboard::PageBuilders{},
-                                                             std::move(hooks));
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config, false,
+                                                             stores_, gui::dashboard::PageBuilders{},
+                                                             gui::dashboard::WindowHooks{});
         set_companion_window_runner([this](QDialog* d) { opened.emplace_back(d); });
     }
     ~CompanionWindows() override {
@@ -71,6 +79,7 @@ protected:
     MissionStore missions{dir.file("missions.json")};
     ai::AIActionLog activity{dir.file("ai_actions.json")};
     gui::dashboard::WindowStores stores_;
+    CompanionFrame frame_;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     std::vector<QPointer<QDialog>> opened;
 };

@@ -120,6 +120,8 @@ public:
     int history_repaints = 0;
     // The developer section the window is handed; none unless a test sets one.
     gui::dashboard::DeveloperSection* developer_section = nullptr;
+    int review_opens = 0;
+    int activity_opens = 0;
     int helms = 0;
     int topic_timers = 0;
     int wizard_runs = 0;
@@ -145,6 +147,8 @@ public:
     // No History page (the Settings section is left out); its repaint counted.
     QWidget* make_history_tab(gui::dashboard::Dashboard&, bool) override { return nullptr; }
     void refresh_history(gui::dashboard::Dashboard&) override { ++history_repaints; }
+    void open_adaptive_review(gui::dashboard::Dashboard&) override { ++review_opens; }
+    void open_companion_activity(gui::dashboard::Dashboard&) override { ++activity_opens; }
     void show_helm(gui::dashboard::Dashboard&) override { ++helms; }
     void open_dictation_dictionary_window(gui::dashboard::Dashboard&, DictationDictionary& store) override {
         dictionary_windows.push_back(&store);

@@ -1,5 +1,6 @@
-// Agent access and the planning side as a test hands them to a main window
-// (Dashboard::attach_agent_access / attach_planning): they answer from what
+// Agent access, the planning side and the check-ins as a test hands them to
+// a main window (Dashboard::attach_agent_access / attach_planning /
+// attach_checkins): they answer from what
 // the test puts in them and keep what the window asked.  A QObject each, so
 // the window lets go of one that the test destroys first.
 #pragma once
@@ -46,6 +47,13 @@ public:
         return nullptr;
     }
     void undo_activity_changes(const json& changes) override { undone.push_back(changes); }
+};
+
+// The check-ins: each saved schedule counted.
+class CheckinSet final : public QObject, public gui::dashboard::CheckinLink {
+public:
+    int saves = 0;
+    void schedule_saved() override { ++saves; }
 };
 
 }  // namespace orvane::test

@@ -129,7 +129,7 @@ struct CatalogueRun : ::testing::Test {
     test::BareFrame frame;
     std::unique_ptr<gui::dashboard::Dashboard> window;
 
-    int frame_windows() const { return frame.helms; }
+    int frame_windows() const { return frame.helms + frame.activity_opens; }
 
     void SetUp() override {
         settings::zuveve_backend_url.set(config, nowhere.base_url());

@@ -334,8 +334,8 @@ struct DevContentRows : ::testing::Test {
     NotesStore notes{dir.file("notes.json")};
     ReminderStore reminders{dir.file("reminders.json")};
     TimerStore timers{dir.file("timers.json")};
-    int activity_opened = 0;
     test::BareFrame parts;
+    int& activity_opened = parts.activity_opens;
     int& timer_changes = parts.bare_sync.timer_changes;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
@@ -350,7 +350,6 @@ struct DevContentRows : ::testing::Test {
             s.timer_store = &timers;
         }
         gui::dashboard::WindowHooks hooks;
-        hooks.open_companion_activity = [this](gui::dashboard::Dashboard&) { ++activity_opened; };
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, s,
                                                              gui::dashboard::PageBuilders{}, hooks);
         dev = new DevTools(*window);

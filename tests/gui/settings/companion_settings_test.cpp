@@ -24,6 +24,7 @@
 #include "core/rule_words.h"
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
+#include "fakes/later_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -565,14 +566,12 @@ TEST(CompanionSettingsWindow, TheWindowWiresTheSectionsToItsEnginesHooksAndCompa
     options.enforcer = std::make_shared<CompanionInertEnforcer>();
     MonitorThread monitor(config, options);
 
-    int schedules = 0;
-    gui::dashboard::WindowHooks hooks;
-    hooks.companion_schedule_saved = [&](gui::dashboard::Dashboard&) { ++schedules; };
+    test::CheckinSet checkins;
     test::BareFrame frame;
     const QStringList& previews = frame.bare_outreach.sounds;
     gui::dashboard::WindowStores stores;
     stores.profile_store = &profiles;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), frame, &config, false, stores, {}, std::move(hooks));
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), frame, &config, false, stores, {}, {});
     auto* companion = w.companion_settings();
     ASSERT_TRUE(companion);
     const auto& c = companion->controls();
@@ -588,19 +587,31 @@ TEST(CompanionSettingsWindow, TheWindowWiresTheSectionsToItsEnginesHooksAndCompa
     EXPECT_NE(own->get_client(), own_client);
     EXPECT_NE(monitor_engine->get_client(), monitor_client);
 
-    // The preview is the window's outreach's; empty hooks leave their
-    // buttons disabled.
+    // The preview, the review and the activity log are the window's frame's.
     EXPECT_TRUE(c.previews[1]->isEnabled());
     c.previews[1]->click();
     EXPECT_EQ(previews, QStringList{"reminder_bell"});
-    EXPECT_FALSE(c.review_suggestions->isEnabled());
-    EXPECT_FALSE(c.view_activity->isEnabled());
+    ASSERT_TRUE(c.review_suggestions->isEnabled() && c.view_activity->isEnabled());
+    c.review_suggestions->click();
+    c.view_activity->click();
+    EXPECT_EQ(frame.review_opens, 1);
+    EXPECT_EQ(frame.activity_opens, 1);
 
-    // The companion's save goes through the Settings page's.
+    // The companion's save goes through the Settings page's; the check-ins
+    // hear of it once they are handed over, and no more once they are gone.
     CompanionRig::pick(c.checkin_interval, 15);
     EXPECT_TRUE(w.save_chat_widget_settings());
     EXPECT_EQ(st::chat_widget_checkin_interval_minutes.get(config), 15);
-    EXPECT_EQ(schedules, 1);
+    w.attach_checkins(checkins, checkins);
+    CompanionRig::pick(c.checkin_interval, 20);
+    EXPECT_TRUE(w.save_chat_widget_settings());
+    EXPECT_EQ(checkins.saves, 1);
+    {
+        test::CheckinSet gone;
+        w.attach_checkins(gone, gone);
+    }
+    EXPECT_EQ(w.checkins(), nullptr);
+    EXPECT_TRUE(w.save_chat_widget_settings());
 
     // The permanent entries land in the Settings list once the rules arrive.
     gui::learned_rules::LearnedRules learned({.profiles = &profiles, .parent = &w});

@@ -251,11 +251,7 @@ void companion_activity(DevTools& dev) {
             }
         }
     }
-    guarded(dev, "Companion activity", [&] {
-        if (w.hooks().open_companion_activity) return w.hooks().open_companion_activity(w);
-        dev.dev_result(QStringLiteral("Companion activity"),
-                       QStringLiteral("The activity window is not part of this window, so it cannot open."), true);
-    });
+    guarded(dev, "Companion activity", [&] { w.frame().open_companion_activity(w); });
 }
 
 void toggle_sidebar_fold(DevTools& dev) {

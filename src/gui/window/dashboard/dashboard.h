@@ -408,7 +408,10 @@ public:
     AgentAccessLink* agent_access() const { return agent_owner_ ? agent_link_ : nullptr; }
     void attach_planning(PlanningLink& link, QObject& owner);
     PlanningLink* planning() const { return planning_owner_ ? planning_link_ : nullptr; }
-    LaterParts later_parts() const { return {agent_access(), planning()}; }
+    // The companion's check-ins, handed over with the companion window.
+    void attach_checkins(CheckinLink& link, QObject& owner) { checkins_.attach(link, owner); }
+    CheckinLink* checkins() const { return checkins_.get(); }
+    LaterParts later_parts() const { return {agent_access(), planning(), checkins()}; }
     // The pages' links, handed over as each page is built (page_links.h);
     // null before that, in a window built without the page and once the
     // owner has gone.
@@ -743,6 +746,7 @@ private:
     QPointer<QObject> planning_owner_;
     HeldLink<TodayLink> today_link_;
     HeldLink<DayWatchLink> day_watch_link_;
+    HeldLink<CheckinLink> checkins_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
     agent::BrowserNudgeStore* browser_nudges_ = nullptr;
     std::function<void()> refresh_extension_get_;

@@ -1,13 +1,14 @@
 // What the main window asks of the parts of its frame that live in folders
 // of their own above it: the per-page help, the search palette with the
 // window's keys, the guided tour, the directory of features, the
-// teleprompter, the phone app card, the History page, the Focus settings'
-// windows, the Brain Dump's topic pass, the welcome interview run again,
-// sync, the developer section and the small outside services (usage
-// counts, sound previews, the update check).  Those folders build on the
-// window, so the window reaches them through this interface, which the
-// program implements over them (app/frame_parts.cpp) and hands to the
-// window's constructor; it outlives the window.  Tests hand a fake
+// teleprompter, the phone app card, the History page, the companion's
+// review and activity windows, the Focus settings' windows, the Brain
+// Dump's topic pass, the welcome interview run again, sync, the developer
+// section and the small outside services (usage counts, sound previews,
+// the update check).  Those folders build on the window, so the window
+// reaches them through this interface, which the program implements over
+// them (app/frame_parts.cpp) and hands to the window's constructor; it
+// outlives the window.  Tests hand a fake
 // (tests/fakes/frame_parts.h).
 #pragma once
 
@@ -117,6 +118,11 @@ public:
     // section is then left out).  Its repaint reaches every one built.
     virtual QWidget* make_history_tab(Dashboard& window, bool scrolls) = 0;
     virtual void refresh_history(Dashboard& window) = 0;
+
+    // Companion settings: the review of the adaptive proposals and the log
+    // of the companion's changes, each run over the window.
+    virtual void open_adaptive_review(Dashboard& window) = 0;
+    virtual void open_companion_activity(Dashboard& window) = 0;
 
     // Focus & wellbeing settings: the Rera summoned now, the dictation
     // dictionary window over a store (modal) and the dictation history

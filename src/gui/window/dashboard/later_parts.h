@@ -1,10 +1,12 @@
-// What the main window asks of the two parts the start-up makes after it:
-// agent access and the planning side.  Each is an interface the program
-// implements (app/agent_access_wiring.cpp, app/planning_wiring.cpp) and
-// hands to the window once the part exists (`Dashboard::attach_agent_access`,
-// `Dashboard::attach_planning`); until then, and in a test window that
-// attaches none, the window works without it: Settings shows agent access
-// as off and has no planning switches, the export has no plans.
+// What the main window asks of the parts the start-up makes after it:
+// agent access, the planning side and the companion's check-ins.  Each is an
+// interface the program implements (app/agent_access_wiring.cpp,
+// app/planning_wiring.cpp, app/chat_wiring.h) and hands to the window once
+// the part exists (`Dashboard::attach_agent_access`, `attach_planning`,
+// `attach_checkins`); until then, and in a test window that attaches none,
+// the window works without it: Settings shows agent access as off and has
+// no planning switches, the export has no plans, a saved check-in schedule
+// restarts nothing.
 #pragma once
 
 #include <QString>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "gui/window/dashboard/page_links.h"
 
 class QWidget;
 
@@ -73,16 +76,27 @@ public:
     virtual void undo_activity_changes(const json& changes) = 0;
 };
 
-// The two as the wiring census reads them off the window: the running
-// program hands both over before the census is taken.
+// The companion's check-ins as the window reaches them: their schedule was
+// saved (the Settings page's Save or the companion's own), so their timer
+// reads the interval and the switch again.
+class CheckinLink {
+public:
+    virtual ~CheckinLink() = default;
+    virtual void schedule_saved() = 0;
+};
+
+// The parts as the wiring census reads them off the window: the running
+// program hands each over before the census is taken.
 struct LaterParts {
     AgentAccessLink* agent_access = nullptr;
     PlanningLink* planning = nullptr;
+    CheckinLink* checkins = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
         c.required("agent_access", agent_access);
         c.required("planning", planning);
+        c.required("checkins", checkins);
     }
 };
 

@@ -66,7 +66,7 @@ void fill_stand_ins(PageBuilders& pages) {
 
 void fill_stand_ins(WindowHooks& h) {
     for (Action* a : {&h.refresh_all_lists,
-                      &h.warn_selected_item, &h.companion_schedule_saved})
+                      &h.warn_selected_item})
         wiring::fill_stand_in(*a, nothing);
     wiring::fill_stand_in(h.on_timer_finished, [](Dashboard&, const json& timer) {
         log::infof("Timer %s finished; nothing rings for it in this build", get_str(timer, "id"));

@@ -111,17 +111,11 @@ struct WindowHooks {
     std::function<void(Dashboard&, const QString& message)> fire_reminder_toast;
     // The header's co-working dialog.
     Action open_cowork_dialog;
-    // Companion settings: the review of the adaptive proposals and the log
-    // of the companion's changes have no stand-ins (their buttons stay
-    // disabled while a slot is empty); the co-working and
-    // Take-a-breath switches write their key and show or hide their button
-    // (empty: the Settings page autosaves the key alone); the check-in
-    // schedule was saved (the check-in timer reads it again).
-    Action open_adaptive_review;
-    Action open_companion_activity;
+    // Companion settings: the co-working and Take-a-breath switches write
+    // their key and show or hide their button (empty: the Settings page
+    // autosaves the key alone).
     std::function<void(Dashboard&, bool on)> on_cowork_toggle;
     std::function<void(Dashboard&, bool on)> on_calm_down_toggle;
-    Action companion_schedule_saved;
     // Applies a mission template by id.  No stand-in: while it is empty the
     // window has no such operation and the search palette offers none.
     std::function<void(Dashboard&, const QString& id)> apply_mission_template;
@@ -141,11 +135,8 @@ struct WindowHooks {
         c.required("show_clock_page", show_clock_page);
         c.required("fire_reminder_toast", fire_reminder_toast);
         c.required("open_cowork_dialog", open_cowork_dialog);
-        c.required("open_adaptive_review", open_adaptive_review);
-        c.required("open_companion_activity", open_companion_activity);
         c.required("on_cowork_toggle", on_cowork_toggle);
         c.required("on_calm_down_toggle", on_calm_down_toggle);
-        c.required("companion_schedule_saved", companion_schedule_saved);
         c.required("apply_mission_template", apply_mission_template);
     }
 };

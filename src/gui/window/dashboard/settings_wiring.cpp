@@ -186,14 +186,15 @@ settings_page::CompanionWindow Dashboard::companion_window() {
     settings_page::CompanionWindow c;
     c.invalidate_ai_clients = [this] { invalidate_ai_clients(); };
     c.refresh_privacy_status = [this] { refresh_privacy_status(); };
-    // Each button stays disabled while its owner has not filled the slot.
-    if (hooks_.open_adaptive_review) c.open_adaptive_review = [this] { hooks_.open_adaptive_review(*this); };
-    if (hooks_.open_companion_activity) c.open_companion_activity = [this] { hooks_.open_companion_activity(*this); };
+    c.open_adaptive_review = [this] { frame_.open_adaptive_review(*this); };
+    c.open_companion_activity = [this] { frame_.open_companion_activity(*this); };
     c.preview_sound = [this](const QString& sound) { frame_.outreach().preview_sound(*this, sound); };
     if (hooks_.on_cowork_toggle) c.on_cowork_toggle = [this](bool on) { hooks_.on_cowork_toggle(*this, on); };
     if (hooks_.on_calm_down_toggle) c.on_calm_down_toggle = [this](bool on) { hooks_.on_calm_down_toggle(*this, on); };
     c.show_chat_widget_now = [this] { show_chat_widget_now(); };
-    c.schedule_saved = [this] { hooks_.companion_schedule_saved(*this); };
+    c.schedule_saved = [this] {
+        if (CheckinLink* link = checkins()) link->schedule_saved();
+    };
     c.set_custom_rules_container = [this](QVBoxLayout* holder) {
         custom_rules_holder_ = holder;
         if (learned_) learned_->set_custom_rules_container(holder);
