@@ -19,6 +19,7 @@
 #include "private_home.h"
 #include "timed_samples.h"
 #include "fakes/frame_parts.h"
+#include "fakes/placeholder_pages.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ struct Setup {
         gui::dashboard::WindowStores stores;
         stores.conversation = &conversation;
         static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-        window = std::make_unique<gui::dashboard::Dashboard>(ports, orvane::test::bare_frame(), &config, false, stores);
+        window = std::make_unique<gui::dashboard::Dashboard>(ports, orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
     }
 };
 

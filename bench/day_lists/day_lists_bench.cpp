@@ -37,6 +37,7 @@
 #include "timed_samples.h"
 #include "private_home.h"
 #include "fakes/frame_parts.h"
+#include "fakes/placeholder_pages.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void BM_EarlierDaysPanelUnderCounterChanges(benchmark::State& state) {
     gui::dashboard::WindowStores stores;
     stores.mission_store = &store;
     stores.profile_store = &profiles;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     gui::day_lists::DayLists* lists = nullptr;
     pages.today = [&](gui::dashboard::Dashboard& w) {
         QWidget* tab = gui::today::make_today_tab(w);

@@ -28,6 +28,7 @@
 #include "timed_samples.h"
 #include "private_home.h"
 #include "fakes/frame_parts.h"
+#include "fakes/placeholder_pages.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ struct PaletteRig {
         dash::WindowHooks hooks;
         hooks.apply_mission_template = [](dash::Dashboard&, const QString&) {};
         static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-        window = std::make_unique<dash::Dashboard>(ports, orvane::test::bare_frame(), &config, false, stores, dash::PageBuilders{}, hooks);
+        window = std::make_unique<dash::Dashboard>(ports, orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages(), hooks);
         window->resize(1280, 800);
         window->show();
         QCoreApplication::processEvents();

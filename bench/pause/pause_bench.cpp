@@ -27,6 +27,7 @@
 #include "timed_samples.h"
 #include "private_home.h"
 #include "fakes/frame_parts.h"
+#include "fakes/placeholder_pages.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void run_refresh(benchmark::State& state, bool paused) {
     QTemporaryDir dir(g_home->path() + QStringLiteral("/case-XXXXXX"));
     ConfigManager config(dir.path().toStdString() + "/config.json", default_config());
     static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-    Dashboard window(ports, orvane::test::bare_frame(), &config, false, {});
+    Dashboard window(ports, orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
     window.resize(1280, 760);
     auto& pause = window.pause();
     if (paused) {

@@ -32,6 +32,7 @@
 #include "timed_samples.h"
 #include "private_home.h"
 #include "fakes/frame_parts.h"
+#include "fakes/placeholder_pages.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void BM_ApplyFocusProfile(benchmark::State& state) {
     gui::dashboard::WindowStores stores;
     stores.mission_store = &missions;
     stores.focus_profile_store = &profiles;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     gui::presets::Presets* presets = nullptr;
     pages.today = [&presets](gui::dashboard::Dashboard& w) {
         QWidget* tab = gui::today::make_today_tab(w);

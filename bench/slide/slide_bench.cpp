@@ -20,6 +20,7 @@
 #include "gui/theme/palettes.h"
 #include "private_home.h"
 #include "fakes/frame_parts.h"
+#include "fakes/placeholder_pages.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void BM_RailSlideStep(benchmark::State& state) {
     orvane::ConfigManager config(g_home->path().toStdString() + "/config.json", orvane::default_config());
     orvane::gui::theme::palettes::apply(&config);
     static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-    orvane::gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, {});
+    orvane::gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
     window.resize(1920, 1080);
     window.show();
     QCoreApplication::processEvents();

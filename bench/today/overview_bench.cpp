@@ -27,6 +27,7 @@
 #include "timed_samples.h"
 #include "private_home.h"
 #include "fakes/frame_parts.h"
+#include "fakes/placeholder_pages.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void BM_OverviewTick(benchmark::State& state) {
     ScopedClock use(clock);
     gui::dashboard::WindowStores stores;
     stores.mission_store = &store;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
     static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
     gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, stores, pages);

@@ -24,6 +24,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "oslayer/fake/fake_os.h"
@@ -43,7 +44,7 @@ struct AgentWiring : ::testing::Test {
 
     AgentWiring() {
         agent::forget_token_memory();
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     }
     ~AgentWiring() override { agent::forget_token_memory(); }
 

@@ -24,6 +24,7 @@
 #include "data/snippet_store.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/anywhere/anywhere_flows/anywhere_flows.h"
 #include "gui/anywhere/anywhere_flows/window_members.h"
 #include "gui/anywhere/anywhere_lists/clipboard_popup.h"
@@ -80,7 +81,7 @@ protected:
     test::FakeUiPorts ui_;
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json"), default_config()};
-    gui::dashboard::Dashboard window_{orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, gui::dashboard::WindowStores{}};
+    gui::dashboard::Dashboard window_{orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages()};
     gui::chat::ChatWidget chat_{config_};
     ClipboardHistory clips_;
     SnippetStore snippets_{dir_.file("snippets.json")};

@@ -20,6 +20,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/calendar_clock/calendar_view/calendar_view.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -45,7 +46,7 @@ struct HookupRig {
         gui::dashboard::WindowStores stores;
         stores.mission_store = &missions;
         stores.goal_store = &goals;
-        gui::dashboard::PageBuilders pages;
+        gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
         if (with_calendar) {
             CalendarStores cs{.config = &config, .missions = &missions, .goals = &goals};
             cs.refresh_review = [this](gui::dashboard::Dashboard&) { ++review_refreshes; };

@@ -12,6 +12,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/calendar_clock/clock_panel/clock_panel.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/calendar_clock/reminders/reminders_page.h"
@@ -26,7 +27,7 @@ protected:
         gui::dashboard::WindowStores stores;
         stores.reminder_store = &reminders;
         stores.timer_store = &timers;
-        gui::dashboard::PageBuilders pages;
+        gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
         pages.clock = clock_page(&config, nullptr, &timers);
         return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     }

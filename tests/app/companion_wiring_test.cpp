@@ -24,6 +24,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/companion/adaptive_review.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/companion_chat/companion/friction_prompt.h"
@@ -52,7 +53,7 @@ protected:
         stores_.mission_store = &missions;
         stores_.ai_actions_log = &activity;
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config, false,
-                                                             stores_, gui::dashboard::PageBuilders{},
+                                                             stores_, orvane::test::placeholder_pages(),
                                                              gui::dashboard::WindowHooks{});
         set_companion_window_runner([this](QDialog* d) { opened.emplace_back(d); });
     }

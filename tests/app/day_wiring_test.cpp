@@ -29,6 +29,7 @@
 #include "gui/day/today/planned_blocks.h"
 #include "gui/day/today/today_tab.h"
 #include "fakes/log_watch.h"
+#include "fakes/placeholder_pages.h"
 #include "ai/conversation_store.h"
 #include "data/brain_dump_store.h"
 #include "data/timers.h"
@@ -87,7 +88,7 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     stores.reminder_store = &reminders;
     stores.cowork_store = &cowork;
     test::FakeUiPorts ui;
-    gui::dashboard::Dashboard window(ui, orvane::test::bare_frame(), &config, false, stores);
+    gui::dashboard::Dashboard window(ui, orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
     window.dispatcher().set_mission_store(&missions);
     const auto planned = wire_day(window, DayStores{.config = &config,
                                                     .missions = &missions,
@@ -143,7 +144,7 @@ TEST(DayWiring, StartTheseBlocksOnTheCalendarIsTheTodaySidesStart) {
     gui::dashboard::WindowStores stores;
     stores.mission_store = &missions;
     stores.reminder_store = &reminders;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     // The planned blocks are made after the pages, as the start-up makes
     // them: the page asks for them at each press.
     std::shared_ptr<gui::today::PlannedBlocks> planned;
@@ -180,7 +181,7 @@ TEST(DayWiring, WithATodayPageTheStartCheckIsTheOverviewsSecondStep) {
     MissionStore missions(dir.file("missions.json"));
     gui::dashboard::WindowStores stores;
     stores.mission_store = &missions;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
     gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     gui::today::LiveOverview* live = gui::today::live_overview_of(window);
@@ -214,7 +215,7 @@ TEST(DayWiring, CoworkingAndCalmDownAreReachedFromTheirControls) {
     stores.cowork_store = &cowork;
     stores.timer_store = &timers;
     stores.conversation = &conversation;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
     gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     gui::chat::ChatWidget chat(config, &conversation);

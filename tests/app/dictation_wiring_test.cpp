@@ -20,6 +20,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/anywhere/anywhere_flows/anywhere_flows.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/anywhere/dictation/dictation_anywhere.h"
@@ -80,7 +81,7 @@ TEST(DictationAnywhereWiring, TheKeyTheWindowAndTheShellReachTheOneController) {
     os::fake::ScopedAudioInput scoped_audio(&audio);
     audio.hold_reads();  // the recording stays open
     gui::dashboard::WindowStores stores;
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
     ShellServices shell;
     auto controller = make_dictation_anywhere(window, &config, shell);
     const DictationCallbacks& callbacks = shell.dictation;
@@ -128,7 +129,7 @@ TEST(DictationAnywhereWiring, TheHistoryIsTheProgramsAndMyWordsOpensOverTheWindo
     gui::dashboard::WindowStores stores;
     stores.dictation_dictionary = &words;
     stores.dictation_history = &history;
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
     ShellServices shell;
     auto controller = make_dictation_anywhere(window, &config, shell);
     words.add("my address", "12 Orchid Lane");

@@ -30,6 +30,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/calendar_clock/calendar_view/calendar_view.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/undo.h"
@@ -105,7 +106,7 @@ protected:
         stores_.goal_store = &goals;
         stores_.reminder_store = &reminders;
         stores_.ai_actions_log = &activity;
-        gui::dashboard::PageBuilders pages;
+        gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
         pages.calendar = make_calendar_tab(CalendarStores{.config = &config, .missions = &missions, .goals = &goals,
                                                       .reminders = &reminders});
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config, false, stores_,

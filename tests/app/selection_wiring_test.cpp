@@ -23,6 +23,7 @@
 #include "data/snippet_store.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/anywhere/anywhere_flows/window_members.h"
 #include "gui/anywhere/anywhere_lists/snippet_picker.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -68,7 +69,7 @@ protected:
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json"), default_config()};
     SnippetStore snippets_{dir_.file("snippets.json")};
-    gui::dashboard::Dashboard window_{orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, gui::dashboard::WindowStores{}};
+    gui::dashboard::Dashboard window_{orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages()};
     os::fake::FakeHotkeys fake_;
     gui::shortcuts::HotkeyManager manager_{&config_, &fake_};
     os::fake::FakeKeyInjector keys_;

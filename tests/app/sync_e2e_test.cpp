@@ -23,6 +23,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/preferences/sync/sync_install.h"
@@ -51,7 +52,7 @@ TEST(SyncEndToEnd, TickingSyncAndSayingYesSendsTheCapturesAlreadyHere) {
     stores.brain_dump_store = &captures;
     stores.notes_store = &notes;
     test::WithSync<> parts;
-    auto window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, stores);
+    auto window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, stores, orvane::test::placeholder_pages());
     window->show();
     ASSERT_NE(gui::sync::driver_of(*window), nullptr);
 

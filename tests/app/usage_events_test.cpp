@@ -26,6 +26,7 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/neighbours.h"
@@ -72,7 +73,7 @@ protected:
     std::unique_ptr<gui::dashboard::Dashboard> window() {
         return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config_, false,
                                                            gui::dashboard::WindowStores{},
-                                                           gui::dashboard::PageBuilders{}, gui::dashboard::WindowHooks{});
+                                                           orvane::test::placeholder_pages(), gui::dashboard::WindowHooks{});
     }
 
     os::fake::ScopedFakePlatform platform_;

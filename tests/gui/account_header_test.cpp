@@ -14,6 +14,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/preferences/account/account_page.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/rating/header_rating.h"
@@ -35,7 +36,7 @@ struct AccountRig {
     test::BareFrame parts;
     int& sync_line_repaints = parts.bare_sync.tab_line_repaints;
     std::unique_ptr<Dashboard> make() {
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, WindowStores{});
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, WindowStores{}, orvane::test::placeholder_pages());
     }
 };
 

@@ -16,6 +16,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/header.h"
 #include "gui/calendar_clock/timer_pill/timer_pill.h"
@@ -34,7 +35,7 @@ struct HeaderRig {
     std::unique_ptr<Dashboard> make(bool with_timers) {
         WindowStores stores;
         if (with_timers) stores.timer_store = &timers;
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, stores);
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, stores, orvane::test::placeholder_pages());
     }
 };
 

@@ -24,6 +24,7 @@
 #include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/setting_conflict_notes.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -59,7 +60,7 @@ struct Frame {
     int& window_shown = watch.shown;
     WrapNotes parts;
     std::vector<std::tuple<QString, QString, bool>>& wrapped = parts.wrapped;
-    PageBuilders pages;
+    PageBuilders pages = orvane::test::placeholder_pages();
 
     std::unique_ptr<Dashboard> make() {
         auto w = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, WindowStores{},
@@ -96,6 +97,9 @@ TEST(DashboardFrame, ElevenPagesInAddOrder) {
     ASSERT_EQ(f.wrapped.size(), 10u);
     EXPECT_EQ(f.wrapped[0], std::make_tuple(QString("Today"), QString("companion"), true));
     EXPECT_EQ(f.wrapped[5], std::make_tuple(QString("Brain Dump"), QString("focus"), true));
+    // Settings and Account are the window's own, over any test's builders.
+    EXPECT_NE(w->settings_page(), nullptr);
+    EXPECT_NE(w->tabs()->widget(10)->objectName(), QStringLiteral("placeholderPage"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Orvane"));
     EXPECT_EQ(w->minimumSize(), QSize(800, 580));
 }
@@ -109,11 +113,10 @@ TEST(DashboardFrame, PagesStopBeingBuiltOnceToldNotToGoOn) {
     std::vector<int> built;
     int asked = 0;
     using PB = PageBuilder PageBuilders::*;
-    const PB all[] = {&PageBuilders::today,      &PageBuilders::calendar, &PageBuilders::goals,
+    const PB all[] = {&PageBuilders::today,      &PageBuilders::calendar,  &PageBuilders::goals,
                       &PageBuilders::apps_sites, &PageBuilders::assistant, &PageBuilders::brain_dump,
-                      &PageBuilders::notes,      &PageBuilders::learning, &PageBuilders::clock,
-                      &PageBuilders::settings,   &PageBuilders::account};
-    for (int i = 0; i < 11; ++i)
+                      &PageBuilders::notes,      &PageBuilders::learning,  &PageBuilders::clock};
+    for (int i = 0; i < 9; ++i)
         f.pages.*all[i] = [&built, i](Dashboard&) {
             built.push_back(i);
             auto* page = new QWidget;

@@ -17,6 +17,7 @@
 #include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/pause_controls.h"
 #include "gui/toolkit/surfaces/capsule.h"
@@ -69,7 +70,7 @@ struct PauseRig {
     explicit PauseRig(WindowStores stores = {}) {
         clock.set_local(pause_local(14, 0));
         WindowHooks hooks;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, PageBuilders{}, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages(), hooks);
         today.attach(*window);
         auto m = recorder;
         pause().monitor = [m] { return m; };

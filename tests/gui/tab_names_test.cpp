@@ -8,6 +8,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/tab_names.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -100,7 +101,7 @@ struct Window {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<Dashboard> make() {
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, PageBuilders{});
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, orvane::test::placeholder_pages());
     }
 };
 

@@ -11,6 +11,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/undo.h"
 #include "gui/toolkit/surfaces/toast.h"
@@ -32,7 +33,7 @@ struct Step {
 struct UndoWindow {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    std::unique_ptr<Dashboard> make(PageBuilders pages = {}) {
+    std::unique_ptr<Dashboard> make(PageBuilders pages = orvane::test::placeholder_pages()) {
         return std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, std::move(pages), WindowHooks{});
     }
 };
@@ -173,7 +174,7 @@ TEST(UndoStack, AFailureIsLoggedWithItsLabelOnly) {
 TEST(UndoStack, APushBeforeTheStackExistsIsDroppedQuietly) {
     UndoWindow win;
     bool pushed_during_build = false;
-    PageBuilders pages;
+    PageBuilders pages = orvane::test::placeholder_pages();
     pages.notes = [&](Dashboard& w) {
         EXPECT_EQ(w.undo_manager(), nullptr);
         w.push_undo("deleted a reminder", [] {}, [] {});

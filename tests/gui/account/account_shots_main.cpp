@@ -23,6 +23,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/preferences/account/account_page.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/rating/header_rating.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     using gui::dashboard::Dashboard;
     {  // Signed out after an expiry: the Account tab and the header's pill.
         settings::session_expired.set(config, true);
-        Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+        Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window.move(20, 20);
         window.resize(1280, 780);
         window.show_and_raise();
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     {  // Signed in: the Account tab, the star capsule, the popup and its thanks.
         settings::session_expired.set(config, false);
         save_session(config, "gwen@example.test", fake.session_for("gwen@example.test"));
-        Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+        Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window.move(20, 20);
         window.resize(1280, 780);
         window.show_and_raise();

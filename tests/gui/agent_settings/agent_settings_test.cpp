@@ -33,6 +33,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -734,7 +735,7 @@ TEST(AgentAccessInWindow, TheSectionIsFiledUnderAdvancedAfterAboutAndTheWatchIsT
     os::fake::ScopedFakePlatform platform;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     QStringList advanced;

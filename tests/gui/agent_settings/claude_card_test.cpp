@@ -32,6 +32,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/claude_card.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -537,7 +538,7 @@ TEST(ClaudeCardInWindow, TheSectionCarriesTheCardAndTheCalendarsPressReachesIt) 
     os::fake::ScopedFakeClaudeAppShell shell;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     ASSERT_TRUE(w.settings_page());
     auto* card = w.findChild<QWidget*>(QStringLiteral("claudeDesktopCard"));
     ASSERT_TRUE(card);

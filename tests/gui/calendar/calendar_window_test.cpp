@@ -3,6 +3,7 @@
 // the window's own undo stack.
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "core/defaults.h"
 #include "gui/calendar/calendar_fixture.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -21,7 +22,7 @@ TEST_F(CalendarTest, ClearThisDayUndoAndRedoThroughTheWindow) {
     const auto before = missions.mission_for(calendar_iso(kFriday));
     ASSERT_TRUE(before.has_value());
     QStringList toasts;
-    dashboard::PageBuilders pages;
+    dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.calendar = [&](dashboard::Dashboard& w) -> QWidget* {
         CalendarOptions o = options();
         o.push_undo = [&w, &toasts](const QString& label, std::function<void()> undo, std::function<void()> redo,
@@ -70,7 +71,7 @@ struct CalendarInWindow {
 
     CalendarInWindow(CalendarTest& t, CalendarOptions o)
         : window_config(t.dir.file("window.json"), default_config()) {
-        dashboard::PageBuilders pages;
+        dashboard::PageBuilders pages = orvane::test::placeholder_pages();
         pages.calendar = [this, o](dashboard::Dashboard& w) -> QWidget* {
             CalendarOptions with_undo = o;
             with_undo.push_undo = [&w, this](const QString& label, std::function<void()> undo,

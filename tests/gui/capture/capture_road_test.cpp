@@ -3,6 +3,7 @@
 // stores, and the routing of a quick capture.
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/notes/capture/capture_road.h"
 
 #include <gtest/gtest.h>
@@ -306,7 +307,7 @@ TEST(CaptureRoad, TheWindowWiresTheConversationAndThePage) {
     stores.conversation = &conversation;
     stores.reminder_store = &s.reminders;
     stores.brain_dump_store = &s.store;
-    dashboard::PageBuilders pages;
+    dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.brain_dump = [](dashboard::Dashboard& w) { return make_brain_dump_tab(w); };
     // The window's keys, Ctrl+B among them.
     struct KeysParts : test::BareFrame {

@@ -10,6 +10,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "core/settings.h"
@@ -30,7 +31,7 @@ TEST(WindowDispatcher, TheWindowAppliesChangesThroughItsDispatcher) {
     int list_refreshes = 0;
     dashboard::WindowHooks hooks;
     hooks.refresh_all_lists = [&](dashboard::Dashboard&) { ++list_refreshes; };
-    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, {}, hooks);
+    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages(), hooks);
     ASSERT_EQ(w.change_applier(), static_cast<ChangeApplier*>(&w.dispatcher()));
     w.dispatcher().set_asker([](const Question&) { return false; });
     // Everything quiet, and the pill says so; only a repaint after the
@@ -88,7 +89,7 @@ TEST(WindowDispatcher, APartOfASiteIsBlockedOnlyWhenTheWindowsBrowsersCanKeepIt)
         settings::websites_blocked.set(config, json::array());
         dashboard::WindowStores stores;
         stores.browsers = c.browsers;
-        dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+        dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
         w.dispatcher().set_asker([](const Question&) { return false; });
         w.change_applier()->apply_ai_changes(
             json::array({{{"action", "add_blocked_website"}, {"value", "https://www.youtube.com/shorts"}}}),

@@ -20,6 +20,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion_chat/companion_pages/about_me.h"
 #include "gui/companion_chat/companion_pages/companion_tab.h"
@@ -39,7 +40,7 @@ struct AboutMeTest : ::testing::Test {
 
     AboutMeTest() {
         theme::motion::set_reduce_motion(true);
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), config.get(), false, dashboard::WindowStores{});
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), config.get(), false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
     }
     ~AboutMeTest() override {
         AboutMePage::install_offer_maker({});
@@ -49,7 +50,7 @@ struct AboutMeTest : ::testing::Test {
     void restart() {
         window.reset();
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), config.get(), false, dashboard::WindowStores{});
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), config.get(), false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
     }
 };
 
@@ -114,7 +115,7 @@ TEST_F(AboutMeTest, TheDraftOfferSitsUnderTheBoxOrThePageShowsWithoutIt) {
 
 TEST_F(AboutMeTest, ThePageBuiltBeforeTheDraftsStillReceivesThem) {
     // As at start-up: the window's pages first, its goal drafts after.
-    dashboard::PageBuilders pages;
+    dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.goals = [](dashboard::Dashboard& w) { return make_goals_tab(w); };
     dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), config.get(), false, dashboard::WindowStores{}, std::move(pages));
     AboutMePage* page = about_me_of(w);

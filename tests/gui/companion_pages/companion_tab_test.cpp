@@ -24,6 +24,7 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/scripted_speech_worker.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_text.h"
 #include "gui/companion_chat/chat_widget/mic_dictation.h"
 #include "gui/anywhere/dictation/dictation_anywhere.h"
@@ -60,7 +61,7 @@ struct TabTest : ::testing::Test {
         dashboard::WindowStores stores;
         stores.conversation = &conversation;
         stores.ai_actions_log = &log;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
         window->dispatcher().set_asker([](const companion::Question&) { return false; });
     }
     ~TabTest() override {

@@ -21,6 +21,7 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/companion_chat/companion_pages/about_me.h"
 #include "gui/companion_chat/companion_pages/companion_tab.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     dashboard::WindowStores stores;
     stores.conversation = &conversation;
     stores.ai_actions_log = &log;
-    dashboard::PageBuilders pages;
+    dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.goals = [](dashboard::Dashboard& w) { return companion_pages::make_goals_tab(w); };
     pages.assistant = [engine](dashboard::Dashboard& w) -> QWidget* {
         companion_pages::CompanionTab::Seams s;

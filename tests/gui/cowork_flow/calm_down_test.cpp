@@ -20,6 +20,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/scripted_day_lines.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/cowork_flow/calm_down.h"
 #include "gui/window/dashboard/dashboard.h"
 
@@ -47,7 +48,7 @@ protected:
         stores.conversation = &conversation;
         stores.mission_store = &missions;
         stores.brain_dump_store = &dump;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, stores);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, stores, orvane::test::placeholder_pages());
         CalmSeams s;
         s.ask = [this](QWidget*, int minutes) {
             asked.push_back(minutes);

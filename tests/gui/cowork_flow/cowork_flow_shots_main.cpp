@@ -24,6 +24,7 @@
 #include "fakes/scripted_day_lines.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion_chat/cowork_flow/calm_down.h"
 #include "gui/companion_chat/cowork_flow/cowork_flow.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     stores.timer_store = &timers;
     stores.conversation = &conversation;
     stores.mission_store = &missions;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
     gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, stores, std::move(pages));
     window.setGeometry(24, 40, 1460, 760);

@@ -23,6 +23,7 @@
 #include "fakes/log_watch.h"
 #include "fakes/scripted_day_lines.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion_chat/cowork_flow/cowork_flow.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -77,7 +78,7 @@ protected:
         stores.conversation = &conversation;
         stores.mission_store = &missions;
         parts.flow_sync.fails = &ring_fails;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, true, stores);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, true, stores, orvane::test::placeholder_pages());
         window->hooks().fire_reminder_toast = [this](dashboard::Dashboard&, const QString& m) { toasts << m; };
         if (with_chat) {
             chat = std::make_unique<chat::ChatWidget>(config, &conversation);

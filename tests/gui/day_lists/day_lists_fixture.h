@@ -26,6 +26,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/undo.h"
@@ -65,7 +66,7 @@ public:
         dashboard::WindowStores stores;
         stores.mission_store = &store();
         stores.profile_store = &profiles_;
-        dashboard::PageBuilders pb;
+        dashboard::PageBuilders pb = orvane::test::placeholder_pages();
         pb.today = [this](dashboard::Dashboard& w) {
             QWidget* tab = today::make_today_tab(w);
             page_ = static_cast<today::TodayPage*>(tab);

@@ -24,6 +24,7 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/day_lists/dialogs.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     gui::dashboard::WindowStores stores;
     stores.mission_store = &store;
     stores.profile_store = &profiles;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     gui::day_page::DayPages* day_pages = nullptr;
     dl::DayLists* lists = nullptr;
     gui::today::TodayPage* today = nullptr;

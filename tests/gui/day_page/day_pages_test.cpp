@@ -26,6 +26,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/day/daily_mission/mission_form.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -62,7 +63,7 @@ protected:
         dashboard::WindowStores stores;
         stores.mission_store = &store();
         stores.profile_store = &profiles_;
-        dashboard::PageBuilders pb;
+        dashboard::PageBuilders pb = orvane::test::placeholder_pages();
         extra.engine = [this] { return engine_; };
         extra.toast = [this](const QString& kind, const QString& text) { toasts_.emplace_back(kind, text); };
         if (!extra.is_front) extra.is_front = [this] { return front_; };
@@ -189,7 +190,7 @@ TEST_F(DayPagesTest, AMissingStoreSaysNotReady) {
     });
     dashboard::WindowStores stores;
     stores.mission_store = &store();
-    dashboard::PageBuilders pb;
+    dashboard::PageBuilders pb = orvane::test::placeholder_pages();
     pb.today = [this](dashboard::Dashboard& w) {
         QWidget* tab = today::make_today_tab(w);
         pages_ = install_day_pages(w, *static_cast<today::TodayPage*>(tab));

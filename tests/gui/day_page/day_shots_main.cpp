@@ -22,6 +22,7 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/day/daily_mission/mission_form.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_page.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     gui::dashboard::WindowStores stores;
     stores.mission_store = &store;
     stores.profile_store = &profiles;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     dp::DayPages* day_pages = nullptr;
     pages.today = [&](gui::dashboard::Dashboard& w) {
         QWidget* tab = gui::today::make_today_tab(w);

@@ -15,6 +15,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_probes/agent_window_sources.h"
@@ -30,7 +31,7 @@ struct AgentWindow : ::testing::Test {
     TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(config);
     std::shared_ptr<agent::PairingDesk> desk = std::make_shared<agent::PairingDesk>(config, reg);
     OutletRecorder rec;

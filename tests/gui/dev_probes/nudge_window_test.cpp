@@ -15,6 +15,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_probes/nudge_probes.h"
@@ -30,7 +31,7 @@ TEST(NudgeWindow, TheCompanionSendTwiceWithin30SecondsQueuesOnlyTheFirst) {
     agent::forget_token_memory();
     TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    auto window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    auto window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     agent::BrowserNudgeStore nudges(dir.file("browser_nudges.json"), &config);
     auto reg = agent::get_registry(config);
     const auto code = reg->connect_browser();

@@ -11,6 +11,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/anywhere/anywhere_flows/window_members.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_probes/window_sources.h"
@@ -25,7 +26,7 @@ struct Window : ::testing::Test {
     TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     OutletRecorder rec;
 };
 

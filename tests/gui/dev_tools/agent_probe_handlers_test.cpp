@@ -15,6 +15,7 @@
 #include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_probes/agent_probes.h"
 #include "gui/developer/dev_probes/agent_window_sources.h"
@@ -37,7 +38,7 @@ struct AgentRows : ::testing::Test {
     ConfigManager config{dir.file("config.json"), default_config()};
     test::DeveloperFrame frame;
     std::unique_ptr<gui::dashboard::Dashboard> window = std::make_unique<gui::dashboard::Dashboard>(
-        orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{});
+        orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(config);
     DevTools* dev = new DevTools(*window);
     ScopedProbeBoxes boxes;

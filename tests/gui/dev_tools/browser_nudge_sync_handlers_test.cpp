@@ -14,6 +14,7 @@
 #include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/browser_nudge_sync_handlers.h"
 #include "gui/developer/dev_tools/dev_tools.h"
@@ -58,7 +59,7 @@ struct SyncRows : ::testing::Test {
         o.startup_delay_ms = 3'600'000;
         parts = std::make_unique<test::WithSync<>>(o);
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), *parts, &config, false,
-                                                             gui::dashboard::WindowStores{});
+                                                             gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         dev = new DevTools(*window);
     }
     ~SyncRows() override {

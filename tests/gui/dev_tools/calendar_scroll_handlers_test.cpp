@@ -37,6 +37,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/calendar_clock/calendar_view/calendar_view.h"
 #include "gui/toolkit/controls/smooth_scroll.h"
 #include "gui/toolkit/controls/wheel_guard.h"
@@ -85,7 +86,7 @@ struct CalendarRows : ::testing::Test {
         st.goal_store = &goals;
         st.rhythm_store = &rhythm;
         st.reminder_store = &reminders;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, st);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, st, orvane::test::placeholder_pages());
         window->set_clock_engine(&engine);
         dev = new DevTools(*window);
     }
@@ -214,7 +215,7 @@ TEST_F(CalendarRows, SamplesIntoRealDataAskFirstAndANoWritesNothing) {
     gui::dashboard::WindowStores st;
     st.mission_store = &missions;
     st.reminder_store = &reminders;
-    Dashboard real_window(orvane::test::program_ports(), orvane::test::bare_frame(), &real_config, false, st);
+    Dashboard real_window(orvane::test::program_ports(), orvane::test::bare_frame(), &real_config, false, st, orvane::test::placeholder_pages());
     DevTools* real_dev = new DevTools(real_window);
     ScopedSampleAnswers answers(false);
     for (const char* handler : {"_dev_calendar_sample_fortnight", "_dev_calendar_sample_timed"}) {
@@ -508,7 +509,7 @@ struct ScrollRows : ::testing::Test {
     ScrollRows() {
         gui::dashboard::WindowStores st;
         st.mission_store = &missions;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, st);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, st, orvane::test::placeholder_pages());
         dev = new DevTools(*window);
     }
     ~ScrollRows() override { window.reset(); }

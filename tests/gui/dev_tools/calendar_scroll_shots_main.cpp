@@ -20,6 +20,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/day/daily_mission/mission_form.h"
 #include "gui/day/daily_mission/mission_prompt.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     shots::product_look(app, config);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     window.resize(1100, 800);
     window.show_and_raise();
     shots::settle(300);

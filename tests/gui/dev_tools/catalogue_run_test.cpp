@@ -43,6 +43,7 @@
 #include "fakes/fake_messages_server.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/agent_probe_handlers.h"
@@ -150,7 +151,7 @@ struct CatalogueRun : ::testing::Test {
         stores.profile_store = &profile;
         stores.ai_actions_log = &action_log;
         stores.conversation = &conversation;
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame, &config, false, stores);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
     }
     void TearDown() override { window.reset(); }
 };

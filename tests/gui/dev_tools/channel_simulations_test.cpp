@@ -28,6 +28,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/ask_facts.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/channel_simulations.h"
@@ -78,7 +79,7 @@ struct ChannelRows : ::testing::Test {
         gui::theme::motion::set_reduce_motion(true);
         gui::dashboard::WindowStores stores;
         stores.mission_store = &missions;
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
         window->resize(900, 660);
         window->show();
         QApplication::processEvents();

@@ -18,6 +18,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/conflict_probes.h"
@@ -65,7 +66,7 @@ struct DevRig : ::testing::Test {
     test::BareDeveloperFrame frame;
     test::ScriptedPreviews previews;
     std::unique_ptr<gui::dashboard::Dashboard> window = std::make_unique<gui::dashboard::Dashboard>(
-        orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{});
+        orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* dev = new DevTools(*window);
     ScopedDevResults results;
     // The program's boxes, answered here: the question says `answer`.
@@ -259,7 +260,7 @@ TEST_F(DevRig, TheUndoRecordOutlivesARestart) {
     press("_dev_write_setting_conflict");
     window.reset();
     ConfigManager reloaded{path, default_config()};
-    gui::dashboard::Dashboard again(orvane::test::program_ports(), orvane::test::bare_frame(), &reloaded, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard again(orvane::test::program_ports(), orvane::test::bare_frame(), &reloaded, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* dev2 = new DevTools(again);
     results.clear();
     ASSERT_TRUE(dev2->run_handler("_dev_undo_setting_conflict"));

@@ -15,6 +15,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/nudges/interventions/interventions.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
 
     orvane::test::BareDeveloperFrame frame;
     gui::dashboard::Dashboard window(orvane::test::program_ports(), frame, &config, false,
-                                     gui::dashboard::WindowStores{});
+                                     gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     window.resize(1200, 800);
     window.show_and_raise();
     shots::settle(400);

@@ -16,6 +16,7 @@
 
 #include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -74,7 +75,7 @@ protected:
         stores.mission_store = &store();
         stores.profile_store = profiles_.get();
         stores.goal_store = goals_.get();
-        gui::dashboard::PageBuilders pb;
+        gui::dashboard::PageBuilders pb = orvane::test::placeholder_pages();
         pb.today = [this](Dashboard& w) {
             QWidget* tab = gui::today::make_today_tab(w);
             page_ = static_cast<gui::today::TodayPage*>(tab);

@@ -28,6 +28,7 @@
 #include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/backend.h"
 #include "gui/developer/dev_tools/catalogue.h"
@@ -58,7 +59,7 @@ struct Window {
     // `engines`: how the window builds its engine (none: the fixed sentences).
     Dashboard& make(AIEngineFactory engines = {}) {
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false,
-                                             gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{});
+                                             gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window->set_engine_factory(std::move(engines));
         return *window;
     }

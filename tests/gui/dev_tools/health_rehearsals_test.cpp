@@ -29,6 +29,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/health_rehearsals.h"
@@ -71,7 +72,7 @@ struct HealthRows : ::testing::Test {
         stores.rhythm_store = &rhythm;
         stores.cowork_store = &cowork;
         stores.brain_dump_store = &brain;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, gui::dashboard::PageBuilders{});
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
     }
     ~HealthRows() override {
         window.reset();

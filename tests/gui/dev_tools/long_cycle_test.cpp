@@ -28,6 +28,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion_chat/cowork_flow/cowork_flow.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -116,7 +117,7 @@ struct LongCycle : ::testing::Test {
         stores.rhythm_store = with_rhythm ? &rhythm : nullptr;
         stores.cowork_store = &cowork;
         stores.brain_dump_store = &brain;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, gui::dashboard::PageBuilders{});
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
         return *window;
     }
     DevTools& dev() {

@@ -31,6 +31,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/fixtures.h"
@@ -70,7 +71,7 @@ int two_monitors(int argc, char** argv, const orvane::test::PrivateHome& home) {
     QApplication app(argc, argv);
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     shots::product_look(app, config);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* tools = new dev::DevTools(window);
     dev::ScopedDevResults results;
     const auto screens = gui::takeover::all_screens();
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     shots::product_look(app, config);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* tools = new dev::DevTools(window);
     dev::ScopedDevResults results;
     const auto screens = gui::takeover::all_screens();

@@ -25,6 +25,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/nudges/block_countdown/block_countdown.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/companion_chat/companion/monitor_adapter.h"
@@ -108,7 +109,7 @@ struct OverlayRows : ::testing::Test {
     std::shared_ptr<ScriptedMessages> engine = std::make_shared<ScriptedMessages>();
     std::unique_ptr<MonitorThread> monitor;
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* dev = new DevTools(*window);
     ScopedDevResults results;
     std::vector<Shown> shown;

@@ -12,6 +12,7 @@
 #include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/catalogue.h"
 #include "gui/developer/dev_tools/dev_tools.h"
@@ -35,7 +36,7 @@ struct ProbeWindow {
 
     ProbeWindow() {
         settings::dev_mode.set(config, true);
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, WindowStores{}, PageBuilders{});
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, WindowStores{}, orvane::test::placeholder_pages());
     }
     DevTools& dev() const { return *DevTools::of(*window); }
     QString toast() const {

@@ -22,6 +22,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/reminder_tester.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
                                       {"interpretation", "dentist appointment tomorrow at 4pm, 30 minutes away"}});
 
     orvane::test::DeveloperFrame frame;
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{}, gui::dashboard::PageBuilders{});
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     window.resize(1100, 720);
     window.show_and_raise();
     shots::settle(300);

@@ -18,6 +18,7 @@
 #include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
@@ -40,7 +41,7 @@ struct GuardWindow {
 
     explicit GuardWindow(const std::string& config_path) : config(config_path, default_config()) {
         settings::dev_mode.set(config, true);
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, WindowStores{}, PageBuilders{});
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, WindowStores{}, orvane::test::placeholder_pages());
     }
     dev::DevTools& tools() const { return *dev::DevTools::of(*window); }
 };

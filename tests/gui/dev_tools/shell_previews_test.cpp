@@ -21,6 +21,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
@@ -54,7 +55,7 @@ struct ShellRows : ::testing::Test {
     ShellRows() {
         gui::theme::motion::set_reduce_motion(true);
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false,
-                                                             gui::dashboard::WindowStores{});
+                                                             gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window->resize(1000, 700);
         window->show();
         QApplication::processEvents();

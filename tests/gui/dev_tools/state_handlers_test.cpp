@@ -31,6 +31,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
@@ -68,7 +69,7 @@ struct StateWindow {
             stores.learning_store = &learning;
             stores.focus_profile_store = &focus;
         }
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, PageBuilders{});
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
     }
     DevTools& dev() const { return *DevTools::of(*window); }
     // Presses the row's handler and answers the report it made.

@@ -28,6 +28,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/calendar_clock/alarm_card/alarm_card.h"
 #include "gui/anywhere/anywhere_flows/window_members.h"
 #include "gui/calendar_clock/clock_panel/clock_panel.h"
@@ -209,7 +210,7 @@ struct DevParse : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* dev = new DevTools(*window);
     ScopedDevResults results;
     std::shared_ptr<ThreadNotingEngine> engine = std::make_shared<ThreadNotingEngine>();
@@ -351,7 +352,7 @@ struct DevContentRows : ::testing::Test {
         }
         gui::dashboard::WindowHooks hooks;
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, s,
-                                                             gui::dashboard::PageBuilders{}, hooks);
+                                                             orvane::test::placeholder_pages(), hooks);
         dev = new DevTools(*window);
     }
     ~DevContentRows() override {

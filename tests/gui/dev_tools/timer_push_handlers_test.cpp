@@ -25,6 +25,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
@@ -61,7 +62,7 @@ struct DevTimerRows : ::testing::Test {
         // The finish path is the window's own; the test sees what reaches it.
         hooks.on_timer_finished = [this](gui::dashboard::Dashboard&, const json& t) { finished.push_back(t); };
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, s,
-                                                             gui::dashboard::PageBuilders{}, hooks);
+                                                             orvane::test::placeholder_pages(), hooks);
         dev = new DevTools(*window);
     }
     ~DevTimerRows() override {
@@ -203,7 +204,7 @@ TEST_F(DevTimerRows, TheWaitReadoutWithoutAChannelSaysItNeverStarted) {
 }
 
 TEST_F(DevTimerRows, WithoutATimerStoreEveryTimerRowSaysSo) {
-    gui::dashboard::Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* bare_dev = new DevTools(bare);
     for (const char* h : {"_dev_timer_phone_pomodoro", "_dev_timer_end_now", "_dev_timer_state"}) {
         SCOPED_TRACE(h);

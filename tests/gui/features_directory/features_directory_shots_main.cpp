@@ -14,6 +14,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/features_directory/features_directory.h"
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     product_look(app, config);
 
     dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false,
-                                dashboard::WindowStores{});
+                                dashboard::WindowStores{}, orvane::test::placeholder_pages());
     window.move(20, 20);
     window.resize(1280, 860);
     window.show_and_raise();

@@ -16,6 +16,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/features_directory/features_directory.h"
 #include "gui/window/features_directory/features_tip.h"
@@ -58,7 +59,7 @@ struct DirectoryFrame {
             return true;
         };
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
-                                             dashboard::WindowStores{}, dashboard::PageBuilders{}, std::move(hooks));
+                                             dashboard::WindowStores{}, orvane::test::placeholder_pages(), std::move(hooks));
         window->resize(1200, 800);
         window->show();
         QObject::connect(window->tabs(), &sidebar::SidebarShell::currentChanged, window.get(), [this, note](int i) {

@@ -36,6 +36,7 @@
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/feedback/feedback_dialog.h"
 #include "gui/preferences/feedback/feedback_welcome.h"
@@ -517,7 +518,7 @@ struct WindowRig {
     }
     ~WindowRig() { forget_session_memory(); }
     std::unique_ptr<dashboard::Dashboard> make() {
-        return std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, dashboard::WindowStores{});
+        return std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
     }
 };
 

@@ -21,6 +21,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/sidebar/sidebar_nav.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     orvane::gui::theme::palettes::apply(&config);
 
     for (const QSize size : {QSize(900, 660), QSize(1280, 800)}) {
-        orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {});
+        orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
         window.resize(size);
         window.move(40, 30);
         window.show_and_raise();
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         window.hide();
     }
     {
-        orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {});
+        orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
         window.resize(1280, 800);
         window.move(40, 30);
         window.show_and_raise();

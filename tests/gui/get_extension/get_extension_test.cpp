@@ -18,6 +18,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/get_extension/extension_block.h"
 #include "gui/preferences/get_extension/get_extension_dialog.h"
@@ -281,7 +282,7 @@ TEST(ExtensionBlock, ButtonOrLineFollowTheStorePage) {
 // the window.
 TEST(ExtensionBlock, InTheWindowItRefreshesLateAndOpensThePicker) {
     Rig r("");
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &r.config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &r.config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     ASSERT_TRUE(w.settings_page());
     auto* block = w.findChild<QWidget*>(QStringLiteral("extensionGetBlock"));
     ASSERT_TRUE(block);

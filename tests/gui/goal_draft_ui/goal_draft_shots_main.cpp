@@ -22,6 +22,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/calendar_clock/calendar_view/calendar_view.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/goal_draft_ui/goal_draft_ui.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     stores.mission_store = &missions;
     stores.goal_store = &goals;
     stores.profile_store = &profiles;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
     pages.calendar = [&](gui::dashboard::Dashboard& w) -> QWidget* {
         gui::calendar_view::CalendarOptions o;

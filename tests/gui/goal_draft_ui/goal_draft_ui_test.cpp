@@ -27,6 +27,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/day/daily_mission/mission_workers.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/goal_draft_ui/goal_draft_ui.h"
@@ -117,7 +118,7 @@ struct GoalDraftRig {
         dashboard::WindowStores stores;
         stores.profile_store = &profiles;
         stores.goal_store = &goals;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
         goal_draft_ui::GoalDraftSeams seams;
         seams.in_front = [this](dashboard::Dashboard&) { return front; };
         seams.day_page_is_takeover = [this](dashboard::Dashboard&) { return takeover; };

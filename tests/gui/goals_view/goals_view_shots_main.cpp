@@ -26,6 +26,7 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/day/daily_mission/mission_workers.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/goal_shape_chat/goal_shape_chat.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     stores.profile_store = &profiles;
     HistoryFrame frame_parts(QStringLiteral("History"));
     orvane::test::AnsweredDialogs ports;
-    gui::dashboard::Dashboard window(ports, frame_parts, &config, false, stores);
+    gui::dashboard::Dashboard window(ports, frame_parts, &config, false, stores, orvane::test::placeholder_pages());
     window.resize(1100, 760);
     window.move(20, 20);
     window.show_and_raise();

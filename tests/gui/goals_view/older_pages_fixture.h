@@ -27,6 +27,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/day/daily_mission/mission_workers.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -73,7 +74,7 @@ public:
         if (with_goals) stores.goal_store = &goals_;
         parts_.developer_section = &developer_;
         ui_.answer = [this](QDialog& d) { return answer_ ? answer_(d) : int(QDialog::Rejected); };
-        window_ = std::make_unique<dashboard::Dashboard>(ui_, parts_, &config_, false, stores);
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, parts_, &config_, false, stores, orvane::test::placeholder_pages());
         goals_view::OlderPagesOptions o;
         o.engine = [this, with_engine](dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> {
             return with_engine ? engine_ : nullptr;

@@ -25,6 +25,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/pause_controls.h"
 #include "gui/toolkit/surfaces/capsule.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     WindowStores stores;
     stores.timer_store = &timers;
 
-    Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+    Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
     window.move(20, 20);
     window.resize(1280, 760);
     window.show_and_raise();

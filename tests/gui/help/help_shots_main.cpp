@@ -16,6 +16,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/help/tab_help.h"
 #include "gui/window/sidebar/sidebar_nav.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     settings::tab_help_seen.set(config, json::array({"Today", "Calendar"}));
 
     orvane::test::WithHelp<> parts;
-    dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, dashboard::WindowStores{});
+    dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
     window.move(20, 20);
     window.resize(1280, 800);
     window.show_and_raise();

@@ -16,6 +16,7 @@
 #include "fakes/help_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/help/tab_help.h"
 #include "gui/window/sidebar/help_dot.h"
@@ -36,7 +37,7 @@ struct HelpFrame {
 
     Dashboard& make() {
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
-                                             dashboard::WindowStores{});
+                                             dashboard::WindowStores{}, orvane::test::placeholder_pages());
         // Wide enough that the rail keeps its names and links.
         window->resize(1400, 820);
         window->show();

@@ -14,6 +14,7 @@
 #include "fakes/apkg_fixture.h"
 #include "fakes/apkg_newest.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 
 namespace orvane::gui::learning {
@@ -157,10 +158,10 @@ TEST(DeckImportWindow, CancelDoesNothingAndTheImportRepaintsTheTab) {
     ConfigManager config{dir.file("config.json"), default_config()};
     LearningStore store{dir.file("learning.json")};
     dashboard::WindowStores stores;
-    dashboard::Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+    dashboard::Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
     import_anki_deck(bare);  // no flashcard store: nothing, not even the dialog
     stores.learning_store = &store;
-    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
     int chosen = 0, shown = 0, repainted = 0;
     QString answer;
     DeckImportSeams& seams = deck_import_seams();

@@ -27,6 +27,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/flashcards/learning/ambient_settings_card.h"
 #include "ai/ai_engine.h"
@@ -241,7 +242,7 @@ int main(int argc, char** argv) {
     {
         gui::dashboard::WindowStores stores;
         stores.learning_store = &decks;
-        gui::dashboard::PageBuilders pages;
+        gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
         pages.learning = [](gui::dashboard::Dashboard& w) { return gl::make_learning_tab(w); };
         gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, pages);
         window.resize(1200, 860);

@@ -1,5 +1,6 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/flashcards/learning/learning_tab.h"
 
 #include <QApplication>
@@ -388,7 +389,7 @@ TEST(LearningPage, TheWindowsLearningPageIsTheTabWithItsRepaintHook) {
     store.add("q", "a", "French");
     dashboard::WindowStores stores;
     stores.learning_store = &store;
-    dashboard::PageBuilders pages;
+    dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.learning = [](dashboard::Dashboard& w) { return make_learning_tab(w); };
     dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, pages);
     LearningTab* tab = learning_tab_of(window);

@@ -17,6 +17,7 @@
 
 #include "fakes/frame_parts.h"
 #include "fakes/ui_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -48,7 +49,7 @@ public:
         stores.mission_store = &store();
         stores.profile_store = &profiles_;
         if (with_wins) stores.wins_store = &wins_;
-        dashboard::PageBuilders pb;
+        dashboard::PageBuilders pb = orvane::test::placeholder_pages();
         pb.today = [this](dashboard::Dashboard& w) {
             QWidget* tab = today::make_today_tab(w);
             page_ = static_cast<today::TodayPage*>(tab);

@@ -24,6 +24,7 @@
 #include "fakes/x11_session.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/day/looking_back/history_page.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     stores.profile_store = &profiles;
     stores.wins_store = &wins;
     stores.cowork_store = &cowork;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     lb::LookingBack* looking = nullptr;
     pages.today = [&](gui::dashboard::Dashboard& w) {
         QWidget* tab = gui::today::make_today_tab(w);

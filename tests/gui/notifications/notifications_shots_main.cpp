@@ -22,6 +22,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/notifications/notifications_popover.h"
 #include "gui/preferences/notifications/survey_panel.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
                             "The week view now starts on Monday when your system does.", "direct", days_ago(12), true),
                      stored("b-0", "Welcome to Orvane", "", "broadcast", 0, true)}));
 
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     window.move(0, 120);
     window.resize(1400, 760);
     window.show_and_raise();

@@ -31,6 +31,7 @@
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/feedback/feedback_dialog.h"
 #include "gui/preferences/notifications/inbox.h"
@@ -343,7 +344,7 @@ struct WindowRig {
     }
     void sign_in() { ASSERT_TRUE(save_session(config, "sam@example.org", fake.session_for("sam@example.org"))); }
     std::unique_ptr<dashboard::Dashboard> make() {
-        auto w = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, dashboard::WindowStores{});
+        auto w = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
         // Inside the offscreen screen, so the popover under the bell is not clamped.
         w->move(0, 0);
         w->resize(800, 600);

@@ -29,6 +29,7 @@
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/notifications/message_poll.h"
 #include "gui/preferences/notifications/notifications_popover.h"
@@ -221,7 +222,7 @@ struct WindowRig {
     }
     void sign_in() { ASSERT_TRUE(save_session(config, "sam@example.org", fake.session_for("sam@example.org"))); }
     std::unique_ptr<dashboard::Dashboard> make() {
-        auto w = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, dashboard::WindowStores{});
+        auto w = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
         w->move(0, 0);
         w->resize(800, 600);
         w->show();

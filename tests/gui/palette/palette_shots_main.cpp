@@ -19,6 +19,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/palette/palette_index.h"
 #include "gui/window/palette/window_keys.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     stores.conversation = &chat;
     dashboard::WindowHooks hooks;
     hooks.apply_mission_template = [](dashboard::Dashboard&, const QString&) {};
-    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, dashboard::PageBuilders{}, hooks);
+    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages(), hooks);
     window.move(20, 20);
     window.resize(1280, 800);
     window.show_and_raise();

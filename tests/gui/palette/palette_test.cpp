@@ -20,6 +20,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/palette/palette_index.h"
 #include "gui/window/palette/window_keys.h"
@@ -58,7 +59,7 @@ struct PaletteFrame {
         stores.reminder_store = &reminders;
         stores.template_store = &templates;
         stores.conversation = &chat;
-        dashboard::PageBuilders pages;
+        dashboard::PageBuilders pages = orvane::test::placeholder_pages();
         pages.brain_dump = [this](Dashboard&) {
             auto* page = new QWidget;
             auto* col = new QVBoxLayout(page);

@@ -12,6 +12,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/palette/command_palette.h"
 #include "gui/window/palette/palette_index.h"
@@ -49,7 +50,7 @@ struct KeysFrame {
     std::unique_ptr<Dashboard> window;
 
     Dashboard& make() {
-        dashboard::PageBuilders pages;
+        dashboard::PageBuilders pages = orvane::test::placeholder_pages();
         pages.brain_dump = [this](Dashboard&) {
             auto* page = new QWidget;
             auto* col = new QVBoxLayout(page);

@@ -26,6 +26,7 @@
 #include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/phone_app/phone_app_dialog.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -307,7 +308,7 @@ struct PhoneWindow {
         }
         if (record_sync_settings) parts.real_sync.settings_opened = [this] { ++sync_settings_opened; };
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
-                                             gui::dashboard::WindowStores{});
+                                             gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window->resize(1200, 800);
         window->show();
     }
@@ -344,7 +345,7 @@ TEST(PhoneAppCard, SyncIsAskedOfTheMainWindowTheHostIsOrSitsIn) {
         ConfigManager config(dir.file("config.json"), default_config());
         sync::SYNC_ENABLED.set(config, true);
         sync::record_consent(config);
-        Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+        Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         EXPECT_FALSE(sync_is_on(&bare));
     }
 }

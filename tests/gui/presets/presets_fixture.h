@@ -19,6 +19,7 @@
 
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/preset_stores.h"
@@ -97,7 +98,7 @@ public:
         stores.mission_store = &store();
         stores.template_store = &templates_;
         stores.focus_profile_store = &profiles_;
-        dashboard::PageBuilders pb;
+        dashboard::PageBuilders pb = orvane::test::placeholder_pages();
         pb.today = [this](dashboard::Dashboard& w) {
             QWidget* tab = today::make_today_tab(w);
             page_ = static_cast<today::TodayPage*>(tab);

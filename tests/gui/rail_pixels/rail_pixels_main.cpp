@@ -25,6 +25,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/private_home.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/sidebar/sidebar_nav.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     orvane::ConfigManager config(home.path().toStdString() + "/config.json", orvane::default_config());
     orvane::gui::theme::palettes::apply(&config);
 
-    orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {});
+    orvane::gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
     window.resize(1100, 720);
     window.move(30, 30);
     window.show_and_raise();

@@ -17,6 +17,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "local_time.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
@@ -34,7 +35,7 @@ class FiringTest : public ::testing::Test {
 protected:
     FiringTest() {
         clock.set(local(2026, 6, 3, 15, 0));
-        window = std::make_unique<dashboard::Dashboard>(ports, orvane::test::bare_frame(), &config, true, dashboard::WindowStores{});
+        window = std::make_unique<dashboard::Dashboard>(ports, orvane::test::bare_frame(), &config, true, dashboard::WindowStores{}, orvane::test::placeholder_pages());
         FiringSurfaces s;
         s.card = [this](const QString& text, const QString& severity, const json& reason) {
             if (!has_monitor) return false;

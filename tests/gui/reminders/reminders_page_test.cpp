@@ -29,6 +29,7 @@
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/calendar_clock/reminders/reminders_page.h"
 #include "fakes/ui_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::gui::reminders {
@@ -77,7 +78,7 @@ protected:
     // The page's and the window's ports.
     test::FakeUiPorts ui;
     std::unique_ptr<dashboard::Dashboard> window =
-        std::make_unique<dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, true, dashboard::WindowStores{});
+        std::make_unique<dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, true, dashboard::WindowStores{}, orvane::test::placeholder_pages());
     std::unique_ptr<RemindersPage> page;
     // The page's toasts, "kind:text".
     QStringList toasts() const {

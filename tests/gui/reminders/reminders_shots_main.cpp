@@ -20,6 +20,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/calendar_clock/reminders/reminders_page.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
 
         ReminderStore store(root + "/reminders-fire.json");
         ShotPorts ports;
-        gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, true, gui::dashboard::WindowStores{});
+        gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, true, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         auto* firing = gui::reminders::install_reminder_firing(window, &store);
         Reminder r;
         r.content = "dentist";

@@ -24,6 +24,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion/dispatch_fixture.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/rules/plain_rules_window.h"
@@ -153,7 +154,7 @@ struct WindowRig : PageRig {
     // (none: cancelled) and their titles noted.
     orvane::test::AnsweredDialogs ports;
     std::unique_ptr<dashboard::Dashboard> make(bool admin = true) {
-        dashboard::PageBuilders pages;
+        dashboard::PageBuilders pages = orvane::test::placeholder_pages();
         pages.apps_sites = [](dashboard::Dashboard& w) { return make_apps_sites_tab(w); };
         auto window = std::make_unique<dashboard::Dashboard>(ports, parts, &config, admin, dashboard::WindowStores{},
                                                              std::move(pages));

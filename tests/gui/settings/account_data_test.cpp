@@ -34,6 +34,7 @@
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/account_about.h"
@@ -555,7 +556,7 @@ TEST(AccountDataWindow, TheWindowFillsTheLastFourCategoriesInOrder) {
             return new QLabel(QStringLiteral("Past days"));
         }
     } parts;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), parts, &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), parts, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     const auto titles = [&](const QString& cat) {

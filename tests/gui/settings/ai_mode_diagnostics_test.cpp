@@ -40,6 +40,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/ai_mode_diagnostics.h"
@@ -762,7 +763,7 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     test::TempDir dir;
     test::ScopedEnv hub("HF_HUB_CACHE", dir.file("hub"));
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, gui::dashboard::WindowStores{}, {});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     w.resize(1400, 820);
     w.show();
     QCoreApplication::processEvents();

@@ -27,6 +27,7 @@
 #include "fakes/later_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/nudges/learned_rules/learned_rules.h"
@@ -571,7 +572,7 @@ TEST(CompanionSettingsWindow, TheWindowWiresTheSectionsToItsEnginesHooksAndCompa
     const QStringList& previews = frame.bare_outreach.sounds;
     gui::dashboard::WindowStores stores;
     stores.profile_store = &profiles;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), frame, &config, false, stores, {}, {});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages(), {});
     auto* companion = w.companion_settings();
     ASSERT_TRUE(companion);
     const auto& c = companion->controls();

@@ -22,6 +22,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/config_transfer_wiring.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -301,7 +302,7 @@ TEST(ConfigTransferWindow, TheWindowsListsAndSyncStateAreReached) {
     int lists = 0;
     dashboard::WindowHooks hooks;
     hooks.refresh_all_lists = [&lists](dashboard::Dashboard&) { ++lists; };
-    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, {}, std::move(hooks));
+    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages(), std::move(hooks));
     ConfigTransfer& transfer = dashboard::config_transfer(w);
     EXPECT_EQ(&transfer, &dashboard::config_transfer(w)) << "one per window";
 

@@ -30,6 +30,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/help/tab_help.h"
 #include "gui/preferences/settings/appearance_settings.h"
@@ -673,7 +674,7 @@ TEST(FocusSettingsWindow, TheBrainDumpGearOpensTheCategoryWithTheWindowsFrame) {
     test::WithHelp<> parts;
     gui::dashboard::WindowStores stores;
     stores.dictation_history = &history;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), parts, &config, false, stores, {}, {});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), parts, &config, false, stores, orvane::test::placeholder_pages(), {});
     w.resize(1400, 820);
     w.show();
     QCoreApplication::processEvents();

@@ -29,6 +29,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/fake_ollama_server.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "ai/local/llamacpp_provider.h"
@@ -679,7 +680,7 @@ TEST(LocalAiEndToEnd, StatusOverTheFakeOllamaServer) {
 TEST(LocalAiWindow, SettingsPageHoldsTheSectionAndSetupOpensIt) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* section = w.local_section();
     ASSERT_TRUE(section);
     EXPECT_EQ(section->header()->text(), QStringLiteral("  LOCAL AI (EXPERIMENTAL)"));

@@ -32,6 +32,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/data_download.h"
 #include "gui/preferences/settings/export_options.h"
@@ -690,7 +691,7 @@ TEST(DataSettingsWindow, TheWindowFilesBothSectionsAndRunsDownloadMyData) {
     profiles.add_memory("goal", "Ship the beta");
     gui::dashboard::WindowStores stores;
     stores.profile_store = &profiles;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores);
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     const auto titles = [&](const char* cat) {

@@ -20,6 +20,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/pause_controls.h"
 #include "gui/preferences/settings/setting_conflict_notes.h"
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     }
 
     {
-        gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+        gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window.move(20, 20);
         window.resize(1280, 760);
         window.show_and_raise();

@@ -30,6 +30,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/privacy_settings.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -623,7 +624,7 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     os::fake::ScopedFakePlatform platform;
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"), default_config());
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, {});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
     orvane::test::PlanningSet planning;
     planning.plans = {json{{"id", "p1"}}};
     w.attach_planning(planning, planning);

@@ -25,6 +25,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/setting_conflict_notes.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -514,7 +515,7 @@ TEST(SettingNotes, ThePreviewStandsInAndAFailingFinderReadsAsNoNotes) {
 TEST(SettingNotesWindow, TheWindowsNotesFollowASaveAndItsQuietMenu) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     SettingConflictNotes* notes = w.setting_notes();
     ASSERT_TRUE(notes);
     ASSERT_TRUE(w.settings_page());

@@ -29,6 +29,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -577,7 +578,7 @@ TEST(SettingsPageBindings, AWorkerThreadsWriteIsHandedToTheGuiThread) {
 TEST(SettingsPageWindow, TheWindowHoldsThePageAndReachesItsCategories) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     const int settings_at = w.tab_labels().indexOf("Settings");
@@ -600,7 +601,7 @@ TEST(SettingsPageWindow, TheWindowHoldsThePageAndReachesItsCategories) {
     w.open_settings_category("account");
     w.remember_last_tab();
     EXPECT_EQ(st::last_tab_category.get(config), "account");
-    gui::dashboard::Dashboard again(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{});
+    gui::dashboard::Dashboard again(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     EXPECT_EQ(again.tabs()->currentIndex(), settings_at);
     EXPECT_EQ(again.settings_page()->settings_active_cat, "account");
 }

@@ -23,6 +23,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/notes/capture/brain_dump_page.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/sync/sync_install.h"
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     gui::dashboard::WindowStores stores;
     stores.brain_dump_store = &captures;
     stores.notes_store = &notes;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
     pages.notes = app::notes_page(&config, &notes, {});
     gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, stores, std::move(pages),

@@ -25,6 +25,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     };
     options.session_token = [](ConfigManager&) { return std::string(); };
     orvane::test::WithSync<> parts(options);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, {}, {}, std::move(hooks));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, {}, orvane::test::placeholder_pages(), std::move(hooks));
     window.resize(1180, 860);
     window.move(40, 30);
     window.show();

@@ -18,6 +18,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/sync/sync_install.h"
 #include "gui/preferences/sync/timer_push_booking.h"
@@ -289,7 +290,7 @@ TEST(TimerPushBooking, TheWindowsPillAndStoreReachTheBookingThroughTheDriver) {
     gui::dashboard::WindowStores stores;
     stores.timer_store = &f.timers;
     {
-        gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &f.config, false, stores, {},
+        gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &f.config, false, stores, orvane::test::placeholder_pages(),
                                          std::move(hooks));
         gs::SyncDriver* driver = gs::driver_of(window);
         ASSERT_TRUE(driver);

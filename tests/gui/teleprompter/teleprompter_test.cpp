@@ -27,6 +27,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/neighbours.h"
 #include "gui/anywhere/teleprompter/teleprompter.h"
@@ -297,7 +298,7 @@ TEST_F(TeleprompterTest, TheWindowsToggleReachesTheSharedOverlay) {
     struct Parts : test::BareFrame {
         void toggle_teleprompter(dashboard::Dashboard& w) override { toggle_for_window(w); }
     } parts;
-    dashboard::Dashboard window(orvane::test::program_ports(), parts, &config_, true, dashboard::WindowStores{});
+    dashboard::Dashboard window(orvane::test::program_ports(), parts, &config_, true, dashboard::WindowStores{}, orvane::test::placeholder_pages());
     window.toggle_teleprompter();
     ASSERT_NE(shared_teleprompter(), nullptr);
     EXPECT_TRUE(shared_teleprompter()->isVisible());

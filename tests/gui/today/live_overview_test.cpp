@@ -24,6 +24,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/theme/typography.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/toolkit/surfaces/toast.h"
@@ -87,7 +88,7 @@ struct OverviewRig {
         clock.set_local(overview_local(8, 0));
         dashboard::WindowStores stores;
         stores.mission_store = &missions;
-        dashboard::PageBuilders pages;
+        dashboard::PageBuilders pages = orvane::test::placeholder_pages();
         pages.today = [](dashboard::Dashboard& w) { return make_today_tab(w); };
         window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, pages);
         window->pause().monitor = [this]() -> std::shared_ptr<monitor::WindowMonitor> {

@@ -26,6 +26,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/task_list/task_list_widget.h"
 #include "gui/theme/palettes.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
 
     gui::dashboard::WindowStores stores;
     stores.mission_store = &store;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.today = [](gui::dashboard::Dashboard& w) {
         td::TodayActions actions;
         actions.break_task_into_subtasks = [](td::TodayPage&, int, const std::string&) {};

@@ -23,6 +23,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/stat_breakdown/stat_breakdown.h"
 #include "gui/theme/motion.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
 
     gui::dashboard::WindowStores stores;
     stores.mission_store = &store;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.today = [](gui::dashboard::Dashboard& w) { return td::make_today_tab(w); };
     gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     auto monitor = std::make_shared<ShotMonitor>();

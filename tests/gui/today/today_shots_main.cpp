@@ -23,6 +23,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
 
     gui::dashboard::WindowStores stores;
     stores.mission_store = &store;
-    gui::dashboard::PageBuilders pages;
+    gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.today = [](gui::dashboard::Dashboard& w) { return td::make_today_tab(w); };
     gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     window.resize(1280, 900);

@@ -20,6 +20,7 @@
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/sidebar/sidebar_nav.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     theme::palettes::apply(&config);
     TourParts parts;
-    dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, dashboard::WindowStores{});
+    dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
     window.move(20, 20);
     window.resize(1280, 800);
     window.show_and_raise();

@@ -12,6 +12,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/header_chrome.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/sidebar/sidebar_nav.h"
@@ -39,7 +40,7 @@ struct TourFrame {
 
     Dashboard& make() {
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
-                                             dashboard::WindowStores{});
+                                             dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window->move(10, 10);
         window->resize(1400, 820);
         window->show();

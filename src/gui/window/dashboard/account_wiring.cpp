@@ -37,8 +37,6 @@ void Dashboard::make_account_area() {
         return stores_.profile_store ? stores_.profile_store->profile() : json();
     };
     account_ = new account::AccountPage(std::move(a), this);
-
-    if (!pages_.account) pages_.account = [](Dashboard& w) { return w.account_page()->make_account_tab(); };
 }
 
 void Dashboard::sign_in_from_pill() { account_->sign_in_from_pill(); }

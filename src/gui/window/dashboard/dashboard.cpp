@@ -21,7 +21,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <iterator>
 
 #include "core/caught.h"
 #include "core/config_manager.h"
@@ -35,6 +37,7 @@
 #include "gui/window/dashboard/pause_controls.h"
 #include "gui/window/dashboard/tab_names.h"
 #include "gui/window/dashboard/undo.h"
+#include "gui/preferences/account/account_page.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/window/sidebar/later_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -129,16 +132,12 @@ Dashboard::Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* co
       stores_(stores),
       pages_(std::move(pages)),
       hooks_(std::move(hooks)) {
-    // The Settings page is the window's own unless a builder was given; the
-    // category calls reach it (false / "" until it exists).
-    if (!pages_.settings) pages_.settings = [](Dashboard& w) { return w.make_settings_page(); };
     pause_ = new PauseControls(*this);
     pause_->monitor = [this]() -> std::shared_ptr<monitor::WindowMonitor> {
         return monitor_ ? monitor::window_monitor_of(monitor_) : nullptr;
     };
     make_setting_notes();
     make_account_area();
-    fill_stand_ins(pages_);
     fill_stand_ins(hooks_);
     qRegisterMetaType<std::function<void()>>();
     // Automatic: direct on the GUI thread, queued from a worker.
@@ -219,12 +218,20 @@ void Dashboard::make_dispatcher() {
     applier_ = dispatcher_.get();
 }
 
-void Dashboard::build_pages() {
+QWidget* Dashboard::make_page(std::size_t index) {
     using PB = PageBuilder PageBuilders::*;
-    static const PB builders[] = {&PageBuilders::today,      &PageBuilders::calendar, &PageBuilders::goals,
+    static const PB builders[] = {&PageBuilders::today,      &PageBuilders::calendar,  &PageBuilders::goals,
                                   &PageBuilders::apps_sites, &PageBuilders::assistant, &PageBuilders::brain_dump,
-                                  &PageBuilders::notes,      &PageBuilders::learning, &PageBuilders::clock,
-                                  &PageBuilders::settings,   &PageBuilders::account};
+                                  &PageBuilders::notes,      &PageBuilders::learning,  &PageBuilders::clock};
+    constexpr std::size_t areas = std::size(builders);
+    // The last two are the window's own: Settings (the category calls reach
+    // it, false / "" until it exists) and Account.
+    if (index < areas) return (pages_.*builders[index])(*this);
+    if (index == areas) return make_settings_page();
+    return account_->make_account_tab();
+}
+
+void Dashboard::build_pages() {
     const auto& entries = page_entries();
     // The shell is made inside the central widget and takes its place in
     // the layout at once: moving a built tree to a new parent re-polishes
@@ -238,8 +245,8 @@ void Dashboard::build_pages() {
     bool building = true;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (pages_.built_later.contains(entries[i].label)) {
-            auto* later = new sidebar::LaterPage([this, builder = builders[i], label = entries[i].label]() -> QWidget* {
-                QWidget* page = (pages_.*builder)(*this);
+            auto* later = new sidebar::LaterPage([this, i, label = entries[i].label]() -> QWidget* {
+                QWidget* page = make_page(i);
                 return page ? page : placeholder_page(label);
             });
             connect(later, &sidebar::LaterPage::page_built, this, &Dashboard::on_late_page_built);
@@ -248,7 +255,7 @@ void Dashboard::build_pages() {
             continue;
         }
         building = building && pages_.go_on();
-        QWidget* page = building ? (pages_.*builders[i])(*this) : nullptr;
+        QWidget* page = building ? make_page(i) : nullptr;
         if (!page) page = placeholder_page(entries[i].label);
         built.push_back(page);
     }

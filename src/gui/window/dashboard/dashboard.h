@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -243,9 +244,9 @@ public:
     // `ui` answers the window's boxes, pickers and safety operations (the
     // program's own, or a test's fake); `frame` is the help, palette, tour
     // and the other parts of the frame built on the window.  Both outlive
-    // the window.
+    // the window.  `pages` builds the areas' pages, every builder given.
     Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* config, bool admin, WindowStores stores,
-              PageBuilders pages = {}, WindowHooks hooks = {}, QWidget* parent = nullptr);
+              PageBuilders pages, WindowHooks hooks = {}, QWidget* parent = nullptr);
     ~Dashboard() override;
 
     controls::UiPorts& ui() const { return ui_; }
@@ -668,6 +669,8 @@ private:
     // The setting notes over the window (settings_wiring.cpp).
     void make_setting_notes();
     void build_pages();
+    // The page at `index` of page_entries(), built now (null: it failed).
+    QWidget* make_page(std::size_t index);
     void on_late_page_built();
     void start_late_pages();
     void build_late_pages_in_turns();

@@ -46,24 +46,6 @@ QWidget* placeholder_page(const QString& label) {
     return page;
 }
 
-void fill_stand_ins(PageBuilders& pages) {
-    const auto placeholder = [](const char* label) -> PageBuilder {
-        return [label](Dashboard&) { return placeholder_page(QString::fromUtf8(label)); };
-    };
-    wiring::fill_stand_in(pages.today, placeholder("Today"));
-    wiring::fill_stand_in(pages.calendar, placeholder("Calendar"));
-    wiring::fill_stand_in(pages.goals, placeholder("About me"));
-    wiring::fill_stand_in(pages.apps_sites, placeholder("Apps && Sites"));
-    wiring::fill_stand_in(pages.assistant, placeholder("Companion"));
-    wiring::fill_stand_in(pages.brain_dump, placeholder("Brain Dump"));
-    wiring::fill_stand_in(pages.notes, placeholder("Notes"));
-    wiring::fill_stand_in(pages.learning, placeholder("Learning"));
-    wiring::fill_stand_in(pages.clock, placeholder("Clock"));
-    wiring::fill_stand_in(pages.settings, placeholder("Settings"));
-    wiring::fill_stand_in(pages.account, placeholder("Account"));
-    wiring::fill_stand_in(pages.go_on, [] { return true; });
-}
-
 void fill_stand_ins(WindowHooks& h) {
     for (Action* a : {&h.refresh_all_lists,
                       &h.warn_selected_item})

@@ -1,8 +1,8 @@
 // What the main window asks of the areas that build its pages and of the
-// later parts of its own frame.  Each is a slot the owning area fills
-// before the window is built; an empty slot answers with the stand-in:
-// a placeholder page, an action that only logs, a refresh that does
-// nothing, a Settings category that cannot be opened.
+// later parts of its own frame.  The page builders are all given (the
+// program's, or a test's placeholders); each hook is a slot the owning
+// area fills before the window is built, and an empty hook answers with
+// its stand-in: an action that only logs, a refresh that does nothing.
 #pragma once
 
 #include <QString>
@@ -41,7 +41,9 @@ struct PageDraftAsk {
     bool show_me = true;
 };
 
-// The eleven page builders, in the window's add order.
+// The builders of the areas' nine pages, in the window's add order
+// (Settings and Account, the last two, are the window's own).  Every one is
+// called as it is: the program gives each, a test window its placeholders.
 struct PageBuilders {
     PageBuilder today;       // the day page
     PageBuilder calendar;    // calendar and clock area
@@ -52,8 +54,6 @@ struct PageBuilders {
     PageBuilder notes;
     PageBuilder learning;
     PageBuilder clock;
-    PageBuilder settings;
-    PageBuilder account;
     // The pages (by label) the window builds after its first paint rather
     // than with itself: until then each is a stand-in that is built the
     // moment it is shown or asked for.  Empty: every page with the window.
@@ -74,8 +74,6 @@ struct PageBuilders {
         c.required("notes", notes);
         c.required("learning", learning);
         c.required("clock", clock);
-        c.required("settings", settings);
-        c.required("account", account);
         c.required("go_on", go_on);
     }
 };
@@ -147,10 +145,11 @@ inline constexpr char kBrainDumpInputName[] = "brainDumpInput";
 inline constexpr char kBrainDumpSearchName[] = "brainDumpSearch";
 
 // Fills every empty slot with its stand-in.
-void fill_stand_ins(PageBuilders& pages);
 void fill_stand_ins(WindowHooks& hooks);
 
-// The stand-in page: the page's name and a line saying it is not here yet.
+// The page in the place of one that is not built: its builder failed, or
+// the start is being quit.  The page's name and a line saying it is not
+// here yet.
 QWidget* placeholder_page(const QString& label);
 
 }  // namespace orvane::gui::dashboard
