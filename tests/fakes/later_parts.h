@@ -1,11 +1,15 @@
-// Agent access, the planning side and the check-ins as a test hands them to
-// a main window (Dashboard::attach_agent_access / attach_planning /
-// attach_checkins): they answer from what
+// Agent access, the planning side, the check-ins, co-working and the
+// reminders' toast channel as a test hands them to a main window
+// (Dashboard::attach_agent_access, attach_planning, attach_checkins,
+// attach_coworking, attach_reminder_toast): they answer from what
 // the test puts in them and keep what the window asked.  A QObject each, so
 // the window lets go of one that the test destroys first.
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -54,6 +58,34 @@ class CheckinSet final : public QObject, public gui::dashboard::CheckinLink {
 public:
     int saves = 0;
     void schedule_saved() override { ++saves; }
+};
+
+// Co-working: each form asked for, each countdown that rang and each switch
+// kept; `opened` and `ring`, when set, run besides.
+class CoworkSet final : public QObject, public gui::dashboard::CoworkLink {
+public:
+    int dialogs = 0;
+    std::vector<json> rings;
+    std::vector<bool> toggles;
+    std::function<void()> opened;
+    std::function<void(const json& timer)> ring;
+
+    void open_cowork_dialog() override {
+        ++dialogs;
+        if (opened) opened();
+    }
+    void on_timer_finished_here(const json& timer) override {
+        rings.push_back(timer);
+        if (ring) ring(timer);
+    }
+    void on_cowork_toggle(bool on) override { toggles.push_back(on); }
+};
+
+// The reminders' toast channel: each message kept.
+class ReminderToastSet final : public QObject, public gui::dashboard::ReminderToastLink {
+public:
+    QStringList said;
+    void say_reminder_toast(const QString& message) override { said << message; }
 };
 
 }  // namespace orvane::test

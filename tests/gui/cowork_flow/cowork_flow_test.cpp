@@ -19,6 +19,7 @@
 #include "data/mission_store.h"
 #include "data/timers.h"
 #include "fakes/frame_parts.h"
+#include "fakes/later_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/scripted_day_lines.h"
@@ -79,7 +80,7 @@ protected:
         stores.mission_store = &missions;
         parts.flow_sync.fails = &ring_fails;
         window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, true, stores, orvane::test::placeholder_pages());
-        window->hooks().fire_reminder_toast = [this](dashboard::Dashboard&, const QString& m) { toasts << m; };
+        window->attach_reminder_toast(toast_channel, toast_channel);
         if (with_chat) {
             chat = std::make_unique<chat::ChatWidget>(config, &conversation);
             window->set_chat_widget(chat.get());
@@ -160,7 +161,9 @@ protected:
     int capsule_ms = 0;
     std::vector<std::string>& rings = parts.flow_sync.ids;
     std::vector<std::string> sounds;
-    QStringList capsules, toasts, warned, said;
+    QStringList capsules, warned, said;
+    test::ReminderToastSet toast_channel;
+    QStringList& toasts = toast_channel.said;
 };
 
 TEST_F(CoworkFlowTest, StartingMirrorsTheSessionOnTheSharedClock) {
@@ -483,14 +486,19 @@ TEST_F(CoworkFlowTest, TheSwitchHidesThePillAtOnce) {
     window->show();
     QWidget* pill = window->header_parts().cowork_main_btn;
     ASSERT_TRUE(pill);
-    window->hooks().on_cowork_toggle(*window, false);
+    ASSERT_EQ(window->coworking(), flow);
+    window->coworking()->on_cowork_toggle(false);
     EXPECT_FALSE(pill->isVisible());
     EXPECT_FALSE(settings::cowork_enabled.get(config));
     // The search palette's way still opens the form.
-    window->hooks().open_cowork_dialog(*window);
+    window->coworking()->open_cowork_dialog();
     EXPECT_EQ(forms.size(), 1u);
-    window->hooks().on_cowork_toggle(*window, true);
+    window->coworking()->on_cowork_toggle(true);
     EXPECT_TRUE(pill->isVisible());
+    // A flow that goes lets go of the window.
+    delete flow;
+    flow = nullptr;
+    EXPECT_EQ(window->coworking(), nullptr);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/settings.h"
 #include "data/timers.h"
 #include "fakes/frame_parts.h"
+#include "fakes/later_parts.h"
 #include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
@@ -48,7 +49,10 @@ struct DevTimerRows : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     TimerStore timers{dir.file("timers.json")};
-    std::vector<json> finished;
+    // The finish path is the window's own; the test sees what reaches its
+    // co-working.
+    test::CoworkSet cowork;
+    std::vector<json>& finished = cowork.rings;
     test::WithSync<> parts;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
@@ -58,11 +62,10 @@ struct DevTimerRows : ::testing::Test {
         gui::sync::reset_sync_shutdown_for_tests();
         gui::dashboard::WindowStores s;
         s.timer_store = &timers;
-        gui::dashboard::WindowHooks hooks;
-        // The finish path is the window's own; the test sees what reaches it.
-        hooks.on_timer_finished = [this](gui::dashboard::Dashboard&, const json& t) { finished.push_back(t); };
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, s,
-                                                             orvane::test::placeholder_pages(), hooks);
+                                                             orvane::test::placeholder_pages(),
+                                                             gui::dashboard::WindowHooks{});
+        window->attach_coworking(cowork, cowork);
         dev = new DevTools(*window);
     }
     ~DevTimerRows() override {

@@ -14,6 +14,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
+#include "fakes/later_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -41,6 +42,7 @@ struct DirectoryFrame {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     DirectoryParts parts;
+    test::CoworkSet cowork;
     std::unique_ptr<Dashboard> window;
     QPointer<FeaturesDirectory> directory;
     // What the window's slots were asked, each with whether the directory
@@ -52,7 +54,7 @@ struct DirectoryFrame {
         const auto note = [this](const QString& what) {
             calls.emplace_back(what, directory && directory->isVisible());
         };
-        hooks.open_cowork_dialog = [note](Dashboard&) { note(QStringLiteral("cowork")); };
+        cowork.opened = [note] { note(QStringLiteral("cowork")); };
         parts.note = note;
         hooks.show_clock_page = [note](Dashboard&, const QString& page) {
             note(QStringLiteral("clock:") + page);
@@ -60,6 +62,7 @@ struct DirectoryFrame {
         };
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
                                              dashboard::WindowStores{}, orvane::test::placeholder_pages(), std::move(hooks));
+        window->attach_coworking(cowork, cowork);
         window->resize(1200, 800);
         window->show();
         QObject::connect(window->tabs(), &sidebar::SidebarShell::currentChanged, window.get(), [this, note](int i) {

@@ -192,8 +192,8 @@ TEST_F(FiringTest, ChannelsCarryTheirLookAndFallBackToTheToast) {
 
     // The window's reminder toast (the finished timer's notice uses it too)
     // is this toast channel.
-    ASSERT_TRUE(window->hooks().fire_reminder_toast);
-    window->hooks().fire_reminder_toast(*window, "Timer done");
+    ASSERT_TRUE(window->reminder_toast());
+    window->reminder_toast()->say_reminder_toast("Timer done");
     EXPECT_EQ(shown.last(), "toast:Timer done");
 }
 

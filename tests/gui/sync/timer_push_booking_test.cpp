@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "data/timers.h"
 #include "fakes/frame_parts.h"
+#include "fakes/later_parts.h"
 #include "fakes/sync_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
@@ -283,15 +284,15 @@ TEST(TimerPushBooking, TheWindowsPillAndStoreReachTheBookingThroughTheDriver) {
         return r;
     };
     test::WithSync<> parts(options);
-    // What the finished-timer path does first: the phone's ring.
-    hooks.on_timer_finished = [](gui::dashboard::Dashboard& w, const json& timer) {
-        w.frame().sync().timer_push_ring(w, timer);
-    };
+    test::CoworkSet ringing;
     gui::dashboard::WindowStores stores;
     stores.timer_store = &f.timers;
     {
         gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &f.config, false, stores, orvane::test::placeholder_pages(),
                                          std::move(hooks));
+        // What the finished-timer path does first: the phone's ring.
+        ringing.ring = [&window](const json& timer) { window.frame().sync().timer_push_ring(window, timer); };
+        window.attach_coworking(ringing, ringing);
         gs::SyncDriver* driver = gs::driver_of(window);
         ASSERT_TRUE(driver);
         ASSERT_TRUE(gs::timer_push_booking_of(window));

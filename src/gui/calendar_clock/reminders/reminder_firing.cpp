@@ -211,10 +211,7 @@ QString ReminderFiring::fire_reminder_tray(const QString& message) {
 ReminderFiring* install_reminder_firing(dashboard::Dashboard& window, ReminderStore* store, FiringSurfaces surfaces) {
     if (ReminderFiring* old = reminder_firing_of(window)) delete old;
     auto* firing = new ReminderFiring(window, store, std::move(surfaces));
-    QPointer<ReminderFiring> f(firing);
-    window.hooks().fire_reminder_toast = [f](dashboard::Dashboard&, const QString& message) {
-        if (f) f->fire_reminder_toast(message);
-    };
+    window.attach_reminder_toast(*firing, *firing);
     return firing;
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "gui/window/dashboard/later_parts.h"
 
 namespace orvane {
 class ReminderStore;
@@ -88,7 +89,7 @@ struct FiringSurfaces {
 // balloon (card_held is the interventions' to give).
 FiringSurfaces window_surfaces(dashboard::Dashboard& window);
 
-class ReminderFiring : public QObject {
+class ReminderFiring : public QObject, public dashboard::ReminderToastLink {
     Q_OBJECT
 public:
     ReminderFiring(dashboard::Dashboard& window, ReminderStore* store, FiringSurfaces surfaces = {});
@@ -109,6 +110,8 @@ public:
     QString fire_reminder_overlay(const QString& message);
     QString fire_reminder_toast(const QString& message);
     QString fire_reminder_tray(const QString& message);
+    // The window's toast channel (a finished countdown's words).
+    void say_reminder_toast(const QString& message) override { fire_reminder_toast(message); }
 
 private:
     dashboard::Dashboard& window_;
@@ -121,8 +124,8 @@ private:
     bool in_round_ = false;
 };
 
-// Makes the window's one ReminderFiring and points the window's reminder
-// toast hook at its toast channel.
+// Makes the window's one ReminderFiring and hands the window its toast
+// channel.
 ReminderFiring* install_reminder_firing(dashboard::Dashboard& window, ReminderStore* store,
                                         FiringSurfaces surfaces = {});
 ReminderFiring* reminder_firing_of(dashboard::Dashboard& window);

@@ -170,9 +170,7 @@ CalmDown* install_calm_down(dashboard::Dashboard& window, today::TodayPage* toda
         };
         today->controls_follow_actions();
     }
-    window.hooks().on_calm_down_toggle = [c](dashboard::Dashboard&, bool on) {
-        if (c) c->on_calm_down_toggle(on);
-    };
+    window.attach_calm_down(*calm, *calm);
     if (auto* companion = window.companion_settings())
         companion->window().on_calm_down_toggle = [c](bool on) {
             if (c) c->on_calm_down_toggle(on);

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+#include "gui/window/dashboard/later_parts.h"
+
 namespace orvane::ai {
 class DayLines;
 }
@@ -59,7 +61,8 @@ struct CalmSeams {
     std::function<void(const QString& text)> say_top;
 };
 
-class CalmDown : public QObject {
+// The window's Take a breath (handed to it by install_calm_down).
+class CalmDown : public QObject, public dashboard::CalmDownLink {
     Q_OBJECT
 public:
     CalmDown(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams = {});
@@ -67,7 +70,7 @@ public:
     void open_calm_down_dialog();
     // The Settings switch: saves calm_down_enabled and shows or hides the
     // Break button (there only when the page was built with it on).
-    void on_calm_down_toggle(bool on);
+    void on_calm_down_toggle(bool on) override;
 
     CalmSeams& seams() { return seams_; }
 

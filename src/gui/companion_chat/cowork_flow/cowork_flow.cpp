@@ -479,8 +479,8 @@ void CoworkFlow::on_timer_finished_here(const json& finished) {
         shown = false;
     }
     if (shown) return;
-    if (auto& toast = window_->hooks().fire_reminder_toast) {
-        toast(*window_, message);
+    if (dashboard::ReminderToastLink* toast = window_->reminder_toast()) {
+        toast->say_reminder_toast(message);
     } else {
         surfaces::SayOptions top;
         top.position = QStringLiteral("top");
@@ -512,15 +512,7 @@ void CoworkFlow::on_cowork_toggle(bool on) {
 CoworkFlow* install_cowork_flow(dashboard::Dashboard& window, FlowSeams seams) {
     auto* flow = new CoworkFlow(window, std::move(seams));
     const QPointer<CoworkFlow> f(flow);
-    window.hooks().open_cowork_dialog = [f](dashboard::Dashboard&) {
-        if (f) f->open_cowork_dialog();
-    };
-    window.hooks().on_timer_finished = [f](dashboard::Dashboard&, const json& timer) {
-        if (f) f->on_timer_finished_here(timer);
-    };
-    window.hooks().on_cowork_toggle = [f](dashboard::Dashboard&, bool on) {
-        if (f) f->on_cowork_toggle(on);
-    };
+    window.attach_coworking(*flow, *flow);
     // The Settings page may have been built before this flow existed.
     if (auto* companion = window.companion_settings())
         companion->window().on_cowork_toggle = [f](bool on) {

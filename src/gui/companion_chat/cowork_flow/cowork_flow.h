@@ -26,6 +26,7 @@
 
 #include "core/json.h"
 #include "data/json_metatype.h"
+#include "gui/window/dashboard/later_parts.h"
 
 namespace orvane {
 struct CoworkSession;
@@ -100,7 +101,8 @@ struct FlowSeams {
     std::function<void(const QString& text)> say_top;
 };
 
-class CoworkFlow : public QObject {
+// The window's co-working (handed to it by install_cowork_flow).
+class CoworkFlow : public QObject, public dashboard::CoworkLink {
     Q_OBJECT
 public:
     explicit CoworkFlow(dashboard::Dashboard& window, FlowSeams seams = {});
@@ -108,7 +110,7 @@ public:
 
     // The header's Co-work pill, the features directory, the search
     // palette and the developer menu.
-    void open_cowork_dialog();
+    void open_cowork_dialog() override;
     // Asks for the opening line; posted only while that session still runs.
     void cowork_intro_async(const CoworkSession& session);
     // Shows the session in the companion window and raises it (the
@@ -127,9 +129,9 @@ public:
     void on_timer_record_changed(const json& timer);
     // The header pill's timer_finished: the phone's ring, the bell and the
     // capsule for any countdown that ran out here.
-    void on_timer_finished_here(const json& timer);
+    void on_timer_finished_here(const json& timer) override;
     // The Settings switch: saves cowork_enabled, shows or hides the pill.
-    void on_cowork_toggle(bool on);
+    void on_cowork_toggle(bool on) override;
 
     FlowSeams& seams() { return seams_; }
     bool signals_connected() const { return connected_; }

@@ -492,11 +492,9 @@ void force_cowork(DevTools& dev, const json&) {
     log::info("[DEV] Start Co-working clicked");
     try {
         dashboard::Dashboard& w = dev.window();
-        // The hook is filled with a stand-in that only logs until the
-        // co-working flow is there, so the flow itself is the test.
-        if (!w.hooks().open_cowork_dialog || !cowork_flow::cowork_flow_of(w))
-            throw std::runtime_error("co-working is not wired up");
-        w.hooks().open_cowork_dialog(w);
+        dashboard::CoworkLink* link = w.coworking();
+        if (!link || !cowork_flow::cowork_flow_of(w)) throw std::runtime_error("co-working is not wired up");
+        link->open_cowork_dialog();
     } catch (const std::exception& e) {
         dev.dev_result(QStringLiteral("Start Co-working"),
                        QStringLiteral("Failed to open dialog: ") + QString::fromUtf8(e.what()), true);

@@ -910,7 +910,7 @@ void Dashboard::on_timer_changed_locally() {
 
 void Dashboard::on_timer_finished(const json& timer) {
     try {
-        hooks_.on_timer_finished(*this, timer);
+        if (CoworkLink* link = coworking()) link->on_timer_finished_here(timer);
     } catch (...) {
         log_caught("finished timer");
     }

@@ -412,7 +412,17 @@ public:
     // The companion's check-ins, handed over with the companion window.
     void attach_checkins(CheckinLink& link, QObject& owner) { checkins_.attach(link, owner); }
     CheckinLink* checkins() const { return checkins_.get(); }
-    LaterParts later_parts() const { return {agent_access(), planning(), checkins()}; }
+    // Co-working, Take a breath and the reminders' toast channel, handed
+    // over with the day's parts.
+    void attach_coworking(CoworkLink& link, QObject& owner) { coworking_.attach(link, owner); }
+    CoworkLink* coworking() const { return coworking_.get(); }
+    void attach_calm_down(CalmDownLink& link, QObject& owner) { calm_down_.attach(link, owner); }
+    CalmDownLink* calm_down() const { return calm_down_.get(); }
+    void attach_reminder_toast(ReminderToastLink& link, QObject& owner) { reminder_toast_.attach(link, owner); }
+    ReminderToastLink* reminder_toast() const { return reminder_toast_.get(); }
+    LaterParts later_parts() const {
+        return {agent_access(), planning(), checkins(), coworking(), calm_down(), reminder_toast()};
+    }
     // The pages' links, handed over as each page is built (page_links.h);
     // null before that, in a window built without the page and once the
     // owner has gone.
@@ -750,6 +760,9 @@ private:
     HeldLink<TodayLink> today_link_;
     HeldLink<DayWatchLink> day_watch_link_;
     HeldLink<CheckinLink> checkins_;
+    HeldLink<CoworkLink> coworking_;
+    HeldLink<CalmDownLink> calm_down_;
+    HeldLink<ReminderToastLink> reminder_toast_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
     agent::BrowserNudgeStore* browser_nudges_ = nullptr;
     std::function<void()> refresh_extension_get_;

@@ -292,13 +292,6 @@ QWidget* build_app_header(Dashboard& window) {
             }
         });
     };
-    // The hook is looked up at click time: an area may fill it after the
-    // header is built.
-    const auto hook_of = [w](Action WindowHooks::*slot) -> Action {
-        return [w, slot](Dashboard&) {
-            if (w && (w->hooks().*slot)) (w->hooks().*slot)(*w);
-        };
-    };
 
     auto* search = make_pill(bar, QStringLiteral("Search"), theme::icons::icon_search(muted), header_neutral_qss(),
                              QStringLiteral("Search"));
@@ -334,7 +327,11 @@ QWidget* build_app_header(Dashboard& window) {
                              QStringLiteral("Start a co-working (body doubling) session"));
     cowork->setObjectName(QStringLiteral("coworkHeaderBtn"));
     cowork->setToolTip(QString::fromLatin1(kCoworkTip));
-    on_click(cowork, hook_of(&WindowHooks::open_cowork_dialog));
+    // Co-working is looked up at click time: it is handed over after the
+    // header is built.
+    on_click(cowork, [](Dashboard& d) {
+        if (CoworkLink* link = d.coworking()) link->open_cowork_dialog();
+    });
     row->addWidget(cowork, 0, Qt::AlignVCenter);
     parts.cowork_main_btn = cowork;
     bool cowork_on = true;

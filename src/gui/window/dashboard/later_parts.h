@@ -1,12 +1,18 @@
 // What the main window asks of the parts the start-up makes after it:
-// agent access, the planning side and the companion's check-ins.  Each is an
-// interface the program implements (app/agent_access_wiring.cpp,
-// app/planning_wiring.cpp, app/chat_wiring.h) and hands to the window once
-// the part exists (`Dashboard::attach_agent_access`, `attach_planning`,
-// `attach_checkins`); until then, and in a test window that attaches none,
-// the window works without it: Settings shows agent access as off and has
-// no planning switches, the export has no plans, a saved check-in schedule
-// restarts nothing.
+// agent access, the planning side, the companion's check-ins, co-working,
+// Take a breath and the reminders' toast channel.  Each is an interface the
+// program implements (app/agent_access_wiring.cpp, app/planning_wiring.cpp,
+// app/chat_wiring.h, gui/companion_chat/cowork_flow,
+// gui/calendar_clock/reminders) and hands to the window once the part
+// exists (`Dashboard::attach_agent_access`, `attach_planning`,
+// `attach_checkins`, `attach_coworking`, `attach_calm_down`,
+// `attach_reminder_toast`); until then, and in a test window that attaches
+// none, the window works without it: Settings shows agent access as off and
+// has no planning switches, the export has no plans, a saved check-in
+// schedule restarts nothing, the Co-work pill opens nothing and the search
+// palette offers no co-working, a countdown that runs out here rings
+// nothing, the two Settings switches save their key alone and the timer's
+// words are said at the top of the window.
 #pragma once
 
 #include <QString>
@@ -85,18 +91,53 @@ public:
     virtual void schedule_saved() = 0;
 };
 
+// Co-working as the window reaches it: the header's Co-work pill, the
+// search palette, the features directory and the developer menu open its
+// form; a countdown that ran out here rings (the phone's ring, the bell and
+// the capsule); the Settings switch saves its key and shows or hides the
+// pill.
+class CoworkLink {
+public:
+    virtual ~CoworkLink() = default;
+    virtual void open_cowork_dialog() = 0;
+    virtual void on_timer_finished_here(const json& timer) = 0;
+    virtual void on_cowork_toggle(bool on) = 0;
+};
+
+// Take a breath's Settings switch: saves its key and shows or hides the
+// Today page's Break button.
+class CalmDownLink {
+public:
+    virtual ~CalmDownLink() = default;
+    virtual void on_calm_down_toggle(bool on) = 0;
+};
+
+// The reminders' toast channel: a message said at the top where the person
+// is looking (a finished countdown's words when no capsule shows).
+class ReminderToastLink {
+public:
+    virtual ~ReminderToastLink() = default;
+    virtual void say_reminder_toast(const QString& message) = 0;
+};
+
 // The parts as the wiring census reads them off the window: the running
 // program hands each over before the census is taken.
 struct LaterParts {
     AgentAccessLink* agent_access = nullptr;
     PlanningLink* planning = nullptr;
     CheckinLink* checkins = nullptr;
+    CoworkLink* coworking = nullptr;
+    CalmDownLink* calm_down = nullptr;
+    ReminderToastLink* reminder_toast = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
         c.required("agent_access", agent_access);
         c.required("planning", planning);
         c.required("checkins", checkins);
+        c.required("coworking", coworking);
+        c.required("calm_down", calm_down);
+        c.required("reminder_toast", reminder_toast);
     }
 };
 

@@ -18,10 +18,6 @@ namespace {
 
 void nothing(Dashboard&) {}
 
-Action logged(const char* what) {
-    return [what](Dashboard&) { log::infof("%s is not available in this build", what); };
-}
-
 }  // namespace
 
 QWidget* placeholder_page(const QString& label) {
@@ -50,9 +46,6 @@ void fill_stand_ins(WindowHooks& h) {
     for (Action* a : {&h.refresh_all_lists,
                       &h.warn_selected_item})
         wiring::fill_stand_in(*a, nothing);
-    wiring::fill_stand_in(h.on_timer_finished, [](Dashboard&, const json& timer) {
-        log::infof("Timer %s finished; nothing rings for it in this build", get_str(timer, "id"));
-    });
     wiring::fill_stand_in(h.show_apps_sites_page, [](Dashboard&, bool) {});
     wiring::fill_stand_in(h.show_clock_page, [](Dashboard&, const QString&) { return false; });
     wiring::fill_stand_in(h.draft_my_goals_from_onboarding, [](Dashboard&, const PageDraftAsk&) {
@@ -63,7 +56,6 @@ void fill_stand_ins(WindowHooks& h) {
     wiring::fill_stand_in(h.goal_draft_state, [](Dashboard&) { return QString(); });
     wiring::fill_stand_in(h.refresh_calendar, nothing);
     wiring::fill_stand_in(h.refresh_claude_button, nothing);
-    wiring::fill_stand_in(h.open_cowork_dialog, logged("Co-working"));
 }
 
 }  // namespace orvane::gui::dashboard

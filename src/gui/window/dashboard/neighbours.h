@@ -100,20 +100,8 @@ struct WindowHooks {
     // The Calendar's Connect Claude button redrawn from the Claude app's
     // state (the Calendar fills it when its page is built).
     Action refresh_claude_button;
-    // Timers: a countdown that ran out here (the ring), and the Clock tab's
-    // sub-pages by name.
-    std::function<void(Dashboard&, const json& timer)> on_timer_finished;
+    // The Clock tab's sub-pages by name.
     std::function<bool(Dashboard&, const QString& page)> show_clock_page;
-    // A reminder's message where the person is looking (empty: said at the
-    // top of the window).
-    std::function<void(Dashboard&, const QString& message)> fire_reminder_toast;
-    // The header's co-working dialog.
-    Action open_cowork_dialog;
-    // Companion settings: the co-working and Take-a-breath switches write
-    // their key and show or hide their button (empty: the Settings page
-    // autosaves the key alone).
-    std::function<void(Dashboard&, bool on)> on_cowork_toggle;
-    std::function<void(Dashboard&, bool on)> on_calm_down_toggle;
     // Applies a mission template by id.  No stand-in: while it is empty the
     // window has no such operation and the search palette offers none.
     std::function<void(Dashboard&, const QString& id)> apply_mission_template;
@@ -129,12 +117,7 @@ struct WindowHooks {
         c.required("goal_draft_state", goal_draft_state);
         c.required("refresh_calendar", refresh_calendar);
         c.required("refresh_claude_button", refresh_claude_button);
-        c.required("on_timer_finished", on_timer_finished);
         c.required("show_clock_page", show_clock_page);
-        c.required("fire_reminder_toast", fire_reminder_toast);
-        c.required("open_cowork_dialog", open_cowork_dialog);
-        c.required("on_cowork_toggle", on_cowork_toggle);
-        c.required("on_calm_down_toggle", on_calm_down_toggle);
         c.required("apply_mission_template", apply_mission_template);
     }
 };

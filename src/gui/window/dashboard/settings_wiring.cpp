@@ -189,8 +189,16 @@ settings_page::CompanionWindow Dashboard::companion_window() {
     c.open_adaptive_review = [this] { frame_.open_adaptive_review(*this); };
     c.open_companion_activity = [this] { frame_.open_companion_activity(*this); };
     c.preview_sound = [this](const QString& sound) { frame_.outreach().preview_sound(*this, sound); };
-    if (hooks_.on_cowork_toggle) c.on_cowork_toggle = [this](bool on) { hooks_.on_cowork_toggle(*this, on); };
-    if (hooks_.on_calm_down_toggle) c.on_calm_down_toggle = [this](bool on) { hooks_.on_calm_down_toggle(*this, on); };
+    // Without co-working or Take a breath the page saves the switch alone
+    // (each patches the section when it comes after the page).
+    if (coworking())
+        c.on_cowork_toggle = [this](bool on) {
+            if (CoworkLink* link = coworking()) link->on_cowork_toggle(on);
+        };
+    if (calm_down())
+        c.on_calm_down_toggle = [this](bool on) {
+            if (CalmDownLink* link = calm_down()) link->on_calm_down_toggle(on);
+        };
     c.show_chat_widget_now = [this] { show_chat_widget_now(); };
     c.schedule_saved = [this] {
         if (CheckinLink* link = checkins()) link->schedule_saved();

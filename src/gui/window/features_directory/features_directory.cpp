@@ -65,7 +65,10 @@ void go_to_tab(dashboard::Dashboard& window, const QString& name) {
 std::function<void()> panel_action(dashboard::Dashboard* window, const QString& key) {
     if (!window) return {};
     if (key == QLatin1String(PANEL_PHONE)) return [window] { window->open_phone_app_card(); };
-    if (key == QLatin1String(PANEL_COWORK)) return [window] { window->hooks().open_cowork_dialog(*window); };
+    if (key == QLatin1String(PANEL_COWORK))
+        return [window] {
+            if (dashboard::CoworkLink* link = window->coworking()) link->open_cowork_dialog();
+        };
     if (key == QLatin1String(PANEL_HISTORY))
         return [window] { window->open_settings_category(QStringLiteral("history")); };
     if (key == QLatin1String(PANEL_AGENT))

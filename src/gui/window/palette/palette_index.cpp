@@ -98,9 +98,11 @@ void day_actions_group(Dashboard& w, Items& out) {
         out.push_back({QStringLiteral("Reset today"), QStringLiteral("Today"),
                        today_action(&today::TodayActions::reset_today_mission),
                        QStringLiteral("clear delete drop start over mission tasks list")});
-    if (w.hooks().open_cowork_dialog)
+    if (w.coworking())
         out.push_back({QStringLiteral("Start co-working session"), QStringLiteral("F7 body-doubling"),
-                       [&w] { w.hooks().open_cowork_dialog(w); },
+                       [&w] {
+                           if (dashboard::CoworkLink* link = w.coworking()) link->open_cowork_dialog();
+                       },
                        QStringLiteral("focus pomodoro timer block body doubling coworking co-work together")});
     if (today && today->actions().open_calm_down_dialog)
         out.push_back({QStringLiteral("Take a breath (calm down)"), QStringLiteral("F9 reset mode"),
