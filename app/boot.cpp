@@ -365,9 +365,7 @@ Program::Program(int argc, char** argv, BootOptions options)
       options_(std::move(options)),
       shell_(std::move(options_.shell)),
       ui_(options_.ui_ports ? *options_.ui_ports : real_ui_),
-      frame_(shell_.track) {
-    fill_stand_ins(shell_);
-}
+      frame_(shell_.track) {}
 
 Program::~Program() = default;
 
@@ -951,11 +949,6 @@ void Program::wire_the_window() {
 
 void Program::make_the_keys_and_the_monitor() {
     breathe();
-    // The hotkey manager.
-    // Global hotkeys go through the OS layer's own thread and connection.
-    shell_.make_hotkeys = [](ConfigManager* c) -> std::unique_ptr<HotkeyService> {
-        return std::make_unique<gui::shortcuts::HotkeyManager>(c);
-    };
     //     Dictation anywhere: one controller for the process, after every
     //     store and the main window; its operations are the dictation's
     //     callbacks.
@@ -969,7 +962,9 @@ void Program::make_the_keys_and_the_monitor() {
                                              .stop = dictation.stop,
                                              .cancel = dictation.cancel});
     app::attach_dictation_key(*dictation_anywhere_, *dictation_key_, *window_, config_.get());
-    hotkeys_ = shell_.make_hotkeys(config_.get());
+    //     The hotkey manager: global hotkeys go through the OS layer's own
+    //     thread and connection.
+    hotkeys_ = std::make_unique<gui::shortcuts::HotkeyManager>(config_.get());
     window_->set_hotkey_manager(hotkeys_.get());
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
         // Releasing the keys waits on the hotkey thread; one stuck in the

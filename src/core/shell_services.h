@@ -1,9 +1,9 @@
 // What the program's start-up asks of areas above core, as slots the owning
-// area fills in and app/ hands over.  Each slot starts with a stand-in that
-// answers what a program without that area gets (a test that links none of
-// it): the bridge cannot run, no restore is staged, usage events go nowhere,
-// no global hotkey binds, no anywhere tool exists.  The running program
-// fills every one; the wiring census names a slot still on its stand-in.
+// area fills in and app/ hands over.  There are no stand-ins: main() fills
+// the bridge, the usage counter and the staged restore (a test entry hands
+// its own, tests/fakes/entry_shell.h), and the start-up fills the rest from
+// the parts it makes before any of them is called.  The wiring census names
+// a slot left empty.
 //
 // The program owns one `ShellServices` value: main() fills the slots it
 // knows before the program exists, the start-up fills the rest, and each
@@ -42,7 +42,7 @@ public:
     virtual void aborted() = 0;
 };
 
-// Global hotkeys (the keyboard-hook area).  The stand-in binds nothing.
+// Global hotkeys (the keyboard-hook area).
 class HotkeyService {
 public:
     virtual ~HotkeyService() = default;
@@ -65,19 +65,7 @@ public:
     virtual void stop_all() = 0;
 };
 
-// Binds nothing: every registration is refused (and logged), the chord in
-// use is the default.
-class NoHotkeys final : public HotkeyService {
-public:
-    bool register_hotkey(const std::string& config_key, const std::string&, std::function<void()>) override;
-    std::string current(const std::string&, const std::string& default_chord) override { return default_chord; }
-    bool is_registered(const std::string&) override { return false; }
-    bool rebind(const std::string&, const std::string&) override { return false; }
-    void stop_all() override {}
-};
-
 // The dictation's callbacks for its tap-or-hold key, each on the GUI thread.
-// The stand-ins do nothing (no dictation is running, none starts).
 struct DictationCallbacks {
     std::function<bool()> is_active;  // a dictation runs right now
     std::function<void()> start;      // remember the window in front, start recording
@@ -138,8 +126,6 @@ struct ShellServices {
         apply_pending_restore;
     // One anonymous usage event (sent only when the person opted in).
     UsageTrack track;
-    // The hotkey manager the start-up creates.
-    std::function<std::unique_ptr<HotkeyService>(ConfigManager* config)> make_hotkeys;
     DictationCallbacks dictation;
     AnywhereTools anywhere;
     // The snippet store's shortcut texts, asked on the snippet watch's thread
@@ -147,7 +133,7 @@ struct ShellServices {
     // a store there is nothing to watch for, and the watch never starts.
     std::function<std::vector<std::string>()> snippet_shortcuts;
     // What a typed shortcut turns into (the anywhere tools' handler), called
-    // on the snippet watch's thread.  The stand-in only says so in the log.
+    // on the snippet watch's thread.
     std::function<void(const std::string& shortcut)> expand_snippet;
 
     template <class Census>
@@ -155,7 +141,6 @@ struct ShellServices {
         c.required("bridge_main", bridge_main);
         c.required("apply_pending_restore", apply_pending_restore);
         c.required("track", track);
-        c.required("make_hotkeys", make_hotkeys);
         c.part("dictation", dictation);
         c.part("anywhere", anywhere);
         c.required("snippet_shortcuts", snippet_shortcuts);
@@ -163,14 +148,8 @@ struct ShellServices {
     }
 };
 
-// The bridge stand-in's line on standard error.
-inline constexpr char kBridgeMissing[] = "OrvaneMCP: the desktop bridge is not part of this build";
-
 // The bridge's arguments when `--mcp-bridge` is anywhere after the program
 // name: every argument after the program name, the switch included.
 std::optional<std::vector<std::string>> bridge_arguments(int argc, const char* const* argv);
-
-// Fills every empty slot of `s` with its stand-in.
-void fill_stand_ins(ShellServices& s);
 
 }  // namespace orvane

@@ -1,9 +1,6 @@
-// The start-up's neighbours before they exist: the
-// bridge stand-in, the other slots, and the optional-facility log.
+// The start-up's neighbours: the bridge switch's arguments and the
+// optional-facility log.
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <unistd.h>
 
 #include "core/facilities.h"
 #include "core/log_capture.h"
@@ -11,35 +8,7 @@
 
 using namespace orvane;
 
-TEST(ShellServiceStandIns, AnswerWhatTheStartUpGetsWithoutTheirArea) {
-    ShellServices s;
-    fill_stand_ins(s);
-    // The bridge: one line on standard error, exit code 1.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const int saved = ::dup(2);
-    ::dup2(fds[1], 2);
-    const int rc = s.bridge_main({"--mcp-bridge", "--port", "9000"});
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    ::close(fds[1]);
-    char buf[256] = {};
-    const auto n = ::read(fds[0], buf, sizeof buf - 1);
-    ::close(fds[0]);
-    EXPECT_EQ(rc, 1);
-    EXPECT_EQ(std::string(buf, n > 0 ? n : 0), std::string(kBridgeMissing) + "\n");
-
-    EXPECT_FALSE(s.apply_pending_restore("/root", "/root/data").has_value());
-    auto hotkeys = s.make_hotkeys(nullptr);
-    test::LogCapture log;
-    EXPECT_FALSE(hotkeys->register_hotkey("quick_capture_hotkey", "<ctrl>+<alt>+a", [] {}));
-    EXPECT_EQ(hotkeys->current("quick_capture_hotkey", "<ctrl>+<alt>+a"), "<ctrl>+<alt>+a");
-    EXPECT_FALSE(hotkeys->rebind("quick_capture_hotkey", "<ctrl>+q"));
-    EXPECT_EQ(log.infos("quick_capture_hotkey not bound"), 1);
-}
-
-TEST(ShellServiceStandIns, BridgeGetsEveryArgumentAfterTheProgramName) {
+TEST(ShellServices, BridgeGetsEveryArgumentAfterTheProgramName) {
     const char* with[] = {"Orvane", "--port", "9000", "--mcp-bridge"};
     const auto args = bridge_arguments(4, with);
     ASSERT_TRUE(args);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/shell_services.h"
 #include "core/slot_census.h"
 
 using namespace orvane;
@@ -145,19 +144,4 @@ TEST(WiringCensus, HandOversAreReadWhenNotedAndKeptUntilForgotten) {
     EXPECT_TRUE(wiring::noted().empty().empty());
     EXPECT_TRUE(wiring::noted().lacking().empty());
     EXPECT_EQ(wiring::noted_nanoseconds(), 0);
-}
-
-// The shell's own stand-ins count as empty until an owner fills a slot.
-TEST(WiringCensus, TheShellsStandInsAreSeenThrough) {
-    ShellServices s;
-    fill_stand_ins(s);
-    wiring::Census c;
-    c.read("ShellServices", s);
-    const std::vector<std::string>& empty = c.empty();
-    EXPECT_NE(std::find(empty.begin(), empty.end(), "ShellServices.bridge_main"), empty.end());
-    EXPECT_NE(std::find(empty.begin(), empty.end(), "ShellServices.dictation.toggle"), empty.end());
-    s.bridge_main = [](const std::vector<std::string>&) { return 0; };
-    wiring::Census again;
-    again.read("ShellServices", s);
-    EXPECT_EQ(std::find(again.empty().begin(), again.empty().end(), "ShellServices.bridge_main"), again.empty().end());
 }
