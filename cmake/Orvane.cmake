@@ -336,3 +336,14 @@ function(orvane_share_gui_pch dir pch kind)
     orvane_share_gui_pch(${sub} ${pch} ${kind} EXTRA ${ARG_EXTRA})
   endforeach()
 endfunction()
+
+# orvane_checkout_paths(TARGET SOURCES src... DEFINES NAME="path"...)
+# A definition holding a path of the checkout differs from one clone to the
+# next, so the compiler cache misses on every file that sees it.  Given only
+# to the sources that read it, each built on its own (outside the unity
+# batches), it leaves every other file of the target cacheable.
+function(orvane_checkout_paths target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEFINES" ${ARGN})
+  set_property(SOURCE ${ARG_SOURCES} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS ${ARG_DEFINES})
+  set_property(SOURCE ${ARG_SOURCES} TARGET_DIRECTORY ${target} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()

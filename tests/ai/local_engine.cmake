@@ -8,6 +8,6 @@ foreach(variant IN ITEMS current other)
   add_dependencies(orvane_ai_tests orvane_fake_llm_shim_${variant})
 endforeach()
 target_compile_definitions(orvane_fake_llm_shim_other PRIVATE FAKE_ABI=99)
-target_compile_definitions(orvane_ai_tests PRIVATE
-  ORVANE_FAKE_LLM_SHIM="$<TARGET_FILE:orvane_fake_llm_shim_current>"
-  ORVANE_FAKE_LLM_SHIM_OTHER="$<TARGET_FILE:orvane_fake_llm_shim_other>")
+orvane_checkout_paths(orvane_ai_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/llamacpp_provider_test.cpp
+  DEFINES ORVANE_FAKE_LLM_SHIM="$<TARGET_FILE:orvane_fake_llm_shim_current>"
+          ORVANE_FAKE_LLM_SHIM_OTHER="$<TARGET_FILE:orvane_fake_llm_shim_other>")

@@ -5,6 +5,6 @@ if(UNIX AND NOT APPLE)
   add_executable(orvane_desktop_entry_launch ${CMAKE_CURRENT_SOURCE_DIR}/desktop_entry_launch.c)
   target_link_libraries(orvane_desktop_entry_launch PRIVATE PkgConfig::GIO_UNIX orvane_warnings)
   add_dependencies(orvane_core_tests orvane_desktop_entry_launch)
-  target_compile_definitions(orvane_core_tests PRIVATE
-                             ORVANE_DESKTOP_ENTRY_LAUNCH="$<TARGET_FILE:orvane_desktop_entry_launch>")
+  orvane_checkout_paths(orvane_core_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/autostart_test.cpp
+                        DEFINES ORVANE_DESKTOP_ENTRY_LAUNCH="$<TARGET_FILE:orvane_desktop_entry_launch>")
 endif()
