@@ -23,6 +23,22 @@ using gui::calendar_view::CalendarOptions;
 using gui::calendar_view::CalendarPage;
 using gui::dashboard::Dashboard;
 
+namespace {
+
+// What the window asks of its Calendar page; a child of the page, so it
+// goes with it.
+class CalendarForWindow : public QObject, public gui::dashboard::CalendarLink {
+public:
+    explicit CalendarForWindow(CalendarPage& page) : QObject(&page), page_(page) {}
+    void refresh() override { page_.refresh(); }
+    void refresh_claude_button() override { page_.refresh_claude_button(); }
+
+private:
+    CalendarPage& page_;
+};
+
+}  // namespace
+
 QString calendar_claude_state(ConfigManager* config) {
     if (!config) return QStringLiteral("connect");
     try {
@@ -99,12 +115,8 @@ gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores) {
             };
             wiring::note("CalendarOptions", o);
             auto* page = new CalendarPage(std::move(o));
-            window.hooks().refresh_calendar = [](Dashboard& win) {
-                if (CalendarPage* p = calendar_of(win)) p->refresh();
-            };
-            window.hooks().refresh_claude_button = [](Dashboard& win) {
-                if (CalendarPage* p = calendar_of(win)) p->refresh_claude_button();
-            };
+            auto* link = new CalendarForWindow(*page);
+            window.attach_calendar(*link, *link);
             if (stores.refresh_review)
                 QTimer::singleShot(0, page, [w, refresh = stores.refresh_review] {
                     if (!w) return;

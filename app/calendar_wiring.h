@@ -61,8 +61,8 @@ struct CalendarStores {
 };
 
 // The Calendar page.  A page that cannot be built logs "Calendar tab build
-// failed: %s" and leaves the page's placeholder.  Once built, the window's
-// refresh_calendar redraws it.
+// failed: %s" and leaves the page's placeholder.  Once built, it hands the
+// window its Calendar link: the window's refresh_calendar redraws it.
 gui::dashboard::PageBuilder make_calendar_tab(CalendarStores stores);
 
 // What the Connect Claude button shows: "connect" when no Claude Desktop

@@ -86,13 +86,14 @@ TEST(CalendarHookup, TheClaudeButtonFollowsClaudeDesktopsEntry) {
 
     registry->set_enabled(client.id, false);
     EXPECT_EQ(calendar_claude_state(&rig.config), QStringLiteral("off"));
-    // The window's seam reaches the page (Settings and Connect Claude call it).
-    rig.window->hooks().refresh_claude_button(*rig.window);
+    // The page's link reaches the page (Settings and Connect Claude call it).
+    ASSERT_NE(rig.window->calendar_link(), nullptr);
+    rig.window->calendar_link()->refresh_claude_button();
     EXPECT_EQ(button->text(), QStringLiteral("Claude is switched off"));
 
-    // A window without a Calendar page has the do-nothing stand-in.
+    // A window without a Calendar page has no link to ask.
     HookupRig bare(false);
-    bare.window->hooks().refresh_claude_button(*bare.window);
+    EXPECT_EQ(bare.window->calendar_link(), nullptr);
 }
 
 TEST(CalendarHookup, AChipOpensAppsAndSitesOnTheInnerTabOfItsKind) {

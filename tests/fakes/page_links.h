@@ -29,4 +29,13 @@ public:
     void attach(gui::dashboard::Dashboard& window) { window.attach_day_watch(*this, *this); }
 };
 
+class CountingCalendar final : public QObject, public gui::dashboard::CalendarLink {
+public:
+    int redraws = 0;
+    int button_refreshes = 0;
+    void refresh() override { ++redraws; }
+    void refresh_claude_button() override { ++button_refreshes; }
+    void attach(gui::dashboard::Dashboard& window) { window.attach_calendar(*this, *this); }
+};
+
 }  // namespace orvane::test

@@ -30,6 +30,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -545,8 +546,9 @@ TEST(ClaudeCardInWindow, TheSectionCarriesTheCardAndTheCalendarsPressReachesIt) 
     EXPECT_EQ(card, w.claude_card()->controls().card.data());
     EXPECT_EQ(w.claude_card()->controls().status->text(), QString::fromLatin1(as::kClaudeNotConnected));
 
-    int button_refreshes = 0;
-    w.hooks().refresh_claude_button = [&](gui::dashboard::Dashboard&) { ++button_refreshes; };
+    test::CountingCalendar calendar;
+    calendar.attach(w);
+    int& button_refreshes = calendar.button_refreshes;
     w.agent_access_settings()->window().toast = [](as::Toast, const QString&) {};
     w.connect_claude();
     EXPECT_FALSE(w.claude_card()->last_outcome().how.empty());

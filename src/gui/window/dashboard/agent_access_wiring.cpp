@@ -63,7 +63,7 @@ agent_settings::ClaudeCard* Dashboard::claude_card() {
     agent_settings::ClaudeCard::Hooks h;
     h.section = [this] { return agent_access_settings(); };
     h.refresh_calendar_button = [this] {
-        if (hooks_.refresh_claude_button) hooks_.refresh_claude_button(*this);
+        if (CalendarLink* calendar = calendar_link()) calendar->refresh_claude_button();
     };
     claude_card_ = new agent_settings::ClaudeCard(std::move(h), this);
     return claude_card_;

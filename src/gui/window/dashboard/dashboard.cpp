@@ -779,7 +779,7 @@ QString Dashboard::goal_draft_state() {
 
 void Dashboard::refresh_calendar() {
     try {
-        hooks_.refresh_calendar(*this);
+        if (CalendarLink* calendar = calendar_link()) calendar->refresh();
     } catch (...) {
     }
 }

@@ -430,7 +430,9 @@ public:
     TodayLink* today_link() const { return today_link_.get(); }
     void attach_day_watch(DayWatchLink& link, QObject& owner) { day_watch_link_.attach(link, owner); }
     DayWatchLink* day_watch_link() const { return day_watch_link_.get(); }
-    PageLinks page_links() const { return {today_link(), day_watch_link()}; }
+    void attach_calendar(CalendarLink& link, QObject& owner) { calendar_link_.attach(link, owner); }
+    CalendarLink* calendar_link() const { return calendar_link_.get(); }
+    PageLinks page_links() const { return {today_link(), day_watch_link(), calendar_link()}; }
     // The Today page's one repaint and the live overview's tick; nothing
     // without a Today page.
     void refresh_today();
@@ -763,6 +765,7 @@ private:
     HeldLink<CoworkLink> coworking_;
     HeldLink<CalmDownLink> calm_down_;
     HeldLink<ReminderToastLink> reminder_toast_;
+    HeldLink<CalendarLink> calendar_link_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
     agent::BrowserNudgeStore* browser_nudges_ = nullptr;
     std::function<void()> refresh_extension_get_;

@@ -54,8 +54,6 @@ void fill_stand_ins(WindowHooks& h) {
     });
     wiring::fill_stand_in(h.draft_calendar_goals, [](Dashboard&, bool) { return false; });
     wiring::fill_stand_in(h.goal_draft_state, [](Dashboard&) { return QString(); });
-    wiring::fill_stand_in(h.refresh_calendar, nothing);
-    wiring::fill_stand_in(h.refresh_claude_button, nothing);
 }
 
 }  // namespace orvane::gui::dashboard

@@ -95,12 +95,6 @@ struct WindowHooks {
     // offer: "busy", "offer" or empty.
     std::function<bool(Dashboard&, bool announce_failure)> draft_calendar_goals;
     std::function<QString(Dashboard&)> goal_draft_state;
-    // Redraws the Calendar page at once; the page sets it when it is built.
-    Action refresh_calendar;
-    // The Calendar's Connect Claude button redrawn from the Claude app's
-    // state (the Calendar fills it when its page is built).
-    Action refresh_claude_button;
-    // The Clock tab's sub-pages by name.
     std::function<bool(Dashboard&, const QString& page)> show_clock_page;
     // Applies a mission template by id.  No stand-in: while it is empty the
     // window has no such operation and the search palette offers none.
@@ -115,8 +109,6 @@ struct WindowHooks {
         c.required("draft_my_goals_from_onboarding", draft_my_goals_from_onboarding);
         c.required("draft_calendar_goals", draft_calendar_goals);
         c.required("goal_draft_state", goal_draft_state);
-        c.required("refresh_calendar", refresh_calendar);
-        c.required("refresh_claude_button", refresh_claude_button);
         c.required("show_clock_page", show_clock_page);
         c.required("apply_mission_template", apply_mission_template);
     }

@@ -31,6 +31,15 @@ public:
     virtual void day_watch_window_shown() = 0;
 };
 
+// The Calendar page: redrawn at once, and its Connect Claude button redrawn
+// from the Claude app's state (the Agent access card asks after each change).
+class CalendarLink {
+public:
+    virtual ~CalendarLink() = default;
+    virtual void refresh() = 0;
+    virtual void refresh_claude_button() = 0;
+};
+
 // One page's link as the window keeps it: null until attached and once the
 // owner has gone.
 template <class Link>
@@ -52,11 +61,13 @@ private:
 struct PageLinks {
     TodayLink* today = nullptr;
     DayWatchLink* day_watch = nullptr;
+    CalendarLink* calendar = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
         c.required("today", today);
         c.required("day_watch", day_watch);
+        c.required("calendar", calendar);
     }
 };
 
