@@ -18,6 +18,7 @@
 #include "data/goal_store.h"
 #include "data/mission_store.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -36,7 +37,8 @@ struct HookupRig {
     MissionStore missions{dir.file("missions.json")};
     GoalStore goals{dir.file("goals.json")};
     int review_refreshes = 0;
-    std::vector<bool> rules_opened;  // true: Schedules
+    test::CountingRules rules;
+    std::vector<bool>& rules_opened = rules.tabs_shown;  // true: Schedules
     int drafts_asked = 0;
     QString draft_state;
     std::unique_ptr<gui::dashboard::Dashboard> window;
@@ -53,9 +55,6 @@ struct HookupRig {
             pages.calendar = make_calendar_tab(cs);
         }
         gui::dashboard::WindowHooks hooks;
-        hooks.show_apps_sites_page = [this](gui::dashboard::Dashboard&, bool schedules) {
-            rules_opened.push_back(schedules);
-        };
         hooks.draft_calendar_goals = [this](gui::dashboard::Dashboard&, bool announce) {
             EXPECT_TRUE(announce);
             ++drafts_asked;
@@ -63,6 +62,7 @@ struct HookupRig {
         };
         hooks.goal_draft_state = [this](gui::dashboard::Dashboard&) { return draft_state; };
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages), std::move(hooks));
+        rules.attach(*window);
     }
     ~HookupRig() { agent::forget_token_memory(); }
     gui::calendar_view::CalendarPage* page() { return calendar_of(*window); }

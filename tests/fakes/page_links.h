@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <vector>
 
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/page_links.h"
@@ -36,6 +37,15 @@ public:
     void refresh() override { ++redraws; }
     void refresh_claude_button() override { ++button_refreshes; }
     void attach(gui::dashboard::Dashboard& window) { window.attach_calendar(*this, *this); }
+};
+
+class CountingRules final : public QObject, public gui::dashboard::RulesLink {
+public:
+    int list_refreshes = 0;
+    std::vector<bool> tabs_shown;  // true: Schedules
+    void refresh_all_lists() override { ++list_refreshes; }
+    void show_tab(bool schedules) override { tabs_shown.push_back(schedules); }
+    void attach(gui::dashboard::Dashboard& window) { window.attach_rules(*this, *this); }
 };
 
 }  // namespace orvane::test

@@ -8,6 +8,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -28,10 +29,10 @@ TEST(WindowDispatcher, TheWindowAppliesChangesThroughItsDispatcher) {
     ai::AIActionLog log(dir.file("ai_actions.json"));
     dashboard::WindowStores stores;
     stores.ai_actions_log = &log;
-    int list_refreshes = 0;
-    dashboard::WindowHooks hooks;
-    hooks.refresh_all_lists = [&](dashboard::Dashboard&) { ++list_refreshes; };
-    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages(), hooks);
+    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
+    orvane::test::CountingRules rules;
+    rules.attach(w);
+    const int& list_refreshes = rules.list_refreshes;
     ASSERT_EQ(w.change_applier(), static_cast<ChangeApplier*>(&w.dispatcher()));
     w.dispatcher().set_asker([](const Question&) { return false; });
     // Everything quiet, and the pill says so; only a repaint after the

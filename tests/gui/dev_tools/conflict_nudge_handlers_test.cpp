@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "data/triggered_nudges.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -100,8 +101,9 @@ struct DevRig : ::testing::Test {
 // ------------------------------------------------------------------ rules
 
 TEST_F(DevRig, TheRuleClashIsWrittenOnceAndReadBackFromTheRealLists) {
-    int repaints = 0;
-    window->hooks().refresh_all_lists = [&repaints](gui::dashboard::Dashboard&) { ++repaints; };
+    test::CountingRules rules;
+    rules.attach(*window);
+    const int& repaints = rules.list_refreshes;
     st::apps_blocked.set(config, json::array({"steam"}));
 
     const ShownResult first = press("_dev_make_rule_conflict");

@@ -288,7 +288,7 @@ TEST(RulesInWindow, BringingThePageForwardAndTheManualWarning) {
     EXPECT_EQ(inner->currentIndex(), 0);
 
     rig.set("apps", "blocked", {"steam"});
-    window->hooks().refresh_all_lists(*window);
+    window->refresh_all_lists();
     QListWidget* apps = rules_page_of(*window)->list_for(APPS_BLOCKED);
     apps->item(0)->setSelected(true);
     QSignalSpy spy(window.get(), &gui::dashboard::Dashboard::manual_warning);

@@ -20,6 +20,7 @@
 #include "core/outside_page_settings.h"
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -299,10 +300,10 @@ TEST(ConfigTransferWindow, TheWindowsListsAndSyncStateAreReached) {
     os::fake::ScopedFakePlatform platform;
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"), default_config());
-    int lists = 0;
-    dashboard::WindowHooks hooks;
-    hooks.refresh_all_lists = [&lists](dashboard::Dashboard&) { ++lists; };
-    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages(), std::move(hooks));
+    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
+    orvane::test::CountingRules rules;
+    rules.attach(w);
+    const int& lists = rules.list_refreshes;
     ConfigTransfer& transfer = dashboard::config_transfer(w);
     EXPECT_EQ(&transfer, &dashboard::config_transfer(w)) << "one per window";
 

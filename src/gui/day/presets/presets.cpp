@@ -354,12 +354,10 @@ bool Presets::apply_focus_profile(const QString& id) {
     }
 
     sync_hosts();
-    if (auto& lists = window_->hooks().refresh_all_lists) {
-        try {
-            lists(*window_);
-        } catch (...) {
-            log_caught("profiles: rules page repaint");
-        }
+    try {
+        window_->refresh_all_lists();
+    } catch (...) {
+        log_caught("profiles: rules page repaint");
     }
     refresh_today();
     try {
@@ -376,7 +374,7 @@ bool Presets::apply_focus_profile(const QString& id) {
                 cfg->update([&](json& tree) { write_blocking(tree, old_blocking); });
             if (mission_changed) self->restore_day(before, applied);
             self->sync_hosts();
-            if (auto& lists = self->window_->hooks().refresh_all_lists) lists(*self->window_);
+            self->window_->refresh_all_lists();
             self->refresh_today();
         });
     }

@@ -110,9 +110,9 @@ void sample_fortnight(DevTools& dev) {
         "its Edit, and the schedule from Apps & Sites, Schedules.");
     if (!dev_confirm_samples(dev, ask)) return;
     const FortnightWritten written = write_sample_fortnight(targets(w));
-    if (written.schedule && w.hooks().refresh_all_lists) {
+    if (written.schedule) {
         try {
-            w.hooks().refresh_all_lists(w);
+            w.refresh_all_lists();
         } catch (...) {
             log_caught("developer schedules refresh");
         }

@@ -175,7 +175,7 @@ void make_rule_conflict(DevTools& dev) {
         return;
     }
     try {
-        if (window.hooks().refresh_all_lists) window.hooks().refresh_all_lists(window);
+        window.refresh_all_lists();
     } catch (...) {
     }
     show_apps_sites(window);

@@ -729,6 +729,21 @@ private:
     const bool had_notes_;
 };
 
+// What the window asks of its Apps & Sites page; a child of the inner tabs,
+// so it goes with the page.
+class AppsSitesLink : public QObject, public dashboard::RulesLink {
+public:
+    AppsSitesLink(QTabWidget& tabs, QPointer<RulesPage> rules) : QObject(&tabs), tabs_(tabs), rules_(rules) {}
+    void refresh_all_lists() override {
+        if (rules_) rules_->refresh_all_lists();
+    }
+    void show_tab(bool schedules) override { tabs_.setCurrentIndex(schedules ? 1 : 0); }
+
+private:
+    QTabWidget& tabs_;
+    QPointer<RulesPage> rules_;
+};
+
 }  // namespace
 
 QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
@@ -739,18 +754,12 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
         guard->refresh_history = [win] {
             if (win) win->refresh_history();
         };
-    const QPointer<QTabWidget> tabs_guard(tabs);
     if (qApp)
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, tabs, [guard] {
             if (guard) guard->wait_for_worker();
         });
-    window.hooks().refresh_all_lists = [guard](dashboard::Dashboard&) {
-        if (guard) guard->refresh_all_lists();
-    };
-    window.hooks().show_apps_sites_page = [tabs_guard](dashboard::Dashboard&, bool schedules) {
-        if (tabs_guard) tabs_guard->setCurrentIndex(schedules ? 1 : 0);
-    };
-    window.hooks().warn_selected_item = [](dashboard::Dashboard& d) { warn_selected_item(d); };
+    auto* link = new AppsSitesLink(*tabs, guard);
+    window.attach_rules(*link, *link);
     return tabs;
 }
 

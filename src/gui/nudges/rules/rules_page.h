@@ -2,9 +2,9 @@
 // the block behaviour card, the never-block lists and the administrator
 // banner, and how each rule reads as a row.  Every rule lives in the
 // configuration; the page keeps nothing but its widgets and repaints every
-// list from the configuration in refresh_all_lists, which the window's hook
-// of the same name reaches (the change dispatcher calls it after each list
-// of changes).
+// list from the configuration in refresh_all_lists, which the window's
+// refresh_all_lists reaches through the page's link (the change dispatcher
+// calls it after each list of changes).
 //
 // A row carries the rule it stands for exactly as stored; what it shows is
 // display only and never parsed back.  Rows and labels are plain text.
@@ -328,8 +328,8 @@ private:
 // --------------------------------------------------- the Apps & Sites page
 
 // The page builder of the window's Apps & Sites slot: the inner tabs
-// "Block & limit" and "Schedules".  Fills the window's refresh_all_lists,
-// show_apps_sites_page and warn_selected_item hooks.
+// "Block & limit" and "Schedules".  Hands the window its Apps & Sites link
+// (the lists' repaint, the inner tab brought forward).
 QWidget* make_apps_sites_tab(dashboard::Dashboard& window);
 // The inner tabs over a Block & limit page and a Schedules page that share
 // one RulesWindow (the screenshots build it without a main window).

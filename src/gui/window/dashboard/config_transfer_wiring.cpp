@@ -11,9 +11,7 @@ settings_page::ConfigTransfer& config_transfer(Dashboard& w) {
     settings_page::ConfigTransferWindow t;
     t.config = w.config();
     t.window = [&w]() -> QWidget* { return &w; };
-    t.refresh_all_lists = [&w] {
-        if (w.hooks().refresh_all_lists) w.hooks().refresh_all_lists(w);
-    };
+    t.refresh_all_lists = [&w] { w.refresh_all_lists(); };
     t.poll_notes = [&w] { w.poll_setting_conflicts(); };
     t.invalidate_ai_clients = [&w] { w.invalidate_ai_clients(); };
     // Sync's driver is a child of the window; without one nothing syncs.

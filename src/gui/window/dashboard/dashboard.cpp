@@ -208,7 +208,7 @@ void Dashboard::make_dispatcher() {
     dispatcher_->set_action_log(stores_.ai_actions_log);
     dispatcher_->set_mission_store(stores_.mission_store);
     companion::WindowParts parts;
-    parts.refresh_all_lists = [this] { hooks_.refresh_all_lists(*this); };
+    parts.refresh_all_lists = [this] { refresh_all_lists(); };
     parts.refresh_dnd_button = [this] { pause_->_refresh_dnd_button(); };
     parts.live_apply_setting = [this](const std::string& key) { live_apply_setting(QString::fromStdString(key)); };
     parts.toast_success = [this](const QString& t) { surfaces::toast_success(this, t); };
@@ -518,6 +518,10 @@ void Dashboard::refresh_today() {
 
 void Dashboard::refresh_overview() {
     if (TodayLink* today = today_link()) today->refresh_overview();
+}
+
+void Dashboard::refresh_all_lists() {
+    if (RulesLink* rules = rules_link()) rules->refresh_all_lists();
 }
 
 void Dashboard::refresh_now() {
@@ -884,19 +888,11 @@ void Dashboard::show_apps_sites_page(bool schedules) {
         for (int i = 0; i < tabs_->count(); ++i)
             if (tabs_->tabText(i).contains(QStringLiteral("apps"), Qt::CaseInsensitive)) {
                 tabs_->setCurrentIndex(i);
-                hooks_.show_apps_sites_page(*this, schedules);
+                if (RulesLink* rules = rules_link()) rules->show_tab(schedules);
                 return;
             }
     } catch (...) {
         log_caught("show the Apps & Sites page");
-    }
-}
-
-void Dashboard::warn_selected_item() {
-    try {
-        hooks_.warn_selected_item(*this);
-    } catch (...) {
-        log_caught("manual warning");
     }
 }
 

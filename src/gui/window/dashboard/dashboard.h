@@ -432,11 +432,15 @@ public:
     DayWatchLink* day_watch_link() const { return day_watch_link_.get(); }
     void attach_calendar(CalendarLink& link, QObject& owner) { calendar_link_.attach(link, owner); }
     CalendarLink* calendar_link() const { return calendar_link_.get(); }
-    PageLinks page_links() const { return {today_link(), day_watch_link(), calendar_link()}; }
+    void attach_rules(RulesLink& link, QObject& owner) { rules_link_.attach(link, owner); }
+    RulesLink* rules_link() const { return rules_link_.get(); }
+    PageLinks page_links() const { return {today_link(), day_watch_link(), calendar_link(), rules_link()}; }
     // The Today page's one repaint and the live overview's tick; nothing
     // without a Today page.
     void refresh_today();
     void refresh_overview();
+    // Every list of Apps & Sites repopulated; nothing before that page.
+    void refresh_all_lists();
     // The declared activity store the program made (the browser blocks read
     // it); null until attached.
     void set_declared_activity(agent::DeclaredActivityStore* store) { declared_activity_ = store; }
@@ -500,9 +504,6 @@ public:
     // Shows the first page whose name holds "apps" (any case), on its
     // Block & limit tab or its Schedules tab; a failure changes nothing.
     void show_apps_sites_page(bool schedules = false);
-    // The manual warning dialog for the selected rule; its message goes out
-    // as manual_warning.
-    void warn_selected_item();
     void on_timer_finished(const json& timer);
 
     // The frame's actions (a failure is logged and goes no further, but
@@ -766,6 +767,7 @@ private:
     HeldLink<CalmDownLink> calm_down_;
     HeldLink<ReminderToastLink> reminder_toast_;
     HeldLink<CalendarLink> calendar_link_;
+    HeldLink<RulesLink> rules_link_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
     agent::BrowserNudgeStore* browser_nudges_ = nullptr;
     std::function<void()> refresh_extension_get_;

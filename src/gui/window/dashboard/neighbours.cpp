@@ -14,12 +14,6 @@
 
 namespace orvane::gui::dashboard {
 
-namespace {
-
-void nothing(Dashboard&) {}
-
-}  // namespace
-
 QWidget* placeholder_page(const QString& label) {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("placeholderPage"));
@@ -43,10 +37,6 @@ QWidget* placeholder_page(const QString& label) {
 }
 
 void fill_stand_ins(WindowHooks& h) {
-    for (Action* a : {&h.refresh_all_lists,
-                      &h.warn_selected_item})
-        wiring::fill_stand_in(*a, nothing);
-    wiring::fill_stand_in(h.show_apps_sites_page, [](Dashboard&, bool) {});
     wiring::fill_stand_in(h.show_clock_page, [](Dashboard&, const QString&) { return false; });
     wiring::fill_stand_in(h.draft_my_goals_from_onboarding, [](Dashboard&, const PageDraftAsk&) {
         log::info("Goal drafts from setup is not available in this build");

@@ -80,14 +80,6 @@ struct PageBuilders {
 
 // Hooks of the neighbouring areas and of the frame's later parts.
 struct WindowHooks {
-    // The rules page: repopulates every list of Apps & Sites (the change
-    // dispatcher calls it once after each list of changes).
-    Action refresh_all_lists;
-    // Brings the rules page's Block & limit tab forward, or its Schedules
-    // tab, once the sidebar shows the page.
-    std::function<void(Dashboard&, bool schedules)> show_apps_sites_page;
-    // The manual warning for the selected rule (the nudge preview's).
-    Action warn_selected_item;
     // After the first-run setup: goal drafts from the setup's answers (true
     // when the model was asked).
     std::function<bool(Dashboard&, const PageDraftAsk&)> draft_my_goals_from_onboarding;
@@ -103,9 +95,6 @@ struct WindowHooks {
     // Every hook has its owner in this build.
     template <class Census>
     void describe(Census& c) const {
-        c.required("refresh_all_lists", refresh_all_lists);
-        c.required("show_apps_sites_page", show_apps_sites_page);
-        c.required("warn_selected_item", warn_selected_item);
         c.required("draft_my_goals_from_onboarding", draft_my_goals_from_onboarding);
         c.required("draft_calendar_goals", draft_calendar_goals);
         c.required("goal_draft_state", goal_draft_state);

@@ -40,6 +40,17 @@ public:
     virtual void refresh_claude_button() = 0;
 };
 
+// The Apps & Sites page: every list repopulated from the configuration (the
+// change dispatcher asks once after each list of changes), and its Block &
+// limit tab, or its Schedules tab, brought forward once the sidebar shows
+// the page.
+class RulesLink {
+public:
+    virtual ~RulesLink() = default;
+    virtual void refresh_all_lists() = 0;
+    virtual void show_tab(bool schedules) = 0;
+};
+
 // One page's link as the window keeps it: null until attached and once the
 // owner has gone.
 template <class Link>
@@ -62,12 +73,14 @@ struct PageLinks {
     TodayLink* today = nullptr;
     DayWatchLink* day_watch = nullptr;
     CalendarLink* calendar = nullptr;
+    RulesLink* rules = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
         c.required("today", today);
         c.required("day_watch", day_watch);
         c.required("calendar", calendar);
+        c.required("rules", rules);
     }
 };
 
