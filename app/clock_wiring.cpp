@@ -19,6 +19,30 @@ namespace orvane::app {
 
 using gui::dashboard::Dashboard;
 
+namespace {
+
+// What the window asks of its Clock page: the panel's sub-page by name.  A
+// child of the panel, so it goes with it.
+class ClockPanelForWindow : public QObject, public gui::dashboard::ClockLink {
+public:
+    explicit ClockPanelForWindow(gui::clock_panel::ClockPanel& panel) : QObject(&panel), panel_(panel) {}
+    bool show_page(const QString& page) override { return panel_.show_page(page); }
+
+private:
+    gui::clock_panel::ClockPanel& panel_;
+};
+
+// The Reminders page standing alone as the Clock page has that one page.
+class RemindersAloneForWindow : public QObject, public gui::dashboard::ClockLink {
+public:
+    explicit RemindersAloneForWindow(QWidget& reminders) : QObject(&reminders) {}
+    bool show_page(const QString& page) override {
+        return page.trimmed().compare(QStringLiteral("reminders"), Qt::CaseInsensitive) == 0;
+    }
+};
+
+}  // namespace
+
 bool& fail_clock_panel_for_tests() {
     static bool fail = false;
     return fail;
@@ -54,10 +78,8 @@ gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engin
             wiring::note("ClockWindow", hooks);
             if (fail_clock_panel_for_tests()) throw std::runtime_error("clock panel");
             auto* panel = new gui::clock_panel::ClockPanel(config, engine, reminders, store, std::move(hooks));
-            QPointer<gui::clock_panel::ClockPanel> shown(panel);
-            window.hooks().show_clock_page = [shown](Dashboard&, const QString& page) {
-                return shown && shown->show_page(page);
-            };
+            auto* link = new ClockPanelForWindow(*panel);
+            window.attach_clock(*link, *link);
             return panel;
         } catch (const std::exception& e) {
             log::warningf("Clock tab build failed: %s", std::string(typeid(e).name()));
@@ -72,10 +94,8 @@ gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engin
             }
             reminders = page;
             if (reminders) {
-                QPointer<QWidget> shown(reminders);
-                window.hooks().show_clock_page = [shown](Dashboard&, const QString& page) {
-                    return shown && page.trimmed().compare(QStringLiteral("reminders"), Qt::CaseInsensitive) == 0;
-                };
+                auto* link = new RemindersAloneForWindow(*reminders);
+                window.attach_clock(*link, *link);
             }
             return reminders;
         }

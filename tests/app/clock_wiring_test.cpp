@@ -60,7 +60,7 @@ TEST_F(ClockTab, WhenThePanelFailsTheRemindersPageStandsAlone) {
     ASSERT_NE(page, nullptr);
     EXPECT_NE(log.line_with("Clock tab build failed: "), "");
     EXPECT_TRUE(window->open_clock_tab("reminders"));
-    EXPECT_FALSE(window->hooks().show_clock_page(*window, "timers"));
+    EXPECT_FALSE(window->show_clock_page("timers"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <functional>
 #include <vector>
 
 #include "gui/window/dashboard/dashboard.h"
@@ -46,6 +48,21 @@ public:
     void refresh_all_lists() override { ++list_refreshes; }
     void show_tab(bool schedules) override { tabs_shown.push_back(schedules); }
     void attach(gui::dashboard::Dashboard& window) { window.attach_rules(*this, *this); }
+};
+
+// Keeps the Clock sub-pages asked for and gives `answer`; `seen` (may be
+// empty) is told each one as it is asked.
+class ClockPages final : public QObject, public gui::dashboard::ClockLink {
+public:
+    std::vector<QString> asked;
+    bool answer = true;
+    std::function<void(const QString&)> seen;
+    bool show_page(const QString& page) override {
+        asked.push_back(page);
+        if (seen) seen(page);
+        return answer;
+    }
+    void attach(gui::dashboard::Dashboard& window) { window.attach_clock(*this, *this); }
 };
 
 }  // namespace orvane::test

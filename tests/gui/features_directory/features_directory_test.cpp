@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
 #include "fakes/later_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -43,6 +44,7 @@ struct DirectoryFrame {
     ConfigManager config{dir.file("config.json"), default_config()};
     DirectoryParts parts;
     test::CoworkSet cowork;
+    test::ClockPages clock;
     std::unique_ptr<Dashboard> window;
     QPointer<FeaturesDirectory> directory;
     // What the window's slots were asked, each with whether the directory
@@ -56,13 +58,11 @@ struct DirectoryFrame {
         };
         cowork.opened = [note] { note(QStringLiteral("cowork")); };
         parts.note = note;
-        hooks.show_clock_page = [note](Dashboard&, const QString& page) {
-            note(QStringLiteral("clock:") + page);
-            return true;
-        };
+        clock.seen = [note](const QString& page) { note(QStringLiteral("clock:") + page); };
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
                                              dashboard::WindowStores{}, orvane::test::placeholder_pages(), std::move(hooks));
         window->attach_coworking(cowork, cowork);
+        clock.attach(*window);
         window->resize(1200, 800);
         window->show();
         QObject::connect(window->tabs(), &sidebar::SidebarShell::currentChanged, window.get(), [this, note](int i) {

@@ -18,6 +18,7 @@
 #include "data/preset_stores.h"
 #include "data/reminders.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -143,12 +144,10 @@ TEST(CommandPalette, PagesUnderTheirNamesAndFormerNames) {
 // name, and a query that finds nothing says so.
 TEST(CommandPalette, EveryPlaceIsFoundByItsNameAndNothingFoundSaysSo) {
     PaletteFrame f;
-    std::vector<QString> clock_pages;
+    test::ClockPages clock;
+    std::vector<QString>& clock_pages = clock.asked;
     f.make();
-    f.window->hooks().show_clock_page = [&](Dashboard&, const QString& page) {
-        clock_pages.push_back(page);
-        return true;
-    };
+    clock.attach(*f.window);
     CommandPalette& p = f.open();
     for (const QString& page : f.window->tab_labels()) {
         const QString shown = QString(page).replace(QStringLiteral("&&"), QStringLiteral("&"));

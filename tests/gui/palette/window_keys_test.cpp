@@ -10,6 +10,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -37,7 +38,9 @@ struct WindowKeysParts : test::BareFrame {
 struct KeysFrame {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    std::vector<QString> clock_pages;
+    // A Clock page without the Reminders sub-page: it answers no.
+    test::ClockPages clock;
+    std::vector<QString>& clock_pages = clock.asked;
     // Ctrl+E runs the window's own Download my data, whose first step is
     // the question about dictations (answered as a cancel here).
     int exports = 0;
@@ -60,13 +63,9 @@ struct KeysFrame {
             col->addWidget(brain_input);
             return page;
         };
-        dashboard::WindowHooks hooks;
-        // A Clock page without the Reminders sub-page: the hook answers no.
-        hooks.show_clock_page = [this](Dashboard&, const QString& page) {
-            clock_pages.push_back(page);
-            return false;
-        };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, dashboard::WindowStores{}, pages, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, dashboard::WindowStores{}, pages);
+        clock.answer = false;
+        clock.attach(*window);
         window->resize(1200, 800);
         window->show();
         QApplication::setActiveWindow(window.get());

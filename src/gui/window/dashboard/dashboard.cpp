@@ -524,6 +524,11 @@ void Dashboard::refresh_all_lists() {
     if (RulesLink* rules = rules_link()) rules->refresh_all_lists();
 }
 
+bool Dashboard::show_clock_page(const QString& page) {
+    ClockLink* clock = clock_link();
+    return clock && clock->show_page(page);
+}
+
 void Dashboard::refresh_now() {
     try {
         refresh_overview();
@@ -873,7 +878,7 @@ bool Dashboard::open_clock_tab(const QString& page) {
     tabs_->setCurrentIndex(index);
     if (!page.trimmed().isEmpty()) {
         try {
-            hooks_.show_clock_page(*this, page);
+            show_clock_page(page);
         } catch (...) {
             log_caught("open the Clock tab: page");
         }

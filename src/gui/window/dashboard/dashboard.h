@@ -434,13 +434,20 @@ public:
     CalendarLink* calendar_link() const { return calendar_link_.get(); }
     void attach_rules(RulesLink& link, QObject& owner) { rules_link_.attach(link, owner); }
     RulesLink* rules_link() const { return rules_link_.get(); }
-    PageLinks page_links() const { return {today_link(), day_watch_link(), calendar_link(), rules_link()}; }
+    void attach_clock(ClockLink& link, QObject& owner) { clock_link_.attach(link, owner); }
+    ClockLink* clock_link() const { return clock_link_.get(); }
+    PageLinks page_links() const {
+        return {today_link(), day_watch_link(), calendar_link(), rules_link(), clock_link()};
+    }
     // The Today page's one repaint and the live overview's tick; nothing
     // without a Today page.
     void refresh_today();
     void refresh_overview();
     // Every list of Apps & Sites repopulated; nothing before that page.
     void refresh_all_lists();
+    // The Clock page's sub-page by name; false without a Clock page or
+    // without that sub-page.
+    bool show_clock_page(const QString& page);
     // The declared activity store the program made (the browser blocks read
     // it); null until attached.
     void set_declared_activity(agent::DeclaredActivityStore* store) { declared_activity_ = store; }
@@ -768,6 +775,7 @@ private:
     HeldLink<ReminderToastLink> reminder_toast_;
     HeldLink<CalendarLink> calendar_link_;
     HeldLink<RulesLink> rules_link_;
+    HeldLink<ClockLink> clock_link_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
     agent::BrowserNudgeStore* browser_nudges_ = nullptr;
     std::function<void()> refresh_extension_get_;

@@ -37,7 +37,6 @@ QWidget* placeholder_page(const QString& label) {
 }
 
 void fill_stand_ins(WindowHooks& h) {
-    wiring::fill_stand_in(h.show_clock_page, [](Dashboard&, const QString&) { return false; });
     wiring::fill_stand_in(h.draft_my_goals_from_onboarding, [](Dashboard&, const PageDraftAsk&) {
         log::info("Goal drafts from setup is not available in this build");
         return false;

@@ -87,7 +87,6 @@ struct WindowHooks {
     // offer: "busy", "offer" or empty.
     std::function<bool(Dashboard&, bool announce_failure)> draft_calendar_goals;
     std::function<QString(Dashboard&)> goal_draft_state;
-    std::function<bool(Dashboard&, const QString& page)> show_clock_page;
     // Applies a mission template by id.  No stand-in: while it is empty the
     // window has no such operation and the search palette offers none.
     std::function<void(Dashboard&, const QString& id)> apply_mission_template;
@@ -98,7 +97,6 @@ struct WindowHooks {
         c.required("draft_my_goals_from_onboarding", draft_my_goals_from_onboarding);
         c.required("draft_calendar_goals", draft_calendar_goals);
         c.required("goal_draft_state", goal_draft_state);
-        c.required("show_clock_page", show_clock_page);
         c.required("apply_mission_template", apply_mission_template);
     }
 };

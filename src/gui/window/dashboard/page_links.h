@@ -51,6 +51,14 @@ public:
     virtual void show_tab(bool schedules) = 0;
 };
 
+// The Clock page: one of its sub-pages ("timers", "stopwatch", "alarms",
+// "reminders") brought forward by name; false when it has no such page.
+class ClockLink {
+public:
+    virtual ~ClockLink() = default;
+    virtual bool show_page(const QString& page) = 0;
+};
+
 // One page's link as the window keeps it: null until attached and once the
 // owner has gone.
 template <class Link>
@@ -74,6 +82,7 @@ struct PageLinks {
     DayWatchLink* day_watch = nullptr;
     CalendarLink* calendar = nullptr;
     RulesLink* rules = nullptr;
+    ClockLink* clock = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
@@ -81,6 +90,7 @@ struct PageLinks {
         c.required("day_watch", day_watch);
         c.required("calendar", calendar);
         c.required("rules", rules);
+        c.required("clock", clock);
     }
 };
 

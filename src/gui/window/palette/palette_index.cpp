@@ -179,7 +179,6 @@ void settings_places_group(Dashboard& w, Items& out) {
 
 // The clock's tools, each by its own name.
 void tools_group(Dashboard& w, Items& out) {
-    if (!w.hooks().show_clock_page) return;
     static const std::pair<const char*, const char*> tools[] = {
         {"timers", "Timers"}, {"stopwatch", "Stopwatch"}, {"alarms", "Alarms"}, {"reminders", "Reminders"}};
     for (const auto& [page, name] : tools) {
@@ -304,7 +303,7 @@ void reminders_group(Dashboard& w, Items& out) {
                            select_page(w, first_page(w, [](const QString& l) {
                                            return l.contains("clock") || l.contains("reminder");
                                        }));
-                           w.hooks().show_clock_page(w, QStringLiteral("reminders"));
+                           w.show_clock_page(QStringLiteral("reminders"));
                            w.show_and_raise();
                        },
                        str(r.content) + QStringLiteral(" reminder alarm")});

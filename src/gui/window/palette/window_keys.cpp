@@ -55,7 +55,7 @@ void focus_reminders(Dashboard& w) {
         return l.contains("clock", Qt::CaseInsensitive) || l.contains("reminder", Qt::CaseInsensitive);
     });
     if (index < 0) return;
-    w.hooks().show_clock_page(w, QStringLiteral("reminders"));
+    w.show_clock_page(QStringLiteral("reminders"));
 }
 
 QString card_qss() {
