@@ -130,6 +130,14 @@ public:
         worker_->start();
         ASSERT_TRUE(worker_->wait(30000));
     }
+    // The recording's warm-up then finds the cloud's connection open: an
+    // open that comes to nothing on a loaded machine would send it to warm
+    // the local model instead, and a test about what is loaded would see a
+    // model nobody asked for.
+    void open_cloud_connection() {
+        for (int i = 0; i < 50 && !warm_connection(backend_.base_url()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     std::shared_ptr<test::FakeSpeechEngine> install_engine() {
         auto e = std::make_shared<test::FakeSpeechEngine>();
         e->hub_models = false;
@@ -458,6 +466,7 @@ TEST_F(SpeechWorkerTest, LocalFirstKeepsTheWordsHereOnlyWhenAModelIsInMemory) {
     // No model in memory: the cloud still writes it up (the person pressed
     // the key), and nothing is loaded for it.
     backend_.add_transcript("from the cloud");
+    open_cloud_connection();
     record(o);
     EXPECT_EQ(log_.endings(), std::vector<std::string>{"text:from the cloud"});
     EXPECT_TRUE(engine->loads().empty());
@@ -479,6 +488,7 @@ TEST_F(SpeechWorkerTest, PartialsComeOnlyFromAModelAlreadyInMemoryOneAtATime) {
     o.clock = [this] { return audio_.blocks_read() * 0.064; };
 
     // Not in memory: no partial pass, and nothing is loaded for one.
+    open_cloud_connection();
     record(o, true);
     EXPECT_EQ(log_.endings(), std::vector<std::string>{"text:final words"});
     EXPECT_TRUE(engine->loads().empty());
