@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
 
 #include "gui/theme/typography.h"
+#include "private_home_dir.h"
 
 namespace orvane::bench {
 
@@ -35,11 +35,7 @@ inline int run_at_private_home(int argc, char** argv, QTemporaryDir** home = nul
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
     if (!dir.isValid()) return 2;
     if (home) *home = &dir;
-    const QByteArray h = dir.path().toUtf8();
-    ::setenv("HOME", h.constData(), 1);
-    ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    point_home_at(dir.path().toStdString());
     if (widgets == Widgets::No) {
         QCoreApplication app(argc, argv);
         return run_registered(argc, argv);

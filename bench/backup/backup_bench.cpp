@@ -22,6 +22,7 @@
 #include "core/store_files.h"
 #include "oslayer/fake/fake_os.h"
 #include "safety/encrypted_backup.h"
+#include "private_home_dir.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ BENCHMARK(BM_EncryptedBackupOfLargeDataFolder)->Unit(benchmark::kMillisecond)->I
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

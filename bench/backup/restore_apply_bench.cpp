@@ -17,6 +17,7 @@
 #include "oslayer/fake/fake_os.h"
 #include "safety/encrypted_backup.h"
 #include "safety/restore_staging.h"
+#include "private_home_dir.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ BENCHMARK(BM_ApplyStagedRestoreOf24FullStores)->Unit(benchmark::kMillisecond)->I
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

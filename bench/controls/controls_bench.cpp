@@ -29,6 +29,7 @@
 
 #include "gui/toolkit/controls/card_shadow.h"
 #include "gui/toolkit/controls/smooth_scroll.h"
+#include "private_home_dir.h"
 
 namespace controls = orvane::gui::controls;
 
@@ -171,9 +172,8 @@ bool glide_bench() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvane-bench-home-XXXXXX"));
-    ::setenv("HOME", home.path().toUtf8().constData(), 1);
-    ::setenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8().constData(), 1);
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const bool shadow = shadow_bench();

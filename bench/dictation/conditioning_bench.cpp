@@ -10,6 +10,7 @@
 #include <random>
 
 #include "dictation/audio_conditioning.h"
+#include "private_home_dir.h"
 
 namespace orvane::dictation {
 namespace {
@@ -62,4 +63,12 @@ BENCHMARK(BM_PolyphaseResampleOnly)->Arg(20)->Arg(180)->Unit(benchmark::kMillise
 }  // namespace
 }  // namespace orvane::dictation
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -18,6 +18,7 @@
 #include "gui/theme/dialog_filters.h"
 #include "gui/theme/frameless_chrome.h"
 #include "gui/theme/kbd_focus.h"
+#include "private_home_dir.h"
 
 namespace theme = orvane::gui::theme;
 
@@ -59,6 +60,8 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QWidget target;

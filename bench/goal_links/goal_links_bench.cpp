@@ -14,6 +14,7 @@
 #include "data/goal_store.h"
 #include "data/mission_store.h"
 #include "gui/day/goal_links/goal_links.h"
+#include "private_home_dir.h"
 
 namespace orvane {
 namespace {
@@ -72,6 +73,8 @@ BENCHMARK(BM_GoalLinksTasksToGoalsAgreeing)->Unit(benchmark::kMicrosecond);
 }  // namespace orvane
 
 int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

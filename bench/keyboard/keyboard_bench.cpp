@@ -16,6 +16,7 @@
 #include "oslayer/hotkeys.h"
 #include "oslayer/key_injection.h"
 #include "oslayer/text_typing.h"
+#include "private_home_dir.h"
 
 namespace {
 
@@ -131,4 +132,12 @@ BENCHMARK(BM_Type4000ThroughXTest)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -47,6 +47,7 @@
 #include "fakes/private_home.h"
 #include "fakes/test_util.h"
 #include "oslayer/fake/fake_os.h"
+#include "private_home_dir.h"
 
 using namespace orvane;
 
@@ -291,6 +292,8 @@ bool round(const char* label, int calls, const Child& ours_child, int ours, cons
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     const int calls = argc > 1 ? std::atoi(argv[1]) : 2000;
     ::signal(SIGPIPE, SIG_IGN);
     Child ours_child([](int in, int out) { return run_server(in, out); });

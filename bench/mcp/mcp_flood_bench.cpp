@@ -20,6 +20,7 @@
 #include "agent/mcp_server.h"
 #include "agent/raw_http.h"
 #include "core/log.h"
+#include "private_home_dir.h"
 
 using namespace orvane;
 
@@ -54,6 +55,8 @@ Stats run_calls(int port, int calls) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     QCoreApplication app(argc, argv);
     const int calls = argc > 1 ? std::atoi(argv[1]) : 400;
     agent::Providers providers;

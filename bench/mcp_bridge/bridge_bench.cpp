@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "private_home_dir.h"
+
 namespace {
 
 using json = nlohmann::json;
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s HOST_PROGRAM ORVANE_MCP [CALLS]\n", argv[0]);
         return 2;
     }
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     ::signal(SIGPIPE, SIG_IGN);
     const int calls = argc > 3 ? std::atoi(argv[3]) : 2000;
     const int warm = 50;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "ai/local/model_download.h"
+#include "private_home_dir.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ double seconds_since(steady_clock::time_point t) { return duration<double>(stead
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    ::setenv("XDG_DATA_HOME", home.path().toUtf8().constData(), 1);
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     QCoreApplication app(argc, argv);
     const std::size_t total = 256u * 1048576u;
     std::string block(1048576, 'm');
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     const auto entry = *orvane::ai::local::custom_entry("o/n", "big.gguf");
 
     // curl first, so both runs find the file server warm.
-    const std::string curl_out = home.filePath("curl.out").toStdString();
+    const std::string curl_out = home.path() + "/curl.out";
     auto t = steady_clock::now();
     const std::string cmd = "curl -s -o '" + curl_out + "' '" + base + "/o/n/resolve/main/big.gguf?download=true'";
     const int rc = std::system(cmd.c_str());

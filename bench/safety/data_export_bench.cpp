@@ -21,6 +21,7 @@
 #include "../mission_document.h"
 #include "core/json.h"
 #include "safety/data_export.h"
+#include "private_home_dir.h"
 
 namespace orvane {
 namespace {
@@ -147,6 +148,8 @@ BENCHMARK(BM_DownloadMyDataPeakGrowth)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace orvane
 
 int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     QCoreApplication app(argc, argv);
     orvane::fixture();  // made before anything is timed or measured
     benchmark::Initialize(&argc, argv);

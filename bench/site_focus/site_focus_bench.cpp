@@ -20,6 +20,7 @@
 #include "core/log.h"
 #include "monitor/ai_seam.h"
 #include "oslayer/fake/fake_os.h"
+#include "private_home_dir.h"
 
 using namespace orvane;
 namespace bf = agent::browser_focus;
@@ -64,7 +65,6 @@ void BM_SiteFocusTick(benchmark::State& state) {
     os::set_platform(&fake.platform);
     auto store = full_store();
     bf::reset();
-    bf::set_store(store.get());
     ConfigManager config{g_dir->filePath("config.json").toStdString(), json::object()};
     config.set({"websites", "blocked"}, json::array({"news.example", "shop.example", "social.example"}));
     config.set({"websites", "moderated"}, json::array({"video.example"}));
@@ -74,7 +74,7 @@ void BM_SiteFocusTick(benchmark::State& state) {
     const bf::Characters characters{{"chrome", "personal"}, {"firefox", "work"}};
     const std::uint64_t writes_before = store->writer().writes();
     for (auto _ : state) {
-        const bf::Where where = bf::registered(0, &characters);
+        const bf::Where where{store.get(), 0, &characters};
         benchmark::DoNotOptimize(bf::note_idle("chrome", 12.0, 300.0, where));
         BrowserFocus f = bf::read(&config, mission, &profiles, where);
         benchmark::DoNotOptimize(f);
@@ -93,6 +93,8 @@ BENCHMARK(BM_SiteFocusTick)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orvane-bench-site-XXXXXX"));
     if (!dir.isValid()) return 2;

@@ -11,8 +11,11 @@
 
 #include "fakes/x11_session.h"
 #include "gui/window/splash/zuveve_splash.h"
+#include "private_home_dir.h"
 
 int main(int argc, char** argv) {
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     orvane::test::XSession x;
     const std::string why = x.start();

@@ -26,6 +26,7 @@
 
 #include "fakes/x11_session.h"
 #include "mission_document.h"
+#include "private_home_dir.h"
 
 namespace {
 
@@ -162,6 +163,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s ORVANE FLOOR [runs]\n", argv[0]);
         return 2;
     }
+    orvane::bench::PrivateHome home;
+    if (!home.valid()) return 2;
     const std::string orvane = argv[1], floor = argv[2];
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
     orvane::test::XSession x;
