@@ -28,6 +28,7 @@
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/account/account_page.h"
 #include "gui/preferences/account/auth_dialog.h"
 #include "gui/preferences/account/auth_worker.h"
@@ -73,15 +74,10 @@ protected:
         s.config = config.get();
         s.window = &window;
         s.home = [this] { return home; };
-        s.toast = [this](const QString& kind, const QString& text) { toasts.push_back(kind + ": " + text); };
-        s.capsule = [this](const QString& text, const surfaces::CapsuleOptions&) {
-            capsules.push_back(text);
-            return nullptr;
-        };
         s.refresh_rating_capsule = [this] { ++rating_refreshes; };
         if (wipe_offered) s.perform_wipe = [this] { ++wipes; };
         s.profile = [this] { return profile; };
-        page = std::make_unique<AccountPage>(std::move(s));
+        page = std::make_unique<AccountPage>(ui, std::move(s));
         tab.reset(page->make_account_tab());
         page->set_signed_out_pill(&pill);
         pill.hide();
@@ -106,7 +102,18 @@ protected:
     QPushButton pill{QStringLiteral("Signed out")};
     std::unique_ptr<AccountPage> page;
     std::unique_ptr<QWidget> tab;
-    QStringList toasts, capsules;
+    // Each toast as "kind: text", each capsule's text.
+    QStringList toasts() const {
+        QStringList out;
+        for (const auto& [kind, text] : ui.toasts) out << QString::fromStdString(kind + ": " + text);
+        return out;
+    }
+    QStringList capsules() const {
+        QStringList out;
+        for (const auto& c : ui.capsules) out << c.first;
+        return out;
+    }
+    test::FakeUiPorts ui;
     int rating_refreshes = 0, wipes = 0;
     bool wipe_offered = true;
     json profile;
@@ -151,13 +158,13 @@ TEST_F(AccountPageTest, SigningInThroughTheDialog) {
     EXPECT_FALSE(expired_flag());
     EXPECT_TRUE(pill.isHidden());
     EXPECT_EQ(settings::auth_mode.get(*config), "hosted");
-    EXPECT_EQ(toasts.back(), QStringLiteral("success: Signed in as a@example.org"));
+    EXPECT_EQ(toasts().back(), QStringLiteral("success: Signed in as a@example.org"));
     EXPECT_EQ(buttons(), (QStringList{"Sign out", "Export my data", "Delete my account"}));
     EXPECT_GT(rating_refreshes, 0);
 
     // A sign-in this computer cannot keep says so instead of the success.
     p.on_auth_succeeded(QStringLiteral("b@example.org"), QStringLiteral("  "));
-    EXPECT_EQ(toasts.back(), QString::fromLatin1("warning: ") + SAVE_FAILED_TOAST);
+    EXPECT_EQ(toasts().back(), QString::fromLatin1("warning: ") + SAVE_FAILED_TOAST);
 }
 
 TEST_F(AccountPageTest, SigningOutWithTheServiceGone) {
@@ -170,7 +177,7 @@ TEST_F(AccountPageTest, SigningOutWithTheServiceGone) {
     EXPECT_FALSE(load_session(*config).has_value());
     EXPECT_FALSE(expired_flag());
     EXPECT_TRUE(pill.isHidden());
-    EXPECT_EQ(toasts.back(), QStringLiteral("info: Signed out"));
+    EXPECT_EQ(toasts().back(), QStringLiteral("info: Signed out"));
     EXPECT_EQ(buttons(), (QStringList{"Sign in", "Create account"}));
     EXPECT_EQ(settings::auth_mode.get(*config), "hosted");  // left as it was
 
@@ -191,8 +198,8 @@ TEST_F(AccountPageTest, TheExportFileNeverReplacesAnEarlierOne) {
     // No Downloads folder: the home folder.
     p.account_export_data();
     const QString first = home + QStringLiteral("/Orvane-account-data.json");
-    ASSERT_TRUE(QFileInfo::exists(first)) << toasts.join(" | ").toStdString();
-    EXPECT_EQ(toasts.back(), QStringLiteral("success: Saved your account data to ") + QDir::toNativeSeparators(first));
+    ASSERT_TRUE(QFileInfo::exists(first)) << toasts().join(" | ").toStdString();
+    EXPECT_EQ(toasts().back(), QStringLiteral("success: Saved your account data to ") + QDir::toNativeSeparators(first));
     QFile f(first);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
@@ -212,10 +219,10 @@ TEST_F(AccountPageTest, TheExportFileNeverReplacesAnEarlierOne) {
     // A failure says why and writes nothing.
     fake.queue("GET /v1/auth/export", FakeBackend::json_reply(500, FakeBackend::error_body("oops", "The vault is shut.")));
     p.account_export_data();
-    EXPECT_EQ(toasts.back(), QStringLiteral("warning: Couldn't fetch your data: The vault is shut."));
+    EXPECT_EQ(toasts().back(), QStringLiteral("warning: Couldn't fetch your data: The vault is shut."));
     fake.queue("GET /v1/auth/export", FakeBackend::json_reply(200, json::object()));
     p.account_export_data();
-    EXPECT_EQ(toasts.back(), QStringLiteral("warning: Couldn't fetch your data: please try again."));
+    EXPECT_EQ(toasts().back(), QStringLiteral("warning: Couldn't fetch your data: please try again."));
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Downloads/Orvane-account-data (3).json")));
 }
 
@@ -234,7 +241,7 @@ TEST_F(AccountPageTest, DeletingTheAccount) {
     fake.queue("POST /v1/auth/account/delete",
                FakeBackend::json_reply(409, FakeBackend::error_body("busy", "Try again in a minute.")));
     p.block_button("Delete my account")->click();
-    EXPECT_EQ(toasts.back(), QStringLiteral("warning: Couldn't delete your account: Try again in a minute."));
+    EXPECT_EQ(toasts().back(), QStringLiteral("warning: Couldn't delete your account: Try again in a minute."));
     EXPECT_EQ(buttons(), (QStringList{"Sign out", "Export my data", "Delete my account"}));
     EXPECT_TRUE(load_session(*config).has_value());
 
@@ -243,7 +250,7 @@ TEST_F(AccountPageTest, DeletingTheAccount) {
     EXPECT_FALSE(fake.has_account("a@example.org"));
     EXPECT_FALSE(load_session(*config).has_value());
     EXPECT_EQ(asked.back(), QStringLiteral("Account deleted - erase this computer too?"));
-    EXPECT_EQ(toasts.back(), QString::fromLatin1("info: ") + KEPT_LOCAL_TOAST);
+    EXPECT_EQ(toasts().back(), QString::fromLatin1("info: ") + KEPT_LOCAL_TOAST);
     EXPECT_EQ(wipes, 0);
     EXPECT_EQ(buttons(), (QStringList{"Sign in", "Create account"}));
 
@@ -256,7 +263,7 @@ TEST_F(AccountPageTest, DeletingTheAccount) {
     // Without a session: nothing sent.
     const int sent = fake.count("POST /v1/auth/account/delete");
     p.account_delete();
-    EXPECT_EQ(toasts.back(), QStringLiteral("warning: You're not signed in."));
+    EXPECT_EQ(toasts().back(), QStringLiteral("warning: You're not signed in."));
     EXPECT_EQ(fake.count("POST /v1/auth/account/delete"), sent);
 }
 
@@ -310,15 +317,15 @@ TEST_F(AccountPageTest, TheStartupCheckEndsOnlyASessionTheServiceDisowns) {
     check();
     ASSERT_TRUE(page_wait_until([&] { return !load_session(*config).has_value(); }));
     EXPECT_FALSE(expired_flag());
-    EXPECT_TRUE(capsules.isEmpty());
+    EXPECT_TRUE(capsules().isEmpty());
     ASSERT_TRUE(page_wait_until([&] { return expired_flag(); }));
     EXPECT_FALSE(pill.isHidden());
-    ASSERT_EQ(capsules.size(), 1);
-    EXPECT_TRUE(capsules[0].startsWith(QStringLiteral("You've been signed out\n")));
+    ASSERT_EQ(capsules().size(), 1);
+    EXPECT_TRUE(capsules()[0].startsWith(QStringLiteral("You've been signed out\n")));
     EXPECT_EQ(buttons(), (QStringList{"Sign in", "Create account"}));
     // Told again while the flag holds: the pill stays, no second capsule.
     p.session_expired();
-    EXPECT_EQ(capsules.size(), 1);
+    EXPECT_EQ(capsules().size(), 1);
 
     // The next start has no session to check and still shows the pill.
     const int asked = fake.count("GET /v1/auth/me");

@@ -24,8 +24,8 @@
 #include "gui/preferences/account/auth_dialog.h"
 #include "gui/preferences/account/auth_worker.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::account {
@@ -85,22 +85,12 @@ std::optional<std::pair<std::string, std::string>> saved_session(ConfigManager* 
 
 }  // namespace
 
-AccountPage::AccountPage(AccountServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {
-    if (!s_.home) s_.home = [] { return QDir::homePath(); };
-    if (!s_.capsule)
-        s_.capsule = [](const QString& text, const surfaces::CapsuleOptions& o) { return surfaces::show_capsule(text, o); };
-    if (!s_.toast)
-        s_.toast = [w = QPointer<QWidget>(s_.window)](const QString& kind, const QString& text) {
-            if (!w) return;
-            if (kind == QStringLiteral("success")) surfaces::toast_success(w, text);
-            else if (kind == QStringLiteral("warning")) surfaces::toast_warning(w, text);
-            else surfaces::toast_info(w, text);
-        };
-}
+AccountPage::AccountPage(controls::UiPorts& ui, AccountServices services, QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(services)) {}
 
 void AccountPage::toast(const char* kind, const QString& text) {
     try {
-        s_.toast(QString::fromLatin1(kind), text);
+        if (s_.window) ui_.toast(s_.window, QString::fromLatin1(kind), text);
     } catch (...) {
         log_caught("account toast");
     }
@@ -402,7 +392,7 @@ void AccountPage::session_expired() {
             if (self) self->sign_in_from_pill();
         };
         o.duration_ms = EXPIRED_CAPSULE_MS;
-        (void)s_.capsule(QString::fromLatin1(EXPIRED_CAPSULE_TEXT), o);
+        (void)ui_.capsule(QString::fromLatin1(EXPIRED_CAPSULE_TEXT), o);
     } catch (...) {
     }
 }

@@ -28,10 +28,9 @@
 namespace orvane {
 class ConfigManager;
 }
-namespace orvane::gui::surfaces {
-class DesktopCapsule;
-struct CapsuleOptions;
-}  // namespace orvane::gui::surfaces
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::account {
 
@@ -44,8 +43,9 @@ inline constexpr char EXPIRED_CAPSULE_TEXT[] =
 inline constexpr char SAVE_FAILED_TOAST[] = "Signed in, but this computer could not keep the sign-in.";
 inline constexpr char KEPT_LOCAL_TOAST[] = "Account deleted. Your local data is still on this computer.";
 
-// What the page reaches of the window and the rest of the program.  Every
-// slot may stay empty: its default is the real thing or nothing.
+// What the page reaches of the window and the rest of the program.  `home`
+// is always given; an empty `perform_wipe` means no wipe is offered, and
+// every other empty slot does nothing.
 struct AccountServices {
     ConfigManager* config = nullptr;
     // The parent of the dialogs, toasts and message boxes.
@@ -60,19 +60,15 @@ struct AccountServices {
     std::function<void()> perform_wipe;
     // The local profile as {id, account_id} (null without one).
     std::function<json()> profile;
-    // Where the export goes: the home folder (default: the user's).
+    // Where the export goes: the person's home folder.
     std::function<QString()> home;
-    // A toast of a kind ("success", "info", "warning"); default: the
-    // window's toasts.
-    std::function<void(const QString& kind, const QString& text)> toast;
-    // The top-of-screen capsule; default: surfaces::show_capsule.
-    std::function<surfaces::DesktopCapsule*(const QString& text, const surfaces::CapsuleOptions& options)> capsule;
 };
 
 class AccountPage : public QObject {
     Q_OBJECT
 public:
-    explicit AccountPage(AccountServices services, QObject* parent = nullptr);
+    // The toasts (over `window`) and the signed-out capsule go through `ui`.
+    AccountPage(controls::UiPorts& ui, AccountServices services, QObject* parent = nullptr);
 
     // The Account tab: a centred column with the heading and the block.
     QWidget* make_account_tab();
@@ -108,6 +104,7 @@ private:
     auth::AuthResult wait_for(std::function<auth::AuthResult()> call, bool wait_cursor);
     void toast(const char* kind, const QString& text);
 
+    controls::UiPorts& ui_;
     AccountServices s_;
     QPointer<QFrame> block_;
     QPointer<QVBoxLayout> block_layout_;

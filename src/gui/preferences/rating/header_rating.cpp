@@ -28,19 +28,17 @@ Sender make_rating_sender(ConfigManager* config) {
     };
 }
 
-HeaderRating::HeaderRating(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {
-    if (!s_.signed_in)
-        s_.signed_in = [config = s_.config] {
-            if (!config) return false;
-            try {
-                const auto session = load_session(*config);
-                return session && !session->second.empty();
-            } catch (...) {
-                return false;
-            }
-        };
-    if (!s_.make_sender) s_.make_sender = [config = s_.config] { return make_rating_sender(config); };
+bool rating_session_saved(ConfigManager* config) {
+    if (!config) return false;
+    try {
+        const auto session = load_session(*config);
+        return session && !session->second.empty();
+    } catch (...) {
+        return false;
+    }
 }
+
+HeaderRating::HeaderRating(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {}
 
 RatingCapsule* HeaderRating::make_capsule(QWidget* parent) {
     auto* capsule = new RatingCapsule(parent);

@@ -22,15 +22,19 @@ namespace orvane::gui::rating {
 // answers "no session" without one (or without a token), else what
 // submit_review answers.
 Sender make_rating_sender(ConfigManager* config);
+// A saved session with a token exists (false without a configuration or
+// when it cannot be read).
+bool rating_session_saved(ConfigManager* config);
 
 class HeaderRating : public QObject {
     Q_OBJECT
 public:
     struct Services {
         ConfigManager* config = nullptr;
-        // A saved session with a token exists (default: load_session).
+        // A saved session with a token exists (the window's:
+        // rating_session_saved).
         std::function<bool()> signed_in;
-        // A new sender for each popup (default: make_rating_sender).
+        // A new sender for each popup (the window's: make_rating_sender).
         std::function<Sender()> make_sender;
         // The popup's parent window.
         QWidget* window = nullptr;

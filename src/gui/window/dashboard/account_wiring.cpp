@@ -1,6 +1,7 @@
 // The window's side of the hosted account and the star rating: the Account
 // tab, the header's Signed out pill and star capsule, the start-up's check
 // of the saved session and the Settings section ACCOUNT.
+#include <QDir>
 #include <QPointer>
 #include <exception>
 
@@ -19,6 +20,8 @@ namespace orvane::gui::dashboard {
 void Dashboard::make_account_area() {
     rating::HeaderRating::Services r;
     r.config = config_;
+    r.signed_in = [config = config_] { return rating::rating_session_saved(config); };
+    r.make_sender = [config = config_] { return rating::make_rating_sender(config); };
     r.window = this;
     rating_ = new rating::HeaderRating(std::move(r), this);
 
@@ -36,7 +39,8 @@ void Dashboard::make_account_area() {
     a.profile = [this]() -> json {
         return stores_.profile_store ? stores_.profile_store->profile() : json();
     };
-    account_ = new account::AccountPage(std::move(a), this);
+    a.home = [] { return QDir::homePath(); };
+    account_ = new account::AccountPage(ui_, std::move(a), this);
 }
 
 void Dashboard::sign_in_from_pill() { account_->sign_in_from_pill(); }
