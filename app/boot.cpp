@@ -1012,7 +1012,7 @@ void Program::wire_the_monitor() {
         *config_, monitor_->enforcer_ptr(), steps_.block_ctl, monitor_.get()));
     const auto refresh_today = today_refresh(window_.get());
     learned_ = std::make_unique<gui::learned_rules::LearnedRules>(
-        gui::learned_rules::Services{.missions = stores_.missions.get(),
+        ui_, gui::learned_rules::Services{.missions = stores_.missions.get(),
                                      .profiles = stores_.profiles.get(),
                                      .parent = window_.get(),
                                      .refresh_today = refresh_today});

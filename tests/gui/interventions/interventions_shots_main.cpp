@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
         missions.add_today_allowlist("figma", "mockups are part of it", "Mockups for the report");
         profiles.add_permanent_allowlist("stripe", "I always work on Stripe", "Client work, always fine");
         profiles.add_permanent_allowlist("notion", "notes", "");
-        learned_rules::LearnedRules lr(learned_rules::Services{.missions = &missions, .profiles = &profiles});
+        orvane::test::FakeUiPorts ui;
+        learned_rules::LearnedRules lr(ui, learned_rules::Services{.missions = &missions, .profiles = &profiles});
         QPointer<QDialog> dlg = lr.show_learned_today_popup(false);
         settle(400);
         if (dlg) save_window(dlg, "learned-today");

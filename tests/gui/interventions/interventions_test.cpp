@@ -94,6 +94,10 @@ public:
             return in_call_;
         };
         in.monitor.foreground_fullscreen = [this] { return fullscreen_; };
+        in.monitor.hold_drift = [this](const std::string& target) {
+            held_.push_back(target);
+            return 15;
+        };
         in.shell.play = [this](const QString& s) { sounds_.push_back(s); };
         in.surfaces.make_card = [this](overlay::CardInputs ci) -> overlay::OverlayWindow* {
             cards_.push_back(ci);
@@ -116,15 +120,10 @@ public:
     MissionStore missions_{dir_.file("data/missions.json")};
     ai::ProfileStore profiles_{dir_.file("data/profile.json")};
     std::vector<Shown> learned_said_;
-    learned_rules::LearnedRules learned_{learned_rules::Services{
-        .missions = &missions_,
-        .profiles = &profiles_,
-        .parent = nullptr,
-        .refresh_today = {},
-        .say = [this](QWidget*, const QString& text, const surfaces::SayOptions& o) {
-            learned_said_.push_back({"say", text, 0, o.action_label, {}, o.kind, o.position, {}, o.action_callback, {}});
-            return surfaces::Said{};
-        }}};
+    ShownPorts learned_ui_{learned_said_};
+    learned_rules::LearnedRules learned_{
+        learned_ui_,
+        learned_rules::Services{.missions = &missions_, .profiles = &profiles_, .parent = nullptr, .refresh_today = {}}};
 
     std::vector<Shown> shown_;
     ShownPorts ui_{shown_};
@@ -135,6 +134,7 @@ public:
     KillResult kill_result_{1, 0, 0};
     bool still_running_ = false;
     std::vector<double> stamps_;
+    std::vector<std::string> held_;
     bool in_call_ = false, in_call_throws_ = false, fullscreen_ = false;
     std::vector<QString> sounds_;
 };
@@ -304,6 +304,11 @@ TEST_F(InterventionsTest, ShowOverlayGate) {
         EXPECT_EQ(cards_[0].lock_seconds, json(row.lock));
         EXPECT_EQ(cards_[0].message, QStringLiteral("Back to it?"));
         EXPECT_EQ(cards_[0].snooze_minutes, 5);
+        // "I meant to do this" on the card holds the drift on the monitor.
+        held_.clear();
+        ASSERT_TRUE(cards_[0].hold_drift);
+        EXPECT_EQ(cards_[0].hold_drift("youtube.com"), 15);
+        EXPECT_EQ(held_, std::vector<std::string>{"youtube.com"});
     }
 }
 

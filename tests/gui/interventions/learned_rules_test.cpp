@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/nudges/learned_rules/learned_rules.h"
 
 namespace orvane::gui::learned_rules {
@@ -27,12 +28,7 @@ protected:
         return Services{.missions = &missions_,
                         .profiles = profiles_.get(),
                         .parent = nullptr,
-                        .refresh_today = [this] { ++refreshes_; },
-                        .say = [this](QWidget*, const QString& text, const surfaces::SayOptions& o) {
-                            said_.push_back(text);
-                            actions_.push_back(o.action_callback);
-                            return surfaces::Said{};
-                        }};
+                        .refresh_today = [this] { ++refreshes_; }};
     }
     void mission() {
         DailyMission m;
@@ -45,8 +41,7 @@ protected:
     test::TempDir dir_;
     MissionStore missions_{dir_.file("data/missions.json")};
     std::unique_ptr<ai::ProfileStore> profiles_ = std::make_unique<ai::ProfileStore>(dir_.file("data/profile.json"));
-    std::vector<QString> said_;
-    std::vector<std::function<void()>> actions_;
+    test::FakeUiPorts ui_;
     int refreshes_ = 0;
 };
 
@@ -66,27 +61,27 @@ TEST_F(LearnedRulesTest, ConfirmationTexts) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.scope);
-        said_.clear();
-        LearnedRules lr(services());
+        ui_.said.clear();
+        LearnedRules lr(ui_, services());
         lr.on_rule_learned(QString::fromLatin1(row.scope), QString::fromLatin1(row.pattern));
         if (!*row.said) {
-            EXPECT_TRUE(said_.empty());
+            EXPECT_TRUE(ui_.said.empty());
             continue;
         }
-        ASSERT_EQ(said_.size(), 1u);
-        EXPECT_EQ(said_[0], QString::fromUtf8(row.said));
+        ASSERT_EQ(ui_.said.size(), 1u);
+        EXPECT_EQ(ui_.said[0].first, QString::fromUtf8(row.said));
     }
 }
 
 TEST_F(LearnedRulesTest, UndoTodayAndPermanent) {
     mission();
     missions_.add_today_allowlist("youtube", "reply", "why");
-    LearnedRules lr(services());
+    LearnedRules lr(ui_, services());
     lr.on_rule_learned("today", "youtube");
-    ASSERT_EQ(actions_.size(), 1u);
-    actions_[0]();
+    ASSERT_EQ(ui_.said.size(), 1u);
+    ui_.said[0].second.action_callback();
     EXPECT_TRUE(missions_.today_mission()->user_today_allowlist.empty());
-    EXPECT_EQ(said_.back(), QStringLiteral("Undone: Youtube removed from today allowlist."));
+    EXPECT_EQ(ui_.said.back().first, QStringLiteral("Undone: Youtube removed from today allowlist."));
     EXPECT_GE(refreshes_, 2);
 
     profiles_->add_permanent_allowlist("figma", "reply", "design");
@@ -94,7 +89,7 @@ TEST_F(LearnedRulesTest, UndoTodayAndPermanent) {
     EXPECT_TRUE(lr.undo("permanent", "Figma"));
     ASSERT_EQ(profiles_->permanent_allowlist().size(), 1u);
     EXPECT_EQ(get_str(profiles_->permanent_allowlist()[0], "pattern"), "notion");
-    EXPECT_EQ(said_.back(), QStringLiteral("Undone: Figma removed from permanent allowlist."));
+    EXPECT_EQ(ui_.said.back().first, QStringLiteral("Undone: Figma removed from permanent allowlist."));
 }
 
 TEST_F(LearnedRulesTest, CustomRulesListRowsEmptyLineAndRemoveWithoutId) {
@@ -110,7 +105,7 @@ TEST_F(LearnedRulesTest, CustomRulesListRowsEmptyLineAndRemoveWithoutId) {
 
     QWidget host;
     auto* container = new QVBoxLayout(&host);
-    LearnedRules lr(services());
+    LearnedRules lr(ui_, services());
     lr.set_custom_rules_container(container);
     QObject::connect(profiles_.get(), &ai::ProfileStore::profile_changed, &host,
                      [&lr] { lr.refresh_custom_rules_list(); });
@@ -138,7 +133,7 @@ TEST_F(LearnedRulesTest, CustomRulesListRowsEmptyLineAndRemoveWithoutId) {
 }
 
 TEST_F(LearnedRulesTest, LearnedTodayDialogClosesWhenTheLastEntryGoes) {
-    LearnedRules lr(services());
+    LearnedRules lr(ui_, services());
     EXPECT_EQ(lr.show_learned_today_popup(false), nullptr);  // no mission
     mission();
     EXPECT_EQ(lr.show_learned_today_popup(false), nullptr);  // nothing learned

@@ -56,10 +56,6 @@ public:
     void show_page(bool) override {}
     void poll_setting_notes() override {}
     int run_dialog(QDialog& dialog) override { return dialog.exec(); }
-    std::pair<std::string, std::string> pick_app(QWidget* parent) override {
-        return rules::pick_app(parent, QString::fromLatin1(PICKER_TITLE), QString::fromLatin1(PICKER_PAGE_INTRO),
-                               std::nullopt, [this](std::function<void()> fn) { run_on_main(std::move(fn)); });
-    }
     void inform(const QString& title, const QString& body) override {
         controls::alert(window_, title, controls::plain_html(body));
     }

@@ -11,6 +11,7 @@
 
 #include "core/settings.h"
 #include "fakes/log_watch.h"
+#include "gui/nudges/rules/app_picker.h"
 #include "gui/nudges/rules/dialogs.h"
 #include "gui/rules/rules_rig.h"
 #include "monitor/browser_seam.h"
@@ -207,12 +208,19 @@ TEST(AddingRules, ABlockThatCouldNotBeWrittenStaysListedAndSaysWhy) {
 TEST(AddingRules, APickedAppIsSavedWithItsName) {
     PageRig rig;
     auto page = rig.page();
-    rig.picked = {"zzqeditor", "Zed Editor"};
+    rig.answer_dialog = [](QDialog& d) {
+        auto* picker = qobject_cast<AppPickerDialog*>(&d);
+        if (!picker) return int(QDialog::Rejected);
+        picker->chosen_pattern = "zzqeditor";
+        picker->chosen_label = "Zed Editor";
+        return int(QDialog::Accepted);
+    };
     editing_button(*page, APPS_BLOCKED, "+ Add")->click();
+    EXPECT_EQ(rig.dialogs_run, std::vector<std::string>{PICKER_TITLE}) << "the picker runs as every rule dialog does";
     EXPECT_EQ(editing_list(rig.config, "apps", "blocked"), json{"zzqeditor"});
     EXPECT_EQ(rig.config.get({"apps", "labels", "zzqeditor"}), "Zed Editor");
     EXPECT_EQ(page->list_for(APPS_BLOCKED)->item(0)->text(), QStringLiteral("Zed Editor"));
-    rig.picked = {};
+    rig.answer_dialog = {};
     editing_button(*page, APPS_BLOCKED, "+ Add")->click();
     EXPECT_EQ(editing_list(rig.config, "apps", "blocked"), json{"zzqeditor"}) << "no pick, no rule";
 }

@@ -23,6 +23,7 @@
 #include "gui/companion/dispatch_fixture.h"
 #include "gui/rules/rules_rig.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/nudges/rules/app_picker.h"
 #include "gui/nudges/rules/dialogs.h"
 #include "gui/nudges/rules/rules_page.h"
 #include "gui/preferences/settings/setting_conflict_notes.h"
@@ -322,6 +323,20 @@ TEST(RulesInWindow, TheRuleDialogsRunThroughTheWindowsPorts) {
     page->edit_block_hours(apps);
     EXPECT_EQ(rig.ports.titles.size(), 1) << "the hours dialog ran through the window's ports";
     EXPECT_EQ(rig.config.get({"apps", "block_windows"}), before) << "cancelled: nothing saved";
+
+    // So does the app picker: typed into and accepted there, the app is blocked.
+    rig.ports.answer = [](QDialog& d) {
+        auto* picker = qobject_cast<AppPickerDialog*>(&d);
+        if (!picker) return int(QDialog::Rejected);
+        picker->search->setText(QStringLiteral("zzqeditor"));
+        picker->try_accept();
+        return picker->result();
+    };
+    for (QPushButton* b : page->buttons().at(APPS_BLOCKED))
+        if (b->text() == QStringLiteral("+ Add")) b->click();
+    ASSERT_EQ(rig.ports.titles.size(), 2);
+    EXPECT_EQ(rig.ports.titles.last(), QString::fromLatin1(PICKER_TITLE));
+    EXPECT_EQ(rig.config.get({"apps", "blocked"}), json({"steam", "zzqeditor"}));
 }
 
 TEST(RulesInWindow, TheBlockCardCarriesTheWindowsNoteAndIsAJumpTarget) {

@@ -60,10 +60,8 @@ struct PageRig {
     // it saw, by title.
     std::function<int(QDialog&)> answer_dialog;
     std::vector<std::string> dialogs_run;
-    // The app picker's answer; the boxes the page showed (title, body), the
-    // questions it asked with their buttons, and the answer to each (none:
-    // closed).
-    std::pair<std::string, std::string> picked;
+    // The boxes the page showed (title, body), the questions it asked with
+    // their buttons, and the answer to each (none: closed).
     std::vector<std::pair<std::string, std::string>> informs;
     struct Asked {
         std::string title, body;
@@ -109,7 +107,6 @@ struct PageRig {
         }
         void show_page(bool schedules) override { r.pages_shown.push_back(schedules); }
         void poll_setting_notes() override { ++r.setting_polls; }
-        std::pair<std::string, std::string> pick_app(QWidget*) override { return r.picked; }
         void inform(const QString& title, const QString& body) override {
             r.informs.emplace_back(title.toStdString(), body.toStdString());
         }

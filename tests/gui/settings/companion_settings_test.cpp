@@ -615,7 +615,7 @@ TEST(CompanionSettingsWindow, TheWindowWiresTheSectionsToItsEnginesHooksAndCompa
     EXPECT_TRUE(w.save_chat_widget_settings());
 
     // The permanent entries land in the Settings list once the rules arrive.
-    gui::learned_rules::LearnedRules learned({.profiles = &profiles, .parent = &w});
+    gui::learned_rules::LearnedRules learned(orvane::test::program_ports(), {.profiles = &profiles, .parent = &w});
     w.set_learned_rules(&learned);
     EXPECT_TRUE(c.custom_rules_holder->findChild<QLabel*>("customRulesEmpty"));
 

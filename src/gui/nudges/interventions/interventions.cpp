@@ -108,6 +108,7 @@ MonitorOps monitor_ops(MonitorThread* m, std::function<void(double)> set_last_en
         };
         ops.foreground_fullscreen = [] { return MonitorThread::is_foreground_fullscreen(); };
         ops.snooze_wind_down = [m](int minutes) { m->snooze_wind_down(minutes); };
+        ops.hold_drift = [m](const std::string& target) { return m->mark_intentional(0, target); };
     }
     ops.still_running = [](const std::string& name) { return process_running(name); };
     ops.in_call = [] { return call_state::is_in_call(); };
@@ -296,6 +297,7 @@ void Interventions::show_overlay(const QString& message, const QString& severity
     ci.config = in_.config;
     ci.reason = reason.is_object() ? reason : json();
     ci.lock_seconds = lock;
+    ci.hold_drift = in_.monitor.hold_drift;
     ci.apply_changes = in_.shell.apply_ai_changes;
     ci.last_apply_ok = in_.shell.last_ai_apply_ok;
     auto card_slot = std::make_shared<QPointer<overlay::OverlayWindow>>();

@@ -102,6 +102,9 @@ struct MonitorOps {
     std::function<void(int minutes)> snooze_wind_down;
     std::function<bool()> in_call;
     std::function<bool()> foreground_fullscreen;
+    // Holds drift nudges on an activity the person meant ("I meant to do
+    // this" on a card): the minutes granted.
+    overlay::DriftHold hold_drift;
 
     template <class Census>
     void describe(Census& c) const {
@@ -114,6 +117,7 @@ struct MonitorOps {
         c.required("snooze_wind_down", snooze_wind_down);
         c.required("in_call", in_call);
         c.required("foreground_fullscreen", foreground_fullscreen);
+        c.required("hold_drift", hold_drift);
     }
 };
 // The running monitor's operations; `set_last_enforce_at` comes from the

@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "data/mission_store.h"
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/tokens.h"
 
 namespace orvane::gui::learned_rules {
@@ -51,15 +52,11 @@ QString learned_message(const QString& scope, const QString& pattern) {
     return {};
 }
 
-LearnedRules::LearnedRules(Services services) : s_(std::move(services)) {
-    if (!s_.say) s_.say = [](QWidget* parent, const QString& text, const surfaces::SayOptions& o) {
-        return surfaces::say(parent, text, o);
-    };
-}
+LearnedRules::LearnedRules(controls::UiPorts& ui, Services services) : ui_(ui), s_(std::move(services)) {}
 
 void LearnedRules::say(const QString& text, const surfaces::SayOptions& options) {
     try {
-        s_.say(s_.parent, text, options);
+        ui_.say(s_.parent, text, options);
     } catch (...) {
         log_caught("learned rules: say");
     }

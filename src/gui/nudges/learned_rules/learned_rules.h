@@ -23,6 +23,9 @@ class MissionStore;
 namespace orvane::ai {
 class ProfileStore;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::learned_rules {
 
@@ -50,19 +53,17 @@ QString display_form(const QString& pattern);
 // empty for any other scope or an empty pattern.
 QString learned_message(const QString& scope, const QString& pattern);
 
-using SayFn = std::function<surfaces::Said(QWidget* parent, const QString& text, const surfaces::SayOptions& options)>;
-
 struct Services {
     MissionStore* missions = nullptr;
     ai::ProfileStore* profiles = nullptr;
     QWidget* parent = nullptr;             // the main window
     std::function<void()> refresh_today;   // repaints the Today page; may be empty
-    SayFn say;                             // default: surfaces::say
 };
 
 class LearnedRules {
 public:
-    explicit LearnedRules(Services services);
+    // The confirmations are said through `ui`, which outlives the rules.
+    LearnedRules(controls::UiPorts& ui, Services services);
 
     // After a store accepted a new entry: says the confirmation with Undo.
     // Nothing for a scope other than "today"/"permanent" or an empty pattern.
@@ -85,6 +86,7 @@ private:
     void say(const QString& text, const surfaces::SayOptions& options);
     void refresh_today();
 
+    controls::UiPorts& ui_;
     Services s_;
     QPointer<QWidget> container_owner_;
     QVBoxLayout* container_ = nullptr;

@@ -42,7 +42,6 @@
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "monitor/block_modes.h"
-#include "monitor/monitor_thread.h"
 #include "monitor/nudge_reasoning.h"
 #include "oslayer/process.h"
 
@@ -123,13 +122,6 @@ ReplyReader engine_reply_reader(std::shared_ptr<ai::AIEngine> engine) {
     return [engine](const json& context) { return engine->providers().parse_nudge_response(context); };
 }
 
-DriftHold monitor_drift_hold() {
-    return [](const std::string& target) {
-        MonitorThread* m = MonitorThread::active_monitor();
-        return m ? m->mark_intentional(0, target) : 0;
-    };
-}
-
 ReplyResult normalise_reply(const std::string& text, const std::optional<json>& result) {
     ReplyResult r;
     if (!result || !result->is_object()) {
@@ -190,7 +182,6 @@ OverlayWindow::OverlayWindow(CardInputs inputs, QWidget* parent) : QWidget(paren
     severity_ = in_.severity;
     message_text_ = in_.message;
     lock_seconds_ = lock_from(in_.lock_seconds);
-    if (!in_.hold_drift) in_.hold_drift = monitor_drift_hold();
     ticket_ = std::make_shared<ReplyTicket>();
     ticket_->card = this;
     connect(this, &OverlayWindow::run_on_main, this, &OverlayWindow::exec_on_main);

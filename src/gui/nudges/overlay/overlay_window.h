@@ -84,8 +84,6 @@ ReplyReader engine_reply_reader(std::shared_ptr<ai::AIEngine> engine);
 
 // Holds drift nudges on an activity: the minutes granted, or 0.  May throw.
 using DriftHold = std::function<int(const std::string& target)>;
-// The running monitor's hold (nothing granted without a running monitor).
-DriftHold monitor_drift_hold();
 
 // What a reply comes back as.
 struct ReplyResult {
@@ -118,7 +116,9 @@ struct CardInputs {
     ConfigManager* config = nullptr;
     json reason;                 // the reason record; anything else is dropped
     json lock_seconds = 0;       // clamped to 0..300; unreadable counts as 0
-    DriftHold hold_drift;        // default: the running monitor
+    // The monitor's hold behind "I meant to do this" (the intervention
+    // handlers hand theirs); empty: nothing is held (a sample card).
+    DriftHold hold_drift;
 };
 
 // A value label that answers height-for-width at the width it is really

@@ -1,6 +1,5 @@
 #include "gui/nudges/rules/app_picker.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,9 +38,8 @@ std::vector<AppEntry> read_app_catalog() {
 }
 
 AppPickerDialog::AppPickerDialog(QWidget* parent, const QString& title, const QString& intro,
-                                 std::optional<std::vector<AppEntry>> entries, CatalogSource source,
-                                 RunOnMain run_on_main)
-    : QDialog(parent), source_(std::move(source)), run_on_main_(std::move(run_on_main)) {
+                                 std::optional<std::vector<AppEntry>> entries, CatalogSource source)
+    : QDialog(parent), source_(std::move(source)) {
     setWindowTitle(title);
     setModal(true);
     setMinimumWidth(520);
@@ -88,12 +86,10 @@ AppPickerDialog::AppPickerDialog(QWidget* parent, const QString& title, const QS
 
 void AppPickerDialog::start_loading() {
     CatalogSource source = source_ ? source_ : CatalogSource(read_app_catalog);
-    RunOnMain hop = run_on_main_;
-    if (!hop) hop = [](std::function<void()> fn) { queue_on(QCoreApplication::instance(), std::move(fn)); };
     const QPointer<AppPickerDialog> guard(this);
     // The global pool is waited for when the application ends, so a read
     // still going at quit finishes before anything it uses is gone.
-    start_on(*QThreadPool::globalInstance(), [source = std::move(source), hop = std::move(hop), guard] {
+    start_on(*QThreadPool::globalInstance(), [source = std::move(source), guard] {
         auto found = std::make_shared<std::vector<AppEntry>>();
         try {
             *found = source();
@@ -101,9 +97,7 @@ void AppPickerDialog::start_loading() {
             log_caught("app picker: catalogue");
             found->clear();
         }
-        hop([guard, found] {
-            if (guard) guard->loaded(std::move(*found));
-        });
+        on_gui_while(guard, [guard, found] { guard->loaded(std::move(*found)); });
     });
 }
 
@@ -169,10 +163,10 @@ void AppPickerDialog::try_accept() {
     accept();
 }
 
-std::pair<std::string, std::string> pick_app(QWidget* parent, const QString& title, const QString& intro,
-                                             std::optional<std::vector<AppEntry>> entries, RunOnMain run_on_main) {
-    AppPickerDialog dialog(parent, title, intro, std::move(entries), {}, std::move(run_on_main));
-    if (dialog.exec() != QDialog::Accepted) return {};
+std::pair<std::string, std::string> pick_app(QWidget* parent, const RunDialog& run, const QString& title,
+                                             const QString& intro, std::optional<std::vector<AppEntry>> entries) {
+    AppPickerDialog dialog(parent, title, intro, std::move(entries));
+    if (run(dialog) != QDialog::Accepted) return {};
     return {dialog.chosen_pattern, dialog.chosen_label};
 }
 

@@ -26,8 +26,9 @@ namespace orvane::gui::rules {
 
 // Reads the app catalogue (called on a worker thread; may throw).
 using CatalogSource = std::function<std::vector<app_catalog::AppEntry>()>;
-// Runs a callable on the GUI thread (the main window's run_on_main).
-using RunOnMain = std::function<void(std::function<void()>)>;
+// Runs a dialog modally and answers its result code (the main window's UI
+// ports' run_dialog).
+using RunDialog = std::function<int(QDialog&)>;
 
 // The programs this user has open in a window and the application menu's programs.
 std::vector<app_catalog::AppEntry> read_app_catalog();
@@ -42,12 +43,11 @@ class AppPickerDialog : public QDialog {
 public:
     // Entries handed in are shown at once; otherwise `source` (default:
     // read_app_catalog) is read on a worker once the dialog is up, and its
-    // answer comes back through `run_on_main` (default: a queued call on
-    // the application object).
+    // answer comes back through the GUI hop.
     AppPickerDialog(QWidget* parent = nullptr, const QString& title = QString::fromLatin1(PICKER_TITLE),
                     const QString& intro = QString::fromLatin1(PICKER_INTRO),
                     std::optional<std::vector<app_catalog::AppEntry>> entries = std::nullopt,
-                    CatalogSource source = {}, RunOnMain run_on_main = {});
+                    CatalogSource source = {});
 
     // The rule form of the selection, else of the typed text.
     std::string pattern() const;
@@ -76,15 +76,14 @@ private:
 
     std::vector<app_catalog::AppEntry> entries_;
     CatalogSource source_;
-    RunOnMain run_on_main_;
     bool loading_ = false;
 };
 
-// Runs the picker; (pattern, friendly name) when an app was added, else two
-// empty texts.
-std::pair<std::string, std::string> pick_app(QWidget* parent, const QString& title = QString::fromLatin1(PICKER_TITLE),
+// Runs the picker through `run`; (pattern, friendly name) when an app was
+// added, else two empty texts.
+std::pair<std::string, std::string> pick_app(QWidget* parent, const RunDialog& run,
+                                             const QString& title = QString::fromLatin1(PICKER_TITLE),
                                              const QString& intro = QString::fromLatin1(PICKER_INTRO),
-                                             std::optional<std::vector<app_catalog::AppEntry>> entries = std::nullopt,
-                                             RunOnMain run_on_main = {});
+                                             std::optional<std::vector<app_catalog::AppEntry>> entries = std::nullopt);
 
 }  // namespace orvane::gui::rules

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/companion_chat/companion/seams.h"
+#include "gui/nudges/rules/app_picker.h"
 #include "gui/nudges/rules/dialogs.h"
 #include "gui/nudges/rules/rules_page.h"
 #include "gui/nudges/rules/text_helpers.h"
@@ -74,7 +75,9 @@ void RulesPage::add_item(QListWidget* list, const std::string& config_path, bool
     if (!w_.config()) return;
     std::string value;
     if (is_app) {
-        const auto [pattern, label] = w_.pick_app(w_.window());
+        const auto [pattern, label] =
+            pick_app(w_.window(), [this](QDialog& dialog) { return w_.run_dialog(dialog); },
+                     QString::fromLatin1(PICKER_TITLE), QString::fromLatin1(PICKER_PAGE_INTRO));
         if (pattern.empty()) return;
         value = pattern;
         if (!label.empty()) remember_app_label(pattern, label);

@@ -705,10 +705,6 @@ public:
     }
     // The rule dialogs and the boxes go through the window's UI ports.
     int run_dialog(QDialog& dialog) override { return ui_.run_dialog(dialog); }
-    std::pair<std::string, std::string> pick_app(QWidget* parent) override {
-        return rules::pick_app(parent, QString::fromLatin1(PICKER_TITLE), QString::fromLatin1(PICKER_PAGE_INTRO),
-                               std::nullopt, [this](std::function<void()> fn) { run_on_main(std::move(fn)); });
-    }
     void inform(const QString& title, const QString& body) override {
         ui_.alert(win_, title, controls::plain_html(body));
     }

@@ -144,10 +144,9 @@ public:
     virtual void show_page(bool schedules) = 0;
     // Repaints the setting-conflict notes of Settings.
     virtual void poll_setting_notes() = 0;
-    // Runs a rule dialog modally and answers its result.
+    // Runs a rule dialog (the app picker among them) modally and answers
+    // its result.
     virtual int run_dialog(QDialog& dialog) = 0;
-    // The app picker: (pattern, friendly name), or two empty texts.
-    virtual std::pair<std::string, std::string> pick_app(QWidget* parent) = 0;
     // An information box; the body is shown as written.
     virtual void inform(const QString& title, const QString& body) = 0;
     // A question with its buttons, the default one by index; answers the
