@@ -29,6 +29,7 @@
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "monitor/quieting.h"
+#include "monitor/setting_conflicts.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
     {
         gs::NotesServices n;
         n.config = &config;
+        n.find = [](const ConfigManager& c) { return setting_conflicts::find_setting_conflicts(c); };
+        n.everything_quiet = [](ConfigManager& c) { return quiet::everything_quiet(c); };
         gs::SettingConflictNotes notes(std::move(n));
         gs::SettingsPage page(notes_shot_services(config, notes));
         notes.services().settings_page = [&page] { return &page; };

@@ -111,9 +111,6 @@ NoteSlot::NoteSlot(std::vector<std::string> anchors, int menu_width)
 
 SettingConflictNotes::SettingConflictNotes(NotesServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
-    if (!services_.find) services_.find = [](const ConfigManager& c) { return sc::find_setting_conflicts(c); };
-    if (!services_.everything_quiet)
-        services_.everything_quiet = [](ConfigManager& c) { return quiet::everything_quiet(c); };
     // The Quiet menu's rows have no widget of their own to point at: a jump
     // there reopens the menu.
     for (const auto& [category, anchor] : quiet_anchors()) targets_[anchor] = Target{PAGE_QUIET, nullptr};

@@ -98,14 +98,16 @@ private:
     QPointer<QAction> menu_action_;
 };
 
-// What the notes need of the rest of the window; an empty slot does nothing
-// (a jump that needs it answers false).
+// What the notes need of the rest of the window.  `find` and
+// `everything_quiet` are always given (the window's are the finder and the
+// quiet module); any other empty slot does nothing (a jump that needs it
+// answers false).
 struct NotesServices {
     ConfigManager* config = nullptr;
-    // The disagreements of a configuration (default: the finder).
+    // The disagreements of a configuration.
     std::function<Conflicts(const ConfigManager&)> find;
     // Whether everything is quiet, by the master switch or every kind
-    // muted, for good or on a live timer (default: the quiet module).
+    // muted, for good or on a live timer.
     std::function<bool(ConfigManager&)> everything_quiet;
     // The Settings page (null before it is built).
     std::function<SettingsPage*()> settings_page;

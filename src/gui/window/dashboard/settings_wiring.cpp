@@ -35,12 +35,16 @@
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/theme/look_apply.h"
+#include "monitor/quieting.h"
+#include "monitor/setting_conflicts.h"
 
 namespace orvane::gui::dashboard {
 
 void Dashboard::make_setting_notes() {
     settings_page::NotesServices n;
     n.config = config_;
+    n.find = [](const ConfigManager& c) { return setting_conflicts::find_setting_conflicts(c); };
+    n.everything_quiet = [](ConfigManager& c) { return quiet::everything_quiet(c); };
     n.settings_page = [this] { return settings_page(); };
     n.switch_to_tab = [this](const QString& label) { return switch_to_tab(label); };
     n.show_apps_sites_page = [this] { show_apps_sites_page(false); };
