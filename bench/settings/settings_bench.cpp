@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/settings/local_ai_section.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
@@ -69,7 +71,9 @@ gs::SettingsServices settings_bench_services(ConfigManager& config) {
         gs::LocalAiWindow w;
         w.config = &config;
         w.section = card;
-        auto* local = new gs::LocalAiSection(std::move(w), gs::default_local_ai_seams(), card);
+        w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
+        static orvane::test::FakeUiPorts ui;
+        auto* local = new gs::LocalAiSection(ui, std::move(w), gs::default_local_ai_seams(), card);
         card->setContentLayout(local->_build_local_ai_body());
         return card;
     };

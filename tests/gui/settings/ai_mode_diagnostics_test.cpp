@@ -808,14 +808,9 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
         std::vector<std::string> list_models() override { return {}; }
         std::pair<bool, std::string> quick_test() override { return {false, ""}; }
     };
-    std::vector<QString> offers;
+    const std::size_t asked_before = asked.size();
     LocalAiSeams seams;
     seams.make_provider = [](ConfigManager*, const std::string&) { return std::make_unique<NoModel>(); };
-    seams.dialogs = default_local_ai_dialogs();
-    seams.dialogs.ok_cancel = [&](QWidget*, const QString& title, const QString&) {
-        offers.push_back(title);
-        return false;
-    };
     ASSERT_TRUE(w.local_ai());
     w.local_ai()->set_seams(seams);
     auto* notes = w.setting_notes();
@@ -825,8 +820,9 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     w.ai_mode_buttons()["fully_local"]->click();
     EXPECT_EQ(st::privacy_mode.get(config), "fully_local");
     EXPECT_TRUE(card_mode->text().contains(QStringLiteral("Fully local")));
-    QTRY_VERIFY_WITH_TIMEOUT(!offers.empty(), 10000);
-    EXPECT_EQ(offers, std::vector<QString>{QStringLiteral("Install a local model?")});
+    QTRY_VERIFY_WITH_TIMEOUT(asked.size() > asked_before, 10000);
+    EXPECT_EQ(std::vector<QString>(asked.begin() + asked_before, asked.end()),
+              std::vector<QString>{QStringLiteral("Install a local model?")});
     EXPECT_TRUE(gui::settings_page::SettingConflictNotes::slot_is_showing(slot));
 
     // DIAGNOSTICS under Advanced: the window's admin flag reaches the probe.

@@ -16,7 +16,9 @@
 
 #include "ai/local/model_catalog.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/defaults.h"
+#include "fakes/ui_ports.h"
 #include "core/settings.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -77,7 +79,9 @@ LocalShot local_ai_page(ConfigManager& config) {
     gs::LocalAiWindow w;
     w.config = &config;
     w.section = s.card;
-    s.section = new gs::LocalAiSection(std::move(w), gs::default_local_ai_seams(), s.card);
+    w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
+    static orvane::test::FakeUiPorts ui;
+    s.section = new gs::LocalAiSection(ui, std::move(w), gs::default_local_ai_seams(), s.card);
     s.card->setContentLayout(s.section->_build_local_ai_body());
     s.page = page_with(s.card, 760, 760);
     return s;

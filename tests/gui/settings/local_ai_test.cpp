@@ -24,11 +24,13 @@
 #include "ai/local/model_catalog.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/handover.h"
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_ollama_server.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -44,8 +46,36 @@ namespace st = orvane::settings;
 
 namespace {
 
+// A box the section showed: "alert", "ok_cancel" or "yes_no" (by its
+// buttons), its title, its body as sent and that body read back as plain
+// text.
 struct Box {
-    QString kind, title, text;
+    QString kind, title, text, body;
+};
+
+QString plain_of(QString html) {
+    html.replace(QStringLiteral("<br>"), QStringLiteral("\n")).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    html.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    html.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return html;
+}
+
+// The one fake of the ports, its boxes kept as Boxes and answered from the
+// rig's standing answers.
+struct BoxPorts : test::FakeUiPorts {
+    std::vector<Box>* boxes = nullptr;
+    const bool* ok_answer = nullptr;
+    const bool* yes_answer = nullptr;
+    void alert(QWidget*, const QString& title, const QString& body, const QString&) override {
+        boxes->push_back({"alert", title, plain_of(body), body});
+    }
+    bool confirm(QWidget*, const QString& title, const QString& body, const QString& ok, const QString& cancel, bool,
+                 bool) override {
+        const bool yes_no = ok == QStringLiteral("Yes") && cancel == QStringLiteral("No");
+        EXPECT_TRUE(yes_no || (ok == QStringLiteral("OK") && cancel == QStringLiteral("Cancel"))) << ok.toStdString();
+        boxes->push_back({yes_no ? "yes_no" : "ok_cancel", title, plain_of(body), body});
+        return yes_no ? *yes_answer : *ok_answer;
+    }
 };
 
 // A provider whose answers the test scripts; available only when local AI
@@ -123,6 +153,7 @@ struct Rig {
     std::vector<Box> boxes;
     bool ok_answer = false;
     bool yes_answer = false;
+    BoxPorts ui;
     std::optional<ai::local::ModelEntry> to_install;
     std::vector<std::string> to_delete;
     int installs = 0;
@@ -143,16 +174,6 @@ struct Rig {
 
     LocalAiDialogs dialogs() {
         LocalAiDialogs d;
-        d.info = [this](QWidget*, const QString& t, const QString& x) { boxes.push_back({"info", t, x}); };
-        d.warning = [this](QWidget*, const QString& t, const QString& x) { boxes.push_back({"warning", t, x}); };
-        d.ok_cancel = [this](QWidget*, const QString& t, const QString& x) {
-            boxes.push_back({"ok_cancel", t, x});
-            return ok_answer;
-        };
-        d.yes_no = [this](QWidget*, const QString& t, const QString& x) {
-            boxes.push_back({"yes_no", t, x});
-            return yes_answer;
-        };
         d.install = [this](QWidget*, bool) {
             ++installs;
             return to_install;
@@ -163,8 +184,12 @@ struct Rig {
 
     // Fake providers unless `real` seams are given.
     LocalAiSection& build(std::optional<LocalAiSeams> real = std::nullopt) {
+        ui.boxes = &boxes;
+        ui.ok_answer = &ok_answer;
+        ui.yes_answer = &yes_answer;
         LocalAiWindow w;
         w.config = &config;
+        w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
         w.invalidate_ai_clients = [this] { ++invalidations; };
         w.refresh_privacy_status = [this] { ++privacy_refreshes; };
         w.open_settings_category = [](const QString&) { return false; };
@@ -177,14 +202,13 @@ struct Rig {
                                                                    gui::surfaces::CollapsibleSection::Options{
                                                                        .duration_ms = 10});
         w.section = card.get();
-        LocalAiSeams seams;
-        if (real) seams = std::move(*real);
-        else
+        LocalAiSeams seams = real ? std::move(*real) : default_local_ai_seams();
+        if (!real)
             seams.make_provider = [this](ConfigManager* c, const std::string&) {
                 return std::make_unique<FakeProvider>(script, c);
             };
         seams.dialogs = dialogs();
-        section = new LocalAiSection(std::move(w), std::move(seams), card.get());
+        section = new LocalAiSection(ui, std::move(w), std::move(seams), card.get());
         card->setContentLayout(section->_build_local_ai_body());
         return *section;
     }
@@ -463,7 +487,7 @@ TEST(LocalAiFullyLocal, AMissingEngineIsSaidAndNoInstallerIsOffered) {
         s._ensure_local_model_for_fully_local_mode();
         EXPECT_TRUE(QTest::qWaitFor([&] { return r.last("Local AI can't run in this copy"); }, 5000));
         const Box* said = r.last("Local AI can't run in this copy");
-        EXPECT_EQ(said->kind, "warning");
+        EXPECT_EQ(said->kind, "alert");
         EXPECT_TRUE(said->text.contains("liborvane_llm.so was not found beside the program")) << said->text.toStdString();
         EXPECT_FALSE(said->text.contains("don't have a local model"));
         EXPECT_FALSE(r.last("Install a local model?"));
@@ -558,7 +582,7 @@ TEST(LocalAiWorker, StatusAndTestBoxes) {
     s._check_local_ai_status();
     EXPECT_TRUE(QTest::qWaitFor([&] { return r.last("Local AI not ready"); }, 5000));
     EXPECT_TRUE(r.last("Local AI not ready")->text.startsWith("Reason: unknown\n\nIf you're using the embedded"));
-    EXPECT_EQ(r.last("Local AI not ready")->kind, "warning");
+    EXPECT_EQ(r.last("Local AI not ready")->kind, "alert");
     r.script.status = json{{"reachable", true}, {"models", json::array()}};
     s._check_local_ai_status();
     EXPECT_TRUE(QTest::qWaitFor([&] { return r.last("Local AI status"); }, 5000));
@@ -619,25 +643,17 @@ TEST(LocalAiTexts, AddressesAndOllamaHelp) {
     EXPECT_EQ(win[17], "    Settings, Companion, AI mode to keep all activity local.");
 }
 
-TEST(LocalAiTexts, DefaultBoxesAreTheProgramsModalsWithOutsideTextEscaped) {
-    QStringList bodies;
-    bool answer = true;
-    gui::controls::ScopedModalPresenter presenter(
-        {.alert = [&](QWidget*, const QString&, const QString& body, const QString&) { bodies << body; },
-         .confirm = [&](QWidget*, const QString&, const QString& body, const QString& ok, const QString& cancel,
-                        bool) {
-             bodies << body + "|" + ok + "|" + cancel;
-             return answer;
-         },
-         .prompt = {}});
-    const LocalAiDialogs d = default_local_ai_dialogs();
-    d.warning(nullptr, "Local model test failed", "Reason: <img src=x>\n  indented");
-    EXPECT_EQ(bodies.last(), "Reason: &lt;img src=x&gt;<br>&nbsp;&nbsp;indented");
-    EXPECT_TRUE(d.yes_no(nullptr, "t", "a & b"));
-    EXPECT_EQ(bodies.last(), "a &amp; b|Yes|No");
-    answer = false;
-    EXPECT_FALSE(d.ok_cancel(nullptr, "t", "x"));
-    EXPECT_EQ(bodies.last(), "x|OK|Cancel");
+TEST(LocalAiTexts, BoxBodiesAreEscapedWithTheirLinesAndIndentsKept) {
+    EXPECT_EQ(local_box_html("Reason: <img src=x>\n  indented"), "Reason: &lt;img src=x&gt;<br>&nbsp;&nbsp;indented");
+    EXPECT_EQ(local_box_html("a & b"), "a &amp; b");
+    // The section's boxes carry outside text (a server's error) that way.
+    Rig r;
+    auto& s = r.build();
+    r.script.status = json{{"reachable", false}, {"models", json::array()}, {"error", "<img src=x>"}};
+    s._check_local_ai_status();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.last("Local AI not ready"); }, 5000));
+    EXPECT_TRUE(r.last("Local AI not ready")->body.startsWith("Reason: &lt;img src=x&gt;<br><br>"))
+        << r.last("Local AI not ready")->body.toStdString();
 }
 
 // ------------------------------------------------------------ end to end
@@ -680,7 +696,8 @@ TEST(LocalAiEndToEnd, StatusOverTheFakeOllamaServer) {
 TEST(LocalAiWindow, SettingsPageHoldsTheSectionAndSetupOpensIt) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+    test::FakeUiPorts ui;
+    gui::dashboard::Dashboard w(ui, orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* section = w.local_section();
     ASSERT_TRUE(section);
     EXPECT_EQ(section->header()->text(), QStringLiteral("  LOCAL AI (EXPERIMENTAL)"));
@@ -689,7 +706,6 @@ TEST(LocalAiWindow, SettingsPageHoldsTheSectionAndSetupOpensIt) {
     EXPECT_TRUE(w.tabs()->widget(settings_at)->isAncestorOf(section));
     EXPECT_EQ(w.build_local_ai_section(nullptr), section);
 
-    std::vector<Box> boxes;
     LocalAiSeams seams;
     seams.make_provider = [](ConfigManager*, const std::string&) -> std::unique_ptr<LocalProvider> {
         struct Down final : LocalProvider {
@@ -700,16 +716,13 @@ TEST(LocalAiWindow, SettingsPageHoldsTheSectionAndSetupOpensIt) {
         };
         return std::make_unique<Down>();
     };
-    seams.dialogs.warning = [&](QWidget*, const QString& t, const QString& x) { boxes.push_back({"warning", t, x}); };
-    seams.dialogs.info = [&](QWidget*, const QString& t, const QString& x) { boxes.push_back({"info", t, x}); };
     w.local_ai()->set_seams(std::move(seams));
     w.tabs()->setCurrentIndex(0);
     w.show_local_ai_setup();
     EXPECT_EQ(w.tabs()->currentIndex(), settings_at);
     EXPECT_TRUE(section->is_expanded());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (boxes.size()) == (1u); }, 5000));
-    EXPECT_EQ(boxes[0].title, "Local AI not ready");
-    EXPECT_TRUE(boxes[0].text.startsWith("Reason: no engine\n\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (ui.boxes.size()) == (1u); }, 5000));
+    EXPECT_EQ(ui.boxes[0].rfind("alert: Local AI not ready | Reason: no engine<br><br>", 0), 0u) << ui.boxes[0];
 
     // Setup's fully local choice goes through the AI mode button when there is one.
     st::privacy_mode.set(config, "fully_local");

@@ -15,8 +15,10 @@
 #include <memory>
 
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/ui_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
@@ -82,7 +84,9 @@ gs::SettingsServices services(ConfigManager& config) {
         gs::LocalAiWindow w;
         w.config = &config;
         w.section = card;
-        auto* local = new gs::LocalAiSection(std::move(w), gs::default_local_ai_seams(), card);
+        w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
+        static orvane::test::FakeUiPorts ui;
+        auto* local = new gs::LocalAiSection(ui, std::move(w), gs::default_local_ai_seams(), card);
         card->setContentLayout(local->_build_local_ai_body());
         return card;
     };

@@ -31,6 +31,7 @@
 #include "core/settings.h"
 #include "gui/toolkit/controls/flow_layout.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/day/daily_mission/mission_workers.h"
 #include "gui/preferences/model_install/model_install_dialog.h"
 #include "gui/toolkit/surfaces/collapsible.h"
@@ -98,18 +99,6 @@ QLabel* muted_note(const QString& text, Qt::TextFormat format) {
     return l;
 }
 
-// A plain text as the modal's body: escaped, its lines kept, and the blanks
-// that indent a line kept too (the Ollama steps are indented).
-QString body_html(const QString& text) {
-    QStringList lines = controls::plain_html(text).split(QStringLiteral("<br>"));
-    for (QString& line : lines) {
-        int n = 0;
-        while (n < line.size() && line[n] == QLatin1Char(' ')) ++n;
-        line = QStringLiteral("&nbsp;").repeated(n) + line.mid(n);
-    }
-    return lines.join(QStringLiteral("<br>"));
-}
-
 template <class P>
 class RealProvider final : public LocalProvider {
 public:
@@ -135,17 +124,19 @@ std::unique_ptr<LocalProvider> make_real_provider(ConfigManager* config, const s
         std::make_unique<ai::LlamaCppProvider>(config, std::move(engine)));
 }
 
+// The Ollama steps are indented: their leading blanks are kept.
+QString local_box_html(const QString& text) {
+    QStringList lines = controls::plain_html(text).split(QStringLiteral("<br>"));
+    for (QString& line : lines) {
+        int n = 0;
+        while (n < line.size() && line[n] == QLatin1Char(' ')) ++n;
+        line = QStringLiteral("&nbsp;").repeated(n) + line.mid(n);
+    }
+    return lines.join(QStringLiteral("<br>"));
+}
+
 LocalAiDialogs default_local_ai_dialogs() {
     LocalAiDialogs d;
-    // The program's own modals; the texts are plain, so they are escaped.
-    d.info = [](QWidget* p, const QString& t, const QString& x) { controls::alert(p, t, body_html(x)); };
-    d.warning = d.info;
-    d.ok_cancel = [](QWidget* p, const QString& t, const QString& x) {
-        return controls::confirm(p, t, body_html(x));
-    };
-    d.yes_no = [](QWidget* p, const QString& t, const QString& x) {
-        return controls::confirm(p, t, body_html(x), QStringLiteral("Yes"), QStringLiteral("No"));
-    };
     d.install = [](QWidget* parent, bool force_vision) {
         model_install::ModelInstallDialog dialog(parent, force_vision);
         dialog.exec();
@@ -235,27 +226,8 @@ QString ollama_help_text(bool windows) {
 
 // -------------------------------------------------------------- section
 
-LocalAiSection::LocalAiSection(LocalAiWindow window, LocalAiSeams seams, QObject* parent)
-    : QObject(parent), window_(std::move(window)), seams_(std::move(seams)) {
-    const LocalAiSeams defaults = default_local_ai_seams();
-    if (!seams_.make_provider) seams_.make_provider = defaults.make_provider;
-    if (!seams_.run_on_worker) seams_.run_on_worker = defaults.run_on_worker;
-    auto& d = seams_.dialogs;
-    const auto& dd = defaults.dialogs;
-    if (!d.info) d.info = dd.info;
-    if (!d.warning) d.warning = dd.warning;
-    if (!d.ok_cancel) d.ok_cancel = dd.ok_cancel;
-    if (!d.yes_no) d.yes_no = dd.yes_no;
-    if (!d.install) d.install = dd.install;
-    if (!d.remove) d.remove = dd.remove;
-    if (!window_.run_on_main) {
-        // Without the window's hop: queued onto the application's thread
-        // (the callable itself checks that the section still lives).
-        window_.run_on_main = [](std::function<void()> fn) {
-            if (auto* app = QCoreApplication::instance()) queue_on(app, std::move(fn));
-        };
-    }
-}
+LocalAiSection::LocalAiSection(controls::UiPorts& ui, LocalAiWindow window, LocalAiSeams seams, QObject* parent)
+    : QObject(parent), ui_(ui), window_(std::move(window)), seams_(std::move(seams)) {}
 
 LocalAiSection::~LocalAiSection() = default;
 
@@ -264,16 +236,24 @@ void LocalAiSection::set_seams(LocalAiSeams seams) {
     if (seams.run_on_worker) seams_.run_on_worker = std::move(seams.run_on_worker);
     auto& d = seams_.dialogs;
     auto& n = seams.dialogs;
-    if (n.info) d.info = std::move(n.info);
-    if (n.warning) d.warning = std::move(n.warning);
-    if (n.ok_cancel) d.ok_cancel = std::move(n.ok_cancel);
-    if (n.yes_no) d.yes_no = std::move(n.yes_no);
     if (n.install) d.install = std::move(n.install);
     if (n.remove) d.remove = std::move(n.remove);
 }
 
 QWidget* LocalAiSection::dialog_parent() const {
     return window_.section ? window_.section->window() : nullptr;
+}
+
+void LocalAiSection::tell(const QString& title, const QString& text) {
+    ui_.alert(dialog_parent(), title, local_box_html(text));
+}
+
+bool LocalAiSection::ask_ok(const QString& title, const QString& text) {
+    return ui_.confirm(dialog_parent(), title, local_box_html(text), QStringLiteral("OK"), QStringLiteral("Cancel"));
+}
+
+bool LocalAiSection::ask_yes(const QString& title, const QString& text) {
+    return ui_.confirm(dialog_parent(), title, local_box_html(text), QStringLiteral("Yes"), QStringLiteral("No"));
 }
 
 std::string LocalAiSection::backend() const {
@@ -470,11 +450,11 @@ void LocalAiSection::_check_local_ai_status() {
                                      QStringLiteral("Installed models: ") + QString::number(models.size())};
                 for (const auto& m : models) lines << QStringLiteral("  \u2022 ") + QString::fromStdString(m);
                 if (models.empty()) lines << QString::fromUtf8(kNoModelsLine);
-                seams_.dialogs.info(dialog_parent(), QStringLiteral("Local AI status"), lines.join(QLatin1Char('\n')));
+                tell(QStringLiteral("Local AI status"), lines.join(QLatin1Char('\n')));
             } else {
                 QString reason = text_of(st.value("error", json()));
                 if (reason.isEmpty()) reason = QStringLiteral("unknown");
-                seams_.dialogs.warning(dialog_parent(), QStringLiteral("Local AI not ready"),
+                tell(QStringLiteral("Local AI not ready"),
                                        QStringLiteral("Reason: ") + reason + QStringLiteral("\n\n") +
                                            QString::fromUtf8(kNotReadyTail));
             }
@@ -490,10 +470,10 @@ void LocalAiSection::_test_local_model() {
         provider.reset();
         return [this, ok = ok, message = QString::fromStdString(message)] {
             if (ok)
-                seams_.dialogs.info(dialog_parent(), QStringLiteral("Local model test passed"),
+                tell(QStringLiteral("Local model test passed"),
                                     QStringLiteral("The model responded:\n\n") + message);
             else
-                seams_.dialogs.warning(dialog_parent(), QStringLiteral("Local model test failed"),
+                tell(QStringLiteral("Local model test failed"),
                                        QStringLiteral("Couldn't get a response.\n\nReason: ") + message);
             _refresh_local_ai_status();
         };
@@ -514,11 +494,11 @@ void LocalAiSection::_switch_to_fully_local_mode() {
                 return;
             }
             if (const QString missing = engine_missing_reason(st); !missing.isEmpty()) {
-                seams_.dialogs.warning(dialog_parent(), QString::fromLatin1(kEngineMissingTitle),
+                tell(QString::fromLatin1(kEngineMissingTitle),
                                        QString::fromLatin1(kEngineMissingSwitchText).arg(missing));
                 return;
             }
-            if (!seams_.dialogs.ok_cancel(dialog_parent(), QString::fromLatin1(kSwitchAskTitle),
+            if (!ask_ok(QString::fromLatin1(kSwitchAskTitle),
                                           QString::fromLatin1(kSwitchAskText)))
                 return;
             _open_model_installer(false);
@@ -535,7 +515,7 @@ void LocalAiSection::_switch_to_fully_local_mode() {
                     // Never a switch that stops without a word.
                     QString why = text_of(after.value("error", json()));
                     if (why.isEmpty()) why = QStringLiteral("no model was installed");
-                    seams_.dialogs.warning(dialog_parent(), QString::fromLatin1(kStillNotReadyTitle),
+                    tell(QString::fromLatin1(kStillNotReadyTitle),
                                            QString::fromLatin1(kStillNotReadyText).arg(why));
                 };
             });
@@ -573,7 +553,7 @@ void LocalAiSection::finish_fully_local_switch() {
     }
     if (window_.invalidate_ai_clients) window_.invalidate_ai_clients();
     if (window_.refresh_privacy_status) window_.refresh_privacy_status();
-    seams_.dialogs.info(dialog_parent(), QStringLiteral("Switched"), QStringLiteral("Orvane is in Fully local mode now."));
+    tell(QStringLiteral("Switched"), QStringLiteral("Orvane is in Fully local mode now."));
 }
 
 void LocalAiSection::_ensure_local_model_for_fully_local_mode() {
@@ -586,7 +566,7 @@ void LocalAiSection::_ensure_local_model_for_fully_local_mode() {
         provider.reset();
         return [this, ready, st] {
             if (ready) {
-                seams_.dialogs.info(dialog_parent(), QStringLiteral("Fully local mode"),
+                tell(QStringLiteral("Fully local mode"),
                                     QString::fromLatin1(kFullyLocalOnText));
                 show_local_ai_setup();
                 _refresh_local_ai_status();
@@ -595,11 +575,11 @@ void LocalAiSection::_ensure_local_model_for_fully_local_mode() {
             // A model is no help without the engine: say what is missing
             // rather than offer the installer again.
             if (const QString missing = engine_missing_reason(st); !missing.isEmpty()) {
-                seams_.dialogs.warning(dialog_parent(), QString::fromLatin1(kEngineMissingTitle),
+                tell(QString::fromLatin1(kEngineMissingTitle),
                                        QString::fromLatin1(kEngineMissingOnText).arg(missing));
                 return;
             }
-            if (seams_.dialogs.ok_cancel(dialog_parent(), QStringLiteral("Install a local model?"),
+            if (ask_ok(QStringLiteral("Install a local model?"),
                                          QString::fromLatin1(kInstallAskText)))
                 _open_model_installer(false);
         };
@@ -644,7 +624,7 @@ void LocalAiSection::show_local_ai_setup() {
 }
 
 void LocalAiSection::_show_ollama_install_help() {
-    seams_.dialogs.info(dialog_parent(), QStringLiteral("Install Ollama"),
+    tell(QStringLiteral("Install Ollama"),
                         ollama_help_text(QSysInfo::kernelType() == QLatin1String("winnt")));
 }
 
@@ -827,7 +807,7 @@ void LocalAiSection::_on_endpoint_edited() {
     // Another computer would receive the activity and screen text: ask first.
     if (!now.isEmpty() && !loopback_address(now)) {
         const QString host = address_host(now);
-        if (!seams_.dialogs.yes_no(dialog_parent(), QString::fromLatin1(kRemoteTitle),
+        if (!ask_yes(QString::fromLatin1(kRemoteTitle),
                                    QString::fromLatin1(kRemoteText).arg(host.isEmpty() ? now : host))) {
             _local_endpoint_input->setText(before);
             return;

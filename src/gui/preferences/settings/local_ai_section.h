@@ -5,7 +5,8 @@
 // address.  It also finishes a choice of fully local mode made elsewhere.
 //
 // It reaches the window only through `LocalAiWindow`.  Every box it shows
-// goes through `LocalAiDialogs`, and every provider it asks is made by
+// goes through the UI ports, the model dialogs through
+// `LocalAiSeams::dialogs`, and every provider it asks is made by
 // `LocalAiSeams::make_provider`, so tests read the texts and script the
 // answers.  The status check, the quick test and the availability checks
 // run on a worker thread; their results come back through the window's
@@ -46,6 +47,9 @@ class LlmEngine;
 namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::settings_page {
 
@@ -61,7 +65,8 @@ struct LocalAiWindow {
     // Selects a Settings category; true when it landed.
     std::function<bool(const QString& category)> open_settings_category;
     std::function<bool(const QString& label)> switch_to_tab;
-    // Hands a callable to the GUI thread (callable from any thread).
+    // Hands a callable to the GUI thread (callable from any thread); always
+    // given.
     std::function<void(std::function<void()>)> run_on_main;
     // The collapsible section holding the body.
     QPointer<surfaces::CollapsibleSection> section;
@@ -82,15 +87,9 @@ public:
     virtual std::pair<bool, std::string> quick_test() = 0;
 };
 
-// The boxes, as seams.  Defaults are the program's own modals and the
-// model dialogs.
+// The model dialogs, as seams: the program's are the installer and the
+// deleter run modally.
 struct LocalAiDialogs {
-    std::function<void(QWidget* parent, const QString& title, const QString& text)> info;
-    std::function<void(QWidget* parent, const QString& title, const QString& text)> warning;
-    // OK and Cancel: true for OK.
-    std::function<bool(QWidget* parent, const QString& title, const QString& text)> ok_cancel;
-    // Yes and No: true for Yes.
-    std::function<bool(QWidget* parent, const QString& title, const QString& text)> yes_no;
     // The installer, modal: what it installed, if anything.
     std::function<std::optional<ai::local::ModelEntry>(QWidget* parent, bool force_vision)> install;
     // The deleter, modal, unloading through `unload`: the ids it deleted.
@@ -98,15 +97,16 @@ struct LocalAiDialogs {
 };
 LocalAiDialogs default_local_ai_dialogs();
 
+// Every slot is always given (default_local_ai_seams has the program's).
 struct LocalAiSeams {
     // A new provider for the backend ("ollama" or "llamacpp").
     std::function<std::unique_ptr<LocalProvider>(ConfigManager* config, const std::string& backend)> make_provider;
     LocalAiDialogs dialogs;
-    // Runs work off the GUI thread (default: a thread of its own).
+    // Runs work off the GUI thread.
     std::function<void(std::function<void()>)> run_on_worker;
 };
 // The real providers (the embedded one over `engine`, else the shim beside
-// the program), the default boxes and a detached worker thread per task.
+// the program), the model dialogs and a detached worker thread per task.
 LocalAiSeams default_local_ai_seams(std::shared_ptr<ai::local::LlmEngine> engine = nullptr);
 // The real provider for a backend.
 std::unique_ptr<LocalProvider> make_real_provider(ConfigManager* config, const std::string& backend,
@@ -127,6 +127,9 @@ inline constexpr char kAdvancedTitle[] = "Advanced - separate vision model \u00b
 QString local_status_html(const ConfigManager& config);
 // The Ollama set-up box's text (`windows`: the Windows shell's names).
 QString ollama_help_text(bool windows);
+// A box's body from plain text: escaped, line breaks and leading spaces
+// kept.
+QString local_box_html(const QString& text);
 // Whether an address names this computer (localhost, ::1, 127.x).
 bool loopback_address(const QString& address);
 // The host an address names ("" when none).
@@ -135,7 +138,8 @@ QString address_host(const QString& address);
 class LocalAiSection : public QObject {
     Q_OBJECT
 public:
-    LocalAiSection(LocalAiWindow window, LocalAiSeams seams, QObject* parent = nullptr);
+    // The boxes go through `ui`, over the section's window.
+    LocalAiSection(controls::UiPorts& ui, LocalAiWindow window, LocalAiSeams seams, QObject* parent = nullptr);
     ~LocalAiSection() override;
 
     // The section's vertical layout (built once).
@@ -183,6 +187,11 @@ public:
 
 private:
     QWidget* dialog_parent() const;
+    // A box with OK, and a question answered OK/Cancel or Yes/No (true for
+    // OK or Yes); `text` is plain.
+    void tell(const QString& title, const QString& text);
+    bool ask_ok(const QString& title, const QString& text);
+    bool ask_yes(const QString& title, const QString& text);
     std::string backend() const;
     // What keeps the embedded engine away, from a provider's status ("" when
     // the engine is there or the backend is Ollama).
@@ -197,6 +206,7 @@ private:
     void refresh_ollama_models();
     void sync_controls_from_settings();
 
+    controls::UiPorts& ui_;
     LocalAiWindow window_;
     LocalAiSeams seams_;
     bool busy_ = false;
