@@ -18,6 +18,7 @@
 #include "data/goal_store.h"
 #include "data/mission_store.h"
 #include "fakes/frame_parts.h"
+#include "fakes/later_parts.h"
 #include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
@@ -39,8 +40,8 @@ struct HookupRig {
     int review_refreshes = 0;
     test::CountingRules rules;
     std::vector<bool>& rules_opened = rules.tabs_shown;  // true: Schedules
-    int drafts_asked = 0;
-    QString draft_state;
+    test::GoalDraftsSet drafts;
+    QString& draft_state = drafts.state;
     std::unique_ptr<gui::dashboard::Dashboard> window;
 
     explicit HookupRig(bool with_calendar = true) {
@@ -54,15 +55,9 @@ struct HookupRig {
             cs.refresh_review = [this](gui::dashboard::Dashboard&) { ++review_refreshes; };
             pages.calendar = make_calendar_tab(cs);
         }
-        gui::dashboard::WindowHooks hooks;
-        hooks.draft_calendar_goals = [this](gui::dashboard::Dashboard&, bool announce) {
-            EXPECT_TRUE(announce);
-            ++drafts_asked;
-            return true;
-        };
-        hooks.goal_draft_state = [this](gui::dashboard::Dashboard&) { return draft_state; };
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages), std::move(hooks));
+        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
         rules.attach(*window);
+        window->attach_goal_drafts(drafts, drafts);
     }
     ~HookupRig() { agent::forget_token_memory(); }
     gui::calendar_view::CalendarPage* page() { return calendar_of(*window); }
@@ -130,7 +125,7 @@ TEST(CalendarHookup, TheGoalsPanelReachesTheDraftsAndTodaysLinkedTask) {
         if (b->text() == QString::fromLatin1(ai::goal_draft::OFFER_BUTTON)) offer = b;
     ASSERT_NE(offer, nullptr);
     offer->click();
-    EXPECT_EQ(rig.drafts_asked, 1);
+    EXPECT_EQ(rig.drafts.list_asks, std::vector<bool>{true});
 
     const Goal goal = rig.goals.add("Write notes");
     DailyMission today;

@@ -1,9 +1,10 @@
-// Agent access, the planning side, the check-ins, co-working and the
-// reminders' toast channel as a test hands them to a main window
-// (Dashboard::attach_agent_access, attach_planning, attach_checkins,
-// attach_coworking, attach_reminder_toast): they answer from what
-// the test puts in them and keep what the window asked.  A QObject each, so
-// the window lets go of one that the test destroys first.
+// Agent access, the planning side, the check-ins, co-working, the
+// reminders' toast channel and the goal drafts as a test hands them to a
+// main window (Dashboard::attach_agent_access, attach_planning,
+// attach_checkins, attach_coworking, attach_reminder_toast,
+// attach_goal_drafts): they answer from what the test puts in them and keep
+// what the window asked.  A QObject each, so the window lets go of one that
+// the test destroys first.
 #pragma once
 
 #include <QObject>
@@ -86,6 +87,26 @@ class ReminderToastSet final : public QObject, public gui::dashboard::ReminderTo
 public:
     QStringList said;
     void say_reminder_toast(const QString& message) override { said << message; }
+};
+
+// The goal drafts: `state` is the Calendar's offer; every ask is kept and
+// answered as asked.
+class GoalDraftsSet final : public QObject, public gui::dashboard::GoalDraftsLink {
+public:
+    QString state;
+    std::vector<gui::dashboard::PageDraftAsk> page_asks;
+    // The announce_failure of each goal-list ask.
+    std::vector<bool> list_asks;
+
+    bool start_page_draft(const gui::dashboard::PageDraftAsk& ask) override {
+        page_asks.push_back(ask);
+        return true;
+    }
+    bool start_draft(bool announce_failure) override {
+        list_asks.push_back(announce_failure);
+        return true;
+    }
+    QString offer_state() override { return state; }
 };
 
 }  // namespace orvane::test

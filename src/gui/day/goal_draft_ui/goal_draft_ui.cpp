@@ -422,19 +422,7 @@ void GoalDrafts::say_failed(const QString& line) {
 GoalDrafts& install_goal_drafts(dashboard::Dashboard& window, GoalDraftSeams seams) {
     if (GoalDrafts* drafts = drafts_of(&window)) return *drafts;
     auto* drafts = new GoalDrafts(window, std::move(seams));
-    auto& hooks = window.hooks();
-    hooks.draft_my_goals_from_onboarding = [](dashboard::Dashboard& w, const dashboard::PageDraftAsk& ask) {
-        GoalDrafts* d = drafts_of(&w);
-        return d && d->start_page_draft(ask);
-    };
-    hooks.draft_calendar_goals = [](dashboard::Dashboard& w, bool announce) {
-        GoalDrafts* d = drafts_of(&w);
-        return d && d->start_draft(announce);
-    };
-    hooks.goal_draft_state = [](dashboard::Dashboard& w) {
-        GoalDrafts* d = drafts_of(&w);
-        return d ? d->offer_state() : QString();
-    };
+    window.attach_goal_drafts(*drafts, *drafts);
     // The Calendar was drawn before the drafts existed, and its offer
     // follows the setup answers.
     if (drafts->seams_.mark_calendar_dirty) {

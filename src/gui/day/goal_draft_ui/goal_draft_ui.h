@@ -182,7 +182,7 @@ struct GoalDraftSeams {
 
 // The window's drafts: one drafter of each kind, made on first use and
 // owned by the window, with the lines they say.
-class GoalDrafts : public QObject {
+class GoalDrafts : public QObject, public dashboard::GoalDraftsLink {
     Q_OBJECT
 public:
     GoalDrafts(dashboard::Dashboard& window, GoalDraftSeams seams);
@@ -195,10 +195,10 @@ public:
     void set_goals_input(QPlainTextEdit* box);
     QPlainTextEdit* goals_input() const;
 
-    bool start_page_draft(const dashboard::PageDraftAsk& ask);
-    bool start_draft(bool announce_failure);
+    bool start_page_draft(const dashboard::PageDraftAsk& ask) override;
+    bool start_draft(bool announce_failure) override;
     // "busy", "offer" or empty.
-    QString offer_state();
+    QString offer_state() override;
 
     // Says the line once the window can be seen; waits on the drafter's timer.
     void say_when_seen(OffThread& drafter, QString line, QString action, QString tab);
@@ -220,8 +220,8 @@ private:
     GoalDrafter* list_ = nullptr;
 };
 
-// Makes the window's drafts and fills the window's draft operations with
-// them.  Called once, right after the window is built.
+// Makes the window's drafts and hands them to the window, whose draft
+// operations reach them.  Called once, right after the window is built.
 GoalDrafts& install_goal_drafts(dashboard::Dashboard& window, GoalDraftSeams seams = {});
 // The window's drafts, or null before install_goal_drafts.
 GoalDrafts* drafts_of(QObject* window);

@@ -771,16 +771,19 @@ void Dashboard::open_features_directory() {
 void Dashboard::start_dashboard_tour() { frame_.start_dashboard_tour(*this); }
 
 bool Dashboard::draft_my_goals_from_onboarding(bool force, bool replace, bool announce_failure, bool show_me) {
-    return hooks_.draft_my_goals_from_onboarding(*this, PageDraftAsk{force, replace, announce_failure, show_me});
+    GoalDraftsLink* drafts = goal_drafts();
+    return drafts && drafts->start_page_draft(PageDraftAsk{force, replace, announce_failure, show_me});
 }
 
 bool Dashboard::draft_calendar_goals(bool announce_failure) {
-    return hooks_.draft_calendar_goals(*this, announce_failure);
+    GoalDraftsLink* drafts = goal_drafts();
+    return drafts && drafts->start_draft(announce_failure);
 }
 
 QString Dashboard::goal_draft_state() {
     try {
-        return hooks_.goal_draft_state(*this);
+        GoalDraftsLink* drafts = goal_drafts();
+        return drafts ? drafts->offer_state() : QString();
     } catch (...) {
         return {};
     }

@@ -402,9 +402,9 @@ public:
     // hand-over and the last set-up's key outlive a rebuilt section); the
     // Calendar's Connect Claude presses it too.
     agent_settings::ClaudeCard* claude_card();
-    // Agent access and the planning side, handed over by the start-up once
-    // each exists (later_parts.h); null before that and in a window nobody
-    // handed one.  Each counts only while `owner` lives.
+    // Agent access, the planning side and the goal drafts, handed over by
+    // the start-up once each exists (later_parts.h); null before that and
+    // in a window nobody handed one.  Each counts only while `owner` lives.
     void attach_agent_access(AgentAccessLink& link, QObject& owner);
     AgentAccessLink* agent_access() const { return agent_owner_ ? agent_link_ : nullptr; }
     void attach_planning(PlanningLink& link, QObject& owner);
@@ -420,8 +420,10 @@ public:
     CalmDownLink* calm_down() const { return calm_down_.get(); }
     void attach_reminder_toast(ReminderToastLink& link, QObject& owner) { reminder_toast_.attach(link, owner); }
     ReminderToastLink* reminder_toast() const { return reminder_toast_.get(); }
+    void attach_goal_drafts(GoalDraftsLink& link, QObject& owner) { goal_drafts_.attach(link, owner); }
+    GoalDraftsLink* goal_drafts() const { return goal_drafts_.get(); }
     LaterParts later_parts() const {
-        return {agent_access(), planning(), checkins(), coworking(), calm_down(), reminder_toast()};
+        return {agent_access(), planning(), checkins(), coworking(), calm_down(), reminder_toast(), goal_drafts()};
     }
     // The pages' links, handed over as each page is built (page_links.h);
     // null before that, in a window built without the page and once the
@@ -522,7 +524,8 @@ public:
     // failure through to the caller, which logs it).
     void start_dashboard_tour();
     // Drafts the About me page from the setup answers; true when the model
-    // was asked.  Without arguments: the automatic draft after setup.
+    // was asked, false without the goal drafts.  Without arguments: the
+    // automatic draft after setup.
     bool draft_my_goals_from_onboarding(bool force = false, bool replace = false, bool announce_failure = false,
                                         bool show_me = true);
     // Drafts the Calendar's goal list from the setup answers; true when the
@@ -767,6 +770,7 @@ private:
     QPointer<QObject> agent_owner_;
     PlanningLink* planning_link_ = nullptr;
     QPointer<QObject> planning_owner_;
+    HeldLink<GoalDraftsLink> goal_drafts_;
     HeldLink<TodayLink> today_link_;
     HeldLink<DayWatchLink> day_watch_link_;
     HeldLink<CheckinLink> checkins_;

@@ -1,18 +1,19 @@
 // What the main window asks of the parts the start-up makes after it:
 // agent access, the planning side, the companion's check-ins, co-working,
-// Take a breath and the reminders' toast channel.  Each is an interface the
-// program implements (app/agent_access_wiring.cpp, app/planning_wiring.cpp,
-// app/chat_wiring.h, gui/companion_chat/cowork_flow,
-// gui/calendar_clock/reminders) and hands to the window once the part
-// exists (`Dashboard::attach_agent_access`, `attach_planning`,
-// `attach_checkins`, `attach_coworking`, `attach_calm_down`,
-// `attach_reminder_toast`); until then, and in a test window that attaches
-// none, the window works without it: Settings shows agent access as off and
-// has no planning switches, the export has no plans, a saved check-in
-// schedule restarts nothing, the Co-work pill opens nothing and the search
-// palette offers no co-working, a countdown that runs out here rings
-// nothing, the two Settings switches save their key alone and the timer's
-// words are said at the top of the window.
+// Take a breath, the reminders' toast channel and the goal drafts.  Each is
+// an interface the program implements (app/agent_access_wiring.cpp,
+// app/planning_wiring.cpp, app/chat_wiring.h, gui/companion_chat/cowork_flow,
+// gui/calendar_clock/reminders, gui/day/goal_draft_ui) and hands to the
+// window once the part exists (`Dashboard::attach_agent_access`,
+// `attach_planning`, `attach_checkins`, `attach_coworking`,
+// `attach_calm_down`, `attach_reminder_toast`, `attach_goal_drafts`); until
+// then, and in a test window that attaches none, the window works without
+// it: Settings shows agent access as off and has no planning switches, the
+// export has no plans, a saved check-in schedule restarts nothing, the
+// Co-work pill opens nothing and the search palette offers no co-working, a
+// countdown that runs out here rings nothing, the two Settings switches save
+// their key alone, the timer's words are said at the top of the window and
+// no goal draft is asked for.
 #pragma once
 
 #include <QString>
@@ -120,6 +121,31 @@ public:
     virtual void say_reminder_toast(const QString& message) = 0;
 };
 
+// How the About me page draft is asked for.  force: a person asked, so a
+// page drafted before may be drafted again; replace: the draft may take the
+// place of words already on the page; announce_failure: a draft that comes
+// to nothing says so; show_me: the success line waits until the window can
+// be seen and offers a way to the page.
+struct PageDraftAsk {
+    bool force = false;
+    bool replace = false;
+    bool announce_failure = false;
+    bool show_me = true;
+};
+
+// The goal drafts from the setup answers, on the GUI thread.
+class GoalDraftsLink {
+public:
+    virtual ~GoalDraftsLink() = default;
+    // The About me page draft; true when the model was asked.
+    virtual bool start_page_draft(const PageDraftAsk& ask) = 0;
+    // The Calendar's goal-list draft; true when the model was asked.
+    virtual bool start_draft(bool announce_failure) = 0;
+    // The Calendar's offer: "busy" while the goal-list draft runs, "offer"
+    // when one may be asked for, else empty.
+    virtual QString offer_state() = 0;
+};
+
 // The parts as the wiring census reads them off the window: the running
 // program hands each over before the census is taken.
 struct LaterParts {
@@ -129,6 +155,7 @@ struct LaterParts {
     CoworkLink* coworking = nullptr;
     CalmDownLink* calm_down = nullptr;
     ReminderToastLink* reminder_toast = nullptr;
+    GoalDraftsLink* goal_drafts = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
@@ -138,6 +165,7 @@ struct LaterParts {
         c.required("coworking", coworking);
         c.required("calm_down", calm_down);
         c.required("reminder_toast", reminder_toast);
+        c.required("goal_drafts", goal_drafts);
     }
 };
 

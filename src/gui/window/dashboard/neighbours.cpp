@@ -36,13 +36,7 @@ QWidget* placeholder_page(const QString& label) {
     return page;
 }
 
-void fill_stand_ins(WindowHooks& h) {
-    wiring::fill_stand_in(h.draft_my_goals_from_onboarding, [](Dashboard&, const PageDraftAsk&) {
-        log::info("Goal drafts from setup is not available in this build");
-        return false;
-    });
-    wiring::fill_stand_in(h.draft_calendar_goals, [](Dashboard&, bool) { return false; });
-    wiring::fill_stand_in(h.goal_draft_state, [](Dashboard&) { return QString(); });
+void fill_stand_ins(WindowHooks&) {
 }
 
 }  // namespace orvane::gui::dashboard

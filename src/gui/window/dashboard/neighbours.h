@@ -29,18 +29,6 @@ class Dashboard;
 using PageBuilder = std::function<QWidget*(Dashboard&)>;
 using Action = std::function<void(Dashboard&)>;
 
-// How the About me page draft is asked for.  force: a person asked, so a
-// page drafted before may be drafted again; replace: the draft may take the
-// place of words already on the page; announce_failure: a draft that comes
-// to nothing says so; show_me: the success line waits until the window can
-// be seen and offers a way to the page.
-struct PageDraftAsk {
-    bool force = false;
-    bool replace = false;
-    bool announce_failure = false;
-    bool show_me = true;
-};
-
 // The builders of the areas' nine pages, in the window's add order
 // (Settings and Account, the last two, are the window's own).  Every one is
 // called as it is: the program gives each, a test window its placeholders.
@@ -80,13 +68,6 @@ struct PageBuilders {
 
 // Hooks of the neighbouring areas and of the frame's later parts.
 struct WindowHooks {
-    // After the first-run setup: goal drafts from the setup's answers (true
-    // when the model was asked).
-    std::function<bool(Dashboard&, const PageDraftAsk&)> draft_my_goals_from_onboarding;
-    // The Calendar's goal-list draft (true when the model was asked) and its
-    // offer: "busy", "offer" or empty.
-    std::function<bool(Dashboard&, bool announce_failure)> draft_calendar_goals;
-    std::function<QString(Dashboard&)> goal_draft_state;
     // Applies a mission template by id.  No stand-in: while it is empty the
     // window has no such operation and the search palette offers none.
     std::function<void(Dashboard&, const QString& id)> apply_mission_template;
@@ -94,9 +75,6 @@ struct WindowHooks {
     // Every hook has its owner in this build.
     template <class Census>
     void describe(Census& c) const {
-        c.required("draft_my_goals_from_onboarding", draft_my_goals_from_onboarding);
-        c.required("draft_calendar_goals", draft_calendar_goals);
-        c.required("goal_draft_state", goal_draft_state);
         c.required("apply_mission_template", apply_mission_template);
     }
 };
