@@ -29,6 +29,7 @@
 #include "private_home.h"
 #include "fakes/frame_parts.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/page_links.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ struct PaletteRig {
     ReminderStore reminders{dir + "/reminders.json"};
     MissionTemplateStore templates{dir + "/templates.json"};
     ai::ConversationStore chat{dir + "/conversation.json"};
+    orvane::test::TemplatesSeen templates_seen;
     std::unique_ptr<dash::Dashboard> window;
 
     PaletteRig() {
@@ -63,10 +65,9 @@ struct PaletteRig {
         stores.reminder_store = &reminders;
         stores.template_store = &templates;
         stores.conversation = &chat;
-        dash::WindowHooks hooks;
-        hooks.apply_mission_template = [](dash::Dashboard&, const QString&) {};
         static orvane::gui::dashboard::RealUiPorts ports;  // the program's own boxes and steps
-        window = std::make_unique<dash::Dashboard>(ports, orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages(), hooks);
+        window = std::make_unique<dash::Dashboard>(ports, orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
+        templates_seen.attach(*window);
         window->resize(1280, 800);
         window->show();
         QCoreApplication::processEvents();

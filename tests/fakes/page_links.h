@@ -65,4 +65,15 @@ public:
     void attach(gui::dashboard::Dashboard& window) { window.attach_clock(*this, *this); }
 };
 
+// Keeps the ids of the templates applied; each becomes today's mission.
+class TemplatesSeen final : public QObject, public gui::dashboard::TemplatesLink {
+public:
+    std::vector<QString> applied;
+    bool apply_mission_template(const QString& id) override {
+        applied.push_back(id);
+        return true;
+    }
+    void attach(gui::dashboard::Dashboard& window) { window.attach_templates(*this, *this); }
+};
+
 }  // namespace orvane::test

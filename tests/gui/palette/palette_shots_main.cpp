@@ -15,6 +15,7 @@
 #include "data/preset_stores.h"
 #include "data/reminders.h"
 #include "fakes/frame_parts.h"
+#include "fakes/page_links.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
@@ -57,9 +58,9 @@ int main(int argc, char** argv) {
     stores.reminder_store = &reminders;
     stores.template_store = &templates;
     stores.conversation = &chat;
-    dashboard::WindowHooks hooks;
-    hooks.apply_mission_template = [](dashboard::Dashboard&, const QString&) {};
-    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages(), hooks);
+    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
+    test::TemplatesSeen templates_seen;
+    templates_seen.attach(window);
     window.move(20, 20);
     window.resize(1280, 800);
     window.show_and_raise();

@@ -49,7 +49,8 @@ struct PaletteFrame {
     ReminderStore reminders{dir.file("reminders.json")};
     MissionTemplateStore templates{dir.file("templates.json")};
     ai::ConversationStore chat{dir.file("conversation.json")};
-    std::vector<QString> applied;
+    test::TemplatesSeen templates_seen;
+    std::vector<QString>& applied = templates_seen.applied;
     QPointer<QLineEdit> brain_search;
     PaletteParts parts;
     std::unique_ptr<Dashboard> window;
@@ -69,9 +70,8 @@ struct PaletteFrame {
             col->addWidget(brain_search);
             return page;
         };
-        dashboard::WindowHooks hooks;
-        hooks.apply_mission_template = [this](Dashboard&, const QString& id) { applied.push_back(id); };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, stores, pages, hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, stores, pages);
+        templates_seen.attach(*window);
         window->move(0, 0);
         window->resize(width, 800);
         window->show();

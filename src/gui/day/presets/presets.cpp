@@ -398,9 +398,7 @@ Presets* install_presets(dashboard::Dashboard& window, today::TodayPage* today, 
         };
         today->controls_follow_actions();
     }
-    window.hooks().apply_mission_template = [p](dashboard::Dashboard&, const QString& id) {
-        if (p) p->apply_mission_template(id);
-    };
+    window.attach_templates(*presets, *presets);
     if (FocusProfileStore* profiles = window.stores().focus_profile_store)
         window.dispatcher().set_focus_profiles(std::make_shared<companion::FocusProfilesOnStore>(
             *profiles, [p](const std::string& id) { return p && p->apply_focus_profile(QString::fromStdString(id)); }));

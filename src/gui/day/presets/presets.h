@@ -28,6 +28,7 @@
 
 #include "core/json.h"
 #include "data/day_records.h"
+#include "gui/window/dashboard/page_links.h"
 
 class QDialog;
 
@@ -71,14 +72,14 @@ struct PresetsOptions {
     std::function<int(QDialog&)> run_dialog;
 };
 
-class Presets : public QObject {
+class Presets : public QObject, public dashboard::TemplatesLink {
     Q_OBJECT
 public:
     Presets(dashboard::Dashboard& window, today::TodayPage* today, PresetsOptions options = {});
 
     void open_mission_templates_dialog();
     // True when the template became today's mission.
-    bool apply_mission_template(const QString& id);
+    bool apply_mission_template(const QString& id) override;
     void open_focus_profiles_dialog();
     // The current set-up under the profile's field names (the mission's
     // fields only when today has a mission).

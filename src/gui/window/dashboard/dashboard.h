@@ -438,8 +438,10 @@ public:
     RulesLink* rules_link() const { return rules_link_.get(); }
     void attach_clock(ClockLink& link, QObject& owner) { clock_link_.attach(link, owner); }
     ClockLink* clock_link() const { return clock_link_.get(); }
+    void attach_templates(TemplatesLink& link, QObject& owner) { templates_link_.attach(link, owner); }
+    TemplatesLink* templates_link() const { return templates_link_.get(); }
     PageLinks page_links() const {
-        return {today_link(), day_watch_link(), calendar_link(), rules_link(), clock_link()};
+        return {today_link(), day_watch_link(), calendar_link(), rules_link(), clock_link(), templates_link()};
     }
     // The Today page's one repaint and the live overview's tick; nothing
     // without a Today page.
@@ -780,6 +782,7 @@ private:
     HeldLink<CalendarLink> calendar_link_;
     HeldLink<RulesLink> rules_link_;
     HeldLink<ClockLink> clock_link_;
+    HeldLink<TemplatesLink> templates_link_;
     agent::DeclaredActivityStore* declared_activity_ = nullptr;
     agent::BrowserNudgeStore* browser_nudges_ = nullptr;
     std::function<void()> refresh_extension_get_;

@@ -68,14 +68,10 @@ struct PageBuilders {
 
 // Hooks of the neighbouring areas and of the frame's later parts.
 struct WindowHooks {
-    // Applies a mission template by id.  No stand-in: while it is empty the
-    // window has no such operation and the search palette offers none.
-    std::function<void(Dashboard&, const QString& id)> apply_mission_template;
 
     // Every hook has its owner in this build.
     template <class Census>
     void describe(Census& c) const {
-        c.required("apply_mission_template", apply_mission_template);
     }
 };
 

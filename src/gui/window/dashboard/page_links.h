@@ -59,6 +59,15 @@ public:
     virtual bool show_page(const QString& page) = 0;
 };
 
+// The mission templates of the Today page's presets: one applied by id; true
+// when it became today's mission.  The search palette offers templates only
+// while the window has this link.
+class TemplatesLink {
+public:
+    virtual ~TemplatesLink() = default;
+    virtual bool apply_mission_template(const QString& id) = 0;
+};
+
 // One page's link as the window keeps it: null until attached and once the
 // owner has gone.
 template <class Link>
@@ -83,6 +92,7 @@ struct PageLinks {
     CalendarLink* calendar = nullptr;
     RulesLink* rules = nullptr;
     ClockLink* clock = nullptr;
+    TemplatesLink* templates = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
@@ -91,6 +101,7 @@ struct PageLinks {
         c.required("calendar", calendar);
         c.required("rules", rules);
         c.required("clock", clock);
+        c.required("templates", templates);
     }
 };
 

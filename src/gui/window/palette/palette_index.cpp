@@ -312,14 +312,17 @@ void reminders_group(Dashboard& w, Items& out) {
 
 void templates_group(Dashboard& w, Items& out) {
     MissionTemplateStore* store = w.stores().template_store;
-    if (!store || !w.hooks().apply_mission_template) return;
+    if (!store || !w.templates_link()) return;
     auto all = store->all();
     if (all.size() > static_cast<std::size_t>(kMaxTemplates)) all.resize(kMaxTemplates);
     for (const MissionTemplate& t : all) {
         const QString name = (t.name.empty() ? QStringLiteral("(unnamed)") : str(t.name)).trimmed();
         const QString id = str(t.id);
         out.push_back({QStringLiteral("Apply template: ") + name, QStringLiteral("Mission template"),
-                       [&w, id] { w.hooks().apply_mission_template(w, id); },
+                       [&w, id] {
+                           if (dashboard::TemplatesLink* templates = w.templates_link())
+                               templates->apply_mission_template(id);
+                       },
                        name + QLatin1Char(' ') + str(t.main_goal) + QStringLiteral(" template apply mission")});
     }
 }
