@@ -788,16 +788,6 @@ gui::dashboard::PageBuilders Program::page_builders() {
     return pages;
 }
 
-// The window's hooks that need nothing of the program's parts (the help,
-// the palette, the tour, the directory, the teleprompter, the phone app
-// card, the History page, the companion's review and activity, the Focus
-// settings' windows, the topic pass, the welcome interview again, sync, the
-// developer section and the outreach are the window's frame parts, frame_).
-gui::dashboard::WindowHooks Program::frame_hooks() {
-    gui::dashboard::WindowHooks frame_hooks;
-    return frame_hooks;
-}
-
 void Program::build_the_window() {
     breathe();
     // The live picture of the day over the stores.
@@ -837,8 +827,7 @@ void Program::build_the_window() {
     stores.dictation_dictionary = stores_.dictionary.get();
     stores.browsers = &browsers_;
     window_ =
-        std::make_unique<gui::dashboard::Dashboard>(ui_, frame_, config_.get(), admin_, stores, page_builders(),
-                                                      frame_hooks());
+        std::make_unique<gui::dashboard::Dashboard>(ui_, frame_, config_.get(), admin_, stores, page_builders());
     window_->set_engine_factory(engine_factory_);
     window_->set_account_token(account_token_);
     //     The notice that a dictation went to the local model.

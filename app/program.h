@@ -73,7 +73,6 @@ class ChatWidget;
 namespace orvane::gui::dashboard {
 class Dashboard;
 struct PageBuilders;
-struct WindowHooks;
 }  // namespace orvane::gui::dashboard
 namespace orvane::gui::dictation {
 class DictationAnywhere;
@@ -308,7 +307,6 @@ private:
     void save_everything();
 
     gui::dashboard::PageBuilders page_builders();
-    gui::dashboard::WindowHooks frame_hooks();
     // The splash's card keeps moving between the heavy steps.
     void breathe();
     // What the wiring census reads of the program: the shell's services,

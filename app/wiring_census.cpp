@@ -85,7 +85,6 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
     if (o.shell) c.read("ShellServices", *o.shell);
     c.read("Program", o);
     if (o.window) {
-        c.read("WindowHooks", o.window->hooks());
         c.read("LaterParts", o.window->later_parts());
         c.read("PageLinks", o.window->page_links());
         c.read("OptionalParts", o.window->optional_parts());

@@ -1,5 +1,5 @@
 // The wiring census of the assembled program: the slot structs that live
-// on after the start-up (the window's hooks and pages, the shell's
+// on after the start-up (the window's pages and links, the shell's
 // services, the interventions' inputs and the other objects' parts), read
 // where they live, with the structs the start-up noted as it handed them
 // over (core/slot_census.h).  It names every required slot still empty;

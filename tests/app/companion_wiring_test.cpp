@@ -53,8 +53,7 @@ protected:
         stores_.mission_store = &missions;
         stores_.ai_actions_log = &activity;
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config, false,
-                                                             stores_, orvane::test::placeholder_pages(),
-                                                             gui::dashboard::WindowHooks{});
+                                                             stores_, orvane::test::placeholder_pages());
         set_companion_window_runner([this](QDialog* d) { opened.emplace_back(d); });
     }
     ~CompanionWindows() override {

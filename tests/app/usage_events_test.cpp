@@ -73,7 +73,7 @@ protected:
     std::unique_ptr<gui::dashboard::Dashboard> window() {
         return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config_, false,
                                                            gui::dashboard::WindowStores{},
-                                                           orvane::test::placeholder_pages(), gui::dashboard::WindowHooks{});
+                                                           orvane::test::placeholder_pages());
     }
 
     os::fake::ScopedFakePlatform platform_;

@@ -69,8 +69,7 @@ struct PauseRig {
 
     explicit PauseRig(WindowStores stores = {}) {
         clock.set_local(pause_local(14, 0));
-        WindowHooks hooks;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages(), hooks);
+        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
         today.attach(*window);
         auto m = recorder;
         pause().monitor = [m] { return m; };

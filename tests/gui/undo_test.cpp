@@ -34,7 +34,7 @@ struct UndoWindow {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     std::unique_ptr<Dashboard> make(PageBuilders pages = orvane::test::placeholder_pages()) {
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, std::move(pages), WindowHooks{});
+        return std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, std::move(pages));
     }
 };
 

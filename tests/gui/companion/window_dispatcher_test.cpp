@@ -1,6 +1,6 @@
 // The main window owns the dispatcher: it is the window's change applier,
 // writes the window's applied-changes log, calls the rules page's refresh
-// through the window's hooks, repaints the window's own Focus pill and asks
+// through the window's link, repaints the window's own Focus pill and asks
 // the browser services the window was made with.
 #include <gtest/gtest.h>
 

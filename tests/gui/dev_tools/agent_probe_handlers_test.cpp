@@ -1,6 +1,6 @@
 // The agent-access, pairing and browser buttons of the developer section run
 // through the controller against a real main window: the probes are made at
-// the first press and kept, they read the window's hooks at the press, and
+// the first press and kept, they read the window's parts at the press, and
 // the browser nudge buttons run against the queue the window was handed.
 #include <gtest/gtest.h>
 

@@ -350,9 +350,8 @@ struct DevContentRows : ::testing::Test {
             s.reminder_store = &reminders;
             s.timer_store = &timers;
         }
-        gui::dashboard::WindowHooks hooks;
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, s,
-                                                             orvane::test::placeholder_pages(), hooks);
+                                                             orvane::test::placeholder_pages());
         dev = new DevTools(*window);
     }
     ~DevContentRows() override {

@@ -63,8 +63,7 @@ struct DevTimerRows : ::testing::Test {
         gui::dashboard::WindowStores s;
         s.timer_store = &timers;
         window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, s,
-                                                             orvane::test::placeholder_pages(),
-                                                             gui::dashboard::WindowHooks{});
+                                                             orvane::test::placeholder_pages());
         window->attach_coworking(cowork, cowork);
         dev = new DevTools(*window);
     }

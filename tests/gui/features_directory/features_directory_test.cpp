@@ -52,7 +52,6 @@ struct DirectoryFrame {
     std::vector<std::pair<QString, bool>> calls;
 
     DirectoryFrame() {
-        dashboard::WindowHooks hooks;
         const auto note = [this](const QString& what) {
             calls.emplace_back(what, directory && directory->isVisible());
         };
@@ -60,7 +59,7 @@ struct DirectoryFrame {
         parts.note = note;
         clock.seen = [note](const QString& page) { note(QStringLiteral("clock:") + page); };
         window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
-                                             dashboard::WindowStores{}, orvane::test::placeholder_pages(), std::move(hooks));
+                                             dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window->attach_coworking(cowork, cowork);
         clock.attach(*window);
         window->resize(1200, 800);

@@ -614,7 +614,7 @@ TEST(AppearanceSettingsWindow, TheWindowReachesTheCategoryWithItsHotkeysAndCompa
     os::fake::FakeHotkeys fake_hotkeys;
     sc::HotkeyManager hotkeys(&config, &fake_hotkeys);
     for (const auto& r : sc::hotkeys()) hotkeys.register_hotkey(r.key, r.combo, [] {});
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages(), {});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
     w.set_hotkey_manager(&hotkeys);
     auto* appearance = w.appearance_settings();
     ASSERT_TRUE(appearance);

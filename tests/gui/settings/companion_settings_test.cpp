@@ -572,7 +572,7 @@ TEST(CompanionSettingsWindow, TheWindowWiresTheSectionsToItsEnginesHooksAndCompa
     const QStringList& previews = frame.bare_outreach.sounds;
     gui::dashboard::WindowStores stores;
     stores.profile_store = &profiles;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages(), {});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
     auto* companion = w.companion_settings();
     ASSERT_TRUE(companion);
     const auto& c = companion->controls();

@@ -674,7 +674,7 @@ TEST(FocusSettingsWindow, TheBrainDumpGearOpensTheCategoryWithTheWindowsFrame) {
     test::WithHelp<> parts;
     gui::dashboard::WindowStores stores;
     stores.dictation_history = &history;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), parts, &config, false, stores, orvane::test::placeholder_pages(), {});
+    gui::dashboard::Dashboard w(orvane::test::program_ports(), parts, &config, false, stores, orvane::test::placeholder_pages());
     w.resize(1400, 820);
     w.show();
     QCoreApplication::processEvents();

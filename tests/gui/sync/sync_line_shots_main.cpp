@@ -117,7 +117,6 @@ int main(int argc, char** argv) {
     captures.add("idea: voice journaling at the end of the day");
     NotesStore notes(dir + "/notes.json");
 
-    gui::dashboard::WindowHooks hooks;
     gs::DriverOptions options;
     options.startup_delay_ms = 3600 * 1000;  // no cycle of its own while the pictures are taken
     options.run_cycle = [](const gs::CycleContext&) {
@@ -132,8 +131,7 @@ int main(int argc, char** argv) {
     gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
     pages.notes = app::notes_page(&config, &notes, {});
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, stores, std::move(pages),
-                                     std::move(hooks));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, stores, std::move(pages));
     window.resize(1180, 820);
     window.move(40, 30);
     window.show();

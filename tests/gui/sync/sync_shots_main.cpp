@@ -78,7 +78,6 @@ int main(int argc, char** argv) {
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     product_look(app, config);
 
-    gui::dashboard::WindowHooks hooks;
     gs::DriverOptions options;
     options.startup_delay_ms = 3600 * 1000;  // no cycle of its own while the pictures are taken
     options.run_cycle = [](const gs::CycleContext&) {
@@ -88,7 +87,7 @@ int main(int argc, char** argv) {
     };
     options.session_token = [](ConfigManager&) { return std::string(); };
     orvane::test::WithSync<> parts(options);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, {}, orvane::test::placeholder_pages(), std::move(hooks));
+    gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &config, false, {}, orvane::test::placeholder_pages());
     window.resize(1180, 860);
     window.move(40, 30);
     window.show();

@@ -275,7 +275,6 @@ TEST(TimerPushBooking, TheWindowsPillAndStoreReachTheBookingThroughTheDriver) {
     osync::SYNC_ENABLED.set(f.config, true);
     osync::record_consent(f.config);
 
-    gui::dashboard::WindowHooks hooks;
     gs::DriverOptions options;
     options.startup_delay_ms = 3600 * 1000;
     options.run_cycle = [](const gs::CycleContext&) {
@@ -288,8 +287,7 @@ TEST(TimerPushBooking, TheWindowsPillAndStoreReachTheBookingThroughTheDriver) {
     gui::dashboard::WindowStores stores;
     stores.timer_store = &f.timers;
     {
-        gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &f.config, false, stores, orvane::test::placeholder_pages(),
-                                         std::move(hooks));
+        gui::dashboard::Dashboard window(orvane::test::program_ports(), parts, &f.config, false, stores, orvane::test::placeholder_pages());
         // What the finished-timer path does first: the phone's ring.
         ringing.ring = [&window](const json& timer) { window.frame().sync().timer_push_ring(window, timer); };
         window.attach_coworking(ringing, ringing);

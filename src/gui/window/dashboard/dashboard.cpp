@@ -123,22 +123,20 @@ Placement placement_from(const json& saved) {
 }
 
 Dashboard::Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* config, bool admin, WindowStores stores,
-                     PageBuilders pages, WindowHooks hooks, QWidget* parent)
+                     PageBuilders pages, QWidget* parent)
     : QMainWindow(parent),
       ui_(ui),
       frame_(frame),
       config_(config),
       admin_(admin),
       stores_(stores),
-      pages_(std::move(pages)),
-      hooks_(std::move(hooks)) {
+      pages_(std::move(pages)) {
     pause_ = new PauseControls(*this);
     pause_->monitor = [this]() -> std::shared_ptr<monitor::WindowMonitor> {
         return monitor_ ? monitor::window_monitor_of(monitor_) : nullptr;
     };
     make_setting_notes();
     make_account_area();
-    fill_stand_ins(hooks_);
     qRegisterMetaType<std::function<void()>>();
     // Automatic: direct on the GUI thread, queued from a worker.
     connect(this, &Dashboard::run_on_main_requested, this, &Dashboard::exec_on_main);

@@ -246,7 +246,7 @@ public:
     // and the other parts of the frame built on the window.  Both outlive
     // the window.  `pages` builds the areas' pages, every builder given.
     Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* config, bool admin, WindowStores stores,
-              PageBuilders pages, WindowHooks hooks = {}, QWidget* parent = nullptr);
+              PageBuilders pages, QWidget* parent = nullptr);
     ~Dashboard() override;
 
     controls::UiPorts& ui() const { return ui_; }
@@ -261,7 +261,6 @@ public:
     const WindowStores& stores() const { return stores_; }
     // The browser services the window was made with, or the defaults.
     const BrowserServices& browsers() const;
-    WindowHooks& hooks() { return hooks_; }
     // The page builders the window was made with (the wiring census reads them).
     const PageBuilders& pages() const { return pages_; }
 
@@ -724,7 +723,6 @@ private:
     bool admin_;
     WindowStores stores_;
     PageBuilders pages_;
-    WindowHooks hooks_;
     MonitorThread* monitor_ = nullptr;
     HotkeyService* hotkeys_ = nullptr;
     ChangeApplier* applier_ = nullptr;

@@ -5,9 +5,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/log.h"
-#include "core/slot_census.h"
-#include "gui/window/dashboard/dashboard.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -34,9 +31,6 @@ QWidget* placeholder_page(const QString& label) {
     col->addWidget(body);
     col->addStretch(2);
     return page;
-}
-
-void fill_stand_ins(WindowHooks&) {
 }
 
 }  // namespace orvane::gui::dashboard

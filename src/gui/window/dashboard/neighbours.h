@@ -66,22 +66,10 @@ struct PageBuilders {
     }
 };
 
-// Hooks of the neighbouring areas and of the frame's later parts.
-struct WindowHooks {
-
-    // Every hook has its owner in this build.
-    template <class Census>
-    void describe(Census& c) const {
-    }
-};
-
 // Object names the Brain Dump page gives its capture box and its search
 // field, so the window's Ctrl+B and the search palette can reach them.
 inline constexpr char kBrainDumpInputName[] = "brainDumpInput";
 inline constexpr char kBrainDumpSearchName[] = "brainDumpSearch";
-
-// Fills every empty slot with its stand-in.
-void fill_stand_ins(WindowHooks& hooks);
 
 // The page in the place of one that is not built: its builder failed, or
 // the start is being quit.  The page's name and a line saying it is not
