@@ -24,7 +24,7 @@ QWidget* placeholder_page(const QString& label) {
     title->setAlignment(Qt::AlignCenter);
     auto* body = new QLabel(page);
     body->setTextFormat(Qt::PlainText);
-    body->setText(QStringLiteral("This page is not part of this build yet."));
+    body->setText(QStringLiteral("This page could not be opened. The log says what went wrong."));
     body->setProperty("muted", true);
     body->setAlignment(Qt::AlignCenter);
     col->addWidget(title);

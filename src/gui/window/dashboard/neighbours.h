@@ -71,9 +71,9 @@ struct PageBuilders {
 inline constexpr char kBrainDumpInputName[] = "brainDumpInput";
 inline constexpr char kBrainDumpSearchName[] = "brainDumpSearch";
 
-// The page in the place of one that is not built: its builder failed, or
-// the start is being quit.  The page's name and a line saying it is not
-// here yet.
+// The page in the place of one that is not built: its builder failed (it
+// has logged why), or the start is being quit and nobody will see it.  The
+// page's name and a line saying it could not be opened.
 QWidget* placeholder_page(const QString& label);
 
 }  // namespace orvane::gui::dashboard
