@@ -22,7 +22,7 @@ using PartTrace = std::function<void(const char* event, const char* part)>;
 
 struct BootOptions {
     // What main() knows before the program exists: the desktop bridge, a
-    // staged restore and usage events (empty slots: their stand-ins).
+    // staged restore and usage events, each filled by main() or the test entry.
     ShellServices shell;
     // How the one AI engine is built; empty for the real engine.
     AIEngineFactory engine_factory;

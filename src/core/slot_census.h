@@ -15,11 +15,6 @@
 // Empty never means "use the default": the program gives what it always
 // has, so a slot is either required or one a build or a run may truly lack.
 //
-// A slot that an owner fills with a stand-in (an answer that means "use the
-// default" or "nothing here") gets it through `fill_stand_in`; the census
-// counts a required slot that still holds its stand-in as empty, since the
-// stand-in is only there so that callers need not test the slot.
-//
 // A `Census` reads such structs and remembers every required slot it found
 // empty as "Struct.slot", and every slot the run goes without as "Struct.slot
 // (when)".  Reading costs one test per slot and makes no text unless a slot
@@ -39,37 +34,10 @@
 
 namespace orvane::wiring {
 
-// A slot's stand-in: it runs like any filling, but the census knows it for
-// what it is.
-template <class Sig>
-class StandIn;
-
-template <class R, class... Args>
-class StandIn<R(Args...)> {
-public:
-    template <class F>
-    explicit StandIn(F f) : fn_(std::move(f)) {}
-    R operator()(Args... args) const { return fn_(std::forward<Args>(args)...); }
-
-private:
-    std::function<R(Args...)> fn_;
-};
-
-// Fills an empty slot with its stand-in.
-template <class Sig, class F>
-void fill_stand_in(std::function<Sig>& slot, F f) {
-    if (!slot) slot = StandIn<Sig>(std::move(f));
-}
-
-template <class Sig>
-bool holds_stand_in(const std::function<Sig>& slot) {
-    return slot.template target<StandIn<Sig>>() != nullptr;
-}
-
-// Whether a slot holds a filling of its own: not empty and not a stand-in.
+// Whether a slot holds a filling.
 template <class Sig>
 bool filled(const std::function<Sig>& slot) {
-    return static_cast<bool>(slot) && !holds_stand_in(slot);
+    return static_cast<bool>(slot);
 }
 template <class T>
 bool filled(T* slot) {
@@ -98,7 +66,7 @@ public:
         owner_ = outer;
     }
 
-    // A slot the running program needs: empty (or its stand-in) is a fault.
+    // A slot the running program needs: empty is a fault.
     template <class S>
     void required(const char* name, const S& slot) {
         ++slots_;

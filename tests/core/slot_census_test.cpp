@@ -1,5 +1,5 @@
 // The wiring census over small structs of its own: which slots it names
-// empty, which it names as gone without, how a stand-in counts, nested
+// empty, which it names as gone without, nested
 // parts and the hand-overs.
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ struct Parts {
 
 }  // namespace
 
-TEST(WiringCensus, NamesEveryRequiredSlotLeftEmptyOrOnItsStandIn) {
+TEST(WiringCensus, NamesEveryRequiredSlotLeftEmpty) {
     int store = 0;
     struct Case {
         const char* what;
@@ -76,26 +76,6 @@ TEST(WiringCensus, NamesEveryRequiredSlotLeftEmptyOrOnItsStandIn) {
          },
          {},
          {}},
-        {"a stand-in is no filling",
-         [&](Parts& p) {
-             p.store = &store;
-             p.engine = std::make_shared<int>(1);
-             wiring::fill_stand_in(p.count, [](int) { return 0; });
-             wiring::fill_stand_in(p.picker, [] {});
-             wiring::fill_stand_in(p.inner.ring, [] {});
-         },
-         {"Parts.count", "Parts.inner.ring"},
-         {no_picker}},
-        {"a filling replaces the stand-in",
-         [&](Parts& p) {
-             p.store = &store;
-             p.engine = std::make_shared<int>(1);
-             wiring::fill_stand_in(p.count, [](int) { return 0; });
-             p.count = [](int n) { return n + 1; };
-             p.inner.ring = [] {};
-         },
-         {},
-         {no_picker}},
     };
     for (const Case& c : cases) {
         Parts p;
@@ -110,18 +90,6 @@ TEST(WiringCensus, NamesEveryRequiredSlotLeftEmptyOrOnItsStandIn) {
     counted.read("Parts", Parts{});
     EXPECT_EQ(counted.slot_count(), 5);
     EXPECT_EQ(counted.part_count(), 1);
-}
-
-TEST(WiringCensus, AStandInRunsAndNeverTakesThePlaceOfAFilling) {
-    std::function<int(int)> slot;
-    wiring::fill_stand_in(slot, [](int n) { return -n; });
-    ASSERT_TRUE(slot);
-    EXPECT_EQ(slot(3), -3);
-    EXPECT_TRUE(wiring::holds_stand_in(slot));
-    std::function<int(int)> real = [](int n) { return n; };
-    wiring::fill_stand_in(real, [](int) { return 0; });
-    EXPECT_EQ(real(3), 3);
-    EXPECT_FALSE(wiring::holds_stand_in(real));
 }
 
 TEST(WiringCensus, HandOversAreReadWhenNotedAndKeptUntilForgotten) {
