@@ -320,6 +320,43 @@ TEST_F(CalendarGoalsTest, RedrawsKeepUnchangedRowsInTabOrder) {
     EXPECT_EQ(tab_words(), in_order);
 }
 
+// A goal's new row is on screen with the redraw that built it, and the
+// rows after it stay where they are: none is laid out first without it
+// (moving up into its room) and then again with it (moving back down).
+TEST_F(CalendarGoalsTest, AChangedGoalsRowTakesItsPlaceWithoutMovingTheOthers) {
+    // Goals without a date, so the month shows none of their words and the
+    // panel keeps its width.
+    const Goal someday = goals.add("Someday");
+    NewGoal loose;
+    loose.parent_id = someday.id;
+    goals.add("Loose end", loose);
+    goals.add("Later");
+    auto page = shown();
+    const auto boxes = page->goals_panel()->findChildren<QWidget*>(QStringLiteral("calGoalRow"));
+    ASSERT_EQ(boxes.size(), 3);
+    struct Moves : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Move) ++count;
+            return false;
+        }
+    } moves;
+    const QRect loose_at = boxes[1]->geometry(), later_at = boxes[2]->geometry();
+    boxes[1]->installEventFilter(&moves);
+    boxes[2]->installEventFilter(&moves);
+
+    goals.update(someday.id, {{"title", "Someday soon"}});
+    page->refresh();
+    const auto rebuilt = page->goals_panel()->findChildren<QWidget*>(QStringLiteral("calGoalRow"));
+    ASSERT_EQ(rebuilt.size(), 3);
+    EXPECT_TRUE(rebuilt[0] != boxes[0] && rebuilt[0]->isVisible()) << "the new row shows with the redraw";
+    CalendarTest::settle();
+    EXPECT_EQ(goals_panel_lines(*page).front().first, QStringLiteral("Someday soon"));
+    EXPECT_EQ(moves.count, 0);
+    EXPECT_EQ(boxes[1]->geometry(), loose_at);
+    EXPECT_EQ(boxes[2]->geometry(), later_at);
+}
+
 // A long list builds its rows a batch at a time: the first ones at once,
 // more as the page scrolls down to the last one built, every row in its
 // goal's words and Tab through them in order; a redraw builds as many as

@@ -380,16 +380,26 @@ void CalendarPage::place_goal_rows(const std::vector<GoalRow>& rows) {
         while (QLayoutItem* item = col->takeAt(0)) delete item;
     goal_rows_built_.clear();
     goal_rows_built_.reserve(upto);
+    // A row put into the shown host would be shown by a queued call after
+    // the layout pass of this redraw, which then lays out the page a second
+    // time for it; built hidden and shown here, the one pass covers it.
+    const bool host_shown = goal_rows_host_->isVisible();
+    std::vector<QWidget*> to_show;
     for (std::size_t i = 0; i < upto; ++i) {
         QWidget* widget = kept[i];
         if (!widget) {
             widget = goal_row(rows[i]);
+            if (host_shown) {
+                widget->hide();
+                to_show.push_back(widget);
+            }
             col->insertWidget(in_order ? static_cast<int>(i) : -1, widget);
         } else if (!in_order) {
             col->addWidget(widget);
         }
         goal_rows_built_.emplace_back(widget);
     }
+    for (QWidget* w : to_show) w->show();
     goal_rows_keys_ = keys;
     goal_rows_form_id_ = form_id;
     // The host's children in the order shown too, for whatever reads them
