@@ -32,7 +32,7 @@
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "monitor/ai_seam.h"
-#include "monitor/window_monitor.h"
+#include "monitor/privacy.h"
 
 namespace orvane::gui::daily_mission {
 
@@ -180,7 +180,6 @@ void add_remove_menu(QListWidget* list, const QString& label, std::function<void
 }  // namespace
 
 MissionForm::MissionForm(MissionFormOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
-    if (!options_.monitor) options_.monitor = monitor::no_window_monitor();
     // Every flag first, so each state-dependent word is right from the start.
     const bool edit =
         options_.existing_mission && options_.existing_mission->is_object() && !options_.existing_mission->empty();
@@ -965,7 +964,7 @@ bool MissionForm::cloud_off(const QString& title) {
     std::string notice;
     try {
         ConfigManager* config = options_.ai_engine ? options_.ai_engine->config() : nullptr;
-        notice = options_.monitor->fully_local_notice(config);
+        notice = privacy::fully_local_notice(config);
     } catch (const std::exception&) {
         log_caught("mission form: fully local check");
         return false;

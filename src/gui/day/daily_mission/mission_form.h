@@ -41,9 +41,6 @@ class QVBoxLayout;
 
 namespace orvane {
 class ProfileStore;
-namespace monitor {
-class WindowMonitor;
-}
 }  // namespace orvane
 
 namespace orvane::gui::daily_mission {
@@ -71,9 +68,6 @@ struct MissionFormOptions {
     std::optional<json> planned_mission;
     // A new mission once today's list is done.
     bool next_mission = false;
-    // Where the fully-local notice is asked (default: the do-nothing monitor,
-    // whose notice reads the configuration all the same).
-    std::shared_ptr<monitor::WindowMonitor> monitor;
 };
 
 class MissionForm : public QWidget {

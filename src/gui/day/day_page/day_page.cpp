@@ -180,7 +180,6 @@ DayPage::DayPage(DayPageOptions o, QWidget* parent) : QWidget(parent) {
     fo.embedded = true;
     fo.planned_mission = planned_;
     fo.next_mission = next_mission_;
-    fo.monitor = o.monitor;
     form_ = new daily_mission::MissionForm(std::move(fo), content);
     connect(form_, &daily_mission::MissionForm::created, this, &DayPage::finished);
     connect(form_, &daily_mission::MissionForm::skipped, this, &DayPage::skipped);

@@ -32,9 +32,6 @@ class ProfileStore;
 namespace ai {
 class MissionEngine;
 }
-namespace monitor {
-class WindowMonitor;
-}
 }  // namespace orvane
 
 namespace orvane::gui::daily_mission {
@@ -84,8 +81,6 @@ struct DayPageOptions {
     std::optional<json> planned;
     bool preview = false;
     bool next_mission = false;
-    // Where the form asks about fully local mode.
-    std::shared_ptr<monitor::WindowMonitor> monitor;
     // The date the page is opened on; empty: today.
     std::string opened_on;
 };

@@ -29,7 +29,6 @@
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/day/today/today_page.h"
-#include "monitor/window_monitor.h"
 
 namespace orvane::gui::day_page {
 
@@ -175,7 +174,6 @@ DayPage* DayPages::open_day_page(const OpenRequest& request) {
         // The form falls back to the intent text alone.
         log_caught("day page engine");
     }
-    o.monitor = options_.monitor ? options_.monitor() : monitor::window_monitor_of(window_->monitor());
     o.profile_store = window_->stores().profile_store;
     o.existing_mission = existing;
     o.panel = panel;

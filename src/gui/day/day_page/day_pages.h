@@ -32,9 +32,6 @@ class QWidget;
 namespace orvane::ai {
 class MissionEngine;
 }
-namespace orvane::monitor {
-class WindowMonitor;
-}
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
@@ -60,8 +57,6 @@ inline constexpr char kNothingToResume[] = "Nothing to resume from yesterday";
 struct DayPagesOptions {
     // The form's engine; default: the window's engine.
     std::function<std::shared_ptr<ai::MissionEngine>()> engine;
-    // Where the form asks about fully local mode; default: the window's monitor.
-    std::function<std::shared_ptr<monitor::WindowMonitor>()> monitor;
     // A fresh earlier days' panel for a page, or nothing (default: none).
     std::function<QWidget*()> make_panel;
     // Refreshes the earlier days' panels (default: nothing to refresh).
