@@ -11,26 +11,11 @@
 #include "gui/companion_chat/companion/friction_prompt.h"
 #include "gui/companion_chat/companion_activity_dialog/companion_activity_dialog.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "monitor/monitor_thread.h"
 
 namespace orvane::app {
 
-namespace {
-
-std::function<void(QDialog*)>& runner() {
-    static std::function<void(QDialog*)> run;
-    return run;
-}
-
-void run_window(QDialog* dialog) {
-    if (runner()) runner()(dialog);
-    else dialog->exec();
-}
-
-}  // namespace
-
-void set_companion_window_runner(std::function<void(QDialog*)> run) { runner() = std::move(run); }
 
 void undo_activity_changes(gui::dashboard::Dashboard& window, const json& changes) {
     if (gui::dashboard::PlanningLink* side = window.planning()) {
@@ -44,23 +29,24 @@ void undo_activity_changes(gui::dashboard::Dashboard& window, const json& change
 void open_companion_activity(gui::dashboard::Dashboard& window) {
     namespace ca = gui::companion_activity;
     ai::AIActionLog* log = window.stores().ai_actions_log;
+    gui::controls::UiPorts& ui = window.ui();
     if (!log) {
-        gui::surfaces::toast_info(&window, QString::fromLatin1(ca::kNotAvailable));
+        ui.toast(&window, QStringLiteral("info"), QString::fromLatin1(ca::kNotAvailable));
         return;
     }
     QPointer<gui::dashboard::Dashboard> w(&window);
     ca::CompanionActivityDialog* dialog = nullptr;
     try {
-        dialog = new ca::CompanionActivityDialog(log, &window, [w](const json& changes) {
+        dialog = new ca::CompanionActivityDialog(ui, log, &window, [w](const json& changes) {
             if (w) undo_activity_changes(*w, changes);
         });
     } catch (const std::exception&) {
         log_caught("companion activity: open");
-        gui::surfaces::toast_error(&window, QString::fromLatin1(ca::kCouldNotOpen));
+        ui.toast(&window, QStringLiteral("error"), QString::fromLatin1(ca::kCouldNotOpen));
         return;
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    run_window(dialog);
+    ui.run_dialog(*dialog);
 }
 
 void open_adaptive_review(gui::dashboard::Dashboard& window) {
@@ -71,8 +57,7 @@ void open_adaptive_review(gui::dashboard::Dashboard& window) {
     s.apply = [w](const json& changes) {
         if (w) w->dispatcher().apply_ai_changes(changes, change_sources::ADAPTIVE_REVIEW);
     };
-    if (runner()) s.run = [](QDialog* review) { run_window(review); };
-    gui::companion::open_adaptive_review(s);
+    gui::companion::open_adaptive_review(window.ui(), s);
 }
 
 gui::companion::FrictionPrompt* wire_friction_prompt(gui::dashboard::Dashboard& window, MonitorThread* monitor) {

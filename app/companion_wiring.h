@@ -24,13 +24,10 @@ class FrictionPrompt;
 
 namespace orvane::app {
 
-// How the two windows are run; tests replace it to answer them without a
-// modal loop.  The default runs each modally.
-void set_companion_window_runner(std::function<void(QDialog*)> run);
-
 // The activity window over the window's applied-changes log; an Undo goes
 // through the window's undo router (plans to the planning side, the rest
-// to the dispatcher as the activity window's own source).
+// to the dispatcher as the activity window's own source).  Both windows run
+// through the window's UI ports.
 void open_companion_activity(gui::dashboard::Dashboard& window);
 void open_adaptive_review(gui::dashboard::Dashboard& window);
 // The undo the activity window hands an entry's inverse changes to.

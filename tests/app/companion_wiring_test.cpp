@@ -2,8 +2,8 @@
 // page's two buttons open the activity window and the adaptive review
 // through the window's frame, the activity window's Undo goes through the
 // window's router to the dispatcher, and the monitor's prompt_friction
-// reaches the window's friction prompt.  The windows are handed to a
-// recording runner instead of being run modally.
+// reaches the window's friction prompt.  The windows run through the
+// window's fake UI ports, which keep them instead of running them modally.
 #include "companion_wiring.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +22,9 @@
 #include "data/mission_store.h"
 #include "fakes/later_parts.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/companion_chat/companion/adaptive_review.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/companion_chat/companion/friction_prompt.h"
@@ -52,12 +52,15 @@ protected:
         clock_.set_local(QDateTime(QDate(2026, 6, 14), QTime(10, 0)));
         stores_.mission_store = &missions;
         stores_.ai_actions_log = &activity;
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config, false,
-                                                             stores_, orvane::test::placeholder_pages());
-        set_companion_window_runner([this](QDialog* d) { opened.emplace_back(d); });
+        // The windows the frame opens are kept open rather than run modally.
+        ui_.dialog_with = [this](QDialog& d) {
+            opened.emplace_back(&d);
+            return int(QDialog::Rejected);
+        };
+        window = std::make_unique<gui::dashboard::Dashboard>(ui_, frame_, &config, false, stores_,
+                                                             orvane::test::placeholder_pages());
     }
     ~CompanionWindows() override {
-        set_companion_window_runner({});
         for (auto& d : opened)
             if (d) delete d.data();
     }
@@ -79,6 +82,7 @@ protected:
     MissionStore missions{dir.file("missions.json")};
     ai::AIActionLog activity{dir.file("ai_actions.json")};
     gui::dashboard::WindowStores stores_;
+    orvane::test::FakeUiPorts ui_;
     CompanionFrame frame_;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     std::vector<QPointer<QDialog>> opened;

@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "data/mission_store.h"
 #include "dispatch_fixture.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/empty_state.h"
 
 namespace orvane::gui::companion::test {
@@ -48,20 +49,19 @@ protected:
         clk_.set_local(QDateTime(QDate(2026, 6, 14), QTime(10, 30)));
     }
     std::unique_ptr<CompanionActivityDialog> open(CompanionActivityDialog::UndoFn undo = {}) {
-        return std::make_unique<CompanionActivityDialog>(&action_log, nullptr, std::move(undo),
-                                                         [this](QWidget*) { return clear_answer; });
+        return std::make_unique<CompanionActivityDialog>(ui, &action_log, nullptr, std::move(undo));
     }
     std::vector<Task> today_tasks() const { return missions.today_mission().value_or(DailyMission{}).tasks; }
 
     ManualClock clk_;
     ScopedClock scoped_;
     MissionStore missions{dir.file("missions.json")};
-    bool clear_answer = false;
+    orvane::test::FakeUiPorts ui;  // Clear history's question: No unless scripted
 };
 
 TEST_F(ActivityDialog, EmptyLogShowsTheEmptyStateWithoutClear) {
     for (ai::AIActionLog* log : {&action_log, static_cast<ai::AIActionLog*>(nullptr)}) {
-        CompanionActivityDialog w(log, nullptr, [](const json&) {});
+        CompanionActivityDialog w(ui, log, nullptr, [](const json&) {});
         EXPECT_TRUE(w.showing_empty());
         EXPECT_TRUE(w.clear_button()->isHidden());
         EXPECT_TRUE(w.rows().empty());
@@ -193,12 +193,12 @@ TEST_F(ActivityDialog, ClearHistoryAsksAndUndoesNothing) {
     auto w = open([](const json&) {});
     ASSERT_EQ(w->rows().size(), 2u);
 
-    clear_answer = false;
+    ui.confirms = {false, true};
     QTest::mouseClick(w->clear_button(), Qt::LeftButton);
+    ASSERT_EQ(ui.count("confirm: Clear history"), 1);
     EXPECT_EQ(w->rows().size(), 2u);
     EXPECT_EQ(action_log.count(), 2u);
 
-    clear_answer = true;
     QTest::mouseClick(w->clear_button(), Qt::LeftButton);
     EXPECT_TRUE(w->showing_empty());
     EXPECT_TRUE(w->clear_button()->isHidden());

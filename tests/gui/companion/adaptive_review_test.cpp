@@ -10,6 +10,7 @@
 
 #include "ai/ai_state.h"
 #include "dispatch_fixture.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/empty_state.h"
 
 namespace orvane::gui::companion::test {
@@ -30,11 +31,13 @@ public:
             if (throw_on_apply) throw std::runtime_error("boom");
             d.apply_ai_changes(changes, change_sources::ADAPTIVE_REVIEW);
         };
-        services.run = [this](QDialog* review) { opened.emplace_back(qobject_cast<AdaptiveReviewDialog*>(review)); };
-        services.warn = [this](QWidget*, const QString& title, const QString& text) {
-            warnings.push_back((title + ": " + text).toStdString());
+        // Each review is kept open rather than run modally.
+        ui.dialog_with = [this](QDialog& review) {
+            opened.emplace_back(qobject_cast<AdaptiveReviewDialog*>(&review));
+            return int(QDialog::Rejected);
         };
     }
+    void open() { open_adaptive_review(ui, services); }
     ~Review() override {
         for (auto& p : opened)
             if (p) delete p.data();
@@ -50,15 +53,15 @@ public:
     }
     json pending() const { return config.get({"state", "pending_adaptations"}, json()); }
 
+    orvane::test::FakeUiPorts ui;
     ReviewServices services;
     std::vector<QPointer<AdaptiveReviewDialog>> opened;
     std::vector<json> applied;
-    std::vector<std::string> warnings;
     bool throw_on_apply = false;
 };
 
 TEST_F(Review, NothingPendingShowsTheEmptyStateAndCloseKeepsTheState) {
-    open_adaptive_review(services);
+    open();
     AdaptiveReviewDialog* r = latest();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->windowTitle(), "Review Orvane's suggestions");
@@ -77,7 +80,7 @@ TEST_F(Review, ApplyOnOneCardDispatchesItAloneAndReopensWithTheRest) {
     const json b = review_proposal("min_seconds_between_nudges", 90, "medium", "Nudges come too often.");
     const json c = review_proposal("sounds_enabled", true, nullptr, "You like sounds.");
     pend(json::array({a, b, c}));
-    open_adaptive_review(services);
+    open();
     AdaptiveReviewDialog* first = latest();
     ASSERT_EQ(first->cards().size(), 3u);
     // The summary, trimmed, under the header.
@@ -94,19 +97,19 @@ TEST_F(Review, ApplyOnOneCardDispatchesItAloneAndReopensWithTheRest) {
     EXPECT_EQ(pending()["proposals"], json::array({a, c}));
     EXPECT_EQ(pending()["generated_at"], 1781000000.5);
     EXPECT_EQ(opened.size(), 1u);  // not yet: 50 ms later
-    // Later still on a loaded machine: wait for it rather than a fixed time.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() >= 2u; }, 10000));
+    EXPECT_EQ(ui.timer_delays(), std::vector<int>{kReviewReopenMs});
+    ui.run_timers();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(latest()->cards().size(), 2u);
 
     // Dismiss the two left, one after the other: the last leaves an empty
     // list and no review after it.
     QTest::mouseClick(card_button(latest()->cards()[0], "reviewDismiss"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() >= 3u; }, 10000));
+    ui.run_timers();
     ASSERT_EQ(opened.size(), 3u);
     ASSERT_EQ(latest()->cards().size(), 1u);
     QTest::mouseClick(card_button(latest()->cards()[0], "reviewDismiss"), Qt::LeftButton);
-    QTest::qWait(150);
+    EXPECT_EQ(ui.run_timers(), 0) << "nothing left: no review after it";
     EXPECT_EQ(opened.size(), 3u);
     EXPECT_EQ(pending()["proposals"], json::array());
     EXPECT_EQ(pending()["generated_at"], 1781000000.5);
@@ -118,7 +121,7 @@ TEST_F(Review, ApplyOnOneCardDispatchesItAloneAndReopensWithTheRest) {
 TEST_F(Review, ApplyAllEmptiesTheListEvenWhenASettingIsRefused) {
     pend(json::array({review_proposal("pause_until", 9999999999.0, "high", "Sneaky."),
                       review_proposal("nudge_style", "gentle", "low", "You dismiss firm nudges.")}));
-    open_adaptive_review(services);
+    open();
     QTest::mouseClick(latest()->apply_all_button(), Qt::LeftButton);
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].size(), 2u);
@@ -127,20 +130,20 @@ TEST_F(Review, ApplyAllEmptiesTheListEvenWhenASettingIsRefused) {
     EXPECT_FALSE(d.last_ai_apply_missed().empty());
     EXPECT_NE(settings::pause_until.get(config), 9999999999.0);
     EXPECT_EQ(pending()["proposals"], json::array());
-    QTest::qWait(120);
+    EXPECT_EQ(ui.run_timers(), 0);
     EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(Review, AFailingApplyWarnsAndKeepsEverything) {
     pend(json::array({review_proposal("nudge_style", "gentle", "high", "x")}));
     const json before = pending();
-    open_adaptive_review(services);
+    open();
     throw_on_apply = true;
     QTest::mouseClick(card_button(latest()->cards()[0], "reviewApply"), Qt::LeftButton);
-    EXPECT_EQ(warnings, std::vector<std::string>{"Apply failed: Couldn't apply that suggestion: boom"});
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{"alert: Apply failed | Couldn't apply that suggestion: boom"});
     EXPECT_TRUE(latest() != nullptr);
     QTest::mouseClick(latest()->apply_all_button(), Qt::LeftButton);
-    EXPECT_EQ(warnings.back(), "Apply failed: Couldn't apply some of those suggestions just now.  Try again?");
+    EXPECT_EQ(ui.boxes.back(), "alert: Apply failed | Couldn't apply some of those suggestions just now.  Try again?");
     EXPECT_EQ(pending(), before);
     QTest::mouseClick(latest()->close_button(), Qt::LeftButton);
     EXPECT_EQ(pending(), before);
@@ -153,7 +156,7 @@ TEST_F(Review, BadgeColoursByConfidence) {
     EXPECT_EQ(confidence_color(json()), "#9aa3b2");
     EXPECT_EQ(confidence_color(json("certain")), "#9aa3b2");
     pend(json::array({review_proposal("a", 1, "high", "x"), review_proposal("b", 2, nullptr, "y")}));
-    open_adaptive_review(services);
+    open();
     const auto cards = latest()->cards();
     auto badge = [](QFrame* f) { return f->findChild<QLabel*>(QStringLiteral("reviewBadge")); };
     EXPECT_EQ(badge(cards[0])->text(), "HIGH");

@@ -16,6 +16,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/companion_chat/companion/adaptive_review.h"
 #include "gui/companion_chat/companion/friction_prompt.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     ManualClock clock;
     clock.set_local(QDateTime(QDate(2026, 6, 14), QTime(16, 20)));
     ScopedClock scoped(clock);
+    test::FakeUiPorts ui;
 
     {
         ai::AIActionLog log(home.path().toStdString() + "/ai_actions.json");
@@ -83,10 +85,10 @@ int main(int argc, char** argv) {
         // One entry whose Undo already ran.
         log.mark_undone(log.recent(3)[2]["id"].get<std::string>());
 
-        companion_activity::CompanionActivityDialog full(&log, nullptr, [](const json&) {});
+        companion_activity::CompanionActivityDialog full(ui, &log, nullptr, [](const json&) {});
         full.resize(580, 620);
         show_and_save(&full, "companion-activity");
-        companion_activity::CompanionActivityDialog empty(nullptr, nullptr, [](const json&) {});
+        companion_activity::CompanionActivityDialog empty(ui, nullptr, nullptr, [](const json&) {});
         show_and_save(&empty, "companion-activity-empty");
     }
 
@@ -130,11 +132,11 @@ int main(int argc, char** argv) {
                             {"confidence", "medium"}},
                            {{"action", "set_setting"}, {"key", "self_care_interval_minutes"}, {"value", 75},
                             {"rationale", "You usually take a break on your own around the hour and a quarter."}}})}});
-        companion::AdaptiveReviewDialog full(s, nullptr);
+        companion::AdaptiveReviewDialog full(ui, s, nullptr);
         full.resize(660, 600);
         show_and_save(&full, "adaptive-review");
         settings::pending_adaptations.set(config, json::object());
-        companion::AdaptiveReviewDialog empty(s, nullptr);
+        companion::AdaptiveReviewDialog empty(ui, s, nullptr);
         show_and_save(&empty, "adaptive-review-empty");
     }
     return shots::finish("companion");

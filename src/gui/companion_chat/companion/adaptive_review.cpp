@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -19,6 +18,7 @@
 #include "core/text.h"
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -80,21 +80,14 @@ QString proposal_fields(const json& proposal) {
     return parts.join(QStringLiteral(", "));
 }
 
-void open_adaptive_review(const ReviewServices& services) {
-    ReviewServices s = services;
-    if (!s.run)
-        s.run = [](QDialog* review) { review->exec(); };
-    if (!s.warn)
-        s.warn = [](QWidget* parent, const QString& title, const QString& text) {
-            controls::alert(parent, title, controls::plain_html(text));
-        };
-    auto* review = new AdaptiveReviewDialog(s, s.parent);
+void open_adaptive_review(controls::UiPorts& ui, const ReviewServices& services) {
+    auto* review = new AdaptiveReviewDialog(ui, services, services.parent);
     review->setAttribute(Qt::WA_DeleteOnClose);
-    s.run(review);
+    ui.run_dialog(*review);
 }
 
-AdaptiveReviewDialog::AdaptiveReviewDialog(ReviewServices services, QWidget* parent)
-    : QDialog(parent), services_(std::move(services)) {
+AdaptiveReviewDialog::AdaptiveReviewDialog(controls::UiPorts& ui, ReviewServices services, QWidget* parent)
+    : QDialog(parent), ui_(ui), services_(std::move(services)) {
     setObjectName(QStringLiteral("adaptiveReview"));
     setWindowTitle(QString::fromLatin1(kReviewTitle));
     setModal(true);
@@ -305,13 +298,14 @@ void AdaptiveReviewDialog::save_and_reopen() {
     const bool again = !remaining_.empty();
     const ReviewServices services = services_;
     QObject* context = services.parent ? static_cast<QObject*>(services.parent) : QCoreApplication::instance();
+    controls::UiPorts& ui = ui_;
     accept();
-    if (again) QTimer::singleShot(kReviewReopenMs, context, [services] { open_adaptive_review(services); });
+    if (again) ui.single_shot(kReviewReopenMs, context, [&ui, services] { open_adaptive_review(ui, services); });
 }
 
 void AdaptiveReviewDialog::warn(const QString& text) {
     try {
-        if (services_.warn) services_.warn(this, QString::fromLatin1(kApplyFailedTitle), text);
+        ui_.alert(this, QString::fromLatin1(kApplyFailedTitle), controls::plain_html(text));
     } catch (const std::exception&) {
         log_caught("adaptive review: warning");
     }

@@ -25,6 +25,9 @@ class QWidget;
 namespace orvane {
 class ConfigManager;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::companion {
 
@@ -51,21 +54,18 @@ struct ReviewServices {
     // Dispatches a change list (the adaptive review's source).
     std::function<void(const json& changes)> apply;
     QWidget* parent = nullptr;
-    // Runs a built review; default: modally.  The review frees itself once
-    // it has closed.
-    std::function<void(QDialog* review)> run;
-    // The warning box; default: the program's own alert.
-    std::function<void(QWidget* parent, const QString& title, const QString& text)> warn;
 };
 
-// Opens the review over what is pending now and returns once it has closed
-// (with the default runner).
-void open_adaptive_review(const ReviewServices& services);
+// Opens the review over what is pending now, run through `ui` (modally in
+// the program: it returns once the review has closed, and the review frees
+// itself); its warnings and its reopening 50 ms after a decision go through
+// `ui` too, which outlives every review.
+void open_adaptive_review(controls::UiPorts& ui, const ReviewServices& services);
 
 class AdaptiveReviewDialog : public QDialog {
     Q_OBJECT
 public:
-    AdaptiveReviewDialog(ReviewServices services, QWidget* parent);
+    AdaptiveReviewDialog(controls::UiPorts& ui, ReviewServices services, QWidget* parent);
 
     void apply_one(const json& proposal);
     void dismiss_one(const json& proposal);
@@ -85,6 +85,7 @@ private:
     void save();
     void warn(const QString& text);
 
+    controls::UiPorts& ui_;
     ReviewServices services_;
     json pending_ = json::object();
     json remaining_ = json::array();

@@ -21,6 +21,7 @@
 #include "core/log.h"
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -143,13 +144,6 @@ QLabel* glyph_label(const std::string& action, QWidget* parent) {
     return l;
 }
 
-bool ask_clear_default(QWidget* parent) {
-    return controls::confirm(parent, QString::fromLatin1(kClearLabel),
-                             controls::plain_html(QString::fromLatin1(kClearQuestion) + QStringLiteral("\n\n") +
-                                                  QString::fromLatin1(kClearDetail)),
-                             QStringLiteral("Yes"), QStringLiteral("No"));
-}
-
 }  // namespace
 
 Glyph glyph_for(const std::string& action) {
@@ -205,9 +199,9 @@ QString time_text(const json& ts) {
 
 // ------------------------------------------------------------------ window
 
-CompanionActivityDialog::CompanionActivityDialog(ai::AIActionLog* log, QWidget* parent, UndoFn undo, AskFn ask_clear)
-    : QDialog(parent), log_(log), undo_(std::move(undo)), ask_clear_(std::move(ask_clear)) {
-    if (!ask_clear_) ask_clear_ = ask_clear_default;
+CompanionActivityDialog::CompanionActivityDialog(controls::UiPorts& ui, ai::AIActionLog* log, QWidget* parent,
+                                                 UndoFn undo)
+    : QDialog(parent), ui_(ui), log_(log), undo_(std::move(undo)) {
     setObjectName(QStringLiteral("companionActivity"));
     setWindowTitle(QString::fromLatin1(kWindowTitle));
     setModal(true);
@@ -371,7 +365,10 @@ void CompanionActivityDialog::undo_entry(const QString& id) {
 void CompanionActivityDialog::clear_history() {
     bool yes = false;
     try {
-        yes = ask_clear_(this);
+        yes = ui_.confirm(this, QString::fromLatin1(kClearLabel),
+                          controls::plain_html(QString::fromLatin1(kClearQuestion) + QStringLiteral("\n\n") +
+                                               QString::fromLatin1(kClearDetail)),
+                          QStringLiteral("Yes"), QStringLiteral("No"));
     } catch (const std::exception&) {
         log_caught("companion activity: clear question");
     }

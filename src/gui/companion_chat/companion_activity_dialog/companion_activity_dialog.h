@@ -27,6 +27,9 @@ class QWidget;
 namespace orvane::ai {
 class AIActionLog;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::companion_activity {
 
@@ -72,11 +75,10 @@ class CompanionActivityDialog : public QDialog {
     Q_OBJECT
 public:
     using UndoFn = std::function<void(const json& changes)>;
-    // How Clear history asks; default: the program's own question box.
-    using AskFn = std::function<bool(QWidget* parent)>;
 
-    // `log` may be null (the empty state); without `undo` no row has an Undo.
-    CompanionActivityDialog(ai::AIActionLog* log, QWidget* parent, UndoFn undo, AskFn ask_clear = {});
+    // `log` may be null (the empty state); without `undo` no row has an
+    // Undo.  Clear history asks through `ui`, which outlives the window.
+    CompanionActivityDialog(controls::UiPorts& ui, ai::AIActionLog* log, QWidget* parent, UndoFn undo);
     ~CompanionActivityDialog() override;
 
     // Reads the log again and replaces the list.
@@ -96,9 +98,9 @@ public:
 private:
     QWidget* build_row(const json& entry, QWidget* parent);
 
+    controls::UiPorts& ui_;
     ai::AIActionLog* log_;
     UndoFn undo_;
-    AskFn ask_clear_;
     QScrollArea* scroll_ = nullptr;
     QPushButton* clear_btn_ = nullptr;
     QPushButton* close_btn_ = nullptr;
