@@ -62,7 +62,7 @@ public:
     gui::dashboard::Outreach& outreach() override { return outreach_; }
 
 private:
-    gui::sync::WindowSync sync_;
+    gui::sync::WindowSync sync_{gui::sync::program_driver_options()};
     gui::dev_tools::DeveloperTools developer_;
     ProgramOutreach outreach_;
 };

@@ -14,7 +14,8 @@ namespace orvane::test {
 template <class Base = BareFrame, class Sync = gui::sync::WindowSync>
 struct WithSync : Base {
     Sync real_sync;
-    explicit WithSync(gui::sync::DriverOptions options = {}) : real_sync(std::move(options)) {}
+    explicit WithSync(gui::sync::DriverOptions options = gui::sync::program_driver_options())
+        : real_sync(std::move(options)) {}
     gui::dashboard::SyncSide& sync() override { return real_sync; }
 };
 

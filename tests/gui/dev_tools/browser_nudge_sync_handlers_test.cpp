@@ -52,7 +52,7 @@ struct SyncRows : ::testing::Test {
 
     SyncRows() {
         gs::reset_sync_shutdown_for_tests();
-        gs::DriverOptions o;
+        gs::DriverOptions o = gs::program_driver_options();
         o.now = [this] { return t; };
         o.run_cycle = script.runner();
         o.session_token = [](ConfigManager&) { return std::string("session"); };

@@ -274,7 +274,7 @@ struct PhoneSync : gs::WindowSync {
 
 // No cycle runs by itself; one asked for succeeds.
 gs::DriverOptions phone_sync_options() {
-    gs::DriverOptions options;
+    gs::DriverOptions options = gs::program_driver_options();
     options.startup_delay_ms = 3600 * 1000;
     options.run_cycle = [](const gs::CycleContext&) {
         sync::CycleResult r;

@@ -297,10 +297,13 @@ TEST(SyncDriver, AnUnreadableStoreKeepsEveryCycleFromStarting) {
     const std::string path = f.dir.file("brain_dump.json");
     test::write_bytes(path, QByteArray(MAGIC.data(), static_cast<int>(MAGIC.size())) + QByteArray("PK\x03\x04 not a readable archive"));
     BrainDumpStore captures{path};
+    gs::DriverOptions o = gs::program_driver_options();
+    o.now = [&f] { return f.t; };
+    o.run_cycle = f.script.runner();
     f.driver = std::make_unique<gs::SyncDriver>(
         gs::DriverWindow{.config = &f.config,
                          .stores = [&captures] { return gs::StoresMap{{"brain_dump", osync::sync_store(captures)}}; }},
-        gs::DriverOptions{.now = [&f] { return f.t; }, .run_cycle = f.script.runner()});
+        std::move(o));
     auto& d = *f.driver;
     d.setup_sync_timer();
     EXPECT_EQ(d._unreadable_kinds, (std::set<std::string>{"brain_dump"}));
@@ -383,7 +386,7 @@ TEST(SyncDriver, APushHeldByTheServerEndsSoonAfterShutdown) {
     gs::DriverWindow w;
     w.config = &config;
     w.stores = [&captures] { return gs::StoresMap{{"brain_dump", osync::sync_store(captures)}}; };
-    gs::SyncDriver driver(std::move(w));
+    gs::SyncDriver driver(std::move(w), gs::program_driver_options());
     ASSERT_TRUE(driver.start_sync_worker("manual"));
     ASSERT_TRUE(backend.wait_held("POST /v1/sync/push", 20000));
     // The abort ends the held request: the worker has stopped within the

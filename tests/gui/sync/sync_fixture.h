@@ -113,7 +113,7 @@ struct DriverFixture {
             static const char* labels[] = {"Today", "Notes", "Settings", "Brain Dump"};
             return QString::fromLatin1(labels[index % 4]);
         };
-        gs::DriverOptions o;
+        gs::DriverOptions o = gs::program_driver_options();
         o.now = [this] { return t; };
         o.run_cycle = script.runner();
         driver = std::make_unique<gs::SyncDriver>(std::move(w), std::move(o));

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     captures.add("idea: voice journaling at the end of the day");
     NotesStore notes(dir + "/notes.json");
 
-    gs::DriverOptions options;
+    gs::DriverOptions options = gs::program_driver_options();
     options.startup_delay_ms = 3600 * 1000;  // no cycle of its own while the pictures are taken
     options.run_cycle = [](const gs::CycleContext&) {
         sync::CycleResult r;

@@ -57,7 +57,7 @@ struct SectionFixture {
         w.window = &window;
         w.refresh_today = [this] { ++f->today_repaints; };
         w.refresh_notes_list = [this] { ++f->notes_repaints; };
-        gs::DriverOptions o;
+        gs::DriverOptions o = gs::program_driver_options();
         o.now = [this] { return f->t; };
         o.run_cycle = f->script.runner();
         o.session_token = [this](ConfigManager&) { return token; };

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     product_look(app, config);
 
-    gs::DriverOptions options;
+    gs::DriverOptions options = gs::program_driver_options();
     options.startup_delay_ms = 3600 * 1000;  // no cycle of its own while the pictures are taken
     options.run_cycle = [](const gs::CycleContext&) {
         sync::CycleResult r;

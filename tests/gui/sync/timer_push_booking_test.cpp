@@ -275,7 +275,7 @@ TEST(TimerPushBooking, TheWindowsPillAndStoreReachTheBookingThroughTheDriver) {
     osync::SYNC_ENABLED.set(f.config, true);
     osync::record_consent(f.config);
 
-    gs::DriverOptions options;
+    gs::DriverOptions options = gs::program_driver_options();
     options.startup_delay_ms = 3600 * 1000;
     options.run_cycle = [](const gs::CycleContext&) {
         osync::CycleResult r;

@@ -87,8 +87,8 @@ struct SideFixture {
         };
         w.refresh_notes_list = [this] { ++notes_repaints; };
         w.refresh_today = [this] { ++today_repaints; };
-        driver = std::make_unique<gs::SyncDriver>(std::move(w));
-        side = new gs::WaitSide(*driver);
+        driver = std::make_unique<gs::SyncDriver>(std::move(w), gs::program_driver_options());
+        side = new gs::WaitSide(*driver, {.transport = gs::session_transport(driver->config())});
     }
     ~SideFixture() {
         driver->shutdown_sync(5000);

@@ -51,8 +51,8 @@ struct Device {
             map.emplace_back("timer", osync::sync_store(timers));
             return map;
         };
-        driver = std::make_unique<gs::SyncDriver>(std::move(w));
-        side = new gs::WaitSide(*driver);
+        driver = std::make_unique<gs::SyncDriver>(std::move(w), gs::program_driver_options());
+        side = new gs::WaitSide(*driver, {.transport = gs::session_transport(driver->config())});
     }
     ~Device() {
         driver->shutdown_sync(5000);

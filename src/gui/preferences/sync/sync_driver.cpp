@@ -57,7 +57,6 @@ bool tab_wants_sync(const QString& label) {
 SyncDriver::SyncDriver(DriverWindow window, DriverOptions options, QObject* parent)
     : QObject(parent), w_(std::move(window)), o_(std::move(options)) {
     setObjectName(QStringLiteral("syncDriver"));
-    if (!o_.run_cycle) o_.run_cycle = run_program_cycle;
 }
 
 SyncDriver::~SyncDriver() = default;

@@ -120,23 +120,28 @@ struct DriverSeams {
     std::function<void()> repaint_tab_lines;
 };
 
+// `run_cycle`, `purge` and `session_token` are always given
+// (program_driver_options has the program's); an empty `now` reads the
+// clock.
 struct DriverOptions {
     // Epoch seconds.
     std::function<double()> now;
-    // One cycle on the worker thread (default: the program's).
+    // One cycle on the worker thread.
     CycleRunner run_cycle;
-    // The purge request for a session token; runs on a worker thread
-    // (default: the backend's purge route).
+    // The purge request for a session token; runs on a worker thread.
     std::function<orvane::sync::PurgeResult(ConfigManager& config, const std::string& token)> purge;
-    // The session token ("" when signed out; default: the saved session).
+    // The session token ("" when signed out).
     std::function<std::string(ConfigManager& config)> session_token;
     int startup_delay_ms = SYNC_STARTUP_DELAY_MS;
 };
+// The program's: a cycle over the window's stores, the backend's purge
+// route and the saved session's token.
+DriverOptions program_driver_options();
 
 class SyncDriver : public QObject, public dashboard::SyncSectionSource {
     Q_OBJECT
 public:
-    SyncDriver(DriverWindow window, DriverOptions options = {}, QObject* parent = nullptr);
+    SyncDriver(DriverWindow window, DriverOptions options, QObject* parent = nullptr);
     ~SyncDriver() override;
 
     DriverSeams& seams() { return seams_; }

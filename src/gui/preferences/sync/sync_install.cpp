@@ -108,6 +108,7 @@ void WindowSync::init_sync_state(dashboard::Dashboard& w) {
     auto* driver = new SyncDriver(window_parts(w), options, &w);
     // The held wait fills its seams before set-up first applies the cadence.
     WaitSideOptions wait;
+    wait.transport = session_transport(w.config());
     wait.now = options.now;
     new WaitSide(*driver, std::move(wait));
     auto* lines = new TabSyncLines(*driver, tab_line_hooks(w, options), &w);

@@ -16,10 +16,11 @@ class Dashboard;
 namespace orvane::gui::sync {
 
 // The window's sync side over its driver; `options` reach the driver
-// (tests inject a clock and a cycle).  The program's frame parts hold one.
+// (the program's frame parts hold one over program_driver_options; tests
+// inject a clock and a cycle).
 class WindowSync : public dashboard::SyncSide {
 public:
-    explicit WindowSync(DriverOptions options = {}) : options_(std::move(options)) {}
+    explicit WindowSync(DriverOptions options) : options_(std::move(options)) {}
 
     void init_sync_state(dashboard::Dashboard& window) override;
     void setup_sync_timer(dashboard::Dashboard& window) override;

@@ -24,6 +24,7 @@
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/preferences/sync/sync_driver.h"
+#include "gui/preferences/sync/sync_worker.h"
 #include "gui/theme/palettes.h"
 #include "sync/consent.h"
 
@@ -322,6 +323,20 @@ void SyncDriver::offer_purge_after_off() {
     if (yes) purge_synced_data(false);
 }
 
+DriverOptions program_driver_options() {
+    DriverOptions o;
+    o.run_cycle = run_program_cycle;
+    o.purge = [](ConfigManager& config, const std::string& token) {
+        auto transport = os::WorkerTransport::for_config(config, token);
+        return os::run_purge(*transport);
+    };
+    o.session_token = [](ConfigManager& config) {
+        const auto session = load_session(config);
+        return session ? session->second : std::string();
+    };
+    return o;
+}
+
 bool SyncDriver::purge_synced_data(bool confirm) {
     if (confirm) {
         if (!ask_box(w_.window, q(os::PURGE_TITLE), q(os::PURGE_BODY_HTML), QStringLiteral("Cancel"), true))
@@ -330,11 +345,7 @@ bool SyncDriver::purge_synced_data(bool confirm) {
     if (!w_.config) return false;
     std::string token;
     try {
-        if (o_.session_token) {
-            token = o_.session_token(*w_.config);
-        } else if (const auto session = load_session(*w_.config)) {
-            token = session->second;
-        }
+        token = o_.session_token(*w_.config);
     } catch (...) {
         token.clear();
     }
@@ -353,12 +364,7 @@ bool SyncDriver::purge_synced_data(bool confirm) {
     ConfigManager* config = w_.config;
     QThread* thread = QThread::create([result, purge, config, token] {
         try {
-            if (purge) {
-                *result = purge(*config, token);
-            } else {
-                auto transport = os::WorkerTransport::for_config(*config, token);
-                *result = os::run_purge(*transport);
-            }
+            *result = purge(*config, token);
         } catch (const std::exception& e) {
             *result = {};
             result->error = e.what();

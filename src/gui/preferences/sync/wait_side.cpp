@@ -17,23 +17,6 @@ namespace os = orvane::sync;
 
 namespace {
 
-using TransportFactory = std::function<std::shared_ptr<os::WorkerTransport>()>;
-
-// The saved session's transport, built fresh on every call (the token can
-// change); none without a session or on any failure.
-TransportFactory session_transport(ConfigManager* config) {
-    return [config]() -> std::shared_ptr<os::WorkerTransport> {
-        if (!config) return nullptr;
-        try {
-            const auto session = load_session(*config);
-            if (!session || session->second.empty()) return nullptr;
-            return os::WorkerTransport::for_config(*config, session->second);
-        } catch (...) {
-            return nullptr;
-        }
-    };
-}
-
 double persisted_cursor(ConfigManager* config) {
     if (!config) return 0.0;
     try {
@@ -46,10 +29,22 @@ double persisted_cursor(ConfigManager* config) {
 
 }  // namespace
 
+std::function<std::shared_ptr<os::WorkerTransport>()> session_transport(ConfigManager* config) {
+    return [config]() -> std::shared_ptr<os::WorkerTransport> {
+        if (!config) return nullptr;
+        try {
+            const auto session = load_session(*config);
+            if (!session || session->second.empty()) return nullptr;
+            return os::WorkerTransport::for_config(*config, session->second);
+        } catch (...) {
+            return nullptr;
+        }
+    };
+}
+
 WaitSide::WaitSide(SyncDriver& driver, WaitSideOptions options)
     : QObject(&driver), driver_(driver), o_(std::move(options)) {
     setObjectName(QStringLiteral("syncWaitSide"));
-    if (!o_.transport) o_.transport = session_transport(driver.config());
     QPointer<WaitSide> self(this);
     DriverSeams& s = driver.seams();
     s.apply_wait_channel_state = [self] {
@@ -77,7 +72,7 @@ double WaitSide::now() const { return o_.now ? o_.now() : orvane::now(); }
 
 std::shared_ptr<os::WorkerTransport> WaitSide::transport() const {
     try {
-        return o_.transport ? o_.transport() : nullptr;
+        return o_.transport();
     } catch (...) {
         return nullptr;
     }
@@ -138,7 +133,7 @@ WaitChannel* WaitSide::ensure_wait_channel() {
     if (_wait_channel) return _wait_channel;
     if (stopped_ || sync_shutting_down()) return nullptr;
     try {
-        const TransportFactory make = o_.transport;
+        const auto make = o_.transport;
         const std::shared_ptr<Kinds> kinds = _wait_kinds;
         ConfigManager* config = driver_.config();
         auto* ch = new WaitChannel([make]() -> WaitCall { return make ? wait_call_of(make()) : WaitCall{}; },

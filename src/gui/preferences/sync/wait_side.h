@@ -19,6 +19,9 @@
 #include "core/json.h"
 #include "gui/preferences/sync/wait_channel.h"
 
+namespace orvane {
+class ConfigManager;
+}
 namespace orvane::sync {
 class WorkerTransport;
 }
@@ -30,9 +33,13 @@ class SyncDriver;
 inline constexpr int WAIT_CHANNEL_STOP_MS = 2000;
 inline constexpr std::size_t WAIT_APPLY_MAX_RECORDS = 50;
 
+// The saved session's transport, built fresh on every call (the token can
+// change); none without a session or on any failure.
+std::function<std::shared_ptr<orvane::sync::WorkerTransport>()> session_transport(ConfigManager* config);
+
 struct WaitSideOptions {
-    // A transport for the saved session, or none (default: the session in
-    // the driver's configuration).  Called on the channel's thread too.
+    // A transport for the saved session, or none; always given (the
+    // window's: session_transport).  Called on the channel's thread too.
     std::function<std::shared_ptr<orvane::sync::WorkerTransport>()> transport;
     // Epoch seconds of the status record (default: the clock).
     std::function<double()> now;
@@ -44,7 +51,7 @@ class WaitSide : public QObject {
     Q_OBJECT
 public:
     // A child of the driver; fills the driver's wait-channel seams.
-    explicit WaitSide(SyncDriver& driver, WaitSideOptions options = {});
+    WaitSide(SyncDriver& driver, WaitSideOptions options);
     ~WaitSide() override;
 
     // The consented kinds whose store exists and can take an incoming
