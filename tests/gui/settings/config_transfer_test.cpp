@@ -45,6 +45,21 @@ namespace fs = std::filesystem;
 constexpr char kSyncOffMark[] = "Sync across devices is off";
 constexpr char kSyncOnMark[] = "Local first, with sync on.";
 
+// The program's own ports (their boxes answered by a modal presenter, their
+// toasts real), with the two file pickers answered by the test.
+struct PickedFiles : dashboard::RealUiPorts {
+    QStringList picks;
+    QString chosen;
+    QString save_file(QWidget*, const QString& title, const QString& start, const QString& filter) override {
+        picks.push_back(title + " | " + QFileInfo(start).fileName() + " | " + filter);
+        return chosen;
+    }
+    QString open_file(QWidget*, const QString& title, const QString&, const QString& filter) override {
+        picks.push_back(title + " | " + filter);
+        return chosen;
+    }
+};
+
 struct Rig {
     Rig() {
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
@@ -56,20 +71,12 @@ struct Rig {
         ConfigTransferWindow w;
         w.config = config.get();
         w.window = [this]() -> QWidget* { return &window; };
-        w.pick_save_file = [this](QWidget*, const QString& title, const QString& proposed, const QString& filter) {
-            picks.push_back(title + " | " + QFileInfo(proposed).fileName() + " | " + filter);
-            return chosen;
-        };
-        w.pick_open_file = [this](QWidget*, const QString& title, const QString& filter) {
-            picks.push_back(title + " | " + filter);
-            return chosen;
-        };
         w.refresh_all_lists = [this] { steps.push_back("lists"); };
         w.poll_notes = [this] { steps.push_back("notes"); };
         w.invalidate_ai_clients = [this] { steps.push_back("ai"); };
         w.sync_copy_state = [this] { return sync; };
         w.open_external_url = [this](const QString& url) { steps.push_back("open " + url); };
-        transfer = std::make_unique<ConfigTransfer>(std::move(w));
+        transfer = std::make_unique<ConfigTransfer>(ui, std::move(w));
     }
 
     controls::ModalPresenter presenter() {
@@ -100,11 +107,13 @@ struct Rig {
     test::TempDir dir;
     std::unique_ptr<ConfigManager> config;
     QWidget window;
+    PickedFiles ui;
     std::unique_ptr<ConfigTransfer> transfer;
-    QString chosen;
+    QString& chosen = ui.chosen;
+    QStringList& picks = ui.picks;
     bool answer = true;
     std::pair<bool, std::vector<std::string>> sync{false, {}};
-    QStringList picks, steps, boxes;
+    QStringList steps, boxes;
 };
 
 json on_disk(const Rig& rig) { return json::parse(test::read_bytes(rig.dir.file("config.json")).toStdString()); }
@@ -300,7 +309,8 @@ TEST(ConfigTransferWindow, TheWindowsListsAndSyncStateAreReached) {
     os::fake::ScopedFakePlatform platform;
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"), default_config());
-    dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
+    PickedFiles ui;
+    dashboard::Dashboard w(ui, orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
     orvane::test::CountingRules rules;
     rules.attach(w);
     const int& lists = rules.list_refreshes;
@@ -315,9 +325,7 @@ TEST(ConfigTransferWindow, TheWindowsListsAndSyncStateAreReached) {
 
     const std::string path = dir.file("in.json");
     test::write_bytes(path, R"({"settings": {"theme": "light"}})");
-    transfer.window().pick_open_file = [&path](QWidget*, const QString&, const QString&) {
-        return QString::fromStdString(path);
-    };
+    ui.chosen = QString::fromStdString(path);
     controls::ScopedModalPresenter boxes(
         {{}, [](QWidget*, const QString&, const QString&, const QString&, const QString&, bool) { return true; }, {}});
     // The Settings page's buttons run the window's handlers.

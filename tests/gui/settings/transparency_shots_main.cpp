@@ -11,6 +11,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/config_transfer.h"
 #include "gui/theme/palettes.h"
@@ -45,7 +46,9 @@ int main(int argc, char** argv) {
     gs::ConfigTransferWindow w;
     w.config = &config;
     w.window = [&window]() -> QWidget* { return &window; };
-    gs::ConfigTransfer transfer(std::move(w));
+    w.open_external_url = [](const QString&) {};
+    orvane::test::FakeUiPorts ui;
+    gs::ConfigTransfer transfer(ui, std::move(w));
     gs::DataTransparencyDialog* dialog = transfer.make_transparency_dialog(&window);
     dialog->show();
     QElapsedTimer t;

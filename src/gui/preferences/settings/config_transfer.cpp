@@ -1,7 +1,6 @@
 #include "gui/preferences/settings/config_transfer.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,9 +17,9 @@
 #include "core/outside_page_settings.h"
 #include "core/store_files.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/account_about.h"
 #include "gui/preferences/settings/outside_links.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 #include "safety/config_transfer.h"
 #include "sync/consent.h"
@@ -116,7 +115,8 @@ DataTransparencyDialog::DataTransparencyDialog(const QString& body, QWidget* par
 
 // ------------------------------------------------------------ the handlers
 
-ConfigTransfer::ConfigTransfer(ConfigTransferWindow window, QObject* parent) : QObject(parent), w_(std::move(window)) {}
+ConfigTransfer::ConfigTransfer(controls::UiPorts& ui, ConfigTransferWindow window, QObject* parent)
+    : QObject(parent), ui_(ui), w_(std::move(window)) {}
 
 QWidget* ConfigTransfer::parent_widget() const { return w_.window ? w_.window() : nullptr; }
 
@@ -125,8 +125,7 @@ void ConfigTransfer::export_config() {
     const QString title = QString::fromLatin1(kExportConfigTitle);
     const QString filter = QString::fromLatin1(kJsonFilter);
     const QString proposed = QDir::home().filePath(QString::fromLatin1(ct::kDefaultFileName));
-    const QString path = w_.pick_save_file ? w_.pick_save_file(parent, title, proposed, filter)
-                                           : QFileDialog::getSaveFileName(parent, title, proposed, filter);
+    const QString path = ui_.save_file(parent, title, proposed, filter);
     if (path.isEmpty()) return;
     try {
         if (!w_.config) throw std::runtime_error("no configuration");
@@ -137,25 +136,24 @@ void ConfigTransfer::export_config() {
         write_file_atomic(path.toStdString(), text);
     } catch (...) {
         log_caught("config export");
-        surfaces::toast_error(parent, QString::fromLatin1(kConfigExportFailed));
+        ui_.toast(parent, QStringLiteral("error"), QString::fromLatin1(kConfigExportFailed));
         return;
     }
     log::info("Config exported");
-    surfaces::toast_success(parent, QString::fromLatin1(kConfigExportedTo).arg(QFileInfo(path).fileName()));
+    ui_.toast(parent, QStringLiteral("success"), QString::fromLatin1(kConfigExportedTo).arg(QFileInfo(path).fileName()));
 }
 
 void ConfigTransfer::import_config() {
     QWidget* parent = parent_widget();
     const QString title = QString::fromLatin1(kImportConfigTitle);
     const QString filter = QString::fromLatin1(kJsonFilter);
-    const QString path = w_.pick_open_file ? w_.pick_open_file(parent, title, filter)
-                                           : QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    const QString path = ui_.open_file(parent, title, QString(), filter);
     if (path.isEmpty()) return;
 
     const QString name = QFileInfo(path).fileName();
     const auto failed = [&](const QString& why) {
-        controls::alert(parent, QString::fromLatin1(kImportFailedTitle),
-                        QString::fromLatin1(kImportFailedText) + controls::plain_html(why));
+        ui_.alert(parent, QString::fromLatin1(kImportFailedTitle),
+                  QString::fromLatin1(kImportFailedText) + controls::plain_html(why));
     };
     // The same limit and encoding the configuration itself is read with, so
     // whatever is imported can be loaded again at the next start.
@@ -169,12 +167,12 @@ void ConfigTransfer::import_config() {
     if (file.is_discarded()) return failed(name + QStringLiteral(": ") + QString::fromStdString(why));
 
     if (!ct::is_config_file(file)) {
-        controls::alert(parent, QString::fromLatin1(kInvalidFileTitle), QString::fromLatin1(kInvalidFileText));
+        ui_.alert(parent, QString::fromLatin1(kInvalidFileTitle), QString::fromLatin1(kInvalidFileText));
         return;
     }
-    if (!controls::confirm(parent, QString::fromLatin1(kImportConfirmTitle), QString::fromLatin1(kImportConfirmText),
-                           QString::fromLatin1(kImportButton), QStringLiteral("Cancel"), false,
-                           /*cancel_default=*/true))
+    if (!ui_.confirm(parent, QString::fromLatin1(kImportConfirmTitle), QString::fromLatin1(kImportConfirmText),
+                     QString::fromLatin1(kImportButton), QStringLiteral("Cancel"), false,
+                     /*cancel_default=*/true))
         return;
     if (!w_.config) return;
 
@@ -199,13 +197,12 @@ void ConfigTransfer::import_config() {
             log_caught("config import: repaint");
         }
     }
-    surfaces::toast_success(parent, config_imported_text(left_out));
+    ui_.toast(parent, QStringLiteral("success"), config_imported_text(left_out));
 }
 
 void ConfigTransfer::open_url(const QString& url) {
     try {
-        if (w_.open_external_url) w_.open_external_url(url);
-        else open_external_url(url);
+        w_.open_external_url(url);
     } catch (...) {
         log_caught("open link");
     }
@@ -233,7 +230,7 @@ DataTransparencyDialog* ConfigTransfer::make_transparency_dialog(QWidget* parent
 void ConfigTransfer::show_data_transparency() {
     DataTransparencyDialog* dialog = make_transparency_dialog(parent_widget());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->exec();
+    ui_.run_dialog(*dialog);
 }
 
 }  // namespace orvane::gui::settings_page

@@ -28,6 +28,10 @@ namespace orvane {
 class ConfigManager;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::settings_page {
 
 // ----- export
@@ -62,15 +66,12 @@ QString transparency_fixed_paragraphs();
 // The whole body for a sync state (uploading, consented kinds).
 QString transparency_body(bool sync_on, const std::vector<std::string>& kinds);
 
+// `window` and `open_external_url` are always given; the other slots may
+// stay empty.
 struct ConfigTransferWindow {
     ConfigManager* config = nullptr;
     // What the dialogs, boxes and toasts show over.
     std::function<QWidget*()> window;
-    // The save picker (parent, title, proposed path, filter): the chosen
-    // path, empty for a cancel.  Empty: the standard file dialog.
-    std::function<QString(QWidget*, const QString&, const QString&, const QString&)> pick_save_file;
-    // The open picker (parent, title, filter).  Empty: the standard dialog.
-    std::function<QString(QWidget*, const QString&, const QString&)> pick_open_file;
     // After an import: every rule list, the conflict banner, the schedules
     // and the history; the notes beside settings; the AI engines' clients.
     std::function<void()> refresh_all_lists;
@@ -78,8 +79,8 @@ struct ConfigTransferWindow {
     std::function<void()> invalidate_ai_clients;
     // (sync really uploading, the consented kinds).  Empty: sync off.
     std::function<std::pair<bool, std::vector<std::string>>()> sync_copy_state;
-    // Opens a web address in the browser.  Empty: open_external_url.  The
-    // product website's privacy policy and terms pages are settings.
+    // Opens a web address in the browser (the window's: open_external_url).
+    // The product website's privacy policy and terms pages are settings.
     std::function<void(const QString&)> open_external_url;
 };
 
@@ -105,7 +106,8 @@ private:
 class ConfigTransfer : public QObject {
     Q_OBJECT
 public:
-    explicit ConfigTransfer(ConfigTransferWindow window, QObject* parent = nullptr);
+    // The pickers, boxes, toasts and the dialog go through `ui`.
+    ConfigTransfer(controls::UiPorts& ui, ConfigTransferWindow window, QObject* parent = nullptr);
 
     void export_config();
     void import_config();
@@ -119,6 +121,7 @@ private:
     QWidget* parent_widget() const;
     void open_url(const QString& url);
 
+    controls::UiPorts& ui_;
     ConfigTransferWindow w_;
 };
 

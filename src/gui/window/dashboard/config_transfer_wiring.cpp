@@ -3,6 +3,7 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/sync_section_source.h"
 #include "gui/preferences/settings/config_transfer.h"
+#include "gui/preferences/settings/outside_links.h"
 
 namespace orvane::gui::dashboard {
 
@@ -11,6 +12,7 @@ settings_page::ConfigTransfer& config_transfer(Dashboard& w) {
     settings_page::ConfigTransferWindow t;
     t.config = w.config();
     t.window = [&w]() -> QWidget* { return &w; };
+    t.open_external_url = [](const QString& url) { settings_page::open_external_url(url); };
     t.refresh_all_lists = [&w] { w.refresh_all_lists(); };
     t.poll_notes = [&w] { w.poll_setting_conflicts(); };
     t.invalidate_ai_clients = [&w] { w.invalidate_ai_clients(); };
@@ -20,7 +22,7 @@ settings_page::ConfigTransfer& config_transfer(Dashboard& w) {
             if (auto* source = dynamic_cast<SyncSectionSource*>(child)) return source->sync_copy_state();
         return {false, {}};
     };
-    return *new settings_page::ConfigTransfer(std::move(t), &w);
+    return *new settings_page::ConfigTransfer(w.ui(), std::move(t), &w);
 }
 
 void export_config(Dashboard& w) { config_transfer(w).export_config(); }
