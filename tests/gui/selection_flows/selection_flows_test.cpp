@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/handover.h"
 #include "ai/one_shot_worker.h"
 #include "core/config_manager.h"
 #include "core/selection_settings.h"
@@ -105,7 +106,7 @@ protected:
         run_until([] { return ai::live_workers().size() == 0; });
     }
 
-    void make_flows() {
+    FlowServices services() {
         FlowServices s;
         s.config = config_.get();
         s.snippets = snippets_.get();
@@ -125,8 +126,10 @@ protected:
         };
         s.close_helm = [this] { ++helm_closed_; };
         s.start_background = background_thread;
-        flows_ = std::make_unique<SelectionFlows>(ui_, std::move(s));
+        s.run_on_main = [](std::function<void()> fn) { queue_on(QCoreApplication::instance(), std::move(fn)); };
+        return s;
     }
+    void make_flows() { flows_ = std::make_unique<SelectionFlows>(ui_, services()); }
 
     // "copy", "paste" or "back×N" for every batch the injector got.
     std::vector<std::string> keys() const {
@@ -173,6 +176,23 @@ protected:
     int helm_closed_ = 0;
     std::unique_ptr<SelectionFlows> flows_;
 };
+
+// What every flow uses is handed in: the flows refuse to be built without
+// it rather than quietly putting up a card or asking the cloud on their own.
+TEST_F(SelectionFlowsTest, TheFlowsRefuseServicesWithoutWhatEveryFlowUses) {
+    const std::pair<const char*, void (*)(FlowServices&)> rows[] = {
+        {"clipboard", [](FlowServices& s) { s.clipboard.reset(); }},
+        {"fully-local line", [](FlowServices& s) { s.cloud_off_note = {}; }},
+        {"floating card", [](FlowServices& s) { s.say_floating = {}; }},
+        {"GUI thread", [](FlowServices& s) { s.run_on_main = {}; }},
+    };
+    for (const auto& [name, take] : rows) {
+        SCOPED_TRACE(name);
+        FlowServices s = services();
+        take(s);
+        EXPECT_THROW(SelectionFlows(ui_, std::move(s)), std::invalid_argument);
+    }
+}
 
 TEST_F(SelectionFlowsTest, RewriteCopiesThenReads170msLaterAndPastesTheResult150msAfterTheFocus) {
     flows_->start_rewrite_selection();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -18,7 +17,6 @@
 
 #include "ai/capture_engine.h"
 #include "ai/one_shot_worker.h"
-#include "core/handover.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/selection_settings.h"
@@ -29,10 +27,8 @@
 #include "gui/anywhere/anywhere_lists/snippet_manager.h"
 #include "gui/anywhere/anywhere_lists/snippet_picker.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/toolkit/surfaces/floating_message.h"
 #include "gui/anywhere/text_tools/text_tools.h"
 #include "gui/anywhere/text_tools/write_field.h"
-#include "monitor/privacy.h"
 #include "oslayer/key_injection.h"
 
 namespace orvane::gui::selection_flows {
@@ -114,6 +110,9 @@ void background_thread(std::function<void()> work) { workers::start("selection-c
 SelectionFlows::SelectionFlows(controls::UiPorts& ui, FlowServices services, QObject* parent)
     : QObject(parent), ui_(ui), s_(std::move(services)) {
     if (!s_.clipboard) throw std::invalid_argument("the selection flows need a clipboard");
+    if (!s_.cloud_off_note) throw std::invalid_argument("the selection flows need the fully-local line");
+    if (!s_.say_floating) throw std::invalid_argument("the selection flows need the floating card");
+    if (!s_.run_on_main) throw std::invalid_argument("the selection flows need a way to the GUI thread");
     setObjectName(QString::fromLatin1(kFlowsName));
     self_ = this;
 }
@@ -142,9 +141,7 @@ std::shared_ptr<ai::CaptureEngine> SelectionFlows::engine() const {
 
 QString SelectionFlows::cloud_off_note() const {
     try {
-        if (s_.cloud_off_note) return s_.cloud_off_note();
-        if (!s_.config) return {};
-        return QString::fromStdString(privacy::fully_local_notice(s_.config));
+        return s_.cloud_off_note();
     } catch (...) {
         return {};
     }
@@ -152,13 +149,7 @@ QString SelectionFlows::cloud_off_note() const {
 
 void SelectionFlows::say(const QString& message, int duration_ms) const {
     try {
-        if (s_.say_floating) {
-            s_.say_floating(message, duration_ms);
-            return;
-        }
-        surfaces::FloatingOptions o;
-        o.duration_ms = duration_ms;
-        surfaces::show_floating_message(message, o);
+        s_.say_floating(message, duration_ms);
     } catch (const std::exception& e) {
         log::infof("floating message failed: %s", type_name(e));
     } catch (...) {
@@ -169,11 +160,7 @@ void SelectionFlows::say(const QString& message, int duration_ms) const {
 void SelectionFlows::later(int ms, std::function<void()> fn) { ui_.single_shot(ms, this, std::move(fn)); }
 
 void SelectionFlows::hop(std::function<void()> fn) const {
-    if (s_.run_on_main) {
-        s_.run_on_main(std::move(fn));
-        return;
-    }
-    queue_on(QCoreApplication::instance(), std::move(fn));
+    s_.run_on_main(std::move(fn));
 }
 
 void SelectionFlows::read_selection(const char* blank_line,
@@ -395,8 +382,7 @@ void SelectionFlows::capture(const QString& kind) {
     QPointer<SelectionFlows> self(this);
     // The thread touches no widget and no store and never reads the flows
     // object: it asks, then hands one action to the GUI thread.
-    std::function<void(std::function<void()>)> post = s_.run_on_main;
-    if (!post) post = [](std::function<void()> fn) { queue_on(QCoreApplication::instance(), std::move(fn)); };
+    const std::function<void(std::function<void()>)> post = s_.run_on_main;
     std::function<void()> work;
     if (tasks) {
         work = [eng, selection, post, self, popup] {

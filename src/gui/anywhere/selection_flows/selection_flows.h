@@ -128,14 +128,13 @@ struct FlowServices {
     SnippetStore* snippets = nullptr;
     // The engine now; null when there is none (signed out, no key).
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
-    // The fully-local line, asked afresh before every AI call (default:
-    // fully_local_notice over the configuration, empty when unreadable).
+    // The fully-local line, asked afresh before every AI call (empty when
+    // the cloud may be used).
     std::function<QString()> cloud_off_note;
     // The floating card at the bottom of the screen; a duration above 0
-    // replaces its reading time (default: show_floating_message).
+    // replaces its reading time.
     std::function<void(const QString& message, int duration_ms)> say_floating;
-    // Runs a callable on the GUI thread; callable from any thread (default:
-    // queued on the application).
+    // Runs a callable on the GUI thread; callable from any thread.
     std::function<void(std::function<void()>)> run_on_main;
     // Starts short background work (the program's: background_thread).
     std::function<void(std::function<void()>)> start_background;
@@ -178,7 +177,9 @@ void background_thread(std::function<void()> work);
 class SelectionFlows : public QObject {
     Q_OBJECT
 public:
-    // `ui` outlives the flows.
+    // `ui` outlives the flows.  Throws std::invalid_argument without the
+    // clipboard, the fully-local line, the floating card or the hop to the
+    // GUI thread, which every flow uses.
     SelectionFlows(controls::UiPorts& ui, FlowServices services, QObject* parent = nullptr);
     ~SelectionFlows() override;
 
