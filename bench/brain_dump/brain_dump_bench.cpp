@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/handover.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/brain_dump_store.h"
@@ -53,6 +54,7 @@ void BM_BrainDumpRepaint(benchmark::State& state) {
     gui::capture::TabServices s;
     s.store = &store;
     s.config = &config;
+    s.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
     gui::capture::BrainDumpTab tab(std::move(s));
     tab.resize(1000, 800);
     tab.show();
@@ -88,12 +90,14 @@ void bulk(benchmark::State& state, const char* action) {
     gui::capture::ActionServices a;
     a.store = &store;
     a.window = &window;
+    a.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
     a.tab = [&tab] { return tab; };
     a.push_undo = [&entries](const QString&, std::function<void()>, std::function<void()>) { ++entries; };
     gui::capture::CaptureActionsController actions(a);
     gui::capture::TabServices s;
     s.store = &store;
     s.config = &config;
+    s.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
     s.actions = actions.hooks();
     tab = new gui::capture::BrainDumpTab(std::move(s), &window);
     tab->resize(1000, 800);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
+#include "core/handover.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/brain_dump_store.h"
@@ -47,6 +48,7 @@ gui::capture::TabServices services(BrainDumpStore* store, ConfigManager* config)
     gui::capture::TabServices s;
     s.store = store;
     s.config = config;
+    s.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
     s.today = QDate(2026, 9, 14);
     s.play_sound = [](const char*) {};
     return s;
@@ -132,6 +134,7 @@ int main(int argc, char** argv) {
         gui::capture::ActionServices a;
         a.store = &store;
         a.window = page;
+        a.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
         a.exec_dialog = [](QDialog& d) {
             d.show();
             save_window(&d, QStringLiteral("brain-dump-edit-dialog"));

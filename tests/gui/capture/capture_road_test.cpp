@@ -2,7 +2,7 @@
 // folder and a recording `say`: what is asked, what is offered, what "Yes"
 // stores, and the routing of a quick capture.
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/notes/capture/capture_road.h"
 
@@ -16,6 +16,8 @@
 #include "core/time_text.h"
 #include "gui/notes/capture/brain_dump_page.h"
 #include "gui/notes/capture/brain_dump_tab.h"
+#include "gui/notes/capture/capture_actions.h"
+#include "gui/notes/capture/topic_naming.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/palette/window_keys.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -32,9 +34,23 @@ struct Said {
     surfaces::SayOptions options;
 };
 
+// The fake UI ports, keeping each message said as the road's tests read it.
+class SaidPorts : public orvane::test::FakeUiPorts {
+public:
+    explicit SaidPorts(std::vector<Said>& said) : said_(said) {}
+    bool say(QWidget* over, const QString& message, const surfaces::SayOptions& options) override {
+        said_.push_back({message, options});
+        return FakeUiPorts::say(over, message, options);
+    }
+
+private:
+    std::vector<Said>& said_;
+};
+
 struct RoadRig : rig::Stores {
     bool with_engine = true;
     std::vector<Said> said;
+    SaidPorts ui{said};
     int refreshes = 0;
     std::unique_ptr<CaptureRoad> road;
 
@@ -48,9 +64,8 @@ struct RoadRig : rig::Stores {
             return engine;
         };
         s.run_on_main = rig::queued;
-        s.say = [this](const QString& m, const surfaces::SayOptions& o) { said.push_back({m, o}); };
         s.refresh_brain_dump = [this] { ++refreshes; };
-        road = std::make_unique<CaptureRoad>(std::move(s));
+        road = std::make_unique<CaptureRoad>(ui, std::move(s));
         return *road;
     }
     bool wait_said(std::size_t n) {
@@ -290,6 +305,17 @@ TEST(CaptureRoad, QuickCaptureCategoryAndAlarmLandInEitherOrder) {
     }
 }
 
+// Every capture part hands its threads' answers back through the way onto
+// the GUI thread it is built with; none is built without one.
+TEST(CaptureRoad, TheCapturePartsRefuseToBeBuiltWithoutAWayToTheGuiThread) {
+    rig::Stores s;
+    orvane::test::FakeUiPorts ui;
+    EXPECT_THROW(CaptureRoad(ui, RoadServices{.reminders = &s.reminders}), std::invalid_argument);
+    EXPECT_THROW(BrainDumpTab(TabServices{.store = &s.store}), std::invalid_argument);
+    EXPECT_THROW(CaptureActionsController(ActionServices{.store = &s.store}), std::invalid_argument);
+    EXPECT_THROW(TopicNaming(TopicServices{.store = &s.store}), std::invalid_argument);
+}
+
 TEST(CaptureRoad, BackgroundAiFollowsTheQuietRules) {
     rig::Stores s;
     EXPECT_TRUE(background_ai_ok(&s.config));
@@ -313,7 +339,8 @@ TEST(CaptureRoad, TheWindowWiresTheConversationAndThePage) {
     struct KeysParts : test::BareFrame {
         void bind_shortcuts(dashboard::Dashboard& w) override { palette::bind_shortcuts(w); }
     } parts;
-    dashboard::Dashboard window(orvane::test::program_ports(), parts, &s.config, false, stores, std::move(pages));
+    orvane::test::FakeUiPorts ui;
+    dashboard::Dashboard window(ui, parts, &s.config, false, stores, std::move(pages));
     CaptureRoad* road = capture_road_of(window);
     ASSERT_TRUE(road);
     EXPECT_EQ(&capture_road(window), road);
@@ -339,7 +366,6 @@ TEST(CaptureRoad, TheWindowWiresTheConversationAndThePage) {
     // Without a monitor the window has no engine: the road is wired but asks
     // nobody.  An engine put in its place hears the person's message.
     road->services().engine = [e = s.engine] { return e; };
-    road->services().say = [](const QString&, const surfaces::SayOptions&) {};
     conversation.add("assistant", "remind me at 3pm to call Mom");
     conversation.add("user", "remind me at 3pm to call Mom");
     ASSERT_TRUE(rig::poll_until([&] { return s.calls("reminder") == 1; }));

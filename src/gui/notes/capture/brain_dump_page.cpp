@@ -57,7 +57,7 @@ CaptureRoad& capture_road(Dashboard& window) {
         if (!win) return;
         if (BrainDumpTab* tab = brain_dump_tab_of(*win)) tab->refresh();
     };
-    auto* road = new CaptureRoad(std::move(s), &window);
+    auto* road = new CaptureRoad(window.ui(), std::move(s), &window);
     if (ai::ConversationStore* conversation = window.stores().conversation; conversation && window.stores().reminder_store)
         QObject::connect(conversation, &ai::ConversationStore::message_added, road,
                          &CaptureRoad::on_conversation_message);
@@ -110,18 +110,12 @@ TopicNaming& topic_naming(Dashboard& window) {
 
 void setup_brain_dump_topic_timer(Dashboard& window) { topic_naming(window).setup(); }
 
-QWidget* make_brain_dump_tab(Dashboard& window, CaptureActions actions) {
-    if (!actions.schedule_topics)
-        actions.schedule_topics = [win = QPointer<Dashboard>(&window)] {
-            if (win) topic_naming(*win).schedule(0);
-        };
+QWidget* make_brain_dump_tab(Dashboard& window) {
     CaptureRoad& road = capture_road(window);
-    if (!actions.act && !actions.bulk_act && !actions.card_double_click) {
-        const CaptureActions bound = capture_actions(window).hooks();
-        actions.act = bound.act;
-        actions.bulk_act = bound.bulk_act;
-        actions.card_double_click = bound.card_double_click;
-    }
+    CaptureActions actions = capture_actions(window).hooks();
+    actions.schedule_topics = [win = QPointer<Dashboard>(&window)] {
+        if (win) topic_naming(*win).schedule(0);
+    };
     TabServices s;
     s.store = window.stores().brain_dump_store;
     s.config = window.config();

@@ -34,9 +34,9 @@ void setup_brain_dump_topic_timer(dashboard::Dashboard& window);
 // promotions), made on first use as a child of the window.
 CaptureActionsController& capture_actions(dashboard::Dashboard& window);
 
-// The page builder of the Brain Dump page.  `actions` are the capture
-// actions' hooks (empty: they do nothing).
-QWidget* make_brain_dump_tab(dashboard::Dashboard& window, CaptureActions actions = {});
+// The page builder of the Brain Dump page: its cards act through the
+// window's capture actions and name their topics through its topic pass.
+QWidget* make_brain_dump_tab(dashboard::Dashboard& window);
 // The window's tab, or null while it could not be built.
 BrainDumpTab* brain_dump_tab_of(dashboard::Dashboard& window);
 

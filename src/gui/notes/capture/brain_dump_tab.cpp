@@ -154,6 +154,7 @@ QString archive_days_label(int days) {
 }
 
 BrainDumpTab::BrainDumpTab(TabServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
+    require_hop(s_.run_on_main, "the Brain Dump tab");
     setObjectName(QStringLiteral("brainDumpTab"));
     // The ages move on by themselves; only while the tab is on screen.
     age_timer_ = new QTimer(this);

@@ -98,8 +98,8 @@ struct TabServices {
     ConfigManager* config = nullptr;
     // The activity monitor's engine now, or null (no AI).
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
-    // Runs a callable on the GUI thread; callable from any thread.  Empty:
-    // queued on the application object.
+    // Runs a callable on the GUI thread; callable from any thread (the tab
+    // refuses to be built without it).
     std::function<void(std::function<void()>)> run_on_main;
     // Reminder detection for a new capture (the capture's text and id).
     std::function<void(const QString& text, const std::string& capture_id)> detect_reminder;

@@ -33,8 +33,7 @@ const char* const kCategories[][2] = {
     {"Task", "task"}, {"Reminder", "reminder"}, {"Idea", "idea"}, {"Note", "note"}, {"Question", "question"}};
 
 void hop(const std::function<void(std::function<void()>)>& run_on_main, std::function<void()> fn) {
-    if (run_on_main) run_on_main(std::move(fn));
-    else queue_on(QCoreApplication::instance(), std::move(fn));
+    run_on_main(std::move(fn));
 }
 
 template <class Fn>
@@ -54,6 +53,7 @@ QString captures_count(std::size_t n) {
 
 CaptureActionsController::CaptureActionsController(ActionServices services, QObject* parent)
     : QObject(parent), s_(std::move(services)) {
+    require_hop(s_.run_on_main, "the capture actions");
     setObjectName(QStringLiteral("captureActions"));
 }
 

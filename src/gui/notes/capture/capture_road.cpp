@@ -21,6 +21,7 @@
 #include "data/reminders.h"
 #include "gui/notes/capture/capture_answers.h"
 #include "gui/notes/capture/capture_helpers.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "monitor/quieting.h"
 
 namespace orvane::gui::capture {
@@ -77,7 +78,9 @@ QString confirmation_text(const QString& content, double fire_at, double appoint
     return QStringLiteral("Reminder set for ") + hhmm(fire_at);
 }
 
-CaptureRoad::CaptureRoad(RoadServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {
+CaptureRoad::CaptureRoad(controls::UiPorts& ui, RoadServices services, QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(services)) {
+    require_hop(s_.run_on_main, "the reminder road");
     setObjectName(QStringLiteral("captureRoad"));
 }
 
@@ -85,8 +88,7 @@ void CaptureRoad::hop(std::function<void()> fn) const { post(s_.run_on_main, std
 
 void CaptureRoad::speak(const QString& message, const surfaces::SayOptions& options) const {
     try {
-        if (s_.say) s_.say(message, options);
-        else surfaces::say(s_.parent, message, options);
+        ui_.say(s_.parent, message, options);
     } catch (const std::exception& e) {
         log::warningf("reminder road: message failed (%s)", std::string(typeid(e).name()));
     }

@@ -32,6 +32,10 @@ class CaptureEngine;
 }
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::capture {
 
 inline constexpr int kMinDetectChars = 6;
@@ -61,11 +65,10 @@ struct RoadServices {
     BrainDumpStore* brain_dump = nullptr;
     // The activity monitor's engine now, or null (no AI).
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
-    // Runs a callable on the GUI thread; callable from any thread.  Empty:
-    // queued on the application object.
+    // Runs a callable on the GUI thread; callable from any thread (the road
+    // refuses to be built without it).
     std::function<void(std::function<void()>)> run_on_main;
-    // How a message reaches the person (empty: `say` over `parent`).
-    std::function<void(const QString& message, const surfaces::SayOptions& options)> say;
+    // What the road's messages are said over (the main window).
     QWidget* parent = nullptr;
     // The Brain Dump tab's repaint.
     std::function<void()> refresh_brain_dump;
@@ -74,7 +77,8 @@ struct RoadServices {
 class CaptureRoad : public QObject {
     Q_OBJECT
 public:
-    explicit CaptureRoad(RoadServices services, QObject* parent = nullptr);
+    // Its messages reach the person through `ui`, which outlives the road.
+    CaptureRoad(controls::UiPorts& ui, RoadServices services, QObject* parent = nullptr);
 
     // Asks about the text on a thread of its own (nothing without a
     // reminder store, with detection switched off, for a text under six
@@ -100,6 +104,7 @@ private:
     void on_detected(const json& answer, const QString& source, const std::string& capture_id);
     void on_categorized(const std::string& capture_id, const json& answer);
 
+    controls::UiPorts& ui_;
     RoadServices s_;
 };
 

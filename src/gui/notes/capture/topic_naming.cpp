@@ -6,6 +6,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "gui/notes/capture/capture_helpers.h"
 #include "ai/capture_engine.h"
 #include "ai/topic_assigner.h"
 #include "core/clock.h"
@@ -16,6 +17,7 @@
 namespace orvane::gui::capture {
 
 TopicNaming::TopicNaming(TopicServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {
+    require_hop(s_.run_on_main, "the topic pass");
     setObjectName(QStringLiteral("topicNaming"));
 }
 
@@ -85,8 +87,7 @@ bool TopicNaming::run(bool force, std::function<void(const json&)> on_done) {
             // A window gone meanwhile: the answer is dropped.
             if (self) self->finish(items, answer, on_done);
         };
-        if (run_on_main) run_on_main(std::move(back));
-        else queue_on(QCoreApplication::instance(), std::move(back));
+        run_on_main(std::move(back));
     });
     return true;
 }
