@@ -540,7 +540,7 @@ void SurfacePreviews::open_every_panel() {
     };
     for (const auto& [name, open] : panels) {
         try {
-            if (!*open) throw std::runtime_error("not part of this build");
+            if (!*open) throw std::runtime_error("nothing opens it in this window");
             (*open)();
         } catch (const std::exception& e) {
             log::warningf("dev: panel %s did not open: %s", std::string(name), std::string(e.what()));
