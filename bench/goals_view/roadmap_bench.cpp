@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
@@ -56,6 +57,7 @@ void BM_RoadmapRebuild(benchmark::State& state) {
     const int goals = fill_goals(store);
     gui::goals_view::RoadmapParts parts;
     parts.store = &store;
+    parts.run_dialog = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
     parts.send_to_today = [](const QString&, const QString&) {};
     gui::goals_view::GoalsView view(parts);
     view.resize(900, 800);

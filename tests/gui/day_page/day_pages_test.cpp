@@ -65,7 +65,6 @@ protected:
         stores.profile_store = &profiles_;
         dashboard::PageBuilders pb = orvane::test::placeholder_pages();
         extra.engine = [this] { return engine_; };
-        extra.toast = [this](const QString& kind, const QString& text) { toasts_.emplace_back(kind, text); };
         if (!extra.is_front) extra.is_front = [this] { return front_; };
         extra.begin_day = [this](const json& mode, const startup_appearance::Surfaces& s,
                                  const startup_appearance::DayStart& d) {
@@ -78,7 +77,7 @@ protected:
             pages_ = install_day_pages(w, *today_, extra);
             return tab;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, stores, pb);
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, orvane::test::bare_frame(), &config_, false, stores, pb);
     }
     DailyMission save_today(const std::string& goal, std::vector<Task> tasks, double created_at = 0) {
         DailyMission d;
@@ -105,10 +104,17 @@ protected:
     ConfigManager config_;
     ai::ProfileStore profiles_;
     std::shared_ptr<test::ScriptedEngine> engine_ = std::make_shared<test::ScriptedEngine>();
+    std::vector<std::pair<QString, QString>> toasts_;
+    // The program's own ports, keeping the window's toasts instead of
+    // showing them.
+    struct KeptToasts : dashboard::RealUiPorts {
+        explicit KeptToasts(std::vector<std::pair<QString, QString>>& kept) : kept_(kept) {}
+        void toast(QWidget*, const QString& kind, const QString& text) override { kept_.emplace_back(kind, text); }
+        std::vector<std::pair<QString, QString>>& kept_;
+    } ui_{toasts_};
     std::unique_ptr<dashboard::Dashboard> window_;
     today::TodayPage* today_ = nullptr;
     DayPages* pages_ = nullptr;
-    std::vector<std::pair<QString, QString>> toasts_;
     bool front_ = false;
     int begin_days_ = 0;
 };

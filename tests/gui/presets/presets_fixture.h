@@ -102,16 +102,15 @@ public:
         pb.today = [this](dashboard::Dashboard& w) {
             QWidget* tab = today::make_today_tab(w);
             page_ = static_cast<today::TodayPage*>(tab);
-            PresetsOptions o;
-            o.run_dialog = [this](QDialog& d) {
-                ++dialogs_;
-                return answer_ ? answer_(d) : QDialog::Rejected;
-            };
-            presets_ = install_presets(w, page_, o);
-            install_day_previews(w, o.run_dialog);
+            presets_ = install_presets(w, page_);
+            install_day_previews(w);
             return tab;
         };
-        window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), frame_, &config_, true, stores, pb);
+        ui_.answer = [this](QDialog& d) {
+            ++dialogs_;
+            return answer_ ? answer_(d) : static_cast<int>(QDialog::Rejected);
+        };
+        window_ = std::make_unique<dashboard::Dashboard>(ui_, frame_, &config_, true, stores, pb);
         window_->dispatcher().set_monitor(monitor_);
     }
 
@@ -144,6 +143,8 @@ public:
     std::shared_ptr<companion::test::CountingMonitor> monitor_;
     std::function<int(QDialog&)> answer_;
     int dialogs_ = 0;
+    // The program's boxes and toasts, every dialog answered by answer_.
+    orvane::test::AnsweredDialogs ui_;
     // A developer section for the day previews' actions.
     orvane::test::BareDeveloperFrame frame_;
     std::unique_ptr<dashboard::Dashboard> window_;

@@ -25,9 +25,9 @@
 #include "gui/day/daily_mission/form_rules.h"
 #include "gui/day/daily_mission/mission_form.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/day/day_page/day_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/day/today/today_page.h"
 
 namespace orvane::gui::day_page {
@@ -79,14 +79,7 @@ void DayPages::refresh_today() {
 
 void DayPages::toast(const QString& kind, const QString& text) {
     try {
-        if (options_.toast) {
-            options_.toast(kind, text);
-            return;
-        }
-        if (!window_) return;
-        if (kind == QStringLiteral("error")) surfaces::toast_error(window_, text);
-        else if (kind == QStringLiteral("success")) surfaces::toast_success(window_, text);
-        else surfaces::toast_info(window_, text);
+        if (window_) window_->ui().toast(window_, kind, text);
     } catch (const std::exception&) {
         log_caught("day page toast");
     }

@@ -61,8 +61,6 @@ struct DayPagesOptions {
     std::function<QWidget*()> make_panel;
     // Refreshes the earlier days' panels (default: nothing to refresh).
     std::function<void()> refresh_panels;
-    // A toast: kind "info", "success" or "error"; default: the window's toasts.
-    std::function<void(const QString& kind, const QString& text)> toast;
     // The window is visible, not minimised and active.
     std::function<bool()> is_front;
     // How a morning that arrives while running begins (default: begin_day).

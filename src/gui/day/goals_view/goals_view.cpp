@@ -241,8 +241,7 @@ void AddGoalDialog::help_me_shape() {
     }
     context.situation = parts_.situation;
     goal_shape::GoalShapeChat chat(parts_.store, ai_, seed, context, this);
-    if (parts_.run_dialog) parts_.run_dialog(chat);
-    else chat.exec();
+    parts_.run_dialog(chat);
     if (chat.created()) {
         shaped_ = true;
         accept();
@@ -408,7 +407,7 @@ std::shared_ptr<ai::GoalEngine> GoalsView::engine() const {
     }
 }
 
-int GoalsView::run(QDialog& dialog) { return parts_.run_dialog ? parts_.run_dialog(dialog) : dialog.exec(); }
+int GoalsView::run(QDialog& dialog) { return parts_.run_dialog(dialog); }
 
 void GoalsView::rebuild() {
     auto* tree = new QWidget;

@@ -77,7 +77,7 @@ struct RoadmapParts {
     std::function<json()> today_mission;
     std::function<std::vector<std::string>()> memories;
     std::function<std::string()> situation;
-    // Runs a modal dialog (default: exec()).
+    // Runs a modal dialog; always given (the window's UI ports).
     std::function<int(QDialog&)> run_dialog;
     // An info toast at the top of the window.
     std::function<void(const QString&)> toast_top;

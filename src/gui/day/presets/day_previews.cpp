@@ -10,7 +10,7 @@
 #include "gui/day/daily_mission/mission_prompt.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/start_mission_choice/start_mission_choice.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::presets {
 
@@ -42,11 +42,10 @@ json sample_mission_many_tasks() {
                 {"energy_level", 7}};
 }
 
-void install_day_previews(dashboard::Dashboard& window, std::function<int(QDialog&)> run_dialog) {
+void install_day_previews(dashboard::Dashboard& window) {
     dashboard::DeveloperSection* dev = window.developer();
     if (!dev) return;
-    auto run = [run_dialog](QDialog& d) { return run_dialog ? run_dialog(d) : d.exec(); };
-    dev->add_action(DEV_MISSION_PROMPT, [run](dashboard::Dashboard& w) {
+    dev->add_action(DEV_MISSION_PROMPT, [](dashboard::Dashboard& w) {
         try {
             std::shared_ptr<ai::MissionEngine> engine;
             if (auto ai = std::dynamic_pointer_cast<ai::AIEngine>(w.get_ai())) engine = ai::mission_engine_of(ai);
@@ -54,22 +53,22 @@ void install_day_previews(dashboard::Dashboard& window, std::function<int(QDialo
                                                      sample_mission_many_tasks());
             prompt.setWindowTitle(QString::fromLatin1(DEV_PROMPT_TITLE));
             // Nothing listens to created: confirming here writes nothing.
-            run(prompt);
+            w.ui().run_dialog(prompt);
         } catch (...) {
             log_caught("developer mission prompt");
-            surfaces::show_toast(&w, QStringLiteral("Mission prompt: could not open it."), QStringLiteral("info"));
+            w.ui().toast(&w, QStringLiteral("info"), QStringLiteral("Mission prompt: could not open it."));
         }
     });
-    dev->add_action(DEV_RESUME_FORK, [run](dashboard::Dashboard& w) {
+    dev->add_action(DEV_RESUME_FORK, [](dashboard::Dashboard& w) {
         try {
             QString goal = QString::fromLatin1(DEV_SAMPLE_GOAL);
             if (const auto y = yesterdays_resumable_mission(w.stores().mission_store))
                 goal = QString::fromStdString(y->main_goal);
             start_mission_choice::StartMissionChoice choice(goal, &w);
-            run(choice);
+            w.ui().run_dialog(choice);
             const QString picked =
                 choice.choice().isEmpty() ? QStringLiteral("none (reads as new)") : choice.choice();
-            surfaces::show_toast(&w, QStringLiteral("Resume-or-new choice: ") + picked, QStringLiteral("info"));
+            w.ui().toast(&w, QStringLiteral("info"), QStringLiteral("Resume-or-new choice: ") + picked);
         } catch (...) {
             log_caught("developer resume fork preview");
         }

@@ -28,7 +28,7 @@ inline constexpr char DEV_SAMPLE_GOAL[] = "Finish the grant proposal draft and c
 json sample_mission_many_tasks();
 
 // Adds the two developer actions to the window's developer section (none
-// without one); `run_dialog` runs a modal dialog (default: exec()).
-void install_day_previews(dashboard::Dashboard& window, std::function<int(QDialog&)> run_dialog = {});
+// without one); their dialogs and toasts go through the window's UI ports.
+void install_day_previews(dashboard::Dashboard& window);
 
 }  // namespace orvane::gui::presets

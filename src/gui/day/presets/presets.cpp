@@ -17,7 +17,7 @@
 #include "gui/day/presets/focus_profiles_dialog.h"
 #include "gui/day/presets/mission_templates_dialog.h"
 #include "gui/day/presets/text_helpers.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/day/today/today_page.h"
 
 namespace orvane::gui::presets {
@@ -143,15 +143,15 @@ DailyMission mission_from_seed(const std::optional<DailyMission>& existing, cons
     return day;
 }
 
-Presets::Presets(dashboard::Dashboard& window, today::TodayPage* today, PresetsOptions options)
-    : QObject(&window), window_(&window), today_(today), options_(std::move(options)) {
+Presets::Presets(dashboard::Dashboard& window, today::TodayPage* today)
+    : QObject(&window), window_(&window), today_(today) {
     setObjectName(QStringLiteral("presets"));
 }
 
-int Presets::run_dialog(QDialog& dialog) { return options_.run_dialog ? options_.run_dialog(dialog) : dialog.exec(); }
+int Presets::run_dialog(QDialog& dialog) { return window_ ? window_->ui().run_dialog(dialog) : QDialog::Rejected; }
 
 void Presets::toast(const QString& kind, const QString& text) {
-    if (window_) surfaces::show_toast(window_, text, kind);
+    if (window_) window_->ui().toast(window_, kind, text);
 }
 
 void Presets::refresh_today() {
@@ -385,8 +385,8 @@ bool Presets::apply_focus_profile(const QString& id) {
 
 // ------------------------------------------------------------ install
 
-Presets* install_presets(dashboard::Dashboard& window, today::TodayPage* today, PresetsOptions options) {
-    auto* presets = new Presets(window, today, std::move(options));
+Presets* install_presets(dashboard::Dashboard& window, today::TodayPage* today) {
+    auto* presets = new Presets(window, today);
     const QPointer<Presets> p(presets);
     if (today) {
         today::TodayActions& a = today->actions();

@@ -67,15 +67,11 @@ DailyMission mission_from_seed(const std::optional<DailyMission>& existing, cons
                                const std::string& why, const std::vector<json>& tasks,
                                const std::string& coaching, const std::string& strictness, long long focus_minutes);
 
-struct PresetsOptions {
-    // Runs a modal dialog and answers its result code; default: exec().
-    std::function<int(QDialog&)> run_dialog;
-};
-
 class Presets : public QObject, public dashboard::TemplatesLink {
     Q_OBJECT
 public:
-    Presets(dashboard::Dashboard& window, today::TodayPage* today, PresetsOptions options = {});
+    // Its dialogs and toasts go through the window's UI ports.
+    Presets(dashboard::Dashboard& window, today::TodayPage* today);
 
     void open_mission_templates_dialog();
     // True when the template became today's mission.
@@ -88,8 +84,6 @@ public:
     // when it carries one, is today's).
     bool apply_focus_profile(const QString& id);
 
-    PresetsOptions& options() { return options_; }
-
 private:
     int run_dialog(QDialog& dialog);
     void toast(const QString& kind, const QString& text);
@@ -101,10 +95,9 @@ private:
 
     QPointer<dashboard::Dashboard> window_;
     QPointer<today::TodayPage> today_;
-    PresetsOptions options_;
 };
 
-Presets* install_presets(dashboard::Dashboard& window, today::TodayPage* today, PresetsOptions options = {});
+Presets* install_presets(dashboard::Dashboard& window, today::TodayPage* today);
 Presets* presets_of(dashboard::Dashboard& window);
 
 }  // namespace orvane::gui::presets
