@@ -15,6 +15,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "dev_outlets_rig.h"
+#include "fakes/ui_ports.h"
 #include "gui/developer/dev_probes/dev_monitor.h"
 #include "monitor/day_state.h"
 #include "monitor/presence.h"
@@ -83,11 +84,12 @@ TEST(DevMonitorWords, TheCaptionCountsHiddenWindowsAndRoundsTheSizeUpToOneKiloby
 struct Readouts : ::testing::Test {
     OutletRecorder rec;
     ConfigManager config{std::string(), json::object()};
-    MonitorSources sources;
+    test::FakeUiPorts ui;
+    MonitorSources sources = machine_sources();
     std::unique_ptr<MonitorReadouts> readouts;
     Readouts() { sources.config = &config; }
     MonitorReadouts& make() {
-        readouts = std::make_unique<MonitorReadouts>(sources, rec.outlets());
+        readouts = std::make_unique<MonitorReadouts>(ui, sources, rec.outlets());
         return *readouts;
     }
     bool wait_for_result() {
@@ -294,18 +296,15 @@ std::string jpeg_b64(int w, int h) {
 }
 
 TEST_F(Readouts, TheSentScreenshotWaitsThenShowsTheImageUnscaledWithItsHiddenCount) {
-    std::vector<std::pair<int, std::function<void()>>> timers;
-    sources.single_shot = [&](int ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
     std::function<Shot()> capture = [] { return Shot{jpeg_b64(640, 360), true, 3}; };
     sources.capturer = [&] { return capture; };
     QWidget window;
     sources.window = &window;
     make().preview_sent_screenshot();
     EXPECT_EQ(rec.last().text, SENT_SHOT_COUNTDOWN);
-    ASSERT_EQ(timers.size(), 1u);
-    EXPECT_EQ(timers[0].first, 3000);
+    EXPECT_EQ(ui.timer_delays(), std::vector<int>{3000});
     EXPECT_EQ(readouts->last_worker(), nullptr) << "nothing is captured before the countdown ends";
-    timers[0].second();
+    EXPECT_EQ(ui.run_timers(), 1);
     ASSERT_TRUE(spin_until([&] { return readouts->sent_screenshot_dialog() != nullptr; }));
     QDialog* dialog = readouts->sent_screenshot_dialog();
     EXPECT_EQ(dialog->windowTitle(), SENT_SHOT_TITLE);
@@ -324,14 +323,12 @@ TEST_F(Readouts, TheSentScreenshotWaitsThenShowsTheImageUnscaledWithItsHiddenCou
 
     // Nothing captured, a failing capture (its kind only), no engine.
     capture = [] { return Shot{}; };
-    timers.clear();
     readouts->preview_sent_screenshot();
-    timers[0].second();
+    EXPECT_EQ(ui.run_timers(), 1);
     ASSERT_TRUE(spin_until([&] { return rec.last().text == SENT_SHOT_NOTHING; }));
     capture = []() -> Shot { throw std::runtime_error("window titled Bank of Somewhere"); };
-    timers.clear();
     readouts->preview_sent_screenshot();
-    timers[0].second();
+    EXPECT_EQ(ui.run_timers(), 1);
     ASSERT_TRUE(spin_until([&] { return rec.last().text.startsWith("Couldn't build the preview: "); }));
     EXPECT_FALSE(rec.last().text.contains("Bank")) << "only the kind of the failure is shown";
     sources.capturer = [] { return std::function<Shot()>(); };

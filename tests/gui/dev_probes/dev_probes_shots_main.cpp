@@ -16,6 +16,7 @@
 #include "core/defaults.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/developer/dev_probes/dev_monitor.h"
 #include "gui/theme/palettes.h"
@@ -76,14 +77,17 @@ int main(int argc, char** argv) {
     gui::theme::palettes::apply(&config);
     gui::theme::stylesheets::compose_app_stylesheet(&config);
 
-    gui::dev_probes::MonitorSources sources;
+    gui::dev_probes::MonitorSources sources = gui::dev_probes::machine_sources();
     sources.config = &config;
     const std::string image = pretend_capture();
     sources.capturer = [image] {
         return std::function<gui::dev_probes::Shot()>([image] { return gui::dev_probes::Shot{image, true, 1}; });
     };
-    sources.single_shot = [](int, std::function<void()> fn) { fn(); };
-    gui::dev_probes::MonitorReadouts readouts(sources, {});
+    // The countdown runs out at once.
+    struct AtOnce : orvane::test::FakeUiPorts {
+        void single_shot(int, QObject*, std::function<void()> fn) override { fn(); }
+    } ui;
+    gui::dev_probes::MonitorReadouts readouts(ui, sources, {});
 
     readouts.preview_sent_screenshot();
     if (!wait_for([&] { return readouts.sent_screenshot_dialog() != nullptr; })) {

@@ -62,7 +62,7 @@ TEST_F(Window, TheBenchReachesDictationsHandlesAndTheReadoutsTheHolds) {
     EXPECT_TRUE(rec.last().error);
 
     EXPECT_EQ(drift_holds_of(*window), nullptr);
-    MonitorReadouts bare(monitor_sources(*window, drift_holds_of(*window)), rec.outlets());
+    MonitorReadouts bare(window->ui(), monitor_sources(*window, drift_holds_of(*window)), rec.outlets());
     bare.busy_status();
     EXPECT_EQ(rec.last().text, "Busy-wait OFF \u2014 no build/download detected right now.");
     bare.dump_context_thread();
@@ -73,7 +73,7 @@ TEST_F(Window, TheBenchReachesDictationsHandlesAndTheReadoutsTheHolds) {
     auto holds = std::make_shared<drift_holds::DriftHolds>(drift_holds::HoldSources{});
     set_drift_holds(*window, holds);
     EXPECT_EQ(drift_holds_of(*window), holds);
-    MonitorReadouts wired(monitor_sources(*window, drift_holds_of(*window)), rec.outlets());
+    MonitorReadouts wired(window->ui(), monitor_sources(*window, drift_holds_of(*window)), rec.outlets());
     wired.roadmap_focus_tokens();
     EXPECT_EQ(rec.last().text, "No goal focus words yet. Add a goal, or a step to one, on the Calendar.");
 }

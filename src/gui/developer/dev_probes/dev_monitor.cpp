@@ -21,6 +21,7 @@
 #include "core/http_client.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_probes/text_helpers.h"
 #include "gui/theme/palettes.h"
@@ -166,31 +167,30 @@ std::pair<QString, bool> mcp_roundtrip(int port, const std::string& token, int t
 
 // ---------------------------------------------------------- the handlers
 
-MonitorReadouts::MonitorReadouts(MonitorSources sources, DevOutlets outlets, QObject* parent)
-    : QObject(parent), src_(std::move(sources)), out_(std::move(outlets)) {
-    if (!src_.single_shot)
-        src_.single_shot = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
-    if (!src_.is_offline) src_.is_offline = [] { return ai::net_state::is_offline(); };
-    if (!src_.set_offline)
-        src_.set_offline = [](bool offline) {
-            if (offline) ai::net_state::mark_offline();
-            else ai::net_state::mark_online();
-        };
-    if (!src_.domain_joined)
-        src_.domain_joined = []() -> std::optional<bool> {
-            os::MachineChecks* m = os::platform().machine;
-            return m ? m->domain_joined() : std::nullopt;
-        };
-    if (!src_.cloud_directory_joined)
-        src_.cloud_directory_joined = []() -> std::optional<bool> {
-            os::MachineChecks* m = os::platform().machine;
-            return m ? m->cloud_directory_joined() : std::nullopt;
-        };
+MonitorSources machine_sources() {
+    MonitorSources s;
+    s.is_offline = [] { return ai::net_state::is_offline(); };
+    s.set_offline = [](bool offline) {
+        if (offline) ai::net_state::mark_offline();
+        else ai::net_state::mark_online();
+    };
+    s.domain_joined = []() -> std::optional<bool> {
+        os::MachineChecks* m = os::platform().machine;
+        return m ? m->domain_joined() : std::nullopt;
+    };
+    s.cloud_directory_joined = []() -> std::optional<bool> {
+        os::MachineChecks* m = os::platform().machine;
+        return m ? m->cloud_directory_joined() : std::nullopt;
+    };
     // The verdict asked afresh, past its 600 s cache.
-    if (!src_.managed_verdict) src_.managed_verdict = [] { return managed_machine::state(true); };
-    if (!src_.in_call) src_.in_call = [] { return call_state::is_in_call(); };
-    if (!src_.set_in_call) src_.set_in_call = [](bool on) { call_state::set_in_call(on); };
+    s.managed_verdict = [] { return managed_machine::state(true); };
+    s.in_call = [] { return call_state::is_in_call(); };
+    s.set_in_call = [](bool on) { call_state::set_in_call(on); };
+    return s;
 }
+
+MonitorReadouts::MonitorReadouts(controls::UiPorts& ui, MonitorSources sources, DevOutlets outlets, QObject* parent)
+    : QObject(parent), ui_(ui), src_(std::move(sources)), out_(std::move(outlets)) {}
 
 void MonitorReadouts::busy_status() {
     try {
@@ -484,7 +484,7 @@ void MonitorReadouts::preview_sent_screenshot() {
     }
     out_.say_toast(QString::fromLatin1(SENT_SHOT_COUNTDOWN));
     QPointer<MonitorReadouts> self(this);
-    src_.single_shot(SENT_SHOT_DELAY_MS, [self, capture] {
+    ui_.single_shot(SENT_SHOT_DELAY_MS, this, [self, capture] {
         if (self) self->show_sent_screenshot(capture);
     });
 }
@@ -541,7 +541,7 @@ void MonitorReadouts::show_sent_screenshot(std::function<Shot()> capture) {
 // ---------------------------------------------------------- the program's sources
 
 MonitorSources monitor_sources(dashboard::Dashboard& window, std::shared_ptr<drift_holds::DriftHolds> holds) {
-    MonitorSources s;
+    MonitorSources s = machine_sources();
     s.window = &window;
     s.config = window.config();
     QPointer<dashboard::Dashboard> w(&window);

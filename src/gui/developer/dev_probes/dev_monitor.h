@@ -30,6 +30,10 @@ namespace orvane {
 class ConfigManager;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::dev_probes {
 
 inline constexpr char SENT_SHOT_BUTTON[] = "Show what a screenshot would send";
@@ -83,8 +87,9 @@ struct Shot {
     int hidden = 0;
 };
 
-// What the readouts read.  An empty slot stands for a part that is not
-// there (no monitor, no hook).
+// What the readouts read.  The machine questions and the runtime flags are
+// always given (machine_sources has the process's own); any other empty
+// slot stands for a part that is not there (no monitor, no hook).
 struct MonitorSources {
     QPointer<QWidget> window;  // the dialogs' parent
     ConfigManager* config = nullptr;
@@ -104,11 +109,11 @@ struct MonitorSources {
     std::function<std::string()> dns_plan;
     std::function<std::string()> ai_gate_report;
     // The work-machine questions and the verdict asked afresh; each may
-    // throw (default: the OS layer's machine checks).
+    // throw.
     std::function<std::optional<bool>()> domain_joined;
     std::function<std::optional<bool>()> cloud_directory_joined;
     std::function<std::optional<bool>()> managed_verdict;
-    // The runtime flags (default: the process-wide ones).
+    // The runtime flags.
     std::function<bool()> is_offline;
     std::function<void(bool offline)> set_offline;
     std::function<bool()> in_call;
@@ -116,14 +121,17 @@ struct MonitorSources {
     // Repaints after a flip: the header pills, the quiet button.
     std::function<void()> refresh_pills;
     std::function<void()> refresh_dnd_button;
-    // A single-shot timer (default: a GUI-thread QTimer).
-    std::function<void(int ms, std::function<void()>)> single_shot;
 };
+// The machine questions over the OS layer's checks (the verdict asked past
+// its 600 s cache) and the process-wide offline and call flags; nothing
+// else filled.
+MonitorSources machine_sources();
 
 class MonitorReadouts : public QObject {
     Q_OBJECT
 public:
-    MonitorReadouts(MonitorSources sources, DevOutlets outlets, QObject* parent = nullptr);
+    // The sent screenshot's countdown runs on `ui`'s single shot.
+    MonitorReadouts(controls::UiPorts& ui, MonitorSources sources, DevOutlets outlets, QObject* parent = nullptr);
 
     void busy_status();
     void immersion_status();
@@ -151,6 +159,7 @@ private:
     void show_sent_screenshot(std::function<Shot()> capture);
     std::function<Shot()> capturer();
 
+    controls::UiPorts& ui_;
     MonitorSources src_;
     DevOutlets out_;
     QPointer<QThread> last_worker_;

@@ -6,6 +6,7 @@
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/handlers.h"
 #include "gui/developer/dev_tools/probe_kit.h"
+#include "gui/window/dashboard/dashboard.h"
 
 namespace orvane::gui::dev_tools {
 
@@ -20,7 +21,8 @@ dev_probes::SurfacePreviews& previews(DevTools& dev) {
 dev_probes::MonitorReadouts& readouts(DevTools& dev) {
     return kept_probe<dev_probes::MonitorReadouts>(dev, "devMonitorReadouts", [](DevTools& d) {
         return new dev_probes::MonitorReadouts(
-            dev_probes::monitor_sources(d.window(), dev_probes::drift_holds_of(d.window())), dev_outlets(d));
+            d.window().ui(), dev_probes::monitor_sources(d.window(), dev_probes::drift_holds_of(d.window())),
+            dev_outlets(d));
     });
 }
 
