@@ -139,8 +139,9 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     // button, the Settings switches and the timers' ring; the companion's
     // start_cowork puts the chat into co-working here.
     gui::today::TodayPage* today = gui::today::today_page_of(window);
-    QPointer<gui::cowork_flow::CoworkFlow> flow(gui::cowork_flow::install_cowork_flow(window));
-    gui::cowork_flow::install_calm_down(window, today);
+    const gui::cowork_flow::FlowSeams reads = gui::cowork_flow::monitor_reads(window);
+    QPointer<gui::cowork_flow::CoworkFlow> flow(gui::cowork_flow::install_cowork_flow(window, reads));
+    gui::cowork_flow::install_calm_down(window, today, {reads.lines});
     parts.enter_cowork_mode = [flow](const json& session, const QString& intro) {
         if (flow) flow->enter_cowork_mode(CoworkSession::from_json(session), intro);
     };

@@ -37,6 +37,9 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/companion_chat/cowork_flow/calm_down.h"
 #include "gui/companion_chat/cowork_flow/cowork_flow.h"
+#include "gui/companion_chat/cowork_forms/calm_down_dialog.h"
+#include "gui/companion_chat/cowork_forms/cowork_start_dialog.h"
+#include "gui/companion_chat/cowork_forms/duration_picker.h"
 #include "gui/preferences/settings/companion_settings.h"
 #include "gui/calendar_clock/timer_pill/timer_pill.h"
 #include "gui/day/today/today_page.h"
@@ -217,29 +220,28 @@ TEST(DayWiring, CoworkingAndCalmDownAreReachedFromTheirControls) {
     stores.conversation = &conversation;
     gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
+    // The window's ports answer both forms: a 25-minute report, and calm
+    // down cancelled.
+    int forms = 0, calm_forms = 0;
+    orvane::test::FakeUiPorts ui;
+    ui.dialog_with = [&](QDialog& d) {
+        if (auto* start = qobject_cast<gui::cowork_forms::CoworkStartDialog*>(&d)) {
+            ++forms;
+            start->intent_input()->setText(QStringLiteral("Write the report"));
+            start->duration()->spin_box()->setValue(25);
+            return int(QDialog::Accepted);
+        }
+        if (qobject_cast<gui::cowork_forms::CalmDownDialog*>(&d)) ++calm_forms;
+        return int(QDialog::Rejected);
+    };
+    gui::dashboard::Dashboard window(ui, orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     gui::chat::ChatWidget chat(config, &conversation);
     window.set_chat_widget(&chat);
     wire_day(window, DayStores{.config = &config, .missions = &missions, .cowork = &cowork});
     auto* flow = gui::cowork_flow::cowork_flow_of(window);
     auto* calm = gui::cowork_flow::calm_down_of(window);
     ASSERT_TRUE(flow && calm);
-    int forms = 0, calm_forms = 0;
-    QStringList capsules;
-    flow->seams().ask_start = [&](QWidget*, const QString&, int, bool) {
-        ++forms;
-        return std::optional<gui::cowork_flow::CoworkAnswer>({"Write the report", 25, false});
-    };
     flow->seams().lines = [] { return std::shared_ptr<ai::DayLines>(); };
-    flow->seams().capsule = [&](const QString& text, const gui::surfaces::CapsuleOptions&) {
-        capsules << text;
-        return true;
-    };
-    flow->seams().play = [](const std::string&) {};
-    calm->seams().ask = [&](QWidget*, int) {
-        ++calm_forms;
-        return std::optional<gui::cowork_flow::CalmAnswer>();
-    };
 
     // The companion's start_cowork puts the window into co-working.
     window.dispatcher().apply_ai_changes(json::array({{{"action", "start_cowork"}, {"intent", "Write"}, {"minutes", 30}}}),
@@ -269,7 +271,9 @@ TEST(DayWiring, CoworkingAndCalmDownAreReachedFromTheirControls) {
     auto* pill = window.findChild<gui::timer_pill::TimerPill*>();
     ASSERT_NE(pill, nullptr);
     emit pill->timer_finished(json{{"id", "t"}, {"preset", "pomodoro"}, {"label", "Pomodoro"}, {"length_sec", 1500}});
-    EXPECT_EQ(capsules, QStringList{"Pomodoro is done. 25 minutes."});
+    ASSERT_EQ(ui.capsules.size(), 1u);
+    EXPECT_EQ(ui.capsules[0].first, QStringLiteral("Pomodoro is done. 25 minutes."));
+    EXPECT_EQ(ui.sounds, std::vector<std::string>{"reminder_bell"});
 
     // The Break button opens calm down.
     auto* today = gui::today::today_page_of(window);

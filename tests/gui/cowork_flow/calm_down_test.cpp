@@ -17,11 +17,13 @@
 #include "data/brain_dump_store.h"
 #include "data/mission_store.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
 #include "fakes/scripted_day_lines.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/companion_chat/cowork_flow/calm_down.h"
+#include "gui/companion_chat/cowork_forms/calm_down_dialog.h"
+#include "gui/companion_chat/cowork_forms/duration_picker.h"
 #include "gui/window/dashboard/dashboard.h"
 
 namespace orvane::gui::cowork_flow {
@@ -30,6 +32,38 @@ namespace {
 double local(int h, int m) {
     return static_cast<double>(QDateTime(QDate(2026, 1, 14), QTime(h, m)).toMSecsSinceEpoch()) / 1000.0;
 }
+
+// What the calm-down form is answered with.
+struct CalmAnswer {
+    int minutes;
+    QString text;
+};
+
+// The window's UI ports as calm down reaches them: the form answered from
+// the test's script (its default length noted), the notices kept.
+class CalmPorts : public orvane::test::FakeUiPorts {
+public:
+    CalmPorts(std::optional<CalmAnswer>& answer, std::vector<int>& asked, QStringList& said)
+        : answer_(answer), asked_(asked), said_(said) {}
+    int run_dialog(QDialog& dialog) override {
+        auto* form = qobject_cast<cowork_forms::CalmDownDialog*>(&dialog);
+        if (!form) return QDialog::Rejected;
+        asked_.push_back(form->selected_duration());
+        if (!answer_) return QDialog::Rejected;
+        form->duration()->spin_box()->setValue(answer_->minutes);
+        form->text_input()->setPlainText(answer_->text);
+        return QDialog::Accepted;
+    }
+    bool say(QWidget*, const QString& text, const surfaces::SayOptions&) override {
+        said_ << text;
+        return true;
+    }
+
+private:
+    std::optional<CalmAnswer>& answer_;
+    std::vector<int>& asked_;
+    QStringList& said_;
+};
 
 class CalmDownTest : public ::testing::Test {
 protected:
@@ -48,14 +82,9 @@ protected:
         stores.conversation = &conversation;
         stores.mission_store = &missions;
         stores.brain_dump_store = &dump;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, stores, orvane::test::placeholder_pages());
+        window = std::make_unique<dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, true, stores, orvane::test::placeholder_pages());
         CalmSeams s;
-        s.ask = [this](QWidget*, int minutes) {
-            asked.push_back(minutes);
-            return answer;
-        };
         s.lines = [this, with_engine]() -> std::shared_ptr<ai::DayLines> { return with_engine ? lines : nullptr; };
-        s.say_top = [this](const QString& text) { said << text; };
         calm = install_calm_down(*window, nullptr, s);
     }
     std::vector<std::string> posted() const {
@@ -84,6 +113,7 @@ protected:
     std::optional<CalmAnswer> answer;
     std::vector<int> asked;
     QStringList said;
+    CalmPorts ui{answer, asked, said};
 };
 
 TEST_F(CalmDownTest, TheDefaultFormPausesHalfAnHourAndFilesNothing) {

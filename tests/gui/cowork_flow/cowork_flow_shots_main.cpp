@@ -28,6 +28,9 @@
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion_chat/cowork_flow/calm_down.h"
 #include "gui/companion_chat/cowork_flow/cowork_flow.h"
+#include "gui/companion_chat/cowork_forms/calm_down_dialog.h"
+#include "gui/companion_chat/cowork_forms/cowork_start_dialog.h"
+#include "gui/companion_chat/cowork_forms/duration_picker.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/day/today/planned_blocks.h"
@@ -87,7 +90,24 @@ int main(int argc, char** argv) {
     stores.mission_store = &missions;
     gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.today = [](gui::dashboard::Dashboard& w) { return gui::today::make_today_tab(w); };
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, stores, std::move(pages));
+    // The program's own ports, with the two forms answered as the person
+    // would: a 25-minute report, then half an hour's quiet.
+    orvane::test::AnsweredDialogs ports;
+    ports.answer = [](QDialog& d) {
+        if (auto* start = qobject_cast<gui::cowork_forms::CoworkStartDialog*>(&d)) {
+            start->intent_input()->setText(QStringLiteral("Write the report"));
+            start->duration()->spin_box()->setValue(25);
+            start->suggestions_box()->setChecked(false);
+            return int(QDialog::Accepted);
+        }
+        if (auto* calm = qobject_cast<gui::cowork_forms::CalmDownDialog*>(&d)) {
+            calm->duration()->spin_box()->setValue(30);
+            calm->text_input()->setPlainText(QStringLiteral("too many emails"));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    };
+    gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, true, stores, std::move(pages));
     window.setGeometry(24, 40, 1460, 760);
     window.show();
     shots::settle(800);
@@ -99,9 +119,6 @@ int main(int argc, char** argv) {
     lines->answer("grounding", "Breathe out slowly. The emails will keep. I'll be here when you're back.");
 
     cf::FlowSeams seams;
-    seams.ask_start = [](QWidget*, const QString&, int, bool) {
-        return std::optional<cf::CoworkAnswer>({QStringLiteral("Write the report"), 25, false});
-    };
     seams.lines = [lines] { return std::static_pointer_cast<ai::DayLines>(lines); };
     cf::CoworkFlow* flow = cf::install_cowork_flow(window, seams);
     flow->open_cowork_dialog();
@@ -113,9 +130,6 @@ int main(int argc, char** argv) {
     conversation.clear();
 
     cf::CalmSeams calm_seams;
-    calm_seams.ask = [](QWidget*, int) {
-        return std::optional<cf::CalmAnswer>({30, QStringLiteral("too many emails")});
-    };
     calm_seams.lines = seams.lines;
     cf::CalmDown* calm = cf::install_calm_down(window, nullptr, calm_seams);
     window.activateWindow();

@@ -20,13 +20,15 @@
 #include "data/timers.h"
 #include "fakes/frame_parts.h"
 #include "fakes/later_parts.h"
-#include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/scripted_day_lines.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion_chat/cowork_flow/cowork_flow.h"
+#include "gui/companion_chat/cowork_forms/cowork_start_dialog.h"
+#include "gui/companion_chat/cowork_forms/duration_picker.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/theme/motion.h"
@@ -53,7 +55,27 @@ struct FlowFrame : test::BareFrame {
     dashboard::SyncSide& sync() override { return flow_sync; }
 };
 
+class CoworkFlowTest;
+
+// The window's UI ports as the flow reaches them: the start form answered
+// from the test's script (its defaults noted), the boxes, sounds, capsules
+// and messages kept in the test's lists.
+class FlowPorts : public orvane::test::FakeUiPorts {
+public:
+    explicit FlowPorts(CoworkFlowTest& t) : t_(t) {}
+    void alert(QWidget*, const QString& title, const QString&, const QString&) override;
+    void play_sound(const std::string& name, ConfigManager*) override;
+    surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& o) override;
+    bool say(QWidget*, const QString& text, const surfaces::SayOptions&) override;
+    int run_dialog(QDialog& dialog) override;
+
+private:
+    CoworkFlowTest& t_;
+};
+
 class CoworkFlowTest : public ::testing::Test {
+    friend class FlowPorts;
+
 protected:
     CoworkFlowTest() {
         clock.set_local(QDateTime(QDate(2026, 1, 14), QTime(9, 0)));
@@ -79,29 +101,17 @@ protected:
         stores.conversation = &conversation;
         stores.mission_store = &missions;
         parts.flow_sync.fails = &ring_fails;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, true, stores, orvane::test::placeholder_pages());
+        window = std::make_unique<dashboard::Dashboard>(ui, parts, &config, true, stores, orvane::test::placeholder_pages());
         window->attach_reminder_toast(toast_channel, toast_channel);
         if (with_chat) {
             chat = std::make_unique<chat::ChatWidget>(config, &conversation);
             window->set_chat_widget(chat.get());
         }
         FlowSeams s;
-        s.ask_start = [this](QWidget*, const QString& intent, int minutes, bool suggestions) {
-            forms.push_back({intent, minutes, suggestions});
-            return answer;
-        };
         s.lines = [this, with_engine]() -> std::shared_ptr<ai::DayLines> {
             return with_engine ? lines : nullptr;
         };
         s.current_app = [] { return std::string("Writer"); };
-        s.warn = [this](QWidget*, const QString& title, const QString&) { warned << title; };
-        s.play = [this](const std::string& sound) { sounds.push_back(sound); };
-        s.capsule = [this](const QString& text, const surfaces::CapsuleOptions& o) {
-            capsules << text;
-            capsule_ms = o.duration_ms;
-            return capsule_shows;
-        };
-        s.say_top = [this](const QString& text) { said << text; };
         flow = install_cowork_flow(*window, s);
     }
 
@@ -162,9 +172,33 @@ protected:
     std::vector<std::string>& rings = parts.flow_sync.ids;
     std::vector<std::string> sounds;
     QStringList capsules, warned, said;
+    FlowPorts ui{*this};
     test::ReminderToastSet toast_channel;
     QStringList& toasts = toast_channel.said;
 };
+
+void FlowPorts::alert(QWidget*, const QString& title, const QString&, const QString&) { t_.warned << title; }
+void FlowPorts::play_sound(const std::string& name, ConfigManager*) { t_.sounds.push_back(name); }
+surfaces::DesktopCapsule* FlowPorts::capsule(const QString& text, const surfaces::CapsuleOptions& o) {
+    t_.capsules << text;
+    t_.capsule_ms = o.duration_ms;
+    capsule_appears = t_.capsule_shows;
+    return FakeUiPorts::capsule(text, o);
+}
+bool FlowPorts::say(QWidget*, const QString& text, const surfaces::SayOptions&) {
+    t_.said << text;
+    return true;
+}
+int FlowPorts::run_dialog(QDialog& dialog) {
+    auto* form = qobject_cast<cowork_forms::CoworkStartDialog*>(&dialog);
+    if (!form) return QDialog::Rejected;
+    t_.forms.push_back({form->selected_intent(), form->selected_duration(), form->selected_suggestions_enabled()});
+    if (!t_.answer) return QDialog::Rejected;
+    form->intent_input()->setText(t_.answer->intent);
+    form->duration()->spin_box()->setValue(t_.answer->minutes);
+    form->suggestions_box()->setChecked(t_.answer->suggestions);
+    return QDialog::Accepted;
+}
 
 TEST_F(CoworkFlowTest, StartingMirrorsTheSessionOnTheSharedClock) {
     shared.set_offset(2.5);

@@ -31,6 +31,8 @@
 #include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion_chat/cowork_flow/cowork_flow.h"
+#include "gui/companion_chat/cowork_forms/cowork_start_dialog.h"
+#include "gui/companion_chat/cowork_forms/duration_picker.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/long_cycle.h"
@@ -85,6 +87,13 @@ struct ThreadNotingEngine : test::ScriptedEngine {
     }
 };
 
+// The program's own ports with the window's forms answered by the test and
+// its boxes noted by title instead of shown.
+struct CycleDialogs : orvane::test::AnsweredDialogs {
+    QStringList alerts;
+    void alert(QWidget*, const QString& title, const QString&, const QString&) override { alerts << title; }
+};
+
 struct LongCycle : ::testing::Test {
     os::fake::ScopedFakePlatform platform;
     test::ScopedEnv no_env{"ZUVEVE_DEV", std::nullopt};
@@ -98,6 +107,7 @@ struct LongCycle : ::testing::Test {
     BrainDumpStore brain{dir.file("data/brain_dump.json")};
     std::shared_ptr<ThreadNotingEngine> engine = std::make_shared<ThreadNotingEngine>();
     orvane::test::DeveloperFrame frame;
+    CycleDialogs ports;
     std::unique_ptr<Dashboard> window;
     ScopedDevResults results;
 
@@ -117,7 +127,7 @@ struct LongCycle : ::testing::Test {
         stores.rhythm_store = with_rhythm ? &rhythm : nullptr;
         stores.cowork_store = &cowork;
         stores.brain_dump_store = &brain;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
+        window = std::make_unique<Dashboard>(ports, frame, &config, false, stores, orvane::test::placeholder_pages());
         return *window;
     }
     DevTools& dev() {
@@ -387,20 +397,22 @@ TEST_F(LongCycle, CoworkingDriversGuardTheirSession) {
 TEST_F(LongCycle, CoworkingDriversGoThroughTheWindowsCoworkingFlow) {
     make();
     int asked = 0;
-    gui::cowork_flow::FlowSeams seams;
-    seams.ask_start = [&](QWidget*, const QString&, int, bool) -> std::optional<gui::cowork_flow::CoworkAnswer> {
+    ports.answer = [&](QDialog& d) {
+        auto* form = qobject_cast<gui::cowork_forms::CoworkStartDialog*>(&d);
+        if (!form) return int(QDialog::Rejected);
         ++asked;
-        return gui::cowork_flow::CoworkAnswer{QStringLiteral("Write the report"), 25, true};
+        form->intent_input()->setText(QStringLiteral("Write the report"));
+        form->duration()->spin_box()->setValue(25);
+        form->suggestions_box()->setChecked(true);
+        return int(QDialog::Accepted);
     };
-    seams.warn = [](QWidget*, const QString&, const QString&) {};
-    seams.play = [](const std::string&) {};
-    seams.capsule = [](const QString&, const gui::surfaces::CapsuleOptions&) { return true; };
-    seams.say_top = [](const QString&) {};
-    gui::cowork_flow::install_cowork_flow(*window, seams);
+    gui::cowork_flow::install_cowork_flow(*window, gui::cowork_flow::monitor_reads(*window));
 
     // Start opens the same form as the header's pill.
     ASSERT_TRUE(dev().run_handler("_dev_force_cowork"));
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ports.alerts, QStringList{QString::fromLatin1(gui::cowork_flow::kNotReadyTitle)})
+        << "no companion window: the session runs and the box says so";
     const auto running = cowork.active();
     ASSERT_TRUE(running);
     EXPECT_TRUE(running->suggestions_enabled);

@@ -21,6 +21,7 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/companion_settings.h"
 #include "gui/preferences/settings/settings_page.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/say.h"
 #include "gui/day/today/today_page.h"
 #include "monitor/monitor_thread.h"
@@ -66,26 +67,8 @@ QString calm_down_note(int minutes, const QString& text) {
 }
 
 CalmDown::CalmDown(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams)
-    : QObject(&window), window_(&window), today_(today), seams_(std::move(seams)) {
+    : QObject(&window), ui_(window.ui()), window_(&window), today_(today), seams_(std::move(seams)) {
     setObjectName(QString::fromLatin1(kCalmName));
-    dashboard::Dashboard* w = &window;
-    if (!seams_.ask)
-        seams_.ask = [](QWidget* parent, int minutes) -> std::optional<CalmAnswer> {
-            cowork_forms::CalmDownDialog form(parent, minutes);
-            if (form.exec() != QDialog::Accepted) return std::nullopt;
-            return CalmAnswer{form.selected_duration(), form.selected_overwhelm_text()};
-        };
-    if (!seams_.lines)
-        seams_.lines = [w]() -> std::shared_ptr<ai::DayLines> {
-            MonitorThread* m = w->monitor();
-            return m ? ai::day_lines_of(std::dynamic_pointer_cast<ai::AIEngine>(m->ai_ptr())) : nullptr;
-        };
-    if (!seams_.say_top)
-        seams_.say_top = [w](const QString& text) {
-            surfaces::SayOptions o;
-            o.position = QStringLiteral("top");
-            surfaces::say(w, text, o);
-        };
 }
 
 void CalmDown::open_calm_down_dialog() {
@@ -102,10 +85,10 @@ void CalmDown::open_calm_down_dialog() {
             default_minutes = kCalmDefaultMinutes;
         }
     }
-    const std::optional<CalmAnswer> answer = seams_.ask(window_, default_minutes);
-    if (!answer) return;  // "Never mind" changes nothing
-    const int minutes = std::max(1, answer->minutes);
-    const QString text = answer->text.trimmed();
+    cowork_forms::CalmDownDialog form(window_, default_minutes);
+    if (ui_.run_dialog(form) != QDialog::Accepted) return;  // "Never mind" changes nothing
+    const int minutes = std::max(1, form.selected_duration());
+    const QString text = form.selected_overwhelm_text().trimmed();
     // Each step stands alone: a failure in one does not stop the next.
     if (config) step("calm down: remember the length", [&] { settings::calm_down_default_minutes.set(*config, minutes); });
     const double end = orvane::now() + minutes * 60.0;
@@ -127,7 +110,11 @@ void CalmDown::open_calm_down_dialog() {
             e.notes = calm_down_note(minutes, text).toStdString();
             missions->log_event(e);
         });
-    step("calm down: notice", [&] { seams_.say_top(QStringLiteral("Quiet until ") + format_time_hhmm(end)); });
+    step("calm down: notice", [&] {
+        surfaces::SayOptions o;
+        o.position = QStringLiteral("top");
+        ui_.say(window_, QStringLiteral("Quiet until ") + format_time_hhmm(end), o);
+    });
 
     std::shared_ptr<ai::DayLines> lines = seams_.lines ? seams_.lines() : nullptr;
     const QPointer<dashboard::Dashboard> w(window_);

@@ -30,6 +30,9 @@ class Dashboard;
 namespace orvane::gui::today {
 class TodayPage;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::cowork_flow {
 
@@ -47,25 +50,19 @@ QString format_time_hhmm(double epoch);
 // overwhelm" (the second part only when text was written).
 QString calm_down_note(int minutes, const QString& trimmed_text);
 
-struct CalmAnswer {
-    int minutes = kCalmDefaultMinutes;
-    QString text;
-};
-
+// What calm down reads of the activity monitor; empty: no engine (the fixed
+// grounding line).  The program hands the lines of monitor_reads(window).
+// The form and the notice go through the window's UI ports.
 struct CalmSeams {
-    // Runs the form with its default length; nothing unless accepted.
-    std::function<std::optional<CalmAnswer>(QWidget* parent, int minutes)> ask;
     // The engine's lines, or null when the monitor or its engine is missing.
     std::function<std::shared_ptr<ai::DayLines>()> lines;
-    // A short message at the top where the person is looking.
-    std::function<void(const QString& text)> say_top;
 };
 
 // The window's Take a breath (handed to it by install_calm_down).
 class CalmDown : public QObject, public dashboard::CalmDownLink {
     Q_OBJECT
 public:
-    CalmDown(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams = {});
+    CalmDown(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams);
 
     void open_calm_down_dialog();
     // The Settings switch: saves calm_down_enabled and shows or hides the
@@ -75,12 +72,13 @@ public:
     CalmSeams& seams() { return seams_; }
 
 private:
+    controls::UiPorts& ui_;
     QPointer<dashboard::Dashboard> window_;
     QPointer<today::TodayPage> today_;
     CalmSeams seams_;
 };
 
-CalmDown* install_calm_down(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams = {});
+CalmDown* install_calm_down(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams);
 CalmDown* calm_down_of(dashboard::Dashboard& window);
 
 }  // namespace orvane::gui::cowork_flow

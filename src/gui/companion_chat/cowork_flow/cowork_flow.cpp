@@ -16,7 +16,7 @@
 #include "data/mission_store.h"
 #include "data/timers.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
-#include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/companion_chat/cowork_forms/cowork_start_dialog.h"
 #include "gui/companion_chat/cowork_flow/line_worker.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -24,7 +24,6 @@
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/say.h"
-#include "gui/theme/sounds/sounds.h"
 #include "gui/theme/tokens.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/quieting.h"
@@ -86,45 +85,25 @@ QString timer_done_message(const json& timer) {
     return text;
 }
 
+FlowSeams monitor_reads(dashboard::Dashboard& window) {
+    const QPointer<dashboard::Dashboard> w(&window);
+    FlowSeams s;
+    s.lines = [w]() -> std::shared_ptr<ai::DayLines> {
+        MonitorThread* m = w ? w->monitor() : nullptr;
+        return m ? ai::day_lines_of(std::dynamic_pointer_cast<ai::AIEngine>(m->ai_ptr())) : nullptr;
+    };
+    s.current_app = [w]() -> std::string {
+        if (!w || !w->monitor()) return {};
+        return monitor::window_monitor_of(w->monitor())->last_app().value_or(std::string());
+    };
+    return s;
+}
+
 CoworkFlow::CoworkFlow(dashboard::Dashboard& window, FlowSeams seams)
-    : QObject(&window), window_(&window), seams_(std::move(seams)) {
+    : QObject(&window), ui_(window.ui()), window_(&window), seams_(std::move(seams)) {
     setObjectName(QString::fromLatin1(kFlowName));
     static const int id = qRegisterMetaType<orvane::json>();
     (void)id;
-    dashboard::Dashboard* w = &window;
-    if (!seams_.ask_start)
-        seams_.ask_start = [](QWidget* parent, const QString& intent, int minutes,
-                              bool suggestions) -> std::optional<CoworkAnswer> {
-            cowork_forms::CoworkStartDialog form(parent, intent, minutes, suggestions);
-            if (form.exec() != QDialog::Accepted) return std::nullopt;
-            return CoworkAnswer{form.selected_intent(), form.selected_duration(), form.selected_suggestions_enabled()};
-        };
-    if (!seams_.lines)
-        seams_.lines = [w]() -> std::shared_ptr<ai::DayLines> {
-            MonitorThread* m = w->monitor();
-            return m ? ai::day_lines_of(std::dynamic_pointer_cast<ai::AIEngine>(m->ai_ptr())) : nullptr;
-        };
-    if (!seams_.current_app)
-        seams_.current_app = [w]() -> std::string {
-            if (!w->monitor()) return {};
-            return monitor::window_monitor_of(w->monitor())->last_app().value_or(std::string());
-        };
-    if (!seams_.warn)
-        seams_.warn = [](QWidget* parent, const QString& title, const QString& text) {
-            controls::alert(parent, title, text.toHtmlEscaped());
-        };
-    if (!seams_.play)
-        seams_.play = [config = window.config()](const std::string& sound) { theme::sounds::play(sound, config); };
-    if (!seams_.capsule)
-        seams_.capsule = [](const QString& text, const surfaces::CapsuleOptions& o) {
-            return surfaces::show_capsule(text, o) != nullptr;
-        };
-    if (!seams_.say_top)
-        seams_.say_top = [w](const QString& text) {
-            surfaces::SayOptions o;
-            o.position = QStringLiteral("top");
-            surfaces::say(w, text, o);
-        };
 }
 
 CoworkFlow::~CoworkFlow() = default;
@@ -221,7 +200,7 @@ void CoworkFlow::open_cowork_dialog() {
     } catch (...) {
         suggestions = false;
     }
-    const std::optional<CoworkAnswer> answer = seams_.ask_start(window_, intent, minutes, suggestions);
+    const std::optional<CoworkAnswer> answer = ask_start(intent, minutes, suggestions);
     if (!answer) return;
     const std::string chosen = trim(answer->intent.toStdString());
     const long long length = std::max(1, answer->minutes);
@@ -252,7 +231,7 @@ void CoworkFlow::enter_cowork_mode(const CoworkSession& session, const QString& 
     if (!c) {
         // The session stays in the store and its mirror runs; the next
         // press of Co-work shows it.
-        seams_.warn(window_, QString::fromLatin1(kNotReadyTitle), QString::fromLatin1(kNotReadyText));
+        ui_.alert(window_, QString::fromLatin1(kNotReadyTitle), QString::fromLatin1(kNotReadyText).toHtmlEscaped());
         return;
     }
     if (!connected_) {
@@ -352,7 +331,7 @@ void CoworkFlow::on_cowork_help_requested() {
             if (!line.empty())
                 post(line);
             else
-                seams_.say_top(QString::fromLatin1(kHelpUnreachable));
+                say_top(QString::fromLatin1(kHelpUnreachable));
         });
 }
 
@@ -463,7 +442,7 @@ void CoworkFlow::on_timer_finished_here(const json& finished) {
         }
     }
     if (muted) return;
-    seams_.play("reminder_bell");
+    ui_.play_sound("reminder_bell", window_->config());
     surfaces::CapsuleOptions o;
     o.accent = theme::BRAND_TEAL();
     o.action_label = QStringLiteral("Open");
@@ -474,7 +453,7 @@ void CoworkFlow::on_timer_finished_here(const json& finished) {
     o.duration_ms = kTimerDoneMs;
     bool shown = false;
     try {
-        shown = seams_.capsule(message, o);
+        shown = ui_.capsule(message, o) != nullptr;
     } catch (...) {
         shown = false;
     }
@@ -482,10 +461,20 @@ void CoworkFlow::on_timer_finished_here(const json& finished) {
     if (dashboard::ReminderToastLink* toast = window_->reminder_toast()) {
         toast->say_reminder_toast(message);
     } else {
-        surfaces::SayOptions top;
-        top.position = QStringLiteral("top");
-        surfaces::say(window_, message, top);
+        say_top(message);
     }
+}
+
+std::optional<CoworkAnswer> CoworkFlow::ask_start(const QString& intent, int minutes, bool suggestions) {
+    cowork_forms::CoworkStartDialog form(window_, intent, minutes, suggestions);
+    if (ui_.run_dialog(form) != QDialog::Accepted) return std::nullopt;
+    return CoworkAnswer{form.selected_intent(), form.selected_duration(), form.selected_suggestions_enabled()};
+}
+
+void CoworkFlow::say_top(const QString& text) {
+    surfaces::SayOptions o;
+    o.position = QStringLiteral("top");
+    ui_.say(window_, text, o);
 }
 
 // ------------------------------------------------------------ the switch

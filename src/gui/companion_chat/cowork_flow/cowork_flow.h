@@ -43,8 +43,8 @@ class Dashboard;
 namespace orvane::gui::chat {
 class ChatWidget;
 }
-namespace orvane::gui::surfaces {
-struct CapsuleOptions;
+namespace orvane::gui::controls {
+class UiPorts;
 }
 
 namespace orvane::gui::cowork_flow {
@@ -81,31 +81,25 @@ struct CoworkAnswer {
     bool suggestions = false;
 };
 
-// What the flow reaches beyond the window and its stores; each has a
-// default that reaches the real thing.
+// What the flow reads of the activity monitor; each may be empty (no
+// engine's lines: the lines are skipped or fixed ones stand in; no
+// application known).  The program hands
+// monitor_reads(window); tests hand their own.  The start form, the boxes,
+// the sounds, the capsule and the messages go through the window's UI ports.
 struct FlowSeams {
-    // Runs the start form with its defaults; nothing unless accepted.
-    std::function<std::optional<CoworkAnswer>(QWidget* parent, const QString& intent, int minutes, bool suggestions)>
-        ask_start;
     // The engine's lines, or null when the monitor or its engine is missing.
     std::function<std::shared_ptr<ai::DayLines>()> lines;
     // The application in front as the monitor last saw it ("" for none).
     std::function<std::string()> current_app;
-    // The "Co-working not ready" box.
-    std::function<void(QWidget* parent, const QString& title, const QString& text)> warn;
-    // A UI sound by name (silent unless sounds are on).
-    std::function<void(const std::string& sound)> play;
-    // A top-of-screen capsule; false when none could be shown.
-    std::function<bool(const QString& text, const surfaces::CapsuleOptions& options)> capsule;
-    // A short message at the top where the person is looking.
-    std::function<void(const QString& text)> say_top;
 };
+// The engine's lines and the application in front of the window's monitor.
+FlowSeams monitor_reads(dashboard::Dashboard& window);
 
 // The window's co-working (handed to it by install_cowork_flow).
 class CoworkFlow : public QObject, public dashboard::CoworkLink {
     Q_OBJECT
 public:
-    explicit CoworkFlow(dashboard::Dashboard& window, FlowSeams seams = {});
+    CoworkFlow(dashboard::Dashboard& window, FlowSeams seams);
     ~CoworkFlow() override;
 
     // The header's Co-work pill, the features directory, the search
@@ -150,13 +144,19 @@ private:
     // False while every kind of notification is quiet; true when unsure.
     bool background_ai_ok() const;
 
+    // Runs the start form with its defaults; nothing unless accepted.
+    std::optional<CoworkAnswer> ask_start(const QString& intent, int minutes, bool suggestions);
+    // A short message at the top where the person is looking.
+    void say_top(const QString& text);
+
+    controls::UiPorts& ui_;
     QPointer<dashboard::Dashboard> window_;
     FlowSeams seams_;
     bool connected_ = false;
     bool suggestion_in_flight_ = false;
 };
 
-CoworkFlow* install_cowork_flow(dashboard::Dashboard& window, FlowSeams seams = {});
+CoworkFlow* install_cowork_flow(dashboard::Dashboard& window, FlowSeams seams);
 CoworkFlow* cowork_flow_of(dashboard::Dashboard& window);
 
 }  // namespace orvane::gui::cowork_flow
