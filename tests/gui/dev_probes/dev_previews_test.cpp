@@ -30,32 +30,45 @@ struct Previews : ::testing::Test {
     OutletRecorder rec;
     TempDir dir;
     ConfigManager config{std::string(), json::object()};
+    test::FakeUiPorts ui;
     PreviewSources sources;
     std::unique_ptr<SurfacePreviews> previews;
-    std::vector<std::pair<int, std::function<void()>>> timers;
-    std::vector<QString> floating;
-    std::vector<std::pair<QString, QString>> said;  // message, button label
-    std::function<void()> last_button;
-    std::vector<std::pair<QString, QString>> alerts;
 
-    Previews() {
-        sources.config = &config;
-        sources.single_shot = [this](int ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
-        sources.show_floating = [this](const QString& m) { floating.push_back(m); };
-        sources.say_top = [this](const QString& m, const QString& label, std::function<void()> pressed) {
-            said.emplace_back(m, label);
-            last_button = std::move(pressed);
-        };
-        sources.alert = [this](const QString& t, const QString& b) { alerts.emplace_back(t, b); };
-    }
+    Previews() { sources.config = &config; }
     SurfacePreviews& make() {
-        previews = std::make_unique<SurfacePreviews>(sources, rec.outlets());
+        previews = std::make_unique<SurfacePreviews>(ui, sources, rec.outlets());
         return *previews;
     }
-    void fire_timers() {
-        auto due = std::move(timers);
-        timers.clear();
-        for (auto& t : due) t.second();
+    // The floating card's messages (said with the default options), and the
+    // ones said at the top with their button labels.
+    std::vector<QString> floating() const {
+        std::vector<QString> out;
+        for (const auto& [message, o] : ui.said)
+            if (o.position != QStringLiteral("top")) out.push_back(message);
+        return out;
+    }
+    std::vector<std::pair<QString, QString>> said() const {
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto& [message, o] : ui.said)
+            if (o.position == QStringLiteral("top")) out.emplace_back(message, o.action_label);
+        return out;
+    }
+    // Presses the button of the last message said with one.
+    void press_last_button() {
+        for (auto it = ui.said.rbegin(); it != ui.said.rend(); ++it)
+            if (it->second.action_callback) return it->second.action_callback();
+        ADD_FAILURE() << "no message with a button";
+    }
+    // The alerts as (title, body).
+    std::vector<std::pair<QString, QString>> alerts() const {
+        std::vector<std::pair<QString, QString>> out;
+        for (const std::string& b : ui.boxes) {
+            if (b.rfind("alert: ", 0) != 0) continue;
+            const std::string rest = b.substr(7);
+            const auto bar = rest.find(" | ");
+            out.emplace_back(QString::fromStdString(rest.substr(0, bar)), QString::fromStdString(rest.substr(bar + 3)));
+        }
+        return out;
     }
 };
 
@@ -105,13 +118,13 @@ TEST_F(Previews, TheExportQuestionSaysWhatTheExporterWouldGet) {
     for (const std::optional<bool> a : {std::optional<bool>(), std::optional<bool>(true), std::optional<bool>(false)}) {
         answer = a;
         previews->preview_export_choice();
-        ASSERT_FALSE(alerts.empty());
-        EXPECT_EQ(alerts.back().first, "That's what the exporter would get");
-        EXPECT_EQ(alerts.back().second, export_choice_text(a));
+        ASSERT_FALSE(alerts().empty());
+        EXPECT_EQ(alerts().back().first, "That's what the exporter would get");
+        EXPECT_EQ(alerts().back().second, export_choice_text(a));
     }
-    EXPECT_TRUE(alerts[0].second.startsWith("You cancelled"));
-    EXPECT_TRUE(alerts[1].second.contains("<code>data/dictation_history.json</code>"));
-    EXPECT_TRUE(alerts[2].second.startsWith("Leave the transcripts out.  "));
+    EXPECT_TRUE(alerts()[0].second.startsWith("You cancelled"));
+    EXPECT_TRUE(alerts()[1].second.contains("<code>data/dictation_history.json</code>"));
+    EXPECT_TRUE(alerts()[2].second.startsWith("Leave the transcripts out.  "));
 }
 
 // One press (or a few) and what it must leave behind.
@@ -174,29 +187,28 @@ TEST_F(Previews, TheEdgeCases) {
 
     // The floating message steps through its two samples and wraps.
     for (int i = 0; i < 3; ++i) previews->show_floating_message();
-    EXPECT_EQ(floating,
+    EXPECT_EQ(floating(),
               (std::vector<QString>{DEV_FLOATING_MESSAGES[0], DEV_FLOATING_MESSAGES[1], DEV_FLOATING_MESSAGES[0]}));
 
     // The three messages wherever the person looks, 3 s after the press:
     // no button, then Review, then Yes; a button says its label was pressed.
     for (int i = 0; i < 3; ++i) {
-        const std::size_t before = said.size();
+        const std::size_t before = said().size();
         previews->say_wherever();
         EXPECT_EQ(rec.last().text, "Coming in 3 seconds. Switch to another app to see it there.");
-        ASSERT_EQ(timers.size(), 1u);
-        EXPECT_EQ(timers[0].first, 3000);
-        EXPECT_EQ(said.size(), before) << "nothing is said before the delay";
-        fire_timers();
-        ASSERT_EQ(said.size(), before + 1);
-        EXPECT_EQ(said.back(), DEV_ANYWHERE_MESSAGES[i]);
+        EXPECT_EQ(ui.timer_delays(), std::vector<int>{3000});
+        EXPECT_EQ(said().size(), before) << "nothing is said before the delay";
+        EXPECT_EQ(ui.run_timers(), 1);
+        ASSERT_EQ(said().size(), before + 1);
+        EXPECT_EQ(said().back(), DEV_ANYWHERE_MESSAGES[i]);
         if (i == 1) {
-            last_button();
-            EXPECT_EQ(said.back(), std::make_pair(QStringLiteral("Review was pressed."), QString()));
+            press_last_button();
+            EXPECT_EQ(said().back(), std::make_pair(QStringLiteral("Review was pressed."), QString()));
         }
     }
-    EXPECT_EQ(said[0].second, QString());
-    EXPECT_EQ(said[1].second, "Review");
-    EXPECT_EQ(said[3].second, "Yes");
+    EXPECT_EQ(said()[0].second, QString());
+    EXPECT_EQ(said()[1].second, "Review");
+    EXPECT_EQ(said()[3].second, "Yes");
 
     // A log-on replay in tray mode with no tray icon would leave no way back
     // to the window: it comes back and says why.
@@ -357,7 +369,7 @@ TEST_F(Previews, WithoutAWorkingRerasHookThePreviewBuildsItsOwn) {
     EXPECT_NE(previews->own_helm(), first.data());
     // The showcase dismisses the Rera it holds.
     previews->showcase_motion();
-    fire_timers();
+    ui.run_timers();
     EXPECT_EQ(made, 3);
     ASSERT_EQ(dismissed.size(), 1u);
     EXPECT_EQ(dismissed[0], previews->own_helm());
@@ -393,11 +405,9 @@ TEST_F(Previews, TheMotionShowcaseRunsItsFourStepsOnTimersEvenWhenOneFails) {
         return nullptr;
     };
     make().showcase_motion();
-    std::vector<int> at;
-    for (const auto& t : timers) at.push_back(t.first);
-    EXPECT_EQ(at, (std::vector<int>{0, 4500, 5000, 6000}));
+    EXPECT_EQ(ui.timer_delays(), (std::vector<int>{0, 4500, 5000, 6000}));
     EXPECT_TRUE(steps.empty()) << "nothing happens before the event loop turns";
-    fire_timers();
+    ui.run_timers();
     EXPECT_EQ(steps, (std::vector<std::string>{"helm", "bubble", SHOWCASE_NUDGE}));
 }
 

@@ -35,7 +35,7 @@ TEST_F(Window, ThePreviewsReachTheWindowsToolsAndItsDispatcher) {
     auto* members = gui::anywhere_flows::WindowMembers::of(window.get());
     members->_show_quick_add = [&] { called.push_back("quick add"); };
     members->_show_clipboard = [&] { called.push_back("clipboard"); };
-    SurfacePreviews previews(preview_sources(*window), rec.outlets());
+    SurfacePreviews previews(window->ui(), preview_sources(*window), rec.outlets());
     previews.preview_quick_add();
     previews.preview_clipboard();
     previews.preview_text_transform();  // not installed: nothing

@@ -21,6 +21,7 @@
 #include "data/dictation_history.h"
 #include "data/mission_store.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/developer/dev_probes/text_helpers.h"
 #include "gui/preferences/feedback/feedback_dialog.h"
 #include "gui/day/looking_back/shutdown_ritual.h"
@@ -173,31 +174,17 @@ QString export_choice_text(const std::optional<bool>& include) {
 
 // ---------------------------------------------------------- the handlers
 
-SurfacePreviews::SurfacePreviews(PreviewSources sources, DevOutlets outlets, QObject* parent)
-    : QObject(parent), src_(std::move(sources)), out_(std::move(outlets)) {
-    if (!src_.single_shot)
-        src_.single_shot = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
-    if (!src_.weekday) src_.weekday = [] { return QDate::currentDate().dayOfWeek() - 1; };
-    if (!src_.show_floating)
-        src_.show_floating = [](const QString& message) { surfaces::show_floating_message(message); };
-    if (!src_.say_top)
-        src_.say_top = [w = src_.window](const QString& message, const QString& label, std::function<void()> pressed) {
-            surfaces::SayOptions o;
-            o.position = QStringLiteral("top");
-            if (!label.isEmpty()) {
-                o.action_label = label;
-                o.action_callback = std::move(pressed);
-            }
-            surfaces::say(w, message, o);
-        };
-    if (!src_.run_shutdown_ritual)
-        src_.run_shutdown_ritual = [w = src_.window](const DailyMission& day, long long minutes, long long wins,
-                                                     const QString& name) {
-            looking_back::ShutdownRitualDialog dialog(day, minutes, wins, name, w);
-            dialog.exec();  // what it answers is dropped: the day is a sample
-        };
-    if (!src_.alert)
-        src_.alert = [w = src_.window](const QString& title, const QString& body) { controls::alert(w, title, body); };
+SurfacePreviews::SurfacePreviews(controls::UiPorts& ui, PreviewSources sources, DevOutlets outlets, QObject* parent)
+    : QObject(parent), ui_(ui), src_(std::move(sources)), out_(std::move(outlets)) {}
+
+void SurfacePreviews::say_top(const QString& message, const QString& label, std::function<void()> pressed) {
+    surfaces::SayOptions o;
+    o.position = QStringLiteral("top");
+    if (!label.isEmpty()) {
+        o.action_label = label;
+        o.action_callback = std::move(pressed);
+    }
+    ui_.say(src_.window, message, o);
 }
 
 void SurfacePreviews::call(const std::function<void()>& hook, const char* what) {
@@ -251,10 +238,10 @@ void SurfacePreviews::showcase_motion() {
     // Four steps counted from the press, so the event loop runs between
     // them; each catches its own failure and the later ones run regardless.
     QPointer<SurfacePreviews> self(this);
-    src_.single_shot(0, [self] {
+    ui_.single_shot(0, this, [self] {
         if (self) self->preview_helm();
     });
-    src_.single_shot(4500, [self] {
+    ui_.single_shot(4500, this, [self] {
         if (!self) return;
         if (QWidget* own = self->helm_) {
             try {
@@ -267,10 +254,10 @@ void SurfacePreviews::showcase_motion() {
         }
         self->call(self->src_.dismiss_helm, "dev: showcase, Rera dismissal");
     });
-    src_.single_shot(5000, [self] {
+    ui_.single_shot(5000, this, [self] {
         if (self) self->call(self->src_.show_chat_bubble, "dev: showcase, companion bubble");
     });
-    src_.single_shot(6000, [self] {
+    ui_.single_shot(6000, this, [self] {
         if (!self || !self->src_.show_sample_nudge) return;
         try {
             self->sample_overlay_ = self->src_.show_sample_nudge(QString::fromLatin1(SHOWCASE_NUDGE));
@@ -293,7 +280,9 @@ void SurfacePreviews::preview_shutdown_ritual() {
         review.title = "Morning review";
         review.recurring = "daily";
         day.tasks = {hero, demo, review};
-        src_.run_shutdown_ritual(day, 137, 2, QStringLiteral("Quennet"));
+        // What it answers is dropped: the day is a sample.
+        looking_back::ShutdownRitualDialog dialog(day, 137, 2, QStringLiteral("Quennet"), src_.window);
+        ui_.run_dialog(dialog);
     } catch (...) {
         log_caught("dev: shutdown ritual preview");
     }
@@ -422,7 +411,7 @@ void SurfacePreviews::preview_export_choice() {
         return;
     }
     try {
-        src_.alert(QStringLiteral("That's what the exporter would get"), export_choice_text(answer));
+        ui_.alert(src_.window, QStringLiteral("That's what the exporter would get"), export_choice_text(answer));
     } catch (...) {
         log_caught("dev: export question alert");
     }
@@ -439,7 +428,7 @@ void SurfacePreviews::show_floating_message() {
     const QString message = DEV_FLOATING_MESSAGES[floating_n_ % DEV_FLOATING_MESSAGES.size()];
     ++floating_n_;
     try {
-        src_.show_floating(message);
+        ui_.say(nullptr, message, {});
     } catch (...) {
         log_caught("dev: floating message");
     }
@@ -450,10 +439,13 @@ void SurfacePreviews::say_wherever() {
     ++anywhere_n_;
     out_.say_toast(QStringLiteral("Coming in %1 seconds. Switch to another app to see it there.")
                        .arg(DEV_ANYWHERE_DELAY_MS / 1000));
-    auto say = src_.say_top;
-    src_.single_shot(DEV_ANYWHERE_DELAY_MS, [say, message = message, label = label] {
+    QPointer<SurfacePreviews> self(this);
+    ui_.single_shot(DEV_ANYWHERE_DELAY_MS, this, [self, message = message, label = label] {
+        if (!self) return;
         try {
-            say(message, label, [say, label] { say(label + QStringLiteral(" was pressed."), QString(), {}); });
+            self->say_top(message, label, [self, label] {
+                if (self) self->say_top(label + QStringLiteral(" was pressed."), QString(), {});
+            });
         } catch (...) {
             log_caught("dev: message wherever");
         }

@@ -29,6 +29,10 @@ class MissionStore;
 struct DailyMission;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::dev_probes {
 
 inline constexpr char DEV_LONG_TOAST[] =
@@ -107,10 +111,6 @@ struct PreviewSources {
     std::function<startup_appearance::Surfaces()> startup_surfaces;
     std::function<void()> hide_windows;
     std::function<void()> plan_today;
-    // Runs the end-of-day dialog modally on a day that is never stored
-    // (default: the dialog over the window).
-    std::function<void(const DailyMission& day, long long focused_minutes, long long wins, const QString& name)>
-        run_shutdown_ritual;
     // The feedback form over the window with no backend address, run
     // modally; `after_start` runs once its own event loop turns.
     std::function<void(std::function<void(QWidget* form)> after_start)> run_feedback_form;
@@ -119,20 +119,17 @@ struct PreviewSources {
     std::function<void()> open_features;
     std::function<void()> open_palette;
     std::function<void()> open_inbox;
-    // Today's weekday, Monday 0 (default: the local date).
+    // Today's weekday, Monday 0; always given (the window's: the local
+    // date).
     std::function<int()> weekday;
-    // Where short messages go (defaults: the floating card, the say-where-
-    // seen routine at the top, the program's alert).
-    std::function<void(const QString& message)> show_floating;
-    std::function<void(const QString& message, const QString& label, std::function<void()> pressed)> say_top;
-    std::function<void(const QString& title, const QString& rich_body)> alert;
-    std::function<void(int ms, std::function<void()>)> single_shot;
 };
 
 class SurfacePreviews : public QObject {
     Q_OBJECT
 public:
-    SurfacePreviews(PreviewSources sources, DevOutlets outlets, QObject* parent = nullptr);
+    // The short messages, the alert, the end-of-day dialog and the timers go
+    // through `ui`.
+    SurfacePreviews(controls::UiPorts& ui, PreviewSources sources, DevOutlets outlets, QObject* parent = nullptr);
 
     void preview_quick_add();
     void preview_helm();
@@ -168,7 +165,11 @@ public:
 
 private:
     void call(const std::function<void()>& hook, const char* what);
+    // Says `message` at the top of the screen, where the person looks, with
+    // a button when `label` is given.
+    void say_top(const QString& message, const QString& label, std::function<void()> pressed);
 
+    controls::UiPorts& ui_;
     PreviewSources src_;
     DevOutlets out_;
     int long_toast_n_ = 0;

@@ -93,6 +93,7 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
     QPointer<dashboard::Dashboard> w(&window);
     s.window = &window;
     s.config = window.config();
+    s.weekday = [] { return QDate::currentDate().dayOfWeek() - 1; };
     using M = anywhere_flows::WindowMembers;
     s.show_quick_add = member(window, &M::_show_quick_add);
     s.start_screenshot_assist = member(window, &M::_start_screenshot_assist);

@@ -14,7 +14,7 @@ namespace {
 
 dev_probes::SurfacePreviews& previews(DevTools& dev) {
     return kept_probe<dev_probes::SurfacePreviews>(dev, "devSurfacePreviews", [](DevTools& d) {
-        return new dev_probes::SurfacePreviews(dev_probes::preview_sources(d.window()), dev_outlets(d));
+        return new dev_probes::SurfacePreviews(d.window().ui(), dev_probes::preview_sources(d.window()), dev_outlets(d));
     });
 }
 
