@@ -82,6 +82,11 @@ ActivityFeed::ActivityFeed(MissionStore* missions, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setTextElideMode(Qt::ElideRight);
+    // Every row is one line of plain text in the list's font (the empty
+    // state is a row alone), so the first row's size is every row's: each
+    // look's new words re-lay the list out, and without this every row was
+    // measured again, its text shaped, at every look at the app in front.
+    list_->setUniformItemSizes(true);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->installEventFilter(this);
     col->addWidget(list_);

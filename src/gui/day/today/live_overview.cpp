@@ -130,25 +130,12 @@ QString blocks_offer_line(const json& blocks, const std::string& start_hhmm) {
 
 namespace {
 
-// How much wider the label's text would be with its digits at their widest
-// (every digit written as the one digit that makes the line widest).
-int room_for_digits(const QLabel& label) {
-    const QString text = label.text();
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return 0;
-    // Measured as the label measures its own text.
-    const QFontMetrics fm(label.font());
-    const auto width_of = [&fm](const QString& s) {
-        return fm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, s).width();
-    };
-    const int now = width_of(text);
-    int widest = now;
-    for (char16_t d = u'0'; d <= u'9'; ++d) {
-        QString wide = text;
-        for (QChar& c : wide)
-            if (c >= u'0' && c <= u'9') c = QChar(d);
-        widest = std::max(widest, width_of(wide));
-    }
-    return widest - now;
+// Every digit of `text` written as `d`.
+QString digits_as(const QString& text, QChar d) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'0' && c <= u'9') c = d;
+    return out;
 }
 
 }  // namespace
@@ -169,7 +156,7 @@ void LineHolder::refit() {
     // page for a new layout, which measured and drew every wrapped label
     // on it.  The line asks for its text with every digit at its widest
     // and, until released, keeps the widest room it had.
-    const int room = room_for_digits(*label_);
+    const int room = room_for_digits();
     hint.rwidth() += room;
     minimum.rwidth() += room;
     if (!released_) {
@@ -181,6 +168,30 @@ void LineHolder::refit() {
     hint_ = hint;
     minimum_ = minimum;
     updateGeometry();
+}
+
+int LineHolder::room_for_digits() {
+    const QString text = label_->text();
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return 0;
+    // Measured as the label measures its own text.
+    const QFont font = label_->font();
+    const QFontMetrics fm(font);
+    const auto width_of = [&fm](const QString& s) {
+        return fm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, s).width();
+    };
+    // The widest the words can be depends only on where their digits are,
+    // which changes about once a minute ("0m 59s", "1m 0s"), while the
+    // time changes at every look: measured once a shape, each of the ten
+    // digits is not laid out again at every look.
+    const QString shape = digits_as(text, u'0');
+    if (shape != widest_shape_ || font != widest_font_) {
+        int widest = 0;
+        for (char16_t d = u'0'; d <= u'9'; ++d) widest = std::max(widest, width_of(digits_as(text, QChar(d))));
+        widest_shape_ = shape;
+        widest_font_ = font;
+        widest_ = widest;
+    }
+    return std::max(0, widest_ - width_of(text));
 }
 
 void LineHolder::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,7 @@
 // is read only through WindowMonitor's copies taken under its lock.
 #pragma once
 
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -96,9 +97,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // How much wider the label's words would be with every digit at its
+    // widest (each written as the one digit that makes the line widest).
+    int room_for_digits();
+
     QLabel* label_ = nullptr;
     bool released_ = false;
     QSize hint_, minimum_;
+    QString widest_shape_;  // the words with every digit a 0
+    QFont widest_font_;
+    int widest_ = 0;
 };
 
 class OnYourScreenCard : public QGroupBox {
