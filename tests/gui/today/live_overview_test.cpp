@@ -432,11 +432,22 @@ TEST(TimeBlocksCard, FailuresAreLoggedByKindOnly) {
 TEST(Overview, RunsOnTheWindowsRefreshUntilTheWindowIsHidden) {
     OverviewRig rig;
     rig.recorder->visible = {"alpha"};
-    // Running before the first show: a start into the tray ticks too.
+    rig.recorder->front = "chrome";
+    OnYourScreenCard* card = rig.page()->on_your_screen_card();
+    int checks = 0;
+    rig.live()->start_check = [&checks] { ++checks; };
+    // Running before the first show: a start into the tray ticks too, and
+    // its planned blocks are checked, but nothing is listed for the cards
+    // nobody sees yet.
     EXPECT_TRUE(rig.window->refresh_timer()->isActive());
+    ASSERT_TRUE(QMetaObject::invokeMethod(rig.window->refresh_timer(), "timeout"));
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(rig.recorder->listings, 0);
+    EXPECT_TRUE(card->app_label()->text().contains(QString::fromLatin1(NOTHING_FOCUSED)));
     rig.window->show();
     const int after_show = rig.recorder->listings;
     EXPECT_EQ(after_show, 1);  // a show refreshes at once
+    EXPECT_EQ(card->app_label()->text(), QStringLiteral("Google Chrome"));
     rig.window->hide();
     EXPECT_FALSE(rig.window->refresh_timer()->isActive());
 }

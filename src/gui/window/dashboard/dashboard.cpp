@@ -528,11 +528,13 @@ bool Dashboard::show_clock_page(const QString& page) {
 }
 
 void Dashboard::refresh_now() {
+    refreshing_unseen_ = !isVisible();
     try {
         refresh_overview();
     } catch (const std::exception& e) {
         log::debug(std::string("refresh skipped: ") + e.what());
     }
+    refreshing_unseen_ = false;
     // After the overview: the Focus pill (which also polls the setting
     // conflict notes) and the honesty check-in.
     pause_->on_refresh();
