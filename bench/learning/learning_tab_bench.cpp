@@ -18,6 +18,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/learning_store.h"
+#include "fakes/ui_ports.h"
 #include "gui/flashcards/learning/ambient_state.h"
 #include "gui/flashcards/learning/card_rows.h"
 #include "gui/flashcards/learning/deck_cards_dialog.h"
@@ -55,7 +56,8 @@ void BM_LearningTabRepaint(benchmark::State& state) {
     gl::LearningTabServices s;
     s.store = &store;
     s.config = &config;
-    gl::LearningTab tab(std::move(s));
+    orvane::test::FakeUiPorts ui;
+    gl::LearningTab tab(ui, std::move(s));
     tab.resize(1000, 900);
     tab.show();
     QCoreApplication::processEvents();

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "data/learning_store.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/flashcards/learning/ambient.h"
 #include "gui/flashcards/learning/card_surface.h"
 #include "learning_jobs.h"
@@ -31,13 +32,13 @@ TEST(LearningJobs, TheAmbientTickEveryMinuteAndTheNoticeEveryTwentyFromTheSecond
     s.config = &config;
     s.store = &store;
     s.modal_up = [] { return false; };
-    int shown = 0, said = 0;
+    int shown = 0;
     s.make_surface = [&](LearningStore*, const LearningItem&, const QString&, const QString&) {
         ++shown;
         return nullptr;  // nothing is put on screen here
     };
-    s.say = [&](const QString&, const gui::surfaces::SayOptions&) { ++said; };
-    auto* ambient = new gui::learning::AmbientLearning(std::move(s));
+    orvane::test::FakeUiPorts ui;
+    auto* ambient = new gui::learning::AmbientLearning(ui, std::move(s));
     const std::vector<JobRow> rows = learning_job_rows(ambient);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "ambient-learning");
@@ -50,12 +51,12 @@ TEST(LearningJobs, TheAmbientTickEveryMinuteAndTheNoticeEveryTwentyFromTheSecond
     rows[0].run();
     EXPECT_EQ(shown, 1);
     rows[1].run();
-    EXPECT_EQ(said, 1);
+    EXPECT_EQ(ui.said.size(), 1u);
     delete ambient;
     rows[0].run();
     rows[1].run();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(said, 1);
+    EXPECT_EQ(ui.said.size(), 1u);
 }
 
 }  // namespace orvane::app

@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "data/cowork.h"
+#include "fakes/ui_ports.h"
 #include "gui/flashcards/learning/ambient.h"
 #include "gui/flashcards/learning/ambient_state.h"
 #include "gui/flashcards/learning/card_surface.h"
@@ -27,6 +28,27 @@ struct Said {
     std::function<void()> callback;
 };
 
+// The fake UI ports, keeping what was said and counting the review dialogs
+// (with the front of the card each showed).
+class AmbientPorts : public orvane::test::FakeUiPorts {
+public:
+    AmbientPorts(std::vector<Said>& said, int& dialogs, QString& front) : said_(said), dialogs_(dialogs), front_(front) {}
+    bool say(QWidget*, const QString& m, const gui::surfaces::SayOptions& o) override {
+        said_.push_back({m, o.action_label, o.action_callback});
+        return true;
+    }
+    int run_dialog(QDialog& d) override {
+        ++dialogs_;
+        if (auto* review = qobject_cast<LearningReviewDialog*>(&d)) front_ = review->front_label()->text();
+        return 0;
+    }
+
+private:
+    std::vector<Said>& said_;
+    int& dialogs_;
+    QString& front_;
+};
+
 class AmbientTest : public test::LearningFixture {
 public:
     AmbientTest() : cowork_(dir_.file("cowork.json")) {
@@ -40,16 +62,8 @@ public:
         s.overlays_held = [this] { return overlays_held_; };
         s.track_usage = [this](const QString& e) { usage_.push_back(e); };
         s.play_sound = [this](const QString& n) { sounds_.push_back(n); };
-        s.say = [this](const QString& m, const gui::surfaces::SayOptions& o) {
-            said_.push_back({m, o.action_label, o.action_callback});
-        };
         s.toast = [this](const QString& m, const QString& kind) { toasts_.push_back(kind + ": " + m); };
-        s.run_dialog = [this](QDialog& d) {
-            ++dialogs_;
-            if (auto* review = qobject_cast<LearningReviewDialog*>(&d)) review_front_ = review->front_label()->text();
-            return 0;
-        };
-        ambient_ = std::make_unique<AmbientLearning>(std::move(s));
+        ambient_ = std::make_unique<AmbientLearning>(ui_, std::move(s));
         settings::learning_ambient_enabled.set(config_, true);
     }
     ~AmbientTest() override {
@@ -72,6 +86,7 @@ public:
     std::vector<Said> said_;
     int dialogs_ = 0;
     QString review_front_;
+    AmbientPorts ui_{said_, dialogs_, review_front_};
     std::unique_ptr<AmbientLearning> ambient_;
 };
 

@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         gl::AmbientSources a;
         a.config = &config;
         a.store = &over;
-        gl::AmbientLearning ambient(std::move(a));
+        gl::AmbientLearning ambient(orvane::test::program_ports(), std::move(a));
         gl::LearningTabServices s;
         s.store = &over;
         s.config = &config;
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
                                                           .arg(QString::fromLatin1(gui::theme::BG_SURFACE)));
         auto* col = new QVBoxLayout(&holder);
         col->setContentsMargins(0, 0, 0, 0);
-        auto* tab = new gl::LearningTab(std::move(s), &holder);
+        auto* tab = new gl::LearningTab(orvane::test::program_ports(), std::move(s), &holder);
         col->addWidget(tab);
         holder.resize(960, height);
         holder.move(20, 0);

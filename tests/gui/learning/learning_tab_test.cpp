@@ -1,6 +1,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/flashcards/learning/learning_tab.h"
 
 #include <QApplication>
@@ -36,7 +37,33 @@ namespace {
 using surfaces::CollapsibleSection;
 
 struct Asked {
-    QString title, text, detail;
+    QString title, body;
+    bool danger, cancel_default;
+};
+
+// The fake UI ports in the tab's and the review's terms: what was said,
+// each dialog run by class and title, each question with its answer, each
+// toast as "kind: text".
+class TabPorts : public orvane::test::FakeUiPorts {
+public:
+    std::vector<QString> said, opened, toasts;
+    std::vector<Asked> asked;
+    bool answer = true;
+
+    bool say(QWidget*, const QString& m, const surfaces::SayOptions&) override {
+        said.push_back(m);
+        return true;
+    }
+    int run_dialog(QDialog& d) override {
+        opened.push_back(QString::fromLatin1(d.metaObject()->className()) + ": " + d.windowTitle());
+        return 0;
+    }
+    bool confirm(QWidget*, const QString& title, const QString& body, const QString&, const QString&, bool danger,
+                 bool cancel_default) override {
+        asked.push_back({title, body, danger, cancel_default});
+        return answer;
+    }
+    void toast(QWidget*, const QString& kind, const QString& text) override { toasts.push_back(kind + ": " + text); }
 };
 
 class LearningTabTest : public test::LearningFixture {
@@ -45,18 +72,11 @@ public:
         AmbientSources a;
         a.config = &config_;
         a.store = &store_;
-        a.say = [this](const QString& m, const surfaces::SayOptions&) { said_.push_back(m); };
-        a.run_dialog = [this](QDialog& d) { return record(d); };
-        ambient_ = std::make_unique<AmbientLearning>(std::move(a));
+        ambient_ = std::make_unique<AmbientLearning>(ui_, std::move(a));
     }
     ~LearningTabTest() override {
         tab_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    int record(QDialog& d) {
-        opened_.push_back(QString::fromLatin1(d.metaObject()->className()) + ": " + d.windowTitle());
-        return 0;
     }
 
     LearningTab& tab() {
@@ -71,13 +91,7 @@ public:
             };
             s.open_review = [this] { ambient_->open_learning_review(); };
             s.import_deck = [this] { ++imports_; };
-            s.run_dialog = [this](QDialog& d) { return record(d); };
-            s.confirm = [this](const QString& t, const QString& x, const QString& d) {
-                asked_.push_back({t, x, d});
-                return answer_;
-            };
-            s.toast = [this](const QString& m, const QString& kind) { toasts_.push_back(kind + ": " + m); };
-            tab_ = std::make_unique<LearningTab>(std::move(s));
+            tab_ = std::make_unique<LearningTab>(ui_, std::move(s));
             tab_->resize(900, 700);
         }
         return *tab_;
@@ -109,12 +123,15 @@ public:
         store_.add_many(cards, deck);
     }
 
+    TabPorts ui_;
+    std::vector<QString>& said_ = ui_.said;
+    std::vector<QString>& opened_ = ui_.opened;
+    std::vector<QString>& toasts_ = ui_.toasts;
+    std::vector<Asked>& asked_ = ui_.asked;
+    bool& answer_ = ui_.answer;
     std::unique_ptr<AmbientLearning> ambient_;
     std::unique_ptr<LearningTab> tab_;
-    std::vector<QString> said_, opened_, toasts_;
     std::vector<json> saved_;
-    std::vector<Asked> asked_;
-    bool answer_ = true;
     int imports_ = 0;
 };
 
@@ -261,8 +278,10 @@ TEST_F(LearningTabTest, AmbientDeckRowsSaveTheTickedNamesAndDeleteADeck) {
     del->click();
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0].title, "Delete deck");
-    EXPECT_EQ(asked_[0].text, "Delete the entire \"Added by hand\" deck?");
-    EXPECT_EQ(asked_[0].detail, "This removes all 1 card(s) in it. It can't be undone.");
+    // The deck's name is outside text: escaped in the box's rich text.
+    EXPECT_EQ(asked_[0].body, "Delete the entire &quot;Added by hand&quot; deck?<br><br>This removes all 1 card(s) in "
+                              "it. It can't be undone.");
+    EXPECT_TRUE(asked_[0].danger && asked_[0].cancel_default) << "Enter answers Cancel";
     EXPECT_EQ(store_.all().size(), 4u);
     answer_ = true;
     const int before = tab().repaints();
@@ -276,7 +295,7 @@ TEST_F(LearningTabTest, AmbientDeckRowsSaveTheTickedNamesAndDeleteADeck) {
 
     // Deleting the last decks leaves the empty state and no deck rows.
     tab().delete_deck("French", 0);
-    EXPECT_EQ(asked_.back().detail, "This removes all 2 card(s) in it. It can't be undone.");
+    EXPECT_TRUE(asked_.back().body.endsWith("<br><br>This removes all 2 card(s) in it. It can't be undone."));
     tab().delete_deck("Words", 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tab().sections().empty());

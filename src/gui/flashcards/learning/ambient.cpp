@@ -9,6 +9,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "gui/toolkit/controls/ui_ports.h"
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -82,7 +83,8 @@ bool cowork_running(CoworkStore* cowork) { return cowork && cowork->active().has
 
 }  // namespace
 
-AmbientLearning::AmbientLearning(AmbientSources sources, QObject* parent) : QObject(parent), s_(std::move(sources)) {}
+AmbientLearning::AmbientLearning(controls::UiPorts& ui, AmbientSources sources, QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(sources)) {}
 
 AmbientLearning::~AmbientLearning() = default;
 
@@ -97,8 +99,7 @@ bool AmbientLearning::learning_quiet() const {
 }
 
 void AmbientLearning::tell(const QString& message, const surfaces::SayOptions& options) {
-    if (s_.say) s_.say(message, options);
-    else surfaces::say(s_.window, message, options);
+    ui_.say(s_.window, message, options);
 }
 
 bool AmbientLearning::show_ambient_card(const LearningItem& card) {
@@ -288,12 +289,10 @@ void AmbientLearning::open_learning_review() {
     } else {
         try {
             LearningReviewDialog dialog(s_.store, s_.window);
-            if (s_.run_dialog) s_.run_dialog(dialog);
-            else dialog.exec();
+            ui_.run_dialog(dialog);
         } catch (const std::exception& e) {
             log::warningf("review dialog failed: %s", type_of(e));
-            if (s_.toast) s_.toast(QString::fromLatin1(REVIEW_OPEN_FAILED), QStringLiteral("error"));
-            else if (s_.window) surfaces::toast_error(s_.window, QString::fromLatin1(REVIEW_OPEN_FAILED));
+            ui_.toast(s_.window, QStringLiteral("error"), QString::fromLatin1(REVIEW_OPEN_FAILED));
         }
     }
     if (refresh_learning) {

@@ -39,6 +39,10 @@ class Entry;
 }
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::learning {
 
 class AmbientSettingsCard;
@@ -107,12 +111,9 @@ struct AmbientSources {
     std::function<void(const QString& event)> track_usage;
     // A UI sound by name (silent unless sounds are on).
     std::function<void(const QString& name)> play_sound;
-    // Says a message where the person looks; empty: surfaces::say.
-    std::function<void(const QString& message, const surfaces::SayOptions& options)> say;
-    // A toast at the top of the window; empty: an info toast.
+    // The preview's toast at the top of the window; empty: an info toast
+    // there.
     std::function<void(const QString& message, const QString& kind)> toast;
-    // Runs the review dialog; empty: exec().
-    std::function<int(QDialog& dialog)> run_dialog;
     // Builds a card surface (tests); empty: the corner or full-screen card.
     std::function<CardSurface*(LearningStore* store, const LearningItem& card, const QString& style,
                                const QString& corner)>
@@ -128,7 +129,9 @@ struct AmbientSources {
 class AmbientLearning : public QObject {
     Q_OBJECT
 public:
-    explicit AmbientLearning(AmbientSources sources, QObject* parent = nullptr);
+    // Its messages, the review dialog and the review's failure toast go
+    // through `ui`, which outlives it.
+    AmbientLearning(controls::UiPorts& ui, AmbientSources sources, QObject* parent = nullptr);
     ~AmbientLearning() override;
 
     AmbientSources& sources() { return s_; }
@@ -161,6 +164,7 @@ private:
     bool learning_quiet() const;
     void tell(const QString& message, const surfaces::SayOptions& options);
 
+    controls::UiPorts& ui_;
     AmbientSources s_;
     QPointer<CardSurface> surface_;
     bool stopped_ = false;

@@ -44,7 +44,7 @@ QWidget* make_learning_tab(Dashboard& window) {
             if (!win || !win->monitor()) return nullptr;
             return ai::capture_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(win->monitor()->ai_ptr()));
         };
-        auto* tab = new LearningTab(std::move(s));
+        auto* tab = new LearningTab(window.ui(), std::move(s));
         const QPointer<LearningTab> t(tab);
         const auto repaint = [t] {
             if (t) t->refresh_learning();

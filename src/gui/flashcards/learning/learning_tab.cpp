@@ -18,6 +18,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "gui/toolkit/controls/ui_ports.h"
 #include "ai/capture_engine.h"
 #include "core/caught.h"
 #include "core/clock.h"
@@ -126,7 +127,8 @@ struct LearningTab::Section {
     CollapsibleSection* widget = nullptr;
 };
 
-LearningTab::LearningTab(LearningTabServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
+LearningTab::LearningTab(controls::UiPorts& ui, LearningTabServices services, QWidget* parent)
+    : QWidget(parent), ui_(ui), s_(std::move(services)) {
     setObjectName(QStringLiteral("learningTab"));
     theme::palettes::set_stylesheet(this, page_style());
     debounce_ = new QTimer(this);
@@ -496,14 +498,9 @@ void LearningTab::delete_deck(const std::string& name_in, std::size_t count) {
     const QString title = QStringLiteral("Delete deck");
     const QString text = QStringLiteral("Delete the entire \"%1\" deck?").arg(label);
     const QString detail = QStringLiteral("This removes all %1 card(s) in it. It can't be undone.").arg(count);
-    bool yes = false;
-    if (s_.confirm) {
-        yes = s_.confirm(title, text, detail);
-    } else {
-        yes = controls::confirm(window(), title,
-                                controls::plain_html(text) + QStringLiteral("<br><br>") + controls::plain_html(detail),
-                                QStringLiteral("Yes"), QStringLiteral("Cancel"), true, true);
-    }
+    const bool yes =
+        ui_.confirm(window(), title, controls::plain_html(text) + QStringLiteral("<br><br>") + controls::plain_html(detail),
+                    QStringLiteral("Yes"), QStringLiteral("Cancel"), true, true);
     if (!yes) return;
     std::size_t removed = 0;
     try {
@@ -525,18 +522,9 @@ void LearningTab::delete_deck(const std::string& name_in, std::size_t count) {
     toast(QStringLiteral("Deleted \"%1\" (%2).").arg(label, cards_count(removed)), QStringLiteral("success"));
 }
 
-int LearningTab::run(QDialog& dialog) {
-    if (s_.run_dialog) return s_.run_dialog(dialog);
-    return dialog.exec();
-}
+int LearningTab::run(QDialog& dialog) { return ui_.run_dialog(dialog); }
 
-void LearningTab::toast(const QString& message, const QString& kind) {
-    if (s_.toast) {
-        s_.toast(message, kind);
-        return;
-    }
-    surfaces::show_toast(window(), message, kind);
-}
+void LearningTab::toast(const QString& message, const QString& kind) { ui_.toast(window(), kind, message); }
 
 void LearningTab::open_review() {
     if (s_.open_review) s_.open_review();

@@ -44,6 +44,10 @@ namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::learning {
 
 class AmbientSettingsCard;
@@ -75,20 +79,14 @@ struct LearningTabServices {
     std::function<void()> import_deck;
     // The activity monitor's AI engine now, or null.
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
-    // Runs a dialog modally; empty: exec().
-    std::function<int(QDialog& dialog)> run_dialog;
-    // The delete-deck question (title, text, detail); true for Yes.
-    // Empty: a warning box with Cancel (the default) and Yes.
-    std::function<bool(const QString& title, const QString& text, const QString& detail)> confirm;
-    // A toast in the window ("success", "error", "info"); empty: the
-    // window's toasts.
-    std::function<void(const QString& message, const QString& kind)> toast;
 };
 
 class LearningTab : public QWidget {
     Q_OBJECT
 public:
-    explicit LearningTab(LearningTabServices services, QWidget* parent = nullptr);
+    // Its dialogs, the delete-deck question and its toasts go through `ui`,
+    // which outlives the tab.
+    LearningTab(controls::UiPorts& ui, LearningTabServices services, QWidget* parent = nullptr);
     ~LearningTab() override;
 
     // The debounced repaint every store signal and opener ends in.
@@ -138,6 +136,7 @@ private:
     void toast(const QString& message, const QString& kind);
     int run(QDialog& dialog);
 
+    controls::UiPorts& ui_;
     LearningTabServices s_;
     QTimer* debounce_ = nullptr;
     int repaints_ = 0;

@@ -63,7 +63,7 @@ AmbientLearning* install_ambient_learning(dashboard::Dashboard& window, AmbientW
             if (notes) notes->register_setting_target(anchor, control, page);
         };
     }
-    auto* ambient = new AmbientLearning(std::move(s), &window);
+    auto* ambient = new AmbientLearning(window.ui(), std::move(s), &window);
     ambient->setObjectName(QLatin1String(kObjectName));
     return ambient;
 }
