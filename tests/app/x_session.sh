@@ -117,10 +117,11 @@ start_x_session() {
   exec 3<> "$tmp/displayfd"
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 50); do [ -s "$tmp/displayfd" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$tmp/displayfd" ] && break; sleep 0.1; done
   export DISPLAY=":$(head -n1 "$tmp/displayfd")"
   openbox >/dev/null 2>&1 &
-  pids+=($!)
+  local wm=$!
+  pids+=("$wm")
   # openbox names itself before it has set up the desktop, and a window mapped
   # in between is never managed: wait for the root properties it writes last,
   # then until it answers a request for one more desktop (its event loop runs).
@@ -135,6 +136,14 @@ start_x_session() {
   # it; the wait ends as soon as it is ready.
   local wanted="" n deadline=$((SECONDS + 30)) ready=no
   while ((SECONDS < deadline)); do
+    # An openbox that ended during its start is started again rather than
+    # waited for until the deadline.
+    if ! kill -0 "$wm" 2>/dev/null; then
+      openbox >/dev/null 2>&1 &
+      wm=$!
+      pids+=("$wm")
+      wanted=""
+    fi
     if n="$(desktops)" && [ -n "$n" ]; then
       [ -z "$wanted" ] && wanted=$((n + 1))
       [ "$n" = "$wanted" ] && { ready=yes; break; }
@@ -142,7 +151,7 @@ start_x_session() {
     fi
     sleep 0.05
   done
-  [ "$ready" = yes ] || echo "note: openbox was not ready after 30 s; going on"
+  [ "$ready" = yes ] || echo "note: openbox was not ready after 30 s (running: $(kill -0 "$wm" 2>/dev/null && echo yes || echo no)); going on"
 }
 
 # wait_for_log LOG PID PATTERN SECONDS: until the pattern is in the log; the
