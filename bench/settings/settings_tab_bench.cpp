@@ -17,6 +17,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/settings/account_about.h"
 #include "gui/preferences/settings/ai_mode_diagnostics.h"
 #include "gui/preferences/settings/appearance_settings.h"
@@ -64,9 +65,10 @@ struct TabSections {
         }
         QObject* o = owner.get();
         (new gs::CompanionSettings(gs::CompanionWindow{}, o))->install(s);
-        gs::AiModeWindow ai;
+        gs::AiModeWindow ai = gs::ai_mode_services();
         ai.config = &config;
-        (new gs::AiModeDiagnostics(std::move(ai), o))->install(s);
+        static orvane::test::FakeUiPorts ui;
+        (new gs::AiModeDiagnostics(ui, std::move(ai), o))->install(s);
         (new gs::AppearanceSettings(gs::AppearanceWindow{}, o))->install(s);
         (new gs::FocusSettings(gs::FocusWindow{}, o))->install(s);
         (new gs::MemoryProfileSettings(gs::MemoryProfileWindow{}, o))->install(s);

@@ -521,14 +521,15 @@ TEST(DiagnosticsSection, EveryHeaderClickOpeningOrClosingRefreshesTheUsagePanel)
     os::fake::ScopedFakePlatform platform;
     RowsRig rows;
     int reads = 0;
-    AiModeWindow w;
+    AiModeWindow w = ai_mode_services();
     w.config = &rows.config;
     w.month_summary = [&] {
         ++reads;
         return ai::usage_stats::MonthSummary{};
     };
     w.daily_costs = [] { return std::vector<std::pair<std::string, double>>{}; };
-    AiModeDiagnostics diagnostics(std::move(w));
+    test::FakeUiPorts ui;
+    AiModeDiagnostics diagnostics(ui, std::move(w));
     rows.adjust = [&](SettingsServices& s) { diagnostics.install(s); };
     rows.build();
     rows.page->open_settings_category("advanced");

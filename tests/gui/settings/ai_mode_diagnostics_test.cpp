@@ -40,6 +40,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -78,6 +79,7 @@ struct ModeRig {
     QStringList slot_anchors;
     std::map<QString, QWidget*> targets;
     std::map<QString, QPointer<QAbstractButton>> buttons;
+    test::FakeUiPorts ui;
     AiModeDiagnostics* ai = nullptr;
     std::unique_ptr<SettingsPage> page;
     QWidget* root = nullptr;
@@ -89,7 +91,7 @@ struct ModeRig {
         test::write_bytes(path, QByteArray::fromStdString(tree.dump(2)));
         config = std::make_unique<ConfigManager>(path, default_config());
 
-        AiModeWindow w;
+        AiModeWindow w = ai_mode_services();
         w.config = config.get();
         w.invalidate_ai_clients = [this] { ++invalidations; };
         w.refresh_privacy_status = [this] { ++refreshes; };
@@ -97,7 +99,7 @@ struct ModeRig {
         w.ai_mode_buttons = &buttons;
         w.run_on_main = post_to_gui;
         if (adjust) adjust(w);
-        ai = new AiModeDiagnostics(std::move(w));
+        ai = new AiModeDiagnostics(ui, std::move(w));
 
         SettingsServices s;
         s.core.config = config.get();
@@ -214,6 +216,20 @@ struct ModelRig {
     bool offers_download = true;
     bool answer = false;
     bool answer_throws = false;
+    // The one fake of the ports, its two boxes kept as Asked and the
+    // question answered from `answer` (or not shown at all).
+    struct Ports : test::FakeUiPorts {
+        ModelRig* rig = nullptr;
+        void alert(QWidget*, const QString& title, const QString& body, const QString&) override {
+            rig->told.push_back({title, body, {}, {}});
+        }
+        bool confirm(QWidget*, const QString& title, const QString& body, const QString& yes, const QString& no, bool,
+                     bool) override {
+            rig->asked.push_back({title, body, yes, no});
+            if (rig->answer_throws) throw std::runtime_error("no screen");
+            return rig->answer;
+        }
+    } ui;
     std::mutex mu;
     std::vector<std::thread::id> prewarm_threads;
     std::vector<std::string> prewarmed_names;
@@ -227,21 +243,16 @@ struct ModelRig {
         else tree["settings"]["voice_whisper_model"] = saved;
         test::write_bytes(path, QByteArray::fromStdString(tree.dump(2)));
         config = std::make_unique<ConfigManager>(path, default_config());
-        AiModeWindow w;
+        ui.rig = this;
+        AiModeWindow w = ai_mode_services();
         w.config = config.get();
-        w.confirm = [this](QWidget*, const QString& title, const QString& body, const QString& yes, const QString& no) {
-            asked.push_back({title, body, yes, no});
-            if (answer_throws) throw std::runtime_error("no screen");
-            return answer;
-        };
         w.offers_model_download = [this] { return offers_download; };
-        w.alert = [this](QWidget*, const QString& title, const QString& body) { told.push_back({title, body, {}, {}}); };
         w.prewarm_whisper = [this](const ConfigManager* c) {
             std::lock_guard lock(mu);
             prewarm_threads.push_back(std::this_thread::get_id());
             prewarmed_names.push_back(dictation::resolve_whisper_model_name(c));
         };
-        ai = std::make_unique<AiModeDiagnostics>(std::move(w));
+        ai = std::make_unique<AiModeDiagnostics>(ui, std::move(w));
         for (const auto& info : dictation::WHISPER_MODELS)
             list.addItem(whisper_model_item(info.name, info.label), QString::fromUtf8(info.name));
         const int at = list.findData(saved.is_string() ? QString::fromStdString(saved.get<std::string>()) : QString());
@@ -326,7 +337,7 @@ TEST(OfflineModel, WithoutADownloadAModelNotHereIsTurnedBackAndSaidWhy) {
     EXPECT_TRUE(rig.asked.empty()) << "no question promising a download";
     ASSERT_EQ(rig.told.size(), 1u);
     EXPECT_EQ(rig.told[0].title, "Not on this computer");
-    EXPECT_EQ(rig.told[0].body, model_not_here_body("medium.en", "small.en"));
+    EXPECT_EQ(rig.told[0].body, gui::controls::plain_html(model_not_here_body("medium.en", "small.en")));
     EXPECT_TRUE(rig.told[0].body.contains("does not download"));
     EXPECT_EQ(rig.list.currentData().toString(), "small.en");
     EXPECT_EQ(rig.file(), before);

@@ -27,6 +27,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/x11_session.h"
 #include "gui/toolkit/controls/modals.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
         test::write_bytes((data + "/" + name).toStdString(), "{}");
     test::write_bytes((data + "/timers.json").toStdString(), "{\"timers\": [");
 
-    gs::AiModeWindow w;
+    gs::AiModeWindow w = gs::ai_mode_services();
     w.config = &config;
     w.invalidate_ai_clients = [] {};
     w.refresh_privacy_status = [] {};
@@ -114,7 +115,10 @@ int main(int argc, char** argv) {
     w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
     w.model_is_downloaded = [](const std::string& model) { return model == "small.en"; };
     w.prewarm_whisper = [](const ConfigManager*) {};
-    auto* ai = new gs::AiModeDiagnostics(std::move(w));
+    // The program's own boxes: the download question is photographed.
+    static orvane::test::FakeUiPorts ui;
+    ui.real_boxes = true;
+    auto* ai = new gs::AiModeDiagnostics(ui, std::move(w));
     gs::FocusWindow f;
     f.list_input_devices = [] { return std::vector<dictation::InputDevice>{{2, "USB Headset"}}; };
     f.on_whisper_model_changed = [ai](QComboBox* list) { ai->_on_whisper_model_changed(list); };

@@ -33,6 +33,7 @@
 #include "dictation/local_model.h"
 #include "dictation/microphones.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
@@ -445,25 +446,21 @@ bool CacheDiagnosticWorker::running() const { return thread_ && thread_->isRunni
 
 // ------------------------------------------------------ AiModeDiagnostics
 
-AiModeDiagnostics::AiModeDiagnostics(AiModeWindow window, QObject* parent) : QObject(parent), w_(std::move(window)) {
-    if (!w_.data_folder) w_.data_folder = [] { return health_data_folder(); };
-    if (!w_.confirm)
-        w_.confirm = [](QWidget* parent, const QString& title, const QString& body, const QString& yes,
-                        const QString& no) { return controls::confirm(parent, title, body, yes, no); };
-    if (!w_.model_is_downloaded)
-        w_.model_is_downloaded = [](const std::string& model) { return dictation::model_is_downloaded(model); };
-    if (!w_.prewarm_whisper) w_.prewarm_whisper = [](const ConfigManager* c) { dictation::prewarm_whisper(c); };
-    if (!w_.offers_model_download) w_.offers_model_download = [] { return windows_system(); };
-    if (!w_.alert)
-        w_.alert = [](QWidget* parent, const QString& title, const QString& body) {
-            controls::alert(parent, title, controls::plain_html(body));
-        };
-    if (!w_.run_detached)
-        w_.run_detached = [](std::function<void()> fn) { workers::start("ai-mode-check", std::move(fn)); };
-    if (!w_.month_summary) w_.month_summary = [] { return ai::usage_stats::current_month_summary(); };
-    if (!w_.daily_costs) w_.daily_costs = [] { return ai::usage_stats::daily_costs(30); };
-    if (!w_.admin) w_.admin = [] { return false; };
+AiModeWindow ai_mode_services() {
+    AiModeWindow w;
+    w.data_folder = [] { return health_data_folder(); };
+    w.model_is_downloaded = [](const std::string& model) { return dictation::model_is_downloaded(model); };
+    w.prewarm_whisper = [](const ConfigManager* c) { dictation::prewarm_whisper(c); };
+    w.offers_model_download = [] { return windows_system(); };
+    w.run_detached = [](std::function<void()> fn) { workers::start("ai-mode-check", std::move(fn)); };
+    w.month_summary = [] { return ai::usage_stats::current_month_summary(); };
+    w.daily_costs = [] { return ai::usage_stats::daily_costs(30); };
+    w.admin = [] { return false; };
+    return w;
 }
+
+AiModeDiagnostics::AiModeDiagnostics(controls::UiPorts& ui, AiModeWindow window, QObject* parent)
+    : QObject(parent), ui_(ui), w_(std::move(window)) {}
 
 // The window's radio map holds guarded pointers: the radios it names go
 // null with the page, so nothing is taken out of it here (the window may
@@ -605,7 +602,8 @@ void AiModeDiagnostics::_on_whisper_model_changed(QComboBox* list) {
             // This build fetches no speech model: asking whether to fetch one
             // would promise a download that never comes.
             try {
-                w_.alert(list->window(), QString::fromLatin1(kModelNotHereTitle), model_not_here_body(chosen, previous));
+                ui_.alert(list->window(), QString::fromLatin1(kModelNotHereTitle),
+                          controls::plain_html(model_not_here_body(chosen, previous)));
             } catch (const std::exception&) {
                 log_caught("offline model notice");
             }
@@ -619,8 +617,8 @@ void AiModeDiagnostics::_on_whisper_model_changed(QComboBox* list) {
             // cannot be shown counts as No.
             bool yes = false;
             try {
-                yes = w_.confirm(list->window(), QString::fromLatin1(kDownloadModelTitle), download_model_body(chosen),
-                                 QString::fromLatin1(kDownloadIt), QString::fromLatin1(kNeverMind));
+                yes = ui_.confirm(list->window(), QString::fromLatin1(kDownloadModelTitle), download_model_body(chosen),
+                                  QString::fromLatin1(kDownloadIt), QString::fromLatin1(kNeverMind));
             } catch (const std::exception&) {
                 log_caught("model download question");
                 yes = false;

@@ -50,6 +50,10 @@ namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::settings_page {
 
 class SettingsPage;
@@ -241,16 +245,11 @@ struct AiModeWindow {
     std::function<bool()> admin;
     // Hands a callable to the GUI thread (callable from any thread).
     std::function<void(std::function<void()>)> run_on_main;
-    // Defaults: health_data_folder, the program's confirm (a box that fails
-    // to show counts as No), the dictation area's model check and prewarm,
-    // a detached thread, and the usage ledger.
+    // Always given (ai_mode_services has the program's: health_data_folder,
+    // the dictation area's model check and prewarm, a detached thread, the
+    // usage ledger, and no administrator).
     std::function<std::string()> data_folder;
-    std::function<bool(QWidget* parent, const QString& title, const QString& body, const QString& yes,
-                       const QString& no)>
-        confirm;
     std::function<bool(const std::string& model)> model_is_downloaded;
-    // The program's alert.
-    std::function<void(QWidget* parent, const QString& title, const QString& body)> alert;
     // Whether a pick of a model not here is asked about as a download (on
     // Windows, as the program has always asked); elsewhere no download
     // exists and the pick is turned back with the notice.
@@ -261,10 +260,15 @@ struct AiModeWindow {
     std::function<std::vector<std::pair<std::string, double>>()> daily_costs;
 };
 
+// The program's services of the two sections; the window's own parts left
+// empty.
+AiModeWindow ai_mode_services();
+
 class AiModeDiagnostics : public QObject {
     Q_OBJECT
 public:
-    explicit AiModeDiagnostics(AiModeWindow window, QObject* parent = nullptr);
+    // The offline model's notice and download question go through `ui`.
+    AiModeDiagnostics(controls::UiPorts& ui, AiModeWindow window, QObject* parent = nullptr);
     ~AiModeDiagnostics() override;
 
     // Puts the AI MODE and DIAGNOSTICS builders into the page's table.
@@ -307,6 +311,7 @@ public:
 private:
     void poll_notes();
 
+    controls::UiPorts& ui_;
     AiModeWindow w_;
     QPointer<SettingsPage> page_;
     Controls c_;

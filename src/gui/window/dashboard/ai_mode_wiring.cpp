@@ -18,7 +18,7 @@ namespace orvane::gui::dashboard {
 
 settings_page::AiModeDiagnostics* Dashboard::ai_mode() {
     if (ai_mode_) return ai_mode_;
-    settings_page::AiModeWindow w;
+    settings_page::AiModeWindow w = settings_page::ai_mode_services();
     w.config = config_;
     w.invalidate_ai_clients = [this] { invalidate_ai_clients(); };
     w.refresh_privacy_status = [this] { refresh_privacy_status(); };
@@ -34,7 +34,7 @@ settings_page::AiModeDiagnostics* Dashboard::ai_mode() {
     w.run_on_main = [self = QPointer<Dashboard>(this)](std::function<void()> fn) {
         on_gui_while(self, std::move(fn));
     };
-    ai_mode_ = new settings_page::AiModeDiagnostics(std::move(w), this);
+    ai_mode_ = new settings_page::AiModeDiagnostics(ui_, std::move(w), this);
     return ai_mode_;
 }
 
