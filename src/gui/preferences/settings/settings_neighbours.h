@@ -41,9 +41,8 @@ struct AccountServices {
     std::function<bool()> signed_in;
 };
 
-// Fills each empty slot with what core has itself: the OS line and its push
-// through core/os_share.h over `config`, the session through
-// core/session.h, and no usage counts.
-void fill_defaults(AccountServices& account, ConfigManager* config);
+// What core has itself: the OS line and its push through core/os_share.h
+// over `config`, the session through core/session.h, and no usage counts.
+AccountServices core_account_services(ConfigManager* config);
 
 }  // namespace orvane::gui::settings_page

@@ -42,8 +42,8 @@ settings_page::PrivacySettings* Dashboard::privacy_settings() {
         if (!side) return std::nullopt;
         return side->plan_proposals();
     };
+    p.account = settings_page::core_account_services(config_);
     p.account.track = [this](const QString& event) { frame_.outreach().track_usage(*this, event); };
-    settings_page::fill_defaults(p.account, config_);
     p.clear_conversation = [this] { clear_conversation(); };
     p.clear_stats = [this] { clear_stats(); };
     p.capture_windows = [this] { return std::vector<QWidget*>{this}; };
