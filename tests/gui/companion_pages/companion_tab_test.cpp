@@ -25,6 +25,7 @@
 #include "fakes/scripted_speech_worker.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/companion_chat/chat_widget/chat_text.h"
 #include "gui/companion_chat/chat_widget/mic_dictation.h"
 #include "gui/anywhere/dictation/dictation_anywhere.h"
@@ -45,6 +46,20 @@ void settle() {
     }
 }
 
+// The fake UI ports, keeping each question's text and answering it.
+class AskedPorts : public orvane::test::FakeUiPorts {
+public:
+    AskedPorts(std::vector<QString>& asked, const bool& yes) : asked_(asked), yes_(yes) {}
+    bool confirm(QWidget*, const QString&, const QString& body, const QString&, const QString&, bool, bool) override {
+        asked_.push_back(body);
+        return yes_;
+    }
+
+private:
+    std::vector<QString>& asked_;
+    const bool& yes_;
+};
+
 struct TabTest : ::testing::Test {
     os::fake::ScopedFakePlatform fp;
     test::TempDir dir;
@@ -52,16 +67,17 @@ struct TabTest : ::testing::Test {
     ai::ConversationStore conversation{dir.file("data/conversation.json")};
     ai::AIActionLog log{dir.file("ai_actions.json")};
     std::shared_ptr<test::ScriptedEngine> engine = std::make_shared<test::ScriptedEngine>();
-    std::unique_ptr<dashboard::Dashboard> window;
     std::vector<QString> asked;
     bool answer_yes = true;
+    AskedPorts ui{asked, answer_yes};
+    std::unique_ptr<dashboard::Dashboard> window;
 
     TabTest() {
         theme::motion::set_reduce_motion(true);
         dashboard::WindowStores stores;
         stores.conversation = &conversation;
         stores.ai_actions_log = &log;
-        window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
+        window = std::make_unique<dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
         window->dispatcher().set_asker([](const companion::Question&) { return false; });
     }
     ~TabTest() override {
@@ -72,10 +88,6 @@ struct TabTest : ::testing::Test {
     std::unique_ptr<CompanionTab> tab() {
         CompanionTab::Seams s;
         s.engine = [this] { return std::static_pointer_cast<ai::ChatEngine>(engine); };
-        s.ask = [this](const QString&, const QString& text) {
-            asked.push_back(text);
-            return answer_yes;
-        };
         s.review = [](const QString&, QWidget*) { return screenshot::ReviewChoice{}; };
         return std::make_unique<CompanionTab>(*window, std::move(s));
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/toolkit/controls/ui_ports.h"
 #include "ai/ai_engine.h"
 #include "ai/chat_engine.h"
 #include "ai/conversation_store.h"
@@ -130,6 +131,7 @@ QString format_chat_timestamp(double ts, bool absolute) { return chat::format_ti
 
 CompanionTab::CompanionTab(dashboard::Dashboard& window, Seams seams, QWidget* parent)
     : QWidget(parent),
+      ui_(window.ui()),
       window_(&window),
       config_(window.config()),
       conversation_(window.stores().conversation),
@@ -702,8 +704,7 @@ void CompanionTab::quote_assistant_text(const QString& text) {
 void CompanionTab::regenerate_assistant_from(QWidget* bubble) {
     if (!conversation_) {
         const QString title = QString::fromLatin1(kRegenerateBoxTitle), text = QString::fromLatin1(kRegenerateNeedsStore);
-        if (seams_.tell) seams_.tell(title, text);
-        else controls::alert(this, title, controls::plain_html(text));
+        ui_.alert(this, title, controls::plain_html(text));
         return;
     }
     if (turn_open_) return;
@@ -729,9 +730,8 @@ void CompanionTab::regenerate_assistant_from(QWidget* bubble) {
         const QString ask = QString::fromLatin1(chat::kRegenerateAsk).arg(after);
         bool yes = false;
         try {
-            yes = seams_.ask ? seams_.ask(title, ask)
-                             : controls::confirm(this, title, controls::plain_html(ask), QStringLiteral("Yes"),
-                                                 QStringLiteral("No"), false, true);
+            yes = ui_.confirm(this, title, controls::plain_html(ask), QStringLiteral("Yes"), QStringLiteral("No"),
+                                      false, true);
         } catch (...) {
             log_caught("companion tab: regenerate question");
         }

@@ -47,6 +47,10 @@ namespace orvane::gui::chat {
 class MicDictation;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::companion_pages {
 
 inline constexpr char COMPANION_PAGE_INTRO[] =
@@ -87,15 +91,11 @@ class CompanionTab : public QWidget {
     Q_OBJECT
 public:
     // What the tab reaches beyond the window; each empty slot takes the
-    // window's own.
+    // window's own.  The regenerate question and the message box go through
+    // the window's UI ports.
     struct Seams {
         // The engine for a turn (default: the window's, as a chat engine).
         std::function<std::shared_ptr<ai::ChatEngine>()> engine;
-        // The regenerate question: (title, text) -> Yes (default: a modal
-        // box, No the default button).
-        std::function<bool(const QString& title, const QString& text)> ask;
-        // A plain message box: (title, text).
-        std::function<void(const QString& title, const QString& text)> tell;
         // The screenshot review (default: the modal dialog).
         chat::ReviewRun review;
     };
@@ -144,6 +144,7 @@ private:
     void remove_loading();
     std::shared_ptr<ai::ChatEngine> engine() const;
 
+    controls::UiPorts& ui_;
     QPointer<dashboard::Dashboard> window_;
     ConfigManager* config_ = nullptr;
     ai::ConversationStore* conversation_ = nullptr;
