@@ -14,6 +14,7 @@
 
 #include "core/clock.h"
 #include "core/handover.h"
+#include "fakes/ui_ports.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "data/brain_dump_store.h"
@@ -93,7 +94,8 @@ void bulk(benchmark::State& state, const char* action) {
     a.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
     a.tab = [&tab] { return tab; };
     a.push_undo = [&entries](const QString&, std::function<void()>, std::function<void()>) { ++entries; };
-    gui::capture::CaptureActionsController actions(a);
+    orvane::test::FakeUiPorts ui;
+    gui::capture::CaptureActionsController actions(ui, a);
     gui::capture::TabServices s;
     s.store = &store;
     s.config = &config;

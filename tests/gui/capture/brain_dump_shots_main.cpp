@@ -19,6 +19,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/notes/capture/brain_dump_tab.h"
 #include "gui/notes/capture/capture_actions.h"
@@ -135,12 +136,13 @@ int main(int argc, char** argv) {
         a.store = &store;
         a.window = page;
         a.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
-        a.exec_dialog = [](QDialog& d) {
+        orvane::test::FakeUiPorts ui;
+        ui.dialog_with = [](QDialog& d) {
             d.show();
             save_window(&d, QStringLiteral("brain-dump-edit-dialog"));
             return int(QDialog::Rejected);
         };
-        gui::capture::CaptureActionsController actions(a);
+        gui::capture::CaptureActionsController actions(ui, a);
         if (!tab->visible_ids().empty()) actions.edit_item(tab->visible_ids().front());
     }
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "capture_rig.h"
+#include "fakes/ui_ports.h"
 #include "data/mission_store.h"
 #include "data/notes_store.h"
 #include "gui/window/dashboard/undo.h"
@@ -28,6 +29,8 @@ struct ActionRig : rig::Stores {
     NotesStore notes{dir.file("notes.json")};
     MissionStore missions{dir.file("missions.json")};
     dashboard::UndoManager undo;
+    // The edit dialog runs through these, answered by `dialog`.
+    orvane::test::FakeUiPorts ui;
     QWidget window;
     BrainDumpTab* tab = nullptr;
     CaptureActionsController* actions = nullptr;
@@ -64,8 +67,8 @@ struct ActionRig : rig::Stores {
             return true;
         };
         a.tab = [this] { return tab; };
-        a.exec_dialog = [this](QDialog& d) { return dialog(d); };
-        actions = new CaptureActionsController(std::move(a), &window);
+        ui.dialog_with = [this](QDialog& d) { return dialog(d); };
+        actions = new CaptureActionsController(ui, std::move(a), &window);
         TabServices s;
         s.store = &store;
         s.config = &config;

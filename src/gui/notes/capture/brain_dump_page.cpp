@@ -90,7 +90,7 @@ CaptureActionsController& capture_actions(Dashboard& window) {
         if (auto* panel = win->findChild<notes_tab::NotesPanel*>()) panel->_refresh_list();
     };
     // The Today page repaints on the mission store's own signal.
-    return *new CaptureActionsController(std::move(s), &window);
+    return *new CaptureActionsController(window.ui(), std::move(s), &window);
 }
 
 TopicNaming& topic_naming(Dashboard& window) {

@@ -22,6 +22,7 @@
 #include "data/reminders.h"
 #include "gui/notes/capture/capture_answers.h"
 #include "gui/notes/capture/capture_helpers.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/notes/capture/capture_road.h"
 #include "gui/toolkit/surfaces/toast.h"
 
@@ -51,8 +52,8 @@ QString captures_count(std::size_t n) {
     return QStringLiteral("%1 capture%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
 }
 
-CaptureActionsController::CaptureActionsController(ActionServices services, QObject* parent)
-    : QObject(parent), s_(std::move(services)) {
+CaptureActionsController::CaptureActionsController(controls::UiPorts& ui, ActionServices services, QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(services)) {
     require_hop(s_.run_on_main, "the capture actions");
     setObjectName(QStringLiteral("captureActions"));
 }
@@ -255,7 +256,7 @@ void CaptureActionsController::edit_item(const std::string& id) {
     buttons->addWidget(save);
     col->addLayout(buttons);
 
-    const int result = s_.exec_dialog ? s_.exec_dialog(dlg) : dlg.exec();
+    const int result = ui_.run_dialog(dlg);
     if (result != QDialog::Accepted) return;
     const QString words = text->toPlainText().trimmed();
     if (words.isEmpty()) return;

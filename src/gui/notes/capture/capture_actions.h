@@ -28,6 +28,10 @@ class NotesStore;
 class ReminderStore;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::capture {
 
 // The toasts' texts.
@@ -62,14 +66,13 @@ struct ActionServices {
     // The Notes tab's list and the Today page, repainted after a promotion.
     std::function<void()> refresh_notes;
     std::function<void()> refresh_today;
-    // Runs the edit dialog modally (empty: exec); tests fill it in.
-    std::function<int(QDialog&)> exec_dialog;
 };
 
 class CaptureActionsController : public QObject {
     Q_OBJECT
 public:
-    explicit CaptureActionsController(ActionServices services, QObject* parent = nullptr);
+    // The edit dialog runs through `ui`, which outlives the controller.
+    CaptureActionsController(controls::UiPorts& ui, ActionServices services, QObject* parent = nullptr);
 
     // The tab's hooks bound to this controller (they do nothing once it is
     // gone).  `schedule_topics` is left to the caller.
@@ -103,6 +106,7 @@ private:
     void delete_ids(const std::vector<std::string>& ids);
     void on_reminder_answer(const std::string& id, const QString& text, const std::optional<json>& answer);
 
+    controls::UiPorts& ui_;
     ActionServices s_;
 };
 
