@@ -12,6 +12,7 @@
 
 #include "ai/action_log.h"
 #include "core/clock.h"
+#include "fakes/ui_ports.h"
 #include "gui/companion_chat/companion_activity_dialog/companion_activity_dialog.h"
 #include "timed_samples.h"
 #include "private_home.h"
@@ -32,11 +33,12 @@ void BM_ActivityWindowOpen(benchmark::State& state) {
         log.log(actions[i % 5], "Change number " + std::to_string(i) + " the companion made for you today.", "chat",
                 i % 3 ? json::array({{{"action", "remove_task"}, {"id", std::to_string(i)}}}) : json::array());
     }
+    orvane::test::FakeUiPorts ui;
     std::unique_ptr<gui::companion_activity::CompanionActivityDialog> w;
     orvane::bench::timed_samples(
         state, 20,
         [&] {
-            w = std::make_unique<gui::companion_activity::CompanionActivityDialog>(&log, nullptr,
+            w = std::make_unique<gui::companion_activity::CompanionActivityDialog>(ui, &log, nullptr,
                                                                                    [](const json&) {});
             w->resize(580, 640);
             w->show();

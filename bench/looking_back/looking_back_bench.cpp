@@ -17,6 +17,7 @@
 #include "data/brain_dump_store.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
+#include "fakes/ui_ports.h"
 #include "gui/day/looking_back/history_page.h"
 #include "gui/day/looking_back/week_report.h"
 #include "private_home.h"
@@ -99,7 +100,8 @@ void BM_HistoryRefresh30Days(benchmark::State& state) {
     gui::looking_back::HistorySources s;
     s.missions = &missions;
     s.usage = [&apps](int) -> std::optional<gui::looking_back::AppSecondsList> { return apps; };
-    gui::looking_back::HistoryPage page(s);
+    orvane::test::FakeUiPorts ui;
+    gui::looking_back::HistoryPage page(ui, s);
     std::unique_ptr<QWidget> widget(page.make_history_tab(true));
     widget->resize(900, 800);
     page.range()->setCurrentIndex(2);

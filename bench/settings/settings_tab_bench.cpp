@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -27,6 +29,7 @@
 #include "gui/preferences/settings/memory_profile.h"
 #include "gui/preferences/settings/privacy_settings.h"
 #include "gui/preferences/settings/settings_page.h"
+#include "gui/settings/safety_window.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "oslayer/fake/fake_os.h"
 #include "private_home.h"
@@ -72,12 +75,10 @@ struct TabSections {
         (new gs::AppearanceSettings(gs::AppearanceWindow{}, o))->install(s);
         (new gs::FocusSettings(gs::FocusWindow{}, o))->install(s);
         (new gs::MemoryProfileSettings(gs::MemoryProfileWindow{}, o))->install(s);
-        gs::DataSafetyWindow data;
-        data.config = &config;
-        data.export_data_now = [] {};
-        data.export_config = [] {};
-        data.import_config = [] {};
-        (new gs::DataSafety(std::move(data), o))->install(s);
+        static std::vector<std::string> safety_steps;
+        static orvane::test::SafetyWindow safety(safety_steps);
+        const std::string root = g_tab_home->path().toStdString();
+        (new gs::DataSafety(config, safety, ui, gs::DataSafetyPlaces{root, root + "/models"}, {}, o))->install(s);
         gs::PrivacyWindow privacy;
         privacy.config = &config;
         (new gs::PrivacySettings(std::move(privacy), o))->install(s);
