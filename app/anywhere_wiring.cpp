@@ -153,7 +153,9 @@ flows::AnywhereFlows* wire_anywhere(const AnywhereWiring& in, AnywhereTools& too
         return new gui::quick::QuickCapturePopup(brain_dump, config, engine(), speech);
     };
     s.make_region_capture = [] { return new gui::screenshot::RegionCapture(); };
-    s.open_dictation_history = [](DictationHistory* history) { return gui::dictation::show_dictation_history(history); };
+    s.open_dictation_history = [ui = &in.window->ui()](DictationHistory* history) {
+        return gui::dictation::show_dictation_history(*ui, history);
+    };
     s.say_floating = [](const QString& message, int ms) { flows::_say_floating(message, ms); };
     s.cloud_off_note = [config = in.config] { return flows::_cloud_off_note(config); };
     s.clipboard_text = [] {

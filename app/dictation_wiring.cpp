@@ -94,11 +94,12 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
     //     opener is the program's own: the Rera goes away before the
     //     history opens (the flows are made after this controller).
     QPointer<gui::dashboard::Dashboard> win(&window);
-    services.open_history = [win, history = services.speech.history] {
+    services.open_history = [win, ui = &window.ui(), history = services.speech.history] {
         auto* flows =
             win ? win->findChild<gui::anywhere_flows::AnywhereFlows*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         if (flows) flows->show_dictation_history();
-        else if (!gui::dictation::show_dictation_history(history)) log::info("dictation: no dictation history to show");
+        else if (!gui::dictation::show_dictation_history(*ui, history))
+            log::info("dictation: no dictation history to show");
     };
     //     "My words..." over the main window.
     services.open_dictionary = [win, dictionary = services.speech.dictionary] {

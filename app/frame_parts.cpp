@@ -86,8 +86,8 @@ void ProgramFrame::open_dictation_dictionary_window(Dashboard& window, Dictation
         gui::dictation::open_dictation_dictionary(&window, &store));
 }
 
-QWidget* ProgramFrame::show_dictation_history_popup(Dashboard&, DictationHistory& history) {
-    return gui::dictation::show_dictation_history(&history);
+QWidget* ProgramFrame::show_dictation_history_popup(Dashboard& window, DictationHistory& history) {
+    return gui::dictation::show_dictation_history(window.ui(), &history);
 }
 
 void ProgramFrame::setup_brain_dump_topic_timer(Dashboard& window) {

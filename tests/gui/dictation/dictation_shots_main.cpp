@@ -28,6 +28,7 @@
 #include "core/defaults.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
@@ -216,7 +217,8 @@ int main(int argc, char** argv) {
             "who have promised a first layout by Tuesday, and the announcement goes out the week after, once legal "
             "has had a look at the pricing section and the small print.");
         history.add("Thanks, that works for me. See you at three.");
-        auto* popup = new DictationHistoryPopup(history);
+        test::FakeUiPorts ui;
+        auto* popup = new DictationHistoryPopup(ui, history);
         popup->show_centered();
         save_around(popup, QStringLiteral("dictation-history-popup"));
         popup->close();

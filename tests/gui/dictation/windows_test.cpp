@@ -16,6 +16,7 @@
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/anywhere/dictation/dictionary_window.h"
 #include "gui/anywhere/dictation/history_popup.h"
@@ -168,6 +169,7 @@ public:
     }
     test::TempDir dir_;
     DictationHistory history_{dir_.file("dictation_history.json")};
+    test::FakeUiPorts ui_;
 };
 
 TEST(HistoryPopupSize, FollowsTheScreenWithinItsLimits) {
@@ -183,7 +185,7 @@ TEST_F(HistoryPopupTest, ALongEntryStartsCollapsedAndExpands) {
     const QString longer = QString(318, QLatin1Char('b')) + QStringLiteral("  c");  // 321, blanks at the cut
     history_.add(exact.toStdString());
     history_.add(longer.toStdString());
-    DictationHistoryPopup popup(history_);
+    DictationHistoryPopup popup(ui_, history_);
     EXPECT_EQ(bodies(popup), (QStringList{QString(318, QLatin1Char('b')) + QStringLiteral("…"), exact}));
     const auto more = popup.content()->findChildren<QPushButton*>(QStringLiteral("dhMore"));
     ASSERT_EQ(more.size(), 1);  // the 320-character entry has none
@@ -198,7 +200,7 @@ TEST_F(HistoryPopupTest, ALongEntryStartsCollapsedAndExpands) {
 TEST_F(HistoryPopupTest, SearchNarrowsAndClearingShowsEverything) {
     history_.add("buy milk on the way home");
     history_.add("<b>call</b> the dentist");
-    DictationHistoryPopup popup(history_);
+    DictationHistoryPopup popup(ui_, history_);
     EXPECT_EQ(bodies(popup).size(), 2);
     // Dictated words are plain text, whatever they look like.
     for (QLabel* l : popup.content()->findChildren<QLabel*>(QStringLiteral("dhBody")))
@@ -217,29 +219,23 @@ TEST_F(HistoryPopupTest, SearchNarrowsAndClearingShowsEverything) {
 }
 
 TEST_F(HistoryPopupTest, ClearAllAsksAboutTheCountAndCancelKeepsEverything) {
-    std::vector<QString> asked;
-    bool answer = false;
     {
-        DictationHistoryPopup popup(history_);
-        popup.set_confirm([&](const QString& text) {
-            asked.push_back(text);
-            return answer;
-        });
+        DictationHistoryPopup popup(ui_, history_);
         popup.clear_button()->click();
-        EXPECT_TRUE(asked.empty());  // nothing to clear: no question
+        EXPECT_TRUE(ui_.boxes.empty());  // nothing to clear: no question
     }
     history_.add("one thing");
-    DictationHistoryPopup popup(history_);
-    popup.set_confirm([&](const QString& text) {
-        asked.push_back(text);
-        return answer;
-    });
-    popup.clear_button()->click();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].startsWith("This deletes 1 dictation from this computer."));
-    EXPECT_TRUE(asked[0].contains("<br><br>"));
+    DictationHistoryPopup popup(ui_, history_);
+    popup.clear_button()->click();  // no answer scripted: No
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    const std::string& asked = ui_.boxes[0];
+    EXPECT_EQ(asked.rfind("confirm: Forget your dictation history? | This deletes 1 dictation from this computer.", 0),
+              0u)
+        << asked;
+    EXPECT_NE(asked.find("<br><br>"), std::string::npos);
+    EXPECT_NE(asked.find("[Yes/Cancel]"), std::string::npos);
     EXPECT_EQ(history_.count(), 1u);
-    answer = true;
+    ui_.confirms.push_back(true);
     popup.clear_button()->click();
     EXPECT_EQ(history_.count(), 0u);
     ASSERT_TRUE(empty(popup));
@@ -249,7 +245,7 @@ TEST_F(HistoryPopupTest, ClearAllAsksAboutTheCountAndCancelKeepsEverything) {
 
 TEST_F(HistoryPopupTest, DeletingTheLastEntryShowsTheEmptyState) {
     history_.add("only one");
-    DictationHistoryPopup popup(history_);
+    DictationHistoryPopup popup(ui_, history_);
     EXPECT_TRUE(popup.note()->text().startsWith("1 dictation kept."));
     auto* del = popup.content()->findChild<QPushButton*>(QStringLiteral("dhDelete"));
     ASSERT_TRUE(del);
@@ -264,7 +260,7 @@ TEST_F(HistoryPopupTest, DeletingTheLastEntryShowsTheEmptyState) {
 
 TEST_F(HistoryPopupTest, CopyClosesThePopupAndKeepsTheEntry) {
     history_.add("words to copy");
-    DictationHistoryPopup popup(history_);
+    DictationHistoryPopup popup(ui_, history_);
     popup.show();
     auto* copy = popup.content()->findChild<QPushButton*>(QStringLiteral("dhCopy"));
     ASSERT_TRUE(copy);
@@ -275,11 +271,11 @@ TEST_F(HistoryPopupTest, CopyClosesThePopupAndKeepsTheEntry) {
 }
 
 TEST_F(HistoryPopupTest, TheProgramsOpenerShowsOnePopupAtATime) {
-    EXPECT_EQ(show_dictation_history(nullptr), nullptr);  // none registered
-    QPointer<DictationHistoryPopup> first = show_dictation_history(&history_);
+    EXPECT_EQ(show_dictation_history(ui_, nullptr), nullptr);  // none registered
+    QPointer<DictationHistoryPopup> first = show_dictation_history(ui_, &history_);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
-    QPointer<DictationHistoryPopup> second = show_dictation_history(&history_);
+    QPointer<DictationHistoryPopup> second = show_dictation_history(ui_, &history_);
     settle_popups();
     EXPECT_FALSE(first);  // closed and gone
     ASSERT_TRUE(second);

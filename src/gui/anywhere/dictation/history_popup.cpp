@@ -18,7 +18,7 @@
 #include "core/time_text.h"
 #include "data/dictation_history.h"
 #include "gui/toolkit/controls/empty_state.h"
-#include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 
@@ -189,11 +189,12 @@ QSize size_here() {
 }
 }  // namespace
 
-DictationHistoryPopup::DictationHistoryPopup(DictationHistory& history, QWidget* parent)
-    : DictationHistoryPopup(history, parent, size_here()) {}
+DictationHistoryPopup::DictationHistoryPopup(controls::UiPorts& ui, DictationHistory& history, QWidget* parent)
+    : DictationHistoryPopup(ui, history, parent, size_here()) {}
 
-DictationHistoryPopup::DictationHistoryPopup(DictationHistory& history, QWidget* parent, QSize size)
-    : BubblePopup(size.width(), parent), history_(history) {
+DictationHistoryPopup::DictationHistoryPopup(controls::UiPorts& ui, DictationHistory& history, QWidget* parent,
+                                             QSize size)
+    : BubblePopup(size.width(), parent), ui_(ui), history_(history) {
     setObjectName(QStringLiteral("dictationHistory"));
     card()->setMinimumHeight(size.height());
     theme::palettes::set_stylesheet(card(), card()->styleSheet() + popup_qss());
@@ -243,11 +244,6 @@ DictationHistoryPopup::DictationHistoryPopup(DictationHistory& history, QWidget*
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     body->addWidget(scroll_, 1);
-
-    confirm_ = [this](const QString& text) {
-        return controls::confirm(this, QString::fromUtf8(CLEAR_TITLE), text, QStringLiteral("Yes"),
-                                 QStringLiteral("Cancel"), true, true);
-    };
 
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
     connect(clear_, &QPushButton::clicked, this, [this] { clear_all(); });
@@ -338,7 +334,9 @@ void DictationHistoryPopup::clear_all() {
         return;
     }
     if (n <= 0) return;
-    if (!confirm_ || !confirm_(clear_history_question(n))) return;
+    if (!ui_.confirm(this, QString::fromUtf8(CLEAR_TITLE), clear_history_question(n), QStringLiteral("Yes"),
+                     QStringLiteral("Cancel"), true, true))
+        return;
     try {
         history_.clear();
     } catch (...) {
@@ -350,11 +348,11 @@ void DictationHistoryPopup::clear_all() {
 
 namespace orvane::gui::dictation {
 
-DictationHistoryPopup* show_dictation_history(DictationHistory* history) {
+DictationHistoryPopup* show_dictation_history(controls::UiPorts& ui, DictationHistory* history) {
     static QPointer<DictationHistoryPopup> open;
     if (!history) return nullptr;
     if (open) open->close();
-    auto* popup = new DictationHistoryPopup(*history);
+    auto* popup = new DictationHistoryPopup(ui, *history);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     open = popup;
     popup->show_centered();

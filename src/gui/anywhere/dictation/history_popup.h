@@ -8,7 +8,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <functional>
 
 #include "gui/toolkit/controls/bubble_popup.h"
 
@@ -21,6 +20,10 @@ class QWidget;
 
 namespace orvane {
 class DictationHistory;
+}
+
+namespace orvane::gui::controls {
+class UiPorts;
 }
 
 namespace orvane::gui::dictation {
@@ -43,11 +46,9 @@ QString clear_history_question(long long n);
 class DictationHistoryPopup : public controls::BubblePopup {
     Q_OBJECT
 public:
-    explicit DictationHistoryPopup(DictationHistory& history, QWidget* parent = nullptr);
-
-    // Asks the Clear-all question; true for Yes.  Default: a warning box
-    // with Cancel as its default button.
-    void set_confirm(std::function<bool(const QString& text)> confirm) { confirm_ = std::move(confirm); }
+    // The Clear-all question is asked through `ui` (a warning with Cancel
+    // as its default button).
+    DictationHistoryPopup(controls::UiPorts& ui, DictationHistory& history, QWidget* parent = nullptr);
 
     QLineEdit* search_field() const { return search_; }
     QLabel* note() const { return note_; }
@@ -60,11 +61,11 @@ public:
     void delete_entry(const std::string& id);
 
 private:
-    DictationHistoryPopup(DictationHistory& history, QWidget* parent, QSize size);
+    DictationHistoryPopup(controls::UiPorts& ui, DictationHistory& history, QWidget* parent, QSize size);
     void refresh_note();
 
+    controls::UiPorts& ui_;
     DictationHistory& history_;
-    std::function<bool(const QString&)> confirm_;
     QLabel* note_ = nullptr;
     QLineEdit* search_ = nullptr;
     QPushButton* clear_ = nullptr;
@@ -78,5 +79,5 @@ namespace orvane::gui::dictation {
 // The program's way to open the history: the store's popup, centred on the
 // screen under the pointer; an earlier one still open is closed first.  It
 // goes away when closed.  nullptr without a store.
-DictationHistoryPopup* show_dictation_history(DictationHistory* history);
+DictationHistoryPopup* show_dictation_history(controls::UiPorts& ui, DictationHistory* history);
 }  // namespace orvane::gui::dictation
