@@ -740,7 +740,9 @@ gui::dashboard::PageBuilders Program::page_builders() {
         };
         //     The day page and the morning: the Today menu's mission
         //     entries, the day watch and the start's Start your day.
-        gui::day_page::install_day_pages(w, *static_cast<gui::today::TodayPage*>(tab));
+        gui::day_page::DayPagesOptions day = gui::day_page::window_day_pages_options(w);
+        wiring::note("DayPagesOptions", day);
+        gui::day_page::install_day_pages(w, *static_cast<gui::today::TodayPage*>(tab), std::move(day));
         //     Earlier days' tasks, the task log, suggestions and splits,
         //     and Delete all tasks.
         gui::day_lists::DayListsOptions lists;

@@ -73,7 +73,7 @@ void BM_EarlierDaysPanelUnderCounterChanges(benchmark::State& state) {
     pages.today = [&](gui::dashboard::Dashboard& w) {
         QWidget* tab = gui::today::make_today_tab(w);
         auto* page = static_cast<gui::today::TodayPage*>(tab);
-        gui::day_page::install_day_pages(w, *page);
+        gui::day_page::install_day_pages(w, *page, gui::day_page::window_day_pages_options(w));
         lists = gui::day_lists::install_day_lists(w, *page);
         return tab;
     };

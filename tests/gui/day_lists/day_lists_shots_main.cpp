@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     pages.today = [&](gui::dashboard::Dashboard& w) {
         QWidget* tab = gui::today::make_today_tab(w);
         today = static_cast<gui::today::TodayPage*>(tab);
-        gui::day_page::DayPagesOptions o;
+        gui::day_page::DayPagesOptions o = gui::day_page::window_day_pages_options(w);
         o.engine = [engine] { return engine; };
         day_pages = gui::day_page::install_day_pages(w, *today, std::move(o));
         dl::DayListsOptions lo;

@@ -74,7 +74,9 @@ protected:
         pb.today = [this, extra](dashboard::Dashboard& w) {
             QWidget* tab = today::make_today_tab(w);
             today_ = static_cast<today::TodayPage*>(tab);
-            pages_ = install_day_pages(w, *today_, extra);
+            DayPagesOptions o = extra;
+            if (!o.save) o.save = window_day_pages_options(w).save;
+            pages_ = install_day_pages(w, *today_, std::move(o));
             return tab;
         };
         window_ = std::make_unique<dashboard::Dashboard>(ui_, orvane::test::bare_frame(), &config_, false, stores, pb);
@@ -199,7 +201,7 @@ TEST_F(DayPagesTest, AMissingStoreSaysNotReady) {
     dashboard::PageBuilders pb = orvane::test::placeholder_pages();
     pb.today = [this](dashboard::Dashboard& w) {
         QWidget* tab = today::make_today_tab(w);
-        pages_ = install_day_pages(w, *static_cast<today::TodayPage*>(tab));
+        pages_ = install_day_pages(w, *static_cast<today::TodayPage*>(tab), window_day_pages_options(w));
         return tab;
     };
     window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, stores, pb);
@@ -293,6 +295,23 @@ TEST_F(DayPagesTest, ConfirmingAMorningSavesMarksStartedAndCloses) {
     EXPECT_EQ(day->tasks[0].title, "Draft the intro");
     EXPECT_EQ(started(), kToday);
     EXPECT_FALSE(pages_->day_needs_starting());
+}
+
+TEST_F(DayPagesTest, OptionsWithoutARequiredSlotAreRefused) {
+    build();
+    using Clear = void (*)(DayPagesOptions&);
+    const std::pair<const char*, Clear> cases[] = {
+        {"engine", [](DayPagesOptions& o) { o.engine = nullptr; }},
+        {"is_front", [](DayPagesOptions& o) { o.is_front = nullptr; }},
+        {"begin_day", [](DayPagesOptions& o) { o.begin_day = nullptr; }},
+        {"save", [](DayPagesOptions& o) { o.save = nullptr; }},
+    };
+    for (const auto& [slot, clear] : cases) {
+        DayPagesOptions o = window_day_pages_options(*window_);
+        clear(o);
+        EXPECT_THROW(DayPages(*window_, *today_, std::move(o)), std::invalid_argument) << slot;
+    }
+    EXPECT_NO_THROW(DayPages(*window_, *today_, window_day_pages_options(*window_)));
 }
 
 TEST_F(DayPagesTest, AFailingSaveKeepsThePageAndItsWords) {

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     dp::DayPages* day_pages = nullptr;
     pages.today = [&](gui::dashboard::Dashboard& w) {
         QWidget* tab = gui::today::make_today_tab(w);
-        dp::DayPagesOptions o;
+        dp::DayPagesOptions o = dp::window_day_pages_options(w);
         o.engine = [engine] { return engine; };
         day_pages = dp::install_day_pages(w, *static_cast<gui::today::TodayPage*>(tab), std::move(o));
         return tab;

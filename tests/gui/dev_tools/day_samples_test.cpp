@@ -79,7 +79,7 @@ protected:
         pb.today = [this](Dashboard& w) {
             QWidget* tab = gui::today::make_today_tab(w);
             page_ = static_cast<gui::today::TodayPage*>(tab);
-            gui::day_page::DayPagesOptions dp;
+            gui::day_page::DayPagesOptions dp = gui::day_page::window_day_pages_options(w);
             dp.is_front = [] { return false; };
             gui::day_page::install_day_pages(w, *page_, dp);
             gui::day_lists::install_day_lists(w, *page_);

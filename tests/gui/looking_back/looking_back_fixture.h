@@ -53,7 +53,7 @@ public:
         pb.today = [this](dashboard::Dashboard& w) {
             QWidget* tab = today::make_today_tab(w);
             page_ = static_cast<today::TodayPage*>(tab);
-            day_page::DayPagesOptions dp;
+            day_page::DayPagesOptions dp = day_page::window_day_pages_options(w);
             dp.is_front = [] { return false; };
             day_page::install_day_pages(w, *page_, dp);
             lb_ = install_looking_back(w, *page_);

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     pages.today = [&](gui::dashboard::Dashboard& w) {
         QWidget* tab = gui::today::make_today_tab(w);
         auto* today = static_cast<gui::today::TodayPage*>(tab);
-        gui::day_page::install_day_pages(w, *today);
+        gui::day_page::install_day_pages(w, *today, gui::day_page::window_day_pages_options(w));
         looking = lb::install_looking_back(w, *today);
         looking->options().apply = lb::ritual_on_store(&store);
         return tab;

@@ -52,7 +52,30 @@ void quietly(const char* what, F&& fn) {
 
 DayPages::DayPages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options)
     : QObject(&window), window_(&window), today_(&today), options_(std::move(options)) {
+    if (!options_.engine || !options_.is_front || !options_.begin_day || !options_.save)
+        throw std::invalid_argument("day pages need an engine, a front check, a begin day and a save");
     setObjectName(QStringLiteral("dayPages"));
+}
+
+DayPagesOptions window_day_pages_options(dashboard::Dashboard& window) {
+    DayPagesOptions o;
+    QPointer<dashboard::Dashboard> w(&window);
+    o.engine = [w]() -> std::shared_ptr<ai::MissionEngine> {
+        if (!w) return nullptr;
+        auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai());
+        return engine ? ai::mission_engine_of(engine) : nullptr;
+    };
+    o.is_front = [w] { return w && w->isVisible() && !w->isMinimized() && w->isActiveWindow(); };
+    o.begin_day = startup_appearance::begin_day;
+    o.save = [w](const MissionApply& apply) {
+        MissionStore* store = w ? w->stores().mission_store : nullptr;
+        if (!store) throw std::runtime_error("no mission store");
+        dashboard::Dashboard* window = w;
+        apply_new_mission(*store, window->config(), apply, [window](const std::string& event) {
+            window->frame().outreach().track_usage(*window, QString::fromStdString(event));
+        });
+    };
+    return o;
 }
 
 DayPages::~DayPages() = default;
@@ -158,11 +181,7 @@ DayPage* DayPages::open_day_page(const OpenRequest& request) {
     DayPageOptions o;
     o.mode = mode;
     try {
-        if (options_.engine) {
-            o.ai_engine = options_.engine();
-        } else if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(window_->get_ai())) {
-            o.ai_engine = ai::mission_engine_of(engine);
-        }
+        o.ai_engine = options_.engine();
     } catch (const std::exception&) {
         // The form falls back to the intent text alone.
         log_caught("day page engine");
@@ -290,17 +309,8 @@ void DayPages::day_page_finished(const json& payload) {
     const std::string earlier = stale_day_of(page);
     apply.day = earlier;
     // 3. The save.  A failure keeps the page open with the person's words.
-    MissionStore* store = window_->stores().mission_store;
     try {
-        if (options_.save) {
-            options_.save(apply);
-        } else {
-            if (!store) throw std::runtime_error("no mission store");
-            dashboard::Dashboard* w = window_;
-            apply_new_mission(*store, w->config(), apply, [w](const std::string& event) {
-                w->frame().outreach().track_usage(*w, QString::fromStdString(event));
-            });
-        }
+        options_.save(apply);
     } catch (const std::exception& e) {
         log::warningf("day page: saving the mission failed (%s)", kind_of(e));
         toast(QStringLiteral("error"), QString::fromLatin1(kSaveFailedToast));
@@ -461,8 +471,7 @@ void DayPages::morning_waits(bool waiting) {
 
 bool DayPages::is_front() const {
     try {
-        if (options_.is_front) return options_.is_front();
-        return window_ && window_->isVisible() && !window_->isMinimized() && window_->isActiveWindow();
+        return options_.is_front();
     } catch (const std::exception&) {
         log_caught("window in front");
         return false;
@@ -528,10 +537,7 @@ bool DayPages::morning_arrives(const std::string&, bool forced) {
     start.started = false;
     if (forced) start.needs_starting = true;
     const std::string mode = startup_appearance::saved_mode(window_ ? window_->config() : nullptr);
-    if (options_.begin_day)
-        options_.begin_day(json(mode), startup_surfaces(), start);
-    else
-        startup_appearance::begin_day(json(mode), startup_surfaces(), start);
+    options_.begin_day(json(mode), startup_surfaces(), start);
     return day_page_is_takeover();
 }
 

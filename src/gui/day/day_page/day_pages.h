@@ -52,30 +52,45 @@ inline constexpr char kPlanAsideToast[] = "Plan set aside \u00b7 Ctrl+Z to undo"
 inline constexpr char kResumedToast[] = "Resumed yesterday's mission: ";
 inline constexpr char kNothingToResume[] = "Nothing to resume from yesterday";
 
-// What the window's day pages use beyond the window itself; an empty slot
-// takes the real thing.
+// What the window's day pages use beyond the window itself.  `engine`,
+// `is_front`, `begin_day` and `save` are always given
+// (window_day_pages_options has the window's; the constructor refuses
+// options without them); the earlier days' panels and the tray come later.
 struct DayPagesOptions {
-    // The form's engine; default: the window's engine.
+    // The form's engine (null: the form works from the intent text alone).
     std::function<std::shared_ptr<ai::MissionEngine>()> engine;
-    // A fresh earlier days' panel for a page, or nothing (default: none).
+    // A fresh earlier days' panel for a page, or nothing (empty: none).
     std::function<QWidget*()> make_panel;
-    // Refreshes the earlier days' panels (default: nothing to refresh).
+    // Refreshes the earlier days' panels (empty: nothing to refresh).
     std::function<void()> refresh_panels;
     // The window is visible, not minimised and active.
     std::function<bool()> is_front;
-    // How a morning that arrives while running begins (default: begin_day).
+    // How a morning that arrives while running begins.
     std::function<std::string(const json& mode, const startup_appearance::Surfaces&,
                               const startup_appearance::DayStart&)>
         begin_day;
-    // How a confirmed form is saved (default: apply_new_mission on the
-    // window's mission store); a throw keeps the page open.
+    // How a confirmed form is saved; a throw keeps the page open.
     std::function<void(const MissionApply&)> save;
     QPointer<QSystemTrayIcon> tray;
-    // The day watch's readers (tests drive days, idle and sleep).
+    // The day watch's readers (tests drive days, idle and sleep); empty:
+    // the watch's own (today's date, the OS idle reading, the clock).
     std::function<std::string()> today;
     std::function<double()> idle;
     std::function<double()> clock;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("engine", engine);
+        c.required("is_front", is_front);
+        c.required("begin_day", begin_day);
+        c.required("save", save);
+    }
 };
+
+// The window's: its engine's mission side, whether it is in front, the
+// start-up's begin_day, and apply_new_mission on its mission store
+// (counting the usage through its outreach).
+DayPagesOptions window_day_pages_options(dashboard::Dashboard& window);
 
 // How a page is asked for.
 struct OpenRequest {
@@ -89,7 +104,7 @@ struct OpenRequest {
 class DayPages : public QObject, public dashboard::DayWatchLink {
     Q_OBJECT
 public:
-    DayPages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options = {});
+    DayPages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options);
     ~DayPages() override;
 
     // Opening, hosting and closing.
@@ -160,7 +175,7 @@ private:
 
 // Makes the window's DayPages over its Today page, wires the Today menu's
 // mission entries to it and hands the window its day watch.
-DayPages* install_day_pages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options = {});
+DayPages* install_day_pages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options);
 // The window's DayPages, once installed.
 DayPages* day_pages_of(dashboard::Dashboard& window);
 
