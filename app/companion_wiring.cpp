@@ -62,7 +62,8 @@ void open_adaptive_review(gui::dashboard::Dashboard& window) {
 
 gui::companion::FrictionPrompt* wire_friction_prompt(gui::dashboard::Dashboard& window, MonitorThread* monitor) {
     auto* prompt = gui::companion::FrictionPrompt::of(&window);
-    if (!prompt) prompt = new gui::companion::FrictionPrompt(window.config(), window.stores().mission_store, &window);
+    if (!prompt)
+        prompt = new gui::companion::FrictionPrompt(window.ui(), window.config(), window.stores().mission_store, &window);
     if (monitor)
         QObject::connect(monitor, &MonitorThread::prompt_friction, prompt,
                          [prompt](const QString& app) { prompt->show_friction_prompt(app); }, Qt::QueuedConnection);

@@ -136,13 +136,14 @@ TEST_F(CompanionWindows, TheMonitorsPromptReachesTheFrictionCard) {
     auto* prompt = wire_friction_prompt(*window, &monitor);
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(gui::companion::FrictionPrompt::of(window.get()), prompt);
-    QPointer<QDialog> card;
-    prompt->set_runner([&](QDialog* d) { card = d; });
     nudge_cooldown::reset();
     emit monitor.prompt_friction(QStringLiteral("steam"));
-    EXPECT_FALSE(card);  // queued to the GUI thread
+    EXPECT_EQ(latest<QDialog>(), nullptr);  // queued to the GUI thread
     QCoreApplication::processEvents();
+    // The card runs through the window's ports.
+    QPointer<QDialog> card = latest<QDialog>();
     ASSERT_TRUE(card);
+    EXPECT_EQ(card->windowTitle(), "Quick check");
     EXPECT_TRUE(prompt->card_open());
     card->reject();
     delete card.data();

@@ -97,9 +97,13 @@ int main(int argc, char** argv) {
         behind->show();
         behind->activateWindow();
         shots::settle(800);
-        companion::FrictionPrompt prompt(&config, nullptr, nullptr);
         QDialog* card = nullptr;
-        prompt.set_runner([&](QDialog* d) { card = d; });
+        test::FakeUiPorts held;
+        held.dialog_with = [&](QDialog& d) {
+            card = &d;
+            return int(QDialog::Rejected);
+        };
+        companion::FrictionPrompt prompt(held, &config, nullptr, nullptr);
         prompt.show_friction_prompt(QStringLiteral("steam"));
         if (card) {
             card->setWindowModality(Qt::NonModal);

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "data/mission_store.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "monitor/presence.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -27,10 +28,12 @@ public:
     Friction() : scoped_(clk_) {
         clk_.set_local(QDateTime(QDate(2026, 6, 14), QTime(10, 0)));
         nudge_cooldown::reset();
-        prompt.set_runner([this](QDialog* card) {
+        // The card is kept open rather than run modally.
+        ui_.dialog_with = [this](QDialog& card) {
             ++runs;
-            card_ = card;
-        });
+            card_ = &card;
+            return int(QDialog::Rejected);
+        };
     }
     ~Friction() override {
         if (card_) delete card_.data();
@@ -49,7 +52,8 @@ public:
     orvane::test::TempDir dir;
     ConfigManager config{dir.file("config.json")};
     MissionStore missions{dir.file("missions.json")};
-    FrictionPrompt prompt{&config, &missions, nullptr};
+    orvane::test::FakeUiPorts ui_;
+    FrictionPrompt prompt{ui_, &config, &missions, nullptr};
     QPointer<QDialog> card_;
     int runs = 0;
 };
@@ -115,9 +119,13 @@ TEST_F(Friction, EachAnswerRecordsWhatItShould) {
         orvane::test::TempDir here;
         MissionStore store(here.file("missions.json"));
         ConfigManager cfg(here.file("config.json"));
-        FrictionPrompt p(&cfg, &store, nullptr);
+        orvane::test::FakeUiPorts ui;
         QPointer<QDialog> card;
-        p.set_runner([&](QDialog* d) { card = d; });
+        ui.dialog_with = [&](QDialog& d) {
+            card = &d;
+            return int(QDialog::Rejected);
+        };
+        FrictionPrompt p(ui, &cfg, &store, nullptr);
         nudge_cooldown::reset();
         p.show_friction_prompt(QStringLiteral("steam"));
         ASSERT_TRUE(card);

@@ -22,6 +22,7 @@
 #include "data/mission_store.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "monitor/presence.h"
 #include "oslayer/os.h"
 
@@ -140,13 +141,10 @@ void place_over_foreground(QWidget* dialog) {
 
 // ------------------------------------------------------------------- prompt
 
-FrictionPrompt::FrictionPrompt(ConfigManager* config, MissionStore* missions, QWidget* window)
-    : QObject(window), config_(config), missions_(missions) {
+FrictionPrompt::FrictionPrompt(controls::UiPorts& ui, ConfigManager* config, MissionStore* missions,
+                               QWidget* window)
+    : QObject(window), ui_(ui), config_(config), missions_(missions) {
     setObjectName(QString::fromLatin1(kFrictionObjectName));
-    runner_ = [](QDialog* card) {
-        place_over_foreground(card);
-        card->exec();
-    };
 }
 
 FrictionPrompt::~FrictionPrompt() = default;
@@ -175,7 +173,8 @@ void FrictionPrompt::show_friction_prompt(const QString& app_name) {
         open_ = false;
         return;
     }
-    runner_(card);
+    place_over_foreground(card);
+    ui_.run_dialog(*card);
 }
 
 QDialog* FrictionPrompt::build_card(const QString& app_name) {

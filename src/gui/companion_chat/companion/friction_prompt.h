@@ -31,6 +31,10 @@ class ConfigManager;
 class MissionStore;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::companion {
 
 inline constexpr char kFrictionObjectName[] = "frictionPrompt";
@@ -82,11 +86,9 @@ void place_over_foreground(QWidget* dialog);
 class FrictionPrompt : public QObject {
     Q_OBJECT
 public:
-    // How a built card is run; the default places it and runs it modally.
-    using Runner = std::function<void(QDialog* card)>;
-
+    // A built card is placed over the window in front and run through `ui`.
     // `missions` may be null (answers are then only logged).
-    FrictionPrompt(ConfigManager* config, MissionStore* missions, QWidget* window);
+    FrictionPrompt(controls::UiPorts& ui, ConfigManager* config, MissionStore* missions, QWidget* window);
     ~FrictionPrompt() override;
     static FrictionPrompt* of(QObject* window);
 
@@ -97,15 +99,14 @@ public:
     void log_friction_response(const QString& app_name, const QString& reason);
 
     bool card_open() const { return open_; }
-    void set_runner(Runner runner) { runner_ = std::move(runner); }
 
 private:
     QDialog* build_card(const QString& app_name);
     void card_closed();
 
+    controls::UiPorts& ui_;
     ConfigManager* config_;
     MissionStore* missions_;
-    Runner runner_;
     bool open_ = false;
     std::optional<std::string> last_choice_;
 };

@@ -162,7 +162,7 @@ void force_friction_prompt(DevTools& dev, const json&) {
                 app = QString::fromStdString(text_entry(list.front())).toLower().toStdString();
         }
         auto* prompt = companion::FrictionPrompt::of(&w);
-        if (!prompt) prompt = new companion::FrictionPrompt(w.config(), w.stores().mission_store, &w);
+        if (!prompt) prompt = new companion::FrictionPrompt(w.ui(), w.config(), w.stores().mission_store, &w);
         prompt->show_friction_prompt(q(app));
     } catch (...) {
         dev.dev_result(QStringLiteral("Friction prompt"), QStringLiteral("Failed: %1").arg(failure_text()), true);
