@@ -28,6 +28,7 @@
 #include "gui/preferences/settings/settings_page.h"
 #include "oslayer/fake/fake_os.h"
 #include "private_home.h"
+#include "fakes/ui_ports.h"
 #include "timed_samples.h"
 
 namespace {
@@ -47,6 +48,7 @@ struct PrivacyBenchRig {
     ai::ConversationStore conversation{root + "/conversation.json"};
     DictationHistory history{root + "/data/dictation_history.json", nullptr, 0, 500};
     PlanProposalStore plans;
+    orvane::test::FakeUiPorts ui;
     std::unique_ptr<gs::SettingsPage> page;
     gs::PrivacySettings* section = nullptr;
     std::unique_ptr<QWidget> tab;
@@ -73,13 +75,13 @@ struct PrivacyBenchRig {
         w.planning.plan_proposals = [this]() -> std::optional<std::vector<json>> { return plans.all(); };
         w.ask = [this](const QString&, const QString&, const QString&, const QString&, bool) { return answer; };
         w.tell = [](const QString&, const QString&, const QString&) {};
-        w.toast = [](const QString&, const QString&) {};
         w.ask_include_dictation = [] { return std::optional<bool>(true); };
         w.save_file_path = [this](const QString&, const QString&, const QString&) {
             return QString::fromStdString(root + "/export.json");
         };
-        w.crypto_available = [] { return true; };
-        section = new gs::PrivacySettings(std::move(w));
+        w.machine = gs::privacy_machine();
+        w.machine.crypto_available = [] { return true; };
+        section = new gs::PrivacySettings(ui, std::move(w));
         gs::SettingsServices s;
         s.core.config = &config;
         s.core.is_dev_mode = [] { return false; };

@@ -81,7 +81,8 @@ struct TabSections {
         (new gs::DataSafety(config, safety, ui, gs::DataSafetyPlaces{root, root + "/models"}, {}, o))->install(s);
         gs::PrivacyWindow privacy;
         privacy.config = &config;
-        (new gs::PrivacySettings(std::move(privacy), o))->install(s);
+        privacy.machine = gs::privacy_machine();
+        (new gs::PrivacySettings(ui, std::move(privacy), o))->install(s);
         gs::AccountAboutWindow about;
         about.config = &config;
         about.autosave_api_key = [](gs::SettingsPage&, QLineEdit*) {};

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
@@ -30,6 +31,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/privacy_settings.h"
@@ -79,6 +81,13 @@ struct PrivacyRig {
     QStringList asked;
     std::vector<PrivacyTold> told;
     QStringList toasts;  // "kind: text"
+    // The section's toasts, as "kind: text".
+    struct ToastPorts : orvane::test::FakeUiPorts {
+        QStringList* into = nullptr;
+        void toast(QWidget*, const QString& kind, const QString& text) override {
+            *into << kind + QStringLiteral(": ") + text;
+        }
+    } ui;
     QStringList tracked;
     int invalidations = 0, polls = 0, pushes = 0, today = 0, overview = 0;
     std::vector<bool> chat_excluded;
@@ -128,13 +137,14 @@ struct PrivacyRig {
         w.tell = [this](const QString& kind, const QString& title, const QString& body) {
             told.push_back({kind, title, body});
         };
-        w.toast = [this](const QString& kind, const QString& text) { toasts << kind + QStringLiteral(": ") + text; };
+        ui.into = &toasts;
         w.save_file_path = [this](const QString&, const QString&, const QString&) { return save_path; };
         w.ask_include_dictation = [this] { return include_dictation; };
-        w.crypto_available = [this] { return crypto; };
+        w.machine = privacy_machine();
+        w.machine.crypto_available = [this] { return crypto; };
         w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
         if (adjust) adjust(w);
-        section = new PrivacySettings(std::move(w));
+        section = new PrivacySettings(ui, std::move(w));
 
         SettingsServices s;
         s.core.config = config.get();
@@ -562,6 +572,54 @@ struct EncryptionFiles {
     }
 };
 
+TEST(PrivacyLogFolder, OpensTheFolderOrSaysWhyNot) {
+    struct Case {
+        const char* name;
+        QString dir;
+        bool opens;
+        const char* told;  // the box's title, or "" for none
+    };
+    const Case cases[] = {
+        {"no folder configured", QString(), true, "Logs"},
+        {"the file manager refuses", QStringLiteral("/tmp/logs"), false, "Couldn't open the folder"},
+        {"opened", QStringLiteral("/tmp/logs"), true, ""},
+    };
+    for (const Case& k : cases) {
+        QStringList opened;
+        PrivacyRig rig([&](PrivacyWindow& w) {
+            w.machine.log_dir = [&] { return k.dir; };
+            w.machine.open_folder = [&](const QString& folder) {
+                opened << folder;
+                return k.opens;
+            };
+        });
+        rig.section->_open_log_folder();
+        EXPECT_EQ(opened, k.dir.isEmpty() ? QStringList() : QStringList({k.dir})) << k.name;
+        if (*k.told) {
+            ASSERT_EQ(rig.told.size(), 1u) << k.name;
+            EXPECT_EQ(rig.told[0].title, QString::fromLatin1(k.told)) << k.name;
+        } else {
+            EXPECT_TRUE(rig.told.empty()) << k.name;
+        }
+    }
+}
+
+TEST(PrivacyMachine, ASectionWithoutItsMachineIsRefused) {
+    using Clear = void (*)(PrivacyMachine&);
+    const std::pair<const char*, Clear> cases[] = {
+        {"open_folder", [](PrivacyMachine& m) { m.open_folder = nullptr; }},
+        {"log_dir", [](PrivacyMachine& m) { m.log_dir = nullptr; }},
+        {"crypto_available", [](PrivacyMachine& m) { m.crypto_available = nullptr; }},
+    };
+    orvane::test::FakeUiPorts ui;
+    for (const auto& [slot, clear] : cases) {
+        PrivacyWindow w;
+        w.machine = privacy_machine();
+        clear(w.machine);
+        EXPECT_THROW(PrivacySettings(ui, std::move(w)), std::invalid_argument) << slot;
+    }
+}
+
 TEST(PrivacyEncryption, UnavailableOrCancelledChangesNothing) {
     PrivacyRig rig;
     rig.section->wait_for_workers();
@@ -665,7 +723,6 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     privacy->window().ask = [](const QString&, const QString&, const QString&, const QString&, bool) { return true; };
     QStringList told;
     privacy->window().tell = [&](const QString&, const QString& title, const QString&) { told << title; };
-    privacy->window().toast = [](const QString&, const QString&) {};
     privacy->_reset_privacy_settings();
     EXPECT_TRUE(radios[QStringLiteral("balanced")]->isChecked());
     EXPECT_EQ(st::privacy_mode.get(config), "balanced");

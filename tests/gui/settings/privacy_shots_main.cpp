@@ -17,6 +17,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/preferences/settings/privacy_settings.h"
@@ -56,8 +57,10 @@ int main(int argc, char** argv) {
     w.account.os_string = [] { return QStringLiteral("Windows 11 (build 26100)"); };
     w.clear_conversation = [] {};
     w.clear_stats = [] {};
-    w.crypto_available = [] { return true; };
-    auto* section = new gs::PrivacySettings(std::move(w));
+    w.machine = gs::privacy_machine();
+    w.machine.crypto_available = [] { return true; };
+    orvane::test::FakeUiPorts ui;
+    auto* section = new gs::PrivacySettings(ui, std::move(w));
     gs::SettingsServices s;
     s.core.config = &config;
     s.core.is_dev_mode = [] { return false; };

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
@@ -36,6 +37,7 @@
 #include "gui/toolkit/controls/fit_height.h"
 #include "gui/toolkit/controls/flow_layout.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/export_options.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
@@ -326,7 +328,20 @@ json build_one_file_export(const OneFileSources& sources) {
 
 // ------------------------------------------------------------------ section
 
-PrivacySettings::PrivacySettings(PrivacyWindow window, QObject* parent) : QObject(parent), w_(std::move(window)) {}
+PrivacyMachine privacy_machine() {
+    PrivacyMachine m;
+    m.open_folder = [](const QString& folder) { return surfaces::open_folder(folder); };
+    m.log_dir = [] { return QString::fromStdString(log::get_log_dir()); };
+    m.crypto_available = [] { return crypto_available(); };
+    return m;
+}
+
+PrivacySettings::PrivacySettings(controls::UiPorts& ui, PrivacyWindow window, QObject* parent)
+    : QObject(parent), ui_(ui), w_(std::move(window)) {
+    const PrivacyMachine& m = w_.machine;
+    if (!m.open_folder || !m.log_dir || !m.crypto_available)
+        throw std::invalid_argument("the privacy section needs its folder opener, log folder and encryption check");
+}
 
 PrivacySettings::~PrivacySettings() = default;
 
@@ -413,13 +428,9 @@ void PrivacySettings::tell(const QString& kind, const QString& title, const QStr
 
 void PrivacySettings::toast(const QString& kind, const QString& text) {
     try {
-        if (w_.toast) {
-            w_.toast(kind, text);
-            return;
-        }
         QWidget* parent = over();
         if (!parent) return;
-        surfaces::show_toast(parent, text, kind);
+        ui_.toast(parent, kind, text);
     } catch (...) {
         log_caught("privacy: a toast");
     }
@@ -934,7 +945,7 @@ void PrivacySettings::_toggle_settings_monitoring_pause() {
 void PrivacySettings::_open_log_folder() {
     QString dir;
     try {
-        dir = w_.log_dir ? w_.log_dir() : QString::fromStdString(log::get_log_dir());
+        dir = w_.machine.log_dir();
     } catch (...) {
         log_caught("privacy: the log folder");
     }
@@ -944,7 +955,7 @@ void PrivacySettings::_open_log_folder() {
     }
     QString error;
     try {
-        const bool opened = w_.open_folder ? w_.open_folder(dir) : surfaces::open_folder(dir);
+        const bool opened = w_.machine.open_folder(dir);
         if (!opened) error = QStringLiteral("The file manager did not open the folder.");
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -1155,7 +1166,7 @@ void PrivacySettings::_toggle_local_encryption(bool checked) {
     if (checked) {
         bool available = false;
         try {
-            available = w_.crypto_available ? w_.crypto_available() : crypto_available();
+            available = w_.machine.crypto_available();
         } catch (...) {
             log_caught("privacy: encryption facilities");
         }

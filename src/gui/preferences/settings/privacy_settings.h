@@ -55,6 +55,9 @@ namespace orvane::ai {
 class ConversationStore;
 class ProfileStore;
 }  // namespace orvane::ai
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
@@ -126,6 +129,18 @@ struct PauseSeam {
     std::function<void(QAbstractButton* button)> register_button;
 };
 
+struct PrivacyMachine {
+    // The file manager on a folder; false when nothing opened it.
+    std::function<bool(const QString& folder)> open_folder;
+    // The log folder ("" when none is configured).
+    std::function<QString()> log_dir;
+    // Whether the encrypted archive and the credential store are there.
+    std::function<bool()> crypto_available;
+};
+// The program's: the desktop's file manager, core's log folder and the
+// encryption facilities' own check.
+PrivacyMachine privacy_machine();
+
 struct PrivacyWindow {
     // The configuration (empty: the page's).
     ConfigManager* config = nullptr;
@@ -167,14 +182,9 @@ struct PrivacyWindow {
     // Whether to put the dictation transcripts in an export; nothing is a
     // cancel.  Empty: the export question.
     std::function<std::optional<bool>()> ask_include_dictation;
-    // Toasts at the top of the window: "info", "success" or "warning".
-    std::function<void(const QString& kind, const QString& text)> toast;
-    // The file manager on a folder; false when nothing opened it.
-    std::function<bool(const QString& folder)> open_folder;
-    // The log folder (empty: none configured).  Empty slot: core's.
-    std::function<QString()> log_dir;
-    // Whether the encrypted archive and the credential store are there.
-    std::function<bool()> crypto_available;
+    // What the section asks of the machine; always given (privacy_machine
+    // has the program's, tests replace what they script).
+    PrivacyMachine machine;
     // What boxes show over.
     std::function<QWidget*()> window;
     // Hands a callable to the GUI thread (from the section's threads).
@@ -184,7 +194,8 @@ struct PrivacyWindow {
 class PrivacySettings : public QObject {
     Q_OBJECT
 public:
-    explicit PrivacySettings(PrivacyWindow window, QObject* parent = nullptr);
+    // Its toasts go through `ui`; refuses a window without its machine.
+    PrivacySettings(controls::UiPorts& ui, PrivacyWindow window, QObject* parent = nullptr);
     ~PrivacySettings() override;
 
     // Puts the builder into the page's table.
@@ -267,6 +278,7 @@ private:
     void finish_export(const QString& path, const QString& error);
     void finish_migration(bool on, std::size_t left);
 
+    controls::UiPorts& ui_;
     PrivacyWindow w_;
     QPointer<SettingsPage> page_;
     Controls c_;

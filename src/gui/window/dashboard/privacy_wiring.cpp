@@ -11,7 +11,6 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/memory_profile.h"
 #include "gui/preferences/settings/privacy_settings.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "monitor/monitor_thread.h"
 
 namespace orvane::gui::dashboard {
@@ -52,12 +51,12 @@ settings_page::PrivacySettings* Dashboard::privacy_settings() {
     };
     p.ai_mode_buttons = &ai_mode_buttons_;
     p.window = [this]() -> QWidget* { return this; };
-    p.toast = [this](const QString& kind, const QString& text) { surfaces::show_toast(this, text, kind); };
+    p.machine = settings_page::privacy_machine();
     // From the section's threads: the window may be gone by then.
     p.run_on_main = [self = QPointer<Dashboard>(this)](std::function<void()> fn) {
         on_gui_while(self, std::move(fn));
     };
-    privacy_settings_ = new settings_page::PrivacySettings(std::move(p), this);
+    privacy_settings_ = new settings_page::PrivacySettings(ui(), std::move(p), this);
     return privacy_settings_;
 }
 
