@@ -60,7 +60,8 @@ public:
         controls::alert(window_, title, controls::plain_html(body));
     }
     int ask(const QString& title, const QString& body, const QStringList& buttons, int default_index) override {
-        return ask_choice(window_, title, body, buttons, default_index);
+        return ask_choice(window_, title, body, buttons, default_index,
+                          [this](QDialog& dialog) { return run_dialog(dialog); });
     }
     QWidget* window() const override { return window_; }
 };

@@ -213,7 +213,7 @@ int ask_choice(QWidget* parent, const QString& title, const QString& body, const
         chosen_default->setDefault(true);
         chosen_default->setFocus();
     }
-    const int result = run ? run(modal) : modal.exec();
+    const int result = run(modal);
     if (result == QDialog::Accepted) return 0;
     if (result == 2 && middle) return 1;
     // Cancel is the last button; the corner close and Escape answer nothing.

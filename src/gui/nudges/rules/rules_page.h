@@ -158,9 +158,10 @@ public:
 
 // The program's own modal with two or three buttons (the middle one of
 // three beside OK), its body plain text: the index of the button chosen, -1
-// when closed.  `run` runs the modal (default: exec).
+// when closed.  `run` runs the modal (the window's is its UI ports'
+// run_dialog).
 int ask_choice(QWidget* parent, const QString& title, const QString& body, const QStringList& buttons,
-               int default_index, const std::function<int(QDialog&)>& run = {});
+               int default_index, const std::function<int(QDialog&)>& run);
 
 // What a website block that could not be written says.
 inline constexpr char BLOCK_NOT_APPLIED[] = "Website added to the list but the OS-level block didn't apply.  ";
