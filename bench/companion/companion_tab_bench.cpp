@@ -46,7 +46,7 @@ struct Setup {
 };
 
 gui::companion_pages::CompanionTab* shown_tab(gui::dashboard::Dashboard& w) {
-    gui::companion_pages::CompanionTab::Seams s;
+    auto s = gui::companion_pages::CompanionTab::window_seams(w);
     s.engine = [] { return std::shared_ptr<ai::ChatEngine>(); };
     auto* tab = new gui::companion_pages::CompanionTab(w, std::move(s));
     tab->resize(900, 640);

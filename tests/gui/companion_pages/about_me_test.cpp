@@ -130,7 +130,7 @@ TEST_F(AboutMeTest, PopOutTwiceLeavesOneCompanionWindowInFront) {
     ai::ConversationStore conversation(dir.file("data/conversation.json"));
     auto chat = std::make_unique<chat::ChatWidget>(*config, &conversation);
     window->set_chat_widget(chat.get());
-    CompanionTab::Seams seams;
+    auto seams = CompanionTab::window_seams(*window);
     seams.engine = [] { return std::shared_ptr<ai::ChatEngine>(); };
     CompanionTab tab(*window, seams);
     const auto companions = [] {

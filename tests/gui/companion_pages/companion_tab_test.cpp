@@ -86,7 +86,7 @@ struct TabTest : ::testing::Test {
         theme::motion::set_reduce_motion(false);
     }
     std::unique_ptr<CompanionTab> tab() {
-        CompanionTab::Seams s;
+        auto s = CompanionTab::window_seams(*window);
         s.engine = [this] { return std::static_pointer_cast<ai::ChatEngine>(engine); };
         s.review = [](const QString&, QWidget*) { return screenshot::ReviewChoice{}; };
         return std::make_unique<CompanionTab>(*window, std::move(s));
@@ -237,7 +237,7 @@ TEST_F(TabTest, NoEngineAndAFailedTurn) {
               "assistant: Error: Can't reach the internet.  Check your connection and try the operation again.");
     EXPECT_EQ(conversation.size(), 2u) << "the two questions only: no error is stored";
 
-    CompanionTab::Seams none;
+    auto none = CompanionTab::window_seams(*window);
     none.engine = [] { return std::shared_ptr<ai::ChatEngine>(); };
     CompanionTab bare(*window, none);
     bare.input()->setText(QStringLiteral("Anyone?"));
@@ -245,6 +245,14 @@ TEST_F(TabTest, NoEngineAndAFailedTurn) {
     EXPECT_EQ(bare.input()->text(), "Anyone?");
     EXPECT_EQ(conversation.size(), 2u);
     EXPECT_TRUE(bare.transcript().last().startsWith("assistant: ")) << "the unavailable sentence";
+
+    // Seams missing either part are refused rather than run without it.
+    auto no_engine = CompanionTab::window_seams(*window);
+    no_engine.engine = nullptr;
+    EXPECT_THROW(CompanionTab(*window, no_engine), std::invalid_argument);
+    auto no_review = CompanionTab::window_seams(*window);
+    no_review.review = nullptr;
+    EXPECT_THROW(CompanionTab(*window, no_review), std::invalid_argument);
 }
 
 TEST(ChangeLines, OneLinePerChange) {
@@ -386,7 +394,7 @@ TEST_F(TabTest, TheReviewDecidesThisTurnsPicture) {
     engine->set_screen(std::string("SCREENB64"));
     std::vector<screenshot::ReviewChoice> answers = {screenshot::ReviewChoice::APPROVE, screenshot::ReviewChoice::SKIP};
     int shown = 0;
-    CompanionTab::Seams s;
+    auto s = CompanionTab::window_seams(*window);
     s.engine = [this] { return std::static_pointer_cast<ai::ChatEngine>(engine); };
     s.review = [&](const QString& image, QWidget*) {
         EXPECT_EQ(image, "SCREENB64");

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     dashboard::PageBuilders pages = orvane::test::placeholder_pages();
     pages.goals = [](dashboard::Dashboard& w) { return companion_pages::make_goals_tab(w); };
     pages.assistant = [engine](dashboard::Dashboard& w) -> QWidget* {
-        companion_pages::CompanionTab::Seams s;
+        auto s = companion_pages::CompanionTab::window_seams(w);
         s.engine = [engine] { return std::static_pointer_cast<ai::ChatEngine>(engine); };
         return new companion_pages::CompanionTab(w, std::move(s));
     };

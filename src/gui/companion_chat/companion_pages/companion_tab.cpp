@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "gui/toolkit/controls/ui_ports.h"
 #include "ai/ai_engine.h"
@@ -129,13 +131,32 @@ QString mic_rest_qss() {
 
 QString format_chat_timestamp(double ts, bool absolute) { return chat::format_timestamp(ts, absolute); }
 
+CompanionTab::Seams CompanionTab::window_seams(dashboard::Dashboard& window) {
+    Seams s;
+    s.engine = [w = QPointer<dashboard::Dashboard>(&window)]() -> std::shared_ptr<ai::ChatEngine> {
+        if (w)
+            if (auto e = std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai())) return ai::chat_engine_of(e);
+        return nullptr;
+    };
+    s.review = chat::run_review_dialog;
+    return s;
+}
+
+namespace {
+CompanionTab::Seams require_seams(CompanionTab::Seams seams) {
+    if (!seams.engine) throw std::invalid_argument("the companion tab needs its engine");
+    if (!seams.review) throw std::invalid_argument("the companion tab needs its screenshot review");
+    return seams;
+}
+}  // namespace
+
 CompanionTab::CompanionTab(dashboard::Dashboard& window, Seams seams, QWidget* parent)
     : QWidget(parent),
       ui_(window.ui()),
       window_(&window),
       config_(window.config()),
       conversation_(window.stores().conversation),
-      seams_(std::move(seams)) {
+      seams_(require_seams(std::move(seams))) {
     setObjectName(QString::fromLatin1(kTabName));
     build();
     bool empty = true;
@@ -504,9 +525,7 @@ void CompanionTab::on_store_cleared() {
 
 std::shared_ptr<ai::ChatEngine> CompanionTab::engine() const {
     try {
-        if (seams_.engine) return seams_.engine();
-        if (window_)
-            if (auto e = std::dynamic_pointer_cast<ai::AIEngine>(window_->get_ai())) return ai::chat_engine_of(e);
+        return seams_.engine();
     } catch (...) {
         log_caught("companion tab: engine");
     }
@@ -594,7 +613,7 @@ void CompanionTab::run_turn(const QString& text, bool store) {
     companion::ChatTurn request;
     try {
         request.reviewed_screenshot =
-            chat::review_screenshot(eng.get(), *config_, context, seams_.review ? seams_.review : chat::run_review_dialog,
+            chat::review_screenshot(eng.get(), *config_, context, seams_.review,
                                     this);
     } catch (...) {
         log_caught("companion tab: screenshot review");
@@ -753,7 +772,9 @@ void CompanionTab::regenerate_assistant_from(QWidget* bubble) {
 
 // ------------------------------------------------------------ the window
 
-QWidget* make_assistant_tab(dashboard::Dashboard& window) { return new CompanionTab(window); }
+QWidget* make_assistant_tab(dashboard::Dashboard& window) {
+    return new CompanionTab(window, CompanionTab::window_seams(window));
+}
 
 CompanionTab* companion_tab_of(dashboard::Dashboard& window) {
     return window.findChild<CompanionTab*>(QString::fromLatin1(kTabName));

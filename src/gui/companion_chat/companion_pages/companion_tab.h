@@ -90,17 +90,20 @@ QString format_chat_timestamp(double ts, bool absolute = false);
 class CompanionTab : public QWidget {
     Q_OBJECT
 public:
-    // What the tab reaches beyond the window; each empty slot takes the
-    // window's own.  The regenerate question and the message box go through
-    // the window's UI ports.
+    // What the tab reaches beyond the window, both required:
+    // window_seams(window) has the window's.  The regenerate question and
+    // the message box go through the window's UI ports.
     struct Seams {
-        // The engine for a turn (default: the window's, as a chat engine).
+        // The engine for a turn (it may answer null: no engine yet).
         std::function<std::shared_ptr<ai::ChatEngine>()> engine;
-        // The screenshot review (default: the modal dialog).
+        // The screenshot review.
         chat::ReviewRun review;
     };
+    // The window's engine, as a chat engine, and the modal screenshot review.
+    static Seams window_seams(dashboard::Dashboard& window);
 
-    explicit CompanionTab(dashboard::Dashboard& window, Seams seams = {}, QWidget* parent = nullptr);
+    // Throws std::invalid_argument for seams without an engine or a review.
+    CompanionTab(dashboard::Dashboard& window, Seams seams, QWidget* parent = nullptr);
     ~CompanionTab() override;
 
     // One bubble drawn at the bottom; with changes they are applied first.
