@@ -12,6 +12,7 @@
 #include <QThread>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "core/clock.h"
 #include "core/config_manager.h"
@@ -88,6 +89,13 @@ struct BackupRig {
     int archive_count() const { return static_cast<int>(safety::list_backups(backups()).size()); }
     bool wait_finished(QSignalSpy& spy) { return spy.count() > 0 || spy.wait(20000); }
 };
+
+TEST(EncBackupBlock, ABlockWithoutItsAvailabilityCheckIsRefused) {
+    BackupRig rig;
+    BackupWindow w;
+    w.base_dir = rig.dir.path();
+    EXPECT_THROW(EncBackupBlock(*rig.page, std::move(w)), std::invalid_argument);
+}
 
 TEST(EncBackupBlock, SwitchingOnWithoutAPasswordAsksAndACancelLeavesItOff) {
     BackupRig rig;

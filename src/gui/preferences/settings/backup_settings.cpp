@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include "core/backup_settings.h"
@@ -80,7 +81,9 @@ QString last_backup_text(double stamp) {
 }
 
 EncBackupBlock::EncBackupBlock(SettingsPage& page, BackupWindow window, QObject* parent)
-    : QObject(parent), page_(page), w_(std::move(window)) {}
+    : QObject(parent), page_(page), w_(std::move(window)) {
+    if (!w_.is_available) throw std::invalid_argument("the backup block needs its availability check");
+}
 
 std::string EncBackupBlock::base_dir() const {
     if (!w_.base_dir.empty()) return w_.base_dir;
@@ -90,7 +93,7 @@ std::string EncBackupBlock::base_dir() const {
 
 bool EncBackupBlock::available() const {
     try {
-        return w_.is_available ? w_.is_available() : safety::is_available();
+        return w_.is_available();
     } catch (...) {
         return false;
     }

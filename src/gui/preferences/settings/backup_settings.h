@@ -57,7 +57,8 @@ struct BackupWindow {
     // The data root (config.json and data); empty: the folder of the
     // configuration's file.
     std::string base_dir;
-    // Whether the AES ZIP facility is there.  Empty: the library's answer.
+    // Whether the AES ZIP facility is there; always given (the data
+    // safety section gives the library's answer).
     std::function<bool()> is_available;
     // The password dialog: the text typed, or nothing for a cancel.
     // Empty: the standard text-input dialog.
@@ -80,6 +81,7 @@ struct BackupWindow {
 class EncBackupBlock : public QObject {
     Q_OBJECT
 public:
+    // Refuses a window without `is_available`.
     EncBackupBlock(SettingsPage& page, BackupWindow window, QObject* parent = nullptr);
 
     // Builds the block once (the heading, the description and, with the

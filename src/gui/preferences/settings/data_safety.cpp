@@ -153,6 +153,7 @@ surfaces::CollapsibleSection* DataSafety::make_backup_restore_section(SettingsPa
     column->addWidget(c_.download, 0, Qt::AlignLeft);
     BackupWindow backups;
     backups.base_dir = places_.root;
+    backups.is_available = [] { return safety::is_available(); };
     c_.backups = new EncBackupBlock(page, std::move(backups), this);
     column->addWidget(c_.backups->enc_backup_settings_block());
     column->addWidget(muted(QString::fromLatin1(kRestoreIntro)));
