@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "private_home_dir.h"
+#include "run_registered.h"
 
 int main(int argc, char** argv) {
     orvane::bench::PrivateHome home;
@@ -16,9 +17,5 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvane::bench::run_registered(argc, argv);
 }

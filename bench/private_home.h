@@ -13,18 +13,10 @@
 
 #include "gui/theme/typography.h"
 #include "private_home_dir.h"
+#include "run_registered.h"
 
 namespace orvane::bench {
 
-// Runs the benchmarks named on the command line; 1 for an argument the
-// library does not know.
-inline int run_registered(int& argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
 
 enum class Widgets { No, Yes };
 

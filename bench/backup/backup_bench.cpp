@@ -23,6 +23,7 @@
 #include "oslayer/fake/fake_os.h"
 #include "safety/encrypted_backup.h"
 #include "private_home_dir.h"
+#include "run_registered.h"
 
 namespace {
 
@@ -118,9 +119,5 @@ int main(int argc, char** argv) {
     orvane::bench::PrivateHome home;
     if (!home.valid()) return 2;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvane::bench::run_registered(argc, argv);
 }

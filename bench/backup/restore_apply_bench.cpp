@@ -18,6 +18,7 @@
 #include "safety/encrypted_backup.h"
 #include "safety/restore_staging.h"
 #include "private_home_dir.h"
+#include "run_registered.h"
 
 namespace {
 
@@ -83,9 +84,5 @@ int main(int argc, char** argv) {
     orvane::bench::PrivateHome home;
     if (!home.valid()) return 2;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvane::bench::run_registered(argc, argv);
 }

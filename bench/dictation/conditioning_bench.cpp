@@ -11,6 +11,7 @@
 
 #include "dictation/audio_conditioning.h"
 #include "private_home_dir.h"
+#include "run_registered.h"
 
 namespace orvane::dictation {
 namespace {
@@ -66,9 +67,5 @@ BENCHMARK(BM_PolyphaseResampleOnly)->Arg(20)->Arg(180)->Unit(benchmark::kMillise
 int main(int argc, char** argv) {
     orvane::bench::PrivateHome home;
     if (!home.valid()) return 2;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvane::bench::run_registered(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "oslayer/key_injection.h"
 #include "oslayer/text_typing.h"
 #include "private_home_dir.h"
+#include "run_registered.h"
 
 namespace {
 
@@ -135,9 +136,5 @@ BENCHMARK(BM_Type4000ThroughXTest)->Iterations(1)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
     orvane::bench::PrivateHome home;
     if (!home.valid()) return 2;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvane::bench::run_registered(argc, argv);
 }

@@ -22,6 +22,7 @@
 #include "core/json.h"
 #include "safety/data_export.h"
 #include "private_home_dir.h"
+#include "run_registered.h"
 
 namespace orvane {
 namespace {
@@ -152,9 +153,5 @@ int main(int argc, char** argv) {
     if (!home.valid()) return 2;
     QCoreApplication app(argc, argv);
     orvane::fixture();  // made before anything is timed or measured
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvane::bench::run_registered(argc, argv);
 }

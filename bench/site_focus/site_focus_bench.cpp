@@ -21,6 +21,7 @@
 #include "monitor/ai_seam.h"
 #include "oslayer/fake/fake_os.h"
 #include "private_home_dir.h"
+#include "run_registered.h"
 
 using namespace orvane;
 namespace bf = agent::browser_focus;
@@ -99,9 +100,5 @@ int main(int argc, char** argv) {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orvane-bench-site-XXXXXX"));
     if (!dir.isValid()) return 2;
     g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvane::bench::run_registered(argc, argv);
 }
