@@ -22,6 +22,7 @@
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/say.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "safety/local_wipe.h"
 
 namespace orvane::test {
@@ -39,6 +40,7 @@ public:
     std::deque<bool> confirms;                    // in order; none left: No
     std::deque<std::optional<QString>> secrets;   // in order; none left: a cancel
     QString picked;                               // the file every picker answers
+    QString folder;                               // the folder every folder picker answers
     bool relaunch_ok = true;
     std::optional<std::string> set_aside_to;
     safety::local_wipe::WipeResult wiped;
@@ -58,8 +60,10 @@ public:
     // answers null (one that did not appear).
     std::vector<std::pair<QString, gui::surfaces::CapsuleOptions>> capsules;
     bool capsule_appears = true;
-    // Each toast asked for: (kind, text).
+    // Each toast asked for: (kind, text), and beside it its options (the
+    // defaults for a plain `toast`), so a test can press its action.
     std::vector<std::pair<std::string, std::string>> toasts;
+    std::vector<gui::surfaces::ToastOptions> toast_options;
     // Each message said, with its options; `say_shows` is the answer.
     std::vector<std::pair<QString, gui::surfaces::SayOptions>> said;
     bool say_shows = true;
@@ -179,6 +183,10 @@ public:
         steps.push_back("pick: " + title.toStdString() + " in " + start.toStdString() + " " + filter.toStdString());
         return picked;
     }
+    QString pick_folder(QWidget*, const QString& title, const QString& start) override {
+        steps.push_back("folder: " + title.toStdString() + " in " + start.toStdString());
+        return folder;
+    }
     gui::surfaces::DesktopCapsule* capsule(const QString& text, const gui::surfaces::CapsuleOptions& options) override {
         capsules.emplace_back(text, options);
         if (!capsule_appears) return nullptr;
@@ -188,6 +196,12 @@ public:
     }
     void toast(QWidget*, const QString& kind, const QString& text) override {
         toasts.emplace_back(kind.toStdString(), text.toStdString());
+        toast_options.emplace_back();
+    }
+    void toast_with(QWidget*, const QString& kind, const QString& text,
+                    const gui::surfaces::ToastOptions& options) override {
+        toasts.emplace_back(kind.toStdString(), text.toStdString());
+        toast_options.push_back(options);
     }
     bool say(QWidget*, const QString& message, const gui::surfaces::SayOptions& options) override {
         said.emplace_back(message, options);

@@ -1,5 +1,5 @@
 // What a view asks of the person's desktop and of the process that a test
-// must answer in its place: the modal boxes, the file picker, the desktop
+// must answer in its place: the modal boxes, the file and folder pickers, the desktop
 // capsule, toasts and said messages, single-shot timers, and the operations that put a backup back or
 // delete the person's data and end the run.  The program makes one real
 // set (gui/window/dashboard/real_ui_ports.h) and hands it on by reference; tests
@@ -34,6 +34,7 @@ namespace orvane::gui::surfaces {
 class DesktopCapsule;
 struct CapsuleOptions;
 struct SayOptions;
+struct ToastOptions;
 }  // namespace orvane::gui::surfaces
 
 namespace orvane::gui::controls {
@@ -66,6 +67,8 @@ public:
 
     // ----- the file picker: the path chosen, empty for a cancel
     virtual QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) = 0;
+    // ----- the folder picker: the folder chosen, empty for a cancel
+    virtual QString pick_folder(QWidget* parent, const QString& title, const QString& start) = 0;
 
     // ----- the desktop capsule (gui/toolkit/surfaces/capsule.h); null when it did
     // not appear
@@ -74,6 +77,10 @@ public:
     // ----- a toast over `over` (gui/toolkit/surfaces/toast.h): kind info, success,
     // warning or error
     virtual void toast(QWidget* over, const QString& kind, const QString& text) = 0;
+    // The same with the toast's options: an action button (Undo), the top
+    // of the window, a time of its own on screen.
+    virtual void toast_with(QWidget* over, const QString& kind, const QString& text,
+                            const surfaces::ToastOptions& options) = 0;
     // ----- a short message nobody clicked for (gui/toolkit/surfaces/say.h): a
     // toast in `parent`'s window while it is in front, else the floating
     // card; whether anything showed

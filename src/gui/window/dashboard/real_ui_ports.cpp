@@ -60,12 +60,21 @@ QString RealUiPorts::open_file(QWidget* parent, const QString& title, const QStr
     return QFileDialog::getOpenFileName(parent, title, start, filter);
 }
 
+QString RealUiPorts::pick_folder(QWidget* parent, const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
 surfaces::DesktopCapsule* RealUiPorts::capsule(const QString& text, const surfaces::CapsuleOptions& options) {
     return surfaces::show_capsule(text, options);
 }
 
 void RealUiPorts::toast(QWidget* over, const QString& kind, const QString& text) {
     surfaces::show_toast(over, text, kind);
+}
+
+void RealUiPorts::toast_with(QWidget* over, const QString& kind, const QString& text,
+                             const surfaces::ToastOptions& options) {
+    surfaces::show_toast(over, text, kind, options);
 }
 
 bool RealUiPorts::say(QWidget* parent, const QString& message, const surfaces::SayOptions& options) {

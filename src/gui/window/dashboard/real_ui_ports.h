@@ -15,8 +15,11 @@ public:
                  bool danger, bool cancel_default) override;
     std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) override;
     QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override;
+    QString pick_folder(QWidget* parent, const QString& title, const QString& start) override;
     surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) override;
     void toast(QWidget* over, const QString& kind, const QString& text) override;
+    void toast_with(QWidget* over, const QString& kind, const QString& text,
+                    const surfaces::ToastOptions& options) override;
     bool say(QWidget* parent, const QString& message, const surfaces::SayOptions& options) override;
     void single_shot(int ms, QObject* context, std::function<void()> fn) override;
     std::unique_ptr<controls::OneShot> one_shot(QObject* owner, std::function<void()> timeout) override;
