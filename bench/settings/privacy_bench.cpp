@@ -48,11 +48,16 @@ struct PrivacyBenchRig {
     ai::ConversationStore conversation{root + "/conversation.json"};
     DictationHistory history{root + "/data/dictation_history.json", nullptr, 0, 500};
     PlanProposalStore plans;
-    orvane::test::FakeUiPorts ui;
+    // Every question answered yes, the export's ticked, the file chosen.
+    struct Ports : orvane::test::FakeUiPorts {
+        bool confirm(QWidget*, const QString&, const QString&, const QString&, const QString&, bool, bool) override {
+            return true;
+        }
+        int run_dialog(QDialog&) override { return QDialog::Accepted; }
+    } ui;
     std::unique_ptr<gs::SettingsPage> page;
     gs::PrivacySettings* section = nullptr;
     std::unique_ptr<QWidget> tab;
-    bool answer = true;
 
     PrivacyBenchRig() {
         configure(&config);
@@ -73,14 +78,9 @@ struct PrivacyBenchRig {
         w.conversation = &conversation;
         w.window_history = [this] { return &history; };
         w.planning.plan_proposals = [this]() -> std::optional<std::vector<json>> { return plans.all(); };
-        w.ask = [this](const QString&, const QString&, const QString&, const QString&, bool) { return answer; };
-        w.tell = [](const QString&, const QString&, const QString&) {};
-        w.ask_include_dictation = [] { return std::optional<bool>(true); };
-        w.save_file_path = [this](const QString&, const QString&, const QString&) {
-            return QString::fromStdString(root + "/export.json");
-        };
         w.machine = gs::privacy_machine();
         w.machine.crypto_available = [] { return true; };
+        ui.saved = QString::fromStdString(root + "/export.json");
         section = new gs::PrivacySettings(ui, std::move(w));
         gs::SettingsServices s;
         s.core.config = &config;

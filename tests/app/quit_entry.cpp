@@ -167,13 +167,17 @@ void quit_now(gui::dashboard::Dashboard* w, const std::string& how) {
     }
 }
 
-// The program's own ports; once the wrap-up's job starts, its dialogs are
-// answered at once: the ritual goes through to Good night, nothing else
-// shows.
+// The program's own ports; the export's question is answered at once
+// (without the transcripts), and once the wrap-up's job starts, its dialogs
+// are too: the ritual goes through to Good night, nothing else shows.
 class Ports final : public gui::dashboard::RealUiPorts {
 public:
     bool answer_dialogs = false;
     int run_dialog(QDialog& d) override {
+        if (auto* question = qobject_cast<gui::settings_page::ExportOptionsDialog*>(&d)) {
+            question->set_include_dictation(false);
+            return static_cast<int>(QDialog::Accepted);
+        }
         if (!answer_dialogs) return RealUiPorts::run_dialog(d);
         auto* ritual = qobject_cast<gui::looking_back::ShutdownRitualDialog*>(&d);
         if (!ritual) return 0;
@@ -223,8 +227,6 @@ void start_job(gui::dashboard::Dashboard* w, const std::string& job, std::functi
             started();
         });
     } else if (job == "export") {
-        static gui::settings_page::ScopedIncludeDictationAsker no_dictation(
-            [](QWidget*) { return std::optional<bool>(false); });
         w->export_data_now();
         started();
     } else if (job == "deck") {

@@ -88,7 +88,6 @@ bool back_up_now(gui::dashboard::Dashboard& w) {
 }
 
 bool export_data(gui::dashboard::Dashboard& w) {
-    gs::ScopedIncludeDictationAsker no_dictation([](QWidget*) { return std::optional<bool>(false); });
     w.export_data_now();
     gs::DataDownload* download = w.data_download();
     safety::DataExporter* exporter = download->exporter();
@@ -105,10 +104,18 @@ bool export_data(gui::dashboard::Dashboard& w) {
     return true;
 }
 
-// The program's own ports, but the picker answers the file of the order.
+// The program's own ports, but the picker answers the file of the order
+// and the export's question is answered without the transcripts.
 class Ports final : public gui::dashboard::RealUiPorts {
 public:
     QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return picked; }
+    int run_dialog(QDialog& d) override {
+        if (auto* question = qobject_cast<gs::ExportOptionsDialog*>(&d)) {
+            question->set_include_dictation(false);
+            return static_cast<int>(QDialog::Accepted);
+        }
+        return RealUiPorts::run_dialog(d);
+    }
     QString picked;
 };
 Ports g_ports;

@@ -43,11 +43,8 @@ struct KeysFrame {
     std::vector<QString>& clock_pages = clock.asked;
     // Ctrl+E runs the window's own Download my data, whose first step is
     // the question about dictations (answered as a cancel here).
-    int exports = 0;
-    settings_page::ScopedIncludeDictationAsker export_asked{[this](QWidget*) -> std::optional<bool> {
-        ++exports;
-        return std::nullopt;
-    }};
+    orvane::test::AnsweredDialogs ports;
+    QStringList& dialogs = ports.titles;
     QPointer<QLineEdit> brain_input;
     WindowKeysParts parts;
     std::unique_ptr<Dashboard> window;
@@ -63,7 +60,7 @@ struct KeysFrame {
             col->addWidget(brain_input);
             return page;
         };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false, dashboard::WindowStores{}, pages);
+        window = std::make_unique<Dashboard>(ports, parts, &config, false, dashboard::WindowStores{}, pages);
         clock.answer = false;
         clock.attach(*window);
         window->resize(1200, 800);
@@ -127,7 +124,7 @@ TEST(WindowKeys, BrainDumpRemindersAndExport) {
     EXPECT_EQ(f.current(), 8);
     EXPECT_EQ(f.clock_pages, std::vector<QString>{QStringLiteral("reminders")});
     f.press(Qt::Key_E);
-    EXPECT_EQ(f.exports, 1);
+    EXPECT_EQ(f.dialogs, QStringList({QString::fromLatin1(settings_page::kExportOptionsTitle)}));
 }
 
 TEST(WindowKeys, UndoAndRedoThroughTheKeys) {

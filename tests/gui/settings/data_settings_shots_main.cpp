@@ -19,6 +19,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/export_options.h"
 #include "gui/preferences/settings/memory_profile.h"
@@ -109,7 +110,9 @@ int main(int argc, char** argv) {
             other->close();
         }
     });
-    const auto answer = gs::ask_include_dictation(root);
+    orvane::test::FakeUiPorts ui;
+    ui.dialog_with = [](QDialog& d) { return d.exec(); };  // drawn as the program shows it
+    const auto answer = gs::ask_include_dictation(ui, root);
     check(seen, "the question did not show, ticked");
     check(!answer.has_value(), "Cancel gave an answer");
     delete root;

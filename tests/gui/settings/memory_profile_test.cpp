@@ -30,6 +30,7 @@
 #include "core/store_writer.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -513,6 +514,11 @@ struct DownloadRig {
     QStringList infos, successes, warnings;
     QString action_label;
     std::function<void()> action;
+    // The question about the transcripts: each run over the window it shows
+    // over, answered by `include` (nothing: cancelled).
+    std::vector<QWidget*> asked_over;
+    std::optional<bool> include;
+    orvane::test::FakeUiPorts ui;
     std::unique_ptr<DataDownload> download;
 
     explicit DownloadRig(std::function<void(DataDownloadWindow&)> adjust = {}) {
@@ -530,7 +536,14 @@ struct DownloadRig {
         };
         d.toast_warning = [this](const QString& t) { warnings << t; };
         if (adjust) adjust(d);
-        download = std::make_unique<DataDownload>(std::move(d));
+        ui.dialog_with = [this](QDialog& dialog) {
+            asked_over.push_back(dialog.parentWidget());
+            auto* question = qobject_cast<ExportOptionsDialog*>(&dialog);
+            if (!question || !include) return int(QDialog::Rejected);
+            question->set_include_dictation(*include);
+            return int(QDialog::Accepted);
+        };
+        download = std::make_unique<DataDownload>(ui, std::move(d));
     }
     QStringList archives() const {
         return QDir(QString::fromStdString(out.path())).entryList(QDir::Files | QDir::Hidden);
@@ -543,16 +556,10 @@ struct DownloadRig {
 
 TEST(DownloadMyData, CancelWritesNothingAndSuccessOffersTheFolder) {
     DownloadRig rig;
-    std::vector<QWidget*> asked_over;
-    {
-        ScopedIncludeDictationAsker cancel([&](QWidget* parent) -> std::optional<bool> {
-            asked_over.push_back(parent);
-            return std::nullopt;
-        });
-        rig.download->export_data_now();
-    }
+    rig.include = std::nullopt;
+    rig.download->export_data_now();
     rig.finish();
-    EXPECT_EQ(asked_over, std::vector<QWidget*>({&rig.window}));
+    EXPECT_EQ(rig.asked_over, std::vector<QWidget*>({&rig.window}));
     EXPECT_TRUE(rig.archives().isEmpty());
     EXPECT_TRUE(rig.infos.isEmpty() && rig.successes.isEmpty() && rig.warnings.isEmpty());
     EXPECT_FALSE(rig.download->exporter()) << "nothing was started";
@@ -562,7 +569,7 @@ TEST(DownloadMyData, CancelWritesNothingAndSuccessOffersTheFolder) {
         opened << f;
         return true;
     });
-    ScopedIncludeDictationAsker yes([](QWidget*) -> std::optional<bool> { return false; });
+    rig.include = false;
     rig.download->export_data_now();
     EXPECT_EQ(rig.infos, QStringList({QString::fromUtf8(kExportBuilding)}));
     rig.finish();
@@ -590,15 +597,11 @@ TEST(DownloadMyData, OneExportAtATimeAndAFailureSaysSoCalmly) {
             released.wait();
         };
     });
-    int asks = 0;
-    ScopedIncludeDictationAsker yes([&](QWidget*) -> std::optional<bool> {
-        ++asks;
-        return true;
-    });
+    rig.include = true;
     rig.download->export_data_now();
     entered.get_future().wait();
     rig.download->export_data_now();
-    EXPECT_EQ(asks, 1) << "the second press asks nothing";
+    EXPECT_EQ(rig.asked_over.size(), 1u) << "the second press asks nothing";
     EXPECT_EQ(rig.infos, QStringList({QString::fromUtf8(kExportBuilding), QString::fromUtf8(kExportStillBuilding)}));
     release.set_value();
     rig.finish();
@@ -610,6 +613,7 @@ TEST(DownloadMyData, OneExportAtATimeAndAFailureSaysSoCalmly) {
         test::write_bytes(d.out_dir.toStdString() + "/blocker", "x");
         d.out_dir += QStringLiteral("/blocker/inside");
     });
+    broken.include = true;
     broken.download->export_data_now();
     broken.finish();
     ASSERT_EQ(broken.warnings.size(), 1);
@@ -633,7 +637,7 @@ TEST(DownloadMyData, TheArchiveHoldsWhatWasJustDone) {
     text = R"([{"text":"just written"}])";
     writer.changed(SaveUrgency::Background);
 
-    ScopedIncludeDictationAsker yes([](QWidget*) -> std::optional<bool> { return true; });
+    rig.include = true;
     rig.download->export_data_now();
     rig.finish();
     const QStringList files = rig.archives();
@@ -661,13 +665,17 @@ TEST(DownloadMyData, TheQuestionStartsTickedEveryTime) {
     dialog.set_include_dictation(false);
     EXPECT_FALSE(dialog.include_dictation());
 
-    // The real question: unticked and accepted, then cancelled, then a fresh
-    // one that is ticked again.
-    const auto answer_with = [](std::function<void(ExportOptionsDialog*)> act) {
-        QTimer::singleShot(50, [act] {
-            if (auto* d = qobject_cast<ExportOptionsDialog*>(QApplication::activeModalWidget())) act(d);
-        });
-        return ask_include_dictation(nullptr);
+    // The question as it is run: unticked and accepted, then cancelled,
+    // then a fresh one that is ticked again.
+    orvane::test::FakeUiPorts ui;
+    const auto answer_with = [&ui](std::function<void(ExportOptionsDialog*)> act) {
+        ui.dialog_with = [act](QDialog& dialog) {
+            auto* d = qobject_cast<ExportOptionsDialog*>(&dialog);
+            if (!d) return int(QDialog::Rejected);
+            act(d);
+            return d->result();
+        };
+        return ask_include_dictation(ui, nullptr);
     };
     bool ticked_at_start = false;
     EXPECT_EQ(answer_with([&](ExportOptionsDialog* d) {
@@ -691,7 +699,8 @@ TEST(DataSettingsWindow, TheWindowFilesBothSectionsAndRunsDownloadMyData) {
     profiles.add_memory("goal", "Ship the beta");
     gui::dashboard::WindowStores stores;
     stores.profile_store = &profiles;
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
+    orvane::test::AnsweredDialogs ports;
+    gui::dashboard::Dashboard w(ports, orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     const auto titles = [&](const char* cat) {
@@ -704,14 +713,15 @@ TEST(DataSettingsWindow, TheWindowFilesBothSectionsAndRunsDownloadMyData) {
     ASSERT_TRUE(w.memory_profile()->controls().memory_table);
     EXPECT_EQ(w.memory_profile()->controls().memory_table->rowCount(), 1);
 
-    int asks = 0;
-    ScopedIncludeDictationAsker cancel([&](QWidget* parent) -> std::optional<bool> {
-        ++asks;
-        EXPECT_EQ(parent, &w);
-        return std::nullopt;
-    });
+    // The question runs through the window's ports, over the window.
+    std::vector<QWidget*> asked_over;
+    ports.answer = [&](QDialog& dialog) {
+        EXPECT_TRUE(qobject_cast<ExportOptionsDialog*>(&dialog));
+        asked_over.push_back(dialog.parentWidget());
+        return int(QDialog::Rejected);
+    };
     w.export_data_now();  // Ctrl+E
-    EXPECT_EQ(asks, 1);
+    EXPECT_EQ(asked_over, std::vector<QWidget*>({&w}));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/preferences/settings/export_options.h"
 #include "gui/preferences/settings/privacy_settings.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
@@ -59,7 +60,7 @@ public:
 };
 
 struct PrivacyTold {
-    QString kind, title, body;
+    QString title, body;
 };
 
 struct PrivacyRig {
@@ -81,11 +82,37 @@ struct PrivacyRig {
     QStringList asked;
     std::vector<PrivacyTold> told;
     QStringList toasts;  // "kind: text"
-    // The section's toasts, as "kind: text".
-    struct ToastPorts : orvane::test::FakeUiPorts {
-        QStringList* into = nullptr;
+    std::optional<bool> include_dictation = true;
+    QString save_path;
+    // The section's boxes, questions, save picker, export question and
+    // toasts, answered from the rig's script.
+    struct PrivacyPorts : orvane::test::FakeUiPorts {
+        PrivacyRig* rig = nullptr;
         void toast(QWidget*, const QString& kind, const QString& text) override {
-            *into << kind + QStringLiteral(": ") + text;
+            rig->toasts << kind + QStringLiteral(": ") + text;
+        }
+        bool confirm(QWidget*, const QString& title, const QString&, const QString&, const QString&, bool,
+                     bool cancel_default) override {
+            EXPECT_TRUE(cancel_default) << "Enter answers no";
+            rig->asked << title;
+            if (rig->answers.empty()) return false;
+            const bool a = rig->answers.front();
+            rig->answers.erase(rig->answers.begin());
+            return a;
+        }
+        void alert(QWidget*, const QString& title, const QString& body, const QString&) override {
+            rig->told.push_back({title, body});
+        }
+        QString save_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override {
+            FakeUiPorts::save_file(parent, title, start, filter);
+            return rig->save_path;
+        }
+        int run_dialog(QDialog& dialog) override {
+            dialogs.push_back(dialog.windowTitle());
+            auto* question = qobject_cast<ExportOptionsDialog*>(&dialog);
+            if (!question || !rig->include_dictation) return QDialog::Rejected;
+            question->set_include_dictation(*rig->include_dictation);
+            return QDialog::Accepted;
         }
     } ui;
     QStringList tracked;
@@ -93,8 +120,6 @@ struct PrivacyRig {
     std::vector<bool> chat_excluded;
     bool signed_in = false;
     bool crypto = true;
-    std::optional<bool> include_dictation = true;
-    QString save_path;
 
     explicit PrivacyRig(std::function<void(PrivacyWindow&)> adjust = {}, std::function<void(PrivacyRig&)> before = {}) {
         if (before) before(*this);
@@ -127,19 +152,7 @@ struct PrivacyRig {
         w.account.signed_in = [this] { return signed_in; };
         w.capture_windows = [this] { return capture_targets; };
         w.chat_capture_excluded = [this](bool on) { chat_excluded.push_back(on); };
-        w.ask = [this](const QString& title, const QString&, const QString&, const QString&, bool) {
-            asked << title;
-            if (answers.empty()) return false;
-            const bool a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        };
-        w.tell = [this](const QString& kind, const QString& title, const QString& body) {
-            told.push_back({kind, title, body});
-        };
-        ui.into = &toasts;
-        w.save_file_path = [this](const QString&, const QString&, const QString&) { return save_path; };
-        w.ask_include_dictation = [this] { return include_dictation; };
+        ui.rig = this;
         w.machine = privacy_machine();
         w.machine.crypto_available = [this] { return crypto; };
         w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
@@ -400,6 +413,11 @@ TEST(PrivacyExport, OneFileHoldsEveryMemberInOrderScrubbedAndInItsOwnWords) {
     rig.section->_export_all_data();
     QTRY_COMPARE_WITH_TIMEOUT(rig.told.size(), std::size_t(1), 20000);
     EXPECT_EQ(rig.told[0].title, QStringLiteral("Exported"));
+    // The question first, then the save picker on the proposed name.
+    EXPECT_EQ(rig.ui.dialogs, std::vector<QString>({QString::fromLatin1(kExportOptionsTitle)}));
+    ASSERT_EQ(rig.ui.steps.size(), 1u);
+    EXPECT_EQ(rig.ui.steps[0].rfind("save: Export as one JSON file in ", 0), 0u) << rig.ui.steps[0];
+    EXPECT_NE(rig.ui.steps[0].find("/zuveve_export.json JSON Files (*.json)"), std::string::npos) << rig.ui.steps[0];
     const std::string text = test::read_bytes(rig.dir.file("out/export.json")).toStdString();
     EXPECT_NE(text.find("caf\xc3\xa9"), std::string::npos);  // as written, not escaped
     const json out = json::parse(text);
@@ -429,6 +447,7 @@ TEST(PrivacyExport, DeclinedTranscriptsCancelsAndFailingPlansLeaveMembersOut) {
     rig.section->_export_all_data();
     rig.section->wait_for_workers();
     EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(rig.ui.steps.empty()) << "no save picker after a cancelled question";
 
     rig.include_dictation = true;
     rig.save_path.clear();  // no path chosen
@@ -452,7 +471,6 @@ TEST(PrivacyExport, AFailedWriteSaysSoAndLeavesNothing) {
     rig.save_path = QString::fromStdString(rig.dir.file("blocker"));  // a folder: cannot be replaced by a file
     rig.section->_export_all_data();
     QTRY_COMPARE_WITH_TIMEOUT(rig.told.size(), std::size_t(1), 20000);
-    EXPECT_EQ(rig.told[0].kind, QStringLiteral("critical"));
     EXPECT_EQ(rig.told[0].title, QStringLiteral("Export didn't finish"));
     EXPECT_TRUE(fs::is_directory(rig.dir.file("blocker")));
 }
@@ -720,9 +738,12 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     radios[QStringLiteral("maximum_quality")]->click();
     EXPECT_EQ(st::privacy_mode.get(config), "maximum_quality");
     EXPECT_TRUE(c.status_ai_mode->text().contains(QStringLiteral("Maximum quality")));
-    privacy->window().ask = [](const QString&, const QString&, const QString&, const QString&, bool) { return true; };
+    // The window's ports put up the program's boxes.
     QStringList told;
-    privacy->window().tell = [&](const QString&, const QString& title, const QString&) { told << title; };
+    gui::controls::ScopedModalPresenter boxes(
+        {[&](QWidget*, const QString& title, const QString&, const QString&) { told << title; },
+         [](QWidget*, const QString&, const QString&, const QString&, const QString&, bool) { return true; },
+         {}});
     privacy->_reset_privacy_settings();
     EXPECT_TRUE(radios[QStringLiteral("balanced")]->isChecked());
     EXPECT_EQ(st::privacy_mode.get(config), "balanced");

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     w.machine = gs::privacy_machine();
     w.machine.crypto_available = [] { return true; };
     orvane::test::FakeUiPorts ui;
+    ui.real_boxes = true;  // the encryption question is drawn below
     auto* section = new gs::PrivacySettings(ui, std::move(w));
     gs::SettingsServices s;
     s.core.config = &config;

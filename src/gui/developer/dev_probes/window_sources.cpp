@@ -164,7 +164,10 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
                             std::function<void(const QString&)> opt_out) {
         autocomplete_confirm::ask(id, title, std::move(yes), std::move(opt_out));
     };
-    s.ask_export = [w] { return settings_page::ask_include_dictation(w); };
+    s.ask_export = [w]() -> std::optional<bool> {
+        if (!w) return std::nullopt;
+        return settings_page::ask_include_dictation(w->ui(), w);
+    };
     s.dictation_history = [w]() -> DictationHistory* { return w ? w->stores().dictation_history : nullptr; };
     s.open_dictation_history = [w] {
         if (w) w->open_dictation_history();

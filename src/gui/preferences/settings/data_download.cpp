@@ -34,7 +34,8 @@ QString export_saved_text(const QString& zip_path) {
     return QStringLiteral("Saved %1 to %2").arg(info.fileName(), shown);
 }
 
-DataDownload::DataDownload(DataDownloadWindow window, QObject* parent) : QObject(parent), w_(std::move(window)) {}
+DataDownload::DataDownload(controls::UiPorts& ui, DataDownloadWindow window, QObject* parent)
+    : QObject(parent), ui_(ui), w_(std::move(window)) {}
 
 DataDownload::~DataDownload() {
     // An export still being built finishes before its signals' receiver goes.
@@ -53,7 +54,7 @@ void DataDownload::export_data_now() {
         return;
     }
     QWidget* parent = w_.window ? w_.window() : nullptr;
-    const std::optional<bool> include_dictation = ask_include_dictation(parent);
+    const std::optional<bool> include_dictation = ask_include_dictation(ui_, parent);
     if (!include_dictation) return;
 
     if (!exporter_) {

@@ -19,6 +19,9 @@ class ConfigManager;
 namespace orvane::safety {
 class DataExporter;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::settings_page {
 
@@ -50,7 +53,8 @@ struct DataDownloadWindow {
 class DataDownload : public QObject {
     Q_OBJECT
 public:
-    explicit DataDownload(DataDownloadWindow window, QObject* parent = nullptr);
+    // The question about the transcripts runs through `ui`.
+    DataDownload(controls::UiPorts& ui, DataDownloadWindow window, QObject* parent = nullptr);
     ~DataDownload() override;
 
     // The "Download my data" button and the window's Ctrl+E.
@@ -67,6 +71,7 @@ public:
 private:
     void toast_info(const QString& text);
 
+    controls::UiPorts& ui_;
     DataDownloadWindow w_;
     safety::DataExporter* exporter_ = nullptr;  // a child, made on the first export
 };

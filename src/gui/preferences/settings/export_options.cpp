@@ -8,15 +8,11 @@
 
 #include "core/caught.h"
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::settings_page {
 
 namespace {
-
-IncludeDictationAsker& asker() {
-    static IncludeDictationAsker a;
-    return a;
-}
 
 // The check box and its hint, handed to the modal as its extra widget.
 QWidget* dictation_block() {
@@ -64,11 +60,10 @@ void ExportOptionsDialog::set_include_dictation(bool value) {
     if (box_) box_->setChecked(value);
 }
 
-std::optional<bool> ask_include_dictation(QWidget* parent) {
-    if (asker()) return asker()(parent);
+std::optional<bool> ask_include_dictation(controls::UiPorts& ui, QWidget* parent) {
     try {
         QPointer<ExportOptionsDialog> dialog = new ExportOptionsDialog(parent);
-        const bool accepted = dialog->exec() == QDialog::Accepted;
+        const bool accepted = ui.run_dialog(*dialog) == QDialog::Accepted;
         std::optional<bool> answer;
         if (dialog && accepted) answer = dialog->include_dictation();
         delete dialog.data();
@@ -78,11 +73,5 @@ std::optional<bool> ask_include_dictation(QWidget* parent) {
         return std::nullopt;
     }
 }
-
-ScopedIncludeDictationAsker::ScopedIncludeDictationAsker(IncludeDictationAsker a) : previous_(std::move(asker())) {
-    asker() = std::move(a);
-}
-
-ScopedIncludeDictationAsker::~ScopedIncludeDictationAsker() { asker() = std::move(previous_); }
 
 }  // namespace orvane::gui::settings_page

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 #include "gui/toolkit/controls/modals.h"
@@ -13,6 +12,10 @@
 class QCheckBox;
 class QLabel;
 class QWidget;
+
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::settings_page {
 
@@ -42,21 +45,8 @@ private:
 };
 
 // True: put the transcripts in; false: leave them out; nothing: cancelled,
-// closed or escaped (export nothing at all).  A dialog that cannot be shown
-// counts as cancelled.
-std::optional<bool> ask_include_dictation(QWidget* parent);
-
-// While it lives, ask_include_dictation answers through `asker` (tests).
-using IncludeDictationAsker = std::function<std::optional<bool>(QWidget* parent)>;
-class ScopedIncludeDictationAsker {
-public:
-    explicit ScopedIncludeDictationAsker(IncludeDictationAsker asker);
-    ~ScopedIncludeDictationAsker();
-    ScopedIncludeDictationAsker(const ScopedIncludeDictationAsker&) = delete;
-    ScopedIncludeDictationAsker& operator=(const ScopedIncludeDictationAsker&) = delete;
-
-private:
-    IncludeDictationAsker previous_;
-};
+// closed or escaped (export nothing at all).  The question runs through
+// `ui`; a dialog that cannot be shown counts as cancelled.
+std::optional<bool> ask_include_dictation(controls::UiPorts& ui, QWidget* parent);
 
 }  // namespace orvane::gui::settings_page

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -235,22 +234,6 @@ QString bullet_list(const std::vector<std::string>& names) {
     return out;
 }
 
-bool modal_ask(QWidget* parent, const QString& title, const QString& body, const QString& yes, const QString& no,
-               bool danger) {
-    controls::ModalOptions o;
-    o.ok_text = yes;
-    o.cancel_text = no;
-    o.danger = danger;
-    QPointer<controls::ZuveveModal> modal = new controls::ZuveveModal(parent, title, body, o);
-    // The cancelling answer is the default.
-    modal->ok_button()->setDefault(false);
-    modal->ok_button()->setAutoDefault(false);
-    if (modal->cancel_button()) modal->cancel_button()->setDefault(true);
-    const bool given = modal->exec() == QDialog::Accepted;
-    delete modal.data();
-    return given;
-}
-
 }  // namespace
 
 // --------------------------------------------------------------- pure parts
@@ -408,8 +391,8 @@ QWidget* PrivacySettings::over() const {
 bool PrivacySettings::ask(const QString& title, const QString& body, const QString& yes, const QString& no,
                           bool danger) {
     try {
-        if (w_.ask) return w_.ask(title, body, yes, no, danger);
-        return modal_ask(over(), title, body, yes, no, danger);
+        // The cancelling answer is the default.
+        return ui_.confirm(over(), title, body, yes, no, danger, true);
     } catch (...) {
         // A question that cannot be shown is a no.
         log_caught("privacy: a question box");
@@ -417,10 +400,9 @@ bool PrivacySettings::ask(const QString& title, const QString& body, const QStri
     }
 }
 
-void PrivacySettings::tell(const QString& kind, const QString& title, const QString& body) {
+void PrivacySettings::tell(const QString& title, const QString& body) {
     try {
-        if (w_.tell) w_.tell(kind, title, body);
-        else controls::alert(over(), title, body);
+        ui_.alert(over(), title, body);
     } catch (...) {
         log_caught("privacy: a message box");
     }
@@ -788,13 +770,13 @@ void PrivacySettings::_refresh_user_sensitive_lists() {
 void PrivacySettings::_show_default_sensitive_apps() {
     const QString text =
         QString::fromLatin1(kDefaultAppsIntro) + QStringLiteral("\n") + bullet_list(privacy::default_sensitive_apps());
-    tell(QStringLiteral("information"), QStringLiteral("Default protected apps"), controls::plain_html(text));
+    tell(QStringLiteral("Default protected apps"), controls::plain_html(text));
 }
 
 void PrivacySettings::_show_default_sensitive_keywords() {
     const QString text = QString::fromLatin1(kDefaultKeywordsIntro) + QStringLiteral("\n") +
                          bullet_list(privacy::default_sensitive_keywords());
-    tell(QStringLiteral("information"), QStringLiteral("Default protected keywords"), controls::plain_html(text));
+    tell(QStringLiteral("Default protected keywords"), controls::plain_html(text));
 }
 
 void PrivacySettings::add_to_list(const settings::Entry& entry, QLineEdit* input) {
@@ -950,7 +932,7 @@ void PrivacySettings::_open_log_folder() {
         log_caught("privacy: the log folder");
     }
     if (dir.isEmpty()) {
-        tell(QStringLiteral("information"), QStringLiteral("Logs"), QStringLiteral("No log folder is configured."));
+        tell(QStringLiteral("Logs"), QStringLiteral("No log folder is configured."));
         return;
     }
     QString error;
@@ -961,7 +943,7 @@ void PrivacySettings::_open_log_folder() {
         error = QString::fromUtf8(e.what());
     }
     if (error.isEmpty()) return;
-    tell(QStringLiteral("warning"), QStringLiteral("Couldn't open the folder"),
+    tell(QStringLiteral("Couldn't open the folder"),
          controls::plain_html(friendly_error(error, QStringLiteral("open"), config())));
 }
 
@@ -982,7 +964,7 @@ void PrivacySettings::_export_all_data() {
     if (!cfg) return;
     std::optional<bool> include;
     try {
-        include = w_.ask_include_dictation ? w_.ask_include_dictation() : ask_include_dictation(over());
+        include = ask_include_dictation(ui_, over());
     } catch (...) {
         log_caught("privacy export: the dictation question");
     }
@@ -992,13 +974,9 @@ void PrivacySettings::_export_all_data() {
     const QString filter = QStringLiteral("JSON Files (*.json)");
     QString path;
     try {
-        if (w_.save_file_path) {
-            path = w_.save_file_path(title, proposed, filter);
-        } else {
-            QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            if (folder.isEmpty()) folder = QDir::homePath();
-            path = QFileDialog::getSaveFileName(over(), title, QDir(folder).filePath(proposed), filter);
-        }
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty()) folder = QDir::homePath();
+        path = ui_.save_file(over(), title, QDir(folder).filePath(proposed), filter);
     } catch (...) {
         log_caught("privacy export: the save dialog");
         return;
@@ -1050,11 +1028,11 @@ void PrivacySettings::_export_all_data() {
 
 void PrivacySettings::finish_export(const QString& path, const QString& error) {
     if (!error.isEmpty()) {
-        tell(QStringLiteral("critical"), QStringLiteral("Export didn't finish"),
+        tell(QStringLiteral("Export didn't finish"),
              controls::plain_html(friendly_error(error, QStringLiteral("export"), config())));
         return;
     }
-    tell(QStringLiteral("information"), QStringLiteral("Exported"),
+    tell(QStringLiteral("Exported"),
          QStringLiteral("Exported to:<br>") + controls::plain_html(QDir::toNativeSeparators(path)));
 }
 
@@ -1150,7 +1128,7 @@ void PrivacySettings::_reset_privacy_settings() {
     _refresh_user_sensitive_lists();
     _refresh_privacy_status();
     poll_notes();
-    tell(QStringLiteral("information"), QStringLiteral("Reset done"), QStringLiteral("Privacy settings restored."));
+    tell(QStringLiteral("Reset done"), QStringLiteral("Privacy settings restored."));
 }
 
 // --------------------------------------------------------------- encryption

@@ -6,8 +6,9 @@
 // (pause, log folder, the one-file export, deleting activity data, the two
 // clears, resetting the privacy settings) and encryption at rest.
 //
-// The section reaches the rest of the program only through PrivacyWindow;
-// a slot left empty falls back as its comment says.  Every switch here that
+// The section reaches the rest of the program only through PrivacyWindow
+// and the UI ports (its boxes, the save picker, the export question and its
+// toasts); a slot left empty does what its comment says.  Every switch here that
 // the AI engines read ends by invalidating both engines' model clients.
 // GUI thread only, except the one-file export and the encryption rewrite,
 // which each run on a thread of their own and come back through
@@ -170,18 +171,6 @@ struct PrivacyWindow {
     std::function<void(bool excluded)> chat_capture_excluded;
     // The AI MODE section's radio buttons by mode (filled when it is built).
     std::map<QString, QPointer<QAbstractButton>>* ai_mode_buttons = nullptr;
-    // A question: true only for the accepting answer; a box that fails to
-    // show is a no.  The body is rich text of our own.  Empty: the
-    // program's modal (danger: the danger look).
-    std::function<bool(const QString& title, const QString& body, const QString& yes, const QString& no, bool danger)>
-        ask;
-    // A box that only tells: "information", "warning" or "critical".
-    std::function<void(const QString& kind, const QString& title, const QString& body)> tell;
-    // The save-file dialog; empty text is a cancel.
-    std::function<QString(const QString& title, const QString& proposed, const QString& filter)> save_file_path;
-    // Whether to put the dictation transcripts in an export; nothing is a
-    // cancel.  Empty: the export question.
-    std::function<std::optional<bool>()> ask_include_dictation;
     // What the section asks of the machine; always given (privacy_machine
     // has the program's, tests replace what they script).
     PrivacyMachine machine;
@@ -194,7 +183,8 @@ struct PrivacyWindow {
 class PrivacySettings : public QObject {
     Q_OBJECT
 public:
-    // Its toasts go through `ui`; refuses a window without its machine.
+    // Its boxes, questions, save picker, export question and toasts go
+    // through `ui`; refuses a window without its machine.
     PrivacySettings(controls::UiPorts& ui, PrivacyWindow window, QObject* parent = nullptr);
     ~PrivacySettings() override;
 
@@ -262,8 +252,12 @@ private:
     void write_quiet(const settings::Entry& entry, const json& value);
     void invalidate();
     void poll_notes();
+    // A question through the ports, Enter answering no: true only for the
+    // accepting answer; a box that fails to show is a no.  The body is rich
+    // text of our own.
     bool ask(const QString& title, const QString& body, const QString& yes, const QString& no, bool danger = false);
-    void tell(const QString& kind, const QString& title, const QString& body);
+    // A box that only tells, through the ports.
+    void tell(const QString& title, const QString& body);
     void toast(const QString& kind, const QString& text);
     void post(std::function<void()> fn);
     QWidget* over() const;

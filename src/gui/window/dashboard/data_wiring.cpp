@@ -32,7 +32,7 @@ settings_page::DataDownload* Dashboard::data_download() {
     settings_page::DataDownloadWindow d;
     d.config = config_;
     d.window = [this]() -> QWidget* { return this; };
-    data_download_ = new settings_page::DataDownload(std::move(d), this);
+    data_download_ = new settings_page::DataDownload(ui(), std::move(d), this);
     return data_download_;
 }
 
