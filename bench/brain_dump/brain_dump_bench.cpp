@@ -56,7 +56,8 @@ void BM_BrainDumpRepaint(benchmark::State& state) {
     s.store = &store;
     s.config = &config;
     s.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
-    gui::capture::BrainDumpTab tab(std::move(s));
+    orvane::test::FakeUiPorts ui;
+    gui::capture::BrainDumpTab tab(ui, std::move(s));
     tab.resize(1000, 800);
     tab.show();
     QCoreApplication::processEvents();
@@ -101,7 +102,7 @@ void bulk(benchmark::State& state, const char* action) {
     s.config = &config;
     s.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
     s.actions = actions.hooks();
-    tab = new gui::capture::BrainDumpTab(std::move(s), &window);
+    tab = new gui::capture::BrainDumpTab(ui, std::move(s), &window);
     tab->resize(1000, 800);
     window.show();
     int toasts = 0;

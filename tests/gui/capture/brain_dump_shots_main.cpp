@@ -50,8 +50,6 @@ gui::capture::TabServices services(BrainDumpStore* store, ConfigManager* config)
     s.store = store;
     s.config = config;
     s.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
-    s.today = QDate(2026, 9, 14);
-    s.play_sound = [](const char*) {};
     return s;
 }
 
@@ -68,11 +66,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     product_look(app, config);
+    // The page's chime stays silent.
+    orvane::test::FakeUiPorts ports;
 
     // The empty page first, over a store of its own.
     BrainDumpStore empty_store(home.path().toStdString() + "/empty.json");
     clock.set_local(QDateTime(QDate(2026, 9, 14), QTime(10, 5)));
-    auto* empty_tab = new gui::capture::BrainDumpTab(services(&empty_store, &config));
+    auto* empty_tab = new gui::capture::BrainDumpTab(ports, services(&empty_store, &config));
     QFrame* empty_page = shot_page(empty_tab, QSize(980, 640));
     empty_page->show();
     save_window(empty_page, QStringLiteral("brain-dump-empty"));
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     add(today.addSecs(-120), "Oat milk, lemons, the good coffee", "note");
     clock.set_local(QDateTime(QDate(2026, 9, 14), QTime(10, 5)));
 
-    auto* tab = new gui::capture::BrainDumpTab(services(&store, &config));
+    auto* tab = new gui::capture::BrainDumpTab(ports, services(&store, &config));
     QFrame* page = shot_page(tab, QSize(980, 900));
     page->show();
     save_window(page, QStringLiteral("brain-dump-list"));

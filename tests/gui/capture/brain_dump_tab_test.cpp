@@ -18,6 +18,8 @@
 #include "capture_rig.h"
 #include "core/settings.h"
 #include "core/time_text.h"
+#include "data/dictation_history.h"
+#include "fakes/ui_ports.h"
 #include "gui/notes/capture/month_grid.h"
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/anywhere/speech/mic_pulser.h"
@@ -28,8 +30,9 @@ namespace {
 struct TabRig : rig::Stores {
     bool with_engine = true;
     std::vector<std::pair<QString, std::string>> detections;
-    std::vector<QString> recorded;
-    std::vector<std::string> sounds;
+    // The chime is asked of the ports; a transcript lands in the lent history.
+    orvane::test::FakeUiPorts ui;
+    DictationHistory history{dir.file("dictation_history.json")};
     int topic_passes = 0;
     int workers_made = 0;
     std::shared_ptr<std::atomic<bool>> speech_end = std::make_shared<std::atomic<bool>>(false);
@@ -55,11 +58,9 @@ struct TabRig : rig::Stores {
             ++workers_made;
             return new rig::QuietSpeech(speech_end);
         };
-        s.record_transcript = [this](const QString& t) { recorded.push_back(t); };
-        s.play_sound = [this](const char* name) { sounds.emplace_back(name); };
-        s.today = QDate(2026, 6, 15);
+        s.speech = [this] { return dictation::SpeechServices{.history = &history}; };
         s.actions.schedule_topics = [this] { ++topic_passes; };
-        tab = std::make_unique<BrainDumpTab>(std::move(s));
+        tab = std::make_unique<BrainDumpTab>(ui, std::move(s));
         tab->resize(900, 700);
         return *tab;
     }
@@ -333,7 +334,7 @@ TEST(BrainDumpTabCapture, TypedCaptureIsSortedInTheBackground) {
     EXPECT_EQ(all[0].content, "draft the budget email");
     EXPECT_EQ(all[0].category, "note");
     EXPECT_EQ(r.topic_passes, 1);
-    EXPECT_EQ(r.sounds, std::vector<std::string>{"subtle_chime"});
+    EXPECT_EQ(r.ui.sounds, std::vector<std::string>{"subtle_chime"});
     ASSERT_EQ(r.detections.size(), 1u);
     EXPECT_EQ(r.detections[0].second, all[0].id);
     // Detection's alarm lands first; the category answer keeps it.
@@ -431,7 +432,9 @@ TEST(BrainDumpTabVoice, SpokenWordsLandAfterTheTypedOnes) {
     EXPECT_EQ(r.tab->input()->toPlainText(), QStringLiteral("call the vet about the booster shot"));
     EXPECT_EQ(r.tab->status()->text(), QStringLiteral("Review, then Capture."));
     EXPECT_FALSE(r.tab->mic_button()->isChecked());
-    EXPECT_EQ(r.recorded, std::vector<QString>{QStringLiteral("about the booster shot")});
+    const auto kept = r.history.items();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].text, "about the booster shot");
     EXPECT_TRUE(r.store.all().empty());  // nothing captured by itself
 
     r.speech_end->store(true);

@@ -73,9 +73,8 @@ struct ActionRig : rig::Stores {
         s.store = &store;
         s.config = &config;
         s.run_on_main = rig::queued;
-        s.today = QDate(2026, 6, 15);
         s.actions = actions->hooks();
-        tab = new BrainDumpTab(std::move(s), &window);
+        tab = new BrainDumpTab(ui, std::move(s), &window);
         tab->resize(900, 700);
     }
     std::string add(const std::string& text, const std::string& category = "note") {

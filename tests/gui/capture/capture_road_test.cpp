@@ -311,7 +311,7 @@ TEST(CaptureRoad, TheCapturePartsRefuseToBeBuiltWithoutAWayToTheGuiThread) {
     rig::Stores s;
     orvane::test::FakeUiPorts ui;
     EXPECT_THROW(CaptureRoad(ui, RoadServices{.reminders = &s.reminders}), std::invalid_argument);
-    EXPECT_THROW(BrainDumpTab(TabServices{.store = &s.store}), std::invalid_argument);
+    EXPECT_THROW(BrainDumpTab(ui, TabServices{.store = &s.store}), std::invalid_argument);
     EXPECT_THROW(CaptureActionsController(ui, ActionServices{.store = &s.store}), std::invalid_argument);
     EXPECT_THROW(TopicNaming(TopicServices{.store = &s.store}), std::invalid_argument);
 }

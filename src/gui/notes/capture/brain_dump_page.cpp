@@ -136,7 +136,7 @@ QWidget* make_brain_dump_tab(Dashboard& window) {
     }
     QPointer<QWidget> line(s.sync_line);
     try {
-        return new BrainDumpTab(std::move(s));
+        return new BrainDumpTab(window.ui(), std::move(s));
     } catch (const std::exception& e) {
         delete line.data();
         log::warningf("Brain Dump tab build failed: %s", std::string(typeid(e).name()));

@@ -52,7 +52,7 @@
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
-#include "gui/theme/sounds/sounds.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/tokens.h"
 
 namespace orvane::gui::capture {
@@ -153,7 +153,8 @@ QString archive_days_label(int days) {
     return QStringLiteral("%1 days").arg(days);
 }
 
-BrainDumpTab::BrainDumpTab(TabServices services, QWidget* parent) : QWidget(parent), s_(std::move(services)) {
+BrainDumpTab::BrainDumpTab(controls::UiPorts& ui, TabServices services, QWidget* parent)
+    : QWidget(parent), ui_(ui), s_(std::move(services)) {
     require_hop(s_.run_on_main, "the Brain Dump tab");
     setObjectName(QStringLiteral("brainDumpTab"));
     // The ages move on by themselves; only while the tab is on screen.
@@ -260,7 +261,7 @@ void BrainDumpTab::build() {
     topic_row_->hide();
     col->addWidget(topic_row_);
     try {
-        calendar_ = new MonthGrid(page, s_.today);
+        calendar_ = new MonthGrid(page);
         calendar_->setObjectName(QStringLiteral("brainDumpCalendar"));
         calendar_->setMinimumHeight(360);
         connect(calendar_, &MonthGrid::day_selected, this, &BrainDumpTab::on_day_selected);
@@ -478,8 +479,7 @@ void BrainDumpTab::capture() {
         // The naming pass comes round again on its own.
     }
     try {
-        if (s_.play_sound) s_.play_sound("subtle_chime");
-        else theme::sounds::play("subtle_chime", s_.config);
+        ui_.play_sound("subtle_chime", s_.config);
     } catch (...) {
         // Silence is fine.
     }
@@ -588,8 +588,7 @@ void BrainDumpTab::on_speech_partial(const QString& text) {
 
 void BrainDumpTab::on_speech_result(const QString& text) {
     try {
-        if (s_.record_transcript) s_.record_transcript(text);
-        else if (s_.speech) s_.speech().keep(text.toStdString());
+        if (s_.speech) s_.speech().keep(text.toStdString());
     } catch (...) {
         // The words are still in the box.
     }

@@ -50,7 +50,8 @@ class SpeechWorker;
 
 namespace orvane::gui::controls {
 class FlowLayout;
-}
+class UiPorts;
+}  // namespace orvane::gui::controls
 namespace orvane::gui::speech {
 class MicPulser;
 }
@@ -107,15 +108,9 @@ struct TabServices {
     // input).  The tab starts it and lets it go once its thread ends.
     std::function<orvane::dictation::SpeechWorker*()> make_speech_worker;
     // What the program lends each recording (the dictionary's hint, the
-    // history, the account's token), asked when one starts; empty: none.
+    // history a transcript is kept in, the account's token), asked when one
+    // starts and when its words come back; empty: none.
     std::function<orvane::dictation::SpeechServices()> speech;
-    // Keeps a transcript in the dictation history (empty: the lent
-    // history's).
-    std::function<void(const QString& text)> record_transcript;
-    // Plays a UI sound (empty: the program's sounds).
-    std::function<void(const char* name)> play_sound;
-    // Today for the month view (empty: the clock's local date).
-    QDate today;
     CaptureActions actions;
     // The sync status line for the header row (may be null); the tab
     // takes it over.
@@ -125,7 +120,9 @@ struct TabServices {
 class BrainDumpTab : public QWidget {
     Q_OBJECT
 public:
-    explicit BrainDumpTab(TabServices services, QWidget* parent = nullptr);
+    // The capture's chime goes through `ui`, which outlives the tab; the
+    // month view opens on the clock's local date.
+    BrainDumpTab(controls::UiPorts& ui, TabServices services, QWidget* parent = nullptr);
     ~BrainDumpTab() override;
 
     // --- Capture -------------------------------------------------------
@@ -221,6 +218,7 @@ private:
     void set_status(const QString& text);
     void update_bulk_label();
 
+    controls::UiPorts& ui_;
     TabServices s_;
     // The list's state.
     QString view_ = QStringLiteral("list");
