@@ -17,8 +17,10 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/worker_threads.h"
 #include "core/backup_settings.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/settings/backup_settings.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "oslayer/fake/fake_os.h"
@@ -46,6 +48,40 @@ struct BackupRig {
     bool aes = true;
     std::vector<std::string> spawned;
     int notes = 0;
+    // The password question, the folder picker and the toasts, answered and
+    // sorted by kind from the rig's script; every toast is also recorded
+    // with its options.
+    struct BackupPorts : orvane::test::FakeUiPorts {
+        BackupRig* rig = nullptr;
+        std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) override {
+            FakeUiPorts::ask_secret(parent, title, label);
+            ++rig->asked;
+            if (rig->answers.empty()) return std::nullopt;
+            auto a = rig->answers.front();
+            rig->answers.erase(rig->answers.begin());
+            return a;
+        }
+        QString pick_folder(QWidget* parent, const QString& title, const QString& start) override {
+            FakeUiPorts::pick_folder(parent, title, start);
+            rig->folder_started_at = start;
+            return rig->folder_answer;
+        }
+        void toast(QWidget* over, const QString& kind, const QString& text) override {
+            FakeUiPorts::toast(over, kind, text);
+            sort(kind, text);
+        }
+        void toast_with(QWidget* over, const QString& kind, const QString& text,
+                        const gui::surfaces::ToastOptions& options) override {
+            FakeUiPorts::toast_with(over, kind, text, options);
+            sort(kind, text);
+        }
+        void sort(const QString& kind, const QString& text) {
+            if (kind == QLatin1String("info")) rig->infos << text;
+            else if (kind == QLatin1String("success")) rig->successes << text;
+            else if (kind == QLatin1String("warning")) rig->warnings << text;
+            else rig->errors << text;
+        }
+    } ui;
 
     explicit BackupRig(std::function<void(BackupWindow&)> adjust = {}) {
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
@@ -60,23 +96,11 @@ struct BackupRig {
         BackupWindow w;
         w.base_dir = dir.path();
         w.is_available = [this] { return aes; };
-        w.ask_password = [this](QWidget*) -> std::optional<QString> {
-            ++asked;
-            if (answers.empty()) return std::nullopt;
-            auto a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        };
-        w.pick_folder = [this](QWidget*, const QString& start) {
-            folder_started_at = start;
-            return folder_answer;
-        };
-        w.toast_info_top = [this](const QString& t) { infos << t; };
-        w.toast_success = [this](const QString& t) { successes << t; };
-        w.toast_warning = [this](const QString& t) { warnings << t; };
-        w.toast_error = [this](const QString& t) { errors << t; };
+        w.back_up = forced_backup(*config, dir.path());
+        w.spawn = [](const char* name, std::function<void()> work) { workers::start(name, std::move(work)); };
+        ui.rig = this;
         if (adjust) adjust(w);
-        block = new EncBackupBlock(*page, std::move(w), page.get());
+        block = new EncBackupBlock(*page, ui, std::move(w), page.get());
     }
     void build() {
         widget = block->enc_backup_settings_block();
@@ -90,11 +114,23 @@ struct BackupRig {
     bool wait_finished(QSignalSpy& spy) { return spy.count() > 0 || spy.wait(20000); }
 };
 
-TEST(EncBackupBlock, ABlockWithoutItsAvailabilityCheckIsRefused) {
+TEST(EncBackupBlock, ABlockWithoutItsCheckWorkOrSpawnIsRefused) {
     BackupRig rig;
-    BackupWindow w;
-    w.base_dir = rig.dir.path();
-    EXPECT_THROW(EncBackupBlock(*rig.page, std::move(w)), std::invalid_argument);
+    using Clear = void (*)(BackupWindow&);
+    const std::pair<const char*, Clear> cases[] = {
+        {"is_available", [](BackupWindow& w) { w.is_available = nullptr; }},
+        {"back_up", [](BackupWindow& w) { w.back_up = nullptr; }},
+        {"spawn", [](BackupWindow& w) { w.spawn = nullptr; }},
+    };
+    for (const auto& [slot, clear] : cases) {
+        BackupWindow w;
+        w.base_dir = rig.dir.path();
+        w.is_available = [] { return true; };
+        w.back_up = forced_backup(*rig.config, rig.dir.path());
+        w.spawn = [](const char*, std::function<void()>) {};
+        clear(w);
+        EXPECT_THROW(EncBackupBlock(*rig.page, rig.ui, std::move(w)), std::invalid_argument) << slot;
+    }
 }
 
 TEST(EncBackupBlock, SwitchingOnWithoutAPasswordAsksAndACancelLeavesItOff) {
@@ -103,6 +139,9 @@ TEST(EncBackupBlock, SwitchingOnWithoutAPasswordAsksAndACancelLeavesItOff) {
     QSignalSpy toggles(rig.c().enabled.data(), &QCheckBox::toggled);
     rig.c().enabled->setChecked(true);  // the dialog is cancelled
     EXPECT_EQ(rig.asked, 1);
+    ASSERT_EQ(rig.ui.boxes.size(), 1u);
+    EXPECT_EQ(rig.ui.boxes[0].rfind("secret: Backup password | Choose a password for your encrypted backups.", 0), 0u)
+        << rig.ui.boxes[0];
     EXPECT_FALSE(rig.c().enabled->isChecked());
     EXPECT_EQ(toggles.count(), 1) << "unticked with its signals blocked: the handler did not run again";
     EXPECT_FALSE(st::encrypted_backup_enabled.get(*rig.config));
@@ -162,6 +201,7 @@ TEST(EncBackupBlock, FrequencyKeepAndFolderSaveThroughAutosave) {
     rig.block->choose_enc_backup_dir();
     EXPECT_EQ(st::encrypted_backup_dir.get(*rig.config), "");
     EXPECT_EQ(rig.folder_started_at, QString::fromStdString(rig.backups()));
+    EXPECT_EQ(rig.ui.steps, std::vector<std::string>({"folder: Choose backup folder in " + rig.backups()}));
     rig.folder_answer = QString::fromStdString(rig.dir.file("elsewhere"));
     rig.block->choose_enc_backup_dir();
     EXPECT_EQ(st::encrypted_backup_dir.get(*rig.config), rig.dir.file("elsewhere"));
@@ -197,6 +237,8 @@ TEST(EncBackupBlock, BackUpNowRunsOffTheGuiThreadAndRefreshesTheLabels) {
     QSignalSpy done(rig.block, &EncBackupBlock::backup_finished);
     rig.c().back_up_now->click();
     EXPECT_EQ(rig.infos, QStringList{QString::fromUtf8(kCreatingBackupToast)});
+    ASSERT_FALSE(rig.ui.toast_options.empty());
+    EXPECT_EQ(rig.ui.toast_options.front().position, QStringLiteral("top")) << "said at the top of the window";
     EXPECT_FALSE(rig.c().back_up_now->isEnabled());
     ASSERT_TRUE(rig.wait_finished(done));
     EXPECT_TRUE(done.front().front().toBool());

@@ -18,6 +18,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/backup_settings.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -35,7 +36,8 @@ namespace shots = orvane::test::shots;
 namespace surf = orvane::gui::surfaces;
 
 // A page in the window's colours with the block in a section card.
-std::unique_ptr<QWidget> page_with_block(gs::SettingsPage& page, bool aes, gs::EncBackupBlock** out) {
+std::unique_ptr<QWidget> page_with_block(gs::SettingsPage& page, orvane::gui::controls::UiPorts& ui, bool aes,
+                                         gs::EncBackupBlock** out) {
     auto holder = std::make_unique<QWidget>();
     holder->setObjectName(QStringLiteral("shotPage"));
     gui::theme::palettes::set_stylesheet(
@@ -49,7 +51,9 @@ std::unique_ptr<QWidget> page_with_block(gs::SettingsPage& page, bool aes, gs::E
         surf::CollapsibleOptions{.expanded = true, .accent = QString::fromLatin1(gs::kSectionAccent)});
     gs::BackupWindow w;
     w.is_available = [aes] { return aes; };
-    auto* block = new gs::EncBackupBlock(page, std::move(w), holder.get());
+    w.back_up = [](std::string*) -> std::optional<std::string> { return std::nullopt; };  // never pressed here
+    w.spawn = [](const char*, std::function<void()>) {};
+    auto* block = new gs::EncBackupBlock(page, ui, std::move(w), holder.get());
     card->addWidget(block->enc_backup_settings_block());
     col->addWidget(card);
     col->addStretch(1);
@@ -78,10 +82,11 @@ int main(int argc, char** argv) {
     s.core.config = &config;
     s.core.is_dev_mode = [] { return false; };
     gs::SettingsPage page(std::move(s));
+    orvane::test::FakeUiPorts ui;
 
     for (bool aes : {true, false}) {
         gs::EncBackupBlock* block = nullptr;
-        auto holder = page_with_block(page, aes, &block);
+        auto holder = page_with_block(page, ui, aes, &block);
         holder->move(30, 30);
         holder->resize(760, std::max(aes ? 420 : 260, holder->sizeHint().height()));
         holder->show();

@@ -3,11 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -25,9 +23,9 @@
 #include "core/config_manager.h"
 #include "core/handover.h"
 #include "core/text.h"
-#include "core/worker_threads.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/sizing.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/error_messages.h"
 #include "gui/toolkit/surfaces/system_words.h"
@@ -80,9 +78,16 @@ QString last_backup_text(double stamp) {
     return QStringLiteral("Last backup: ") + text;
 }
 
-EncBackupBlock::EncBackupBlock(SettingsPage& page, BackupWindow window, QObject* parent)
-    : QObject(parent), page_(page), w_(std::move(window)) {
-    if (!w_.is_available) throw std::invalid_argument("the backup block needs its availability check");
+BackupWork forced_backup(ConfigManager& config, std::string base_dir) {
+    return [&config, base = std::move(base_dir)](std::string* failure) -> std::optional<std::string> {
+        return safety::run_scheduled(config, (std::filesystem::path(base) / "data").string(), base, true, failure);
+    };
+}
+
+EncBackupBlock::EncBackupBlock(SettingsPage& page, controls::UiPorts& ui, BackupWindow window, QObject* parent)
+    : QObject(parent), page_(page), ui_(ui), w_(std::move(window)) {
+    if (!w_.is_available || !w_.back_up || !w_.spawn)
+        throw std::invalid_argument("the backup block needs its availability check, its work and its spawn");
 }
 
 std::string EncBackupBlock::base_dir() const {
@@ -101,20 +106,15 @@ bool EncBackupBlock::available() const {
 
 void EncBackupBlock::toast(int kind, const QString& text) {
     try {
-        const std::function<void(const QString&)>* fn = kind == InfoTop   ? &w_.toast_info_top
-                                                        : kind == Success ? &w_.toast_success
-                                                        : kind == Warning ? &w_.toast_warning
-                                                                          : &w_.toast_error;
-        if (*fn) {
-            (*fn)(text);
-            return;
-        }
         QWidget* over = c_.block ? c_.block->window() : nullptr;
         if (!over) return;
-        if (kind == InfoTop) surfaces::toast_info(over, text, surfaces::ToastOptions{.position = QStringLiteral("top")});
-        else if (kind == Success) surfaces::toast_success(over, text);
-        else if (kind == Warning) surfaces::toast_warning(over, text);
-        else surfaces::toast_error(over, text);
+        if (kind == InfoTop)
+            ui_.toast_with(over, QStringLiteral("info"), text, surfaces::ToastOptions{.position = QStringLiteral("top")});
+        else
+            ui_.toast(over, kind == Success   ? QStringLiteral("success")
+                            : kind == Warning ? QStringLiteral("warning")
+                                              : QStringLiteral("error"),
+                      text);
     } catch (const std::exception&) {
         log_caught("backup settings toast");
     }
@@ -264,18 +264,10 @@ void EncBackupBlock::on_enc_backup_keep_changed(int index) {
 
 void EncBackupBlock::set_enc_backup_password() {
     QWidget* parent = c_.block ? c_.block->window() : nullptr;
-    std::optional<QString> typed;
-    if (w_.ask_password) {
-        typed = w_.ask_password(parent);
-    } else {
-        // The program's own card, its field hiding what is typed.
-        controls::ModalOptions options;
-        options.input_default = QString();
-        controls::ZuveveModal ask(parent, QString::fromLatin1(kBackupPasswordTitle),
-                                  controls::plain_html(QString::fromLatin1(kBackupPasswordPrompt)), options);
-        if (ask.input()) ask.input()->setEchoMode(QLineEdit::Password);
-        if (ask.exec() == QDialog::Accepted) typed = ask.input_value();
-    }
+    // The field hides what is typed.
+    const std::optional<QString> typed =
+        ui_.ask_secret(parent, QString::fromLatin1(kBackupPasswordTitle),
+                       controls::plain_html(QString::fromLatin1(kBackupPasswordPrompt)));
     if (!typed) return;
     if (typed->trimmed().isEmpty()) {
         toast(Warning, QString::fromLatin1(kNoPasswordToast));
@@ -289,9 +281,7 @@ void EncBackupBlock::set_enc_backup_password() {
 void EncBackupBlock::choose_enc_backup_dir() {
     QWidget* parent = c_.block ? c_.block->window() : nullptr;
     const QString start = destination();
-    const QString chosen =
-        w_.pick_folder ? w_.pick_folder(parent, start)
-                       : QFileDialog::getExistingDirectory(parent, QString::fromLatin1(kChooseBackupFolderTitle), start);
+    const QString chosen = ui_.pick_folder(parent, QString::fromLatin1(kChooseBackupFolderTitle), start);
     if (chosen.isEmpty()) return;
     page_.autosave(settings::encrypted_backup_dir, chosen.toStdString());
     refresh_enc_backup_status();
@@ -311,15 +301,7 @@ void EncBackupBlock::run_enc_backup_now() {
     running_ = true;
     if (c_.back_up_now) c_.back_up_now->setEnabled(false);
 
-    std::function<std::optional<std::string>(std::string*)> work = w_.back_up;
-    if (!work) {
-        ConfigManager* config = page_.config();
-        const std::string base = base_dir();
-        work = [config, base](std::string* failure) -> std::optional<std::string> {
-            if (!config) return std::nullopt;
-            return safety::run_scheduled(*config, (std::filesystem::path(base) / "data").string(), base, true, failure);
-        };
-    }
+    const BackupWork work = w_.back_up;
     QPointer<EncBackupBlock> self(this);
     auto body = [self, work] {
         std::optional<std::string> made;
@@ -353,11 +335,7 @@ void EncBackupBlock::run_enc_backup_now() {
         });
     };
     try {
-        if (w_.spawn) {
-            w_.spawn(kBackupNowThread, std::move(body));
-        } else {
-            workers::start(kBackupNowThread, std::move(body));
-        }
+        w_.spawn(kBackupNowThread, std::move(body));
     } catch (const std::exception&) {
         log_caught("backup now: start");
         running_ = false;

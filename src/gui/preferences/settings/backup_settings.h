@@ -21,6 +21,13 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace orvane {
+class ConfigManager;
+}
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::settings_page {
 
 class SettingsPage;
@@ -53,36 +60,32 @@ inline constexpr char kBackupNowThread[] = "enc-backup-now";
 // "Last backup: —" when the stamp cannot be shown as a date.
 QString last_backup_text(double stamp);
 
+// Back up now's work (on its worker): the archive's path, or nothing with
+// the cause in `failure`.
+using BackupWork = std::function<std::optional<std::string>(std::string* failure)>;
+// The program's: the scheduled run over the data root, forced.
+BackupWork forced_backup(ConfigManager& config, std::string base_dir);
+
 struct BackupWindow {
     // The data root (config.json and data); empty: the folder of the
     // configuration's file.
     std::string base_dir;
-    // Whether the AES ZIP facility is there; always given (the data
-    // safety section gives the library's answer).
+    // Whether the AES ZIP facility is there.
     std::function<bool()> is_available;
-    // The password dialog: the text typed, or nothing for a cancel.
-    // Empty: the standard text-input dialog.
-    std::function<std::optional<QString>(QWidget* parent)> ask_password;
-    // The folder picker from a start folder; empty text for a cancel.
-    std::function<QString(QWidget* parent, const QString& start)> pick_folder;
-    // Back up now's work (on its worker): the forced run over the data
-    // root, the archive's path or nothing with the cause in `failure`.
-    // Empty: run_scheduled with force on.
-    std::function<std::optional<std::string>(std::string* failure)> back_up;
-    // Starts the work on a worker named `name`.  Empty: a detached thread.
+    // Back up now's work.
+    BackupWork back_up;
+    // Starts the work on a worker named `name`.
     std::function<void(const char* name, std::function<void()> work)> spawn;
-    // Toasts over the window.  Empty: the program's toasts over the page.
-    std::function<void(const QString& text)> toast_info_top;
-    std::function<void(const QString& text)> toast_success;
-    std::function<void(const QString& text)> toast_warning;
-    std::function<void(const QString& text)> toast_error;
+    // All three always given (the data safety section gives the library's
+    // check, forced_backup over its root and the program's held threads).
 };
 
 class EncBackupBlock : public QObject {
     Q_OBJECT
 public:
-    // Refuses a window without `is_available`.
-    EncBackupBlock(SettingsPage& page, BackupWindow window, QObject* parent = nullptr);
+    // The password question, the folder picker and the toasts go through
+    // `ui`; refuses a window without its check, its work or its spawn.
+    EncBackupBlock(SettingsPage& page, controls::UiPorts& ui, BackupWindow window, QObject* parent = nullptr);
 
     // Builds the block once (the heading, the description and, with the
     // facility, every control) and refreshes its labels.
@@ -120,6 +123,7 @@ private:
     void toast(int kind, const QString& text);
 
     SettingsPage& page_;
+    controls::UiPorts& ui_;
     BackupWindow w_;
     Controls c_;
     bool running_ = false;

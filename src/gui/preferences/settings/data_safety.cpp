@@ -19,6 +19,7 @@
 #include "core/log.h"
 #include "core/run_marker.h"
 #include "core/store_files.h"
+#include "core/worker_threads.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/account_about.h"
@@ -154,7 +155,9 @@ surfaces::CollapsibleSection* DataSafety::make_backup_restore_section(SettingsPa
     BackupWindow backups;
     backups.base_dir = places_.root;
     backups.is_available = [] { return safety::is_available(); };
-    c_.backups = new EncBackupBlock(page, std::move(backups), this);
+    backups.back_up = forced_backup(config_, places_.root);
+    backups.spawn = [](const char* name, std::function<void()> work) { workers::start(name, std::move(work)); };
+    c_.backups = new EncBackupBlock(page, ui_, std::move(backups), this);
     column->addWidget(c_.backups->enc_backup_settings_block());
     column->addWidget(muted(QString::fromLatin1(kRestoreIntro)));
     c_.restore = secondary(QString::fromUtf8(kRestoreButton));
