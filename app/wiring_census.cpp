@@ -17,6 +17,7 @@
 #include "gui/day/looking_back/looking_back.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/preferences/settings/data_safety.h"
+#include "gui/preferences/settings/settings_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/day/today/today_page.h"
 #include "planning_wiring.h"
@@ -89,6 +90,8 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
         c.read("PageLinks", o.window->page_links());
         c.read("OptionalParts", o.window->optional_parts());
         c.read("PageBuilders", o.window->pages());
+        if (const gui::settings_page::SettingsPage* settings = o.window->settings_page())
+            c.read("SettingsServices", settings->services());
     }
     if (o.interventions) c.read("interventions::Inputs", o.interventions->inputs());
     if (o.today) c.read("TodayWindow", o.today->window());

@@ -28,6 +28,7 @@
 #include "gui/preferences/settings/settings_page.h"
 #include "oslayer/fake/fake_os.h"
 #include "private_home.h"
+#include "fakes/settings_services.h"
 #include "fakes/ui_ports.h"
 #include "timed_samples.h"
 
@@ -82,8 +83,7 @@ struct PrivacyBenchRig {
         w.machine.crypto_available = [] { return true; };
         ui.saved = QString::fromStdString(root + "/export.json");
         section = new gs::PrivacySettings(ui, std::move(w));
-        gs::SettingsServices s;
-        s.core.config = &config;
+        gs::SettingsServices s = orvane::test::settings_services(config);
         s.core.is_dev_mode = [] { return false; };
         section->install(s);
         page = std::make_unique<gs::SettingsPage>(std::move(s));

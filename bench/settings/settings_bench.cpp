@@ -24,6 +24,7 @@
 #include "core/handover.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/settings_services.h"
 #include "fakes/ui_ports.h"
 #include "gui/preferences/settings/local_ai_section.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -41,8 +42,7 @@ QTemporaryDir* g_settings_home = nullptr;
 int g_notes_polls = 0;
 
 gs::SettingsServices settings_bench_services(ConfigManager& config) {
-    gs::SettingsServices s;
-    s.core.config = &config;
+    gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     s.hooks.poll_notes = [] { ++g_notes_polls; };
     for (const auto& row : gs::section_rows()) {

@@ -19,6 +19,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/settings_services.h"
 #include "fakes/ui_ports.h"
 #include "gui/preferences/settings/account_about.h"
 #include "gui/preferences/settings/ai_mode_diagnostics.h"
@@ -49,8 +50,8 @@ struct TabSections {
     gs::SettingsServices services;
 
     explicit TabSections(ConfigManager& config) {
+        services = orvane::test::settings_services(config);
         auto& s = services;
-        s.core.config = &config;
         s.core.is_dev_mode = [] { return true; };
         // The owners of other areas: a stub with a few lines each.
         for (const char* title : {"LOCAL AI (EXPERIMENTAL)", "ACCOUNT", "HISTORY", "SYNC ACROSS DEVICES", "DEVELOPER",

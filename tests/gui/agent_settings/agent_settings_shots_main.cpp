@@ -40,6 +40,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/settings_services.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/claude_card.h"
@@ -120,8 +121,7 @@ int main(int argc, char** argv) {
     shots::product_look(app, config);
     settings::mcp_port.set(config, free_port());
 
-    gs::SettingsServices s;
-    s.core.config = &config;
+    gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     gs::SettingsPage page(std::move(s));
     auto registry = agent::get_registry(config);

@@ -32,6 +32,7 @@
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
@@ -86,8 +87,7 @@ struct Rig {
 
     explicit Rig(bool hooks = true, bool real_access = false) {
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
-        gs::SettingsServices s;
-        s.core.config = config.get();
+        gs::SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
         page = std::make_unique<gs::SettingsPage>(std::move(s));
         registry = agent::get_registry(*config);

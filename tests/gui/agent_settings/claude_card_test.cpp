@@ -32,6 +32,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/page_links.h"
 #include "fakes/program_ports.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
@@ -104,8 +105,7 @@ struct Rig {
 
     Rig() {
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
-        gs::SettingsServices s;
-        s.core.config = config.get();
+        gs::SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
         page = std::make_unique<gs::SettingsPage>(std::move(s));
         registry = agent::get_registry(*config);

@@ -32,6 +32,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
@@ -75,8 +76,7 @@ struct RowsRig {
     QWidget* root = nullptr;
 
     void build() {
-        SettingsServices s;
-        s.core.config = &config;
+        SettingsServices s = orvane::test::settings_services(config);
         s.shell.switch_to_tab = [](const QString&) { return true; };
         // Developer mode as the program decides it: the variable or the setting.
         for (const auto& row : section_rows()) {

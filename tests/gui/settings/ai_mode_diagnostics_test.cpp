@@ -39,6 +39,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_messages_server.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
@@ -101,8 +102,7 @@ struct ModeRig {
         if (adjust) adjust(w);
         ai = new AiModeDiagnostics(ui, std::move(w));
 
-        SettingsServices s;
-        s.core.config = config.get();
+        SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
         s.shell.switch_to_tab = [](const QString&) { return true; };
         s.hooks.poll_notes = [this] { ++notes; };

@@ -27,6 +27,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/settings_services.h"
 #include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/x11_session.h"
@@ -124,8 +125,7 @@ int main(int argc, char** argv) {
     f.on_whisper_model_changed = [ai](QComboBox* list) { ai->_on_whisper_model_changed(list); };
     auto* focus = new gs::FocusSettings(std::move(f));
 
-    gs::SettingsServices s;
-    s.core.config = &config;
+    gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     s.shell.switch_to_tab = [](const QString&) { return true; };
     ai->install(s);

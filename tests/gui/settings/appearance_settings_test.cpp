@@ -24,6 +24,7 @@
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -108,8 +109,7 @@ struct AppearanceRig {
         if (adjust) adjust(w);
         appearance = new AppearanceSettings(std::move(w));
 
-        SettingsServices s;
-        s.core.config = config.get();
+        SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
         s.shell.apply_theme = [this](const QString& t) { themes_applied.emplace_back(t, QString()); };
         s.foundation.apply_accents = [this] {
@@ -410,8 +410,7 @@ TEST(AppearanceSettings, TheFullscreenSwitchCarriesItsConflictSlot) {
     AppearanceRig rig;
     QStringList anchors;
     std::map<QString, QWidget*> targets;
-    SettingsServices s;
-    s.core.config = rig.config.get();
+    SettingsServices s = orvane::test::settings_services(*rig.config);
     s.core.is_dev_mode = [] { return false; };
     s.hooks.setting_conflict_slot = [&](const QStringList& a) -> QWidget* {
         anchors << a;

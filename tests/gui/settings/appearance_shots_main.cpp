@@ -16,6 +16,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/settings_services.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/appearance_settings.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -57,8 +58,7 @@ int main(int argc, char** argv) {
     gs::AppearanceWindow w;
     w.toast_info = [](const QString&) {};
     auto* appearance = new gs::AppearanceSettings(std::move(w));
-    gs::SettingsServices s;
-    s.core.config = &config;
+    gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     s.shell.switch_to_tab = [](const QString&) { return true; };
     appearance->install(s);

@@ -19,6 +19,7 @@
 #include "core/defaults.h"
 #include "core/worker_threads.h"
 #include "core/backup_settings.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/preferences/settings/backup_settings.h"
@@ -87,8 +88,7 @@ struct BackupRig {
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
         fs::create_directories(dir.file("data"));
         test::write_bytes(dir.file("data/missions.json"), R"({"days":{}})");
-        SettingsServices s;
-        s.core.config = config.get();
+        SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
         s.hooks.poll_notes = [this] { ++notes; };
         page = std::make_unique<SettingsPage>(std::move(s));

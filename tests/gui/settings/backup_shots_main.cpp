@@ -18,6 +18,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/settings_services.h"
 #include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/backup_settings.h"
@@ -78,8 +79,7 @@ int main(int argc, char** argv) {
                                            QDateTime(QDate(2026, 9, 5), QTime(9, 7)).toSecsSinceEpoch());
     safety::set_backup_password("correct horse battery staple");
 
-    gs::SettingsServices s;
-    s.core.config = &config;
+    gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     gs::SettingsPage page(std::move(s));
     orvane::test::FakeUiPorts ui;

@@ -26,6 +26,7 @@
 #include "fakes/frame_parts.h"
 #include "fakes/later_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -93,8 +94,7 @@ struct CompanionRig {
         if (adjust) adjust(w);
         companion = new CompanionSettings(std::move(w));
 
-        SettingsServices s;
-        s.core.config = config.get();
+        SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
         s.hooks.poll_notes = [this] { ++notes; };
         s.hooks.setting_conflict_slot = [this](const QStringList& anchors) -> QWidget* {

@@ -19,6 +19,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/settings_services.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/companion_settings.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -58,8 +59,7 @@ int main(int argc, char** argv) {
     w.preview_sound = [](const QString&) {};
     w.toast_info = [](const QString&) {};
     auto* companion = new gs::CompanionSettings(std::move(w));
-    gs::SettingsServices s;
-    s.core.config = &config;
+    gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     companion->install(s);
     gs::SettingsPage page(std::move(s));

@@ -17,6 +17,7 @@
 #include "core/defaults.h"
 #include "core/log_capture.h"
 #include "core/store_files.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/modals.h"
@@ -456,8 +457,7 @@ TEST_F(DataSafetyTest, TheWipeOverTheRealStepsLeavesOnlyTheEncryptedBackups) {
 // ------------------------------------------------------------ the section
 
 TEST_F(DataSafetyTest, TheSectionsButtonsRunTheFlows) {
-    SettingsServices s;
-    s.core.config = config.get();
+    SettingsServices s = orvane::test::settings_services(*config);
     s.core.is_dev_mode = [] { return false; };
     SettingsPage page(std::move(s));
     auto safety = make();

@@ -19,6 +19,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/settings_services.h"
 #include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/export_options.h"
@@ -62,8 +63,7 @@ int main(int argc, char** argv) {
     gs::MemoryProfileWindow w;
     w.profiles = &profiles;
     auto* section = new gs::MemoryProfileSettings(std::move(w));
-    gs::SettingsServices s;
-    s.core.config = &config;
+    gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     s.shell.switch_to_tab = [](const QString&) { return true; };
     section->install(s);

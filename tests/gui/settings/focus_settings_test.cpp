@@ -29,6 +29,7 @@
 #include "fakes/help_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -98,8 +99,7 @@ struct FocusRig {
         if (o.adjust) o.adjust(w);
         focus = new FocusSettings(std::move(w));
 
-        SettingsServices s;
-        s.core.config = config.get();
+        SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
         s.shell.switch_to_tab = [](const QString&) { return true; };
         s.hooks.poll_notes = [this] {

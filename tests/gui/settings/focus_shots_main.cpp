@@ -17,6 +17,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/settings_services.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/focus_settings.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -61,8 +62,7 @@ int main(int argc, char** argv) {
     w.show_history_popup = [](DictationHistory&, QWidget*) -> QWidget* { return nullptr; };
     w.toast_warning = [](const QString&) {};
     auto* focus = new gs::FocusSettings(std::move(w));
-    gs::SettingsServices s;
-    s.core.config = &config;
+    gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     s.shell.switch_to_tab = [](const QString&) { return true; };
     focus->install(s);

@@ -32,6 +32,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/ui_ports.h"
 #include "fakes/log_watch.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -115,8 +116,7 @@ struct MemoryRig {
         if (adjust) adjust(w);
         section = new MemoryProfileSettings(std::move(w));
 
-        SettingsServices s;
-        s.core.config = config.get();
+        SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
         section->install(s);
         page = std::make_unique<SettingsPage>(std::move(s));

@@ -19,6 +19,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/settings_services.h"
 #include "fakes/x11_session.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -46,8 +47,7 @@ surf::CollapsibleSection* notes_shot_section(const QString& title, QWidget* pare
 // The controls of NUDGES & BLOCKING and AI BEHAVIOR that carry notes, in
 // stand-in sections, with their slots placed as the sections place them.
 gs::SettingsServices notes_shot_services(ConfigManager& config, gs::SettingConflictNotes& notes) {
-    gs::SettingsServices s;
-    s.core.config = &config;
+    gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     s.hooks.setting_conflict_slot = [&notes](const QStringList& anchors) -> QWidget* {
         return notes.setting_conflict_slot(anchors);

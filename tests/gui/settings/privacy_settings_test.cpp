@@ -30,6 +30,7 @@
 #include "fakes/later_parts.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
@@ -159,8 +160,7 @@ struct PrivacyRig {
         if (adjust) adjust(w);
         section = new PrivacySettings(ui, std::move(w));
 
-        SettingsServices s;
-        s.core.config = config.get();
+        SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
         s.hooks.poll_notes = [this] { ++polls; };
         section->install(s);

@@ -24,6 +24,7 @@
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -82,8 +83,7 @@ struct NotesRig {
         n.open_quiet_menu = [this] { ++quiet_opens; };
         notes = std::make_unique<SettingConflictNotes>(std::move(n));
 
-        SettingsServices s;
-        s.core.config = &config;
+        SettingsServices s = orvane::test::settings_services(config);
         s.core.is_dev_mode = [] { return false; };
         s.shell.switch_to_tab = [this](const QString& label) {
             switched << label;

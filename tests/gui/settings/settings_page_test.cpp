@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 
@@ -25,9 +26,11 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
+#include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -65,8 +68,7 @@ struct SettingsPageRig {
     QWidget* root = nullptr;
 
     explicit SettingsPageRig(bool build = true) {
-        SettingsServices s;
-        s.core.config = &config;
+        SettingsServices s = orvane::test::settings_services(config);
         s.core.is_dev_mode = [] { return false; };
         s.shell.switch_to_tab = [this](const QString& label) {
             switched << label;
@@ -188,6 +190,38 @@ TEST(SettingsPageFrame, GuardedRowsStandWhenTheyBuildAndDeveloperNeedsItsMode) {
     rig.root = rig.page->make_settings_tab();
     EXPECT_EQ(rig.page->settings_cat_sections["advanced"].size(), 1u);
     EXPECT_EQ(rig.page->make_settings_tab(), rig.root);
+}
+
+TEST(SettingsPageFrame, RefusesServicesWithoutOneItAlwaysUses) {
+    test::TempDir dir;
+    ConfigManager config{dir.file("config.json"), default_config()};
+    const std::vector<std::pair<const char*, std::function<void(SettingsServices&)>>> cases = {
+        {"config", [](SettingsServices& s) { s.core.config = nullptr; }},
+        {"is_dev_mode", [](SettingsServices& s) { s.core.is_dev_mode = nullptr; }},
+        {"apply_accents", [](SettingsServices& s) { s.foundation.apply_accents = nullptr; }},
+        {"apply_motion", [](SettingsServices& s) { s.foundation.apply_motion = nullptr; }},
+        {"switch_to_tab", [](SettingsServices& s) { s.shell.switch_to_tab = nullptr; }},
+        {"apply_theme", [](SettingsServices& s) { s.shell.apply_theme = nullptr; }},
+        {"run_on_main", [](SettingsServices& s) { s.shell.run_on_main = nullptr; }},
+        {"poll_notes", [](SettingsServices& s) { s.hooks.poll_notes = nullptr; }},
+        {"setting_conflict_slot", [](SettingsServices& s) { s.hooks.setting_conflict_slot = nullptr; }},
+        {"register_setting_target", [](SettingsServices& s) { s.hooks.register_setting_target = nullptr; }},
+        {"refresh_accent_swatches", [](SettingsServices& s) { s.hooks.refresh_accent_swatches = nullptr; }},
+    };
+    for (const auto& [slot, clear] : cases) {
+        SCOPED_TRACE(slot);
+        SettingsServices s = orvane::test::settings_services(config);
+        clear(s);
+        EXPECT_THROW(SettingsPage page(std::move(s)), std::invalid_argument);
+    }
+    // Without sync's driver or developer mode's grid the page builds, with
+    // no sync section, and reflows with nobody to tell.
+    SettingsPage page(orvane::test::settings_services(config));
+    QWidget* root = page.make_settings_tab();
+    root->resize(1200, 800);
+    page.reflow_settings_nav();
+    EXPECT_TRUE(page.settings_cat_sections["advanced"].empty());
+    delete root;
 }
 
 TEST(SettingsPageSearch, QueryTable) {
@@ -581,6 +615,10 @@ TEST(SettingsPageWindow, TheWindowHoldsThePageAndReachesItsCategories) {
     gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
+    // The window hands every service the page always uses.
+    wiring::Census census;
+    census.read("SettingsServices", page->services());
+    EXPECT_EQ(census.empty(), std::vector<std::string>{});
     const int settings_at = w.tab_labels().indexOf("Settings");
     EXPECT_TRUE(w.tabs()->widget(settings_at)->isAncestorOf(page->settings_rail));
     // The Local AI section is filed under Account.

@@ -18,6 +18,7 @@
 #include "core/handover.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/settings_services.h"
 #include "fakes/ui_ports.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
@@ -46,8 +47,7 @@ surf::CollapsibleSection* stand_in(const QString& title, QWidget* parent, bool e
 }
 
 gs::SettingsServices services(ConfigManager& config) {
-    gs::SettingsServices s;
-    s.core.config = &config;
+    gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     for (const auto& row : gs::section_rows()) {
         const QString title = row.title;

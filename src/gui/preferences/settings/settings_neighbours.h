@@ -3,9 +3,10 @@
 // (the anonymous usage counts and the operating-system line on the
 // account).  The main window fills them when it makes the privacy section
 // (gui/window/dashboard/privacy_wiring.cpp): the plans through the planning
-// side's hook, the usage counts through the window's, and fill_defaults
-// the rest.  An empty plans slot means no plans.  Slots run on the GUI
-// thread; what they hand to a thread of their own reports nothing back.
+// side's hook, the usage counts through the window's, and
+// core_account_services the rest.  An empty plans slot means no plans.
+// Slots run on the GUI thread; what they hand to a thread of their own
+// reports nothing back.
 #pragma once
 
 #include <QString>

@@ -21,19 +21,15 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
-#include "core/autostart.h"
 #include "core/caught.h"
 #include "core/config_events.h"
 #include "core/config_manager.h"
-#include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/theme/look_settings.h"
-#include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
-#include "gui/theme/stylesheets.h"
 #include "gui/theme/tokens.h"
 
 namespace orvane::gui::settings_page {
@@ -185,38 +181,6 @@ const char* guard_log_line(SectionGuard guard) {
         break;
     }
     return "settings section skipped: %s";
-}
-
-void fill_defaults(SettingsServices& s) {
-    ConfigManager* config = s.core.config;
-    if (!s.core.is_dev_mode) s.core.is_dev_mode = [config] { return autostart::is_dev_mode(config); };
-    if (!s.foundation.apply_accents)
-        s.foundation.apply_accents = [config] { theme::palettes::apply(config); };
-    if (!s.foundation.apply_motion)
-        s.foundation.apply_motion = [config] { theme::motion::set_reduce_motion(theme::look::reduce_motion(config)); };
-    if (!s.shell.switch_to_tab) s.shell.switch_to_tab = [](const QString&) { return false; };
-    if (!s.shell.apply_theme)
-        s.shell.apply_theme = [config](const QString&) { theme::stylesheets::compose_app_stylesheet(config); };
-    // From a worker the callable waits for the GUI thread's next turn.
-    if (!s.shell.run_on_main)
-        s.shell.run_on_main = [](std::function<void()> fn) {
-            QCoreApplication* app = QCoreApplication::instance();
-            if (on_gui_thread() || !app) fn();
-            else queue_on(app, std::move(fn));
-        };
-    if (!s.hooks.poll_notes) s.hooks.poll_notes = [] {};
-    if (!s.hooks.setting_conflict_slot)
-        s.hooks.setting_conflict_slot = [](const QStringList&) -> QWidget* {
-            // Nobody paints notes: an empty holder that never shows.
-            auto* holder = new QWidget;
-            holder->setObjectName(QStringLiteral("settingConflictNote"));
-            holder->hide();
-            return holder;
-        };
-    if (!s.hooks.register_setting_target) s.hooks.register_setting_target = [](const QString&, QWidget*) {};
-    if (!s.hooks.refresh_accent_swatches) s.hooks.refresh_accent_swatches = [] {};
-    // Outside developer mode the developer section's grid has nobody to tell.
-    if (!s.hooks.dev_reflow_columns) s.hooks.dev_reflow_columns = [](int) {};
 }
 
 // -------------------------------------------------------------- list builders
@@ -382,14 +346,19 @@ void ReflowHost::resizeEvent(QResizeEvent* event) {
 
 SettingsPage::SettingsPage(SettingsServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), disk_trouble_(std::make_shared<std::atomic<bool>>(false)) {
-    fill_defaults(services_);
-    if (auto* config = services_.core.config) {
-        seen_changes_ = change_count(*config);
-        // Told from whichever thread saved: only the flag is touched.
-        save_listener_ = add_save_listener(*config, [flag = disk_trouble_](SaveOutcome outcome) {
-            flag->store(outcome != SaveOutcome::Written);
-        });
-    }
+    const CoreServices& core = services_.core;
+    const ShellServices& shell = services_.shell;
+    const SectionHooks& hooks = services_.hooks;
+    if (!core.config || !core.is_dev_mode || !services_.foundation.apply_accents ||
+        !services_.foundation.apply_motion || !shell.switch_to_tab || !shell.apply_theme || !shell.run_on_main ||
+        !hooks.poll_notes || !hooks.setting_conflict_slot || !hooks.register_setting_target ||
+        !hooks.refresh_accent_swatches)
+        throw std::invalid_argument("the Settings page needs its configuration and every service it always uses");
+    seen_changes_ = change_count(*core.config);
+    // Told from whichever thread saved: only the flag is touched.
+    save_listener_ = add_save_listener(*core.config, [flag = disk_trouble_](SaveOutcome outcome) {
+        flag->store(outcome != SaveOutcome::Written);
+    });
 }
 
 SettingsPage::~SettingsPage() {
@@ -657,7 +626,8 @@ void SettingsPage::reflow_settings_nav() {
         settings_cat_combo->setVisible(folded);
     }
     try {
-        if (settings_scroll) services_.hooks.dev_reflow_columns(settings_scroll->viewport()->width() - 24);
+        if (settings_scroll && services_.hooks.dev_reflow_columns)
+            services_.hooks.dev_reflow_columns(settings_scroll->viewport()->width() - 24);
     } catch (const std::exception&) {
         log_caught("developer grid reflow");
     }

@@ -5,7 +5,9 @@
 //
 // The page is a controller the main window owns.  It reaches the rest of
 // the program only through the services below, one interface per
-// neighbouring service; a slot nobody fills keeps its do-nothing default.
+// neighbouring service, all handed in by whoever builds it (the window's
+// own in gui/window/dashboard/settings_wiring.cpp); the constructor refuses
+// services that lack one it always uses.
 // Sections come from one builder table (`section_rows`): a row whose
 // builder is not given yields no section.
 //
@@ -110,9 +112,14 @@ using SectionBuilder = std::function<surfaces::CollapsibleSection*(SettingsPage&
 // Core configuration (the manager, developer mode).
 struct CoreServices {
     ConfigManager* config = nullptr;
-    // Whether developer mode was on when the page was built (default: the
-    // environment or the setting).
+    // Whether developer mode was on when the page was built.
     std::function<bool()> is_dev_mode;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("is_dev_mode", is_dev_mode);
+    }
 };
 
 // GUI foundation: the accent colours and the motion switch.
@@ -121,6 +128,12 @@ struct FoundationServices {
     std::function<void()> apply_accents;
     // Reads the reduce-motion switch into the animations.
     std::function<void()> apply_motion;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("apply_accents", apply_accents);
+        c.required("apply_motion", apply_motion);
+    }
 };
 
 // The shell and main window.
@@ -131,12 +144,25 @@ struct ShellServices {
     std::function<void(const QString& theme)> apply_theme;
     // Hands a callable to the GUI thread (callable from any thread).
     std::function<void(std::function<void()>)> run_on_main;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("switch_to_tab", switch_to_tab);
+        c.required("apply_theme", apply_theme);
+        c.required("run_on_main", run_on_main);
+    }
 };
 
 // Cross-device sync: its complete section.
 struct SyncServices {
-    // May throw; the page then leaves the section out.
+    // May throw; the page then leaves the section out.  Empty: a window
+    // without sync's driver, so no sync section.
     std::function<surfaces::CollapsibleSection*(const QString& accent_muted, QWidget* parent)> build_sync_section;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.may_lack("build_sync_section", build_sync_section, "a window without the sync driver: no sync section");
+    }
 };
 
 // What sections built by later work hand the frame.
@@ -150,10 +176,22 @@ struct SectionHooks {
     std::function<void(const QString& anchor, QWidget* control)> register_setting_target;
     // Re-marks the accent swatches of the Appearance section.
     std::function<void()> refresh_accent_swatches;
-    // The width the developer section may use for its button grid.
+    // The width the developer section may use for its button grid.  Empty
+    // outside developer mode: there is no grid to tell.
     std::function<void(int width)> dev_reflow_columns;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("poll_notes", poll_notes);
+        c.required("setting_conflict_slot", setting_conflict_slot);
+        c.required("register_setting_target", register_setting_target);
+        c.required("refresh_accent_swatches", refresh_accent_swatches);
+        c.may_lack("dev_reflow_columns", dev_reflow_columns, "developer mode is off: no developer grid");
+    }
 };
 
+// Everything but `sync.build_sync_section` and `hooks.dev_reflow_columns`
+// is always given (SettingsPage's constructor refuses services without one).
 struct SettingsServices {
     CoreServices core;
     FoundationServices foundation;
@@ -162,9 +200,16 @@ struct SettingsServices {
     SectionHooks hooks;
     // Builders by section title (rows of section_rows()).
     std::map<QString, SectionBuilder> sections;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.part("core", core);
+        c.part("foundation", foundation);
+        c.part("shell", shell);
+        c.part("sync", sync);
+        c.part("hooks", hooks);
+    }
 };
-// Fills every empty slot with its default.
-void fill_defaults(SettingsServices& services);
 
 // ---------------------------------------------------------- the list builders
 
@@ -250,6 +295,8 @@ struct BindOptions {
 class SettingsPage : public QObject {
     Q_OBJECT
 public:
+    // Throws std::invalid_argument for services without the configuration or
+    // a slot the page always uses.
     explicit SettingsPage(SettingsServices services, QObject* parent = nullptr);
     ~SettingsPage() override;
 

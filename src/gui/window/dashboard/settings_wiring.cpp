@@ -9,10 +9,10 @@
 #include "ai/ai_engine.h"
 #include "ai/key_check.h"
 #include "core/caught.h"
+#include "core/autostart.h"
 #include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "core/handover.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/account/account_page.h"
@@ -35,6 +35,9 @@
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/theme/look_apply.h"
+#include "gui/theme/look_settings.h"
+#include "gui/theme/motion.h"
+#include "gui/theme/palettes.h"
 #include "monitor/quieting.h"
 #include "monitor/setting_conflicts.h"
 
@@ -66,31 +69,57 @@ QString Dashboard::settings_active_category() const {
     return settings_page() ? settings_page()->settings_active_cat : QString();
 }
 
-QWidget* Dashboard::make_settings_page() {
+namespace {
+
+// The window's services for its Settings page, every one the page always
+// uses: developer mode as the environment or the setting says, the program's
+// accent colours and motion switch, the window's tabs and theme, its GUI
+// hop, and the notes beside settings that disagree.  The sections add their
+// builders and hooks (the accent swatches, the developer grid) on top.
+settings_page::SettingsServices window_settings_services(Dashboard& w) {
     settings_page::SettingsServices s;
-    s.core.config = config_;
-    s.shell.switch_to_tab = [this](const QString& label) { return switch_to_tab(label); };
-    s.shell.apply_theme = [this](const QString& theme) { apply_theme(theme); };
+    ConfigManager* config = w.config();
+    s.core.config = config;
+    s.core.is_dev_mode = [config] { return autostart::is_dev_mode(config); };
+    s.foundation.apply_accents = [config] { theme::palettes::apply(config); };
+    s.foundation.apply_motion = [config] {
+        theme::motion::set_reduce_motion(theme::look::reduce_motion(config));
+    };
+    QPointer<Dashboard> self(&w);
+    s.shell.switch_to_tab = [self](const QString& label) { return self && self->switch_to_tab(label); };
+    s.shell.apply_theme = [self](const QString& theme) {
+        if (self) self->apply_theme(theme);
+    };
     // From a worker: the window may be gone by then.
-    s.shell.run_on_main = [self = QPointer<Dashboard>(this)](std::function<void()> fn) {
-        on_gui_while(self, std::move(fn));
+    s.shell.run_on_main = [self](std::function<void()> fn) { on_gui_while(self, std::move(fn)); };
+    s.hooks.poll_notes = [self] {
+        if (self) self->poll_setting_conflicts();
     };
-    s.hooks.poll_notes = [this] { poll_setting_conflicts(); };
-    s.hooks.setting_conflict_slot = [this](const QStringList& anchors) -> QWidget* {
-        return notes_->setting_conflict_slot(anchors);
+    settings_page::SettingConflictNotes* notes = w.setting_notes();
+    s.hooks.setting_conflict_slot = [notes](const QStringList& anchors) -> QWidget* {
+        return notes->setting_conflict_slot(anchors);
     };
-    s.hooks.register_setting_target = [this](const QString& anchor, QWidget* control) {
-        notes_->register_setting_target(anchor, control, QString::fromLatin1(settings_page::PAGE_SETTINGS));
+    s.hooks.register_setting_target = [notes](const QString& anchor, QWidget* control) {
+        notes->register_setting_target(anchor, control, QString::fromLatin1(settings_page::PAGE_SETTINGS));
     };
+    // The Appearance section fills it in with its swatches.
+    s.hooks.refresh_accent_swatches = [] {};
     // Sync's section comes from its driver, a child of the window made
     // before the pages.
-    for (QObject* child : children()) {
+    for (QObject* child : w.children()) {
         auto* source = dynamic_cast<SyncSectionSource*>(child);
         if (!source) continue;
         s.sync.build_sync_section = [alive = QPointer<QObject>(child), source](const QString& accent, QWidget* parent)
             -> surfaces::CollapsibleSection* { return alive ? source->build_sync_section(accent, parent) : nullptr; };
         break;
     }
+    return s;
+}
+
+}  // namespace
+
+QWidget* Dashboard::make_settings_page() {
+    settings_page::SettingsServices s = window_settings_services(*this);
     s.sections[QString::fromLatin1(settings_page::kSectionTitle)] =
         [this](settings_page::SettingsPage&, QWidget* parent) { return build_local_ai_section(parent); };
     // The read-only identity card, built once with the page.
