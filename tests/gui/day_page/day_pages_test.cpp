@@ -75,7 +75,11 @@ protected:
             QWidget* tab = today::make_today_tab(w);
             today_ = static_cast<today::TodayPage*>(tab);
             DayPagesOptions o = extra;
-            if (!o.save) o.save = window_day_pages_options(w).save;
+            const DayPagesOptions real = window_day_pages_options(w);
+            if (!o.save) o.save = real.save;
+            o.today = real.today;
+            o.idle = real.idle;
+            o.clock = real.clock;
             pages_ = install_day_pages(w, *today_, std::move(o));
             return tab;
         };
@@ -305,6 +309,9 @@ TEST_F(DayPagesTest, OptionsWithoutARequiredSlotAreRefused) {
         {"is_front", [](DayPagesOptions& o) { o.is_front = nullptr; }},
         {"begin_day", [](DayPagesOptions& o) { o.begin_day = nullptr; }},
         {"save", [](DayPagesOptions& o) { o.save = nullptr; }},
+        {"today", [](DayPagesOptions& o) { o.today = nullptr; }},
+        {"idle", [](DayPagesOptions& o) { o.idle = nullptr; }},
+        {"clock", [](DayPagesOptions& o) { o.clock = nullptr; }},
     };
     for (const auto& [slot, clear] : cases) {
         DayPagesOptions o = window_day_pages_options(*window_);

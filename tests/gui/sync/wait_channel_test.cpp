@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/clock.h"
 #include "gui/preferences/sync/wait_channel.h"
 #include "sync/sync_engine.h"
 #include "sync_fixture.h"
@@ -313,7 +314,8 @@ TEST(WaitChannel, StopDuringAHeldRequestIsPromptAndTheChannelCanGoWhileItBlocks)
         };
     };
     auto* ch = new gs::WaitChannel(
-        factory, [] { return std::vector<std::string>{"note"}; }, [] { return 0.0; });
+        factory, [] { return std::vector<std::string>{"note"}; }, [] { return 0.0; }, nullptr,
+        [] { return orvane::now(); });
     int emitted = 0;
     QObject::connect(
         ch, &gs::WaitChannel::answered, ch, [&](const json&) { ++emitted; }, Qt::DirectConnection);

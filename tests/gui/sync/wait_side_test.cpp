@@ -88,7 +88,9 @@ struct SideFixture {
         w.refresh_notes_list = [this] { ++notes_repaints; };
         w.refresh_today = [this] { ++today_repaints; };
         driver = std::make_unique<gs::SyncDriver>(std::move(w), gs::program_driver_options());
-        side = new gs::WaitSide(*driver, {.transport = gs::session_transport(driver->config())});
+        side = new gs::WaitSide(*driver, {.transport = gs::session_transport(driver->config()),
+                                           .now = [] { return orvane::now(); },
+                                           .channel_now = [] { return orvane::now(); }});
     }
     ~SideFixture() {
         driver->shutdown_sync(5000);

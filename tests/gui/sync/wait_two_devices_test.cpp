@@ -14,6 +14,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
+#include "core/clock.h"
 #include "gui/preferences/sync/sync_driver.h"
 #include "gui/preferences/sync/wait_side.h"
 #include "oslayer/fake/fake_os.h"
@@ -52,7 +53,9 @@ struct Device {
             return map;
         };
         driver = std::make_unique<gs::SyncDriver>(std::move(w), gs::program_driver_options());
-        side = new gs::WaitSide(*driver, {.transport = gs::session_transport(driver->config())});
+        side = new gs::WaitSide(*driver, {.transport = gs::session_transport(driver->config()),
+                                           .now = [] { return orvane::now(); },
+                                           .channel_now = [] { return orvane::now(); }});
     }
     ~Device() {
         driver->shutdown_sync(5000);

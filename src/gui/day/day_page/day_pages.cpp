@@ -13,11 +13,13 @@
 #include "ai/ai_engine.h"
 #include "ai/mission_engine.h"
 #include "core/caught.h"
+#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "data/apply_mission.h"
+#include "data/day_records.h"
 #include "data/day_plans.h"
 #include "data/mission_store.h"
 #include "data/today_tasks.h"
@@ -29,6 +31,7 @@
 #include "gui/day/day_page/day_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/day/today/today_page.h"
+#include "oslayer/os.h"
 
 namespace orvane::gui::day_page {
 
@@ -54,6 +57,8 @@ DayPages::DayPages(dashboard::Dashboard& window, today::TodayPage& today, DayPag
     : QObject(&window), window_(&window), today_(&today), options_(std::move(options)) {
     if (!options_.engine || !options_.is_front || !options_.begin_day || !options_.save)
         throw std::invalid_argument("day pages need an engine, a front check, a begin day and a save");
+    if (!options_.today || !options_.idle || !options_.clock)
+        throw std::invalid_argument("day pages need readers of the date, the idle time and the clock");
     setObjectName(QStringLiteral("dayPages"));
 }
 
@@ -75,6 +80,12 @@ DayPagesOptions window_day_pages_options(dashboard::Dashboard& window) {
             window->frame().outreach().track_usage(*window, QString::fromStdString(event));
         });
     };
+    o.today = [] { return today_str(); };
+    o.idle = [] {
+        os::Presence* p = os::platform().presence;
+        return p ? p->idle_seconds() : 0.0;
+    };
+    o.clock = [] { return orvane::now(); };
     return o;
 }
 

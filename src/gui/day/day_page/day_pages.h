@@ -72,8 +72,8 @@ struct DayPagesOptions {
     // How a confirmed form is saved; a throw keeps the page open.
     std::function<void(const MissionApply&)> save;
     QPointer<QSystemTrayIcon> tray;
-    // The day watch's readers (tests drive days, idle and sleep); empty:
-    // the watch's own (today's date, the OS idle reading, the clock).
+    // The day watch's readers (tests drive days, idle and sleep): today's
+    // date, the OS idle reading, the clock.
     std::function<std::string()> today;
     std::function<double()> idle;
     std::function<double()> clock;
@@ -84,12 +84,16 @@ struct DayPagesOptions {
         c.required("is_front", is_front);
         c.required("begin_day", begin_day);
         c.required("save", save);
+        c.required("today", today);
+        c.required("idle", idle);
+        c.required("clock", clock);
     }
 };
 
 // The window's: its engine's mission side, whether it is in front, the
 // start-up's begin_day, and apply_new_mission on its mission store
-// (counting the usage through its outreach).
+// (counting the usage through its outreach), and the day watch's readers
+// of today's date, the OS idle time and the clock.
 DayPagesOptions window_day_pages_options(dashboard::Dashboard& window);
 
 // How a page is asked for.

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "core/caught.h"
-#include "core/clock.h"
 #include "core/log.h"
-#include "data/day_records.h"
-#include "oslayer/os.h"
 
 namespace orvane::gui::day_watch {
 
@@ -31,13 +29,15 @@ private:
 }  // namespace
 
 DayWatch::DayWatch(Callbacks callbacks) : cb_(std::move(callbacks)) {
+    if (!cb_.today || !cb_.idle || !cb_.clock)
+        throw std::invalid_argument("the day watch needs readers of the date, the idle time and the clock");
     seen_day_ = read_today();
     last_look_ = read_clock();
 }
 
 std::string DayWatch::read_today() {
     try {
-        return cb_.today ? cb_.today() : today_str();
+        return cb_.today();
     } catch (...) {
         return {};
     }
@@ -45,9 +45,7 @@ std::string DayWatch::read_today() {
 
 double DayWatch::read_idle() {
     try {
-        if (cb_.idle) return cb_.idle();
-        os::Presence* p = os::platform().presence;
-        return p ? p->idle_seconds() : 0.0;
+        return cb_.idle();
     } catch (...) {
         return 0.0;
     }
@@ -55,7 +53,7 @@ double DayWatch::read_idle() {
 
 double DayWatch::read_clock() {
     try {
-        return cb_.clock ? cb_.clock() : orvane::now();
+        return cb_.clock();
     } catch (...) {
         return last_look_;
     }

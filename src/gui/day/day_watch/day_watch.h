@@ -36,7 +36,8 @@ struct Callbacks {
     // True when the page is open.
     std::function<bool(const std::string& day, bool forced)> open_in_window;
     std::function<void(const std::string& day)> new_day;  // optional
-    // Readers; empty: today's local date, the OS idle reading, the core clock.
+    // Readers, all three required (the program's: today's local date, the
+    // OS idle reading, the core clock; the day pages hand them on).
     std::function<std::string()> today;
     std::function<double()> idle;
     std::function<double()> clock;
@@ -44,6 +45,8 @@ struct Callbacks {
 
 class DayWatch {
 public:
+    // Throws std::invalid_argument without a reader of the date, the idle
+    // time or the clock.
     explicit DayWatch(Callbacks callbacks);
 
     // One look: the date, then whether the person just came back.

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <exception>
 
-#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/shutdown_bound.h"
@@ -61,7 +60,7 @@ SyncDriver::SyncDriver(DriverWindow window, DriverOptions options, QObject* pare
 
 SyncDriver::~SyncDriver() = default;
 
-double SyncDriver::now() const { return o_.now ? o_.now() : orvane::now(); }
+double SyncDriver::now() const { return o_.now(); }
 
 bool SyncDriver::toggle_on() const {
     try {

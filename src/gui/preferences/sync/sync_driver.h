@@ -120,11 +120,10 @@ struct DriverSeams {
     std::function<void()> repaint_tab_lines;
 };
 
-// `run_cycle`, `purge` and `session_token` are always given
-// (program_driver_options has the program's); an empty `now` reads the
-// clock.
+// `now`, `run_cycle`, `purge` and `session_token` are always given
+// (program_driver_options has the program's).
 struct DriverOptions {
-    // Epoch seconds.
+    // Epoch seconds (the program's: the core clock).
     std::function<double()> now;
     // One cycle on the worker thread.
     CycleRunner run_cycle;

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include "core/clock.h"
+#include "core/config_manager.h"
 #include "core/log.h"
 #include "data/brain_dump_store.h"
 #include "data/goal_store.h"
@@ -48,6 +50,10 @@ TabLineHooks tab_line_hooks(dashboard::Dashboard& window, const DriverOptions& o
     };
     h.open_account = [w] {
         if (w) w->switch_to_tab(QStringLiteral("Account"));
+    };
+    h.has_saved_session = [w] {
+        ConfigManager* config = w ? w->config() : nullptr;
+        return config && has_saved_session(*config);
     };
     return h;
 }
@@ -110,6 +116,7 @@ void WindowSync::init_sync_state(dashboard::Dashboard& w) {
     WaitSideOptions wait;
     wait.transport = session_transport(w.config());
     wait.now = options.now;
+    wait.channel_now = [] { return orvane::now(); };
     new WaitSide(*driver, std::move(wait));
     auto* lines = new TabSyncLines(*driver, tab_line_hooks(w, options), &w);
     QPointer<TabSyncLines> guard(lines);

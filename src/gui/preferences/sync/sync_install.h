@@ -47,7 +47,7 @@ TimerPushBooking* timer_push_booking_of(dashboard::Dashboard& window);
 TabSyncLines* tab_sync_lines_of(dashboard::Dashboard& window);
 
 // What the tab lines reach of this window.
-TabLineHooks tab_line_hooks(dashboard::Dashboard& window, const DriverOptions& options = {});
+TabLineHooks tab_line_hooks(dashboard::Dashboard& window, const DriverOptions& options);
 
 // What the driver reaches of this window.
 DriverWindow window_parts(dashboard::Dashboard& window);

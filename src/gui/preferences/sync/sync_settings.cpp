@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/session.h"
@@ -325,6 +326,7 @@ void SyncDriver::offer_purge_after_off() {
 
 DriverOptions program_driver_options() {
     DriverOptions o;
+    o.now = [] { return orvane::now(); };
     o.run_cycle = run_program_cycle;
     o.purge = [](ConfigManager& config, const std::string& token) {
         auto transport = os::WorkerTransport::for_config(config, token);

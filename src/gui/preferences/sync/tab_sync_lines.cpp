@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <exception>
+#include <stdexcept>
 
-#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/credentials.h"
 #include "core/log.h"
@@ -46,13 +46,11 @@ bool has_saved_session(ConfigManager& config) {
 TabSyncLines::TabSyncLines(SyncDriver& driver, TabLineHooks hooks, QObject* parent)
     : QObject(parent), driver_(&driver), h_(std::move(hooks)) {
     setObjectName(QStringLiteral("tabSyncLines"));
+    if (!h_.now || !h_.has_saved_session)
+        throw std::invalid_argument("the tab sync lines need a clock and a session check");
 }
 
-bool TabSyncLines::has_saved_session_now() const {
-    if (h_.has_saved_session) return h_.has_saved_session();
-    ConfigManager* config = driver_ ? driver_->config() : nullptr;
-    return config ? has_saved_session(*config) : false;
-}
+bool TabSyncLines::has_saved_session_now() const { return h_.has_saved_session(); }
 
 sl::SyncLineStatus TabSyncLines::tab_sync_status() const {
     sl::SyncLineFacts f;
@@ -79,7 +77,7 @@ sl::SyncLineStatus TabSyncLines::tab_sync_status() const {
             f.last_sync_ts = 0.0;
         }
     }
-    f.now = h_.now ? h_.now() : orvane::now();
+    f.now = h_.now();
     return sl::resolve_sync_line(f);
 }
 

@@ -29,9 +29,11 @@ class SyncDriver;
 // worker's signed-out result).
 bool has_saved_session(ConfigManager& config);
 
-// What the lines reach of the window; an empty slot does nothing.
+// What the lines reach of the window; `now` and `has_saved_session` are
+// always given (tab_line_hooks has the window's), an empty other slot does
+// nothing.
 struct TabLineHooks {
-    // Epoch seconds (default: the program's clock).
+    // Epoch seconds; always given (the window's: the driver's clock).
     std::function<double()> now;
     // Opens a Settings category; false when it did not land.
     std::function<bool(const QString& category)> open_settings_category;
@@ -39,13 +41,14 @@ struct TabLineHooks {
     std::function<void(QWidget* section)> scroll_settings_to;
     // Shows the Account tab.
     std::function<void()> open_account;
-    // Default: has_saved_session over the driver's configuration.
+    // The window's: has_saved_session over its configuration.
     std::function<bool()> has_saved_session;
 };
 
 class TabSyncLines : public QObject {
     Q_OBJECT
 public:
+    // Throws std::invalid_argument without `now` or `has_saved_session`.
     TabSyncLines(SyncDriver& driver, TabLineHooks hooks, QObject* parent = nullptr);
 
     // A new line, wired, registered and showing the current status.

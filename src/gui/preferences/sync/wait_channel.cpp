@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <thread>
 
-#include "core/clock.h"
 #include "core/log.h"
 #include "core/worker_threads.h"
 #include "sync/sync_engine.h"
@@ -47,6 +47,7 @@ WaitChannel::WaitChannel(WaitTransportFactory transport, std::function<std::vect
     static const int registered = qRegisterMetaType<orvane::json>();
     (void)registered;
     setObjectName(QStringLiteral("syncWaitChannel"));
+    if (!now_) throw std::invalid_argument("the wait channel needs a clock");
 }
 
 WaitChannel::~WaitChannel() {
@@ -56,7 +57,7 @@ WaitChannel::~WaitChannel() {
     wait();
 }
 
-double WaitChannel::now() const { return now_ ? now_() : orvane::now(); }
+double WaitChannel::now() const { return now_(); }
 
 bool WaitChannel::stopping() const {
     std::lock_guard<std::mutex> l(stop_mu_);

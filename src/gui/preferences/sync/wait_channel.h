@@ -73,10 +73,11 @@ struct WaitChannelState {
 class WaitChannel : public QThread {
     Q_OBJECT
 public:
-    // All three callables run on the channel's thread.  `now` (epoch
+    // All four callables run on the channel's thread.  `now` (epoch
     // seconds) is the clock of arms, back-offs and the abandon deadline.
+    // Throws std::invalid_argument without a clock.
     WaitChannel(WaitTransportFactory transport, std::function<std::vector<std::string>()> kinds,
-                std::function<double()> cursor, QObject* parent = nullptr, std::function<double()> now = {});
+                std::function<double()> cursor, QObject* parent, std::function<double()> now);
     ~WaitChannel() override;
 
     // Open or close; closing hangs up a held request at once.  Any thread.

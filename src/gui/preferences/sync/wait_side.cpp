@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <set>
+#include <stdexcept>
 
-#include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/worker_threads.h"
@@ -44,6 +44,8 @@ std::function<std::shared_ptr<os::WorkerTransport>()> session_transport(ConfigMa
 
 WaitSide::WaitSide(SyncDriver& driver, WaitSideOptions options)
     : QObject(&driver), driver_(driver), o_(std::move(options)) {
+    if (!o_.transport || !o_.now || !o_.channel_now)
+        throw std::invalid_argument("the held wait needs a transport and both clocks");
     setObjectName(QStringLiteral("syncWaitSide"));
     QPointer<WaitSide> self(this);
     DriverSeams& s = driver.seams();
@@ -68,7 +70,7 @@ WaitSide* wait_side_of(SyncDriver& driver) {
     return driver.findChild<WaitSide*>(QStringLiteral("syncWaitSide"), Qt::FindDirectChildrenOnly);
 }
 
-double WaitSide::now() const { return o_.now ? o_.now() : orvane::now(); }
+double WaitSide::now() const { return o_.now(); }
 
 std::shared_ptr<os::WorkerTransport> WaitSide::transport() const {
     try {

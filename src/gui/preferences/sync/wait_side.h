@@ -41,16 +41,19 @@ struct WaitSideOptions {
     // A transport for the saved session, or none; always given (the
     // window's: session_transport).  Called on the channel's thread too.
     std::function<std::shared_ptr<orvane::sync::WorkerTransport>()> transport;
-    // Epoch seconds of the status record (default: the clock).
+    // Epoch seconds of the status record; always given (the window's: the
+    // driver's clock).
     std::function<double()> now;
-    // The channel's clock (default: the clock).
+    // The channel's clock, read on the channel's thread; always given (the
+    // window's: the core clock).
     std::function<double()> channel_now;
 };
 
 class WaitSide : public QObject {
     Q_OBJECT
 public:
-    // A child of the driver; fills the driver's wait-channel seams.
+    // A child of the driver; fills the driver's wait-channel seams.  Throws
+    // std::invalid_argument without a transport or either clock.
     WaitSide(SyncDriver& driver, WaitSideOptions options);
     ~WaitSide() override;
 
