@@ -73,7 +73,7 @@ gs::SettingsServices settings_bench_services(ConfigManager& config) {
         w.section = card;
         w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
         static orvane::test::FakeUiPorts ui;
-        auto* local = new gs::LocalAiSection(ui, std::move(w), gs::default_local_ai_seams(), card);
+        auto* local = new gs::LocalAiSection(ui, std::move(w), gs::default_local_ai_seams(ui), card);
         card->setContentLayout(local->_build_local_ai_body());
         return card;
     };

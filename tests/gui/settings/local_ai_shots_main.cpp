@@ -81,7 +81,7 @@ LocalShot local_ai_page(ConfigManager& config) {
     w.section = s.card;
     w.run_on_main = [](std::function<void()> fn) { orvane::queue_on(qApp, std::move(fn)); };
     static orvane::test::FakeUiPorts ui;
-    s.section = new gs::LocalAiSection(ui, std::move(w), gs::default_local_ai_seams(), s.card);
+    s.section = new gs::LocalAiSection(ui, std::move(w), gs::default_local_ai_seams(ui), s.card);
     s.card->setContentLayout(s.section->_build_local_ai_body());
     s.page = page_with(s.card, 760, 760);
     return s;

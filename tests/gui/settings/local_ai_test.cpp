@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -35,6 +36,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "ai/local/llamacpp_provider.h"
+#include "gui/preferences/model_install/model_install_dialog.h"
 #include "gui/preferences/settings/local_ai_section.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/toolkit/surfaces/collapsible.h"
@@ -202,7 +204,7 @@ struct Rig {
                                                                    gui::surfaces::CollapsibleSection::Options{
                                                                        .duration_ms = 10});
         w.section = card.get();
-        LocalAiSeams seams = real ? std::move(*real) : default_local_ai_seams();
+        LocalAiSeams seams = real ? std::move(*real) : default_local_ai_seams(ui);
         if (!real)
             seams.make_provider = [this](ConfigManager* c, const std::string&) {
                 return std::make_unique<FakeProvider>(script, c);
@@ -366,6 +368,41 @@ TEST(LocalAiDelete, DeletingTheSelectedModelEmptiesIt) {
     EXPECT_EQ(st::local_vision_model_name.get(r.config), "keep/v.gguf");
     EXPECT_TRUE(r.status_text().contains("enabled but no model selected"));
     EXPECT_EQ(s._local_model_combo->currentText(), QString::fromLatin1(kPickModel));
+}
+
+// The program's installer and deleter run through the UI ports, and the
+// deleter's question too: a yes deletes the model and its id comes back, a
+// dialog closed at once installs and deletes nothing.
+TEST(LocalAiDelete, TheProgramsDialogsRunThroughThePorts) {
+    Rig r;  // a models folder of its own
+    put_file("me_text", "t.gguf");
+    test::FakeUiPorts ui;
+    const LocalAiDialogs dialogs = default_local_ai_dialogs(ui);
+
+    EXPECT_EQ(dialogs.install(nullptr, false), std::nullopt);
+    EXPECT_EQ(dialogs.remove(nullptr, {}), std::vector<std::string>{});
+    EXPECT_EQ(ui.dialogs, (std::vector<QString>{"Install a local model", "Delete a local model"}));
+    EXPECT_TRUE(ui.boxes.empty());
+
+    std::vector<std::string> unloaded;
+    ui.confirms = {true};
+    ui.dialog_with = [](QDialog& dialog) {
+        auto* deleter = qobject_cast<gui::model_install::ModelDeleteDialog*>(&dialog);
+        if (!deleter || deleter->list()->count() != 1) return int(QDialog::Rejected);
+        bool done = false;
+        QObject::connect(deleter, &gui::model_install::ModelDeleteDialog::deletion_done, [&](bool) { done = true; });
+        deleter->list()->setCurrentRow(0);
+        deleter->delete_selected();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        return int(QDialog::Accepted);
+    };
+    EXPECT_EQ(dialogs.remove(nullptr, [&](const std::string& id) { unloaded.push_back(id); }),
+              std::vector<std::string>{"me_text/t.gguf"});
+    EXPECT_EQ(unloaded, std::vector<std::string>{"me_text/t.gguf"});
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].rfind("confirm: Delete model? | ", 0), 0u) << ui.boxes[0];
+    EXPECT_NE(ui.boxes[0].find("[Yes/No]"), std::string::npos) << ui.boxes[0];
+    EXPECT_FALSE(fs::exists(fs::path(ai::local::models_root()) / "me_text" / "t.gguf"));
 }
 
 TEST(LocalAiFullyLocal, SwitchWithLocalAiOffAsksEvenWithAModelAndCancelKeepsTheMode) {
@@ -663,7 +700,7 @@ TEST(LocalAiEndToEnd, QuickTestOverTheFakeEngineShim) {
     put_file("me_text", "t.gguf");
     st::local_ai_enabled.set(r.config, true);
     st::local_model_name.set(r.config, "me_text/t.gguf");
-    auto& s = r.build(default_local_ai_seams(ai::local::open_llm_shim(ORVANE_FAKE_LLM_SHIM)));
+    auto& s = r.build(default_local_ai_seams(r.ui, ai::local::open_llm_shim(ORVANE_FAKE_LLM_SHIM)));
     s.test_button->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return r.last("Local model test passed"); }, 10000));
     EXPECT_EQ(r.last("Local model test passed")->text, "The model responded:\n\nshim says hi");
@@ -677,7 +714,7 @@ TEST(LocalAiEndToEnd, StatusOverTheFakeOllamaServer) {
     st::local_ai_backend.set(r.config, "ollama");
     st::local_ai_endpoint.set(r.config, server->base_url());
     st::local_model_name.set(r.config, "qwen2.5:7b");
-    auto& s = r.build(default_local_ai_seams());
+    auto& s = r.build(default_local_ai_seams(r.ui));
     s.check_button->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return r.last("Local AI status"); }, 10000));
     EXPECT_EQ(r.last("Local AI status")->text.toStdString(),

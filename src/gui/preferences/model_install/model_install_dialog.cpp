@@ -19,6 +19,7 @@
 
 #include "core/worker_threads.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "oslayer/memory.h"
@@ -45,11 +46,6 @@ QLabel* label(const QString& text, const QString& css, QWidget* parent) {
     return l;
 }
 
-bool ask_box(QWidget* parent, const QString& title, const QString& text, bool rich) {
-    return controls::confirm(parent, title, rich ? text : controls::plain_html(text), QStringLiteral("Yes"),
-                             QStringLiteral("No"), false, true);
-}
-
 void fill_list_look(QListWidget* list) {
     list->setSpacing(2);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -59,10 +55,14 @@ void fill_list_look(QListWidget* list) {
 
 }  // namespace
 
-Seams default_seams() {
+Seams default_seams(controls::UiPorts& ui) {
     Seams s;
     s.available_ram = [] { return os::available_physical_memory(); };
-    s.ask = ask_box;
+    // No is the default answer.
+    s.ask = [&ui](QWidget* parent, const QString& title, const QString& text, bool rich) {
+        return ui.confirm(parent, title, rich ? text : controls::plain_html(text), QStringLiteral("Yes"),
+                          QStringLiteral("No"), false, true);
+    };
     return s;
 }
 

@@ -32,9 +32,14 @@ class QPushButton;
 class QGroupBox;
 class QThread;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::model_install {
 
-// What the dialogs ask of the world; tests replace each.
+// What the dialogs ask of the world; whoever opens one hands them (tests
+// their own).
 struct Seams {
     // Free physical memory in bytes, or nothing when it cannot be read.
     std::function<std::optional<std::uint64_t>()> available_ram;
@@ -45,7 +50,8 @@ struct Seams {
     // The cancel-and-wait bound.
     int cancel_wait_ms = 3000;
 };
-Seams default_seams();
+// The program's: the OS layer's free memory and the question through `ui`.
+Seams default_seams(controls::UiPorts& ui);
 
 // "1,234" style grouping of a whole number.
 QString grouped(std::uint64_t n);
@@ -57,7 +63,7 @@ QString delete_item_text(const ai::local::ModelEntry& e, std::uint64_t bytes);
 class ModelInstallDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ModelInstallDialog(QWidget* parent = nullptr, bool force_vision = false, Seams seams = default_seams());
+    ModelInstallDialog(QWidget* parent, bool force_vision, Seams seams);
     ~ModelInstallDialog() override;
 
     std::optional<ai::local::ModelEntry> installed_entry() const { return installed_; }
@@ -113,7 +119,7 @@ class ModelDeleteDialog : public QDialog {
     Q_OBJECT
 public:
     using Unload = std::function<void(const std::string& id)>;
-    explicit ModelDeleteDialog(QWidget* parent = nullptr, Unload unload_provider = {}, Seams seams = default_seams());
+    ModelDeleteDialog(QWidget* parent, Unload unload_provider, Seams seams);
     ~ModelDeleteDialog() override;
 
     const std::vector<std::string>& deleted_ids() const { return deleted_; }

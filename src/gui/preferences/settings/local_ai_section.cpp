@@ -135,27 +135,27 @@ QString local_box_html(const QString& text) {
     return lines.join(QStringLiteral("<br>"));
 }
 
-LocalAiDialogs default_local_ai_dialogs() {
+LocalAiDialogs default_local_ai_dialogs(controls::UiPorts& ui) {
     LocalAiDialogs d;
-    d.install = [](QWidget* parent, bool force_vision) {
-        model_install::ModelInstallDialog dialog(parent, force_vision);
-        dialog.exec();
+    d.install = [&ui](QWidget* parent, bool force_vision) {
+        model_install::ModelInstallDialog dialog(parent, force_vision, model_install::default_seams(ui));
+        ui.run_dialog(dialog);
         return dialog.installed_entry();
     };
-    d.remove = [](QWidget* parent, std::function<void(const std::string&)> unload) {
-        model_install::ModelDeleteDialog dialog(parent, std::move(unload));
-        dialog.exec();
+    d.remove = [&ui](QWidget* parent, std::function<void(const std::string&)> unload) {
+        model_install::ModelDeleteDialog dialog(parent, std::move(unload), model_install::default_seams(ui));
+        ui.run_dialog(dialog);
         return dialog.deleted_ids();
     };
     return d;
 }
 
-LocalAiSeams default_local_ai_seams(std::shared_ptr<ai::local::LlmEngine> engine) {
+LocalAiSeams default_local_ai_seams(controls::UiPorts& ui, std::shared_ptr<ai::local::LlmEngine> engine) {
     LocalAiSeams s;
     s.make_provider = [engine](ConfigManager* config, const std::string& backend) {
         return make_real_provider(config, backend, engine);
     };
-    s.dialogs = default_local_ai_dialogs();
+    s.dialogs = default_local_ai_dialogs(ui);
     s.run_on_worker = [](std::function<void()> work) {
         // The day form's live set owns the thread until it ends, and the
         // quit waits a bounded time for it.

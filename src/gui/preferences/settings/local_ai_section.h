@@ -88,14 +88,14 @@ public:
 };
 
 // The model dialogs, as seams: the program's are the installer and the
-// deleter run modally.
+// deleter run modally through the UI ports.
 struct LocalAiDialogs {
     // The installer, modal: what it installed, if anything.
     std::function<std::optional<ai::local::ModelEntry>(QWidget* parent, bool force_vision)> install;
     // The deleter, modal, unloading through `unload`: the ids it deleted.
     std::function<std::vector<std::string>(QWidget* parent, std::function<void(const std::string&)> unload)> remove;
 };
-LocalAiDialogs default_local_ai_dialogs();
+LocalAiDialogs default_local_ai_dialogs(controls::UiPorts& ui);
 
 // Every slot is always given (default_local_ai_seams has the program's).
 struct LocalAiSeams {
@@ -106,8 +106,9 @@ struct LocalAiSeams {
     std::function<void(std::function<void()>)> run_on_worker;
 };
 // The real providers (the embedded one over `engine`, else the shim beside
-// the program), the model dialogs and a detached worker thread per task.
-LocalAiSeams default_local_ai_seams(std::shared_ptr<ai::local::LlmEngine> engine = nullptr);
+// the program), the model dialogs through `ui` and a held worker thread per
+// task.
+LocalAiSeams default_local_ai_seams(controls::UiPorts& ui, std::shared_ptr<ai::local::LlmEngine> engine = nullptr);
 // The real provider for a backend.
 std::unique_ptr<LocalProvider> make_real_provider(ConfigManager* config, const std::string& backend,
                                                   std::shared_ptr<ai::local::LlmEngine> engine = nullptr);

@@ -71,7 +71,7 @@ surfaces::CollapsibleSection* Dashboard::build_local_ai_section(QWidget* parent)
     };
     w.section = section;
     w.ai_mode_buttons = &ai_mode_buttons_;
-    auto* local = new settings_page::LocalAiSection(ui_, std::move(w), settings_page::default_local_ai_seams(), section);
+    auto* local = new settings_page::LocalAiSection(ui_, std::move(w), settings_page::default_local_ai_seams(ui_), section);
     section->setContentLayout(local->_build_local_ai_body());
     local_section_ = section;
     local_ai_ = local;
