@@ -143,13 +143,16 @@ flows::AnywhereFlows* wire_anywhere(const AnywhereWiring& in, AnywhereTools& too
         if (!engine) engine = w->current_ai();
         return ai::capture_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(engine));
     };
-    //     The popups' microphones record with the window's dictation stores
-    //     and account.
-    if (in.window) s.speech = in.window->speech();
+    //     The popups' microphones record through the program's worker with
+    //     the window's dictation stores and account, and toast through the
+    //     window's ports.
+    s.mic = gui::dictation::program_mic(in.window->speech());
     gui::helm::HelmStores stores{.missions = in.missions, .reminders = in.reminders, .goals = in.goals,
-                                 .situation = in.situation, .speech = s.speech};
-    s.make_helm = [config = in.config, stores] { return new gui::helm::HelmOverlay(config, stores); };
-    s.make_quick_capture = [brain_dump = in.brain_dump, config = in.config, engine = s.engine, speech = s.speech] {
+                                 .situation = in.situation};
+    s.make_helm = [ui = &in.window->ui(), config = in.config, mic = s.mic, stores] {
+        return new gui::helm::HelmOverlay(*ui, config, mic, stores);
+    };
+    s.make_quick_capture = [brain_dump = in.brain_dump, config = in.config, engine = s.engine, speech = s.mic.speech] {
         return new gui::quick::QuickCapturePopup(brain_dump, config, engine(), speech);
     };
     s.make_region_capture = [] { return new gui::screenshot::RegionCapture(); };

@@ -25,6 +25,7 @@
 #include "gui/anywhere/dictation/dictation_pill.h"
 #include "gui/anywhere/dictation/dictionary_window.h"
 #include "gui/anywhere/dictation/history_popup.h"
+#include "gui/anywhere/dictation/mic_services.h"
 #include "gui/anywhere/dictation/window_handles.h"
 #include "gui/anywhere/shortcuts/tap_hold.h"
 #include "gui/toolkit/surfaces/capsule.h"
@@ -74,9 +75,7 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
         if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai())) return ai::capture_engine_of(engine);
         return nullptr;
     };
-    services.make_worker = [](dictation::SpeechOptions options) {
-        return gui::dictation::thread_handle(new dictation::SpeechWorker(std::move(options)));
-    };
+    services.make_worker = gui::dictation::program_speech_worker;
     //     The privacy test's window in front is the monitor's, read at each
     //     start: the window is lent the monitor after this controller is made.
     services.active_context = [w = &window]() -> std::optional<std::pair<std::string, std::string>> {

@@ -34,7 +34,7 @@ SelectionFlows* wire_selection_flows(const SelectionWiring& in) {
     s.config = in.config;
     s.snippets = in.snippets;
     s.window = w;
-    s.speech = w->speech();
+    s.mic = gui::dictation::program_mic(w->speech());
     //     The Rera is closed through the window's member, asked at the
     //     moment the picker opens.
     s.close_helm = [w] {

@@ -17,6 +17,7 @@
 #include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "data/reminders.h"
+#include "fakes/ui_ports.h"
 #include "gui/anywhere/helm/helm_overlay.h"
 #include "gui/theme/motion.h"
 #include "private_home.h"
@@ -24,6 +25,12 @@
 namespace {
 
 QTemporaryDir* g_home = nullptr;
+
+// Nobody clicks the microphone here: a recording never starts.
+orvane::gui::dictation::MicServices silent_mic() {
+    return {[](orvane::dictation::SpeechOptions) -> std::shared_ptr<orvane::dictation::SpeechWorker> { return nullptr; },
+            {}};
+}
 
 struct FullDay {
     FullDay()
@@ -61,7 +68,7 @@ struct FullDay {
     }
     std::unique_ptr<orvane::gui::helm::HelmOverlay> make() {
         return std::make_unique<orvane::gui::helm::HelmOverlay>(
-            &config, orvane::gui::helm::HelmStores{&missions, &reminders, &goals, &situation});
+            ui, &config, silent_mic(), orvane::gui::helm::HelmStores{&missions, &reminders, &goals, &situation});
     }
     static inline int count = 0;
     std::string dir;
@@ -73,6 +80,7 @@ struct FullDay {
     orvane::BrainDumpStore dump;
     orvane::LearningStore learning;
     orvane::ai::SituationService situation;
+    orvane::test::FakeUiPorts ui;
 };
 
 void BM_HelmRefresh(benchmark::State& state) {

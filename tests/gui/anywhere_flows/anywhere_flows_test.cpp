@@ -134,9 +134,14 @@ protected:
         s.say_floating = [this](const QString& m, int) { note("floating " + m.toStdString()); };
         s.cloud_off_note = [this] { return local_note_; };
         s.clipboard_text = [this] { return clipboard_; };
-        s.make_helm = [this] {
+        s.mic.make_worker = [this](orvane::dictation::SpeechOptions o) {
+            auto* w = new test::ScriptedSpeechWorker(std::move(o));
+            speech_.push_back(w);
+            return gui::dictation::thread_handle<orvane::dictation::SpeechWorker>(w);
+        };
+        s.make_helm = [this, mic = s.mic] {
             ++helms_made_;
-            return new helm::HelmOverlay(&config_);
+            return new helm::HelmOverlay(ui_, &config_, mic);
         };
         s.make_quick_capture = [this] {
             note("quick capture made");

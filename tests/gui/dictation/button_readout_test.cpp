@@ -16,6 +16,7 @@
 #include "data/dictation_history.h"
 #include "dictation/speech_worker.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/anywhere/dictation/dictation_anywhere.h"
 #include "gui/anywhere/dictation/dictation_button.h"
 #include "gui/anywhere/dictation/gesture_readout.h"
@@ -63,15 +64,14 @@ public:
         settle_workers();
     }
     std::unique_ptr<DictationButton> make(QWidget* field) {
-        auto button = std::make_unique<DictationButton>(field, nullptr, SpeechServices{.history = &history_});
-        button->set_worker_factory([this](SpeechOptions o) {
-            options_.push_back(o);
-            auto* w = new HeldWorker(std::move(o));
-            workers_.push_back(w);
-            return thread_handle<SpeechWorker>(w);
-        });
-        button->set_toast([this](const QString& t) { toasts_.push_back(t); });
-        return button;
+        MicServices mic{[this](SpeechOptions o) {
+                            options_.push_back(o);
+                            auto* w = new HeldWorker(std::move(o));
+                            workers_.push_back(w);
+                            return thread_handle<SpeechWorker>(w);
+                        },
+                        SpeechServices{.history = &history_}};
+        return std::make_unique<DictationButton>(ui_, field, nullptr, std::move(mic));
     }
     // Ends the current worker's thread and lets its end reach the button.
     void end_worker() {
@@ -83,7 +83,7 @@ public:
     DictationHistory history_{dir_.file("dictation_history.json")};
     std::vector<SpeechOptions> options_;
     std::vector<QPointer<HeldWorker>> workers_;
-    std::vector<QString> toasts_;
+    test::FakeUiPorts ui_;
 };
 
 TEST_F(ButtonTest, TheTranscriptFollowsWhatTheFieldHeld) {
@@ -129,8 +129,9 @@ TEST_F(ButtonTest, ErrorsShowOnlyTheirSentence) {
     auto button = make(&field);
     button->click();
     emit workers_.back()->error_occurred(QString::fromUtf8(orvane::dictation::TOO_QUIET_NOTICE));
-    ASSERT_EQ(toasts_.size(), 1u);
-    EXPECT_TRUE(toasts_[0].startsWith("Too quiet."));
+    ASSERT_EQ(ui_.toasts.size(), 1u);
+    EXPECT_EQ(ui_.toasts[0].first, "info");
+    EXPECT_EQ(QString::fromStdString(ui_.toasts[0].second).left(10), "Too quiet.");
     EXPECT_EQ(field.text(), "keep me");
     EXPECT_EQ(button->look(), DictationButton::Look::Idle);
     end_worker();
@@ -175,11 +176,15 @@ TEST_F(ButtonTest, AResultForAFieldThatHasGoneIsDroppedAndAFailedStartGoesBackTo
     end_worker();
 
     QLineEdit other;
-    DictationButton failing(&other, nullptr, {});
-    failing.set_worker_factory([](SpeechOptions) -> std::shared_ptr<SpeechWorker> { throw std::runtime_error("x"); });
+    DictationButton failing(
+        ui_, &other, nullptr,
+        {[](SpeechOptions) -> std::shared_ptr<SpeechWorker> { throw std::runtime_error("x"); }, {}});
     failing.click();
     EXPECT_EQ(failing.look(), DictationButton::Look::Idle);
     EXPECT_FALSE(failing.busy());
+    // A microphone with nowhere to get its workers from is refused when it
+    // is built, not at the first click.
+    EXPECT_THROW(DictationButton(ui_, &other, nullptr, MicServices{}), std::invalid_argument);
 }
 
 // ------------------------------------------------------------------ readout

@@ -271,13 +271,15 @@ int main(int argc, char** argv) {
         private:
             std::atomic<bool> done_{false};
         };
+        test::FakeUiPorts ui;
+        const MicServices idle{[](orvane::dictation::SpeechOptions o) {
+                                   return std::shared_ptr<orvane::dictation::SpeechWorker>(new IdleWorker(std::move(o)));
+                               },
+                               {}};
         for (int look = 0; look < 3; ++look) {
             auto* line = new QHBoxLayout;
             auto* field = new QLineEdit(QStringLiteral("Buy milk"), &row);
-            auto* button = new DictationButton(field, &config, {}, &row);
-            button->set_worker_factory([](orvane::dictation::SpeechOptions o) {
-                return std::shared_ptr<orvane::dictation::SpeechWorker>(new IdleWorker(std::move(o)));
-            });
+            auto* button = new DictationButton(ui, field, &config, idle, &row);
             line->addWidget(field, 1);
             line->addWidget(button);
             column->addLayout(line);

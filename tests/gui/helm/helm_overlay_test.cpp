@@ -1,8 +1,8 @@
 // The Rera offscreen over real mission, reminder, goal, brain dump and
 // learning stores in a temporary folder, the situation service and a
 // manual clock: the glance bar, the task rows and their toggle, goal
-// steps, the input card's instant answers, dismissal, the layout and the
-// person's drags.
+// steps, the input card's instant answers and its microphone, dismissal,
+// the layout and the person's drags.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "ai/situation.h"
 #include "core/clock.h"
@@ -26,7 +28,11 @@
 #include "data/mission_store.h"
 #include "data/reminders.h"
 #include "data/task_in_hand.h"
+#include "fakes/scripted_speech_worker.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
+#include "gui/anywhere/dictation/dictation_anywhere.h"
+#include "gui/anywhere/dictation/dictation_button.h"
 #include "gui/anywhere/helm/helm_overlay.h"
 #include "gui/theme/motion.h"
 
@@ -68,7 +74,16 @@ protected:
     }
     std::unique_ptr<HelmOverlay> make(bool with_goals = true) {
         HelmOverlay::Stores s{&missions_, &reminders_, with_goals ? &goals_ : nullptr, &situation_};
-        return std::make_unique<HelmOverlay>(&config_, s);
+        return std::make_unique<HelmOverlay>(ui_, &config_, mic(), s);
+    }
+    // A microphone whose recordings are the test's to script.
+    dictation::MicServices mic() {
+        return {[this](orvane::dictation::SpeechOptions o) {
+                    auto* w = new test::ScriptedSpeechWorker(std::move(o));
+                    workers_.push_back(w);
+                    return dictation::thread_handle<orvane::dictation::SpeechWorker>(w);
+                },
+                {}};
     }
     std::vector<Task> today_tasks() const {
         const auto d = missions_.today_mission();
@@ -86,6 +101,8 @@ protected:
     LearningStore learning_{dir_.file("learning.json")};
     ai::SituationService situation_{
         ai::SituationStores{&missions_, &goals_, &reminders_, &dump_, &learning_, nullptr, &config_}};
+    test::FakeUiPorts ui_;
+    std::vector<QPointer<test::ScriptedSpeechWorker>> workers_;
 };
 
 TEST_F(HelmTest, TheGlanceBarReadsTheDay) {
@@ -122,7 +139,7 @@ TEST_F(HelmTest, TheGlanceBarReadsTheDay) {
     EXPECT_EQ(empty->headline()->text(), QStringLiteral("Nothing on today's list yet"));
     EXPECT_EQ(empty->task_rows().size(), 0u);
     EXPECT_TRUE(empty->goals_heading()->isHidden());
-    HelmOverlay bare(&config_);
+    HelmOverlay bare(ui_, &config_, mic());
     EXPECT_EQ(bare.headline()->text(), QStringLiteral("Nothing on today's list yet"));
     EXPECT_EQ(bare.reminder_label()->text(), QStringLiteral("No reminders"));
     EXPECT_TRUE(bare.extras_label()->isHidden());
@@ -337,6 +354,29 @@ TEST_F(HelmTest, APanelStoredFarOffScreenIsShownWithItsEdgeInReach) {
     EXPECT_GE(QRect(0, 0, 1920, 1080).intersected(top).height(), 48);
     EXPECT_EQ(helm->stored_offsets().at("top"), QPoint(-5000, 9000)) << "the stored drag is kept";
     EXPECT_EQ(settings::helm_offsets.get(config_), json::parse(R"({"top": [-5000, 9000]})"));
+}
+
+// The input card's microphone records through the worker factory the Rera
+// is handed and says a failed recording through the ports handed with it;
+// a microphone with no factory is refused when the Rera is built.
+TEST_F(HelmTest, TheMicrophoneRecordsAndToastsThroughWhatTheReraIsHanded) {
+    auto helm = make();
+    auto* mic = helm->findChild<dictation::DictationButton*>(QStringLiteral("helm_mic"));
+    ASSERT_NE(mic, nullptr);
+    mic->click();
+    ASSERT_EQ(workers_.size(), 1u);
+    workers_.back()->fail(QStringLiteral("NO_SPEECH: Too quiet."));
+    ASSERT_EQ(ui_.toasts.size(), 1u);
+    EXPECT_EQ(ui_.toasts[0], (std::pair<std::string, std::string>{"info", "Too quiet."}));
+    workers_.back()->end();
+    for (int i = 0; i < 400 && mic->busy(); ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(mic->busy());
+
+    EXPECT_THROW(HelmOverlay(ui_, &config_, dictation::MicServices{}), std::invalid_argument);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "fakes/product_look.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/anywhere/dictation/dictation_anywhere.h"
 #include "gui/anywhere/helm/helm_overlay.h"
@@ -64,6 +65,11 @@ bool wait_until(const std::function<bool()>& done, int ms) {
         QTest::qWait(20);
     }
     return true;
+}
+
+// A microphone nobody clicks in these runs: a recording never starts.
+gui::dictation::MicServices silent_mic() {
+    return {[](SpeechOptions) -> std::shared_ptr<SpeechWorker> { return nullptr; }, {}};
 }
 
 // The stores of a day in full swing, in the private home.
@@ -104,7 +110,7 @@ struct Day {
         goals.add("Read two chapters of the design book");
     }
     HelmOverlay* make() {
-        return new HelmOverlay(&config, HelmStores{&missions, &reminders, &goals, &situation});
+        return new HelmOverlay(ui, &config, silent_mic(), HelmStores{&missions, &reminders, &goals, &situation});
     }
     ConfigManager config;
     MissionStore missions;
@@ -113,6 +119,7 @@ struct Day {
     BrainDumpStore dump;
     LearningStore learning;
     ai::SituationService situation;
+    test::FakeUiPorts ui;
 };
 
 TEST(HelmX11, TheSummonedReraCoversTheAvailableAreaOfTheScreenUnderThePointer) {

@@ -28,6 +28,7 @@
 #include "core/selection_settings.h"
 #include "core/settings.h"
 #include "data/snippet_store.h"
+#include "dictation/speech_worker.h"
 #include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 #include "fakes/test_util.h"
@@ -127,6 +128,10 @@ protected:
         s.close_helm = [this] { ++helm_closed_; };
         s.start_background = background_thread;
         s.run_on_main = [](std::function<void()> fn) { queue_on(QCoreApplication::instance(), std::move(fn)); };
+        // Nobody clicks the write request's microphone here.
+        s.mic.make_worker = [](orvane::dictation::SpeechOptions) -> std::shared_ptr<orvane::dictation::SpeechWorker> {
+            return nullptr;
+        };
         return s;
     }
     void make_flows() { flows_ = std::make_unique<SelectionFlows>(ui_, services()); }
@@ -185,6 +190,7 @@ TEST_F(SelectionFlowsTest, TheFlowsRefuseServicesWithoutWhatEveryFlowUses) {
         {"fully-local line", [](FlowServices& s) { s.cloud_off_note = {}; }},
         {"floating card", [](FlowServices& s) { s.say_floating = {}; }},
         {"GUI thread", [](FlowServices& s) { s.run_on_main = {}; }},
+        {"microphone's workers", [](FlowServices& s) { s.mic.make_worker = {}; }},
     };
     for (const auto& [name, take] : rows) {
         SCOPED_TRACE(name);

@@ -14,6 +14,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/anywhere/text_tools/text_tools.h"
 #include "gui/anywhere/text_tools/write_field.h"
@@ -24,6 +25,12 @@ using namespace orvane::test::shots;
 namespace tt = orvane::gui::text_tools;
 
 namespace {
+
+// The popups' microphone, never clicked here: a recording never starts.
+orvane::gui::dictation::MicServices silent_mic() {
+    return {[](orvane::dictation::SpeechOptions) -> std::shared_ptr<orvane::dictation::SpeechWorker> { return nullptr; },
+            {}};
+}
 
 const QString kEmail = QStringLiteral(
     "hey, so i looked at the numbers again and i think we should maybe push the launch a week? "
@@ -56,9 +63,10 @@ int main(int argc, char** argv) {
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     product_look(app, config);
     gui::theme::motion::set_reduce_motion(true);
+    test::FakeUiPorts ui;
 
     {
-        QPointer<tt::TextTransformPopup> p = new tt::TextTransformPopup(kEmail, &config);
+        QPointer<tt::TextTransformPopup> p = new tt::TextTransformPopup(ui, kEmail, &config, silent_mic());
         three(
             p.data(), QStringLiteral("text-transform"),
             [](tt::TextTransformPopup* w) { w->chip(QStringLiteral("Professional"))->click(); },
@@ -96,7 +104,7 @@ int main(int argc, char** argv) {
         delete p;
     }
     {
-        QPointer<tt::WriteRequestPopup> p = new tt::WriteRequestPopup(&config);
+        QPointer<tt::WriteRequestPopup> p = new tt::WriteRequestPopup(ui, &config, silent_mic());
         p->show_centered();
         p->input()->setText(QStringLiteral("a short, warm reply thanking Sam for the intro"));
         settle_still(p);

@@ -1,6 +1,7 @@
 // The transform, selection actions and rewrite popups offscreen: what each
 // request sends, the busy guard, snippets, results and notes, Repeat last,
-// Calculate, Replace; and the transform worker over the scripted engine.
+// Calculate, Replace; the microphone the transform and write popups are
+// handed; and the transform worker over the scripted engine.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,13 +14,23 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 #include "ai/one_shot_worker.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
 #include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
+#include "fakes/scripted_speech_worker.h"
+#include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
+#include "gui/anywhere/dictation/dictation_anywhere.h"
 #include "gui/anywhere/text_tools/text_tools.h"
+#include "gui/anywhere/text_tools/write_field.h"
 
 namespace orvane::gui::text_tools {
 namespace {
@@ -265,6 +276,42 @@ TEST(TextToolsTransform, ADictationButtonOnlyWithAConfiguration) {
     popup.copy_button()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("line one\nline two"));
     EXPECT_EQ(popup.status()->text(), QStringLiteral("Copied \u2713"));
+}
+
+// A popup has a microphone only when it is handed one and a configuration
+// to record with; the one it has records through the factory it was
+// handed and says a failed recording through the ports handed with it.
+TEST(TextToolsMicrophone, OnlyWhatThePopupIsHandedRecordsAndSpeaks) {
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"), default_config());
+    test::FakeUiPorts ui;
+    std::vector<QPointer<test::ScriptedSpeechWorker>> workers;
+    const dictation::MicServices mic{[&](orvane::dictation::SpeechOptions o) {
+                                         auto* w = new test::ScriptedSpeechWorker(std::move(o));
+                                         workers.push_back(w);
+                                         return dictation::thread_handle<orvane::dictation::SpeechWorker>(w);
+                                     },
+                                     {}};
+    EXPECT_EQ(TextTransformPopup(ui, QStringLiteral("x"), nullptr, mic).dictation_button(), nullptr);
+    EXPECT_EQ(WriteRequestPopup(ui, nullptr, mic).dictation_button(), nullptr);
+    EXPECT_EQ(WriteRequestPopup(&config).dictation_button(), nullptr) << "the gear's configuration alone";
+    EXPECT_THROW(TextTransformPopup(ui, QStringLiteral("x"), &config, {}), std::invalid_argument);
+    EXPECT_THROW(WriteRequestPopup(ui, &config, {}), std::invalid_argument);
+
+    TextTransformPopup transform(ui, QStringLiteral("x"), &config, mic);
+    WriteRequestPopup write(ui, &config, mic);
+    for (QWidget* button : {transform.dictation_button(), write.dictation_button()}) {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        ASSERT_NE(tool, nullptr);
+        tool->click();
+        ASSERT_FALSE(workers.empty());
+        workers.back()->fail(QStringLiteral("NO_SPEECH: Too quiet."));
+        workers.back()->end();
+    }
+    EXPECT_EQ(workers.size(), 2u);
+    using Toast = std::pair<std::string, std::string>;
+    EXPECT_EQ(ui.toasts, (std::vector<Toast>{{"info", "Too quiet."}, {"info", "Too quiet."}}));
+    run_until([&] { return std::all_of(workers.begin(), workers.end(), [](const auto& w) { return !w; }); }, 2000);
 }
 
 // The worker: one emission whatever the engine does, and a popup closed

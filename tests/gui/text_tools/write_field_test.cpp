@@ -79,7 +79,6 @@ TEST(WriteSettings, TheBoxWritesAutoInsertAtOnceForTheNextRequest) {
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"), default_config());
     WriteRequestPopup popup(&config);
-    EXPECT_NE(popup.dictation_button(), nullptr);
     popup.show_centered();
     popup.gear()->click();
     WritePopupSettings* panel = popup.settings_panel();

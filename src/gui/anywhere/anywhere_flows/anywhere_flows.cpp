@@ -118,8 +118,7 @@ bool AnywhereFlows::ensure_helm() {
     if (helm_) return true;
     helm::HelmOverlay* made = nullptr;
     try {
-        made = s_.make_helm ? s_.make_helm()
-                            : new helm::HelmOverlay(s_.config, {.situation = s_.situation, .speech = s_.speech});
+        if (s_.make_helm) made = s_.make_helm();
         if (!made) throw std::runtime_error("no Rera");
     } catch (const std::exception& e) {
         log::infof("Rera import failed: %s", what_of(e));
@@ -415,7 +414,7 @@ void AnywhereFlows::show_text_transform() {
     text_tools::TextTransformPopup* popup = nullptr;
     try {
         if (transform_) transform_->close();
-        popup = new text_tools::TextTransformPopup(text, s_.config, nullptr, s_.speech);
+        popup = new text_tools::TextTransformPopup(ui_, text, s_.config, s_.mic);
     } catch (const std::exception& e) {
         log::infof("text transform import failed: %s", what_of(e));
         return;

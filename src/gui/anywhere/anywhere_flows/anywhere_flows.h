@@ -25,7 +25,7 @@
 #include <memory>
 #include <utility>
 
-#include "dictation/speech_services.h"
+#include "gui/anywhere/dictation/mic_services.h"
 #include "gui/toolkit/surfaces/say.h"
 
 namespace orvane {
@@ -173,9 +173,9 @@ struct FlowServices {
     // The dictation history popup over the store (the program's one-at-a-
     // time popup).
     std::function<QWidget*(DictationHistory* history)> open_dictation_history;
-    // Lent to the popups' microphones (quick capture, the Rera, text
-    // transform).
-    orvane::dictation::SpeechServices speech;
+    // The text transform popup's microphone (the program's: the real
+    // worker over the window's speech services).
+    dictation::MicServices mic;
 
     template <class Census>
     void describe(Census& c) const {
@@ -195,7 +195,7 @@ struct FlowServices {
         c.required("make_quick_capture", make_quick_capture);
         c.required("make_region_capture", make_region_capture);
         c.required("open_dictation_history", open_dictation_history);
-        c.part("speech", speech);
+        c.part("mic", mic);
     }
 };
 

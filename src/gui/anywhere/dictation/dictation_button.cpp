@@ -4,12 +4,14 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <stdexcept>
+
 #include "core/log.h"
 #include "core/worker_threads.h"
 #include "dictation/microphones.h"
 #include "dictation/speech_worker.h"
 #include "gui/anywhere/dictation/dictation_anywhere.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -20,6 +22,14 @@ using orvane::dictation::SpeechOptions;
 using orvane::dictation::SpeechWorker;
 
 void maybe_show_dictation_beta_notice(QWidget*, const ConfigManager*) {}
+
+std::shared_ptr<SpeechWorker> program_speech_worker(SpeechOptions options) {
+    return thread_handle(new SpeechWorker(std::move(options)));
+}
+
+MicServices program_mic(orvane::dictation::SpeechServices speech) {
+    return MicServices{program_speech_worker, std::move(speech)};
+}
 
 QString dictation_error_text(const QString& message) {
     QString text = message.trimmed();
@@ -47,9 +57,10 @@ QString look_qss(DictationButton::Look look) {
 }
 }  // namespace
 
-DictationButton::DictationButton(QWidget* target, ConfigManager* config, orvane::dictation::SpeechServices speech,
+DictationButton::DictationButton(controls::UiPorts& ui, QWidget* target, ConfigManager* config, MicServices mic,
                                  QWidget* parent)
-    : QToolButton(parent), target_(target), config_(config), speech_(std::move(speech)) {
+    : QToolButton(parent), ui_(ui), target_(target), config_(config), mic_(std::move(mic)) {
+    if (!mic_.make_worker) throw std::invalid_argument("a dictation button needs its worker factory");
     setFixedSize(32, 32);
     setAccessibleName(QStringLiteral("Dictate"));
     setCursor(Qt::PointingHandCursor);
@@ -64,8 +75,6 @@ DictationButton::DictationButton(QWidget* target, ConfigManager* config, orvane:
         setIcon(icon);
         setIconSize(QSize(16, 16));
     }
-    make_worker_ = [](SpeechOptions options) { return thread_handle(new SpeechWorker(std::move(options))); };
-    toast_ = [this](const QString& text) { surfaces::toast_info(window(), text); };
     connect(this, &QToolButton::clicked, this, [this] { on_click(); });
     set_look(Look::Idle);
 }
@@ -98,8 +107,8 @@ void DictationButton::start() {
         options.device_index = orvane::dictation::resolve_input_device(config_);
         options.config = config_;
         options.emit_partials = false;
-        options.services = speech_;
-        std::shared_ptr<SpeechWorker> worker = make_worker_(std::move(options));
+        options.services = mic_.speech;
+        std::shared_ptr<SpeechWorker> worker = mic_.make_worker(std::move(options));
         if (!worker) throw std::runtime_error("no worker");
         const SpeechWorker* raw = worker.get();
         const QPointer<DictationButton> self = this;
@@ -133,7 +142,7 @@ void DictationButton::stop() {
 }
 
 void DictationButton::on_text(const QString& text) {
-    speech_.keep(text.toStdString());
+    mic_.speech.keep(text.toStdString());
     if (target_) {
         set_field_text(baseline_ + text);
         target_->setFocus();
@@ -144,7 +153,7 @@ void DictationButton::on_text(const QString& text) {
 void DictationButton::on_error(const QString& message) {
     const QString text = dictation_error_text(message);
     try {
-        if (toast_) toast_(text);
+        ui_.toast(window(), QStringLiteral("info"), text);
     } catch (...) {
     }
     set_look(Look::Idle);

@@ -1,7 +1,9 @@
 // A small microphone button beside a text field: click to dictate, click
 // again to stop; the words are added after what the field holds, never in
 // its place.  It drives the same speech worker as every other microphone,
-// so it follows the configured transcription path.
+// so it follows the configured transcription path.  Whoever builds the
+// view it sits in hands it the window's UI ports (a worker's error is a
+// toast there) and the microphone's services.
 #pragma once
 
 #include <QPointer>
@@ -10,15 +12,17 @@
 #include <functional>
 #include <memory>
 
-#include "dictation/speech_services.h"
+#include "gui/anywhere/dictation/mic_services.h"
 
 namespace orvane {
 class ConfigManager;
 }
 namespace orvane::dictation {
 class SpeechWorker;
-struct SpeechOptions;
-}  // namespace orvane::dictation
+}
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::dictation {
 
@@ -38,19 +42,15 @@ class DictationButton : public QToolButton {
     Q_OBJECT
 public:
     enum class Look { Idle, Recording, Transcribing };
-    using WorkerFactory =
-        std::function<std::shared_ptr<orvane::dictation::SpeechWorker>(orvane::dictation::SpeechOptions)>;
 
-    // `target` is a QPlainTextEdit, QTextEdit or QLineEdit; `speech` is lent
-    // to every recording.
-    DictationButton(QWidget* target, ConfigManager* config, orvane::dictation::SpeechServices speech,
+    // `target` is a QPlainTextEdit, QTextEdit or QLineEdit; each recording
+    // comes from `mic`'s worker factory and is lent its speech services.  A
+    // worker's error sentence is an information toast on the button's
+    // window, through `ui`.  Refuses a microphone without a worker factory
+    // (std::invalid_argument).
+    DictationButton(controls::UiPorts& ui, QWidget* target, ConfigManager* config, MicServices mic,
                     QWidget* parent = nullptr);
     ~DictationButton() override;
-
-    // Where workers come from (default: the real one) and where error
-    // sentences go (default: an information toast on the button's window).
-    void set_worker_factory(WorkerFactory factory) { make_worker_ = std::move(factory); }
-    void set_toast(std::function<void(const QString&)> toast) { toast_ = std::move(toast); }
 
     Look look() const { return look_; }
     bool busy() const { return worker_ != nullptr; }
@@ -67,14 +67,13 @@ private:
     QString field_text() const;
     void set_field_text(const QString& text);
 
+    controls::UiPorts& ui_;
     QPointer<QWidget> target_;
     ConfigManager* config_ = nullptr;
-    orvane::dictation::SpeechServices speech_;
+    MicServices mic_;
     std::shared_ptr<orvane::dictation::SpeechWorker> worker_;
     QString baseline_;
     Look look_ = Look::Idle;
-    WorkerFactory make_worker_;
-    std::function<void(const QString&)> toast_;
 };
 
 }  // namespace orvane::gui::dictation

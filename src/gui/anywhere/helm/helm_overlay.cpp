@@ -20,6 +20,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "ai/situation.h"
 #include "core/clock.h"
@@ -171,9 +172,11 @@ void DragFrame::mouseReleaseEvent(QMouseEvent* event) {
 
 // --- HelmOverlay ---------------------------------------------------------
 
-HelmOverlay::HelmOverlay(ConfigManager* config, Stores stores, QWidget* parent)
+HelmOverlay::HelmOverlay(controls::UiPorts& ui, ConfigManager* config, dictation::MicServices mic, Stores stores,
+                         QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::NoDropShadowWindowHint),
-      config_(config), stores_(stores) {
+      ui_(ui), config_(config), mic_(std::move(mic)), stores_(stores) {
+    if (!mic_.make_worker) throw std::invalid_argument("the Rera's microphone needs its worker factory");
     setObjectName(QStringLiteral("helm_overlay"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -302,7 +305,7 @@ QWidget* HelmOverlay::build_input() {
                                     QLatin1String(theme::BORDER_STRONG)));
     line->addWidget(input_, 1);
     try {
-        auto* mic = new dictation::DictationButton(input_, config_, stores_.speech, input_card_);
+        auto* mic = new dictation::DictationButton(ui_, input_, config_, mic_, input_card_);
         mic->setObjectName(QStringLiteral("helm_mic"));
         line->addWidget(mic);
     } catch (const std::exception& e) {

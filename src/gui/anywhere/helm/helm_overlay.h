@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "dictation/speech_services.h"
+#include "gui/anywhere/dictation/mic_services.h"
 #include "gui/anywhere/helm/helm_figures.h"
 
 class QLabel;
@@ -38,6 +38,9 @@ namespace ai {
 class SituationService;
 }
 }  // namespace orvane
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::helm {
 
@@ -85,15 +88,17 @@ struct HelmStores {
     ReminderStore* reminders = nullptr;
     const GoalReader* goals = nullptr;
     ai::SituationService* situation = nullptr;
-    // Lent to the microphone's recordings.
-    orvane::dictation::SpeechServices speech;
 };
 
 class HelmOverlay : public QWidget {
     Q_OBJECT
 public:
     using Stores = HelmStores;
-    explicit HelmOverlay(ConfigManager* config, Stores stores = {}, QWidget* parent = nullptr);
+    // The input card's microphone records through `mic` and toasts its
+    // errors through `ui`; refuses a microphone without a worker factory
+    // (std::invalid_argument).
+    HelmOverlay(controls::UiPorts& ui, ConfigManager* config, dictation::MicServices mic, Stores stores = {},
+                QWidget* parent = nullptr);
     ~HelmOverlay() override;
 
     // Covers the available area of the screen under the pointer, refreshed
@@ -171,7 +176,9 @@ private:
     void stop_motion();
     bool still() const;
 
+    controls::UiPorts& ui_;
     ConfigManager* config_;
+    dictation::MicServices mic_;
     Stores stores_;
     DragFrame* top_ = nullptr;
     DragFrame* rail_ = nullptr;

@@ -113,6 +113,7 @@ SelectionFlows::SelectionFlows(controls::UiPorts& ui, FlowServices services, QOb
     if (!s_.cloud_off_note) throw std::invalid_argument("the selection flows need the fully-local line");
     if (!s_.say_floating) throw std::invalid_argument("the selection flows need the floating card");
     if (!s_.run_on_main) throw std::invalid_argument("the selection flows need a way to the GUI thread");
+    if (!s_.mic.make_worker) throw std::invalid_argument("the write request's microphone needs its worker factory");
     setObjectName(QString::fromLatin1(kFlowsName));
     self_ = this;
 }
@@ -207,7 +208,7 @@ void SelectionFlows::start_write_into_field() {
     close_old(write_request_);
     close_old(write_preview_);
     ++write_request_count_;  // an earlier request's text no longer goes in
-    auto* popup = new WriteRequestPopup(s_.config, nullptr, s_.speech);
+    auto* popup = new WriteRequestPopup(ui_, s_.config, s_.mic);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     write_request_ = popup;
     connect(popup, &WriteRequestPopup::requested, this,

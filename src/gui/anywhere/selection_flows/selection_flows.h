@@ -28,7 +28,7 @@
 #include <string>
 #include <utility>
 
-#include "dictation/speech_services.h"
+#include "gui/anywhere/dictation/mic_services.h"
 
 class QClipboard;
 class QWidget;
@@ -150,8 +150,9 @@ struct FlowServices {
     QPointer<QWidget> window;
     // The clipboard (the program's: a SystemClipboard).
     std::shared_ptr<ClipboardPort> clipboard;
-    // Lent to the write request's microphone.
-    orvane::dictation::SpeechServices speech;
+    // The write request's microphone (the program's: the real worker over
+    // the window's speech services).
+    dictation::MicServices mic;
 
     template <class Census>
     void describe(Census& c) const {
@@ -167,7 +168,7 @@ struct FlowServices {
         c.required("close_helm", close_helm);
         c.required("window", window);
         c.required("clipboard", clipboard);
-        c.part("speech", speech);
+        c.part("mic", mic);
     }
 };
 
@@ -179,7 +180,8 @@ class SelectionFlows : public QObject {
 public:
     // `ui` outlives the flows.  Throws std::invalid_argument without the
     // clipboard, the fully-local line, the floating card or the hop to the
-    // GUI thread, which every flow uses.
+    // GUI thread, which every flow uses, or without the write request's
+    // worker factory.
     SelectionFlows(controls::UiPorts& ui, FlowServices services, QObject* parent = nullptr);
     ~SelectionFlows() override;
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "ai/capture_engine.h"
 #include "core/quick_compute.h"
@@ -155,8 +156,26 @@ QHBoxLayout* title_with_beta(QLabel* title) {
 
 // ---------------------------------------------------------------------------
 
-TextTransformPopup::TextTransformPopup(const QString& initial, ConfigManager* config, QWidget* parent,
-                                       orvane::dictation::SpeechServices speech)
+MakeMic popup_mic(controls::UiPorts& ui, ConfigManager* config, dictation::MicServices mic) {
+    if (!mic.make_worker) throw std::invalid_argument("a popup's microphone needs its worker factory");
+    if (!config) return {};
+    return [&ui, config, mic = std::move(mic)](QWidget* field, QWidget* popup) -> QWidget* {
+        try {
+            return new dictation::DictationButton(ui, field, config, mic, popup);
+        } catch (...) {
+            return nullptr;  // the field stands alone
+        }
+    };
+}
+
+TextTransformPopup::TextTransformPopup(const QString& initial, QWidget* parent)
+    : TextTransformPopup(initial, parent, MakeMic{}) {}
+
+TextTransformPopup::TextTransformPopup(controls::UiPorts& ui, const QString& initial, ConfigManager* config,
+                                       dictation::MicServices mic, QWidget* parent)
+    : TextTransformPopup(initial, parent, popup_mic(ui, config, std::move(mic))) {}
+
+TextTransformPopup::TextTransformPopup(const QString& initial, QWidget* parent, const MakeMic& make_mic)
     : BubblePopup(WIDTH, parent) {
     setWindowTitle(QStringLiteral("Transform text"));
     body()->setSpacing(9);
@@ -167,16 +186,13 @@ TextTransformPopup::TextTransformPopup(const QString& initial, ConfigManager* co
     input_ = looks::text_box(QStringLiteral("Paste or type text to transform\u2026"), 110, this);
     input_->setPlainText(initial);
     input_row->addWidget(input_, 1);
-    if (config) {
-        try {
-            auto* mic = new dictation::DictationButton(input_, config, std::move(speech), this);
+    if (make_mic) {
+        if (QWidget* mic = make_mic(input_, this)) {
             auto* col = new QVBoxLayout;
             col->addWidget(mic);
             col->addStretch(1);
             input_row->addLayout(col);
             mic_ = mic;
-        } catch (...) {
-            mic_ = nullptr;  // the box stands alone
         }
     }
     body()->addLayout(input_row);

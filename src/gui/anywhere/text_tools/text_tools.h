@@ -9,12 +9,13 @@
 
 #include <QHBoxLayout>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "ai/one_shot_worker.h"
-#include "dictation/speech_services.h"
+#include "gui/anywhere/dictation/mic_services.h"
 #include "gui/toolkit/controls/bubble_popup.h"
 
 class QLabel;
@@ -27,6 +28,9 @@ class ConfigManager;
 }
 namespace orvane::ai {
 class CaptureEngine;
+}
+namespace orvane::gui::controls {
+class UiPorts;
 }
 
 namespace orvane::gui::text_tools {
@@ -65,13 +69,24 @@ QString snippet_text(const QString& selection, int limit);
 // The title, then the BETA pill where the feature wears it, then a stretch.
 QHBoxLayout* title_with_beta(QLabel* title);
 
+// Makes the microphone a popup puts beside `field` (null when it could not
+// be made); the popups built with a microphone make it this way.
+using MakeMic = std::function<QWidget*(QWidget* field, QWidget* popup)>;
+// A dictation button over `field` recording through `mic`, its errors
+// toasted through `ui`; nothing without a configuration (the field stands
+// alone).  Refuses a microphone without a worker factory
+// (std::invalid_argument).
+MakeMic popup_mic(controls::UiPorts& ui, ConfigManager* config, dictation::MicServices mic);
+
 class TextTransformPopup : public controls::BubblePopup {
     Q_OBJECT
 public:
     static constexpr int WIDTH = 560;
-    // `speech` is lent to the microphone's recordings.
-    explicit TextTransformPopup(const QString& initial = {}, ConfigManager* config = nullptr, QWidget* parent = nullptr,
-                                orvane::dictation::SpeechServices speech = {});
+    // Without a microphone.
+    explicit TextTransformPopup(const QString& initial = {}, QWidget* parent = nullptr);
+    // With a microphone beside the text box (see `popup_mic`).
+    TextTransformPopup(controls::UiPorts& ui, const QString& initial, ConfigManager* config, dictation::MicServices mic,
+                       QWidget* parent = nullptr);
     void set_result(const QString& text, const QString& note = {});
     void show_centered();
 
@@ -89,6 +104,7 @@ signals:
     void transform_requested(const QString& text, const QString& instruction);
 
 private:
+    TextTransformPopup(const QString& initial, QWidget* parent, const MakeMic& make_mic);
     void request(const QString& instruction);
     bool busy_ = false;
     QPlainTextEdit* input_ = nullptr;

@@ -17,7 +17,6 @@
 #include "ai/capture_engine.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "gui/anywhere/dictation/dictation_button.h"
 #include "gui/anywhere/text_tools/looks.h"
 #include "gui/anywhere/text_tools/text_tools.h"
 #include "gui/theme/icons.h"
@@ -73,8 +72,14 @@ GenerateWorker::GenerateWorker(std::shared_ptr<ai::CaptureEngine> engine, QStrin
 
 // ---------------------------------------------------------------------------
 
-WriteRequestPopup::WriteRequestPopup(ConfigManager* config, QWidget* parent,
-                                     orvane::dictation::SpeechServices speech)
+WriteRequestPopup::WriteRequestPopup(ConfigManager* config, QWidget* parent)
+    : WriteRequestPopup(config, parent, MakeMic{}) {}
+
+WriteRequestPopup::WriteRequestPopup(controls::UiPorts& ui, ConfigManager* config, dictation::MicServices mic,
+                                     QWidget* parent)
+    : WriteRequestPopup(config, parent, popup_mic(ui, config, std::move(mic))) {}
+
+WriteRequestPopup::WriteRequestPopup(ConfigManager* config, QWidget* parent, const MakeMic& make_mic)
     : BubblePopup(WIDTH, parent), config_(config) {
     setWindowTitle(QStringLiteral("Write into the field"));
     body()->setSpacing(8);
@@ -108,13 +113,9 @@ WriteRequestPopup::WriteRequestPopup(ConfigManager* config, QWidget* parent,
                                                "QLineEdit:focus { border: 1px solid #18C8C8; }"));
     connect(input_, &QLineEdit::returnPressed, this, &WriteRequestPopup::submit);
     input_row->addWidget(input_, 1);
-    if (config) {
-        try {
-            mic_ = new dictation::DictationButton(input_, config, std::move(speech), this);
-            input_row->addWidget(mic_);
-        } catch (...) {
-            mic_ = nullptr;
-        }
+    if (make_mic) {
+        mic_ = make_mic(input_, this);
+        if (mic_) input_row->addWidget(mic_);
     }
     body()->addLayout(input_row);
 

@@ -10,7 +10,8 @@
 #include <memory>
 
 #include "ai/one_shot_worker.h"
-#include "dictation/speech_services.h"
+#include "gui/anywhere/dictation/mic_services.h"
+#include "gui/anywhere/text_tools/text_tools.h"
 #include "gui/toolkit/controls/bubble_popup.h"
 
 class QCheckBox;
@@ -50,9 +51,11 @@ class WriteRequestPopup : public controls::BubblePopup {
     Q_OBJECT
 public:
     static constexpr int WIDTH = 480;
-    // `speech` is lent to the microphone's recordings.
-    explicit WriteRequestPopup(ConfigManager* config = nullptr, QWidget* parent = nullptr,
-                               orvane::dictation::SpeechServices speech = {});
+    // Without a microphone; the gear's panel needs `config`.
+    explicit WriteRequestPopup(ConfigManager* config = nullptr, QWidget* parent = nullptr);
+    // With a microphone beside the request line (see `popup_mic`).
+    WriteRequestPopup(controls::UiPorts& ui, ConfigManager* config, dictation::MicServices mic,
+                      QWidget* parent = nullptr);
     void show_centered();
 
     QLineEdit* input() const { return input_; }
@@ -68,6 +71,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    WriteRequestPopup(ConfigManager* config, QWidget* parent, const MakeMic& make_mic);
     void submit();
     void open_settings();
     ConfigManager* config_ = nullptr;

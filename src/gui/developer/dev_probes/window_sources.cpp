@@ -112,8 +112,7 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         helm::HelmStores stores;
         stores.missions = w->stores().mission_store;
         stores.reminders = w->stores().reminder_store;
-        stores.speech = w->speech();
-        auto* rera = new helm::HelmOverlay(w->config(), stores);
+        auto* rera = new helm::HelmOverlay(w->ui(), w->config(), dictation::program_mic(w->speech()), stores);
         rera->setAttribute(Qt::WA_DeleteOnClose);
         rera->summon();
         return rera;
