@@ -32,6 +32,19 @@ QTemporaryDir* g_home = nullptr;
 
 const char* const kCategories[] = {"task", "reminder", "idea", "note", "question"};
 
+// The fake ports with the program's own toasts, so a bulk delete still
+// pays for its toast with the Undo button.
+class ToastingPorts final : public orvane::test::FakeUiPorts {
+public:
+    void toast(QWidget* over, const QString& kind, const QString& text) override {
+        gui::surfaces::show_toast(over, text, kind);
+    }
+    void toast_with(QWidget* over, const QString& kind, const QString& text,
+                    const gui::surfaces::ToastOptions& options) override {
+        gui::surfaces::show_toast(over, text, kind, options);
+    }
+};
+
 // 2000 open captures over the last 120 days, a topic on half of them.
 void seed(BrainDumpStore& store) {
     std::vector<json> items;
@@ -95,7 +108,7 @@ void bulk(benchmark::State& state, const char* action) {
     a.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
     a.tab = [&tab] { return tab; };
     a.push_undo = [&entries](const QString&, std::function<void()>, std::function<void()>) { ++entries; };
-    orvane::test::FakeUiPorts ui;
+    ToastingPorts ui;
     gui::capture::CaptureActionsController actions(ui, a);
     gui::capture::TabServices s;
     s.store = &store;

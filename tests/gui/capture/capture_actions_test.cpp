@@ -29,7 +29,7 @@ struct ActionRig : rig::Stores {
     NotesStore notes{dir.file("notes.json")};
     MissionStore missions{dir.file("missions.json")};
     dashboard::UndoManager undo;
-    // The edit dialog runs through these, answered by `dialog`.
+    // The edit dialog (answered by `dialog`) and the toasts go through these.
     orvane::test::FakeUiPorts ui;
     QWidget window;
     BrainDumpTab* tab = nullptr;
@@ -86,9 +86,11 @@ struct ActionRig : rig::Stores {
             if (c.id == id) return c;
         return std::nullopt;
     }
-    QString toast() const {
-        surfaces::Toast* t = surfaces::current_toast(const_cast<QWidget*>(&window));
-        return t ? t->message_label()->text() : QString();
+    // The last toast's words, and its kind and options.
+    QString toast() const { return ui.toasts.empty() ? QString() : QString::fromStdString(ui.toasts.back().second); }
+    std::string toast_kind() const { return ui.toasts.empty() ? std::string() : ui.toasts.back().first; }
+    surfaces::ToastOptions toast_options() const {
+        return ui.toast_options.empty() ? surfaces::ToastOptions{} : ui.toast_options.back();
     }
     void tick(const std::string& id) {
         QFrame* card = tab->card_for(id);
@@ -122,13 +124,13 @@ TEST(CaptureActions, DeleteUndoRedoAndBulk) {
              EXPECT_FALSE(r.get(id));
              EXPECT_EQ(r.store.tombstones().size(), 1u);
              EXPECT_EQ(r.toast(), QStringLiteral("Deleted 1 capture"));
+             EXPECT_EQ(r.toast_kind(), "info");
              EXPECT_EQ(r.undo.peek_undo(), QStringLiteral("deleted 1 capture"));
-             surfaces::Toast* t = surfaces::current_toast(&r.window);
-             ASSERT_TRUE(t && t->button());
-             EXPECT_EQ(t->button()->text(), QStringLiteral("Undo"));
-             t->button()->click();
-             // The toast runs its action on the next turn of the loop.
-             ASSERT_TRUE(rig::poll_until([&] { return r.get(id).has_value(); }));
+             const surfaces::ToastOptions offered = r.toast_options();
+             EXPECT_EQ(offered.action_label, QStringLiteral("Undo"));
+             ASSERT_TRUE(offered.action_callback);
+             offered.action_callback();  // the toast's Undo pressed
+             ASSERT_TRUE(r.get(id).has_value());
              const auto after = r.get(id);
              ASSERT_TRUE(after);
              EXPECT_EQ(after->to_json(), before.to_json());
@@ -339,6 +341,8 @@ TEST(CaptureActions, Promotions) {
              r.make();
              r.actions->act(id, QStringLiteral("remind"));
              EXPECT_EQ(r.toast(), QString::fromUtf8(kNoAiForTime));
+             EXPECT_EQ(r.toast_kind(), "warning");
+             EXPECT_EQ(r.toast_options().position, QStringLiteral("top"));
              EXPECT_TRUE(r.reminders.all().empty());
          }},
         {"the engine's time is confirmed at once and merged into extra, keeping the rest",
@@ -370,6 +374,8 @@ TEST(CaptureActions, Promotions) {
              r.make();
              r.actions->act(id, QStringLiteral("remind"));
              ASSERT_TRUE(rig::poll_until([&] { return r.toast() == QString::fromUtf8(kNoTimeFound); }));
+             EXPECT_EQ(r.toast_kind(), "warning");
+             EXPECT_EQ(r.toast_options().position, QStringLiteral("top"));
              EXPECT_TRUE(r.reminders.all().empty());
              EXPECT_FALSE(r.get(id)->extra.contains("alarm_at_ts"));
          }},

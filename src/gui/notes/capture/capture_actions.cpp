@@ -191,7 +191,8 @@ void CaptureActionsController::show_undo(const std::vector<BrainDumpItem>& snap)
         o.action_callback = [self, shared] {
             if (self) self->undo_delete(*shared);
         };
-        surfaces::toast_info(s_.window, QStringLiteral("Deleted %1").arg(captures_count(snap.size())), o);
+        ui_.toast_with(s_.window, QStringLiteral("info"), QStringLiteral("Deleted %1").arg(captures_count(snap.size())),
+                       o);
     });
 }
 
@@ -199,7 +200,8 @@ std::size_t CaptureActionsController::undo_delete(const std::vector<BrainDumpIte
     if (!s_.store || snap.empty()) return 0;
     const std::size_t n = s_.store->restore(snap);
     best_effort([&] {
-        if (s_.window) surfaces::toast_success(s_.window, QStringLiteral("Restored %1").arg(captures_count(n)));
+        if (s_.window)
+            ui_.toast(s_.window, QStringLiteral("success"), QStringLiteral("Restored %1").arg(captures_count(n)));
     });
     return n;
 }
@@ -305,7 +307,7 @@ void CaptureActionsController::to_mission(const std::string& id) {
         if (s_.refresh_today) s_.refresh_today();
     });
     best_effort([&] {
-        if (s_.window) surfaces::toast_success(s_.window, QString::fromUtf8(kMissionUpdated));
+        if (s_.window) ui_.toast(s_.window, QStringLiteral("success"), QString::fromUtf8(kMissionUpdated));
     });
 }
 
@@ -331,14 +333,14 @@ void CaptureActionsController::set_reminder(const std::string& id) {
             const QString at = QString::fromStdString(format_time_hhmm(alarm));
             best_effort([&] {
                 if (s_.window)
-                    surfaces::toast_success(s_.window, QStringLiteral("Reminder set") +
-                                                           (at.isEmpty() ? QString() : QStringLiteral(" for ") + at) +
-                                                           QLatin1Char('.'));
+                    ui_.toast(s_.window, QStringLiteral("success"),
+                              QStringLiteral("Reminder set") +
+                                  (at.isEmpty() ? QString() : QStringLiteral(" for ") + at) + QLatin1Char('.'));
             });
         } catch (const std::exception& e) {
             log::warningf("brain dump: reminder from %s failed (%s)", id, std::string(typeid(e).name()));
             best_effort([&] {
-                if (s_.window) surfaces::toast_error(s_.window, QString::fromUtf8(kReminderFailed));
+                if (s_.window) ui_.toast(s_.window, QStringLiteral("error"), QString::fromUtf8(kReminderFailed));
             });
         }
         return;
@@ -353,7 +355,7 @@ void CaptureActionsController::set_reminder(const std::string& id) {
     top.position = QStringLiteral("top");
     if (!engine) {
         best_effort([&] {
-            if (s_.window) surfaces::toast_warning(s_.window, QString::fromUtf8(kNoAiForTime), top);
+            if (s_.window) ui_.toast_with(s_.window, QStringLiteral("warning"), QString::fromUtf8(kNoAiForTime), top);
         });
         return;
     }
@@ -378,7 +380,7 @@ void CaptureActionsController::on_reminder_answer(const std::string& id, const Q
         surfaces::ToastOptions top;
         top.position = QStringLiteral("top");
         best_effort([&] {
-            if (s_.window) surfaces::toast_warning(s_.window, QString::fromUtf8(kNoTimeFound), top);
+            if (s_.window) ui_.toast_with(s_.window, QStringLiteral("warning"), QString::fromUtf8(kNoTimeFound), top);
         });
         return;
     }

@@ -71,7 +71,8 @@ struct ActionServices {
 class CaptureActionsController : public QObject {
     Q_OBJECT
 public:
-    // The edit dialog runs through `ui`, which outlives the controller.
+    // The edit dialog and the toasts go through `ui`, which outlives the
+    // controller.
     CaptureActionsController(controls::UiPorts& ui, ActionServices services, QObject* parent = nullptr);
 
     // The tab's hooks bound to this controller (they do nothing once it is
