@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QPointer>
+#include <QWidget>
 
 #include "core/settings.h"
 #include "data/cowork.h"
@@ -53,16 +54,12 @@ class AmbientTest : public test::LearningFixture {
 public:
     AmbientTest() : cowork_(dir_.file("cowork.json")) {
         monitor_ = std::make_shared<test::FakeMonitor>();
-        AmbientSources s;
-        s.config = &config_;
-        s.store = &store_;
+        AmbientSources s = ambient_sources(&config_, &store_, &window_);
         s.cowork = &cowork_;
         s.monitor = [this] { return monitor_; };
         s.modal_up = [this] { return modal_; };
         s.overlays_held = [this] { return overlays_held_; };
         s.track_usage = [this](const QString& e) { usage_.push_back(e); };
-        s.play_sound = [this](const QString& n) { sounds_.push_back(n); };
-        s.toast = [this](const QString& m, const QString& kind) { toasts_.push_back(kind + ": " + m); };
         ambient_ = std::make_unique<AmbientLearning>(ui_, std::move(s));
         settings::learning_ambient_enabled.set(config_, true);
     }
@@ -82,7 +79,9 @@ public:
     std::shared_ptr<test::FakeMonitor> monitor_;
     bool modal_ = false;
     bool overlays_held_ = false;
-    std::vector<QString> usage_, sounds_, toasts_;
+    // The window the toasts and the review's dialog are over.
+    QWidget window_;
+    std::vector<QString> usage_;
     std::vector<Said> said_;
     int dialogs_ = 0;
     QString review_front_;
@@ -107,6 +106,30 @@ TEST(ActiveHours, SpansOverMidnightAndTheAllDayReadings) {
         SCOPED_TRACE(std::string(c.start) + "-" + c.end + " at " + c.at);
         EXPECT_EQ(within_active_hours(c.start, c.end, *clock_minutes(c.at)), c.active);
     }
+}
+
+// Every ambient review is built with its modal check and its card surfaces;
+// the check ambient_sources gives sees a modal window besides the main one.
+TEST(AmbientLearningParts, TheModalCheckAndTheSurfacesAreAlwaysGiven) {
+    orvane::test::FakeUiPorts ui;
+    AmbientSources no_check = ambient_sources(nullptr, nullptr, nullptr);
+    no_check.modal_up = nullptr;
+    AmbientSources no_surfaces = ambient_sources(nullptr, nullptr, nullptr);
+    no_surfaces.make_surface = nullptr;
+    EXPECT_THROW(AmbientLearning(ui, no_check), std::invalid_argument);
+    EXPECT_THROW(AmbientLearning(ui, no_surfaces), std::invalid_argument);
+
+    QWidget window;
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    const AmbientSources s = ambient_sources(nullptr, nullptr, &window);
+    EXPECT_FALSE(s.modal_up()) << "the main window itself does not count";
+    QDialog question;
+    question.setModal(true);
+    question.show();
+    EXPECT_TRUE(s.modal_up());
+    question.hide();
+    EXPECT_FALSE(s.modal_up());
 }
 
 TEST_F(AmbientTest, EveryStopOfTheTick) {
@@ -195,7 +218,7 @@ TEST_F(AmbientTest, EveryStopOfTheTick) {
         modal_ = false;
         set_local(10, 0);
         add("hola", "hello");
-        sounds_.clear();
+        ui_.sounds.clear();
 
         c.arrange(*this);
         const double before_stamp = stamp();
@@ -208,7 +231,7 @@ TEST_F(AmbientTest, EveryStopOfTheTick) {
             EXPECT_EQ(stamp(), now());
             EXPECT_EQ(count(), same_day ? before_count + 1 : 1) << "another day counts from 0";
             EXPECT_EQ(settings::ambient_cap_date.get(config_), "2026-03-02");
-            EXPECT_EQ(sounds_, std::vector<QString>{"subtle_chime"});
+            EXPECT_EQ(ui_.sounds, std::vector<std::string>{"subtle_chime"});
         } else {
             EXPECT_EQ(stamp(), before_stamp) << "only a shown card writes the stamp";
             EXPECT_EQ(count(), before_count);
@@ -308,12 +331,14 @@ TEST_F(AmbientTest, QuietLearningPopUpsShowNothing) {
     quiet::set_muted(config_, quiet::LEARNING, true);
     EXPECT_FALSE(ambient_->show_ambient_card(add("hola")));
     EXPECT_FALSE(ambient_->surface());
-    EXPECT_TRUE(sounds_.empty());
+    EXPECT_TRUE(ui_.sounds.empty());
 }
 
 TEST_F(AmbientTest, ThePreview) {
     ambient_->preview_ambient_card();
-    EXPECT_EQ(toasts_, std::vector<QString>{"info: Add a card first, then preview."});
+    ASSERT_EQ(ui_.toasts.size(), 1u);
+    EXPECT_EQ(ui_.toasts[0], (std::pair<std::string, std::string>{"info", "Add a card first, then preview."}));
+    EXPECT_EQ(ui_.toast_options[0].position, QStringLiteral("top")) << "at the top of the window";
     EXPECT_FALSE(ambient_->surface());
 
     const LearningItem a = add("first");

@@ -197,10 +197,7 @@ int main(int argc, char** argv) {
     // The Learning tab: empty, then two decks (French open) under the
     // settings card.  The page is rendered whole, as far as it scrolls.
     const auto tab_shot = [&](LearningStore& over, const QString& name, int height) {
-        gl::AmbientSources a;
-        a.config = &config;
-        a.store = &over;
-        gl::AmbientLearning ambient(orvane::test::program_ports(), std::move(a));
+        gl::AmbientLearning ambient(orvane::test::program_ports(), gl::ambient_sources(&config, &over, nullptr));
         gl::LearningTabServices s;
         s.store = &over;
         s.config = &config;

@@ -69,10 +69,7 @@ public:
 class LearningTabTest : public test::LearningFixture {
 public:
     LearningTabTest() {
-        AmbientSources a;
-        a.config = &config_;
-        a.store = &store_;
-        ambient_ = std::make_unique<AmbientLearning>(ui_, std::move(a));
+        ambient_ = std::make_unique<AmbientLearning>(ui_, ambient_sources(&config_, &store_, nullptr));
     }
     ~LearningTabTest() override {
         tab_.reset();

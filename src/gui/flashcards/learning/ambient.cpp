@@ -7,6 +7,7 @@
 #include <QTime>
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "gui/toolkit/controls/ui_ports.h"
@@ -83,14 +84,26 @@ bool cowork_running(CoworkStore* cowork) { return cowork && cowork->active().has
 
 }  // namespace
 
+AmbientSources ambient_sources(ConfigManager* config, LearningStore* store, QWidget* window) {
+    AmbientSources s;
+    s.config = config;
+    s.store = store;
+    s.window = window;
+    s.modal_up = [w = QPointer<QWidget>(window)] { return controls::modal_besides(w.data()); };
+    s.make_surface = make_card_surface;
+    return s;
+}
+
 AmbientLearning::AmbientLearning(controls::UiPorts& ui, AmbientSources sources, QObject* parent)
-    : QObject(parent), ui_(ui), s_(std::move(sources)) {}
+    : QObject(parent), ui_(ui), s_(std::move(sources)) {
+    if (!s_.modal_up) throw std::invalid_argument("the ambient review needs its modal check");
+    if (!s_.make_surface) throw std::invalid_argument("the ambient review needs its card surfaces");
+}
 
 AmbientLearning::~AmbientLearning() = default;
 
 bool AmbientLearning::learning_quiet() const {
     try {
-        if (s_.learning_quiet) return s_.learning_quiet();
         return s_.config && quiet::is_muted(*s_.config, quiet::LEARNING);
     } catch (const std::exception&) {
         log_caught("ambient learning: quiet check");
@@ -116,9 +129,7 @@ bool AmbientLearning::show_ambient_card(const LearningItem& card) {
                       : QStringLiteral("overlay");
         const QString corner = s_.config ? QString::fromStdString(settings::learning_ambient_corner.get(*s_.config))
                                          : QStringLiteral("top_right");
-        if (s_.make_surface) built = s_.make_surface(s_.store, card, style, corner);
-        else if (style == QLatin1String("corner")) built = new LearningPopup(s_.store, card, corner);
-        else built = new LearningOverlay(s_.store, card);
+        built = s_.make_surface(s_.store, card, style, corner);
         if (!built) return false;
         surface_ = built;
         const QPointer<CardSurface> guard(built);
@@ -143,7 +154,7 @@ bool AmbientLearning::show_ambient_card(const LearningItem& card) {
         return false;
     }
     try {
-        if (s_.play_sound) s_.play_sound(QString::fromLatin1(CHIME));
+        ui_.play_sound(CHIME, s_.config);
     } catch (const std::exception&) {
         log_caught("ambient learning: chime");
     }
@@ -164,9 +175,9 @@ void AmbientLearning::preview_ambient_card() {
         return;
     }
     if (!card) {
-        if (s_.toast) s_.toast(QString::fromLatin1(PREVIEW_EMPTY), QStringLiteral("info"));
-        else if (s_.window) surfaces::show_toast(s_.window, QString::fromLatin1(PREVIEW_EMPTY), QStringLiteral("info"),
-                                                 surfaces::ToastOptions{.position = QStringLiteral("top")});
+        if (s_.window)
+            ui_.toast_with(s_.window, QStringLiteral("info"), QString::fromLatin1(PREVIEW_EMPTY),
+                           surfaces::ToastOptions{.position = QStringLiteral("top")});
         return;
     }
     show_ambient_card(*card);
@@ -188,7 +199,7 @@ TickStop AmbientLearning::tick_steps() {
     if (surface_) return TickStop::CardUp;
 
     const std::shared_ptr<monitor::WindowMonitor> mon = s_.monitor ? s_.monitor() : nullptr;
-    const bool modal = s_.modal_up ? s_.modal_up() : controls::modal_besides(s_.window);
+    const bool modal = s_.modal_up();
     if ((mon && mon->suppressed()) || modal) return TickStop::Held;
 
     const double t = now();

@@ -92,6 +92,8 @@ enum class TickStop {
 };
 const char* tick_stop_name(TickStop stop);
 
+// Learning pop-ups follow the configuration's quiet rules; its chime, its
+// messages and toasts go through the UI ports.
 struct AmbientSources {
     ConfigManager* config = nullptr;
     LearningStore* store = nullptr;
@@ -100,21 +102,14 @@ struct AmbientSources {
     QWidget* window = nullptr;
     // The monitor's readings (copies); empty: none, as without a monitor.
     std::function<std::shared_ptr<monitor::WindowMonitor>()> monitor;
-    // A modal window other than the main window is up; empty: the
-    // application's top-level windows are asked.
+    // A modal window other than the main window is up (always given).
     std::function<bool()> modal_up;
     // The shell holds overlays back (a call, a full-screen application).
     std::function<bool()> overlays_held;
-    // Learning pop-ups are quiet; empty: the quiet rules on the config.
-    std::function<bool()> learning_quiet;
     // A feature use for the anonymous counts.
     std::function<void(const QString& event)> track_usage;
-    // A UI sound by name (silent unless sounds are on).
-    std::function<void(const QString& name)> play_sound;
-    // The preview's toast at the top of the window; empty: an info toast
-    // there.
-    std::function<void(const QString& message, const QString& kind)> toast;
-    // Builds a card surface (tests); empty: the corner or full-screen card.
+    // Builds the card surface for the style and corner the settings ask
+    // for, not yet on screen; null shows nothing (always given).
     std::function<CardSurface*(LearningStore* store, const LearningItem& card, const QString& style,
                                const QString& corner)>
         make_surface;
@@ -126,11 +121,17 @@ struct AmbientSources {
     std::function<void(const QString& anchor, QWidget* control, const QString& page)> register_target;
 };
 
+// The sources every ambient review starts from: the configuration, the
+// flashcard store and the window, with the application's own modal check
+// over that window and the program's card surfaces (`make_card_surface`).
+AmbientSources ambient_sources(ConfigManager* config, LearningStore* store, QWidget* window);
+
 class AmbientLearning : public QObject {
     Q_OBJECT
 public:
-    // Its messages, the review dialog and the review's failure toast go
-    // through `ui`, which outlives it.
+    // Its messages, chime, toasts and the review dialog go through `ui`,
+    // which outlives it.  Refuses sources without the modal check or the
+    // surface builder (`std::invalid_argument`).
     AmbientLearning(controls::UiPorts& ui, AmbientSources sources, QObject* parent = nullptr);
     ~AmbientLearning() override;
 

@@ -522,4 +522,10 @@ void LearningOverlay::paintEvent(QPaintEvent*) {
     paint_learning_backdrop(p, rect(), accent_);
 }
 
+CardSurface* make_card_surface(LearningStore* store, const LearningItem& card, const QString& style,
+                               const QString& corner) {
+    if (style == QLatin1String("corner")) return new LearningPopup(store, card, corner);
+    return new LearningOverlay(store, card);
+}
+
 }  // namespace orvane::gui::learning

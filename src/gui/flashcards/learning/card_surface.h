@@ -206,4 +206,10 @@ private:
     QPointer<QVariantAnimation> entrance_;
 };
 
+// The surface the ambient style asks for: the corner card (in `corner`)
+// for "corner", the full-screen card for any other style; not yet on
+// screen.
+CardSurface* make_card_surface(LearningStore* store, const LearningItem& card, const QString& style,
+                               const QString& corner);
+
 }  // namespace orvane::gui::learning

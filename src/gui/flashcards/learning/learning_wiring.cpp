@@ -10,7 +10,6 @@
 #include "gui/flashcards/learning/ambient.h"
 #include "gui/preferences/settings/setting_conflict_notes.h"
 #include "gui/preferences/settings/settings_page.h"
-#include "gui/theme/sounds/sounds.h"
 #include "monitor/window_monitor.h"
 
 namespace orvane::gui::learning {
@@ -30,11 +29,8 @@ AmbientLearning* install_ambient_learning(dashboard::Dashboard& window, AmbientW
         return made;
     }
     const QPointer<dashboard::Dashboard> win(&window);
-    AmbientSources s;
-    s.config = window.config();
-    s.store = window.stores().learning_store;
+    AmbientSources s = ambient_sources(window.config(), window.stores().learning_store, &window);
     s.cowork = window.stores().cowork_store;
-    s.window = &window;
     s.monitor = [win]() -> std::shared_ptr<monitor::WindowMonitor> {
         return win && win->monitor() ? monitor::window_monitor_of(win->monitor()) : nullptr;
     };
@@ -42,7 +38,6 @@ AmbientLearning* install_ambient_learning(dashboard::Dashboard& window, AmbientW
     s.track_usage = [win](const QString& event) {
         if (win) win->frame().outreach().track_usage(*win, event);
     };
-    s.play_sound = [config = window.config()](const QString& name) { theme::sounds::play(name.toStdString(), config); };
     // The Settings area's write: the configuration, its confirmation and
     // the notes beside settings that disagree.
     s.autosave = [win](const settings::Entry& entry, const json& value) {
