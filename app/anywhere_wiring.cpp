@@ -152,8 +152,8 @@ flows::AnywhereFlows* wire_anywhere(const AnywhereWiring& in, AnywhereTools& too
     s.make_helm = [ui = &in.window->ui(), config = in.config, mic = s.mic, stores] {
         return new gui::helm::HelmOverlay(*ui, config, mic, stores);
     };
-    s.make_quick_capture = [brain_dump = in.brain_dump, config = in.config, engine = s.engine, speech = s.mic.speech] {
-        return new gui::quick::QuickCapturePopup(brain_dump, config, engine(), speech);
+    s.make_quick_capture = [brain_dump = in.brain_dump, config = in.config, engine = s.engine, mic = s.mic] {
+        return new gui::quick::QuickCapturePopup(brain_dump, config, engine(), mic);
     };
     s.make_region_capture = [] { return new gui::screenshot::RegionCapture(); };
     s.open_dictation_history = [ui = &in.window->ui()](DictationHistory* history) {

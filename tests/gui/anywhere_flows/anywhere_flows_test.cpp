@@ -143,15 +143,9 @@ protected:
             ++helms_made_;
             return new helm::HelmOverlay(ui_, &config_, mic);
         };
-        s.make_quick_capture = [this] {
+        s.make_quick_capture = [this, mic = s.mic] {
             note("quick capture made");
-            auto* popup = new quick::QuickCapturePopup(&brain_, &config_);
-            popup->set_worker_factory([this](orvane::dictation::SpeechOptions o) {
-                auto* w = new test::ScriptedSpeechWorker(std::move(o));
-                speech_.push_back(w);
-                return gui::dictation::thread_handle<orvane::dictation::SpeechWorker>(w);
-            });
-            return popup;
+            return new quick::QuickCapturePopup(&brain_, &config_, nullptr, mic);
         };
         s.make_region_capture = [this] {
             note("region capture");

@@ -209,12 +209,13 @@ void shots() {
     for (const char* mode : {"auto", "review"}) {
         settings::quick_capture_mode.set(day.config, mode);
         QPointer<gui::quick::QuickCapturePopup> cap =
-            new gui::quick::QuickCapturePopup(&day.dump, &day.config, engine);
-        cap->set_worker_factory([&](SpeechOptions o) {
-            auto* w = new StillRecording(std::move(o));
-            workers.push_back(w);
-            return gui::dictation::thread_handle<SpeechWorker>(w);
-        });
+            new gui::quick::QuickCapturePopup(&day.dump, &day.config, engine,
+                                              {[&](SpeechOptions o) {
+                                                   auto* w = new StillRecording(std::move(o));
+                                                   workers.push_back(w);
+                                                   return gui::dictation::thread_handle<SpeechWorker>(w);
+                                               },
+                                               {}});
         cap->show_capture();
         settle(400);
         emit workers.back()->level_update(0.63);

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
+#include <stdexcept>
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -136,16 +137,20 @@ protected:
         settings::quick_capture_mode.set(config_, mode);
         settings::quick_capture_polish.set(config_, polish);
         popup_ = new QuickCapturePopup(with_store ? &store_ : nullptr, &config_, with_engine ? engine_ : nullptr,
-                                       {.history = &history_});
-        popup_->set_worker_factory([this](SpeechOptions o) {
-            auto* w = new FakeRecording(std::move(o));
-            workers_.push_back(w);
-            return gui::dictation::thread_handle<SpeechWorker>(w);
-        });
+                                       mic());
         saved_ = std::make_unique<QSignalSpy>(popup_.data(), &QuickCapturePopup::saved);
         closed_ = std::make_unique<QSignalSpy>(popup_.data(), &QuickCapturePopup::closed);
         popup_->show_capture();
         return popup_;
+    }
+    // Recordings the test drives, lent the history.
+    dictation::MicServices mic() {
+        return {[this](SpeechOptions o) {
+                    auto* w = new FakeRecording(std::move(o));
+                    workers_.push_back(w);
+                    return gui::dictation::thread_handle<SpeechWorker>(w);
+                },
+                {.history = &history_}};
     }
     FakeRecording* worker() const { return workers_.empty() ? nullptr : workers_.back(); }
     // The box takes keys once the popup arms it (a timer after it shows);
@@ -354,6 +359,12 @@ TEST_F(QuickCaptureTest, AStoreThatFailsKeepsThePopupOpenWithTheWords) {
     ASSERT_TRUE(popup_);
     EXPECT_TRUE(popup_->isVisible());
     EXPECT_EQ(closed_->count(), 0);
+}
+
+// The recording comes only from the factory the popup is handed: a popup
+// handed none is refused when it is built, not when it starts listening.
+TEST_F(QuickCaptureTest, APopupHandedNoWorkerFactoryIsRefused) {
+    EXPECT_THROW(QuickCapturePopup(&store_, &config_, nullptr, dictation::MicServices{}), std::invalid_argument);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "ai/one_shot_worker.h"
@@ -50,17 +51,15 @@ QString without_marker(const QString& message) {
 }  // namespace
 
 QuickCapturePopup::QuickCapturePopup(BrainDumpStore* store, ConfigManager* config,
-                                     std::shared_ptr<ai::CaptureEngine> engine, orvane::dictation::SpeechServices speech,
+                                     std::shared_ptr<ai::CaptureEngine> engine, dictation::MicServices mic,
                                      QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::NoDropShadowWindowHint),
-      store_(store), config_(config), engine_(std::move(engine)), speech_(std::move(speech)) {
+      store_(store), config_(config), engine_(std::move(engine)), mic_(std::move(mic)) {
+    if (!mic_.make_worker) throw std::invalid_argument("quick capture needs its worker factory");
     setObjectName(QStringLiteral("quick_capture"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(kCaptureWidth);
-    make_worker_ = [](SpeechOptions options) {
-        return dictation::thread_handle(new SpeechWorker(std::move(options)));
-    };
     if (config_) {
         try {
             auto_mode_ = QString::fromStdString(settings::quick_capture_mode.get(*config_)).toLower() ==
@@ -185,8 +184,8 @@ void QuickCapturePopup::start_listening() {
         SpeechOptions options;
         options.device_index = orvane::dictation::resolve_input_device(config_);
         options.config = config_;
-        options.services = speech_;
-        std::shared_ptr<SpeechWorker> worker = make_worker_(std::move(options));
+        options.services = mic_.speech;
+        std::shared_ptr<SpeechWorker> worker = mic_.make_worker(std::move(options));
         if (!worker) throw std::runtime_error("no worker");
         const SpeechWorker* raw = worker.get();
         connect(worker.get(), &SpeechWorker::level_update, this, [this, raw](double level) {
@@ -249,7 +248,7 @@ void QuickCapturePopup::on_partial(const QString& text) {
 void QuickCapturePopup::on_final(const QString& text) {
     if (closed_) return;
     listening_ = false;
-    speech_.keep(text.toStdString());
+    mic_.speech.keep(text.toStdString());
     if (!text.isEmpty() && !final_) replace_text(text);
     finalize(text);
 }

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "dictation/speech_services.h"
+#include "gui/anywhere/dictation/mic_services.h"
 
 class QFrame;
 class QLabel;
@@ -32,10 +32,6 @@ class ConfigManager;
 namespace ai {
 class CaptureEngine;
 }
-namespace dictation {
-class SpeechWorker;
-struct SpeechOptions;
-}  // namespace dictation
 }  // namespace orvane
 
 namespace orvane::gui::quick {
@@ -55,18 +51,13 @@ inline constexpr char kStoreFailed[] = "Couldn't save that. Your words are still
 class QuickCapturePopup : public QWidget {
     Q_OBJECT
 public:
-    using WorkerFactory =
-        std::function<std::shared_ptr<::orvane::dictation::SpeechWorker>(::orvane::dictation::SpeechOptions)>;
-
-    // The store and the engine may be absent (no engine: no clean-up);
-    // `speech` is lent to the recording.
-    QuickCapturePopup(BrainDumpStore* store, ConfigManager* config, std::shared_ptr<ai::CaptureEngine> engine = nullptr,
-                      orvane::dictation::SpeechServices speech = {}, QWidget* parent = nullptr);
+    // The store and the engine may be absent (no engine: no clean-up); the
+    // recording comes from `mic`'s worker factory and is lent its speech
+    // services.  Refuses a microphone without a worker factory
+    // (std::invalid_argument).
+    QuickCapturePopup(BrainDumpStore* store, ConfigManager* config, std::shared_ptr<ai::CaptureEngine> engine,
+                      dictation::MicServices mic, QWidget* parent = nullptr);
     ~QuickCapturePopup() override;
-
-    // Where the speech worker comes from (default: the real one).  Set
-    // before show_capture.
-    void set_worker_factory(WorkerFactory factory) { make_worker_ = std::move(factory); }
 
     // Placed high on the primary screen, shown with its entrance; starts
     // listening; 300 ms later the text box takes the keyboard.
@@ -109,8 +100,7 @@ private:
     BrainDumpStore* store_;
     ConfigManager* config_;
     std::shared_ptr<ai::CaptureEngine> engine_;
-    orvane::dictation::SpeechServices speech_;
-    WorkerFactory make_worker_;
+    dictation::MicServices mic_;
     std::shared_ptr<::orvane::dictation::SpeechWorker> worker_;
     bool auto_mode_ = true;
     bool polish_ = true;
