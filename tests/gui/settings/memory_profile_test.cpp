@@ -20,11 +20,13 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <stdexcept>
 
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/store_flush.h"
 #include "core/run_marker.h"
 #include "core/store_files.h"
 #include "core/store_writer.h"
@@ -518,7 +520,26 @@ struct DownloadRig {
     // over, answered by `include` (nothing: cancelled).
     std::vector<QWidget*> asked_over;
     std::optional<bool> include;
-    orvane::test::FakeUiPorts ui;
+    // The toasts, sorted by kind; each is said at the top of the window.
+    struct DownloadPorts : orvane::test::FakeUiPorts {
+        DownloadRig* rig = nullptr;
+        void toast_with(QWidget* over, const QString& kind, const QString& text,
+                        const gui::surfaces::ToastOptions& options) override {
+            FakeUiPorts::toast_with(over, kind, text, options);
+            EXPECT_EQ(over, &rig->window);
+            EXPECT_EQ(options.position, QStringLiteral("top")) << text.toStdString();
+            if (kind == QLatin1String("info")) {
+                rig->infos << text;
+            } else if (kind == QLatin1String("success")) {
+                rig->successes << text;
+                rig->action_label = options.action_label;
+                rig->action = options.action_callback;
+            } else {
+                EXPECT_EQ(kind, QStringLiteral("warning"));
+                rig->warnings << text;
+            }
+        }
+    } ui;
     std::unique_ptr<DataDownload> download;
 
     explicit DownloadRig(std::function<void(DataDownloadWindow&)> adjust = {}) {
@@ -528,13 +549,8 @@ struct DownloadRig {
         d.config = config.get();
         d.window = [this] { return &window; };
         d.out_dir = QString::fromStdString(out.path());
-        d.toast_info = [this](const QString& t) { infos << t; };
-        d.toast_success = [this](const QString& t, const QString& label, std::function<void()> on) {
-            successes << t;
-            action_label = label;
-            action = std::move(on);
-        };
-        d.toast_warning = [this](const QString& t) { warnings << t; };
+        d.flush_stores = [] { flush_all_store_writers(); };
+        ui.rig = this;
         if (adjust) adjust(d);
         ui.dialog_with = [this](QDialog& dialog) {
             asked_over.push_back(dialog.parentWidget());
@@ -649,6 +665,11 @@ TEST(DownloadMyData, TheArchiveHoldsWhatWasJustDone) {
                   QString::fromStdString(rig.out.path()) + QLatin1Char('/') + files[0]});
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.readAllStandardOutput().toStdString(), text);
+}
+
+TEST(DownloadMyData, AWindowWithoutItsStoreFlushIsRefused) {
+    orvane::test::FakeUiPorts ui;
+    EXPECT_THROW(DataDownload(ui, DataDownloadWindow{}), std::invalid_argument);
 }
 
 TEST(DownloadMyData, TheQuestionStartsTickedEveryTime) {

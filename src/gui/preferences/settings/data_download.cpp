@@ -4,11 +4,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <exception>
+#include <stdexcept>
 
 #include "core/caught.h"
 #include "core/log.h"
-#include "core/store_flush.h"
 #include "gui/preferences/settings/export_options.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/error_messages.h"
 #include "gui/toolkit/surfaces/open_folder.h"
 #include "gui/toolkit/surfaces/toast.h"
@@ -35,22 +36,29 @@ QString export_saved_text(const QString& zip_path) {
 }
 
 DataDownload::DataDownload(controls::UiPorts& ui, DataDownloadWindow window, QObject* parent)
-    : QObject(parent), ui_(ui), w_(std::move(window)) {}
+    : QObject(parent), ui_(ui), w_(std::move(window)) {
+    if (!w_.flush_stores) throw std::invalid_argument("Download my data needs its store flush");
+}
 
 DataDownload::~DataDownload() {
     // An export still being built finishes before its signals' receiver goes.
     if (exporter_) exporter_->wait();
 }
 
-void DataDownload::toast_info(const QString& text) {
-    if (w_.toast_info) w_.toast_info(text);
-    else if (QWidget* parent = w_.window ? w_.window() : nullptr) surfaces::toast_info(parent, text, at_top());
+void DataDownload::toast(const QString& kind, const QString& text, const QString& action,
+                         std::function<void()> on_action) {
+    QWidget* parent = w_.window ? w_.window() : nullptr;
+    if (!parent) return;
+    surfaces::ToastOptions o = at_top();
+    o.action_label = action;
+    o.action_callback = std::move(on_action);
+    ui_.toast_with(parent, kind, text, o);
 }
 
 void DataDownload::export_data_now() {
     // One export at a time: the question is not even asked while one runs.
     if (exporter_ && exporter_->running()) {
-        toast_info(QString::fromUtf8(kExportStillBuilding));
+        toast(QStringLiteral("info"), QString::fromUtf8(kExportStillBuilding));
         return;
     }
     QWidget* parent = w_.window ? w_.window() : nullptr;
@@ -59,17 +67,17 @@ void DataDownload::export_data_now() {
 
     if (!exporter_) {
         exporter_ = new safety::DataExporter(w_.config, this);
-        exporter_->set_flush_stores(w_.flush_stores ? w_.flush_stores : [] { flush_all_store_writers(); });
+        exporter_->set_flush_stores(w_.flush_stores);
         connect(exporter_, &safety::DataExporter::export_complete, this, &DataDownload::on_data_export_complete,
                 Qt::QueuedConnection);
         connect(exporter_, &safety::DataExporter::export_failed, this, &DataDownload::on_data_export_failed,
                 Qt::QueuedConnection);
     }
     if (!exporter_->export_async(w_.out_dir, *include_dictation)) {
-        toast_info(QString::fromUtf8(kExportStillBuilding));
+        toast(QStringLiteral("info"), QString::fromUtf8(kExportStillBuilding));
         return;
     }
-    toast_info(QString::fromUtf8(kExportBuilding));
+    toast(QStringLiteral("info"), QString::fromUtf8(kExportBuilding));
 }
 
 void DataDownload::on_data_export_complete(const QString& zip_path) {
@@ -78,22 +86,12 @@ void DataDownload::on_data_export_complete(const QString& zip_path) {
     auto open = [self = QPointer<DataDownload>(this), folder] {
         if (self) self->open_folder(folder);
     };
-    if (w_.toast_success) {
-        w_.toast_success(text, QString::fromUtf8(kOpenFolder), open);
-        return;
-    }
-    if (QWidget* parent = w_.window ? w_.window() : nullptr) {
-        surfaces::ToastOptions o = at_top();
-        o.action_label = QString::fromUtf8(kOpenFolder);
-        o.action_callback = open;
-        surfaces::toast_success(parent, text, o);
-    }
+    toast(QStringLiteral("success"), text, QString::fromUtf8(kOpenFolder), open);
 }
 
 void DataDownload::on_data_export_failed(const QString& reason) {
     const QString text = friendly_error(reason, QStringLiteral("export"), w_.config);
-    if (w_.toast_warning) w_.toast_warning(text);
-    else if (QWidget* parent = w_.window ? w_.window() : nullptr) surfaces::toast_warning(parent, text, at_top());
+    toast(QStringLiteral("warning"), text);
 }
 
 void DataDownload::open_folder(const QString& folder) {

@@ -40,20 +40,17 @@ struct DataDownloadWindow {
     // The folder the archive goes to; empty: the platform's download folder
     // and its fall-backs.
     QString out_dir;
-    // Before the files are read, on the exporter's thread.  Empty: every
-    // store writer alive in the process.
+    // Before the files are read, on the exporter's thread: every store
+    // writer alive in the process; always given.
     std::function<void()> flush_stores;
-    // Toasts at the top of the window; the success one carries a button.
-    // Empty: the program's toasts over window().
-    std::function<void(const QString& text)> toast_info;
-    std::function<void(const QString& text, const QString& action, std::function<void()> on_action)> toast_success;
-    std::function<void(const QString& text)> toast_warning;
 };
 
 class DataDownload : public QObject {
     Q_OBJECT
 public:
-    // The question about the transcripts runs through `ui`.
+    // The question about the transcripts and the toasts (at the top of the
+    // window, the success one with a way to the folder) go through `ui`;
+    // refuses a window without `flush_stores`.
     DataDownload(controls::UiPorts& ui, DataDownloadWindow window, QObject* parent = nullptr);
     ~DataDownload() override;
 
@@ -69,7 +66,9 @@ public:
     DataDownloadWindow& window() { return w_; }
 
 private:
-    void toast_info(const QString& text);
+    // A toast at the top of window() (none without a window).
+    void toast(const QString& kind, const QString& text, const QString& action = {},
+               std::function<void()> on_action = {});
 
     controls::UiPorts& ui_;
     DataDownloadWindow w_;

@@ -3,6 +3,7 @@
 // monitor and the neighbours' operations they reach.
 #include "ai/conversation_store.h"
 #include "ai/profile_store.h"
+#include "core/store_flush.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/data_download.h"
 #include "gui/preferences/settings/memory_profile.h"
@@ -32,6 +33,7 @@ settings_page::DataDownload* Dashboard::data_download() {
     settings_page::DataDownloadWindow d;
     d.config = config_;
     d.window = [this]() -> QWidget* { return this; };
+    d.flush_stores = [] { flush_all_store_writers(); };
     data_download_ = new settings_page::DataDownload(ui(), std::move(d), this);
     return data_download_;
 }
