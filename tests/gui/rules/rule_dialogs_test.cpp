@@ -152,6 +152,8 @@ TEST(AppPicker, ACatalogueReadOnAWorkerKeepsTheWaitingLineUntilItIsBack) {
 }
 
 TEST(AppPicker, AFailingCatalogueGivesAnEmptyListAndATypedPatternStillGoes) {
+    EXPECT_THROW(AppPickerDialog(nullptr, "Add an app", "Pick", std::nullopt, {}), std::invalid_argument)
+        << "with no entries and nothing to read them from, the list could never fill";
     AppPickerDialog d(nullptr, "Add an app", "Pick", std::nullopt,
                       []() -> std::vector<AppEntry> { throw std::runtime_error("no process list"); });
     ASSERT_TRUE(picker_wait(d));

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
+#include <stdexcept>
 
 #include "core/caught.h"
 #include "core/handover.h"
@@ -40,6 +41,7 @@ std::vector<AppEntry> read_app_catalog() {
 AppPickerDialog::AppPickerDialog(QWidget* parent, const QString& title, const QString& intro,
                                  std::optional<std::vector<AppEntry>> entries, CatalogSource source)
     : QDialog(parent), source_(std::move(source)) {
+    if (!entries && !source_) throw std::invalid_argument("the app picker needs its entries or a catalogue to read");
     setWindowTitle(title);
     setModal(true);
     setMinimumWidth(520);
@@ -85,7 +87,7 @@ AppPickerDialog::AppPickerDialog(QWidget* parent, const QString& title, const QS
 }
 
 void AppPickerDialog::start_loading() {
-    CatalogSource source = source_ ? source_ : CatalogSource(read_app_catalog);
+    CatalogSource source = source_;
     const QPointer<AppPickerDialog> guard(this);
     // The global pool is waited for when the application ends, so a read
     // still going at quit finishes before anything it uses is gone.
@@ -165,7 +167,7 @@ void AppPickerDialog::try_accept() {
 
 std::pair<std::string, std::string> pick_app(QWidget* parent, const RunDialog& run, const QString& title,
                                              const QString& intro, std::optional<std::vector<AppEntry>> entries) {
-    AppPickerDialog dialog(parent, title, intro, std::move(entries));
+    AppPickerDialog dialog(parent, title, intro, std::move(entries), read_app_catalog);
     if (run(dialog) != QDialog::Accepted) return {};
     return {dialog.chosen_pattern, dialog.chosen_label};
 }

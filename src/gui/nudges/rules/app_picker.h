@@ -41,9 +41,10 @@ inline constexpr char PICKER_PAGE_INTRO[] = "Pick the app this rule is about. Wh
 class AppPickerDialog : public QDialog {
     Q_OBJECT
 public:
-    // Entries handed in are shown at once; otherwise `source` (default:
-    // read_app_catalog) is read on a worker once the dialog is up, and its
-    // answer comes back through the GUI hop.
+    // Entries handed in are shown at once; otherwise `source` (the
+    // program's: read_app_catalog) is read on a worker once the dialog is
+    // up, and its answer comes back through the GUI hop.  Throws
+    // std::invalid_argument with neither.
     AppPickerDialog(QWidget* parent = nullptr, const QString& title = QString::fromLatin1(PICKER_TITLE),
                     const QString& intro = QString::fromLatin1(PICKER_INTRO),
                     std::optional<std::vector<app_catalog::AppEntry>> entries = std::nullopt,
@@ -79,8 +80,8 @@ private:
     bool loading_ = false;
 };
 
-// Runs the picker through `run`; (pattern, friendly name) when an app was
-// added, else two empty texts.
+// Runs the picker through `run`, over `entries` or else read_app_catalog;
+// (pattern, friendly name) when an app was added, else two empty texts.
 std::pair<std::string, std::string> pick_app(QWidget* parent, const RunDialog& run,
                                              const QString& title = QString::fromLatin1(PICKER_TITLE),
                                              const QString& intro = QString::fromLatin1(PICKER_INTRO),
