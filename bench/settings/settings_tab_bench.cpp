@@ -73,7 +73,10 @@ struct TabSections {
         ai.config = &config;
         static orvane::test::FakeUiPorts ui;
         (new gs::AiModeDiagnostics(ui, std::move(ai), o))->install(s);
-        (new gs::AppearanceSettings(gs::AppearanceWindow{}, o))->install(s);
+        gs::AppearanceWindow look;
+        look.signed_in = [] { return false; };
+        look.set_api_key = [&config](const std::string& key) { config.set_api_key(key); };
+        (new gs::AppearanceSettings(ui, std::move(look), o))->install(s);
         (new gs::FocusSettings(gs::FocusWindow{}, o))->install(s);
         (new gs::MemoryProfileSettings(gs::MemoryProfileWindow{}, o))->install(s);
         static std::vector<std::string> safety_steps;

@@ -6,6 +6,7 @@
 // credential store, and the keyboard shortcuts over the fake hotkeys.
 #include <QCheckBox>
 #include <QColor>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/settings_services.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -53,6 +55,27 @@ namespace sc = orvane::gui::shortcuts;
 
 namespace {
 
+// What the section asks of the UI ports: its toasts go into three lists by
+// kind, its colour card into the rig's answer.
+struct AppearancePorts : orvane::test::FakeUiPorts {
+    QStringList infos, successes, warnings;
+    void toast(QWidget*, const QString& kind, const QString& text) override {
+        (kind == QLatin1String("success")   ? successes
+         : kind == QLatin1String("warning") ? warnings
+                                            : infos)
+            << text;
+    }
+};
+
+// A window with only what the section always needs: signed out, the key in
+// the configuration.
+AppearanceWindow bare_appearance_window(ConfigManager& config) {
+    AppearanceWindow w;
+    w.signed_in = [] { return false; };
+    w.set_api_key = [&config](const std::string& key) { config.set_api_key(key); };
+    return w;
+}
+
 // The Appearance sections on a page over config.json written from the
 // defaults with the given values ("section.key" -> value), with the fake
 // platform (credential store), hotkeys and what the window was asked.
@@ -63,7 +86,10 @@ struct AppearanceRig {
     std::unique_ptr<ConfigManager> config;
     os::fake::FakeHotkeys fake_hotkeys;
     std::unique_ptr<sc::HotkeyManager> hotkeys;
-    QStringList infos, successes, warnings;
+    AppearancePorts ui;
+    QStringList& infos = ui.infos;
+    QStringList& successes = ui.successes;
+    QStringList& warnings = ui.warnings;
     std::vector<std::pair<QString, QString>> themes_applied;
     int accents_applied = 0, invalidations = 0, notes = 0, chat_themes = 0, chat_raises = 0;
     std::unique_ptr<QWidget> chat;
@@ -98,16 +124,23 @@ struct AppearanceRig {
             if (set_api_key) set_api_key(key);
             else config->set_api_key(key);
         };
-        w.pick_color = [this](const QColor& initial, QWidget*, const QString& title) {
-            EXPECT_EQ(title, QStringLiteral("Pick an accent color"));
-            dialog_started_at = initial;
-            return pick ? pick(initial) : QColor();
+        // The colour card: the picker on it opens at the active accent; a
+        // valid answer is chosen on the picker and accepted, else a cancel.
+        ui.dialog_with = [this](QDialog& card) {
+            EXPECT_EQ(card.windowTitle(), QStringLiteral("Pick an accent color"));
+            auto* picker = card.findChild<QColorDialog*>();
+            if (!picker) {
+                ADD_FAILURE() << "no colour picker on the card";
+                return static_cast<int>(QDialog::Rejected);
+            }
+            dialog_started_at = picker->currentColor();
+            const QColor chosen = pick ? pick(dialog_started_at) : QColor();
+            if (!chosen.isValid()) return static_cast<int>(QDialog::Rejected);
+            picker->setCurrentColor(chosen);
+            return static_cast<int>(QDialog::Accepted);
         };
-        w.toast_info = [this](const QString& t) { infos << t; };
-        w.toast_success = [this](const QString& t) { successes << t; };
-        w.toast_warning = [this](const QString& t) { warnings << t; };
         if (adjust) adjust(w);
-        appearance = new AppearanceSettings(std::move(w));
+        appearance = new AppearanceSettings(ui, std::move(w));
 
         SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
@@ -417,13 +450,25 @@ TEST(AppearanceSettings, TheFullscreenSwitchCarriesItsConflictSlot) {
         return new QWidget;
     };
     s.hooks.register_setting_target = [&](const QString& anchor, QWidget* control) { targets[anchor] = control; };
-    auto* second = new AppearanceSettings(AppearanceWindow{});
+    auto* second = new AppearanceSettings(rig.ui, bare_appearance_window(*rig.config));
     second->install(s);
     SettingsPage page(std::move(s));
     second->setParent(&page);
     std::unique_ptr<QWidget> root(page.make_settings_tab());
     EXPECT_TRUE(anchors.contains(QString::fromLatin1(kSuppressFullscreenAnchor)));
     EXPECT_EQ(targets[QString::fromLatin1(kSuppressFullscreenAnchor)], second->controls().suppress_fullscreen.data());
+}
+
+TEST(AppearanceSettings, RefusesAWindowWithoutTheSessionCheckOrTheKeyStore) {
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"), default_config());
+    orvane::test::FakeUiPorts ui;
+    AppearanceWindow no_session = bare_appearance_window(config);
+    no_session.signed_in = nullptr;
+    EXPECT_THROW(AppearanceSettings(ui, std::move(no_session)), std::invalid_argument);
+    AppearanceWindow no_store = bare_appearance_window(config);
+    no_store.set_api_key = nullptr;
+    EXPECT_THROW(AppearanceSettings(ui, std::move(no_store)), std::invalid_argument);
 }
 
 // ------------------------------------------------------------ personal key

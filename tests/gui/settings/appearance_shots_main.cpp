@@ -17,6 +17,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/settings_services.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/appearance_settings.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -56,8 +57,10 @@ int main(int argc, char** argv) {
     shots::product_look(app, config);
 
     gs::AppearanceWindow w;
-    w.toast_info = [](const QString&) {};
-    auto* appearance = new gs::AppearanceSettings(std::move(w));
+    w.signed_in = [] { return false; };
+    w.set_api_key = [&config](const std::string& key) { config.set_api_key(key); };
+    orvane::test::FakeUiPorts ui;
+    auto* appearance = new gs::AppearanceSettings(ui, std::move(w));
     gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     s.shell.switch_to_tab = [](const QString&) { return true; };

@@ -31,6 +31,7 @@
 #include "fakes/log_watch.h"
 #include "fakes/settings_services.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/help/tab_help.h"
@@ -63,6 +64,7 @@ struct FocusRig {
     int notes = 0;
     // Runs inside every repaint of the notes, which follows each write.
     std::function<void()> at_notes;
+    orvane::test::FakeUiPorts ui;
     FocusSettings* focus = nullptr;
     AppearanceSettings* appearance = nullptr;
     std::unique_ptr<SettingsPage> page;
@@ -117,8 +119,9 @@ struct FocusRig {
         focus->install(s);
         if (o.with_appearance) {
             AppearanceWindow a;
-            a.toast_info = [](const QString&) {};
-            appearance = new AppearanceSettings(std::move(a));
+            a.signed_in = [] { return false; };
+            a.set_api_key = [this](const std::string& key) { config->set_api_key(key); };
+            appearance = new AppearanceSettings(ui, std::move(a));
             appearance->install(s);
         }
         page = std::make_unique<SettingsPage>(std::move(s));

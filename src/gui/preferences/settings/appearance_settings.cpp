@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "ai/key_check.h"
 #include "core/autostart.h"
@@ -22,10 +23,10 @@
 #include "core/config_manager.h"
 #include "core/launch_mode.h"
 #include "core/log.h"
-#include "core/session.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/section_kit.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/anywhere/shortcuts/cheat_sheet.h"
@@ -34,7 +35,6 @@
 #include "gui/window/startup_appearance/startup_appearance.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/toolkit/surfaces/system_words.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 
@@ -174,8 +174,11 @@ std::optional<QString> normalize_custom_accent(const QString& text) {
 
 // ------------------------------------------------------------------ class
 
-AppearanceSettings::AppearanceSettings(AppearanceWindow window, QObject* parent)
-    : QObject(parent), w_(std::move(window)) {}
+AppearanceSettings::AppearanceSettings(controls::UiPorts& ui, AppearanceWindow window, QObject* parent)
+    : QObject(parent), ui_(ui), w_(std::move(window)) {
+    if (!w_.signed_in || !w_.set_api_key)
+        throw std::invalid_argument("the Appearance section needs the session check and the key store");
+}
 
 void AppearanceSettings::install(SettingsServices& services) {
     QPointer<AppearanceSettings> self(this);
@@ -200,18 +203,13 @@ CollapsibleSection* AppearanceSettings::new_section(const QString& title, QWidge
 
 void AppearanceSettings::toast(int kind, const QString& text) {
     try {
-        const auto& fn = kind == SuccessToast   ? w_.toast_success
-                         : kind == WarningToast ? w_.toast_warning
-                                                : w_.toast_info;
-        if (fn) {
-            fn(text);
-            return;
-        }
         QWidget* over = page_ && page_->settings_root ? page_->settings_root->window() : nullptr;
         if (!over) return;
-        if (kind == SuccessToast) surfaces::toast_success(over, text);
-        else if (kind == WarningToast) surfaces::toast_warning(over, text);
-        else surfaces::toast_info(over, text);
+        ui_.toast(over,
+                  kind == SuccessToast   ? QStringLiteral("success")
+                  : kind == WarningToast ? QStringLiteral("warning")
+                                         : QStringLiteral("info"),
+                  text);
     } catch (const std::exception&) {
         // A toast that cannot show changes nothing that was saved.
         log_caught("appearance settings toast");
@@ -421,8 +419,8 @@ namespace {
 
 // The toolkit's colour picker without its buttons or window, inside the
 // program's own card, so it is dark like every other question; the card's
-// OK and Cancel answer for it.
-QColor pick_color_on_card(const QColor& initial, QWidget* parent, const QString& title) {
+// OK and Cancel answer for it.  An invalid colour is a cancel.
+QColor pick_color_on_card(controls::UiPorts& ui, const QColor& initial, QWidget* parent, const QString& title) {
     auto* picker = new QColorDialog(initial);
     picker->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
     picker->setWindowFlags(Qt::Widget);
@@ -430,7 +428,7 @@ QColor pick_color_on_card(const QColor& initial, QWidget* parent, const QString&
     options.extra_widget = picker;
     controls::ZuveveModal card(parent, title, QString(), options);
     picker->show();
-    if (card.exec() != QDialog::Accepted) return {};
+    if (ui.run_dialog(card) != QDialog::Accepted) return {};
     return picker->currentColor();
 }
 
@@ -442,8 +440,7 @@ void AppearanceSettings::pick_custom_accent() {
     QWidget* over = page_ && page_->settings_root ? page_->settings_root->window() : nullptr;
     QColor chosen;
     try {
-        chosen = w_.pick_color ? w_.pick_color(initial, over, QString::fromLatin1(kAccentDialogTitle))
-                               : pick_color_on_card(initial, over, QString::fromLatin1(kAccentDialogTitle));
+        chosen = pick_color_on_card(ui_, initial, over, QString::fromLatin1(kAccentDialogTitle));
     } catch (const std::exception&) {
         log_caught("appearance: colour dialog");
         return;
@@ -510,10 +507,9 @@ void AppearanceSettings::on_autostart_toggled(bool on) {
     const std::string mode = startup_mode_value();
     bool done = false;
     try {
-        done = sa::save_start_at_logon(config, on, [this, &mode](bool want, const std::string&) {
+        done = sa::save_start_at_logon(config, on, [&mode](bool want, const std::string&) {
             // A fresh entry for the mode the list shows.
-            return w_.set_logon_enabled ? w_.set_logon_enabled(want, mode)
-                                        : autostart::set_enabled(want, std::nullopt, mode);
+            return autostart::set_enabled(want, std::nullopt, mode);
         });
     } catch (const std::exception&) {
         log_caught("appearance: start at log-on");
@@ -540,9 +536,7 @@ void AppearanceSettings::on_autostart_toggled(bool on) {
 void AppearanceSettings::save_startup_appearance() {
     if (!page_ || !page_->config()) return;
     try {
-        sa::SetEntryMode set_mode;
-        if (w_.set_logon_mode) set_mode = w_.set_logon_mode;
-        sa::save_mode(*page_->config(), json(startup_mode_value()), set_mode);
+        sa::save_mode(*page_->config(), json(startup_mode_value()));
     } catch (const std::exception& e) {
         log::warningf("startup appearance save failed: %s", e.what());
         return;
@@ -659,8 +653,7 @@ void AppearanceSettings::autosave_api_key(SettingsPage& page, QLineEdit* field) 
     if (!field || !config) return;
     const std::string key = field->text().trimmed().toStdString();
     try {
-        if (w_.set_api_key) w_.set_api_key(key);
-        else config->set_api_key(key);
+        w_.set_api_key(key);
     } catch (const std::exception&) {
         // Never the key itself in the log.
         log_caught("appearance: api key");
@@ -668,7 +661,7 @@ void AppearanceSettings::autosave_api_key(SettingsPage& page, QLineEdit* field) 
     }
     try {
         if (!key.empty()) st::auth_mode.set(*config, "byok");
-        else if (w_.signed_in ? w_.signed_in() : load_session(*config).has_value())
+        else if (w_.signed_in())
             st::auth_mode.set(*config, "hosted");
     } catch (const std::exception&) {
         log_caught("appearance: auth mode");

@@ -6,9 +6,9 @@
 //
 // The handlers write at once and apply what can be applied while running;
 // the UI size and the readable font wait for the next start and say so.
-// The section reaches the window only through AppearanceWindow; a slot left
-// empty falls back to the real operation or to nothing, as its comment
-// says.  GUI thread only.
+// The section reaches the window only through AppearanceWindow, and shows
+// its colour dialog and toasts through the UI ports; the log-on entry is
+// the OS layer's.  GUI thread only.
 #pragma once
 
 #include <QObject>
@@ -31,7 +31,11 @@ class QPushButton;
 class QWidget;
 
 namespace orvane {
+class ConfigManager;
 class HotkeyService;
+}  // namespace orvane
+namespace orvane::gui::controls {
+class UiPorts;
 }
 namespace orvane::gui::surfaces {
 class CollapsibleSection;
@@ -96,29 +100,21 @@ struct AppearanceWindow {
     std::function<void()> chat_show_and_raise;
     // The hotkey manager; null while there is none (then a chord is only saved).
     std::function<HotkeyService*()> hotkeys;
-    // The log-on entry switched for a mode, and told a new mode (answer
-    // success, may throw).  Empty: the real entry.
-    std::function<bool(bool on, const std::string& mode)> set_logon_enabled;
-    std::function<bool(const std::string& mode)> set_logon_mode;
-    // Whether a signed-in session is saved.  Empty: the session store.
+    // Whether a signed-in session is saved.  Always given.
     std::function<bool()> signed_in;
-    // Stores (or, empty, clears) the personal key.  Empty: the configuration's.
+    // Stores (or, empty, clears) the personal key; may throw.  Always given.
     std::function<void(const std::string& key)> set_api_key;
     // Asks the model vendor, off the GUI thread, whether it takes the key;
     // `done` runs on the GUI thread.  Empty: no check is made.
     std::function<void(const std::string& key, std::function<void(int verdict)> done)> check_api_key;
-    // The colour dialog; an invalid colour is a cancel.  Empty: the standard one.
-    std::function<QColor(const QColor& initial, QWidget* parent, const QString& title)> pick_color;
-    // Toasts over the window (default: the program's toasts over the page).
-    std::function<void(const QString& text)> toast_info;
-    std::function<void(const QString& text)> toast_success;
-    std::function<void(const QString& text)> toast_warning;
 };
 
 class AppearanceSettings : public QObject {
     Q_OBJECT
 public:
-    explicit AppearanceSettings(AppearanceWindow window, QObject* parent = nullptr);
+    // Throws std::invalid_argument for a window without `signed_in` or
+    // `set_api_key`.
+    AppearanceSettings(controls::UiPorts& ui, AppearanceWindow window, QObject* parent = nullptr);
 
     // Puts the three builders into the page's table, and the swatch repaint
     // into its hooks.
@@ -191,6 +187,7 @@ private:
     void apply_theme_now();
     HotkeyService* hotkey_service() const;
 
+    controls::UiPorts& ui_;
     AppearanceWindow w_;
     QPointer<SettingsPage> page_;
     Controls c_;

@@ -5,13 +5,16 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <exception>
+#include <stdexcept>
 
 #include "ai/ai_engine.h"
 #include "ai/key_check.h"
 #include "core/caught.h"
+#include "core/config_manager.h"
 #include "core/autostart.h"
 #include "core/handover.h"
 #include "core/log.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -160,6 +163,11 @@ QWidget* Dashboard::make_settings_page() {
     };
     a.chat_show_and_raise = [this] { show_chat_widget_now(); };
     a.hotkeys = [this] { return hotkey_manager(); };
+    a.signed_in = [config = config_] { return config && load_session(*config).has_value(); };
+    a.set_api_key = [config = config_](const std::string& key) {
+        if (!config) throw std::runtime_error("no configuration");
+        config->set_api_key(key);
+    };
     a.check_api_key = [this](const std::string& key, std::function<void(int)> done) {
         std::string base = ai::VENDOR_BASE_URL;
         if (auto engine = std::dynamic_pointer_cast<ai::AIEngine>(get_ai())) base = engine->vendor_base_url();
@@ -172,7 +180,7 @@ QWidget* Dashboard::make_settings_page() {
             });
         });
     };
-    appearance_settings_ = new settings_page::AppearanceSettings(std::move(a), this);
+    appearance_settings_ = new settings_page::AppearanceSettings(ui(), std::move(a), this);
     appearance_settings_->install(s);
     settings_page::FocusWindow f;
     f.window_history = [this] { return stores_.dictation_history; };
