@@ -173,6 +173,22 @@ void quit_now(gui::dashboard::Dashboard* w, const std::string& how) {
 class Ports final : public gui::dashboard::RealUiPorts {
 public:
     bool answer_dialogs = false;
+    // The deck job's package: the file picker answers it, the import's
+    // question is answered Yes and its boxes are only said.
+    QString deck;
+    QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override {
+        if (deck.isEmpty()) return RealUiPorts::open_file(parent, title, start, filter);
+        return deck;
+    }
+    void alert(QWidget* parent, const QString& title, const QString& body, const QString& ok) override {
+        if (deck.isEmpty()) return RealUiPorts::alert(parent, title, body, ok);
+        ::say("box " + title.toStdString());
+    }
+    bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok, const QString& cancel,
+                 bool danger, bool cancel_default) override {
+        if (deck.isEmpty()) return RealUiPorts::confirm(parent, title, body, ok, cancel, danger, cancel_default);
+        return true;
+    }
     int run_dialog(QDialog& d) override {
         if (auto* question = qobject_cast<gui::settings_page::ExportOptionsDialog*>(&d)) {
             question->set_include_dictation(false);
@@ -230,11 +246,7 @@ void start_job(gui::dashboard::Dashboard* w, const std::string& job, std::functi
         w->export_data_now();
         started();
     } else if (job == "deck") {
-        const QString path = big_deck();
-        auto& seams = gui::learning::deck_import_seams();
-        seams.choose_file = [path](QWidget*) { return path; };
-        seams.show_box = [](QWidget*, const QString& title, const QString&, bool) { say("box " + title.toStdString()); };
-        seams.ask = [](QWidget*, const QString&, const QString&) { return true; };
+        g_ports.deck = big_deck();
         started();
         QTimer::singleShot(0, w, [w] { gui::learning::import_anki_deck(*w); });
     } else if (job == "dictation") {

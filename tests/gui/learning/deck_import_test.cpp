@@ -10,7 +10,8 @@
 #include "core/defaults.h"
 #include "data/learning_store.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
+#include "learning/learning_fixture.h"
 #include "fakes/apkg_fixture.h"
 #include "fakes/apkg_newest.h"
 #include "fakes/test_util.h"
@@ -22,34 +23,48 @@ namespace {
 
 struct Box {
     QString title, text;
-    bool warning = false;
+};
+
+// The import's boxes and question as asked of the UI ports: each box's
+// body read back as the person sees it, its rich text as sent.
+class ImportPorts : public orvane::test::FakeUiPorts {
+public:
+    std::vector<Box> boxes;
+    std::vector<QString> bodies, asked;
+    bool answer = true;
+
+    void alert(QWidget*, const QString& title, const QString& body, const QString&) override {
+        boxes.push_back({title, test::read_back(body)});
+        bodies.push_back(body);
+    }
+    bool confirm(QWidget*, const QString& title, const QString& body, const QString& ok, const QString& cancel,
+                 bool danger, bool cancel_default) override {
+        EXPECT_EQ(title, QStringLiteral("Import"));
+        EXPECT_EQ(ok + "/" + cancel, QStringLiteral("Yes/No"));
+        EXPECT_FALSE(danger);
+        EXPECT_TRUE(cancel_default) << "Enter answers No";
+        asked.push_back(test::read_back(body));
+        return answer;
+    }
 };
 
 // The import over a temporary store, with every dialog recorded.
 struct ImportTest : ::testing::Test {
     test::TempDir dir;
     LearningStore store{dir.file("learning.json")};
-    std::vector<Box> boxes;
-    std::vector<QString> asked;
-    bool answer = true;
+    ImportPorts ui;
+    std::vector<Box>& boxes = ui.boxes;
+    std::vector<QString>& asked = ui.asked;
+    bool& answer = ui.answer;
     int refreshed = 0;
-    DeckImportSeams seams;
 
-    ImportTest() {
-        seams.choose_file = [](QWidget*) { return QString(); };
-        seams.show_box = [this](QWidget*, const QString& t, const QString& x, bool w) { boxes.push_back({t, x, w}); };
-        seams.ask = [this](QWidget*, const QString&, const QString& x) {
-            asked.push_back(x);
-            return answer;
-        };
-    }
     QString package(const std::string& name, const std::vector<std::string>& flds,
                     std::vector<std::pair<std::string, std::string>> extra = {}) {
         extra.insert(extra.begin(), {"collection.anki2", test::make_collection(dir.file("c.sqlite"), flds)});
         test::make_zip(dir.file(name), extra);
         return QString::fromStdString(dir.file(name));
     }
-    int run(const QString& path) { return import_deck_file(nullptr, store, path, seams, [this] { ++refreshed; }); }
+    int run(const QString& path) { return import_deck_file(ui, nullptr, store, path, [this] { ++refreshed; }); }
 };
 
 const QString kNoCards = QString::fromUtf8(kImportNoCards);
@@ -60,7 +75,6 @@ TEST_F(ImportTest, AddsTheCardsUnderTheFilesNameAndSaysHowMany) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Import complete");
     EXPECT_EQ(boxes[0].text, "Imported 2 card(s) from Spanish Travel.");
-    EXPECT_FALSE(boxes[0].warning);
     EXPECT_EQ(refreshed, 1);
     ASSERT_EQ(store.all().size(), 2u);
     EXPECT_EQ(store.all()[0].deck, "Spanish Travel");
@@ -94,7 +108,6 @@ TEST_F(ImportTest, NothingReadOrNothingAddedGivesTheNoCardsMessage) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title, "Import");
         EXPECT_EQ(boxes[0].text, kNoCards);
-        EXPECT_FALSE(boxes[0].warning);
     }
     EXPECT_TRUE(store.all().empty());
     EXPECT_EQ(refreshed, 0);
@@ -134,7 +147,6 @@ TEST_F(ImportTest, NoWorkingFolderGivesTheWarning) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Import");
     EXPECT_EQ(boxes[0].text, QString::fromUtf8(kImportUnreadable));
-    EXPECT_TRUE(boxes[0].warning);
 }
 
 TEST_F(ImportTest, ADeckPastTheRoomAsksFirst) {
@@ -153,33 +165,38 @@ TEST_F(ImportTest, ADeckPastTheRoomAsksFirst) {
     EXPECT_EQ(store.all().size(), LEARNING_MAX_ITEMS);
 }
 
+// The deck is named after its file, which is outside text: the done box
+// shows it as written, never as markup.
+TEST_F(ImportTest, TheDecksNameReachesTheBoxAsPlainText) {
+    const QString path = package("<b>Verbs & more.apkg", {"q\x1f" "a"});
+    EXPECT_EQ(run(path), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Imported 1 card(s) from <b>Verbs & more.");
+    EXPECT_TRUE(ui.bodies[0].contains("&lt;b&gt;Verbs &amp; more")) << ui.bodies[0].toStdString();
+}
+
 TEST(DeckImportWindow, CancelDoesNothingAndTheImportRepaintsTheTab) {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     LearningStore store{dir.file("learning.json")};
     dashboard::WindowStores stores;
-    dashboard::Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
-    import_anki_deck(bare);  // no flashcard store: nothing, not even the dialog
+    ImportPorts ui;
+    dashboard::Dashboard bare(ui, orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
+    import_anki_deck(bare);  // no flashcard store: nothing, not even the picker
+    EXPECT_TRUE(ui.steps.empty());
     stores.learning_store = &store;
-    dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
-    int chosen = 0, shown = 0, repainted = 0;
-    QString answer;
-    DeckImportSeams& seams = deck_import_seams();
-    const DeckImportSeams saved = seams;
-    seams.choose_file = [&](QWidget*) {
-        ++chosen;
-        return answer;
-    };
-    seams.show_box = [&](QWidget*, const QString&, const QString&, bool) { ++shown; };
+    dashboard::Dashboard window(ui, orvane::test::bare_frame(), &config, false, stores,
+                                orvane::test::placeholder_pages());
+    int repainted = 0;
     set_refresh_learning(window, [&] { ++repainted; });
-    import_anki_deck(window);
-    EXPECT_EQ(chosen, 1);
-    EXPECT_EQ(shown, 0);
+    import_anki_deck(window);  // the picker cancelled
+    EXPECT_EQ(ui.steps, std::vector<std::string>{"pick: Import Anki deck in  Anki decks (*.apkg)"});
+    EXPECT_TRUE(ui.boxes.empty());
     test::make_zip(dir.file("d.apkg"), {{"collection.anki2", test::make_collection(dir.file("c.sqlite"), {"q\x1f" "a"})}});
-    answer = QString::fromStdString(dir.file("d.apkg"));
+    ui.picked = QString::fromStdString(dir.file("d.apkg"));
     import_anki_deck(window);
-    seams = saved;
-    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].title, "Import complete");
     EXPECT_EQ(repainted, 1);
     EXPECT_EQ(store.all().size(), 1u);
 }

@@ -15,6 +15,8 @@
 #include "fakes/apkg_fixture.h"
 #include "fakes/apkg_newest.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
+#include "learning/learning_fixture.h"
 #include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::learning {
@@ -73,6 +75,18 @@ TEST(FindRecentApkg, SearchAddressIsAFormValue) {
         EXPECT_EQ(deck_search_url(topic), "https://ankiweb.net/shared/decks?search=" + query);
 }
 
+// The import's boxes as the person reads them; its question is answered Yes.
+class FinderPorts : public orvane::test::FakeUiPorts {
+public:
+    std::vector<QString> boxes;
+    void alert(QWidget*, const QString&, const QString& body, const QString&) override {
+        boxes.push_back(test::read_back(body));
+    }
+    bool confirm(QWidget*, const QString&, const QString&, const QString&, const QString&, bool, bool) override {
+        return true;
+    }
+};
+
 struct FindDeckTest : ::testing::Test {
     test::TempDir dir;
     test::TempDir downloads;
@@ -83,15 +97,13 @@ struct FindDeckTest : ::testing::Test {
         return true;
     }};
     int imported = 0;
-    std::vector<QString> boxes;
+    FinderPorts ui;
+    std::vector<QString>& boxes = ui.boxes;
     std::unique_ptr<FindDeckDialog> dialog;
 
     FindDeckTest() {
-        dialog = std::make_unique<FindDeckDialog>(&store, [this] { ++imported; });
+        dialog = std::make_unique<FindDeckDialog>(ui, &store, [this] { ++imported; });
         dialog->watch_folder = QString::fromStdString(downloads.path());
-        dialog->seams.show_box = [this](QWidget*, const QString&, const QString& text, bool) { boxes.push_back(text); };
-        dialog->seams.ask = [](QWidget*, const QString&, const QString&) { return true; };
-        dialog->choose_file = [](QWidget*, const QString&) { return QString(); };
     }
     QString package(const std::string& name, const std::vector<std::string>& flds) {
         test::make_zip(downloads.file(name), {{"collection.anki2", test::make_collection(dir.file("c.sqlite"), flds)}});
@@ -149,11 +161,10 @@ TEST_F(FindDeckTest, AFileChosenByHandStopsTheWatchAndAnEmptyOneStaysOffered) {
     ASSERT_TRUE(dialog->watching());
     const QString empty = QString::fromStdString(downloads.file("empty.apkg"));
     test::write_newest_apkg(empty.toStdString(), "stub");
-    dialog->choose_file = [&](QWidget*, const QString& start) {
-        EXPECT_EQ(start, dialog->watch_folder);
-        return empty;
-    };
+    ui.picked = empty;
     dialog->choose_button()->click();
+    EXPECT_EQ(ui.steps, std::vector<std::string>{"pick: Choose deck in " + downloads.path() + " Anki decks (*.apkg)"})
+        << "the picker starts in the watched folder";
     EXPECT_FALSE(dialog->watching());
     EXPECT_EQ(dialog->found_path(), empty);
     dialog->import_button()->click();

@@ -1,7 +1,7 @@
 // What the flashcard review tests share: a temporary folder with a real
 // flashcard store and configuration, a manual clock at a chosen local
 // time, a recording clip player in place of the media backend, and a
-// monitor whose readings the test sets.
+// monitor whose readings the test sets; a box's rich text read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <QFile>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -23,6 +24,16 @@
 #include "monitor/window_monitor.h"
 
 namespace orvane::test {
+
+// A box's rich text as the person reads it: line breaks and the escaped
+// characters back.
+inline QString read_back(QString body) {
+    body.replace(QStringLiteral("<br>"), QStringLiteral("\n"));
+    for (const auto& [escaped, plain] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"},
+                                         {"&amp;", "&"}})
+        body.replace(QLatin1String(escaped), QLatin1String(plain));
+    return body;
+}
 
 // Every clip any surface played, in order.
 inline std::vector<QString>& played_clips() {

@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     // Find a deck online: watching after a search, then a package offered.
     {
         gui::surfaces::ScopedLinkOpener no_browser([](const QUrl&) { return true; });
-        gl::FindDeckDialog finder(&store, {});
+        gl::FindDeckDialog finder(orvane::test::program_ports(), &store, {});
         finder.watch_folder = home.path();
         finder.move(area.center() - QPoint(280, 160));
         finder.show();

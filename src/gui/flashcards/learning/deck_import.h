@@ -16,6 +16,9 @@ class QWidget;
 namespace orvane {
 class LearningStore;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
@@ -33,23 +36,11 @@ inline constexpr char kImportNoCards[] =
     "No cards found in that deck.  It may be media-only, or in a format Orvane couldn't read.  If it's a fresh "
     "export, try re-exporting from Anki with \"Support older Anki versions\" checked.";
 
-// What the import shows and asks; tests replace them.
-struct DeckImportSeams {
-    // The chosen package, or empty when the person cancelled.
-    std::function<QString(QWidget* parent)> choose_file;
-    // An information (warning = false) or warning box.
-    std::function<void(QWidget* parent, const QString& title, const QString& text, bool warning)> show_box;
-    // A yes/no question; true for yes.
-    std::function<bool(QWidget* parent, const QString& title, const QString& text)> ask;
-};
-// The seams the window's import uses (real dialogs unless a test set them).
-DeckImportSeams& deck_import_seams();
-
-// Imports the package at path into store (media beside it), with the
-// boxes and the question through seams; `no_cards` is the message when
-// nothing could be added.  Answers how many cards were added, or -1 when
-// nothing was added; refresh runs after an import.
-int import_deck_file(QWidget* parent, LearningStore& store, const QString& path, const DeckImportSeams& seams,
+// Imports the package at path into store (media beside it); its boxes and
+// its question go through `ui`.  `no_cards` is the message when nothing
+// could be added.  Answers how many cards were added, or -1 when nothing
+// was added; refresh runs after an import.
+int import_deck_file(controls::UiPorts& ui, QWidget* parent, LearningStore& store, const QString& path,
                      const std::function<void()>& refresh, const char* no_cards = kImportNoCards);
 
 // The window's Learning tab repaint, which the tab sets when it is built;
@@ -57,8 +48,9 @@ int import_deck_file(QWidget* parent, LearningStore& store, const QString& path,
 void set_refresh_learning(dashboard::Dashboard& window, std::function<void()> refresh);
 void refresh_learning(dashboard::Dashboard& window);
 
-// The whole command on the window: without a flashcard store it does
-// nothing; afterwards the Learning tab repaints (refresh_learning).
+// The whole command on the window, its picker, boxes and question through
+// the window's UI ports: without a flashcard store it does nothing;
+// afterwards the Learning tab repaints (refresh_learning).
 void import_anki_deck(dashboard::Dashboard& window);
 
 }  // namespace orvane::gui::learning

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "data/deck_package.h"
 #include "data/learning_store.h"
 #include "gui/toolkit/controls/sizing.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/flashcards/learning/card_parts.h"
 #include "gui/flashcards/learning/deck_import.h"
 #include "gui/toolkit/surfaces/open_link.h"
@@ -88,16 +88,13 @@ std::optional<QString> find_recent_apkg(double since, const QString& folder) {
     return best;
 }
 
-FindDeckDialog::FindDeckDialog(LearningStore* store, std::function<void()> on_imported, QWidget* parent)
-    : QDialog(parent), watch_folder(downloads_dir()), store_(store), on_imported_(std::move(on_imported)) {
+FindDeckDialog::FindDeckDialog(controls::UiPorts& ui, LearningStore* store, std::function<void()> on_imported,
+                               QWidget* parent)
+    : QDialog(parent), watch_folder(downloads_dir()), ui_(ui), store_(store), on_imported_(std::move(on_imported)) {
     setWindowTitle(QString::fromUtf8(kFindDeckTitle));
     setModal(true);
     setObjectName(QStringLiteral("findDeck"));
     setMinimumWidth(520);
-    choose_file = [](QWidget* p, const QString& start) {
-        return QFileDialog::getOpenFileName(p, QStringLiteral("Choose deck"), start,
-                                            QString::fromUtf8(kImportFilter));
-    };
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 20, 24, 20);
@@ -189,14 +186,15 @@ void FindDeckDialog::offer(const QString& path) {
 }
 
 void FindDeckDialog::choose_by_hand() {
-    const QString path = choose_file(this, watch_folder);
+    const QString path =
+        ui_.open_file(this, QStringLiteral("Choose deck"), watch_folder, QString::fromUtf8(kImportFilter));
     if (!path.isEmpty()) offer(path);
 }
 
 void FindDeckDialog::import_found() {
     if (found_.isEmpty() || !store_) return;
     // A failed import stays open on the same file for another try.
-    if (import_deck_file(this, *store_, found_, seams, {}, kFindDeckNoCards) < 0) return;
+    if (import_deck_file(ui_, this, *store_, found_, {}, kFindDeckNoCards) < 0) return;
     if (on_imported_) {
         try {
             on_imported_();

@@ -18,6 +18,9 @@ class QTimer;
 namespace orvane {
 class LearningStore;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::learning {
 
@@ -38,15 +41,15 @@ std::optional<QString> find_recent_apkg(double since, const QString& folder = do
 class FindDeckDialog : public QDialog {
     Q_OBJECT
 public:
-    FindDeckDialog(LearningStore* store, std::function<void()> on_imported, QWidget* parent = nullptr);
+    // "Choose deck", the import's boxes and its question go through `ui`,
+    // which outlives the dialog.
+    FindDeckDialog(controls::UiPorts& ui, LearningStore* store, std::function<void()> on_imported,
+                   QWidget* parent = nullptr);
     ~FindDeckDialog() override;
 
-    // Where the watch looks (the Downloads folder unless a test moves it).
+    // Where the watch looks (the Downloads folder unless a test moves it);
+    // "Choose deck" starts there too.
     QString watch_folder;
-    // The hand-picked file ("Choose deck", starting in the watch folder).
-    std::function<QString(QWidget* parent, const QString& start)> choose_file;
-    // The import's boxes and question (the window import's by default).
-    DeckImportSeams seams = deck_import_seams();
 
     void search();
     void choose_by_hand();
@@ -67,6 +70,7 @@ protected:
     void done(int result) override;
 
 private:
+    controls::UiPorts& ui_;
     LearningStore* store_;
     std::function<void()> on_imported_;
     double search_start_ = 0.0;

@@ -548,7 +548,7 @@ void LearningTab::open_deck_generator() {
 
 void LearningTab::open_find_deck() {
     try {
-        FindDeckDialog dialog(s_.store, [self = QPointer<LearningTab>(this)] {
+        FindDeckDialog dialog(ui_, s_.store, [self = QPointer<LearningTab>(this)] {
             if (self) self->refresh_learning();
         }, window());
         run(dialog);
