@@ -294,19 +294,25 @@ TEST(RulesInWindow, BringingThePageForwardAndTheManualWarning) {
     apps->item(0)->setSelected(true);
     QSignalSpy spy(window.get(), &gui::dashboard::Dashboard::manual_warning);
     QString started;
-    warn_selected_item(*window, apps, [&](ManualWarningDialog& d) {
-        started = d.message->toPlainText();
-        d.type->setCurrentIndex(1);
+    rig.ports.answer = [&](QDialog& dialog) {
+        auto* d = qobject_cast<ManualWarningDialog*>(&dialog);
+        if (!d) return int(QDialog::Rejected);
+        started = d->message->toPlainText();
+        d->type->setCurrentIndex(1);
         return int(QDialog::Accepted);
-    });
+    };
+    warn_selected_item(window->ui(), *window, apps);
     EXPECT_TRUE(started.contains(QStringLiteral("steam")));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(1).toString(), QStringLiteral("block"));
 
-    warn_selected_item(*window, nullptr, [&](ManualWarningDialog& d) {
-        EXPECT_TRUE(d.message->toPlainText().isEmpty()) << "no target starts empty";
+    rig.ports.answer = [&](QDialog& dialog) {
+        auto* d = qobject_cast<ManualWarningDialog*>(&dialog);
+        EXPECT_NE(d, nullptr);
+        if (d) EXPECT_TRUE(d->message->toPlainText().isEmpty()) << "no target starts empty";
         return int(QDialog::Accepted);
-    });
+    };
+    warn_selected_item(window->ui(), *window, nullptr);
     EXPECT_EQ(spy.count(), 1) << "an empty message sends nothing";
 }
 

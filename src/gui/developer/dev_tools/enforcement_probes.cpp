@@ -82,7 +82,7 @@ void test_triggered_nudge(DevTools& dev) {
 void manual_warning(DevTools& dev) {
     try {
         // The dialog of Apps & Sites with no rule picked.
-        rules::warn_selected_item(dev.window());
+        rules::warn_selected_item(dev.window().ui(), dev.window());
     } catch (const std::exception& e) {
         dev.dev_result(QStringLiteral("Preview a nudge"), error_of(e), true);
     }

@@ -769,15 +769,14 @@ QTabWidget* apps_sites_tabs_of(dashboard::Dashboard& window) {
     return window.findChild<QTabWidget*>(QLatin1String(kTabsName));
 }
 
-void warn_selected_item(dashboard::Dashboard& window, QListWidget* list,
-                        const std::function<int(ManualWarningDialog&)>& run) {
+void warn_selected_item(controls::UiPorts& ui, dashboard::Dashboard& window, QListWidget* list) {
     QString target;
     if (list) {
         const auto items = list->selectedItems();
         if (!items.isEmpty()) target = q(rule_value(items.front()));
     }
     ManualWarningDialog dialog(target, &window);
-    const int result = run ? run(dialog) : dialog.exec();
+    const int result = ui.run_dialog(dialog);
     if (result != QDialog::Accepted) return;
     const auto [message, severity] = dialog.get_warning();
     if (message.isEmpty()) return;

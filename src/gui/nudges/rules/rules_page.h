@@ -49,6 +49,9 @@ class BlockBehaviorCard;
 namespace orvane::gui::companion {
 class CompanionMonitor;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
@@ -340,9 +343,8 @@ RulesPage* rules_page_of(dashboard::Dashboard& window);
 QTabWidget* apps_sites_tabs_of(dashboard::Dashboard& window);
 
 // Opens the manual warning dialog for the selected row of `list` (or with no
-// target) and, on acceptance with a message, emits the window's
-// manual_warning.  `run` runs the dialog (default: exec).
-void warn_selected_item(dashboard::Dashboard& window, QListWidget* list = nullptr,
-                        const std::function<int(ManualWarningDialog&)>& run = {});
+// target), run through `ui`, and, on acceptance with a message, emits the
+// window's manual_warning.
+void warn_selected_item(controls::UiPorts& ui, dashboard::Dashboard& window, QListWidget* list = nullptr);
 
 }  // namespace orvane::gui::rules
