@@ -78,7 +78,7 @@ struct TabSections {
         look.set_api_key = [&config](const std::string& key) { config.set_api_key(key); };
         (new gs::AppearanceSettings(ui, std::move(look), o))->install(s);
         (new gs::FocusSettings(gs::FocusWindow{}, o))->install(s);
-        (new gs::MemoryProfileSettings(gs::MemoryProfileWindow{}, o))->install(s);
+        (new gs::MemoryProfileSettings(ui, gs::MemoryProfileWindow{}, o))->install(s);
         static std::vector<std::string> safety_steps;
         static orvane::test::SafetyWindow safety(safety_steps);
         const std::string root = g_tab_home->path().toStdString();

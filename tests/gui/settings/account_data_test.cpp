@@ -494,7 +494,8 @@ TEST(MemorySection, FilledOnceAtBuildFollowsTheStoreAndStaysEmptyWithoutOne) {
     os::fake::ScopedFakePlatform platform;
     {
         RowsRig rows;
-        MemoryProfileSettings memory(MemoryProfileWindow{});
+        orvane::test::FakeUiPorts ui;
+        MemoryProfileSettings memory(ui, MemoryProfileWindow{});
         rows.adjust = [&](SettingsServices& s) { memory.install(s); };
         rows.build();
         ASSERT_TRUE(memory.controls().memory_table);
@@ -507,7 +508,8 @@ TEST(MemorySection, FilledOnceAtBuildFollowsTheStoreAndStaysEmptyWithoutOne) {
     profiles.add_memory("preference", "Mornings are for deep work");
     MemoryProfileWindow w;
     w.profiles = &profiles;
-    MemoryProfileSettings memory(std::move(w));
+    orvane::test::FakeUiPorts ui;
+    MemoryProfileSettings memory(ui, std::move(w));
     rows.adjust = [&](SettingsServices& s) { memory.install(s); };
     rows.build();
     EXPECT_EQ(memory.refills(), 1);

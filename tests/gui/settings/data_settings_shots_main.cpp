@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
 
     gs::MemoryProfileWindow w;
     w.profiles = &profiles;
-    auto* section = new gs::MemoryProfileSettings(std::move(w));
+    orvane::test::FakeUiPorts ui;
+    auto* section = new gs::MemoryProfileSettings(ui, std::move(w));
     gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     s.shell.switch_to_tab = [](const QString&) { return true; };
@@ -110,7 +111,6 @@ int main(int argc, char** argv) {
             other->close();
         }
     });
-    orvane::test::FakeUiPorts ui;
     ui.dialog_with = [](QDialog& d) { return d.exec(); };  // drawn as the program shows it
     const auto answer = gs::ask_include_dictation(ui, root);
     check(seen, "the question did not show, ticked");

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -66,7 +67,7 @@ public:
 };
 
 struct Told {
-    QString kind, title, body;
+    QString title, body;
 };
 
 // The two sections on a Settings page over a temporary data folder.
@@ -85,6 +86,32 @@ struct MemoryRig {
     QStringList asked;
     std::vector<Told> told;
     QStringList calls;
+    // The save picker's answer; each use is "title|proposed name|filter".
+    QString chosen;
+    std::vector<QString> saves;
+    // The section's questions, boxes, save picker and way out, answered and
+    // recorded from the rig's script.
+    struct MemoryPorts : orvane::test::FakeUiPorts {
+        MemoryRig* rig = nullptr;
+        bool confirm(QWidget*, const QString& title, const QString&, const QString&, const QString&, bool,
+                     bool cancel_default) override {
+            EXPECT_TRUE(cancel_default) << "Enter answers no";
+            rig->asked << title;
+            if (rig->answers.empty()) return false;
+            const bool a = rig->answers.front();
+            rig->answers.erase(rig->answers.begin());
+            return a;
+        }
+        void alert(QWidget*, const QString& title, const QString& body, const QString&) override {
+            rig->told.push_back({title, body});
+        }
+        QString save_file(QWidget*, const QString& title, const QString& start, const QString& filter) override {
+            rig->saves.push_back(title + QLatin1Char('|') + QFileInfo(start).fileName() + QLatin1Char('|') + filter);
+            return rig->chosen;
+        }
+        void record_exit(const char* reason) override { rig->calls << QStringLiteral("exit: ") + QString::fromUtf8(reason); }
+        void quit() override { rig->calls << QStringLiteral("quit"); }
+    } ui;
 
     explicit MemoryRig(std::function<void(MemoryProfileWindow&)> adjust = {}) {
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
@@ -100,23 +127,12 @@ struct MemoryRig {
         w.profiles = profiles.get();
         w.conversation = conversation.get();
         w.monitor = [this] { return monitor.get(); };
-        w.ask = [this](const QString& title, const QString&, const QString&, const QString&) {
-            asked << title;
-            if (answers.empty()) return false;
-            const bool a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        };
-        w.tell = [this](const QString& kind, const QString& title, const QString& body) {
-            told.push_back({kind, title, body});
-        };
         w.refresh_today = [this] { calls << QStringLiteral("today"); };
         w.refresh_overview = [this] { calls << QStringLiteral("overview"); };
         w.refresh_history = [this] { calls << QStringLiteral("history"); };
-        w.record_exit = [this](const std::string& reason) { calls << QStringLiteral("exit: ") + QString::fromStdString(reason); };
-        w.quit = [this] { calls << QStringLiteral("quit"); };
+        ui.rig = this;
         if (adjust) adjust(w);
-        section = new MemoryProfileSettings(std::move(w));
+        section = new MemoryProfileSettings(ui, std::move(w));
 
         SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
@@ -392,14 +408,9 @@ TEST(Onboarding, WithoutAWizardTheProfileIsResetAndARestartIsAskedFor) {
 }
 
 TEST(Onboarding, ProfileExportWritesProfileAndEveryMemoryAsWritten) {
-    std::vector<QString> dialogs;
-    QString chosen;
-    MemoryRig rig([&](MemoryProfileWindow& w) {
-        w.save_file_path = [&](const QString& title, const QString& proposed, const QString& filter) {
-            dialogs.push_back(title + QLatin1Char('|') + proposed + QLatin1Char('|') + filter);
-            return chosen;
-        };
-    });
+    MemoryRig rig;
+    std::vector<QString>& dialogs = rig.saves;
+    QString& chosen = rig.chosen;
     rig.profiles->update_profile({{"display_name", "Ren\u00e9e"}});
     rig.profiles->add_memory("preference", "Caf\u00e9 at nine");
     const auto id = rig.profiles->suggest_memory("goal", "Turned down")->id;
@@ -431,7 +442,6 @@ TEST(Onboarding, ProfileExportWritesProfileAndEveryMemoryAsWritten) {
     chosen = QString::fromStdString(rig.dir.file("out"));
     rig.c().export_profile->click();
     ASSERT_EQ(rig.told.size(), 1u);
-    EXPECT_EQ(rig.told[0].kind, QStringLiteral("critical"));
     EXPECT_EQ(rig.told[0].title, QStringLiteral("Export didn't finish"));
 }
 

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include "gui/toolkit/controls/fit_height.h"
 #include "gui/toolkit/controls/flow_layout.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/section_kit.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
@@ -140,24 +140,6 @@ void table_look(QTableWidget* t, const QStringList& headings) {
 
 // The program's own question: the cancelling answer is the default, and a
 // box that cannot be shown is a no.
-bool modal_question(QWidget* parent, const QString& title, const QString& body, const QString& yes,
-                    const QString& no) {
-    try {
-        controls::ModalOptions o;
-        o.ok_text = yes;
-        o.cancel_text = no;
-        QPointer<controls::ZuveveModal> modal = new controls::ZuveveModal(parent, title, body, o);
-        modal->ok_button()->setDefault(false);
-        modal->ok_button()->setAutoDefault(false);
-        modal->cancel_button()->setDefault(true);
-        const bool yes_given = modal->exec() == QDialog::Accepted;
-        delete modal.data();
-        return yes_given;
-    } catch (const std::exception&) {
-        log_caught("a question box");
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -173,8 +155,8 @@ QString memory_type_label(const std::string& type) {
     return words.join(QLatin1Char(' '));
 }
 
-MemoryProfileSettings::MemoryProfileSettings(MemoryProfileWindow window, QObject* parent)
-    : QObject(parent), w_(std::move(window)) {}
+MemoryProfileSettings::MemoryProfileSettings(controls::UiPorts& ui, MemoryProfileWindow window, QObject* parent)
+    : QObject(parent), ui_(ui), w_(std::move(window)) {}
 
 void MemoryProfileSettings::install(SettingsServices& services) {
     QPointer<MemoryProfileSettings> self(this);
@@ -190,18 +172,17 @@ QWidget* MemoryProfileSettings::dialog_parent() const { return w_.window ? w_.wi
 
 bool MemoryProfileSettings::ask(const QString& title, const QString& body, const QString& yes, const QString& no) {
     try {
-        if (w_.ask) return w_.ask(title, body, yes, no);
-        return modal_question(dialog_parent(), title, body, yes, no);
+        // The cancelling answer is the default.
+        return ui_.confirm(dialog_parent(), title, body, yes, no, false, true);
     } catch (const std::exception&) {
         log_caught("a question box");
         return false;
     }
 }
 
-void MemoryProfileSettings::tell(const QString& kind, const QString& title, const QString& body) {
+void MemoryProfileSettings::tell(const QString& title, const QString& body) {
     try {
-        if (w_.tell) w_.tell(kind, title, body);
-        else controls::alert(dialog_parent(), title, body);
+        ui_.alert(dialog_parent(), title, body);
     } catch (const std::exception&) {
         log_caught("a message box");
     }
@@ -392,7 +373,7 @@ void MemoryProfileSettings::on_memory_cell_edited(QTableWidgetItem* item) {
     // After this edit has ended: the box, then the stored text back in the
     // cell (the refill replaces the item being edited).
     QTimer::singleShot(0, this, [this, title, body] {
-        tell(QStringLiteral("warning"), title, body);
+        tell(title, body);
         refresh_memory_table();
     });
 }
@@ -407,10 +388,10 @@ void MemoryProfileSettings::add_memory_from_inputs() {
         w_.profiles->add_memory(type, text.toStdString(), "user_input");
         c_.input->clear();
     } catch (const ai::SensitiveMemoryRejected& e) {
-        tell(QStringLiteral("warning"), QString::fromUtf8(kSensitiveTitle),
+        tell(QString::fromUtf8(kSensitiveTitle),
              controls::plain_html(QString::fromStdString(e.what())));
     } catch (const std::exception& e) {
-        tell(QStringLiteral("warning"), QString::fromUtf8(kAddFailedTitle),
+        tell(QString::fromUtf8(kAddFailedTitle),
              controls::plain_html(friendly_error(e, QStringLiteral("save"))));
     }
 }
@@ -423,7 +404,7 @@ void MemoryProfileSettings::wipe_memory() {
 
 void MemoryProfileSettings::open_memory_editor() {
     if (c_.memory_table) refresh_memory_table();
-    tell(QStringLiteral("information"), QStringLiteral("Memory editor"), controls::plain_html(QString::fromUtf8(kEditorText)));
+    tell(QStringLiteral("Memory editor"), controls::plain_html(QString::fromUtf8(kEditorText)));
 }
 
 // ------------------------------------------------------ onboarding, profile
@@ -456,7 +437,7 @@ void MemoryProfileSettings::reset_onboarding() {
     }
     if (!failure.empty()) {
         log::infof(kWizardFailedLog, failure);
-        tell(QStringLiteral("information"), QString::fromUtf8(kOnboardingResetTitle),
+        tell(QString::fromUtf8(kOnboardingResetTitle),
              QString::fromUtf8(kOnboardingResetText));
         return;
     }
@@ -479,13 +460,9 @@ void MemoryProfileSettings::export_profile() {
     const QString proposed = QString::fromLatin1(kProfileFileName);
     QString path;
     try {
-        if (w_.save_file_path) {
-            path = w_.save_file_path(title, proposed, filter);
-        } else {
-            QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            if (folder.isEmpty()) folder = QDir::homePath();
-            path = QFileDialog::getSaveFileName(dialog_parent(), title, QDir(folder).filePath(proposed), filter);
-        }
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty()) folder = QDir::homePath();
+        path = ui_.save_file(dialog_parent(), title, QDir(folder).filePath(proposed), filter);
     } catch (const std::exception&) {
         log_caught("export profile: the save dialog");
         return;
@@ -497,11 +474,11 @@ void MemoryProfileSettings::export_profile() {
         log::info("Profile exported (profile and memory)");
     } catch (const std::exception& e) {
         log_caught("export profile");
-        tell(QStringLiteral("critical"), QStringLiteral("Export didn't finish"),
+        tell(QStringLiteral("Export didn't finish"),
              controls::plain_html(friendly_error(e, QStringLiteral("export"))));
         return;
     }
-    tell(QStringLiteral("information"), QStringLiteral("Exported"),
+    tell(QStringLiteral("Exported"),
          QStringLiteral("Profile exported to:<br>") + controls::plain_html(QDir::toNativeSeparators(path)));
 }
 
@@ -511,10 +488,8 @@ void MemoryProfileSettings::quit_app() {
                                   controls::plain_html(QString::fromUtf8(kQuitDetail)));
     if (!ask(QStringLiteral("Quit Orvane"), body, QStringLiteral("Quit Orvane"), QStringLiteral("Cancel"))) return;
     // Named first, so the next start tells this quit from a crash or a kill.
-    if (w_.record_exit) w_.record_exit(exit_reason::WINDOW_QUIT);
-    else run_marker().record_exit(exit_reason::WINDOW_QUIT);
-    if (w_.quit) w_.quit();
-    else QCoreApplication::quit();
+    ui_.record_exit(exit_reason::WINDOW_QUIT);
+    ui_.quit();
 }
 
 // ------------------------------------------------------------------ clears
@@ -543,7 +518,7 @@ void MemoryProfileSettings::clear_stats() {
             log_caught("clear usage stats: refresh");
         }
     }
-    tell(QStringLiteral("information"), QStringLiteral("Cleared"), QStringLiteral("Usage stats cleared."));
+    tell(QStringLiteral("Cleared"), QStringLiteral("Usage stats cleared."));
 }
 
 }  // namespace orvane::gui::settings_page

@@ -40,6 +40,10 @@ namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::settings_page {
 
 class SettingsPage;
@@ -81,19 +85,6 @@ struct MemoryProfileWindow {
     // History page where it exists.
     std::function<void()> refresh_overview;
     std::function<void()> refresh_history;
-    // The exit reason in the run marker, then the application's quit.
-    // Empty: the program's run marker and QCoreApplication::quit.
-    std::function<void(const std::string& reason)> record_exit;
-    std::function<void()> quit;
-    // A question (true only for the accepting answer; a box that fails to
-    // show is a no).  The body is rich text of our own.  Empty: the
-    // program's modal with the cancelling answer as the default.
-    std::function<bool(const QString& title, const QString& body, const QString& yes, const QString& no)> ask;
-    // A box that only tells: kind "information", "warning" or "critical".
-    // Empty: the program's modal.
-    std::function<void(const QString& kind, const QString& title, const QString& body)> tell;
-    // The save-file dialog; empty text is a cancel.  Empty: the system's.
-    std::function<QString(const QString& title, const QString& proposed, const QString& filter)> save_file_path;
     // What the boxes show over.
     std::function<QWidget*()> window;
 };
@@ -101,7 +92,9 @@ struct MemoryProfileWindow {
 class MemoryProfileSettings : public QObject {
     Q_OBJECT
 public:
-    explicit MemoryProfileSettings(MemoryProfileWindow window, QObject* parent = nullptr);
+    // Its questions, boxes, the profile's save picker and the way out (the
+    // exit reason, then the quit) go through `ui`.
+    MemoryProfileSettings(controls::UiPorts& ui, MemoryProfileWindow window, QObject* parent = nullptr);
 
     // Puts the two builders into the page's table.
     void install(SettingsServices& services);
@@ -146,11 +139,15 @@ private:
     // the store's signal may come from inside a cell's own edit or a button
     // of a row that the refill takes away.
     void refresh_later();
+    // A question, Enter answering no: true only for the accepting answer; a
+    // box that fails to show is a no.  The body is rich text of our own.
     bool ask(const QString& title, const QString& body, const QString& yes = QStringLiteral("Yes"),
              const QString& no = QStringLiteral("No"));
-    void tell(const QString& kind, const QString& title, const QString& body);
+    // A box that only tells.
+    void tell(const QString& title, const QString& body);
     QWidget* dialog_parent() const;
 
+    controls::UiPorts& ui_;
     MemoryProfileWindow w_;
     Controls c_;
     std::vector<std::string> row_ids_;

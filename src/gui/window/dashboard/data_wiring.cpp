@@ -24,7 +24,7 @@ settings_page::MemoryProfileSettings* Dashboard::memory_profile() {
     m.refresh_overview = [this] { refresh_overview(); };
     m.refresh_history = [this] { refresh_history(); };
     m.window = [this]() -> QWidget* { return this; };
-    memory_profile_ = new settings_page::MemoryProfileSettings(std::move(m), this);
+    memory_profile_ = new settings_page::MemoryProfileSettings(ui(), std::move(m), this);
     return memory_profile_;
 }
 
