@@ -26,7 +26,6 @@
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/elided_label.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/notes/notes_tab/notes_panel.h"
 #include "gui/notes/notes_tab/notes_text.h"
 #include "gui/toolkit/surfaces/open_link.h"
@@ -199,27 +198,16 @@ TEST_F(NotesPanelTest, TagsFieldKeepsTrimmedPiecesInOrder) {
 
 TEST_F(NotesPanelTest, DeleteThenUndoBringsTheNoteBackOpenWithItsLastKeys) {
     const Note a = store_.add("Ideas", "milk");
-    std::vector<QString> asked;
-    bool answer = false;
-    controls::ScopedModalPresenter modals({{},
-                                           [&](QWidget*, const QString& title, const QString& body, const QString& ok,
-                                               const QString& cancel, bool) {
-                                               asked.push_back(title + QLatin1Char('|') + body + QLatin1Char('|') + ok +
-                                                               QLatin1Char('|') + cancel);
-                                               return answer;
-                                           },
-                                           {}});
+    ui_.confirms = {false, true, true};
     panel();
     open(a.id);
     panel().editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(panel().editor(), " eggs");
     panel().delete_current();  // answered No
     EXPECT_FALSE(store_.get(a.id)->deleted);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Delete note|Delete “Ideas”?<br><br>You'll have 10 seconds to undo.|Yes|No")))
-        << asked[0].toStdString();
+    EXPECT_EQ(ui_.boxes, std::vector<std::string>{
+                             "confirm: Delete note | Delete “Ideas”?<br><br>You'll have 10 seconds to undo. [Yes/No]"});
 
-    answer = true;
     panel().delete_current();
     EXPECT_TRUE(store_.get(a.id)->deleted);
     EXPECT_EQ(body_of(a.id), "milk eggs");  // written before the delete
@@ -246,7 +234,7 @@ TEST_F(NotesPanelTest, DeleteThenUndoBringsTheNoteBackOpenWithItsLastKeys) {
 TEST_F(NotesPanelTest, OnlyTheLatestDeleteIsUndone) {
     const Note a = store_.add("Ideas", "milk");
     const Note b = store_.add("Plans", "orchid");
-    controls::ScopedModalPresenter modals({{}, [](auto&&...) { return true; }, {}});
+    ui_.confirms.assign(4, true);  // every delete answered Yes
     panel();
     open(a.id);
     panel().delete_current();
@@ -316,7 +304,7 @@ TEST_F(NotesPanelTest, TagFilterSurvivesARefreshWhileALiveNoteCarriesTheTag) {
     store_.update(home.id, json{{"tags", {"Home"}}});
     const Note work = store_.add("Work", "orchid");
     store_.update(work.id, json{{"tags", {"work"}}});
-    controls::ScopedModalPresenter modals({{}, [](auto&&...) { return true; }, {}});
+    ui_.confirms.assign(4, true);  // every delete answered Yes
     panel();
     QComboBox* filter = panel().tag_filter();
     ASSERT_EQ(filter->count(), 3);
@@ -335,11 +323,6 @@ TEST_F(NotesPanelTest, TagFilterSurvivesARefreshWhileALiveNoteCarriesTheTag) {
 TEST_F(NotesPanelTest, ExportsCarryTheBodyOnly) {
     const Note a = store_.add("?!…", "# Plans\nmilk");
     store_.update(a.id, json{{"tags", {"home"}}});
-    std::vector<QString> alerts;
-    controls::ScopedModalPresenter modals(
-        {[&](QWidget*, const QString& title, const QString& body, const QString&) { alerts.push_back(title + "|" + body); },
-         {},
-         {}});
     panel();
     open(a.id);
     panel().editor()->moveCursor(QTextCursor::End);
@@ -363,8 +346,8 @@ TEST_F(NotesPanelTest, ExportsCarryTheBodyOnly) {
 
     ui_.saved = QString::fromStdString(dir_.file("no/such/folder/out.md"));
     panel().save_markdown();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Export failed|")));
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_TRUE(ui_.boxes[0].starts_with("alert: Export failed | ")) << ui_.boxes[0];
 }
 
 TEST_F(NotesPanelTest, EveryNewNoteIsTrackedOnceAndOpensWithTheTitleFocused) {

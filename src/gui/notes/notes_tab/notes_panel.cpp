@@ -573,7 +573,7 @@ void NotesPanel::delete_current() {
     const QString name = n ? q(n->display_title()) : QStringLiteral("this note");
     const QString body = controls::plain_html(QStringLiteral("Delete “%1”?").arg(name)) +
                          QStringLiteral("<br><br>You'll have 10 seconds to undo.");
-    if (!controls::confirm(this, QStringLiteral("Delete note"), body, QStringLiteral("Yes"), QStringLiteral("No"), true))
+    if (!ui_.confirm(this, QStringLiteral("Delete note"), body, QStringLiteral("Yes"), QStringLiteral("No"), true))
         return;
     // Written first, so an undo brings back the last keys too.
     flush_pending();
@@ -674,7 +674,7 @@ void NotesPanel::save_markdown() {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.close();
-        controls::alert(this, QStringLiteral("Export failed"), controls::plain_html(reason));
+        ui_.alert(this, QStringLiteral("Export failed"), controls::plain_html(reason));
         return;
     }
     file.close();

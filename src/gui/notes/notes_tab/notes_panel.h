@@ -67,8 +67,8 @@ class NotesPanel : public QWidget {
     Q_OBJECT
 public:
     // `sync_line` (may be null) goes above the search field.  The autosave
-    // and undo timers and the export's save picker come from `ui`, which
-    // outlives the panel.
+    // and undo timers, the delete question, the export's save picker and
+    // its failure box come from `ui`, which outlives the panel.
     NotesPanel(controls::UiPorts& ui, NotesStore* store, NotesPanelServices services, QWidget* sync_line = nullptr,
                QWidget* parent = nullptr);
     ~NotesPanel() override;
