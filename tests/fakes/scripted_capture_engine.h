@@ -53,6 +53,10 @@ public:
     // Whether a model is set up (signed in or an own key).
     std::atomic<bool> model{true};
     bool has_model() override { return model; }
+    // The configuration the engine answers for (its privacy mode); none
+    // unless the test gives one.
+    ConfigManager* configuration = nullptr;
+    ConfigManager* config() const override { return configuration; }
 
     std::optional<json> categorize_brain_dump(const json& context) override {
         auto s = step("categorize", {context.dump()});

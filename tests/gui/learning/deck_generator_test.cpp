@@ -9,10 +9,13 @@
 #include <QTest>
 
 #include "ai/one_shot_worker.h"
+#include "core/settings.h"
 #include "fakes/scripted_capture_engine.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/theme/motion.h"
 #include "learning_fixture.h"
+#include "monitor/privacy.h"
 
 namespace orvane::gui::learning {
 namespace {
@@ -25,7 +28,9 @@ json deck(const std::string& name, const std::vector<std::pair<std::string, std:
 
 class DeckGeneratorTest : public test::LearningFixture {
 public:
-    DeckGeneratorTest() : engine_(std::make_shared<test::ScriptedCaptureEngine>()) {}
+    DeckGeneratorTest() : engine_(std::make_shared<test::ScriptedCaptureEngine>()) {
+        engine_->configuration = &config_;
+    }
     ~DeckGeneratorTest() override {
         engine_->release();
         QTRY_COMPARE_WITH_TIMEOUT(ai::live_workers().size(), std::size_t(0), 5000);
@@ -33,9 +38,7 @@ public:
     }
 
     std::unique_ptr<DeckGeneratorDialog> dialog(bool with_engine = true) {
-        auto d = std::make_unique<DeckGeneratorDialog>(&store_, with_engine ? engine_ : nullptr);
-        d->local_notice = [this] { return notice_; };
-        return d;
+        return std::make_unique<DeckGeneratorDialog>(ui_, &store_, with_engine ? engine_ : nullptr);
     }
     // Generates for the request and waits for the answer.
     void generate(DeckGeneratorDialog& d, const QString& request) {
@@ -45,7 +48,8 @@ public:
     }
 
     std::shared_ptr<test::ScriptedCaptureEngine> engine_;
-    QString notice_;
+    // The fully local notice is shown through these.
+    test::FakeUiPorts ui_;
 };
 
 TEST_F(DeckGeneratorTest, NothingStartsWithoutARequestTwiceWithoutAnEngineOrInFullyLocalMode) {
@@ -83,20 +87,20 @@ TEST_F(DeckGeneratorTest, NothingStartsWithoutARequestTwiceWithoutAnEngineOrInFu
     EXPECT_EQ(bare->status_label()->text(),
               QStringLiteral("Orvane's AI isn't available yet. Sign in on the Account tab first."));
 
-    std::vector<QString> alerts;
-    controls::ScopedAlertPresenter presenter(
-        [&](QWidget*, const QString& title, const QString& body, const QString&) { alerts.push_back(title + "|" + body); });
-    notice_ = QStringLiteral("Fully local mode is on.");
+    // Fully local, set after the dialog opened: asked at Generate.
     auto local = dialog();
+    settings::privacy_mode.set(config_, "fully_local");
     local->request_field()->setText(QStringLiteral("Spanish"));
     local->generate();
     EXPECT_FALSE(local->generating());
-    EXPECT_EQ(alerts, std::vector<QString>{QStringLiteral("Generate a deck|Fully local mode is on.")});
+    EXPECT_EQ(ui_.boxes, std::vector<std::string>{"alert: Generate a deck | " +
+                                                  controls::plain_html(QString::fromUtf8(privacy::FULLY_LOCAL_NOTICE))
+                                                      .toStdString()});
     EXPECT_TRUE(local->status_label()->text().isEmpty());
     EXPECT_EQ(engine_->calls().size(), 1u);
 
     // Neither signed in nor an own key: said at once, nothing asked.
-    notice_.clear();
+    settings::privacy_mode.set(config_, "balanced");
     engine_->model = false;
     auto none = dialog();
     none->request_field()->setText(QStringLiteral("Spanish"));

@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
 
     // The deck generator with the cards the engine wrote.
     {
-        gl::DeckGeneratorDialog generator(&decks, nullptr);
+        gl::DeckGeneratorDialog generator(orvane::test::program_ports(), &decks, nullptr);
         generator.request_field()->setText(QStringLiteral("Spanish travel phrases"));
         ai::Deck deck;
         deck.deck_name = "Spanish travel phrases";

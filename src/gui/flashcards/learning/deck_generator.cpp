@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "data/learning_store.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/flashcards/learning/learning_view.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -91,16 +92,14 @@ ai::Deck deck_from_text(const QString& text) {
     return deck;
 }
 
-DeckGeneratorDialog::DeckGeneratorDialog(LearningStore* store, std::shared_ptr<ai::CaptureEngine> ai, QWidget* parent)
-    : QDialog(parent), store_(store), ai_(std::move(ai)) {
+DeckGeneratorDialog::DeckGeneratorDialog(controls::UiPorts& ui, LearningStore* store,
+                                         std::shared_ptr<ai::CaptureEngine> ai, QWidget* parent)
+    : QDialog(parent), ui_(ui), store_(store), ai_(std::move(ai)) {
     setObjectName(QStringLiteral("deckGenerator"));
     setWindowTitle(QString::fromUtf8(GENERATOR_TITLE));
     setModal(true);
     setMinimumSize(560, 520);
     theme::palettes::set_stylesheet(this, generator_style());
-    local_notice = [this]() -> QString {
-        return QString::fromStdString(privacy::fully_local_notice(ai_ ? ai_->config() : nullptr));
-    };
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 20, 24, 20);
@@ -189,13 +188,13 @@ void DeckGeneratorDialog::generate() {
     }
     QString notice;
     try {
-        notice = local_notice ? local_notice() : QString();
+        notice = QString::fromStdString(privacy::fully_local_notice(ai_->config()));
     } catch (const std::exception&) {
         log_caught("deck generator: fully local notice");
     }
     if (!notice.isEmpty()) {
         status_->clear();
-        controls::alert(this, QString::fromUtf8(GENERATOR_TITLE), controls::plain_html(notice));
+        ui_.alert(this, QString::fromUtf8(GENERATOR_TITLE), controls::plain_html(notice));
         return;
     }
     // Neither signed in nor an own key: no model could write the cards.

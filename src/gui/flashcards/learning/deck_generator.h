@@ -33,6 +33,9 @@ class CaptureEngine;
 struct Deck;
 }  // namespace ai
 }  // namespace orvane
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::theme::motion {
 class LoadingShimmer;
 }
@@ -60,12 +63,11 @@ ai::Deck deck_from_text(const QString& text);
 class DeckGeneratorDialog : public QDialog {
     Q_OBJECT
 public:
-    DeckGeneratorDialog(LearningStore* store, std::shared_ptr<ai::CaptureEngine> ai, QWidget* parent = nullptr);
+    // The fully local notice is asked afresh of the engine's configuration
+    // at every Generate and shown through `ui`, which outlives the dialog.
+    DeckGeneratorDialog(controls::UiPorts& ui, LearningStore* store, std::shared_ptr<ai::CaptureEngine> ai,
+                        QWidget* parent = nullptr);
     ~DeckGeneratorDialog() override;
-
-    // The fully local notice (empty: cloud calls may go); by default asked
-    // afresh of the engine's configuration at every Generate.
-    std::function<QString()> local_notice;
 
     // The button, or Enter in the request field.
     void generate();
@@ -94,6 +96,7 @@ private:
     void show_cards();
     void drop_shimmer();
 
+    controls::UiPorts& ui_;
     LearningStore* store_;
     std::shared_ptr<ai::CaptureEngine> ai_;
     std::vector<std::pair<std::string, std::string>> cards_;

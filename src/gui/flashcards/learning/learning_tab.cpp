@@ -537,7 +537,7 @@ void LearningTab::import_deck() {
 
 void LearningTab::open_deck_generator() {
     try {
-        DeckGeneratorDialog dialog(s_.store, s_.engine ? s_.engine() : nullptr, window());
+        DeckGeneratorDialog dialog(ui_, s_.store, s_.engine ? s_.engine() : nullptr, window());
         run(dialog);
     } catch (const std::exception& e) {
         log::warningf("deck generator failed: %s", std::string(typeid(e).name()));
