@@ -169,8 +169,7 @@ CollapsibleSection* AccountAboutSettings::make_api_key_section(SettingsPage& pag
     field->setPlaceholderText(QString::fromLatin1(kApiKeyPlaceholder));
     field->setAccessibleName(QStringLiteral("Anthropic API key"));
     try {
-        const std::string key =
-            w_.get_api_key ? w_.get_api_key() : (w_.config ? w_.config->get_api_key() : std::string());
+        const std::string key = w_.config ? w_.config->get_api_key() : std::string();
         field->setText(QString::fromStdString(key));
     } catch (const std::exception&) {
         // Never the key itself in the log.

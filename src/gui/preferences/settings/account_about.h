@@ -85,9 +85,8 @@ QString about_version_html(const QString& version);
 QString outside_page_url(const ConfigManager* config, const settings::Setting<std::string>& page);
 
 struct AccountAboutWindow {
+    // Where the stored key is read from, and the outside pages' addresses.
     ConfigManager* config = nullptr;
-    // The stored key.  Empty: the configuration's get_api_key.
-    std::function<std::string()> get_api_key;
     // The key field's editing finished (stores it, follows the sign-in
     // mode, rebuilds the AI clients, shows the pill).  Empty: nothing is
     // stored and the field is read-only.
